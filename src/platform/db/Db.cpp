@@ -1,0 +1,1024 @@
+#include "platform/db/Db.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+namespace platform::db {
+
+namespace {
+
+QAtomicInt g_connectionSerial;
+
+const QRegularExpression &identifierPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re;
+}
+
+bool isIdentifier(const QString &name) { return identifierPattern().match(name).hasMatch(); }
+
+Error badIdentifier(const QString &name)
+{
+    return {ErrorKind::Validation, QStringLiteral("identifier"), QStringLiteral("Nombre de objeto no válido"),
+            name};
+}
+
+// SQL Server's sys.columns.max_length of a decimal of precision p.
+int decimalBytes(int precision)
+{
+    if (precision <= 9)
+        return 5;
+    if (precision <= 19)
+        return 9;
+    if (precision <= 28)
+        return 13;
+    return 17;
+}
+
+struct TypeName {
+    SqlType type;
+    const char *name;
+};
+
+// The names SQL Server's sysTypes gives each type.
+const TypeName kTypeNames[] = {
+    {SqlType::Char, "char"},         {SqlType::VarChar, "varchar"},     {SqlType::VarCharMax, "varchar"},
+    {SqlType::NVarChar, "nvarchar"}, {SqlType::Text, "text"},           {SqlType::Xml, "xml"},
+    {SqlType::Bit, "bit"},           {SqlType::TinyInt, "tinyint"},     {SqlType::SmallInt, "smallint"},
+    {SqlType::Int, "int"},           {SqlType::BigInt, "bigint"},       {SqlType::Decimal, "decimal"},
+    {SqlType::Money, "money"},       {SqlType::Float, "float"},         {SqlType::Real, "real"},
+    {SqlType::DateTime, "datetime"}, {SqlType::Date, "date"},           {SqlType::Image, "image"},
+    {SqlType::VarBinary, "varbinary"},
+};
+
+QString sqlServerName(SqlType t)
+{
+    for (const auto &n : kTypeNames)
+        if (n.type == t)
+            return QLatin1String(n.name);
+    return {};
+}
+
+int sqlServerLength(const ColumnType &t)
+{
+    switch (t.type) {
+    case SqlType::Char:
+    case SqlType::VarChar:
+    case SqlType::VarBinary: return t.length;
+    case SqlType::NVarChar: return 2 * t.length;
+    case SqlType::VarCharMax:
+    case SqlType::Xml: return -1;
+    case SqlType::Text:
+    case SqlType::Image: return 16;
+    case SqlType::Bit:
+    case SqlType::TinyInt: return 1;
+    case SqlType::SmallInt: return 2;
+    case SqlType::Int:
+    case SqlType::Real: return 4;
+    case SqlType::BigInt:
+    case SqlType::Money:
+    case SqlType::Float:
+    case SqlType::DateTime: return 8;
+    case SqlType::Date: return 3;
+    case SqlType::Decimal: return decimalBytes(t.precision);
+    }
+    return 0;
+}
+
+// The portable spelling kept with each column (SQLite: its declared type; PostgreSQL: the
+// column comment), so a probe answers with SQL Server's meaning on both engines.
+QString portableSpelling(const ColumnType &t)
+{
+    switch (t.type) {
+    case SqlType::Char: return QStringLiteral("CHAR(%1)").arg(t.length);
+    case SqlType::VarChar: return QStringLiteral("VARCHAR(%1)").arg(t.length);
+    case SqlType::NVarChar: return QStringLiteral("NVARCHAR(%1)").arg(t.length);
+    case SqlType::VarBinary: return QStringLiteral("VARBINARY(%1)").arg(t.length);
+    case SqlType::VarCharMax: return QStringLiteral("VARCHARMAX");
+    case SqlType::Xml: return QStringLiteral("XMLTEXT");
+    case SqlType::Decimal: return QStringLiteral("DECIMAL(%1,%2)").arg(t.precision).arg(t.scale);
+    case SqlType::Int: return QStringLiteral("INT");
+    default: return sqlServerName(t.type).toUpper();
+    }
+}
+
+std::optional<ColumnType> parseSpelling(const QString &declared)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"));
+    const auto m = re.match(declared);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString name = m.captured(1).toLower().simplified();
+    const int a = m.captured(2).toInt();
+    const int b = m.captured(3).toInt();
+    struct Alias {
+        const char *name;
+        SqlType type;
+    };
+    static const Alias kAliases[] = {
+        {"char", SqlType::Char},
+        {"character", SqlType::Char},
+        {"bpchar", SqlType::Char},
+        {"varchar", SqlType::VarChar},
+        {"character varying", SqlType::VarChar},
+        {"nvarchar", SqlType::NVarChar},
+        {"varcharmax", SqlType::VarCharMax},
+        {"text", SqlType::Text},
+        {"xmltext", SqlType::Xml},
+        {"xml", SqlType::Xml},
+        {"bit", SqlType::Bit},
+        {"boolean", SqlType::Bit},
+        {"tinyint", SqlType::TinyInt},
+        {"smallint", SqlType::SmallInt},
+        {"int", SqlType::Int},
+        {"integer", SqlType::Int},
+        {"bigint", SqlType::BigInt},
+        {"decimal", SqlType::Decimal},
+        {"numeric", SqlType::Decimal},
+        {"money", SqlType::Money},
+        {"float", SqlType::Float},
+        {"double precision", SqlType::Float},
+        {"double", SqlType::Float},
+        {"real", SqlType::Real},
+        {"datetime", SqlType::DateTime},
+        {"timestamp", SqlType::DateTime},
+        {"timestamp without time zone", SqlType::DateTime},
+        {"date", SqlType::Date},
+        {"image", SqlType::Image},
+        {"blob", SqlType::Image},
+        {"bytea", SqlType::Image},
+        {"varbinary", SqlType::VarBinary},
+    };
+    for (const auto &al : kAliases) {
+        if (name == QLatin1String(al.name)) {
+            ColumnType t{al.type, 0, 0, 0};
+            if (t.type == SqlType::Decimal) {
+                t.precision = m.captured(2).isEmpty() ? 18 : a;
+                t.scale = b;
+            } else {
+                t.length = a;
+            }
+            if (t.type == SqlType::VarChar && m.captured(2).isEmpty())
+                t.type = SqlType::VarCharMax;
+            return t;
+        }
+    }
+    return std::nullopt;
+}
+
+ColumnInfo infoFor(const QString &name, const ColumnType &t, bool nullable)
+{
+    ColumnInfo c;
+    c.name = name;
+    c.type = t;
+    c.typeName = sqlServerName(t.type);
+    c.maxLength = sqlServerLength(t);
+    c.nullable = nullable;
+    if (t.type == SqlType::Decimal) {
+        c.precision = t.precision;
+        c.scale = t.scale;
+    } else if (t.type == SqlType::Money) {
+        c.precision = 19;
+        c.scale = 4;
+    }
+    return c;
+}
+
+bool isDdl(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(CREATE|ALTER|DROP|COMMENT)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+// SQLite's own lower() and upper() fold ASCII only; PostgreSQL folds every letter. One Unicode
+// folding on both keeps case-insensitive comparisons (Ñ and ñ, É and é) the same everywhere.
+void foldFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool upper)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    const QString s = QString::fromUtf8(text, bytes);
+    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void sqliteLower(sqlite3_context *ctx, int argc, sqlite3_value **argv) { foldFunction(ctx, argc, argv, false); }
+void sqliteUpper(sqlite3_context *ctx, int argc, sqlite3_value **argv) { foldFunction(ctx, argc, argv, true); }
+
+QVariant bindable(Engine engine, const QVariant &v)
+{
+    if (engine != Engine::SQLite)
+        return v;
+    // SQLite keeps dates as text; one format makes them compare and sort correctly.
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return QVariant(QMetaType(QMetaType::QString));
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+    }
+    default: return v;
+    }
+}
+
+} // namespace
+
+QString ConnSettings::describe() const
+{
+    if (engine == Engine::SQLite)
+        return path;
+    return QStringLiteral("postgres://%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+}
+
+// ---- Row ----------------------------------------------------------------------------------
+
+int Row::indexOf(const QString &column) const
+{
+    if (!m_names)
+        return -1;
+    for (int i = 0; i < m_names->size(); ++i)
+        if (m_names->at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Row::value(const QString &column) const
+{
+    const int i = indexOf(column);
+    return i < 0 ? QVariant() : m_values.at(i);
+}
+
+QString Row::text(const QString &column) const
+{
+    const QVariant v = value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 Row::integer(const QString &column) const
+{
+    const QVariant v = value(column);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    return qint64(v.toString().toDouble());
+}
+
+bool Row::isNull(const QString &column) const { return value(column).isNull(); }
+
+QDateTime Row::dateTime(const QString &column) const
+{
+    const QVariant v = value(column);
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    QString s = v.toString().trimmed();
+    s.replace(QLatin1Char('T'), QLatin1Char(' '));
+    for (const auto *fmt : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(fmt));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+namespace {
+
+// "1e-06" -> "0.000001", "1.5e+20" -> "150000000000000000000": SQLite writes floating values
+// in exponent form, which decimal parsers of amounts do not read.
+QString plainDecimal(const QString &s)
+{
+    const qsizetype e = s.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    if (e < 0)
+        return s;
+    QString mantissa = s.left(e);
+    const int exponent = s.mid(e + 1).toInt();
+    QString sign;
+    if (mantissa.startsWith(QLatin1Char('-')) || mantissa.startsWith(QLatin1Char('+'))) {
+        if (mantissa.startsWith(QLatin1Char('-')))
+            sign = QStringLiteral("-");
+        mantissa.remove(0, 1);
+    }
+    qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        point = mantissa.size();
+    QString digits = mantissa;
+    digits.remove(QLatin1Char('.'));
+    qsizetype newPoint = point + exponent;
+    if (newPoint <= 0) {
+        digits.prepend(QString(-newPoint, QLatin1Char('0')));
+        newPoint = 0;
+    } else if (newPoint > digits.size()) {
+        digits.append(QString(newPoint - digits.size(), QLatin1Char('0')));
+    }
+    QString intPart = digits.left(newPoint);
+    QString frac = digits.mid(newPoint);
+    while (frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    if (intPart.isEmpty())
+        intPart = QStringLiteral("0");
+    return sign + intPart + (frac.isEmpty() ? QString() : QLatin1Char('.') + frac);
+}
+
+} // namespace
+
+QString numericText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double: return plainDecimal(QString::number(v.toDouble(), 'g', 15));
+    case QMetaType::Float: return plainDecimal(QString::number(double(v.toFloat()), 'g', 7));
+    default: return plainDecimal(v.toString().trimmed());
+    }
+}
+
+// ---- Transaction --------------------------------------------------------------------------
+
+Transaction::Transaction(Db &db) : m_db(&db)
+{
+    m_begun = m_db->begin();
+    m_open = m_begun.ok();
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        rollback();
+}
+
+Status Transaction::commit()
+{
+    if (!m_open)
+        return m_begun.ok() ? Status(Error{ErrorKind::Database, QStringLiteral("tx"),
+                                           QStringLiteral("La transacción ya terminó"), {}})
+                            : m_begun;
+    m_open = false;
+    return m_db->commitTx();
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_db->rollbackTx();
+}
+
+// ---- Prepared -----------------------------------------------------------------------------
+
+Status Prepared::exec(const QVariantList &params)
+{
+    if (!m_query)
+        return Error{ErrorKind::Internal, QStringLiteral("prepare"), QStringLiteral("Sentencia no preparada"), {}};
+    for (int i = 0; i < params.size(); ++i)
+        m_query->bindValue(i, bindable(m_db->engine(), params.at(i)));
+    if (!m_query->exec())
+        return m_db->sqlError(m_query->lastError(), m_sql);
+    return {};
+}
+
+// ---- Db -----------------------------------------------------------------------------------
+
+Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
+{
+    std::unique_ptr<Db> db(new Db);
+    db->m_settings = settings;
+    db->m_connectionName = QStringLiteral("telorina-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
+    const QString failed = QStringLiteral("No se pudo abrir la base de datos %1").arg(settings.describe());
+
+    if (settings.engine == Engine::SQLite) {
+        if (settings.path.isEmpty())
+            return Error{ErrorKind::Connection, QStringLiteral("path"), failed,
+                         QStringLiteral("no se indicó el archivo")};
+        const QFileInfo fi(settings.path);
+        if (fi.exists() && (!fi.isFile() || !fi.isReadable() || !fi.isWritable()))
+            return Error{ErrorKind::Connection, QStringLiteral("path"), failed,
+                         QStringLiteral("el archivo no se puede leer o escribir")};
+        if (!fi.exists() && !QDir().mkpath(fi.absolutePath()))
+            return Error{ErrorKind::Connection, QStringLiteral("path"), failed,
+                         QStringLiteral("no se pudo crear la carpeta %1").arg(fi.absolutePath())};
+        db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_connectionName);
+        db->m_db.setDatabaseName(settings.path);
+        db->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        if (!isIdentifier(settings.schema) && !settings.schema.isEmpty())
+            return Error{ErrorKind::Connection, QStringLiteral("schema"), failed,
+                         QStringLiteral("nombre de esquema no válido")};
+        db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->m_connectionName);
+        db->m_db.setHostName(settings.host);
+        db->m_db.setPort(settings.port);
+        db->m_db.setUserName(settings.user);
+        db->m_db.setPassword(settings.password);
+        db->m_db.setDatabaseName(settings.database);
+        db->m_db.setConnectOptions(
+            QStringLiteral("connect_timeout=%1").arg(qMax(1, settings.connectTimeoutSeconds)));
+    }
+    if (!db->m_db.isValid())
+        return Error{ErrorKind::Connection, QStringLiteral("driver"), failed,
+                     QStringLiteral("falta el controlador de Qt para este motor")};
+    if (!db->m_db.open()) {
+        const QSqlError e = db->m_db.lastError();
+        return Error{ErrorKind::Connection, e.nativeErrorCode(), failed, e.text().trimmed()};
+    }
+
+    if (settings.engine == Engine::SQLite) {
+        auto *handle = *static_cast<sqlite3 *const *>(db->m_db.driver()->handle().constData());
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        if (!handle || sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, sqliteLower, nullptr,
+                                                  nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_create_function_v2(handle, "upper", 1, flags, nullptr, sqliteUpper, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            return Error{ErrorKind::Connection, QStringLiteral("sqlite"), failed,
+                         QStringLiteral("no se pudieron registrar las funciones de texto")};
+        // A file that is not a database opens fine; the first read tells.
+        for (const auto *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                                   "SELECT count(*) FROM sqlite_master"}) {
+            QSqlQuery q(db->m_db);
+            if (!q.exec(QLatin1String(pragma)))
+                return Error{ErrorKind::Connection, q.lastError().nativeErrorCode(), failed,
+                             q.lastError().text().trimmed()};
+        }
+    } else if (!settings.schema.isEmpty()) {
+        QSqlQuery q(db->m_db);
+        if (!q.exec(QStringLiteral("SET search_path TO %1").arg(settings.schema)))
+            return Error{ErrorKind::Connection, q.lastError().nativeErrorCode(), failed,
+                         q.lastError().text().trimmed()};
+    }
+    return db;
+}
+
+Db::~Db() { close(); }
+
+bool Db::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
+
+void Db::close()
+{
+    if (m_connectionName.isEmpty())
+        return;
+    if (m_db.isValid())
+        m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+}
+
+Error Db::sqlError(const QSqlError &e, const QString &sql) const
+{
+    const ErrorKind kind = isOpen() ? ErrorKind::Database : ErrorKind::Connection;
+    return {kind, e.nativeErrorCode(), QStringLiteral("Error de base de datos"),
+            e.text().trimmed() + QStringLiteral(" [") + sql.simplified().left(300) + QLatin1Char(']')};
+}
+
+void Db::countDdl(const QString &sql)
+{
+    if (isDdl(sql))
+        ++m_ddlCount;
+}
+
+Result<int> Db::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    countDdl(sql);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (int i = 0; i < params.size(); ++i)
+                q.bindValue(i, bindable(engine(), params.at(i)));
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        if (m_txDepth > 0)
+            m_txFailed = true;
+        return sqlError(q.lastError(), sql);
+    }
+    return q.numRowsAffected();
+}
+
+Result<Rows> Db::query(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, bindable(engine(), params.at(i)));
+        ok = q.exec();
+    }
+    if (!ok) {
+        if (m_txDepth > 0)
+            m_txFailed = true;
+        return sqlError(q.lastError(), sql);
+    }
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    names.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i)
+        names.append(rec.fieldName(i));
+    auto shared = std::make_shared<const QStringList>(std::move(names));
+    Rows rows;
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            values.append(q.value(i));
+        rows.append(Row(shared, std::move(values)));
+    }
+    if (q.lastError().isValid())
+        return sqlError(q.lastError(), sql);
+    return rows;
+}
+
+Result<QVariant> Db::scalar(const QString &sql, const QVariantList &params)
+{
+    auto rows = query(sql, params);
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return QVariant();
+    return rows->first().value(0);
+}
+
+Result<Prepared> Db::prepare(const QString &sql)
+{
+    Prepared p;
+    p.m_db = this;
+    p.m_sql = sql;
+    p.m_query = std::make_shared<QSqlQuery>(m_db);
+    p.m_query->setForwardOnly(true);
+    if (!p.m_query->prepare(sql))
+        return sqlError(p.m_query->lastError(), sql);
+    return p;
+}
+
+Result<qint64> Db::lastInsertId(const QString &table, const QString &identityColumn)
+{
+    if (!isIdentifier(table) || !isIdentifier(identityColumn))
+        return badIdentifier(table + QLatin1Char('.') + identityColumn);
+    const QString sql = engine() == Engine::SQLite
+                            ? QStringLiteral("SELECT last_insert_rowid()")
+                            : QStringLiteral("SELECT currval(pg_get_serial_sequence(?, ?))");
+    auto v = engine() == Engine::SQLite ? scalar(sql) : scalar(sql, {table.toLower(), identityColumn.toLower()});
+    if (!v)
+        return v.error();
+    return v->toLongLong();
+}
+
+Status Db::begin()
+{
+    if (m_txDepth++ > 0)
+        return {};
+    m_txFailed = false;
+    if (!m_db.transaction()) {
+        m_txDepth = 0;
+        return sqlError(m_db.lastError(), QStringLiteral("BEGIN"));
+    }
+    return {};
+}
+
+Status Db::commitTx()
+{
+    if (m_txDepth <= 0)
+        return Error{ErrorKind::Internal, QStringLiteral("tx"), QStringLiteral("No hay transacción abierta"), {}};
+    if (--m_txDepth > 0)
+        return {};
+    if (m_txFailed) {
+        m_db.rollback();
+        return Error{ErrorKind::Database, QStringLiteral("tx"), QStringLiteral("Error de base de datos"),
+                     QStringLiteral("una parte de la transacción falló; se deshizo completa")};
+    }
+    if (!m_db.commit()) {
+        const Error e = sqlError(m_db.lastError(), QStringLiteral("COMMIT"));
+        m_db.rollback();
+        return e;
+    }
+    return {};
+}
+
+void Db::rollbackTx()
+{
+    if (m_txDepth <= 0)
+        return;
+    if (--m_txDepth > 0) {
+        m_txFailed = true;
+        return;
+    }
+    m_db.rollback();
+    m_txFailed = false;
+}
+
+// ---- Probes -------------------------------------------------------------------------------
+
+Result<bool> Db::tableExists(const QString &table)
+{
+    const QString sql = engine() == Engine::SQLite
+                            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                             "lower(name) = lower(?)")
+                            : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE "
+                                             "table_schema = current_schema() AND lower(table_name) = lower(?)");
+    auto v = scalar(sql, {table});
+    if (!v)
+        return v.error();
+    return v->isValid();
+}
+
+Result<bool> Db::indexExists(const QString &index)
+{
+    const QString sql = engine() == Engine::SQLite
+                            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND "
+                                             "lower(name) = lower(?)")
+                            : QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() "
+                                             "AND lower(indexname) = lower(?)");
+    auto v = scalar(sql, {index});
+    if (!v)
+        return v.error();
+    return v->isValid();
+}
+
+Result<QStringList> Db::tables()
+{
+    const QString sql = engine() == Engine::SQLite
+                            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                             "name NOT LIKE 'sqlite_%' ORDER BY name")
+                            : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                             "table_schema = current_schema() AND table_type = 'BASE TABLE' "
+                                             "ORDER BY table_name");
+    auto rows = query(sql);
+    if (!rows)
+        return rows.error();
+    QStringList out;
+    for (const auto &r : *rows)
+        out.append(r.value(0).toString());
+    return out;
+}
+
+Result<QList<ColumnInfo>> Db::columns(const QString &table)
+{
+    if (!isIdentifier(table))
+        return badIdentifier(table);
+    QList<ColumnInfo> out;
+    if (engine() == Engine::SQLite) {
+        auto rows = query(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?)"), {table});
+        if (!rows)
+            return rows.error();
+        for (const auto &r : *rows) {
+            const auto t = parseSpelling(r.text(QStringLiteral("type")));
+            out.append(infoFor(r.text(QStringLiteral("name")), t.value_or(ColumnType::of(SqlType::Text)),
+                               r.integer(QStringLiteral("notnull")) == 0));
+        }
+        return out;
+    }
+    auto rows = query(QStringLiteral(
+                          "SELECT c.column_name, c.data_type, c.character_maximum_length, c.numeric_precision, "
+                          "c.numeric_scale, c.is_nullable, "
+                          "col_description(format('%I.%I', c.table_schema, c.table_name)::regclass, "
+                          "c.ordinal_position) AS portable "
+                          "FROM information_schema.columns c WHERE c.table_schema = current_schema() "
+                          "AND lower(c.table_name) = lower(?) ORDER BY c.ordinal_position"),
+                      {table});
+    if (!rows)
+        return rows.error();
+    for (const auto &r : *rows) {
+        std::optional<ColumnType> t = parseSpelling(r.text(QStringLiteral("portable")));
+        if (!t) {
+            t = parseSpelling(r.text(QStringLiteral("data_type")));
+            if (t && (t->type == SqlType::Char || t->type == SqlType::VarChar))
+                t->length = int(r.integer(QStringLiteral("character_maximum_length")));
+            if (t && t->type == SqlType::VarChar && t->length == 0)
+                t->type = SqlType::VarCharMax;
+            if (t && t->type == SqlType::Decimal) {
+                t->precision = int(r.integer(QStringLiteral("numeric_precision")));
+                t->scale = int(r.integer(QStringLiteral("numeric_scale")));
+            }
+        }
+        out.append(infoFor(r.text(QStringLiteral("column_name")), t.value_or(ColumnType::of(SqlType::Text)),
+                           r.text(QStringLiteral("is_nullable")) == QLatin1String("YES")));
+    }
+    return out;
+}
+
+Result<std::optional<ColumnInfo>> Db::column(const QString &table, const QString &column)
+{
+    auto cols = columns(table);
+    if (!cols)
+        return cols.error();
+    for (const auto &c : *cols)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return std::optional<ColumnInfo>(c);
+    return std::optional<ColumnInfo>();
+}
+
+// ---- Schema changes -----------------------------------------------------------------------
+
+QString Db::typeSql(const ColumnType &t) const
+{
+    if (engine() == Engine::SQLite)
+        return portableSpelling(t);
+    switch (t.type) {
+    case SqlType::Char: return QStringLiteral("char(%1)").arg(t.length);
+    case SqlType::VarChar:
+    case SqlType::NVarChar: return QStringLiteral("varchar(%1)").arg(t.length);
+    case SqlType::VarCharMax:
+    case SqlType::Text:
+    case SqlType::Xml: return QStringLiteral("text");
+    case SqlType::Bit:
+    case SqlType::TinyInt:
+    case SqlType::SmallInt: return QStringLiteral("smallint");
+    case SqlType::Int: return QStringLiteral("integer");
+    case SqlType::BigInt: return QStringLiteral("bigint");
+    case SqlType::Decimal: return QStringLiteral("numeric(%1,%2)").arg(t.precision).arg(t.scale);
+    case SqlType::Money: return QStringLiteral("numeric(19,4)");
+    case SqlType::Float: return QStringLiteral("double precision");
+    case SqlType::Real: return QStringLiteral("real");
+    case SqlType::DateTime: return QStringLiteral("timestamp(3)");
+    case SqlType::Date: return QStringLiteral("date");
+    case SqlType::Image:
+    case SqlType::VarBinary: return QStringLiteral("bytea");
+    }
+    return QStringLiteral("text");
+}
+
+QString Db::columnSql(const ColumnDef &c) const
+{
+    if (c.identity) {
+        if (engine() == Engine::SQLite)
+            return c.name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        return c.name + QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY") +
+               (c.primaryKey ? QStringLiteral(" PRIMARY KEY") : QString());
+    }
+    QString s = c.name + QLatin1Char(' ') + typeSql(c.type);
+    if (!c.nullable)
+        s += QStringLiteral(" NOT NULL");
+    if (!c.defaultSql.isEmpty())
+        s += QStringLiteral(" DEFAULT ") + c.defaultSql;
+    if (c.primaryKey)
+        s += QStringLiteral(" PRIMARY KEY");
+    return s;
+}
+
+namespace {
+
+Status checkDef(const TableDef &t)
+{
+    if (!isIdentifier(t.name))
+        return badIdentifier(t.name);
+    for (const auto &c : t.columns)
+        if (!isIdentifier(c.name))
+            return badIdentifier(c.name);
+    for (const auto &k : t.primaryKey)
+        if (!isIdentifier(k))
+            return badIdentifier(k);
+    return {};
+}
+
+} // namespace
+
+Status Db::createTable(const TableDef &t)
+{
+    if (auto s = checkDef(t); !s)
+        return s;
+    QStringList parts;
+    bool hasIdentity = false;
+    for (const auto &c : t.columns) {
+        parts.append(columnSql(c));
+        hasIdentity = hasIdentity || c.identity;
+    }
+    if (!t.primaryKey.isEmpty()) {
+        // SQLite's auto-numbered column must be the key itself; the wider key stays unique.
+        const bool asUnique = hasIdentity && engine() == Engine::SQLite;
+        parts.append((asUnique ? QStringLiteral("UNIQUE (") : QStringLiteral("PRIMARY KEY (")) +
+                     t.primaryKey.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    Transaction tx(*this);
+    if (auto r = exec(QStringLiteral("CREATE TABLE ") + t.name + QStringLiteral(" (") +
+                      parts.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        !r)
+        return r.error();
+    if (engine() == Engine::PostgreSQL) {
+        for (const auto &c : t.columns) {
+            if (auto r = exec(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
+                                  .arg(t.name, c.name, c.identity ? QStringLiteral("INT") : portableSpelling(c.type)));
+                !r)
+                return r.error();
+        }
+    }
+    return tx.commit();
+}
+
+Status Db::addColumn(const QString &table, const ColumnDef &c)
+{
+    if (!isIdentifier(table) || !isIdentifier(c.name))
+        return badIdentifier(table + QLatin1Char('.') + c.name);
+    Transaction tx(*this);
+    if (auto r = exec(QStringLiteral("ALTER TABLE %1 ADD %2%3")
+                          .arg(table, engine() == Engine::PostgreSQL ? QStringLiteral("COLUMN ") : QString(),
+                               columnSql(c)));
+        !r)
+        return r.error();
+    if (engine() == Engine::PostgreSQL) {
+        if (auto r = exec(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'").arg(table, c.name, portableSpelling(c.type)));
+            !r)
+            return r.error();
+    }
+    return tx.commit();
+}
+
+Status Db::alterColumnType(const QString &table, const QString &column, const ColumnType &type)
+{
+    if (!isIdentifier(table) || !isIdentifier(column))
+        return badIdentifier(table + QLatin1Char('.') + column);
+    if (engine() == Engine::SQLite)
+        return rebuildSqliteTable(table, column, type);
+    Transaction tx(*this);
+    const QString t = typeSql(type);
+    if (auto r = exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%3").arg(table, column, t)); !r)
+        return r.error();
+    if (auto r = exec(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'").arg(table, column, portableSpelling(type)));
+        !r)
+        return r.error();
+    return tx.commit();
+}
+
+Status Db::rebuildSqliteTable(const QString &table, const QString &column, const ColumnType &type)
+{
+    auto info = query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) "
+                                     "ORDER BY cid"),
+                      {table});
+    if (!info)
+        return info.error();
+    if (info->isEmpty())
+        return Error{ErrorKind::Database, QStringLiteral("table"), QStringLiteral("Error de base de datos"),
+                     QStringLiteral("no existe la tabla %1").arg(table)};
+    auto createSql = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"),
+                            {table});
+    if (!createSql)
+        return createSql.error();
+    const bool autoIncrement = createSql->toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    auto indexes = query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND "
+                                        "lower(tbl_name) = lower(?) AND sql IS NOT NULL"),
+                         {table});
+    if (!indexes)
+        return indexes.error();
+    auto uniques = query(QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE origin = 'u'"), {table});
+    if (!uniques)
+        return uniques.error();
+
+    QStringList defs;
+    QStringList names;
+    QList<std::pair<int, QString>> keys;
+    bool found = false;
+    for (const auto &r : *info) {
+        const QString name = r.text(QStringLiteral("name"));
+        names.append(name);
+        const bool target = name.compare(column, Qt::CaseInsensitive) == 0;
+        found = found || target;
+        const int pk = int(r.integer(QStringLiteral("pk")));
+        if (pk > 0 && autoIncrement && r.text(QStringLiteral("type")).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
+            defs.append(name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
+            continue;
+        }
+        QString d = name + QLatin1Char(' ') + (target ? portableSpelling(type) : r.text(QStringLiteral("type")));
+        if (r.integer(QStringLiteral("notnull")))
+            d += QStringLiteral(" NOT NULL");
+        if (!r.isNull(QStringLiteral("dflt_value")))
+            d += QStringLiteral(" DEFAULT ") + r.text(QStringLiteral("dflt_value"));
+        defs.append(d);
+        if (pk > 0)
+            keys.append({pk, name});
+    }
+    if (!found)
+        return Error{ErrorKind::Database, QStringLiteral("column"), QStringLiteral("Error de base de datos"),
+                     QStringLiteral("no existe la columna %1.%2").arg(table, column)};
+    if (!keys.isEmpty()) {
+        std::sort(keys.begin(), keys.end());
+        QStringList k;
+        for (const auto &p : keys)
+            k.append(p.second);
+        defs.append(QStringLiteral("PRIMARY KEY (") + k.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    // Unique constraints declared with the table live in automatic indexes; keep them.
+    for (const auto &u : *uniques) {
+        auto cols = query(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
+                          {u.text(QStringLiteral("name"))});
+        if (!cols)
+            return cols.error();
+        QStringList c;
+        for (const auto &x : *cols)
+            c.append(x.text(QStringLiteral("name")));
+        defs.append(QStringLiteral("UNIQUE (") + c.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+
+    const QString tmp = table + QStringLiteral("__rebuild");
+    const QString list = names.join(QStringLiteral(", "));
+    Transaction tx(*this);
+    const QStringList steps = {
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(tmp, defs.join(QStringLiteral(", "))),
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(tmp, list, table),
+        QStringLiteral("DROP TABLE %1").arg(table),
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tmp, table),
+    };
+    for (const auto &s : steps)
+        if (auto r = exec(s); !r)
+            return r.error();
+    for (const auto &ix : *indexes)
+        if (auto r = exec(ix.text(QStringLiteral("sql"))); !r)
+            return r.error();
+    return tx.commit();
+}
+
+Status Db::dropTable(const QString &table)
+{
+    if (!isIdentifier(table))
+        return badIdentifier(table);
+    if (auto r = exec(QStringLiteral("DROP TABLE ") + table); !r)
+        return r.error();
+    return {};
+}
+
+Status Db::createIndex(const QString &name, const QString &table, const QStringList &cols, bool unique)
+{
+    if (!isIdentifier(name) || !isIdentifier(table))
+        return badIdentifier(name);
+    for (const auto &c : cols)
+        if (!isIdentifier(c))
+            return badIdentifier(c);
+    if (auto r = exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                          .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table,
+                               cols.join(QStringLiteral(", "))));
+        !r)
+        return r.error();
+    return {};
+}
+
+// ---- Dialect ------------------------------------------------------------------------------
+
+QString Db::serverNow() const
+{
+    return engine() == Engine::SQLite ? QStringLiteral("datetime('now', 'localtime')")
+                                      : QStringLiteral("LOCALTIMESTAMP(0)");
+}
+
+QString Db::limit(const QString &select, int rows) const
+{
+    return select + QStringLiteral(" LIMIT ") + QString::number(rows);
+}
+
+QString Db::coalesce(const QString &expr, const QString &fallback) const
+{
+    return QStringLiteral("COALESCE(%1, %2)").arg(expr, fallback);
+}
+
+QString Db::ciEquals(const QString &lhs, const QString &rhs) const
+{
+    return QStringLiteral("lower(%1) = lower(%2)").arg(lhs, rhs);
+}
+
+QString Db::ciLike(const QString &lhs, const QString &rhs) const
+{
+    return QStringLiteral("lower(%1) LIKE lower(%2)").arg(lhs, rhs);
+}
+
+Result<QDateTime> Db::now()
+{
+    auto rows = query(QStringLiteral("SELECT ") + serverNow() + QStringLiteral(" AS ahora"));
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return Error{ErrorKind::Database, QStringLiteral("now"), QStringLiteral("Error de base de datos"), {}};
+    const QDateTime dt = rows->first().dateTime(QStringLiteral("ahora"));
+    if (!dt.isValid())
+        return Error{ErrorKind::Database, QStringLiteral("now"), QStringLiteral("Error de base de datos"),
+                     QStringLiteral("fecha del servidor ilegible")};
+    return dt;
+}
+
+} // namespace platform::db

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/MessageSink.h"
+
+class QWidget;
+
+namespace platform {
+
+// The program's sink: a modal QMessageBox over the active window.
+class MessageBoxSink : public MessageSink {
+public:
+    explicit MessageBoxSink(QWidget *parent = nullptr) : m_parent(parent) {}
+    Answer show(const Message &m) override;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace platform

@@ -1,0 +1,302 @@
+#include "platform/db/Db.h"
+#include "support/TestDb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+using testsupport::DbTest;
+
+namespace {
+
+TableDef sampleTable()
+{
+    return {QStringLiteral("CLIENTES"),
+            {{QStringLiteral("ID"), ColumnType::of(SqlType::Int), false, true, true, {}},
+             {QStringLiteral("RFC"), ColumnType::varchar(13), false, false, false, {}},
+             {QStringLiteral("NOMBRE"), ColumnType::varchar(20), true, false, false, {}},
+             {QStringLiteral("SALDO"), ColumnType::decimal(18, 6), true, false, false, {}},
+             {QStringLiteral("ACTIVO"), ColumnType::of(SqlType::Bit), true, false, false, QStringLiteral("1")},
+             {QStringLiteral("CUANDO"), ColumnType::of(SqlType::DateTime), true, false, false, {}}},
+            {}};
+}
+
+void expectOk(const platform::Status &s) { ASSERT_TRUE(s.ok()) << s.error().text().toStdString(); }
+
+template <typename T> T expectOk(platform::Result<T> r)
+{
+    EXPECT_TRUE(r.ok()) << (r.ok() ? std::string() : r.error().text().toStdString());
+    return r.ok() ? std::move(r).value() : T{};
+}
+
+} // namespace
+
+class DbEngineTest : public DbTest {};
+TELORINA_DB_TEST_SUITE(DbEngineTest);
+
+TEST_P(DbEngineTest, boundValuesAreStoredLiterallyAndReadByAnyCase)
+{
+    expectOk(db().createTable(sampleTable()));
+    const QString hostile = QStringLiteral("O'Brien'); DROP TABLE CLIENTES; --");
+    ASSERT_EQ(expectOk(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC, NOMBRE) VALUES (?, ?)"),
+                                 {QStringLiteral("EKU9003173C9"), hostile.left(20)})),
+              1);
+    const Rows rows = expectOk(db().query(QStringLiteral("SELECT id, rfc, Nombre, activo FROM clientes WHERE rfc = ?"),
+                                          {QStringLiteral("EKU9003173C9")}));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].text(QStringLiteral("NOMBRE")), hostile.left(20));
+    EXPECT_EQ(rows[0].text(QStringLiteral("rFc")), QStringLiteral("EKU9003173C9"));
+    EXPECT_EQ(rows[0].integer(QStringLiteral("ACTIVO")), 1) << "default value applies";
+    EXPECT_GT(rows[0].integer(QStringLiteral("ID")), 0) << "identity numbered the row";
+    EXPECT_TRUE(expectOk(db().tableExists(QStringLiteral("clientes"))));
+}
+
+TEST_P(DbEngineTest, identityNumbersRowsAndReportsTheLastOne)
+{
+    expectOk(db().createTable(sampleTable()));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES (?)"), {QString::number(i)}).ok());
+    const qint64 last = expectOk(db().lastInsertId(QStringLiteral("CLIENTES"), QStringLiteral("ID")));
+    EXPECT_EQ(last, expectOk(db().scalar(QStringLiteral("SELECT MAX(ID) FROM CLIENTES"))).toLongLong());
+    EXPECT_EQ(expectOk(db().scalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM CLIENTES"))).toInt(), 3);
+}
+
+TEST_P(DbEngineTest, transactionsCommitRollBackAndJoinWhenNested)
+{
+    expectOk(db().createTable(sampleTable()));
+    const auto count = [&] {
+        return expectOk(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt();
+    };
+    {
+        Transaction tx(db());
+        (void)db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')"));
+    } // no commit: rolled back
+    EXPECT_EQ(count(), 0);
+    {
+        Transaction tx(db());
+        (void)db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('B')"));
+        expectOk(tx.commit());
+    }
+    EXPECT_EQ(count(), 1);
+    {
+        Transaction outer(db());
+        (void)db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('C')"));
+        {
+            Transaction inner(db());
+            (void)db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('D')"));
+        } // inner rolled back: the whole unit must fail
+        EXPECT_FALSE(outer.commit().ok());
+    }
+    EXPECT_EQ(count(), 1);
+    {
+        Transaction tx(db());
+        (void)db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('E')"));
+        EXPECT_FALSE(db().exec(QStringLiteral("INSERT INTO NO_EXISTE (X) VALUES (1)")).ok());
+        EXPECT_FALSE(tx.commit().ok()) << "a failed statement inside makes the commit fail";
+    }
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(DbEngineTest, probesReportSqlServerTypesAndLengths)
+{
+    struct Case {
+        ColumnType type;
+        const char *typeName;
+        int maxLength;
+    };
+    const Case cases[] = {
+        {ColumnType::chr(1), "char", 1},
+        {ColumnType::varchar(50), "varchar", 50},
+        {ColumnType::of(SqlType::VarCharMax), "varchar", -1},
+        {{SqlType::NVarChar, 30, 0, 0}, "nvarchar", 60},
+        {ColumnType::of(SqlType::Text), "text", 16},
+        {ColumnType::of(SqlType::Xml), "xml", -1},
+        {ColumnType::of(SqlType::Bit), "bit", 1},
+        {ColumnType::of(SqlType::TinyInt), "tinyint", 1},
+        {ColumnType::of(SqlType::SmallInt), "smallint", 2},
+        {ColumnType::of(SqlType::Int), "int", 4},
+        {ColumnType::of(SqlType::BigInt), "bigint", 8},
+        {ColumnType::decimal(18, 2), "decimal", 9},
+        {ColumnType::decimal(9, 6), "decimal", 5},
+        {ColumnType::decimal(28, 6), "decimal", 13},
+        {ColumnType::of(SqlType::Money), "money", 8},
+        {ColumnType::of(SqlType::Float), "float", 8},
+        {ColumnType::of(SqlType::DateTime), "datetime", 8},
+        {ColumnType::of(SqlType::Date), "date", 3},
+        {ColumnType::of(SqlType::Image), "image", 16},
+    };
+    TableDef t{QStringLiteral("TIPOS"), {}, {}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        t.columns.append({QStringLiteral("C%1").arg(i), cases[i].type, true, false, false, {}});
+    expectOk(db().createTable(t));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto info = expectOk(db().column(QStringLiteral("tipos"), QStringLiteral("c%1").arg(i)));
+        ASSERT_TRUE(info.has_value()) << i;
+        EXPECT_EQ(info->typeName, QLatin1String(cases[i].typeName)) << i;
+        EXPECT_EQ(info->maxLength, cases[i].maxLength) << i;
+        EXPECT_EQ(info->type, cases[i].type) << i;
+    }
+    EXPECT_FALSE(expectOk(db().column(QStringLiteral("TIPOS"), QStringLiteral("NADA"))).has_value());
+    EXPECT_FALSE(expectOk(db().tableExists(QStringLiteral("NADA"))));
+}
+
+TEST_P(DbEngineTest, changingAColumnTypeKeepsRowsAndIndexes)
+{
+    expectOk(db().createTable(sampleTable()));
+    expectOk(db().createIndex(QStringLiteral("IX_CLIENTES_RFC"), QStringLiteral("CLIENTES"), {QStringLiteral("RFC")}));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC, NOMBRE, SALDO) VALUES (?, ?, ?)"),
+                              {QStringLiteral("R%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("1.5")})
+                        .ok());
+    expectOk(db().alterColumnType(QStringLiteral("CLIENTES"), QStringLiteral("NOMBRE"), ColumnType::varchar(250)));
+    const auto info = expectOk(db().column(QStringLiteral("CLIENTES"), QStringLiteral("NOMBRE")));
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->maxLength, 250);
+    EXPECT_EQ(expectOk(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE SALDO = 1.5"))).toInt(), 5);
+    EXPECT_TRUE(expectOk(db().indexExists(QStringLiteral("IX_CLIENTES_RFC"))));
+    const QString longName(200, QLatin1Char('x'));
+    EXPECT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC, NOMBRE) VALUES ('Z', ?)"), {longName}).ok());
+    // Identity keeps numbering after the rebuild.
+    const qint64 maxId = expectOk(db().scalar(QStringLiteral("SELECT MAX(ID) FROM CLIENTES"))).toLongLong();
+    EXPECT_EQ(maxId, 6);
+
+    expectOk(db().addColumn(QStringLiteral("CLIENTES"), {QStringLiteral("CURP"), ColumnType::varchar(18), true, false, false, {}}));
+    EXPECT_TRUE(expectOk(db().column(QStringLiteral("CLIENTES"), QStringLiteral("curp"))).has_value());
+    EXPECT_FALSE(db().alterColumnType(QStringLiteral("CLIENTES"), QStringLiteral("NADA"), ColumnType::varchar(5)).ok());
+}
+
+TEST_P(DbEngineTest, ddlStatementsAreCounted)
+{
+    const int before = db().ddlCount();
+    expectOk(db().createTable(sampleTable()));
+    EXPECT_GT(db().ddlCount(), before);
+    const int afterCreate = db().ddlCount();
+    (void)db().query(QStringLiteral("SELECT * FROM CLIENTES"));
+    (void)db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('X')"));
+    (void)db().tableExists(QStringLiteral("CLIENTES"));
+    (void)db().column(QStringLiteral("CLIENTES"), QStringLiteral("RFC"));
+    EXPECT_EQ(db().ddlCount(), afterCreate) << "queries and probes are not schema statements";
+}
+
+TEST_P(DbEngineTest, decimalTextAndDatesRoundTrip)
+{
+    expectOk(db().createTable(sampleTable()));
+    const QStringList amounts = {QStringLiteral("123456789.123456"), QStringLiteral("0.000001"),
+                                 QStringLiteral("-999999999.999999"), QStringLiteral("0.1")};
+    const QDateTime when(QDate(2026, 12, 13), QTime(18, 30, 5));
+    for (int i = 0; i < amounts.size(); ++i)
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC, SALDO, CUANDO) VALUES (?, ?, ?)"),
+                              {QString::number(i), amounts[i], when})
+                        .ok());
+    for (int i = 0; i < amounts.size(); ++i) {
+        const QString &a = amounts[i];
+        const Rows r = expectOk(db().query(QStringLiteral("SELECT SALDO, CUANDO FROM CLIENTES WHERE RFC = ?"),
+                                           {QString::number(i)}));
+        ASSERT_EQ(r.size(), 1);
+        // PostgreSQL pads to the column's scale; compare as numbers written exactly.
+        EXPECT_EQ(numericText(r[0].value(QStringLiteral("SALDO"))).toDouble(), a.toDouble()) << a.toStdString();
+        QString got = numericText(r[0].value(QStringLiteral("SALDO")));
+        if (got.contains(QLatin1Char('.')))
+            while (got.endsWith(QLatin1Char('0')))
+                got.chop(1);
+        EXPECT_EQ(got, a) << "no digit lost";
+        EXPECT_EQ(r[0].dateTime(QStringLiteral("CUANDO")), when);
+    }
+    const QDateTime now = expectOk(db().now());
+    EXPECT_LT(qAbs(now.secsTo(QDateTime::currentDateTime())), 120) << "server time is local time";
+    const int later = expectOk(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE CUANDO < ?"),
+                                           {QDateTime(QDate(2026, 12, 13), QTime(18, 30, 6))}))
+                          .toInt();
+    EXPECT_EQ(later, 4) << "dates compare as dates";
+}
+
+TEST_P(DbEngineTest, caseInsensitiveComparisonFoldsSpanishLetters)
+{
+    expectOk(db().createTable(sampleTable()));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC, NOMBRE) VALUES ('1', ?)"),
+                          {QStringLiteral("PEÑA ÁLVAREZ")})
+                    .ok());
+    const auto found = [&](const QString &probe) {
+        return expectOk(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE ") +
+                                        db().ciEquals(QStringLiteral("NOMBRE"), QStringLiteral("?")),
+                                    {probe}))
+            .toInt();
+    };
+    EXPECT_EQ(found(QStringLiteral("peña álvarez")), 1);
+    EXPECT_EQ(found(QStringLiteral("Peña Álvarez")), 1);
+    EXPECT_EQ(found(QStringLiteral("PENA ALVAREZ")), 0) << "accents still count";
+    const QString limited = db().limit(QStringLiteral("SELECT RFC FROM CLIENTES ORDER BY RFC"), 1);
+    EXPECT_EQ(expectOk(db().query(limited)).size(), 1);
+    EXPECT_EQ(expectOk(db().scalar(QStringLiteral("SELECT ") +
+                                   db().coalesce(QStringLiteral("SALDO"), QStringLiteral("0")) +
+                                   QStringLiteral(" FROM CLIENTES")))
+                  .toInt(),
+              0);
+}
+
+TEST_P(DbEngineTest, secondConnectionSeesCommittedRows)
+{
+    expectOk(db().createTable(sampleTable()));
+    auto other = scratch().reopen();
+    ASSERT_TRUE(other);
+    {
+        Transaction tx(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('W')")).ok());
+        expectOk(tx.commit());
+    }
+    EXPECT_EQ(expectOk(other->scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt(), 1);
+}
+
+TEST(DbOpen, badConnectionsGiveClearErrors)
+{
+    QTemporaryDir dir;
+    QFile junk(dir.filePath(QStringLiteral("junk.sqlite")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    struct Case {
+        const char *why;
+        ConnSettings settings;
+    };
+    const auto sqliteAt = [](const QString &path) {
+        ConnSettings s;
+        s.path = path;
+        return s;
+    };
+    std::vector<Case> cases = {
+        {"a folder instead of a file", sqliteAt(dir.path())},
+        {"a file that is not a database", sqliteAt(junk.fileName())},
+        {"a folder that cannot be made", sqliteAt(dir.filePath(QStringLiteral("plain/sub/db.sqlite")))},
+        {"no path at all", sqliteAt({})},
+    };
+    ConnSettings unreachable;
+    unreachable.engine = Engine::PostgreSQL;
+    unreachable.host = QStringLiteral("127.0.0.1");
+    unreachable.port = 1; // nothing listens there
+    unreachable.user = QStringLiteral("postgres");
+    unreachable.password = QStringLiteral("s3cr3t-value");
+    unreachable.database = QStringLiteral("postgres");
+    unreachable.connectTimeoutSeconds = 2;
+    cases.push_back({"an unreachable server", unreachable});
+    if (auto pg = testsupport::postgresSettings()) {
+        ConnSettings wrong = *pg;
+        wrong.password = QStringLiteral("s3cr3t-value");
+        cases.push_back({"a wrong password", wrong});
+        ConnSettings nobody = *pg;
+        nobody.user = QStringLiteral("telorina_nobody");
+        cases.push_back({"an unknown user", nobody});
+    }
+    for (const auto &c : cases) {
+        auto db = Db::open(c.settings);
+        ASSERT_FALSE(db.ok()) << c.why;
+        EXPECT_EQ(db.error().kind, platform::ErrorKind::Connection) << c.why;
+        EXPECT_TRUE(db.error().message.startsWith(QStringLiteral("No se pudo abrir la base de datos"))) << c.why;
+        EXPECT_FALSE(db.error().text().contains(QStringLiteral("s3cr3t-value"))) << c.why << ": password leaked";
+    }
+}
