@@ -15,6 +15,7 @@ namespace testsupport {
 // skipped with a visible GTEST_SKIP.
 enum class Engine { SQLite, PostgreSQL };
 std::vector<Engine> engines();
+inline void PrintTo(Engine e, std::ostream *os) { *os << (e == Engine::SQLite ? "SQLite" : "PostgreSQL"); }
 std::string engineName(const ::testing::TestParamInfo<Engine> &info);
 
 // Connection settings of the test server, or nothing when TELORINA_PG is unset.
