@@ -1,0 +1,412 @@
+#include "platform/workbook/Workbook.h"
+#include "platform/WorkbookTestWriter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include <map>
+#include <optional>
+
+using platform::workbook::Cell;
+using platform::workbook::Limits;
+using platform::workbook::Workbook;
+using testwb::e;
+using testwb::n;
+using testwb::t;
+
+namespace {
+
+struct Read {
+    QStringList headers;
+    QList<QList<Cell>> rows;
+};
+
+platform::Result<Read> readSheet(Workbook &book, int sheet)
+{
+    Read r;
+    auto h = book.headers(sheet);
+    if (!h)
+        return h.error();
+    r.headers = *h;
+    auto st = book.readRows(sheet, [&](const QList<Cell> &cells) {
+        r.rows.append(cells);
+        return platform::Status{};
+    });
+    if (!st)
+        return st.error();
+    return r;
+}
+
+// Sheets that exercise what the catalog import relies on: text and numbers kept apart, leading
+// zeros of texts, empty cells, an empty row between data rows, empty rows at the end, accents,
+// control characters, texts split over two BIFF records (one-byte and two-byte characters) and
+// a date.
+QList<testwb::Sheet> sampleSheets()
+{
+    QString longText, wideText;
+    for (int i = 0; i < 700; ++i)
+        longText += QStringLiteral("Descripción %1 ").arg(i);
+    for (int i = 0; i < 350; ++i)
+        wideText += QStringLiteral("Dirección € %1 ").arg(i);
+    return {
+        {QStringLiteral("c_Aduana"),
+         {{t("c_aduana"), t(" DESCRIPCION "), t("Fecha")},
+          {n(1), t("ACAPULCO, ACAPULCO DE JUÁREZ, GUERRERO."), Cell::ofDate(QStringLiteral("2017-01-01"))},
+          {t("01"), t("Línea\r\ncon\tcontrol"), e()},
+          {e(), e(), e()},
+          {n(0.16), e(), n(-12.5)},
+          {n(1e20), Cell::ofText(longText), n(123456789)},
+          {t("después"), Cell::ofText(wideText), t("fin")},
+          {e(), e(), e()},
+          {e(), e(), e()}}},
+        {QStringLiteral("Vacía"), {}},
+        {QStringLiteral("SoloEncabezado"), {{t("A"), e(), t("C")}}},
+    };
+}
+
+class WorkbookFormats : public ::testing::TestWithParam<Workbook::Format> {
+protected:
+    QString write(const QList<testwb::Sheet> &sheets)
+    {
+        const bool xls = GetParam() == Workbook::Format::Xls;
+        const QString path = m_dir.filePath(xls ? QStringLiteral("libro.xls") : QStringLiteral("libro.xlsx"));
+        if (xls)
+            EXPECT_TRUE(testwb::writeXls(path, sheets));
+        else
+            EXPECT_TRUE(testwb::writeXlsx(path, sheets).ok());
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_P(WorkbookFormats, readsSheetsHeadersAndRowsAsWritten)
+{
+    const auto sheets = sampleSheets();
+    auto book = Workbook::open(write(sheets), GetParam());
+    ASSERT_TRUE(book) << book.error().text().toStdString();
+    EXPECT_EQ((*book)->sheetNames(), (QStringList{QStringLiteral("c_Aduana"), QStringLiteral("Vacía"),
+                                                  QStringLiteral("SoloEncabezado")}));
+    EXPECT_EQ((*book)->sheetIndex(QStringLiteral("C_ADUANA")), 0);
+    EXPECT_EQ((*book)->sheetIndex(QStringLiteral("c_Aduana$")), -1);
+
+    auto aduana = readSheet(**book, 0);
+    ASSERT_TRUE(aduana) << aduana.error().text().toStdString();
+    EXPECT_EQ(aduana->headers, (QStringList{QStringLiteral("c_aduana"), QStringLiteral(" DESCRIPCION "),
+                                            QStringLiteral("Fecha")}));
+    // Data rows as written, the empty row between them kept, the two at the end dropped.
+    const auto &expected = sheets[0].rows;
+    ASSERT_EQ(aduana->rows.size(), 6);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(aduana->rows[r][c], expected[r + 1][c]) << "row " << r << " col " << c;
+    EXPECT_EQ(aduana->rows[0][0].toText(), QStringLiteral("1"));
+    EXPECT_EQ(aduana->rows[3][0].toText(), QStringLiteral("0.16"));
+    EXPECT_EQ(aduana->rows[4][0].toText(), QStringLiteral("100000000000000000000"));
+
+    auto empty = readSheet(**book, 1);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->headers.isEmpty());
+    EXPECT_TRUE(empty->rows.isEmpty());
+
+    auto headerOnly = readSheet(**book, 2);
+    ASSERT_TRUE(headerOnly);
+    EXPECT_EQ(headerOnly->headers,
+              (QStringList{QStringLiteral("A"), QStringLiteral("F2"), QStringLiteral("C")}));
+    EXPECT_TRUE(headerOnly->rows.isEmpty());
+}
+
+TEST_P(WorkbookFormats, handlerFailureStopsTheRead)
+{
+    QList<QList<Cell>> rows{{t("K")}};
+    for (int i = 0; i < 100; ++i)
+        rows.append({n(i)});
+    auto book = Workbook::open(write({{QStringLiteral("h"), rows}}), GetParam());
+    ASSERT_TRUE(book);
+    int seen = 0;
+    const auto st = (*book)->readRows(0, [&](const QList<Cell> &) {
+        if (++seen == 3)
+            return platform::Status(platform::Error{
+                platform::ErrorKind::Validation, QStringLiteral("x"), QStringLiteral("alto"), {}});
+        return platform::Status{};
+    });
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().message, QStringLiteral("alto"));
+    EXPECT_EQ(seen, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WorkbookFormats,
+                         ::testing::Values(Workbook::Format::Xls, Workbook::Format::Xlsx),
+                         [](const ::testing::TestParamInfo<Workbook::Format> &p) {
+                             return p.param == Workbook::Format::Xls ? std::string("Xls")
+                                                                     : std::string("Xlsx");
+                         });
+
+TEST(WorkbookHeaders, matchTrimmedAndIgnoringCase)
+{
+    const QStringList headers{QStringLiteral("c_aduana"), QStringLiteral(" Descripcion "),
+                              QStringLiteral("F3")};
+    EXPECT_EQ(platform::workbook::headerIndex(headers, QStringLiteral("C_ADUANA")), 0);
+    EXPECT_EQ(platform::workbook::headerIndex(headers, QStringLiteral("DESCRIPCION")), 1);
+    EXPECT_EQ(platform::workbook::headerIndex(headers, QStringLiteral("NOMBRE")), -1);
+}
+
+TEST(WorkbookNumbers, plainNotationIsShortestAndExact)
+{
+    struct Case {
+        double v;
+        const char *text;
+    };
+    const Case cases[] = {{1, "1"},
+                          {0.16, "0.16"},
+                          {-2.5, "-2.5"},
+                          {1e20, "100000000000000000000"},
+                          {0.000001, "0.000001"},
+                          {123456789012, "123456789012"},
+                          {-0.0, "0"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::workbook::plainNumber(c.v), QString::fromLatin1(c.text)) << c.text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged and hostile files
+
+// Copies a zip, replacing or dropping entries (nullopt drops); new names are added at the end.
+bool rezip(const QString &from, const QString &to,
+           const std::map<QString, std::optional<QByteArray>> &changes)
+{
+    unzFile in = unzOpen64(QFile::encodeName(from).constData());
+    zipFile out = zipOpen64(QFile::encodeName(to).constData(), 0);
+    if (!in || !out)
+        return false;
+    std::map<QString, std::optional<QByteArray>> pending = changes;
+    const auto add = [&](const QString &name, const QByteArray &data) {
+        zip_fileinfo zi{};
+        const QByteArray n = name.toUtf8();
+        return zipOpenNewFileInZip64(out, n.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
+                                     1) == ZIP_OK &&
+               zipWriteInFileInZip(out, data.constData(), unsigned(data.size())) == ZIP_OK &&
+               zipCloseFileInZip(out) == ZIP_OK;
+    };
+    for (int rc = unzGoToFirstFile(in); rc == UNZ_OK; rc = unzGoToNextFile(in)) {
+        char name[512];
+        unz_file_info64 fi{};
+        unzGetCurrentFileInfo64(in, &fi, name, sizeof name, nullptr, 0, nullptr, 0);
+        const QString entry = QString::fromUtf8(name);
+        QByteArray data;
+        if (auto it = pending.find(entry); it != pending.end()) {
+            const auto change = it->second;
+            pending.erase(it);
+            if (!change)
+                continue;
+            data = *change;
+        } else {
+            data.resize(qsizetype(fi.uncompressed_size));
+            unzOpenCurrentFile(in);
+            unzReadCurrentFile(in, data.data(), unsigned(data.size()));
+            unzCloseCurrentFile(in);
+        }
+        if (!add(entry, data))
+            return false;
+    }
+    for (const auto &[name, change] : pending)
+        if (change && !add(name, *change))
+            return false;
+    unzClose(in);
+    return zipClose(out, nullptr) == ZIP_OK;
+}
+
+QByteArray sheetXml(const QByteArray &rows, const QByteArray &prolog = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + prolog +
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+           rows + "</sheetData></worksheet>";
+}
+
+QByteArray manySharedStrings(int count)
+{
+    QByteArray x =
+        "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (int i = 0; i < count; ++i)
+        x += "<si><t>s" + QByteArray::number(i) + "</t></si>";
+    return x + "</sst>";
+}
+
+class DamagedWorkbook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_good = m_dir.filePath(QStringLiteral("bueno.xlsx"));
+        ASSERT_TRUE(testwb::writeXlsx(m_good, {{QStringLiteral("c_Aduana"),
+                                                {{t("c_aduana"), t("DESCRIPCION")}, {n(1), t("X")}}}})
+                        .ok());
+    }
+    QString variant(const std::map<QString, std::optional<QByteArray>> &changes)
+    {
+        const QString p = m_dir.filePath(QStringLiteral("v%1.xlsx").arg(++m_n));
+        EXPECT_TRUE(rezip(m_good, p, changes));
+        return p;
+    }
+    QString bytes(const QByteArray &b, const char *suffix)
+    {
+        const QString p = m_dir.filePath(QStringLiteral("b%1.%2").arg(++m_n).arg(QLatin1String(suffix)));
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+        return p;
+    }
+    QByteArray goodBytes(const QString &path)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_good;
+    int m_n = 0;
+};
+
+// Opens the file and reads every sheet's headers and rows; returns the first error's code.
+QString firstErrorCode(const QString &path, Workbook::Format format, const Limits &limits = {})
+{
+    auto book = Workbook::open(path, format, limits);
+    if (!book)
+        return book.error().code;
+    for (int s = 0; s < (*book)->sheetNames().size(); ++s) {
+        auto r = readSheet(**book, s);
+        if (!r)
+            return r.error().code;
+    }
+    return {};
+}
+
+TEST_F(DamagedWorkbook, xlsxFailuresAreErrorsNotCrashes)
+{
+    const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QByteArray good = goodBytes(m_good);
+    QByteArray bomb(24 << 20, ' ');
+    bomb = sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>A</t></is></c></row>") + bomb;
+    Limits tiny;
+    tiny.maxSharedStrings = 1000;
+
+    struct Case {
+        const char *why;
+        QString path;
+        Limits limits;
+        const char *code;
+    };
+    const Case cases[] = {
+        {"truncated to half", bytes(good.left(good.size() / 2), "xlsx"), {}, "workbook.corrupt"},
+        {"not a zip at all", bytes(QByteArray(5000, 'x'), "xlsx"), {}, "workbook.corrupt"},
+        {"empty file", bytes(QByteArray(), "xlsx"), {}, "workbook.corrupt"},
+        {"an .xls read as .xlsx",
+         bytes(testwb::xlsBytes({{QStringLiteral("a"), {{t("A")}}}}), "xlsx"),
+         {},
+         "workbook.corrupt"},
+        {"workbook part missing",
+         variant({{QStringLiteral("xl/workbook.xml"), std::nullopt}}),
+         {},
+         "workbook.corrupt"},
+        {"sheet part missing", variant({{sheet, std::nullopt}}), {}, "workbook.corrupt"},
+        {"zip bomb in a sheet", variant({{sheet, bomb}}), {}, "workbook.too-large"},
+        {"declared shared strings beyond the cap",
+         variant(
+             {{QStringLiteral("xl/sharedStrings.xml"),
+               QByteArray("<?xml version=\"1.0\"?><sst uniqueCount=\"999999999\"><si><t>a</t></si></sst>")}}),
+         {},
+         "workbook.too-large"},
+        {"more shared strings than the cap",
+         variant({{QStringLiteral("xl/sharedStrings.xml"), manySharedStrings(2000)}}), tiny,
+         "workbook.too-large"},
+        {"entity expansion attack",
+         variant({{sheet,
+                   sheetXml(
+                       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&c;</t></is></c></row>",
+                       "<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>")}}),
+         {},
+         "workbook.corrupt"},
+        {"external entity",
+         variant({{sheet, sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row>",
+                                   "<!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>")}}),
+         {},
+         "workbook.corrupt"},
+        {"shared string index out of range",
+         variant({{sheet, sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99</v></c></row>")}}),
+         {},
+         "workbook.corrupt"},
+        {"number that is no number",
+         variant({{sheet, sheetXml("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>")}}),
+         {},
+         "workbook.corrupt"},
+        {"unknown cell type",
+         variant({{sheet, sheetXml("<row r=\"1\"><c r=\"A1\" t=\"zz\"><v>1</v></c></row>")}}),
+         {},
+         "workbook.corrupt"},
+        {"rows out of order",
+         variant({{sheet, sheetXml("<row r=\"5\"><c r=\"A5\"><v>1</v></c></row><row r=\"2\"><c "
+                                   "r=\"A2\"><v>1</v></c></row>")}}),
+         {},
+         "workbook.corrupt"},
+        {"column beyond the format",
+         variant({{sheet, sheetXml("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>")}}),
+         {},
+         "workbook.corrupt"},
+        {"malformed XML",
+         variant(
+             {{sheet, QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></sheetData>")}}),
+         {},
+         "workbook.corrupt"},
+    };
+    for (const auto &c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(firstErrorCode(c.path, Workbook::Format::Xlsx, c.limits), QString::fromLatin1(c.code))
+            << c.why;
+        EXPECT_LT(timer.elapsed(), 5000) << c.why;
+    }
+}
+
+TEST_F(DamagedWorkbook, xlsFailuresAreErrorsNotCrashes)
+{
+    const QByteArray good =
+        testwb::xlsBytes({{QStringLiteral("c_Aduana"), {{t("c_aduana"), t("DESCRIPCION")}, {n(1), t("X")}}}});
+    QByteArray scrambled = good;
+    for (qsizetype i = 4096; i < scrambled.size(); i += 7)
+        scrambled[i] = char(0xFF);
+    struct Case {
+        const char *why;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"truncated to half", good.left(good.size() / 2)}, {"header only", good.left(512)},
+        {"not a compound file", QByteArray(9000, 'x')},    {"empty file", QByteArray()},
+        {"an .xlsx read as .xls", goodBytes(m_good)},      {"sectors overwritten", scrambled},
+    };
+    for (const auto &c : cases) {
+        const QString code = firstErrorCode(bytes(c.bytes, "xls"), Workbook::Format::Xls);
+        EXPECT_TRUE(code == QLatin1String("workbook.corrupt")) << c.why << ": " << code.toStdString();
+    }
+}
+
+TEST_F(DamagedWorkbook, capsApplyToEveryPart)
+{
+    Limits small;
+    small.maxEntryBytes = 200;
+    EXPECT_EQ(firstErrorCode(m_good, Workbook::Format::Xlsx, small), QStringLiteral("workbook.too-large"));
+    Limits smallFile;
+    smallFile.maxFileBytes = 100;
+    EXPECT_EQ(firstErrorCode(m_good, Workbook::Format::Xlsx, smallFile),
+              QStringLiteral("workbook.too-large"));
+    EXPECT_EQ(firstErrorCode(m_dir.filePath(QStringLiteral("no-existe.xlsx")), Workbook::Format::Xlsx),
+              QStringLiteral("workbook.not-found"));
+    EXPECT_EQ(firstErrorCode(m_good, Workbook::Format::Xlsx), QString());
+}
+
+} // namespace
