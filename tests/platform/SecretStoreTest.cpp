@@ -1,0 +1,163 @@
+#include "platform/settings/SecretStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+using platform::settings::SecretStore;
+
+namespace {
+
+class SecretStoreTest : public ::testing::Test {
+protected:
+    QString folder(const QString &name = u"datos"_s) const { return m_dir.filePath(name); }
+    QString keyPath(const QString &name = u"datos"_s) const
+    {
+        return folder(name) + u"/"_s + QString::fromLatin1(SecretStore::kKeyFileName);
+    }
+    SecretStore openStore(const QString &name = u"datos"_s)
+    {
+        auto s = SecretStore::open(folder(name));
+        EXPECT_TRUE(s.ok()) << s.error().text().toStdString();
+        return std::move(s).value();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QString sealedText(const QString &sealed, int byte, char flip)
+{
+    QByteArray raw = QByteArray::fromBase64(sealed.mid(3).toLatin1());
+    raw[byte] = char(raw[byte] ^ flip);
+    return u"v1:"_s + QString::fromLatin1(raw.toBase64());
+}
+
+TEST_F(SecretStoreTest, sealsAndOpensEveryText)
+{
+    SecretStore store = openStore();
+    QString controls;
+    for (char16_t c = 0; c < 32; ++c)
+        controls += QChar(c);
+    const QString texts[] = {u""_s, u"a"_s, u"contraseña Ñandú"_s, QString(1000, u'x'), controls};
+    for (const QString &text : texts) {
+        const auto sealed = store.encrypt(text);
+        ASSERT_TRUE(sealed.ok());
+        EXPECT_TRUE(SecretStore::isSealed(*sealed));
+        // Long enough that random bytes cannot hold it by chance.
+        if (text.size() >= 8) {
+            EXPECT_FALSE(QByteArray::fromBase64(sealed->mid(3).toLatin1()).contains(text.toUtf8()));
+        }
+        const auto opened = store.decrypt(*sealed);
+        ASSERT_TRUE(opened.ok()) << opened.error().text().toStdString();
+        EXPECT_EQ(*opened, text);
+    }
+    // A fresh nonce each time: one text never seals to the same string twice.
+    EXPECT_NE(*store.encrypt(u"misma"_s), *store.encrypt(u"misma"_s));
+}
+
+TEST_F(SecretStoreTest, theKeyIsCreatedOnceOwnerOnlyAndReused)
+{
+    const QString sealed = *openStore().encrypt(u"PAC-pass"_s);
+    const QFileInfo info(keyPath());
+    ASSERT_TRUE(info.exists());
+    EXPECT_EQ(info.size(), 32);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(keyPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    SecretStore again = openStore();
+    EXPECT_EQ(again.decrypt(sealed).valueOr(QString()), u"PAC-pass"_s);
+}
+
+TEST_F(SecretStoreTest, alteredOrForeignTextIsAnErrorNeverGarbage)
+{
+    SecretStore store = openStore();
+    SecretStore other = openStore(u"otra"_s);
+    const QString sealed = *store.encrypt(u"clave del certificado"_s);
+    const int size = int(QByteArray::fromBase64(sealed.mid(3).toLatin1()).size());
+
+    const struct {
+        QString text;
+        const char *code;
+        const char *why;
+    } cases[] = {
+        {sealedText(sealed, 0, 0x01), "secret.auth", "nonce altered"},
+        {sealedText(sealed, 14, 0x40), "secret.auth", "ciphertext altered"},
+        {sealedText(sealed, size - 1, char(0x80)), "secret.auth", "tag altered"},
+        {sealed.left(sealed.size() - 8) + u"AAAAAAA="_s, "secret.auth", "tail replaced"},
+        {u"v1:"_s + QString::fromLatin1(QByteArray(40, 'A').toBase64()), "secret.auth", "made-up bytes"},
+        {u"clave del certificado"_s, "secret.format", "clear text"},
+        {u""_s, "secret.format", "empty"},
+        {u"v1:"_s, "secret.format", "no payload"},
+        {u"v1:@@@@"_s, "secret.format", "not Base64"},
+        {u"v1:QUJD"_s, "secret.format", "shorter than nonce and tag"},
+        {u"v2:"_s + sealed.mid(3), "secret.format", "unknown version"},
+    };
+    for (const auto &c : cases) {
+        const auto opened = store.decrypt(c.text);
+        ASSERT_FALSE(opened.ok()) << c.why;
+        EXPECT_EQ(opened.error().code.toStdString(), c.code) << c.why;
+        EXPECT_EQ(opened.error().kind, platform::ErrorKind::Crypto) << c.why;
+    }
+    const auto foreign = other.decrypt(sealed);
+    ASSERT_FALSE(foreign.ok());
+    EXPECT_EQ(foreign.error().code, u"secret.auth"_s);
+}
+
+TEST_F(SecretStoreTest, refusesAKeyFileOthersCanReach)
+{
+    openStore();
+    const struct {
+        mode_t mode;
+        const char *code;
+    } cases[] = {
+        {0644, "secret.keyperm"}, {0640, "secret.keyperm"}, {0604, "secret.keyperm"},
+        {0620, "secret.keyperm"}, {0602, "secret.keyperm"}, {0600, nullptr},
+        {0400, nullptr},
+    };
+    const QByteArray path = QFile::encodeName(keyPath());
+    for (const auto &c : cases) {
+        ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+        const auto store = SecretStore::open(folder());
+        if (c.code) {
+            ASSERT_FALSE(store.ok()) << std::oct << c.mode;
+            EXPECT_EQ(store.error().code.toStdString(), c.code);
+            EXPECT_TRUE(store.error().detail.contains(keyPath()));
+        } else {
+            EXPECT_TRUE(store.ok()) << std::oct << c.mode;
+        }
+    }
+}
+
+TEST_F(SecretStoreTest, refusesAKeyFileOfTheWrongSize)
+{
+    openStore();
+    for (const int size : {0, 31, 33}) {
+        QFile f(keyPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(size, 'k'));
+        f.close();
+        const auto store = SecretStore::open(folder());
+        ASSERT_FALSE(store.ok()) << size;
+        EXPECT_EQ(store.error().code, u"secret.keysize"_s);
+    }
+}
+
+TEST_F(SecretStoreTest, refusesAKeyFileOwnedBySomeoneElse)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing the key file to another user needs root";
+    openStore();
+    ASSERT_EQ(::chown(QFile::encodeName(keyPath()).constData(), 65534, 65534), 0);
+    const auto store = SecretStore::open(folder());
+    ASSERT_FALSE(store.ok());
+    EXPECT_EQ(store.error().code, u"secret.keyowner"_s);
+}
+
+} // namespace
