@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/MessageSink.h"
+#include "platform/Result.h"
+
+#include <QString>
+
+namespace platform::db {
+class Db;
+}
+
+namespace cfdi {
+
+// Where the key and certificate files of a series are found: names stored without a folder are
+// looked up in `carpeta`, the program's folder when it is empty.
+struct OpcionesSello {
+    QString carpeta;
+};
+
+// The seal of a text: RSA PKCS#1 v1.5 over the SHA-256 digest of the text's UTF-8 bytes (the
+// bytes the XML file carries), in Base64. Deterministic.
+//
+// The file twins take the key's password in clear and a key file name; the series forms read the
+// key file and the password of the series' CLAFIEL row. A key that does not open with the password
+// (wrong password, missing or damaged file) shows "La contraseña no corresponde al archivo key"
+// and gives an empty seal; the password and the key are wiped from memory before returning.
+QString FirmaCadenaArchivo(platform::MessageSink &sink, const QString &texto, const QString &contrasena,
+                           const QString &archivoLlave, const OpcionesSello &opciones = {});
+// Fails only when the series cannot be read (database error, no CLAFIEL row).
+platform::Result<QString> FirmaCadena(platform::db::Db &db, platform::MessageSink &sink, const QString &texto,
+                                      const QString &serie, const OpcionesSello &opciones = {});
+
+// Checks a seal against the text it should cover with a certificate: the hexadecimal SHA-256
+// digest the seal carries when the certificate's key verifies it over exactly these bytes, else
+// an empty text after one message: an empty seal, an unreadable certificate, a seal of another
+// length than the key, a seal that does not verify.
+QString VerificaFirmaArchivo(platform::MessageSink &sink, const QString &sello, const QString &texto,
+                             const QString &archivoCertificado, const OpcionesSello &opciones = {});
+platform::Result<QString> VerificaFirma(platform::db::Db &db, platform::MessageSink &sink,
+                                        const QString &sello, const QString &texto, const QString &serie,
+                                        const OpcionesSello &opciones = {});
+
+// Seals the stored original string of a document with its series' key and stores the seal
+// (SELLO) and the digest it carries (CERTIFICADO) in its DATOSELECTRONICA row, only when the seal
+// verifies against the series' certificate. Messages explain every other outcome; the error is
+// for the database (or a series without a CLAFIEL row).
+platform::Status GeneraSelloDocumento(platform::db::Db &db, platform::MessageSink &sink, const QString &serie,
+                                      int folio, const OpcionesSello &opciones = {});
+
+} // namespace cfdi

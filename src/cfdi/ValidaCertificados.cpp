@@ -1,0 +1,164 @@
+#include "cfdi/ValidaCertificados.h"
+
+#include "platform/pki/Certificate.h"
+#include "platform/pki/Keys.h"
+#include "shell/ValidaVigenciaCertificado.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace cfdi {
+
+using platform::Buttons;
+using platform::Icon;
+using platform::MessageSink;
+namespace pki = platform::pki;
+
+namespace {
+
+const QString kTituloAplicacion = QStringLiteral("TELORINA");
+
+// Shaped like a short original string; any fixed text would do.
+const QString kTextoPrueba = QStringLiteral("||4.0|PRUEBA|1|2022-01-01T12:00:00|01|00001|100||");
+
+// Issuer names of the tax authority's certification authorities, matched exactly within the
+// issuer's components.
+const QStringList kEmisoresSat = {
+    QStringLiteral("Servicio de Administración Tributaria"),
+    QStringLiteral("A.C. del Servicio de Administración Tributaria"),
+    QStringLiteral("Administración de Seguridad de la Información"),
+    QStringLiteral("AUTORIDAD CERTIFICADORA"),
+};
+
+// At most ten issuer components count, and never the last one: the issuer text was read in
+// delimited slots and what followed the last delimiter was never stored.
+constexpr int kComponentesEmisor = 10;
+
+bool emitidoPorSat(const QList<pki::NameEntry> &emisor)
+{
+    QString unido;
+    const qsizetype n = std::min<qsizetype>(emisor.size() - 1, kComponentesEmisor);
+    for (qsizetype i = 0; i < n; ++i)
+        unido += QStringLiteral("   ") + emisor[i].type + QLatin1Char('=') + emisor[i].value;
+    for (const auto &nombre : kEmisoresSat)
+        if (unido.contains(nombre))
+            return true;
+    return false;
+}
+
+bool perteneceContribuyente(const QList<pki::NameEntry> &sujeto, const QString &nombre)
+{
+    if (pki::joinName(sujeto, QStringLiteral(",")).toUpper().contains(nombre.trimmed()))
+        return true;
+    // The common name alone, compared with the name as given.
+    if (sujeto.isEmpty() || sujeto.first().type != u"CN")
+        return false;
+    return sujeto.first().value.toUpper().contains(nombre);
+}
+
+void caja(MessageSink &sink, const QString &texto)
+{
+    sink.show({kTituloAplicacion, texto, Icon::None, Buttons::Ok});
+}
+
+} // namespace
+
+bool ValidaCertificado(MessageSink &sink, const QString &ruta, const QString &nombre, const QString &rfc,
+                       const OpcionesCertificado &opciones)
+{
+    if (ruta.isEmpty())
+        return false;
+    const auto certificado = pki::Certificate::fromFile(ruta);
+    if (!certificado)
+        return false;
+    const QDateTime desde = certificado->notBefore();
+    const QDateTime hasta = certificado->notAfter();
+    if (!desde.isValid() || !hasta.isValid())
+        return false;
+
+    const int uso = certificado->keyUsage();
+    constexpr int kSellos = pki::DigitalSignature | pki::NonRepudiation;
+    constexpr int kFirmaAvanzada = kSellos | pki::DataEncipherment | pki::KeyAgreement;
+    const bool usoSellos = (uso & kSellos) == kSellos && (uso & kFirmaAvanzada) != kFirmaAvanzada;
+    const bool emisorSat = emitidoPorSat(certificado->issuer()) || rfc == opciones.rfcExcepcion;
+    const auto sujeto = certificado->subject();
+    const bool delContribuyente = perteneceContribuyente(sujeto, nombre);
+    const bool rfcEnSujeto = pki::joinName(sujeto, QStringLiteral(",")).contains(rfc.trimmed());
+
+    const QDateTime ahora = opciones.ahora.isValid() ? opciones.ahora : QDateTime::currentDateTime();
+    const bool expirado = ahora > hasta;
+    const bool aunNoVigente = ahora < desde;
+
+    if (!expirado && !aunNoVigente && usoSellos && delContribuyente && emisorSat)
+        return true;
+
+    if (expirado)
+        caja(sink, QStringLiteral("EL CERTIFICADO YA EXPIRO"));
+    if (aunNoVigente)
+        caja(sink, QStringLiteral("EL CERTIFICADO AUN NO ES VIGENTE"));
+    if (!usoSellos)
+        caja(sink, QStringLiteral("EL CERTIFICADO NO ES VALIDO"));
+    if (!delContribuyente)
+        caja(sink, QStringLiteral("EL CERTIFICADO NO PERTENECE AL CONTRIBUYENTE"));
+    if (!emisorSat)
+        caja(sink, QStringLiteral("EL CERTIFICADO NO PERTENECE AL SAT"));
+    if (!usoSellos)
+        caja(sink, QStringLiteral("EL CERTIFICADO ES VALIDO PERO NO PARA FIRMAR SELLOS"));
+    if (!rfcEnSujeto)
+        caja(sink, QStringLiteral("EL CERTIFICADO NO PERTENECE AL RFC DEL CONTRIBUYENTE"));
+    return false;
+}
+
+bool ValidaLlaveCertificado(MessageSink &sink, const QString &archivoCertificado, const QString &archivoLlave,
+                            const QString &contrasena, const OpcionesSello &opciones)
+{
+    const QString firma = FirmaCadenaArchivo(sink, kTextoPrueba, contrasena, archivoLlave, opciones);
+    const QString resultado = VerificaFirmaArchivo(sink, firma, kTextoPrueba, archivoCertificado, opciones);
+    if (firma.isEmpty() || resultado.isEmpty())
+        return false;
+    // The check above already needs the certificate's key to verify; the key pair is compared as well,
+    // so a key of another certificate can never be saved with this one.
+    const auto llave =
+        shell::RsaLeeLlavePrivada(shell::RutaArchivoPrograma(archivoLlave, opciones.carpeta), contrasena);
+    const auto certificado =
+        pki::Certificate::fromFile(shell::RutaArchivoPrograma(archivoCertificado, opciones.carpeta));
+    if (!llave || !certificado || !llave->belongsTo(*certificado)) {
+        sink.show({QStringLiteral("Generador de Sello"),
+                   QStringLiteral("El certificado no corresponde a la llave proporcionada"),
+                   Icon::Information, Buttons::Ok});
+        return false;
+    }
+    return true;
+}
+
+qint64 HexANumero(const QString &texto)
+{
+    quint64 valor = 0;
+    for (const QChar c : texto) {
+        const int digito = QStringLiteral("0123456789ABCDEF").indexOf(c.toUpper());
+        if (digito < 0 || c.unicode() > 0x7f)
+            return 0;
+        valor = valor * 16 + quint64(digito);
+    }
+    return qint64(valor);
+}
+
+QString HexATexto(const QString &texto)
+{
+    QString out;
+    for (qsizetype i = 0; i < texto.size(); i += 2) {
+        const QString par = texto.mid(i, 2);
+        int codigo = 0;
+        for (const QChar c : par) {
+            const int digito = QStringLiteral("0123456789ABCDEF").indexOf(c.toUpper());
+            if (digito < 0 || c.unicode() > 0x7f)
+                break;
+            codigo = codigo * 16 + digito;
+        }
+        out += QChar(codigo);
+    }
+    return out;
+}
+
+} // namespace cfdi

@@ -1,0 +1,67 @@
+#include "shell/CertificadoDb.h"
+
+namespace shell {
+
+using platform::Result;
+using platform::db::Db;
+
+namespace {
+
+QString serieIgual(Db &db)
+{
+    // Series compare without regard to letter case, as the original database's collation did.
+    return db.ciEquals(QStringLiteral("SERIE"), QStringLiteral("?"));
+}
+
+} // namespace
+
+Result<std::optional<QString>> leeArchivoCertificadoSerie(Db &db, const QString &serie)
+{
+    auto aprobada = db.query(db.limit(QStringLiteral("SELECT ARCHCERTIFCADO FROM APROBACION WHERE ") +
+                                          serieIgual(db) + QStringLiteral(" AND ACTIVO = 1"),
+                                      1),
+                             {serie});
+    if (!aprobada)
+        return aprobada.error();
+    if (!aprobada->isEmpty())
+        return std::optional<QString>(aprobada->first().text(QStringLiteral("ARCHCERTIFCADO")).trimmed());
+
+    // No form of this edition writes APROBACION: the series' own certificate is the one it seals with.
+    auto propia = db.query(
+        db.limit(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE ") + serieIgual(db), 1), {serie});
+    if (!propia)
+        return propia.error();
+    if (propia->isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(propia->first().text(QStringLiteral("ARCHIVOCER")).trimmed());
+}
+
+Result<AvisoCertificado> leeAvisoCertificado(Db &db)
+{
+    auto rows =
+        db.query(db.limit(QStringLiteral("SELECT LIMITEDIAARCHIVO, MENSAJECERTIFICADO FROM VARSIS"), 1));
+    if (!rows)
+        return rows.error();
+    AvisoCertificado aviso;
+    if (rows->isEmpty())
+        return aviso;
+    const auto &row = rows->first();
+    aviso.dias = int(row.integer(QStringLiteral("LIMITEDIAARCHIVO")));
+    if (!row.isNull(QStringLiteral("MENSAJECERTIFICADO")))
+        aviso.mensaje = row.text(QStringLiteral("MENSAJECERTIFICADO"));
+    return aviso;
+}
+
+Result<std::optional<QString>> leeTimbrado(Db &db, const QString &serie, int folio)
+{
+    auto rows = db.query(QStringLiteral("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE ") + serieIgual(db) +
+                             QStringLiteral(" AND FOLIO = ?"),
+                         {serie, folio});
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(rows->first().text(QStringLiteral("TIMBRADO")));
+}
+
+} // namespace shell

@@ -1,0 +1,38 @@
+#include "shell/Timbre.h"
+
+#include "shell/CertificadoDb.h"
+
+#include <QXmlStreamReader>
+
+namespace shell {
+
+QString RfcProvCertifDeTimbre(const QString &timbrado)
+{
+    if (timbrado.trimmed().isEmpty())
+        return {};
+    // Prefixes are matched as written, so namespaces are not resolved; the stream reader fetches
+    // nothing from outside and expands no external entity.
+    QXmlStreamReader xml(timbrado);
+    xml.setNamespaceProcessing(false);
+    QString rfc;
+    bool encontrado = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!encontrado && xml.isStartElement() && xml.qualifiedName() == u"tfd:TimbreFiscalDigital") {
+            encontrado = true;
+            rfc = xml.attributes().value(QStringLiteral("RfcProvCertif")).toString();
+        }
+    }
+    // A stamp counts only when the whole text is well-formed.
+    return xml.hasError() ? QString() : rfc;
+}
+
+QString RfcProvCertifTimbre(platform::db::Db &db, const QString &serie, int folio)
+{
+    const auto timbrado = leeTimbrado(db, serie, folio);
+    if (!timbrado || !timbrado->has_value())
+        return {};
+    return RfcProvCertifDeTimbre(**timbrado);
+}
+
+} // namespace shell

@@ -1,0 +1,150 @@
+#include "shell/ValidaVigenciaCertificado.h"
+
+#include "platform/pki/Certificate.h"
+#include "platform/pki/Secret.h"
+#include "platform/text/Cp1252.h"
+#include "shell/CertificadoDb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace shell {
+
+using platform::Buttons;
+using platform::Icon;
+using platform::MessageSink;
+using platform::Result;
+namespace pki = platform::pki;
+
+namespace {
+
+const QString kTituloAplicacion = QStringLiteral("TELORINA");
+const QString kTituloVarnel = QStringLiteral("VARNEL");
+
+// Days of warning when VARSIS sets none (or less than one).
+constexpr int kDiasAvisoPorOmision = 5;
+
+QString fechaCorta(const QDateTime &momento)
+{
+    return QLocale::system().toString(momento.toLocalTime(), QLocale::ShortFormat);
+}
+
+void muestraError(MessageSink &sink, const platform::Error &error)
+{
+    sink.show({kTituloVarnel,
+               QStringLiteral("Ocurrio el Siguiente Error: ") + error.code + QLatin1Char(' ') + error.text(),
+               Icon::Information, Buttons::Ok});
+}
+
+// Passwords reach the key file as the bytes the operator's code page gave them.
+QByteArray bytesContrasena(const QString &contrasena)
+{
+    return platform::text::toCp1252(contrasena);
+}
+
+} // namespace
+
+QString RutaArchivoPrograma(const QString &nombre, const QString &carpeta)
+{
+    if (!nombre.isEmpty() && QDir::isAbsolutePath(nombre))
+        return nombre;
+    const QString dir = carpeta.isEmpty() ? QCoreApplication::applicationDirPath() : carpeta;
+    return QDir(dir).filePath(nombre);
+}
+
+bool ValidaVigenciaCertificado(platform::db::Db &db, MessageSink &sink, const QString &serie,
+                               const OpcionesVigencia &opciones)
+{
+    const auto archivo = leeArchivoCertificadoSerie(db, serie);
+    if (!archivo) {
+        // Without knowing the certificate the document would only fail later, at the seal.
+        muestraError(sink, archivo.error());
+        return true;
+    }
+    if (!archivo->has_value())
+        return false;
+
+    const QString ruta = RutaArchivoPrograma(**archivo, opciones.carpeta);
+    const QDateTime ahora = opciones.ahora.isValid() ? opciones.ahora : QDateTime::currentDateTime();
+
+    if (!QFileInfo(ruta).isFile()) {
+        sink.show({kTituloVarnel,
+                   QStringLiteral("El Certificado Especificado en: ") + ruta + QStringLiteral(" No Existe "),
+                   Icon::Critical, Buttons::Ok});
+        return true;
+    }
+
+    const auto certificado = pki::Certificate::fromFile(ruta);
+    if (!certificado) {
+        muestraError(sink, certificado.error());
+        return true;
+    }
+    const QDateTime vence = certificado->notAfter();
+    if (ahora > vence) {
+        sink.show({kTituloAplicacion,
+                   QStringLiteral(
+                       "El Certificado ya ha caducado, Ingrese un Certificado y Archivo Llave Renovados; "
+                       "Vigencia del Certificado Actual: ") +
+                       fechaCorta(vence),
+                   Icon::None, Buttons::Ok});
+        return true;
+    }
+    if (ahora < certificado->notBefore()) {
+        sink.show({kTituloAplicacion,
+                   QStringLiteral(
+                       "El Certificado aún no es vigente, Ingrese un Certificado vigente; Válido desde: ") +
+                       fechaCorta(certificado->notBefore()),
+                   Icon::None, Buttons::Ok});
+        return true;
+    }
+
+    const auto aviso = leeAvisoCertificado(db);
+    if (!aviso) {
+        // The certificate itself is valid: the document may go on, the operator learns why no
+        // warning could be judged.
+        muestraError(sink, aviso.error());
+        return false;
+    }
+    const int dias = aviso->dias >= 1 ? aviso->dias : kDiasAvisoPorOmision;
+    // The warning counts whole days: it runs from the expiry date minus the window through the
+    // expiry date itself, on the workstation's calendar.
+    const QDate hoy = ahora.toLocalTime().date();
+    if (dias > 1 && hoy >= vence.toLocalTime().date().addDays(-dias))
+        sink.show({kTituloAplicacion,
+                   aviso->mensaje + QStringLiteral(" Certificado de Sellos por Caducar; Válido hasta: ") +
+                       fechaCorta(vence),
+                   Icon::None, Buttons::Ok});
+    return false;
+}
+
+Result<QDateTime> FechaVencimientoCertificado(const QString &ruta)
+{
+    const auto certificado = pki::Certificate::fromFile(ruta);
+    if (!certificado)
+        return certificado.error();
+    return certificado->notAfter();
+}
+
+QDate ConvierteFechaCertificado(const QString &texto)
+{
+    return QDate::fromString(texto.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+Result<pki::PrivateKey> RsaLeeLlavePrivada(const QString &archivo, const QString &contrasena)
+{
+    QByteArray password = bytesContrasena(contrasena);
+    pki::WipeOnExit borra(password);
+    return pki::PrivateKey::fromEncryptedPkcs8File(archivo, password);
+}
+
+Result<pki::PublicKey> RsaLlavePublicaCertificado(const QString &archivo)
+{
+    const auto certificado = pki::Certificate::fromFile(archivo);
+    if (!certificado)
+        return certificado.error();
+    return certificado->publicKey();
+}
+
+} // namespace shell

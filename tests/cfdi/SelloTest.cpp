@@ -1,0 +1,218 @@
+#include "cfdi/Sello.h"
+#include "cfdi/ValidaCertificados.h"
+
+#include "shell/CertificadosPrueba.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace cfdi;
+using namespace pruebapki;
+using platform::Icon;
+using platform::RecordingSink;
+
+namespace {
+
+struct Caja {
+    const char *titulo;
+    const char *texto;
+    Icon icono;
+};
+
+const Caja kPassword{"Generador de Sello", "La contraseña no corresponde al archivo key", Icon::Information};
+const Caja kSelloVacio{"TELORINA", "A ocurrido un error en su certificado, archivo key o contraseña",
+                       Icon::None};
+const Caja kCertificado{"Generador de Sello", "El certificado no corresponde a la llave proporcionada",
+                        Icon::Information};
+const Caja kLongitud{"TELORINA", "Key length does not match length of signature block", Icon::Critical};
+const Caja kNoVerifica{"TELORINA", "A ocurrido un error en su certificado,archivo key o contraseña",
+                       Icon::None};
+
+void esperaCajas(const RecordingSink &sink, const std::vector<Caja> &cajas, const std::string &caso)
+{
+    ASSERT_EQ(sink.messages.size(), qsizetype(cajas.size())) << caso;
+    qsizetype i = 0;
+    for (const auto &c : cajas) {
+        const auto &m = sink.messages[i++];
+        EXPECT_EQ(m.title, QString::fromUtf8(c.titulo)) << caso;
+        EXPECT_EQ(m.text, QString::fromUtf8(c.texto)) << caso;
+        EXPECT_EQ(m.icon, c.icono) << caso;
+        EXPECT_EQ(m.buttons, platform::Buttons::Ok) << caso;
+    }
+}
+
+bool escribe(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray lee(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The published test key and certificate, one generated pair of another taxpayer, and a few
+// broken files beside them.
+class SelloTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<QTemporaryDir>();
+        if (auto otro = creaCsd(s_dir->path(), QStringLiteral("otro")))
+            s_otro = std::make_unique<Csd>(*otro);
+        QByteArray danada = lee(keyEku());
+        danada[40] = char(danada[40] ^ 0x5a);
+        escribe(s_dir->filePath(QStringLiteral("danada.key")), danada);
+        escribe(s_dir->filePath(QStringLiteral("texto.cer")), "no soy un certificado");
+    }
+    static void TearDownTestSuite()
+    {
+        s_otro.reset();
+        s_dir.reset();
+    }
+    void SetUp() override { ASSERT_TRUE(s_otro) << "openssl could not make the test certificate"; }
+    static QString ruta(const char *nombre) { return s_dir->filePath(QString::fromUtf8(nombre)); }
+
+    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    static inline std::unique_ptr<Csd> s_otro;
+    RecordingSink sink;
+};
+
+} // namespace
+
+TEST_F(SelloTest, sealOfTheTestKeyIsAcceptedByOpenssl)
+{
+    const QString cadena =
+        QStringLiteral("||4.0|A|25|2024-03-01T10:00:00|01|30001000000500003416|1500.00|MXN|"
+                       "1740.00|I|01|PUE|06300|EKU9003173C9|ESCUELA KEMPER URGATE|Año Señor José||");
+    const QString sello = FirmaCadenaArchivo(sink, cadena, QString::fromLatin1(kPasswordEku), keyEku());
+    ASSERT_EQ(sello.size(), 344) << "Base64 of a 2048-bit signature";
+    EXPECT_EQ(FirmaCadenaArchivo(sink, cadena, QString::fromLatin1(kPasswordEku), keyEku()), sello);
+
+    // The seal covers the UTF-8 bytes, as the XML file carries them.
+    ASSERT_TRUE(escribe(ruta("cadena.txt"), cadena.toUtf8()));
+    ASSERT_TRUE(escribe(ruta("sello.bin"), QByteArray::fromBase64(sello.toLatin1())));
+    const auto pub =
+        openssl({QStringLiteral("x509"), QStringLiteral("-inform"), QStringLiteral("DER"),
+                 QStringLiteral("-in"), cerEku(), QStringLiteral("-pubkey"), QStringLiteral("-noout")});
+    ASSERT_TRUE(escribe(ruta("pub.pem"), pub.texto));
+    const auto check =
+        openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-verify"),
+                 ruta("pub.pem"), QStringLiteral("-signature"), ruta("sello.bin"), ruta("cadena.txt")});
+    EXPECT_EQ(check.codigo, 0) << check.texto.toStdString();
+
+    const QString digest = VerificaFirmaArchivo(sink, sello, cadena, cerEku());
+    EXPECT_EQ(digest,
+              QString::fromLatin1(
+                  QCryptographicHash::hash(cadena.toUtf8(), QCryptographicHash::Sha256).toHex().toUpper()));
+    EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+TEST_F(SelloTest, keyAndCertificateNamesAreLookedUpInTheProgramFolder)
+{
+    const QString carpeta = certs();
+    const QString sello = FirmaCadenaArchivo(sink, QStringLiteral("||x||"), QString::fromLatin1(kPasswordEku),
+                                             QStringLiteral("EKU9003173C9.key"), {carpeta});
+    EXPECT_FALSE(sello.isEmpty());
+    EXPECT_EQ(VerificaFirmaArchivo(sink, sello, QStringLiteral("||x||"), QStringLiteral("EKU9003173C9.cer"),
+                                   {carpeta})
+                  .size(),
+              64);
+    EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+TEST_F(SelloTest, keyThatDoesNotOpenGivesThePasswordBoxAndNoSeal)
+{
+    const struct {
+        const char *caso;
+        QString llave;
+        QString password;
+    } kCasos[] = {
+        {"wrong password", keyEku(), QStringLiteral("12345678b")},
+        {"damaged key file", ruta("danada.key"), QString::fromLatin1(kPasswordEku)},
+        {"missing key file", ruta("no-existe.key"), QString::fromLatin1(kPasswordEku)},
+        {"a certificate instead of a key", cerEku(), QString::fromLatin1(kPasswordEku)},
+    };
+    for (const auto &c : kCasos) {
+        RecordingSink s;
+        EXPECT_TRUE(FirmaCadenaArchivo(s, QStringLiteral("||x||"), c.password, c.llave).isEmpty()) << c.caso;
+        esperaCajas(s, {kPassword}, c.caso);
+    }
+}
+
+TEST_F(SelloTest, checkRefusesSealsThatDoNotVerify)
+{
+    const QString texto = QStringLiteral("||4.0|A|1||");
+    const QString sello = FirmaCadenaArchivo(sink, texto, QString::fromLatin1(kPasswordEku), keyEku());
+    const QString selloOtro =
+        FirmaCadenaArchivo(sink, texto, QString::fromUtf8(s_otro->password), s_otro->key);
+    ASSERT_FALSE(sello.isEmpty());
+    ASSERT_FALSE(selloOtro.isEmpty());
+    const QString corto = QString::fromLatin1(QByteArray(128, 'x').toBase64());
+    const struct {
+        const char *caso;
+        QString sello;
+        QString texto;
+        QString certificado;
+        Caja caja;
+    } kCasos[] = {
+        {"empty seal", {}, texto, cerEku(), kSelloVacio},
+        {"file that is not a certificate", sello, texto, ruta("texto.cer"), kCertificado},
+        {"missing certificate", sello, texto, ruta("no-existe.cer"), kCertificado},
+        {"seal shorter than the key", corto, texto, cerEku(), kLongitud},
+        {"seal of another text", sello, QStringLiteral("||4.0|A|2||"), cerEku(), kNoVerifica},
+        {"seal of another taxpayer's key", selloOtro, texto, cerEku(), kNoVerifica},
+        {"certificate of another taxpayer", sello, texto, s_otro->cer, kNoVerifica},
+    };
+    for (const auto &c : kCasos) {
+        RecordingSink s;
+        EXPECT_TRUE(VerificaFirmaArchivo(s, c.sello, c.texto, c.certificado).isEmpty()) << c.caso;
+        esperaCajas(s, {c.caja}, c.caso);
+    }
+}
+
+TEST_F(SelloTest, keyCheckPassesOnlyForTheCertificatesOwnKey)
+{
+    const struct {
+        const char *caso;
+        QString certificado;
+        QString llave;
+        QString password;
+        bool valida;
+        std::vector<Caja> cajas;
+    } kCasos[] = {
+        {"the certificate's own key", cerEku(), keyEku(), QString::fromLatin1(kPasswordEku), true, {}},
+        {"wrong password", cerEku(), keyEku(), QStringLiteral("otra"), false, {kPassword, kSelloVacio}},
+        {"damaged key file",
+         cerEku(),
+         ruta("danada.key"),
+         QString::fromLatin1(kPasswordEku),
+         false,
+         {kPassword, kSelloVacio}},
+        {"key of another certificate",
+         cerEku(),
+         s_otro->key,
+         QString::fromUtf8(s_otro->password),
+         false,
+         {kNoVerifica}},
+        {"file that is not a certificate",
+         ruta("texto.cer"),
+         keyEku(),
+         QString::fromLatin1(kPasswordEku),
+         false,
+         {kCertificado}},
+    };
+    for (const auto &c : kCasos) {
+        RecordingSink s;
+        EXPECT_EQ(ValidaLlaveCertificado(s, c.certificado, c.llave, c.password), c.valida) << c.caso;
+        esperaCajas(s, c.cajas, c.caso);
+    }
+}
