@@ -38,7 +38,8 @@ enum class SqlType {
     Bit, TinyInt, SmallInt, Int, BigInt,
     Decimal, Money, Float, Real,
     DateTime, Date,
-    Image, VarBinary
+    Image, VarBinary,
+    SmallDateTime
 };
 
 struct ColumnType {

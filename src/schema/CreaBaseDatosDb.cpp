@@ -1,0 +1,53 @@
+#include "schema/Esquema.h"
+#include "schema/Tablas.h"
+
+namespace schema {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::db::Db;
+using platform::db::Transaction;
+
+platform::Result<bool> CreaBaseDatos(Db &db, const QString &hashAdministrador)
+{
+    for (const auto &t : tablasBase()) {
+        auto existe = db.tableExists(t.name);
+        if (!existe)
+            return existe.error();
+        if (*existe)
+            return false;
+    }
+    if (hashAdministrador.isEmpty())
+        return Error{ErrorKind::Validation,
+                     QStringLiteral("admin-password"),
+                     QStringLiteral("No hay contraseña inicial para el administrador"),
+                     {}};
+
+    Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
+    for (const auto &t : tablasBase()) {
+        if (auto s = db.createTable(t); !s)
+            return s.error();
+    }
+    // The administrator of the first operators layout: every flag 0 but PTODOS and ACTIVADO.
+    QStringList columnas;
+    QStringList marcas;
+    QVariantList valores = {QStringLiteral("ADMIN"), hashAdministrador, QStringLiteral("Administrador")};
+    for (const auto &c : tabla(QStringLiteral("USUARIOS")).columns) {
+        columnas.append(c.name);
+        marcas.append(QStringLiteral("?"));
+        if (columnas.size() > 3)
+            valores.append(c.name == QLatin1String("PTODOS") || c.name == QLatin1String("ACTIVADO") ? 1 : 0);
+    }
+    if (auto r = db.exec(QStringLiteral("INSERT INTO USUARIOS (%1) VALUES (%2)")
+                             .arg(columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+                         valores);
+        !r)
+        return r.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return true;
+}
+
+} // namespace schema

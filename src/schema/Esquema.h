@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "schema/Paso.h"
+
+#include <QList>
+#include <QString>
+
+namespace schema {
+
+// Creates the base tables and the administrator operator in a database that has none of them,
+// as one transaction: a failed creation leaves nothing behind. A database that holds any base
+// table is left untouched. True when it created them.
+platform::Result<bool> CreaBaseDatos(platform::db::Db &db, const QString &hashAdministrador);
+
+// The schema steps of the main window's load, by their number in the sequence. None raises an
+// error: each reports its failures through the message sink and the sequence goes on.
+void ActualizaEstructura(Entorno &e);        //  1
+void CreaTablasCFDI33(Entorno &e);           //  2
+void AgregaColumnasCFDI33(Entorno &e);       //  3
+void AmpliaTiposColumnas(Entorno &e);        //  4
+void CreaTablasComercioExterior(Entorno &e); //  5
+void ActualizaTablasMultiPac(Entorno &e);    //  6
+void CreaTablasCancelacion(Entorno &e);      //  9 and 11
+void DepuraTablasCancelacion(Entorno &e);    // 10
+void CreaTablasImpLocales(Entorno &e);       // 12
+void CreaTablasINE(Entorno &e);              // 13
+void CreaTablasTempCE(Entorno &e);           // 14
+void CreaTablasNotarios(Entorno &e);         // 15
+void CreaTablasSPConstruccion(Entorno &e);   // 16
+void CreaTablasIEDU(Entorno &e);             // 17
+void CreaTablaCancelacionV20(Entorno &e);    // 18
+void CreaCatalogos40(Entorno &e);            // 19
+void CreaTablasPagos20(Entorno &e);          // 20
+void CreaTablaUsuarios(Entorno &e);          // 21
+void ActualizaTablas40(Entorno &e);          // 22
+void AsignaTipoDocumentoSerie(Entorno &e);   // 23
+void ActualizaCertificadoSerie(Entorno &e);  // 24
+void ConvierteRegimenSucursal(Entorno &e);   // 25
+
+struct PasoEsquema {
+    int numero;
+    const char *nombre;
+    void (*ejecuta)(Entorno &);
+};
+
+// Steps 1 to 6 and 9 to 25 in the order of the load (steps 7 and 8 are the PAC downloads).
+const QList<PasoEsquema> &pasosEsquema();
+
+// The steps whose number lies in [desde, hasta], in order.
+void ejecutaPasos(Entorno &e, int desde, int hasta);
+// Steps 1 to 6: the main window's load runs them before the PAC downloads.
+void actualizaEsquemaAntesDeDescargas(Entorno &e);
+// Steps 9 to 25: after the downloads.
+void actualizaEsquemaDespuesDeDescargas(Entorno &e);
+// The whole sequence with no downloads between (a database brought up to date without the
+// network, and the tests).
+void actualizaEsquema(Entorno &e);
+
+} // namespace schema

@@ -1,0 +1,173 @@
+// Steps 19 to 22: the CFDI 4.0 catalogs and Pagos 2.0 tables, the operators table and the
+// CFDI 4.0 columns.
+#include "schema/Esquema.h"
+#include "schema/Tablas.h"
+
+namespace schema {
+
+using platform::db::ColumnInfo;
+using platform::db::ColumnType;
+using platform::db::SqlType;
+using platform::db::Transaction;
+using namespace titulo;
+
+namespace {
+
+QString q(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+void creaTablas40(Entorno &e, std::initializer_list<const char *> tablas)
+{
+    Paso p(e);
+    for (const char *t : tablas) {
+        const Sonda s = p.tabla(q(t));
+        p.revisa(VARNELF, texto::conexionCreate("Base de Datos"));
+        if (s != Sonda::Existe) {
+            p.crea(q(t));
+        } else if (QLatin1String(t) == QLatin1String("INFORMACIONGLOBAL")) {
+            // Quien holds the operator's login, 20 characters.
+            ColumnInfo c;
+            if (p.columna(q(t), QStringLiteral("Quien"), &c) == Sonda::Existe &&
+                c.type.type == SqlType::VarChar && c.type.length < 20)
+                p.cambiaTipo(q(t), QStringLiteral("Quien"), tipo::varchar(20));
+        }
+        p.revisa(VARNELF, texto::create());
+    }
+}
+
+} // namespace
+
+// ---- 19, 20 ---------------------------------------------------------------------------------
+
+void CreaCatalogos40(Entorno &e)
+{
+    creaTablas40(e, {"CAT_EXPORTACION", "CAT_PERIODICIDAD", "CAT_MESES", "CAT_OBJETOIMP"});
+}
+
+void CreaTablasPagos20(Entorno &e)
+{
+    creaTablas40(e, {"INFORMACIONGLOBAL", "Totales_pagos", "Impuestos_pagos_dr", "Temp_Impuestos_pagos_dr",
+                     "Impuestos_retencionesp", "Impuestos_trasladosp"});
+}
+
+// ---- 21 -------------------------------------------------------------------------------------
+
+void CreaTablaUsuarios(Entorno &e)
+{
+    // Shows nothing. A failed probe leaves the table alone; a rebuild is one transaction, so a
+    // failure keeps the old operators and the next load tries again.
+    auto actual = e.db.column(QStringLiteral("USUARIOS"), QStringLiteral("p_visualizar_documentos"));
+    if (!actual || actual->has_value())
+        return;
+    if (!e.hashAdministrador) {
+        qCWarning(lcSchema) << "USUARIOS sin reconstruir: no hay contraseña inicial del administrador";
+        return;
+    }
+
+    const auto &layout = tablaUsuariosActual();
+    Transaction tx(e.db);
+    const auto falla = [](const platform::Error &err) { qCWarning(lcSchema).noquote() << err.text(); };
+    auto existe = e.db.tableExists(QStringLiteral("USUARIOS"));
+    if (!existe)
+        return falla(existe.error());
+    if (*existe) {
+        if (auto s = e.db.dropTable(QStringLiteral("USUARIOS")); !s)
+            return falla(s.error());
+    }
+    if (auto s = e.db.createTable(layout); !s)
+        return falla(s.error());
+    const QString hash = e.hashAdministrador();
+    if (hash.isEmpty()) {
+        qCWarning(lcSchema) << "USUARIOS sin reconstruir: no se obtuvo el hash de la contraseña inicial";
+        return;
+    }
+
+    // The administrator: every flag 1, branch 1; the 42 columns from login to p_reportes.
+    QStringList nombres;
+    QStringList marcas;
+    QVariantList valores = {QStringLiteral("ADMIN"), hash, QStringLiteral("Administrador")};
+    for (const auto &c : layout.columns) {
+        if (c.identity || c.name == QLatin1String("PIMPORTACAT"))
+            continue;
+        nombres.append(c.name);
+        marcas.append(QStringLiteral("?"));
+        if (nombres.size() > 3)
+            valores.append(1);
+    }
+    if (auto r = e.db.exec(QStringLiteral("INSERT INTO USUARIOS (%1) VALUES (%2)")
+                               .arg(nombres.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
+                           valores);
+        !r)
+        return falla(r.error());
+    if (auto s = tx.commit(); !s)
+        falla(s.error());
+}
+
+// ---- 22 -------------------------------------------------------------------------------------
+
+void ActualizaTablas40(Entorno &e)
+{
+    struct Agregada {
+        const char *columna;
+        ColumnType tipo;
+    };
+    struct Fila {
+        const char *tabla;
+        const char *sonda;
+        QList<Agregada> columnas;
+    };
+    const ColumnType v20 = tipo::varchar(20);
+    const QList<Fila> filas = {
+        {"VARSIS", "Denominacion", {{"Denominacion", tipo::varchar(300)}}},
+        {"VARSIS", "FacAtrAdquirente", {{"FacAtrAdquirente", tipo::varchar(10)}}},
+        // CERTIFICADO receives the certificate of APROBACION (150 characters there).
+        {"CLAFIEL",
+         "TIPO_DOCUMENTO",
+         {{"TIPO_DOCUMENTO", v20}, {"SUCURSAL", v20}, {"CERTIFICADO", tipo::varchar(150)}}},
+        {"HONORARIOS", "VersionCFDI", {{"VersionCFDI", v20}}},
+        {"PAGOS", "VersionCFDI", {{"VersionCFDI", v20}}},
+        {"HONORARIOS", "RegimenFiscalReceptor", {{"RegimenFiscalReceptor", v20}}},
+        {"PAGOS", "RegimenFiscalReceptor", {{"RegimenFiscalReceptor", v20}}},
+        {"HONORARIOS", "Exportacion", {{"Exportacion", v20}}},
+        {"PAGOS", "Exportacion", {{"Exportacion", v20}}},
+        {"DETHONORARIOS", "ObjetoImp", {{"ObjetoImp", v20}}},
+        {"DETPAGOS", "ObjetoImp", {{"ObjetoImp", v20}}},
+        {"CAT_USOCFDI", "C_REGIMENFISCALRECEPTOR", {{"C_REGIMENFISCALRECEPTOR", tipo::varchar(200)}}},
+        {"CLIENTES", "RegimenFiscalReceptor", {{"RegimenFiscalReceptor", v20}}},
+        {"ARTICULOS", "ObjetoImp", {{"ObjetoImp", v20}}},
+        {"RECEPCION_PAGOS", "PARTIDA", {{"PARTIDA", tipo::entero()}, {"CONTROL_RP", tipo::entero()}}},
+        {"PAGOS_DETDR",
+         "EQUIVALENCIA_DR",
+         {{"CONTROL_RP", tipo::entero()},
+          {"EQUIVALENCIA_DR", tipo::decimal(18, 6)},
+          {"OBJETO_IMP_DR", tipo::varchar(10)}}},
+        {"TEMP_PAGOS_DETDR",
+         "EQUIVALENCIA_DR",
+         {{"CONTROL_RP", tipo::entero()},
+          {"EQUIVALENCIA_DR", tipo::decimal(18, 6)},
+          {"OBJETO_IMP_DR", tipo::varchar(10)}}},
+    };
+    // Shows nothing: a failed statement is passed over. A companion column that the table has
+    // already (TEMP_PAGOS_DETDR.CONTROL_RP, there from its creation) is not added again; only the
+    // probed column decides whether a row runs.
+    Paso p(e);
+    for (const auto &f : filas) {
+        if (p.columna(q(f.tabla), q(f.sonda)) == Sonda::Existe)
+            continue;
+        for (const auto &a : f.columnas) {
+            if (QLatin1String(a.columna) != QLatin1String(f.sonda) &&
+                p.columna(q(f.tabla), q(a.columna)) == Sonda::Existe)
+                continue;
+            p.agrega(q(f.tabla), columna(a.columna, a.tipo));
+        }
+    }
+    ColumnInfo c;
+    if (p.columna(QStringLiteral("CLAFIEL"), QStringLiteral("CERTIFICADO"), &c) == Sonda::Existe &&
+        c.type.type == SqlType::VarChar && c.type.length < 150)
+        p.cambiaTipo(QStringLiteral("CLAFIEL"), QStringLiteral("CERTIFICADO"), tipo::varchar(150));
+    p.limpia();
+}
+
+} // namespace schema
