@@ -109,7 +109,20 @@ void DbTest::SetUp()
         GTEST_SKIP() << m_scratch->reason().toStdString();
 }
 
-QString satDir() { return QStringLiteral(TELORINA_SOURCE_DIR "/../shared/sat"); }
+QString sharedDir()
+{
+    // The tax authority's files and tools sit beside the project; a checkout elsewhere names
+    // them with TELORINA_SHARED.
+    const QStringList candidates = {qEnvironmentVariable("TELORINA_SHARED"),
+                                    QStringLiteral(TELORINA_SOURCE_DIR "/../shared"),
+                                    QStringLiteral("/work/shared")};
+    for (const auto &c : candidates)
+        if (!c.isEmpty() && QDir(c).exists(QStringLiteral("sat")))
+            return QDir(c).absolutePath();
+    return QStringLiteral(TELORINA_SOURCE_DIR "/../shared");
+}
+
+QString satDir() { return sharedDir() + QStringLiteral("/sat"); }
 QString dataDir() { return QStringLiteral(TELORINA_SOURCE_DIR "/tests/data"); }
 
 } // namespace testsupport

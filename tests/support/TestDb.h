@@ -60,7 +60,8 @@ private:
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(::testsupport::engines()), \
                              ::testsupport::engineName)
 
-// Folder of the shared tax-authority files (schemas, test certificates).
+// Folder of the tax authority's files (sat/: schemas, test certificates) and tools (tools/sat-check).
+QString sharedDir();
 QString satDir();
 // Folder of tests/data.
 QString dataDir();
