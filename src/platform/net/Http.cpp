@@ -1,0 +1,149 @@
+#include "platform/net/Http.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace platform::net {
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+    QByteArray *body;
+    qsizetype limit;
+    bool overflow = false;
+};
+
+size_t writeAnswer(char *data, size_t size, size_t count, void *user)
+{
+    auto *sink = static_cast<Sink *>(user);
+    const size_t n = size * count;
+    if (sink->body->size() + qsizetype(n) > sink->limit) {
+        sink->overflow = true;
+        return 0; // makes curl stop with CURLE_WRITE_ERROR
+    }
+    sink->body->append(data, qsizetype(n));
+    return n;
+}
+
+QString operatorMessage(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Se agotó el tiempo de espera de la respuesta del servicio web");
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("No se encontró el servidor del servicio web");
+    case CURLE_COULDNT_CONNECT: return QStringLiteral("No se pudo conectar con el servicio web");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("No se pudo verificar la conexión segura con el servicio web");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return QStringLiteral("La dirección del servicio web no es válida");
+    default: return QStringLiteral("Error de comunicación con el servicio web");
+    }
+}
+
+// Loopback is never sent through a proxy, whatever the environment says; the user's own
+// no_proxy list is kept.
+QByteArray noProxyList()
+{
+    QByteArray list = qgetenv("no_proxy");
+    if (list.isEmpty())
+        list = qgetenv("NO_PROXY");
+    if (!list.isEmpty())
+        list += ',';
+    return list + "localhost,127.0.0.1,::1";
+}
+
+} // namespace
+
+QString redactedUrl(const QString &url)
+{
+    QUrl u(url);
+    if (!u.isValid())
+        return QStringLiteral("(dirección no válida)");
+    return u.toString(QUrl::RemoveUserInfo);
+}
+
+Result<HttpResponse> post(const HttpRequest &request)
+{
+    initCurlOnce();
+    const QUrl url(request.url, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        return Error{ErrorKind::Network, QStringLiteral("url"),
+                     QStringLiteral("La dirección del servicio web no es válida"), redactedUrl(request.url)};
+    }
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl)
+        return Error{ErrorKind::Internal, QStringLiteral("curl-init"),
+                     QStringLiteral("Error de comunicación con el servicio web"),
+                     QStringLiteral("curl_easy_init")};
+
+    curl_slist *list = nullptr;
+    for (const auto &h : request.headers)
+        list = curl_slist_append(list, QByteArray(h.first + ": " + h.second).constData());
+    // No "Expect: 100-continue" round trip before the body.
+    list = curl_slist_append(list, "Expect:");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(list, &curl_slist_free_all);
+
+    const QByteArray target = url.toEncoded();
+    const QByteArray noProxy = noProxyList();
+    const QByteArray caFile = request.caFile.toLocal8Bit();
+    char errbuf[CURL_ERROR_SIZE] = {};
+    HttpResponse response;
+    Sink sink{&response.body, request.maxAnswerBytes};
+
+    CURL *h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, target.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "TELORINA");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+    curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeAnswer);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK) {
+        QString detail = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        if (sink.overflow)
+            detail = QStringLiteral("respuesta mayor a %1 bytes").arg(request.maxAnswerBytes);
+        return Error{ErrorKind::Network, QStringLiteral("curl-%1").arg(int(rc)),
+                     sink.overflow ? QStringLiteral("La respuesta del servicio web es demasiado grande")
+                                   : operatorMessage(rc),
+                     detail + QStringLiteral(" (") + redactedUrl(request.url) + QLatin1Char(')')};
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    const char *type = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
+    response.status = int(status);
+    response.contentType = type ? QByteArray(type) : QByteArray();
+    return response;
+}
+
+} // namespace platform::net

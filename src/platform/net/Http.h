@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace platform::net {
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// One synchronous HTTP(S) request. Certificates and host names are always verified; `caFile`
+// only adds a trust anchor (a private CA), it never turns the check off.
+struct HttpRequest {
+    QString url;
+    QByteArray body;
+    Headers headers;
+    int connectTimeoutMs = 15000;
+    int timeoutMs = 60000; // whole exchange, connect included
+    QString caFile;
+    qsizetype maxAnswerBytes = 64 * 1024 * 1024;
+};
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+};
+
+// POST the request and wait for the answer. Any HTTP status is an answer; only a failure of the
+// transport (no connection, unknown host, time-out, TLS refused, answer too large) is an Error of
+// kind Network whose code is "curl-<n>".
+Result<HttpResponse> post(const HttpRequest &request);
+
+// The address with any user:password part removed, for messages and logs.
+QString redactedUrl(const QString &url);
+
+} // namespace platform::net

@@ -1,0 +1,107 @@
+#include "platform/net/SoapAnswer.h"
+
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <vector>
+
+namespace platform::net {
+
+struct SoapAnswer::Node {
+    QString name;
+    QString text;
+    std::vector<Node> children;
+};
+
+namespace {
+
+constexpr int kMaxDepth = 256;
+
+const SoapAnswer::Node *find(const SoapAnswer::Node &node, const QStringList &steps, int i)
+{
+    if (node.name != steps[i])
+        return nullptr;
+    if (i + 1 == steps.size())
+        return &node;
+    for (const auto &child : node.children) {
+        if (const auto *hit = find(child, steps, i + 1))
+            return hit;
+    }
+    return nullptr;
+}
+
+Error parseError(const QString &detail)
+{
+    return Error{ErrorKind::Parse, QStringLiteral("xml"),
+                 QStringLiteral("La respuesta del servicio web no es un XML válido"), detail};
+}
+
+} // namespace
+
+Result<SoapAnswer> SoapAnswer::parse(const QByteArray &text)
+{
+    QXmlStreamReader reader(text);
+    auto root = std::make_shared<Node>();
+    std::vector<Node *> open;
+    bool haveRoot = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD: return parseError(QStringLiteral("la respuesta declara un DTD"));
+        case QXmlStreamReader::EntityReference: return parseError(QStringLiteral("entidad no declarada"));
+        case QXmlStreamReader::StartElement: {
+            if (open.empty()) {
+                if (haveRoot)
+                    return parseError(QStringLiteral("más de un elemento raíz"));
+                haveRoot = true;
+                root->name = reader.qualifiedName().toString();
+                open.push_back(root.get());
+            } else {
+                if (int(open.size()) >= kMaxDepth)
+                    return parseError(QStringLiteral("anidamiento excesivo"));
+                auto &children = open.back()->children;
+                children.push_back(Node{reader.qualifiedName().toString(), {}, {}});
+                open.push_back(&children.back());
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement: open.pop_back(); break;
+        case QXmlStreamReader::Characters:
+            if (!open.empty())
+                open.back()->text += reader.text();
+            break;
+        default: break;
+        }
+    }
+    if (reader.hasError())
+        return parseError(QStringLiteral("línea %1, columna %2: %3")
+                              .arg(reader.lineNumber())
+                              .arg(reader.columnNumber())
+                              .arg(reader.errorString()));
+    if (!haveRoot)
+        return parseError(QStringLiteral("la respuesta está vacía"));
+    SoapAnswer answer;
+    answer.m_root = std::move(root);
+    return answer;
+}
+
+std::optional<QString> SoapAnswer::text(const QString &path) const
+{
+    const QStringList steps = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!m_root || steps.isEmpty())
+        return std::nullopt;
+    if (const auto *node = find(*m_root, steps, 0))
+        return node->text;
+    return std::nullopt;
+}
+
+bool SoapAnswer::has(const QString &path) const
+{
+    return text(path).has_value();
+}
+
+QString SoapAnswer::rootName() const
+{
+    return m_root ? m_root->name : QString();
+}
+
+} // namespace platform::net

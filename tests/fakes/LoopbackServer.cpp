@@ -1,0 +1,142 @@
+#include "fakes/LoopbackServer.h"
+
+#include <QFile>
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace fakes {
+
+struct LoopbackServer::Impl {
+    httplib::Server server;
+    std::thread thread;
+    int port = -1;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopping;
+    bool closing = false;
+    QMap<QByteArray, std::function<Canned(const Recorded &)>> handlers;
+    std::optional<Canned> others;
+    Recorded last;
+    int count = 0;
+
+    void serve(const httplib::Request &req, httplib::Response &res)
+    {
+        Recorded rec;
+        rec.method = QByteArray::fromStdString(req.method);
+        rec.path = QByteArray::fromStdString(req.path);
+        rec.target = QByteArray::fromStdString(req.target);
+        rec.body = QByteArray::fromStdString(req.body);
+        for (const auto &[name, value] : req.headers)
+            rec.headers.insert(QByteArray::fromStdString(name).toLower(), QByteArray::fromStdString(value));
+
+        std::function<Canned(const Recorded &)> handler;
+        std::optional<Canned> fallback;
+        {
+            std::lock_guard lock(mutex);
+            last = rec;
+            ++count;
+            handler = handlers.value(rec.path);
+            fallback = others;
+        }
+        Canned canned;
+        if (handler)
+            canned = handler(rec);
+        else if (fallback)
+            canned = *fallback;
+        else
+            canned = Canned{404, "text/plain", "Not Found", 0};
+
+        if (canned.delayMs > 0) {
+            // Woken early when the server shuts down, so a test never waits for the delay.
+            std::unique_lock lock(mutex);
+            stopping.wait_for(lock, std::chrono::milliseconds(canned.delayMs), [this] { return closing; });
+        }
+        res.status = canned.status;
+        res.set_content(canned.body.toStdString(), canned.contentType.toStdString());
+    }
+};
+
+LoopbackServer::LoopbackServer() : d(std::make_unique<Impl>())
+{
+    auto handler = [this](const httplib::Request &req, httplib::Response &res) { d->serve(req, res); };
+    d->server.Post(".*", handler);
+    d->server.Get(".*", handler);
+    d->server.set_keep_alive_max_count(1);
+    d->port = d->server.bind_to_any_port("127.0.0.1");
+    if (d->port > 0) {
+        d->thread = std::thread([this] { d->server.listen_after_bind(); });
+        // stop() before the loop runs would be lost and leave the loop running for ever.
+        while (!d->server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->closing = true;
+    }
+    d->stopping.notify_all();
+    d->server.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+int LoopbackServer::port() const
+{
+    return d->port;
+}
+
+QString LoopbackServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(d->port).arg(path);
+}
+
+void LoopbackServer::answer(const QByteArray &path, Canned canned)
+{
+    answerWith(path, [canned](const Recorded &) { return canned; });
+}
+
+void LoopbackServer::answerFile(const QByteArray &path, const QString &file, int status)
+{
+    QFile f(file);
+    Canned canned;
+    canned.status = status;
+    if (f.open(QIODevice::ReadOnly))
+        canned.body = f.readAll();
+    else
+        canned = Canned{500, "text/plain", "canned file missing: " + file.toUtf8(), 0};
+    answer(path, canned);
+}
+
+void LoopbackServer::answerWith(const QByteArray &path, std::function<Canned(const Recorded &)> handler)
+{
+    std::lock_guard lock(d->mutex);
+    d->handlers.insert(path, std::move(handler));
+}
+
+void LoopbackServer::answerOthers(Canned canned)
+{
+    std::lock_guard lock(d->mutex);
+    d->others = std::move(canned);
+}
+
+Recorded LoopbackServer::last() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->last;
+}
+
+int LoopbackServer::count() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->count;
+}
+
+} // namespace fakes

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace fakes {
+
+// What a double received: the last request is kept so a test can check what was sent.
+struct Recorded {
+    QByteArray method;
+    QByteArray path;                      // without the query
+    QByteArray target;                    // path and query as sent
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+struct Canned {
+    int status = 200;
+    QByteArray contentType = "text/xml; charset=utf-8";
+    QByteArray body;
+    int delayMs = 0; // wait before answering, to make a client's time-out fire
+};
+
+// An HTTP server on 127.0.0.1 and a free port, in a thread of its own, that answers every path
+// from canned answers or from a function. Unknown paths get 404. Never listens beyond loopback.
+class LoopbackServer {
+public:
+    LoopbackServer();
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer &) = delete;
+    LoopbackServer &operator=(const LoopbackServer &) = delete;
+
+    int port() const;
+    // "http://127.0.0.1:<port>" followed by the path (which should begin with "/").
+    QString url(const QString &path) const;
+
+    void answer(const QByteArray &path, Canned canned);
+    void answerFile(const QByteArray &path, const QString &file, int status = 200);
+    void answerWith(const QByteArray &path, std::function<Canned(const Recorded &)> handler);
+    // Every path not given its own answer.
+    void answerOthers(Canned canned);
+
+    Recorded last() const;
+    int count() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace fakes
