@@ -4,6 +4,7 @@
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Keys.h"
 #include "platform/pki/Secret.h"
+#include "platform/settings/SecretStore.h"
 #include "platform/text/Cp1252.h"
 #include "shell/Base64.h"
 #include "shell/ValidaVigenciaCertificado.h"
@@ -32,10 +33,29 @@ QByteArray bytesContrasena(const QString &contrasena)
     return platform::text::toCp1252(contrasena);
 }
 
-// CLAFIEL.CLAVE keeps the password's characters in Base64.
-QByteArray contrasenaDeClave(const QString &clave)
+// CLAFIEL.CLAVE keeps the password's characters sealed by the secret store or, as earlier
+// editions wrote it, in Base64.
+Result<QByteArray> contrasenaDeClave(const QString &clave, const OpcionesSello &opciones)
 {
-    QString texto = shell::DecodificaBase64(clave);
+    using platform::settings::SecretStore;
+    QString texto;
+    if (SecretStore::isSealed(clave)) {
+        std::optional<SecretStore> propio;
+        const SecretStore *secretos = opciones.secretos;
+        if (secretos == nullptr) {
+            auto abierto = SecretStore::open();
+            if (!abierto)
+                return abierto.error();
+            propio.emplace(std::move(*abierto));
+            secretos = &*propio;
+        }
+        auto claro = secretos->decrypt(clave);
+        if (!claro)
+            return claro.error();
+        texto = std::move(*claro);
+    } else {
+        texto = shell::DecodificaBase64(clave);
+    }
     QByteArray bytes = platform::text::toCp1252(texto);
     pki::wipe(texto);
     return bytes;
@@ -102,9 +122,11 @@ Result<QString> FirmaCadena(Db &db, MessageSink &sink, const QString &texto, con
     auto serieLlave = leeLlaveSerie(db, serie);
     if (!serieLlave)
         return serieLlave.error();
-    QByteArray password = contrasenaDeClave(serieLlave->clave);
+    auto password = contrasenaDeClave(serieLlave->clave, opciones);
     pki::wipe(serieLlave->clave);
-    return sella(sink, texto, password,
+    if (!password)
+        return password.error();
+    return sella(sink, texto, *password,
                  shell::RutaArchivoPrograma(serieLlave->archivoLlave, opciones.carpeta));
 }
 

@@ -8,13 +8,19 @@
 namespace platform::db {
 class Db;
 }
+namespace platform::settings {
+class SecretStore;
+}
 
 namespace cfdi {
 
 // Where the key and certificate files of a series are found: names stored without a folder are
-// looked up in `carpeta`, the program's folder when it is empty.
+// looked up in `carpeta`, the program's folder when it is empty. A key password stored encrypted
+// (CLAFIEL.CLAVE written by the secret store) is opened with `secretos`, the operator's own store
+// when none is given; one stored the old way, in Base64, is decoded.
 struct OpcionesSello {
     QString carpeta;
+    const platform::settings::SecretStore *secretos = nullptr;
 };
 
 // The seal of a text: RSA PKCS#1 v1.5 over the SHA-256 digest of the text's UTF-8 bytes (the
@@ -26,7 +32,8 @@ struct OpcionesSello {
 // and gives an empty seal; the password and the key are wiped from memory before returning.
 QString FirmaCadenaArchivo(platform::MessageSink &sink, const QString &texto, const QString &contrasena,
                            const QString &archivoLlave, const OpcionesSello &opciones = {});
-// Fails only when the series cannot be read (database error, no CLAFIEL row).
+// Fails only when the series cannot be read (database error, no CLAFIEL row, a stored password
+// the secret store cannot open).
 platform::Result<QString> FirmaCadena(platform::db::Db &db, platform::MessageSink &sink, const QString &texto,
                                       const QString &serie, const OpcionesSello &opciones = {});
 
