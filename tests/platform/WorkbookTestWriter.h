@@ -157,7 +157,7 @@ inline QByteArray workbookStream(const QList<Sheet> &sheets)
     for (const Sheet &s : sheets)
         for (const auto &row : s.rows)
             for (const Cell &c : row)
-                if (c.type == Cell::Type::Text) {
+                if (c.type == Cell::Type::Text && !c.text.isEmpty()) {
                     ++total;
                     if (!index.contains(c.text)) {
                         index.insert(c.text, quint32(strings.size()));
@@ -226,7 +226,10 @@ inline QByteArray workbookStream(const QList<Sheet> &sheets)
         for (int r = 0; r < s.rows.size(); ++r) {
             for (int c = 0; c < s.rows[r].size(); ++c) {
                 const Cell &cell = s.rows[r][c];
-                if (cell.type == Cell::Type::Text) {
+                // As in Excel, an empty text is no cell at all (freexl refuses an empty shared string).
+                if (cell.type == Cell::Type::Text && cell.text.isEmpty()) {
+                    continue;
+                } else if (cell.type == Cell::Type::Text) {
                     out.record(0x00FD, body([&](Stream &b) {
                                    b.u16(quint16(r));
                                    b.u16(quint16(c));

@@ -1,0 +1,151 @@
+#include "masterdata/ClienteDb.h"
+
+#include "masterdata/CatalogoConsultas.h"
+
+namespace masterdata {
+
+namespace {
+
+using platform::Result;
+using platform::Status;
+using platform::db::Db;
+using platform::db::Row;
+
+const QString kSelect = QStringLiteral(
+    "SELECT ID, RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, PAIS, PLAZO, CORREO, "
+    "METODOPAGO, NUMCTAPAG, RETIVA, RETISR, REGIMENFISCALRECEPTOR FROM CLIENTES");
+
+Cliente deFila(const Row &r)
+{
+    Cliente c;
+    c.id = r.integer(QStringLiteral("ID"));
+    c.rfc = r.text(QStringLiteral("RFC"));
+    c.contribuyente = r.text(QStringLiteral("CONTRIBUYENTE"));
+    c.direccion = r.text(QStringLiteral("DIRECCION"));
+    c.colonia = r.text(QStringLiteral("COLONIA"));
+    c.ciudad = r.text(QStringLiteral("CIUDAD"));
+    c.estado = r.text(QStringLiteral("ESTADO"));
+    c.delegacion = r.text(QStringLiteral("DELEGACION"));
+    c.cp = r.text(QStringLiteral("CP"));
+    c.pais = r.text(QStringLiteral("PAIS"));
+    if (!r.isNull(QStringLiteral("PLAZO")))
+        c.plazo = r.integer(QStringLiteral("PLAZO"));
+    c.correo = r.text(QStringLiteral("CORREO"));
+    c.metodoPago = r.text(QStringLiteral("METODOPAGO"));
+    c.numCtaPag = r.text(QStringLiteral("NUMCTAPAG"));
+    // A flag stored as NULL reads as a clear box.
+    c.retIva = int(r.integer(QStringLiteral("RETIVA")));
+    c.retIsr = int(r.integer(QStringLiteral("RETISR")));
+    c.regimen = r.text(QStringLiteral("REGIMENFISCALRECEPTOR"));
+    return c;
+}
+
+Result<QList<Cliente>> lee(Db &db, const QString &sql, const QVariantList &params)
+{
+    auto filas = db.query(sql, params);
+    if (!filas)
+        return filas.error();
+    QList<Cliente> out;
+    out.reserve(filas->size());
+    for (const auto &r : *filas)
+        out.append(deFila(r));
+    return out;
+}
+
+QVariant plazo(const Cliente &c)
+{
+    return c.plazo ? QVariant(*c.plazo) : QVariant(0);
+}
+
+} // namespace
+
+std::optional<BusquedaCliente> busquedaCliente(const QString &texto)
+{
+    if (texto == QLatin1String("Contribuyente"))
+        return BusquedaCliente::Contribuyente;
+    if (texto == QLatin1String("RFC"))
+        return BusquedaCliente::RFC;
+    return std::nullopt;
+}
+
+QStringList itemsBusquedaCliente()
+{
+    return {QStringLiteral("Contribuyente"), QStringLiteral("RFC")};
+}
+
+Result<QList<Cliente>> readClientes(Db &db)
+{
+    return lee(db, kSelect + QStringLiteral(" ORDER BY ID"), {});
+}
+
+Result<QList<Cliente>> buscaClientes(Db &db, BusquedaCliente campo, const QString &texto)
+{
+    // The column comes from the enum, never from the text.
+    const QString columna =
+        campo == BusquedaCliente::RFC ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE");
+    const QString sql = kSelect + QStringLiteral(" WHERE ") + db.ciLike(columna, QStringLiteral("?")) +
+                        QStringLiteral(" ESCAPE '") + QChar(kEscapeLike) + QStringLiteral("' ORDER BY ID");
+    return lee(db, sql, {patronPrefijo(texto)});
+}
+
+Result<qint64> insertaCliente(Db &db, const Cliente &c)
+{
+    auto n =
+        db.exec(QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC, DIRECCION, COLONIA, CIUDAD, "
+                               "DELEGACION, CP, ESTADO, PAIS, PLAZO, CORREO, METODOPAGO, NUMCTAPAG, RETIVA, "
+                               "RETISR, REGIMENFISCALRECEPTOR) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {c.contribuyente, c.rfc, c.direccion, c.colonia, c.ciudad, c.delegacion, c.cp, c.estado,
+                 c.pais, plazo(c), c.correo, c.metodoPago, c.numCtaPag, c.retIva, c.retIsr, c.regimen});
+    if (!n)
+        return n.error();
+    return db.lastInsertId(QStringLiteral("CLIENTES"), QStringLiteral("ID"));
+}
+
+Status modificaCliente(Db &db, const Cliente &c)
+{
+    auto n =
+        db.exec(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = ?, RFC = ?, DIRECCION = ?, COLONIA = ?, "
+                               "CIUDAD = ?, DELEGACION = ?, CP = ?, ESTADO = ?, PAIS = ?, PLAZO = ?, "
+                               "CORREO = ?, METODOPAGO = ?, NUMCTAPAG = ?, RETIVA = ?, RETISR = ?, "
+                               "REGIMENFISCALRECEPTOR = ? WHERE ID = ?"),
+                {c.contribuyente, c.rfc, c.direccion, c.colonia, c.ciudad, c.delegacion, c.cp, c.estado,
+                 c.pais, plazo(c), c.correo, c.metodoPago, c.numCtaPag, c.retIva, c.retIsr, c.regimen, c.id});
+    if (!n)
+        return n.error();
+    return {};
+}
+
+Status eliminaCliente(Db &db, qint64 id)
+{
+    auto n = db.exec(QStringLiteral("DELETE FROM CLIENTES WHERE ID = ?"), {id});
+    if (!n)
+        return n.error();
+    return {};
+}
+
+Result<QStringList> readDescripcionesFormaPago(Db &db)
+{
+    auto lista = readListaCatalogo(db, Relleno::FormaPago);
+    if (!lista)
+        return lista.error();
+    // The filler joins code and description; the editor offers the descriptions alone.
+    QStringList out;
+    // A code never holds the separator, so the first one ends it.
+    const QString separador = QStringLiteral(" - ");
+    for (const QString &entrada : std::as_const(lista->entradas)) {
+        const qsizetype pos = entrada.indexOf(separador);
+        out.append(pos < 0 ? entrada : entrada.mid(pos + separador.size()));
+    }
+    return out;
+}
+
+Result<QStringList> readRegimenesFiscales(Db &db)
+{
+    auto lista = readListaCatalogo(db, Relleno::RegimenFiscal);
+    if (!lista)
+        return lista.error();
+    return lista->entradas;
+}
+
+} // namespace masterdata

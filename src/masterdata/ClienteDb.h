@@ -1,0 +1,40 @@
+#pragma once
+
+#include "masterdata/Cliente.h"
+#include "platform/Result.h"
+#include "platform/db/Db.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace masterdata {
+
+// The column the customer list searches, as its "Buscar por:" list names it.
+enum class BusquedaCliente { Contribuyente, RFC };
+// "Contribuyente" or "RFC" (the list's items); nothing for any other text.
+std::optional<BusquedaCliente> busquedaCliente(const QString &texto);
+// The items of the list, in order.
+QStringList itemsBusquedaCliente();
+
+// Every customer, in the order they were added.
+platform::Result<QList<Cliente>> readClientes(platform::db::Db &db);
+// The customers whose name or RFC begins with the text, compared without regard to letter case.
+// The text is taken literally ("%" and "_" are no wildcards); an empty text lists every customer
+// that has a value in that column.
+platform::Result<QList<Cliente>> buscaClientes(platform::db::Db &db, BusquedaCliente campo,
+                                               const QString &texto);
+
+// One statement each; the identity column gives a new customer its number.
+platform::Result<qint64> insertaCliente(platform::db::Db &db, const Cliente &c);
+platform::Status modificaCliente(platform::db::Db &db, const Cliente &c);
+platform::Status eliminaCliente(platform::db::Db &db, qint64 id);
+
+// The editor's lists, read from the catalogs: the payment forms' descriptions alone, in code
+// order, and the receiver's regimes as "code - description".
+platform::Result<QStringList> readDescripcionesFormaPago(platform::db::Db &db);
+platform::Result<QStringList> readRegimenesFiscales(platform::db::Db &db);
+
+} // namespace masterdata

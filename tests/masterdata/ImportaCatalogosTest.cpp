@@ -1,0 +1,423 @@
+// The catalog import from generated template workbooks in both formats: every catalog's masks,
+// cleaning and duplicate rule, the failures and their boxes, and that a failed import leaves the
+// catalog as it was.
+#include "CatalogoFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace catalogotest;
+using namespace masterdata;
+
+namespace {
+
+class ImportaCatalogos : public CatalogoTest {
+protected:
+    // Sheets of one catalog: its header row from the catalog's columns, then the rows given per
+    // sheet (a catalog over several sheets gets one list per sheet).
+    QList<Sheet> hojasDe(const QString &nombre, const QList<QList<QList<Cell>>> &filasPorHoja,
+                         const QStringList &encabezados = {})
+    {
+        const Catalogo *cat = buscaCatalogo(nombre);
+        EXPECT_TRUE(cat) << nombre.toStdString();
+        QList<Cell> encabezado;
+        for (int k = 0; k < int(cat->columnas.size()); ++k)
+            encabezado << t(encabezados.isEmpty() ? cat->columnas[size_t(k)].columna : encabezados.value(k));
+        QList<Sheet> hojas;
+        for (int h = 0; h < cat->hojas.size(); ++h) {
+            Sheet s{cat->hojas[h], {encabezado}};
+            s.rows << filasPorHoja.value(h);
+            hojas << s;
+        }
+        return hojas;
+    }
+
+    bool importa(const QString &nombre, const QList<Sheet> &hojas, bool xls)
+    {
+        auto c = ctx();
+        return ImportaCatalogo(c, libro(QStringLiteral("libro%1").arg(++m_n), hojas, xls), nombre);
+    }
+
+    void siembra(const QString &sql) { ASSERT_TRUE(db().exec(sql).ok()) << sql.toStdString(); }
+
+    int m_n = 0;
+};
+TELORINA_DB_TEST_SUITE(ImportaCatalogos);
+
+TEST_P(ImportaCatalogos, theTemplateInBothFormatsFillsTheSameTables)
+{
+    const auto hojas = plantilla(tamanosPrueba());
+    QHash<QString, QStringList> porFormato[2];
+    for (const bool xls : {false, true}) {
+        const QString ruta = libro(QStringLiteral("Plantilla"), hojas, xls);
+        SesionLibro sesion;
+        auto c = ctx();
+        c.sesion = &sesion;
+        for (const QString &nombre : nombresCatalogos40())
+            EXPECT_TRUE(ImportaCatalogo(c, ruta, nombre)) << nombre.toStdString() << (xls ? " xls" : " xlsx");
+        EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
+        for (const Catalogo &cat : catalogos40()) {
+            porFormato[xls][cat.nombre] = volcado(cat.tabla);
+            EXPECT_EQ(cuenta(cat.tabla), tamanosPrueba().de(cat.nombre)) << cat.nombre.toStdString();
+        }
+    }
+    for (const Catalogo &cat : catalogos40())
+        EXPECT_EQ(porFormato[0][cat.nombre], porFormato[1][cat.nombre]) << cat.nombre.toStdString();
+
+    // A few rows as the template's cells become them: masks, cleaning, numbers.
+    const auto &v = porFormato[0];
+    EXPECT_TRUE(v[QStringLiteral("Aduana")].contains(QStringLiteral("01|ADUANA DE PRUEBA Ñ 0")));
+    EXPECT_TRUE(v[QStringLiteral("ClaveProdServ")].contains(QStringLiteral("10101500|Producto número 0")));
+    EXPECT_TRUE(v[QStringLiteral("CodigoPostal")].contains(QStringLiteral("01005|AGU|6|01")));
+    EXPECT_TRUE(v[QStringLiteral("Colonia")].contains(QStringLiteral("0009|01002|Colonia 8")));
+    EXPECT_TRUE(
+        v[QStringLiteral("EntidadesFederativas")].contains(QStringLiteral("01|EntidadesFederativas 0")));
+    EXPECT_TRUE(v[QStringLiteral("FraccionArancelaria")].contains(
+        QStringLiteral("0001011001|Fracción 1o 0||01|IGI|")));
+    EXPECT_TRUE(v[QStringLiteral("Impuesto")].contains(QStringLiteral("003|IMP 2")));
+    EXPECT_TRUE(v[QStringLiteral("Moneda")].contains(QStringLiteral("MXN|Moneda 0|2|35")));
+    EXPECT_TRUE(v[QStringLiteral("NumPedimentoAduana")].contains(QStringLiteral("02|0002|2020|000006")));
+    EXPECT_TRUE(v[QStringLiteral("PatenteAduanal")].contains(QStringLiteral("1")));
+    EXPECT_TRUE(v[QStringLiteral("TasaOCuota")].contains(QStringLiteral("Fijo|0|0.16|IVA|Tasa|Sí|No")));
+    EXPECT_TRUE(v[QStringLiteral("TipoCadenaPago")].contains(QStringLiteral("01|TipoCadenaPago 0")));
+    EXPECT_TRUE(v[QStringLiteral("TipoDeComprobante")].contains(QStringLiteral("N|Nómina|999999|0")));
+    EXPECT_TRUE(v[QStringLiteral("UsoCFDI")].contains(QStringLiteral("G03|Uso 0|601, 603")));
+}
+
+TEST_P(ImportaCatalogos, eachCatalogWritesItsMasksCleaningAndDuplicateRule)
+{
+    struct Caso {
+        const char *catalogo;
+        QList<QList<QList<Cell>>> hojas;
+        QStringList esperado;
+        const char *por;
+    };
+    const auto q = [](const char *s) { return QString::fromUtf8(s); };
+    const Caso casos[] = {
+        {"Aduana",
+         {{{n(1), t(q("X"))}, {t(q("01")), t(q("Y"))}}},
+         {q("01|X")},
+         "1 and \"01\" are both key 01"},
+        {"Aduana",
+         {{{n(123), t(q("A"))}, {t(q("A1")), t(q("B"))}, {Cell{}, t(q("C"))}, {t(q("")), t(q("D"))}}},
+         {q("|C"), q("123|A"), q("A1|B")},
+         "no digit cut, a text key plain, one empty key kept"},
+        {"ClaveProdServ",
+         {{{n(101), t(q("X"))}, {n(102), t(q("X"))}}},
+         {q("00000101|X"), q("00000102|X")},
+         "two keys with one description are two products"},
+        {"ClaveProdServ",
+         {{{n(101), t(q("X"))}, {t(q("00000101")), t(q("Y"))}}},
+         {q("00000101|X")},
+         "a repeated key is dropped"},
+        {"ClaveUnidad",
+         {{{t(q("A1")), t(q("Viga"))}, {t(q("A2")), t(q("Viga"))}, {t(q("a1 ")), t(q("Z"))}}},
+         {q("A1|Viga"), q("A2|Viga")},
+         "by key, compared without case and trailing blanks"},
+        {"Impuesto",
+         {{{n(2), t(q("X"))}, {n(2), t(q("Y"))}, {n(2), t(q("X"))}}},
+         {q("002|X"), q("002|Y")},
+         "key and description"},
+        {"CodigoPostal",
+         {{{n(1000), t(q("AGU")), n(1), t(q("01"))}},
+          {{n(1000), t(q("AGU")), n(2), t(q("01"))}, {n(1000), t(q("AGU")), n(1), t(q("01"))}}},
+         {q("01000|AGU|1|01"), q("01000|AGU|2|01")},
+         "whole rows over both sheets"},
+        {"NumPedimentoAduana",
+         {{{n(1), n(12), n(2020), n(5)}, {n(1), n(12), n(2020), n(5)}, {n(1), n(12), n(2021), n(5)}}},
+         {q("01|0012|2020|000005"), q("01|0012|2021|000005")},
+         "four masked columns, whole rows"},
+        {"Moneda",
+         {{{t(q("AAA")), t(q("X")), n(2), n(35)},
+           {t(q("BBB")), t(q("Y")), n(2), Cell{}},
+           {t(q("CCC")), t(q("Z")), n(0), n(0.135)}}},
+         {q("AAA|X|2|35"), q("BBB|Y|2|0"), q("CCC|Z|0|14")},
+         "decimals and variation as numbers"},
+        {"TasaOCuota",
+         {{{t(q("Fijo")), t(q("")), n(0.16), t(q("IVA")), t(q("Tasa")), t(q("Sí")), t(q("No"))},
+           {t(q("Fijo")), t(q("")), t(q("0.160")), t(q("IVA")), t(q("Tasa")), t(q("Sí")), t(q("No"))},
+           {t(q(" Rango ")), n(0), n(0.16), t(q("IEPS")), t(q("Tasa")), t(q("Si")), t(q("No"))}}},
+         {q(" Rango |0|0.16|IEPS|Tasa|Si|No"), q("Fijo||0.16|IVA|Tasa|Sí|No")},
+         "raw cells, the maximum as a number"},
+        {"TipoDeComprobante",
+         {{{t(q("I")), t(q("Ingreso")), n(999), t(q(""))}}},
+         {q("I|Ingreso|999|0")},
+         "an empty quoted whole number is 0"},
+        {"TipoFactor",
+         {{{t(q(" Tasa "))}, {t(q("Cuota"))}}},
+         {q(" Tasa "), q("Cuota")},
+         "a raw key keeps its blanks"},
+        {"UsoCFDI",
+         {{{t(q("G03")), t(q("Gastos  en\tgeneral")), t(q(" 601, 603 "))}}},
+         {q("G03|Gastos engeneral|601, 603")},
+         "description and regimes cleaned"},
+        {"Exportacion", {{{n(1), t(q("X"))}}}, {q("01|X")}, "mask 00"},
+        {"ObjetoImp", {{{n(1), t(q("X"))}}}, {q("1|X")}, "no mask"},
+        {"TipoCadenaPago", {{{n(1), t(q("SPEI"))}}}, {q("01|SPEI")}, "mask #####00"},
+        {"MotivoTraslado",
+         {{{n(1), t(q("X"))}, {t(q("01")), t(q("Y"))}}},
+         {q("01|X")},
+         "foreign trade, by key"},
+        {"FraccionArancelaria",
+         {{{n(12), t(q("X")), t(q("")), n(6), t(q("")), t(q(""))},
+           {t(q("12")), t(q("Y")), t(q("")), n(1), t(q("")), t(q(""))}}},
+         {q("0000000012|X||06||")},
+         "ten-digit key, two-digit unit"},
+        {"Colonia",
+         {{{n(1), n(1000), t(q("X"))}}, {{n(1), n(1000), t(q("X"))}}, {{n(2), n(1000), t(q("Y"))}}},
+         {q("0001|01000|X"), q("0001|01000|X"), q("0002|01000|Y")},
+         "every row over three sheets"},
+        {"Municipio",
+         {{{n(1), t(q("A")), t(q("X"))}, {n(1), t(q("B")), t(q("Y"))}}},
+         {q("001|A|X"), q("001|B|Y")},
+         "no duplicate check"},
+        {"Localidad", {{{n(1), t(q("AGU")), t(q("L"))}}}, {q("01|AGU|L")}, "mask 00"},
+        {"Estados",
+         {{{t(q("A")), t(q("B")), t(q("X"))}, {t(q("A")), t(q("C")), t(q("Y"))}}},
+         {q("A|B|X")},
+         "by state code alone"},
+        {"ClavePedimento",
+         {{{n(1), t(q("  NÚMERO  1º “A”  "))}, {t(q("01")), t(q("25°C tapón"))}}},
+         {q("01|25oC tapón"), q("1|NUMERO 1o A")},
+         "key as read, foreign-trade cleaning"},
+        {"EntidadesFederativas",
+         {{{t(q("01")), t(q("AGUASCALIENTES"))}, {t(q("01")), t(q("AGUASCALIENTES"))}}},
+         {q("01|AGUASCALIENTES"), q("01|AGUASCALIENTES")},
+         "notaries: every row"},
+        {"Aduana",
+         {{{t(q("0'1")), t(q("O'Higgins"))}}},
+         {q("0'1|OHiggins")},
+         "a quote in a key is a value, not SQL"},
+    };
+    for (const auto &c : casos) {
+        const QString nombre = QString::fromLatin1(c.catalogo);
+        for (const bool xls : {false, true}) {
+            sink.messages.clear();
+            EXPECT_TRUE(importa(nombre, hojasDe(nombre, c.hojas), xls)) << c.por << textos(sink);
+            QStringList esperado = c.esperado;
+            esperado.sort();
+            EXPECT_EQ(volcado(buscaCatalogo(nombre)->tabla), esperado)
+                << c.por << (xls ? " (xls)" : " (xlsx)");
+        }
+    }
+}
+
+TEST_P(ImportaCatalogos, headersAreMatchedTrimmedAndIgnoringCase)
+{
+    EXPECT_TRUE(importa(QStringLiteral("Aduana"),
+                        hojasDe(QStringLiteral("Aduana"), {{{n(7), t(QStringLiteral("X"))}}},
+                                {QStringLiteral(" c_Aduana "), QStringLiteral(" descripcion ")}),
+                        false))
+        << textos(sink);
+    EXPECT_EQ(volcado(QStringLiteral("CAT_ADUANA")), QStringList{QStringLiteral("07|X")});
+}
+
+// Each failure shows its boxes and leaves the catalog with the rows it had.
+TEST_P(ImportaCatalogos, failuresShowTheirBoxesAndKeepThePreviousRows)
+{
+    using platform::Icon;
+    const QString previa = QStringLiteral("99|PREVIA");
+    const auto aduana = [&](const QList<QList<Cell>> &filas) {
+        return hojasDe(QStringLiteral("Aduana"), {filas});
+    };
+    const QList<QList<Cell>> unaFila{{n(1), t(QStringLiteral("X"))}};
+
+    const QString bueno = libro(QStringLiteral("bueno"), aduana(unaFila), false);
+    QFile f(bueno);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xlsx = f.readAll();
+    const QString csv = dir.filePath(QStringLiteral("catalogo.csv"));
+    QFile::copy(bueno, csv);
+    const auto guarda = [&](const QString &nombre, const QByteArray &b) {
+        QFile g(dir.filePath(nombre));
+        EXPECT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(b);
+        return g.fileName();
+    };
+    const QString xlsxDanado = guarda(QStringLiteral("danado.xlsx"), xlsx.left(xlsx.size() / 2));
+    const QByteArray xls = testwb::xlsBytes(aduana(unaFila));
+    const QString xlsDanado = guarda(QStringLiteral("danado.XLS"), xls.left(xls.size() / 3));
+
+    QList<Sheet> sinDescripcion{{QStringLiteral("c_Aduana"), {{t(QStringLiteral("C_ADUANA"))}, {n(1)}}}};
+    QList<Sheet> descripcionEnOtraHoja = sinDescripcion;
+    descripcionEnOtraHoja << Sheet{QStringLiteral("Otra"), {{t(QStringLiteral("DESCRIPCION"))}}};
+    QList<Sheet> conOtraHoja = aduana(unaFila);
+    conOtraHoja[0].name = QStringLiteral("c_Aduanas");
+
+    const QString prov = texto::kTituloProveedor, tel = texto::kTelorin;
+    struct Esperado {
+        QString titulo;
+        QString texto; // the box's text begins with it
+    };
+    struct Caso {
+        const char *por;
+        QString ruta;
+        QString nombre;
+        QList<Esperado> cajas;
+    };
+    const Caso casos[] = {
+        {"no such file", dir.filePath(QStringLiteral("no-existe.xlsx")), QStringLiteral("Aduana"), {}},
+        {"a folder", dir.path(), QStringLiteral("Aduana"), {}},
+        {"a file type with no reader",
+         csv,
+         QStringLiteral("Aduana"),
+         {{prov, texto::kSinProveedor}, {tel, texto::kNoProveedorServicios}}},
+        {"a damaged .xlsx",
+         xlsxDanado,
+         QStringLiteral("Aduana"),
+         {{prov, texto::kSinProveedor + QStringLiteral("\n\nEl libro de Excel (.xlsx) está dañado")},
+          {tel, texto::kNoProveedorServicios}}},
+        {"a damaged .xls",
+         xlsDanado,
+         QStringLiteral("Aduana"),
+         {{prov,
+           texto::kSinProveedor + QStringLiteral("\n\nEl archivo no es un libro de Excel 97-2003 válido")},
+          {tel, texto::kNoProveedorServicios}}},
+        {"no sheet of the catalog",
+         libro(QStringLiteral("otra"), conOtraHoja, false),
+         QStringLiteral("Aduana"),
+         {{tel, texto::kSinHoja}}},
+        {"a column named by no sheet",
+         libro(QStringLiteral("sinDesc"), sinDescripcion, false),
+         QStringLiteral("Aduana"),
+         {}},
+        {"a column named only by another sheet",
+         libro(QStringLiteral("otraHoja"), descripcionEnOtraHoja, true),
+         QStringLiteral("Aduana"),
+         {{QStringLiteral("Importaciòn de Catálogo"),
+           texto::kErrorLectura + QStringLiteral("\n\nLa hoja c_Aduana no tiene la columna DESCRIPCION")}}},
+        {"a sheet with its header only",
+         libro(QStringLiteral("vacia"), aduana({}), true),
+         QStringLiteral("Aduana"),
+         {{tel, texto::kSinRegistros}}},
+        {"the name in another case", bueno, QStringLiteral("aduana"), {}},
+        {"a name of no catalog", bueno, QStringLiteral("Aduana'; DROP TABLE CAT_ADUANA; --"), {}},
+        {"a description wider than its column",
+         libro(QStringLiteral("ancha"), aduana({{n(1), t(QString(201, QLatin1Char('x')))}}), false),
+         QStringLiteral("Aduana"),
+         {{tel, QStringLiteral("No se pudo guardar el catálogo Aduana; conserva sus datos anteriores.")}}},
+    };
+    for (const auto &c : casos) {
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CAT_ADUANA")).ok());
+        siembra(QStringLiteral("INSERT INTO CAT_ADUANA(C_ADUANA,DESCRIPCION) VALUES('99','PREVIA')"));
+        sink.messages.clear();
+        auto k = ctx();
+        EXPECT_FALSE(ImportaCatalogo(k, c.ruta, c.nombre)) << c.por;
+        EXPECT_EQ(volcado(QStringLiteral("CAT_ADUANA")), QStringList{previa}) << c.por;
+        ASSERT_EQ(sink.messages.size(), c.cajas.size()) << c.por << "\n" << textos(sink);
+        for (int i = 0; i < c.cajas.size(); ++i) {
+            EXPECT_EQ(sink.messages[i].title, c.cajas[i].titulo) << c.por;
+            EXPECT_TRUE(sink.messages[i].text.startsWith(c.cajas[i].texto))
+                << c.por << ": " << sink.messages[i].text.toStdString();
+        }
+    }
+}
+
+TEST_P(ImportaCatalogos, catalogsOverSeveralSheetsNeedEveryPartWithRows)
+{
+    siembra(QStringLiteral("INSERT INTO CAT_CODIGOPOSTAL VALUES('99999','X','1','01')"));
+    siembra(QStringLiteral("INSERT INTO CAT_COLONIA VALUES('0001','99999','PREVIA')"));
+    const QList<QList<Cell>> cp{{n(1000), t(QStringLiteral("AGU")), n(1), t(QStringLiteral("01"))}};
+    const QList<QList<Cell>> col{{n(1), n(1000), t(QStringLiteral("X"))}};
+
+    struct Caso {
+        const char *por;
+        QString nombre;
+        QList<Sheet> hojas;
+        QString caja;
+    };
+    auto soloParte1 = hojasDe(QStringLiteral("CodigoPostal"), {cp, cp});
+    soloParte1.removeLast();
+    auto dosDeTres = hojasDe(QStringLiteral("Colonia"), {col, col, col});
+    dosDeTres.removeAt(1);
+    const Caso casos[] = {
+        {"postal codes without their second sheet", QStringLiteral("CodigoPostal"), soloParte1,
+         texto::kSinHoja},
+        {"neighbourhoods with two of three sheets", QStringLiteral("Colonia"), dosDeTres, texto::kSinHoja},
+        {"postal codes whose first sheet is empty", QStringLiteral("CodigoPostal"),
+         hojasDe(QStringLiteral("CodigoPostal"), {{}, cp}), texto::kSinRegistros},
+        {"neighbourhoods whose middle sheet is empty", QStringLiteral("Colonia"),
+         hojasDe(QStringLiteral("Colonia"), {col, {}, col}), texto::kSinRegistros},
+    };
+    for (const auto &c : casos)
+        for (const bool xls : {false, true}) {
+            sink.messages.clear();
+            EXPECT_FALSE(importa(c.nombre, c.hojas, xls)) << c.por;
+            ASSERT_EQ(sink.messages.size(), 1) << c.por << textos(sink);
+            EXPECT_EQ(sink.messages[0].text, c.caja) << c.por;
+        }
+    EXPECT_EQ(volcado(QStringLiteral("CAT_CODIGOPOSTAL")), QStringList{QStringLiteral("99999|X|1|01")});
+    EXPECT_EQ(volcado(QStringLiteral("CAT_COLONIA")), QStringList{QStringLiteral("0001|99999|PREVIA")});
+}
+
+TEST_P(ImportaCatalogos, valuesTheColumnCannotTakeFailTheImportAndKeepTheRows)
+{
+    siembra(QStringLiteral("INSERT INTO CAT_MONEDA VALUES('OLD','PREVIA',2,35)"));
+    siembra(QStringLiteral("INSERT INTO CAT_TIPODECOMPROBANTE VALUES('I','PREVIA',1,1)"));
+    siembra(QStringLiteral("INSERT INTO CAT_TASAOCUOTA VALUES('Fijo','0',0.16,'IVA','Tasa','Sí','No')"));
+    struct Caso {
+        const char *por;
+        QString nombre;
+        QList<Cell> fila;
+        QString titulo;
+        QString texto;
+    };
+    const QString lectura = QStringLiteral("Importaciòn de Catálogo");
+    const QString guardar = texto::kTelorin;
+    const Caso casos[] = {
+        {"a variation that is no number",
+         QStringLiteral("Moneda"),
+         {t(QStringLiteral("AAA")), t(QStringLiteral("X")), n(2), t(QStringLiteral("abc"))},
+         lectura,
+         texto::kErrorLectura},
+        {"a variation beyond 16 bits",
+         QStringLiteral("Moneda"),
+         {t(QStringLiteral("AAA")), t(QStringLiteral("X")), n(2), n(40000)},
+         lectura,
+         texto::kErrorLectura},
+        {"empty decimals, a bare number",
+         QStringLiteral("Moneda"),
+         {t(QStringLiteral("AAA")), t(QStringLiteral("X")), Cell{}, n(1)},
+         guardar,
+         QStringLiteral("No se pudo guardar el catálogo Moneda")},
+        {"a maximum that is no whole number",
+         QStringLiteral("TipoDeComprobante"),
+         {t(QStringLiteral("I")), t(QStringLiteral("X")), t(QStringLiteral("mucho")), n(1)},
+         guardar,
+         QStringLiteral("No se pudo guardar el catálogo TipoDeComprobante")},
+        {"an empty maximum rate, a bare number",
+         QStringLiteral("TasaOCuota"),
+         {t(QStringLiteral("Fijo")), t(QString()), Cell{}, t(QStringLiteral("IVA")),
+          t(QStringLiteral("Tasa")), t(QStringLiteral("Sí")), t(QStringLiteral("No"))},
+         guardar,
+         QStringLiteral("No se pudo guardar el catálogo TasaOCuota")},
+    };
+    for (const auto &c : casos) {
+        const QString tabla = buscaCatalogo(c.nombre)->tabla;
+        const QStringList antes = volcado(tabla);
+        sink.messages.clear();
+        EXPECT_FALSE(importa(c.nombre, hojasDe(c.nombre, {{c.fila}}), false)) << c.por;
+        EXPECT_EQ(volcado(tabla), antes) << c.por;
+        ASSERT_EQ(sink.messages.size(), 1) << c.por << textos(sink);
+        EXPECT_EQ(sink.messages[0].title, c.titulo) << c.por;
+        EXPECT_TRUE(sink.messages[0].text.startsWith(c.texto))
+            << c.por << ": " << sink.messages[0].text.toStdString();
+    }
+}
+
+TEST_P(ImportaCatalogos, eachEntryServesOnlyItsOwnCatalogs)
+{
+    const QString ruta = libro(QStringLiteral("Plantilla"), plantilla(tamanosPrueba()), false);
+    auto c = ctx();
+    EXPECT_TRUE(ImportaCatalogo33(c, ruta, QStringLiteral("Aduana")));
+    EXPECT_FALSE(ImportaCatalogo33(c, ruta, QStringLiteral("Colonia")));
+    EXPECT_TRUE(ImportaCatalogoCE(c, ruta, QStringLiteral("Colonia")));
+    EXPECT_FALSE(ImportaCatalogoCE(c, ruta, QStringLiteral("Aduana")));
+    EXPECT_TRUE(ImportaCatalogoTipoCadenaPago(c, ruta, QStringLiteral("TipoCadenaPago")));
+    EXPECT_FALSE(ImportaCatalogoTipoCadenaPago(c, ruta, QStringLiteral("Aduana")));
+    EXPECT_TRUE(ImportaCatalogoNotarios(c, ruta, QStringLiteral("TipoInmueble")));
+    EXPECT_FALSE(ImportaCatalogoNotarios(c, ruta, QStringLiteral("Pais")));
+    EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
+}
+
+} // namespace
