@@ -41,7 +41,8 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = std::make_unique<QTemporaryDir>();
-        s_vigente = creaCsd(s_dir->path(), QStringLiteral("vigente")).has_value();
+        s_vigente = creaCsd(s_dir->path(), QStringLiteral("vigente")).has_value() &&
+                    QFile::copy(cerVencido(), s_dir->filePath(QStringLiteral("vencido.cer")));
         QFile texto(s_dir->filePath(QStringLiteral("texto.cer")));
         if (texto.open(QIODevice::WriteOnly))
             texto.write("no soy un certificado");
@@ -55,6 +56,8 @@ protected:
 
     static QString carpeta() { return s_dir->path(); }
     static QString vigente() { return s_dir->filePath(QStringLiteral("vigente.cer")); }
+    // The published expired certificate, copied beside the other, so every row names a bare file.
+    static QString vencido() { return s_dir->filePath(QStringLiteral("vencido.cer")); }
 
     void serie(const QString &archivoCer)
     {
@@ -64,7 +67,7 @@ protected:
     {
         ejecuta(QStringLiteral("INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, ARCHCERTIFCADO, ACTIVO) "
                                "VALUES ('A', 2024, ?, ?, ?)"),
-                {QString(QString::number(activo) + archivoCer), archivoCer, activo});
+                {QString::number(activo), archivoCer, activo});
     }
     void aviso(const QVariant &dias, const QVariant &mensaje)
     {
@@ -143,7 +146,8 @@ TEST_P(VigenciaTest, refusesMissingUnreadableExpiredAndNotYetValidCertificates)
         Icon icono;
         QString texto;
     } kCasos[] = {
-        {"expired published certificate", cerVencido(), hoy, "TELORINA", Icon::None, caducado(cerVencido())},
+        {"expired published certificate", QStringLiteral("vencido.cer"), hoy, "TELORINA", Icon::None,
+         caducado(vencido())},
         {"missing file", QStringLiteral("noexiste.cer"), hoy, "VARNEL", Icon::Critical,
          QStringLiteral("El Certificado Especificado en: ") +
              s_dir->filePath(QStringLiteral("noexiste.cer")) + QStringLiteral(" No Existe ")},
@@ -184,21 +188,21 @@ TEST_P(VigenciaTest, activeApprovalComesFirstThenTheSeriesOwnCertificate)
     EXPECT_TRUE(sink.messages.isEmpty());
 
     serie(QStringLiteral("vigente.cer"));
-    aprobacion(cerVencido(), 0);
+    aprobacion(QStringLiteral("vencido.cer"), 0);
     EXPECT_FALSE(valida(lejos)) << "an inactive approval is not the certificate";
     EXPECT_TRUE(sink.messages.isEmpty());
 
-    aprobacion(cerVencido(), 1);
+    aprobacion(QStringLiteral("vencido.cer"), 1);
     EXPECT_TRUE(valida(lejos)) << "the active approval's certificate is judged";
     ASSERT_EQ(sink.messages.size(), 1);
-    EXPECT_EQ(sink.messages.first().text, caducado(cerVencido()));
+    EXPECT_EQ(sink.messages.first().text, caducado(vencido()));
 
     ejecuta(QStringLiteral("DELETE FROM APROBACION"));
-    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?"), {cerVencido()});
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'vencido.cer'"));
     sink.messages.clear();
     EXPECT_TRUE(valida(lejos, QStringLiteral("a"))) << "the series' own certificate, letter case aside";
     ASSERT_EQ(sink.messages.size(), 1);
-    EXPECT_EQ(sink.messages.first().text, caducado(cerVencido()));
+    EXPECT_EQ(sink.messages.first().text, caducado(vencido()));
 }
 
 TEST_P(VigenciaTest, databaseFailuresRefuseUnlessTheCertificateWasAlreadyJudged)

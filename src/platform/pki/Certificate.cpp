@@ -139,11 +139,6 @@ Result<Certificate> Certificate::fromData(const QByteArray &data)
     } else {
         const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
         x = d2i_X509(nullptr, &p, long(data.size()));
-        // Trailing bytes mean this was not one DER certificate.
-        if (x && p != reinterpret_cast<const unsigned char *>(data.constData()) + data.size()) {
-            X509_free(x);
-            x = nullptr;
-        }
     }
     if (x == nullptr)
         return detail::opensslError(ErrorKind::Crypto, QStringLiteral("pki.cert.format"),

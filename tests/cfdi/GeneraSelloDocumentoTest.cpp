@@ -1,0 +1,200 @@
+#include "cfdi/Sello.h"
+
+#include "cfdi/EsquemaPrueba.h"
+#include "shell/Base64.h"
+#include "shell/CertificadosPrueba.h"
+
+#include "platform/settings/SecretStore.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace cfdi;
+using namespace pruebapki;
+using platform::Icon;
+using platform::RecordingSink;
+
+namespace {
+
+const QString kCadena =
+    QStringLiteral("||4.0|A|1|2024-03-01T10:00:00|01|30001000000500003416|1500.00|MXN|"
+                   "1740.00|I|01|PUE|06300|EKU9003173C9|ESCUELA KEMPER URGATE|Peña Año||");
+const QString kPrevio = QStringLiteral("previo");
+
+struct Caja {
+    const char *titulo;
+    const char *texto;
+    Icon icono;
+};
+const Caja kPassword{"Generador de Sello", "La contraseña no corresponde al archivo key", Icon::Information};
+const Caja kSelloVacio{"TELORINA", "A ocurrido un error en su certificado, archivo key o contraseña",
+                       Icon::None};
+const Caja kCertificado{"Generador de Sello", "El certificado no corresponde a la llave proporcionada",
+                        Icon::Information};
+const Caja kNoVerifica{"TELORINA", "A ocurrido un error en su certificado,archivo key o contraseña",
+                       Icon::None};
+const Caja kSinCadena{"Generador de Sellos", "Aun no se genera la Cadena Original del documento",
+                      Icon::Information};
+
+// Series "A" with the published test key and certificate, by name, in the test's program folder;
+// document A-1 with its original string and an earlier seal.
+class GeneraSelloTest : public BaseConEsquema {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<QTemporaryDir>();
+        s_otro = creaCsd(s_dir->path(), QStringLiteral("otro")).has_value();
+        QFile::copy(keyEku(), s_dir->filePath(QStringLiteral("EKU9003173C9.key")));
+        QFile::copy(cerEku(), s_dir->filePath(QStringLiteral("EKU9003173C9.cer")));
+        QFile danada(s_dir->filePath(QStringLiteral("danada.key")));
+        if (danada.open(QIODevice::WriteOnly))
+            danada.write(QByteArray(1200, 'x'));
+        QFile texto(s_dir->filePath(QStringLiteral("texto.cer")));
+        if (texto.open(QIODevice::WriteOnly))
+            texto.write("no soy un certificado");
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_otro) << "openssl could not make the test certificate";
+        BaseConEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ejecuta(
+            QStringLiteral("INSERT INTO CLAFIEL (SERIE, ARCHIVO, CLAVE, ARCHIVOCER) VALUES ('A', ?, ?, ?)"),
+            {QStringLiteral("EKU9003173C9.key"), shell::CodificaBase64(QString::fromLatin1(kPasswordEku)),
+             QStringLiteral("EKU9003173C9.cer")});
+        ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, CADENAORIG, SELLO, CERTIFICADO) "
+                               "VALUES ('A', 1, ?, ?, ?)"),
+                {kCadena, kPrevio, kPrevio});
+    }
+
+    platform::Status sella(int folio = 1)
+    {
+        return GeneraSelloDocumento(db(), sink, QStringLiteral("A"), folio, opciones);
+    }
+    QString columna(const char *nombre)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1")
+                         .arg(QString::fromLatin1(nombre)))
+            .toString();
+    }
+    void esperaCajas(const std::vector<Caja> &cajas, const char *caso)
+    {
+        ASSERT_EQ(sink.messages.size(), qsizetype(cajas.size())) << caso;
+        for (qsizetype i = 0; i < sink.messages.size(); ++i) {
+            EXPECT_EQ(sink.messages[i].title, QString::fromUtf8(cajas[size_t(i)].titulo)) << caso;
+            EXPECT_EQ(sink.messages[i].text, QString::fromUtf8(cajas[size_t(i)].texto)) << caso;
+            EXPECT_EQ(sink.messages[i].icon, cajas[size_t(i)].icono) << caso;
+        }
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    static inline bool s_otro = false;
+    RecordingSink sink;
+    OpcionesSello opciones{s_dir->path(), nullptr};
+};
+
+} // namespace
+
+TEST_P(GeneraSelloTest, storesTheSealAndTheDigestItCarries)
+{
+    ASSERT_TRUE(sella().ok());
+    EXPECT_TRUE(sink.messages.isEmpty());
+    const QString sello = columna("SELLO");
+    EXPECT_EQ(sello, FirmaCadenaArchivo(sink, kCadena, QString::fromLatin1(kPasswordEku), keyEku()));
+    EXPECT_EQ(sello.size(), 344);
+    EXPECT_EQ(columna("CERTIFICADO"),
+              QString::fromLatin1(
+                  QCryptographicHash::hash(kCadena.toUtf8(), QCryptographicHash::Sha256).toHex().toUpper()));
+
+    ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = 'x'"));
+    ASSERT_TRUE(sella().ok());
+    EXPECT_EQ(columna("SELLO"), sello) << "sealing again gives the same seal";
+}
+
+TEST_P(GeneraSelloTest, keepsTheRowWhenTheSealCannotBeMadeOrVerified)
+{
+    const struct {
+        const char *caso;
+        const char *columna;
+        QVariant valor;
+        std::vector<Caja> cajas;
+    } kCasos[] = {
+        {"wrong password",
+         "CLAVE",
+         shell::CodificaBase64(QStringLiteral("12345678b")),
+         {kPassword, kSelloVacio}},
+        {"damaged key file", "ARCHIVO", QStringLiteral("danada.key"), {kPassword, kSelloVacio}},
+        {"missing key file", "ARCHIVO", QStringLiteral("no-existe.key"), {kPassword, kSelloVacio}},
+        {"certificate of another taxpayer", "ARCHIVOCER", QStringLiteral("otro.cer"), {kNoVerifica}},
+        {"a file that is not a certificate", "ARCHIVOCER", QStringLiteral("texto.cer"), {kCertificado}},
+    };
+    for (const auto &c : kCasos) {
+        ejecuta(QStringLiteral(
+                    "UPDATE CLAFIEL SET ARCHIVO = 'EKU9003173C9.key', ARCHIVOCER = 'EKU9003173C9.cer', "
+                    "CLAVE = ?"),
+                {shell::CodificaBase64(QString::fromLatin1(kPasswordEku))});
+        ejecuta(QStringLiteral("UPDATE CLAFIEL SET %1 = ?").arg(QString::fromLatin1(c.columna)), {c.valor});
+        sink.messages.clear();
+        EXPECT_TRUE(sella().ok()) << c.caso;
+        esperaCajas(c.cajas, c.caso);
+        EXPECT_EQ(columna("SELLO"), kPrevio) << c.caso;
+        EXPECT_EQ(columna("CERTIFICADO"), kPrevio) << c.caso;
+    }
+}
+
+TEST_P(GeneraSelloTest, documentWithoutOriginalString)
+{
+    EXPECT_TRUE(sella(2).ok());
+    esperaCajas({kSinCadena}, "no electronic row");
+
+    for (const QVariant &cadena : {QVariant(QString()), QVariant()}) {
+        ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ?"), {cadena});
+        sink.messages.clear();
+        EXPECT_TRUE(sella().ok());
+        EXPECT_TRUE(sink.messages.isEmpty()) << "an empty original string is left alone";
+        EXPECT_EQ(columna("SELLO"), kPrevio);
+    }
+}
+
+TEST_P(GeneraSelloTest, seriesWithoutKeyRowIsAnError)
+{
+    ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
+    const auto hecho = sella();
+    EXPECT_FALSE(hecho.ok());
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_EQ(columna("SELLO"), kPrevio);
+}
+
+TEST_P(GeneraSelloTest, opensAPasswordSealedByTheSecretStore)
+{
+    QTemporaryDir llaves;
+    auto secretos = platform::settings::SecretStore::open(llaves.path());
+    ASSERT_TRUE(secretos.ok()) << secretos.error().text().toStdString();
+    const auto cifrada = secretos->encrypt(QString::fromLatin1(kPasswordEku));
+    ASSERT_TRUE(cifrada.ok());
+    // A sealed password is longer than the 50 characters CLAFIEL.CLAVE was made for.
+    const auto ancha = db().alterColumnType(QStringLiteral("CLAFIEL"), QStringLiteral("CLAVE"),
+                                            platform::db::ColumnType::varchar(200));
+    ASSERT_TRUE(ancha.ok()) << ancha.error().text().toStdString();
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET CLAVE = ?"), {*cifrada});
+    opciones.secretos = &*secretos;
+    ASSERT_TRUE(sella().ok());
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_EQ(columna("SELLO").size(), 344);
+
+    ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ?"), {kPrevio});
+    QTemporaryDir otras;
+    auto ajenos = platform::settings::SecretStore::open(otras.path());
+    ASSERT_TRUE(ajenos.ok());
+    opciones.secretos = &*ajenos;
+    EXPECT_FALSE(sella().ok()) << "a password sealed under another key cannot be opened";
+    EXPECT_EQ(columna("SELLO"), kPrevio);
+}
+
+TELORINA_DB_TEST_SUITE(GeneraSelloTest);
