@@ -3,6 +3,7 @@
 #include "cfdi/EsquemaPrueba.h"
 #include "shell/Base64.h"
 #include "shell/CertificadosPrueba.h"
+#include "shell/ValidaVigenciaCertificado.h"
 
 #include "platform/settings/SecretStore.h"
 
@@ -195,6 +196,30 @@ TEST_P(GeneraSelloTest, opensAPasswordSealedByTheSecretStore)
     opciones.secretos = &*ajenos;
     EXPECT_FALSE(sella().ok()) << "a password sealed under another key cannot be opened";
     EXPECT_EQ(columna("SELLO"), kPrevio);
+}
+
+// The validity check before the save reads the same series on the program's own tables.
+TEST_P(GeneraSelloTest, validityCheckReadsTheSchemasTables)
+{
+    ejecuta(QStringLiteral("DELETE FROM VARSIS"));
+    ejecuta(QStringLiteral("INSERT INTO VARSIS (LIMITEDIAARCHIVO) VALUES (10)"));
+    const auto valida = [&](const QDateTime &ahora) {
+        return shell::ValidaVigenciaCertificado(db(), sink, QStringLiteral("A"), {s_dir->path(), ahora});
+    };
+    const QDateTime vence(QDate(2027, 5, 18), QTime(11, 43, 51), Qt::UTC);
+    EXPECT_FALSE(valida(vence.addDays(-30)));
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_FALSE(valida(vence.addDays(-2)));
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_TRUE(sink.messages.first().text.startsWith(
+        QStringLiteral("CERTIFICADO POR CADUCAR Certificado de Sellos por Caducar; Válido hasta: ")));
+
+    ejecuta(QStringLiteral("INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, ARCHCERTIFCADO, ACTIVO) "
+                           "VALUES ('A', 2024, '1', 'no-existe.cer', 1)"));
+    sink.messages.clear();
+    EXPECT_TRUE(valida(vence.addDays(-30))) << "the active approval's certificate is missing";
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.first().title, QStringLiteral("VARNEL"));
 }
 
 TELORINA_DB_TEST_SUITE(GeneraSelloTest);
