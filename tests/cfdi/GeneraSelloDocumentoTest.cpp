@@ -2,7 +2,7 @@
 
 #include "cfdi/EsquemaPrueba.h"
 #include "shell/Base64.h"
-#include "shell/CertificadosPrueba.h"
+#include "support/CertificadosPrueba.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
 #include "platform/settings/SecretStore.h"

@@ -1,7 +1,7 @@
 #include "cfdi/Sello.h"
 #include "cfdi/ValidaCertificados.h"
 
-#include "shell/CertificadosPrueba.h"
+#include "support/CertificadosPrueba.h"
 
 #include <QCryptographicHash>
 #include <QFile>

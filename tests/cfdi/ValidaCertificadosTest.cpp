@@ -1,6 +1,6 @@
 #include "cfdi/ValidaCertificados.h"
 
-#include "shell/CertificadosPrueba.h"
+#include "support/CertificadosPrueba.h"
 
 #include <QFile>
 #include <QMap>

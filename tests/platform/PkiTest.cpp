@@ -3,7 +3,7 @@
 #include "platform/pki/Pfx.h"
 #include "platform/pki/Secret.h"
 
-#include "shell/CertificadosPrueba.h"
+#include "support/CertificadosPrueba.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "shell/ValidaVigenciaCertificado.h"
 
-#include "shell/CertificadosPrueba.h"
+#include "support/CertificadosPrueba.h"
 #include "shell/TablasCertificado.h"
 
 #include "platform/pki/Certificate.h"
