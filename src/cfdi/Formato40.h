@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/text/Decimal.h"
+
+#include <QString>
+
+// The written forms of the values of a CFDI 4.0 document, shared by the original string and the
+// XML so that both carry the same text.
+namespace cfdi::formato {
+
+inline const QString kImporteConcepto = QStringLiteral("#################0.000000");
+inline const QString kTasa = QStringLiteral("##0.000000");
+inline const QString kImporteLocal = QStringLiteral("####0.00");
+
+// The amount mask of a currency: "#################0" and, for each decimal, one "0" after a
+// point; no decimals for 0 or less.
+QString mascaraImporte(int decimales);
+
+// Amounts and quantities of the lines and their taxes: six decimals.
+QString importeConcepto(const platform::Decimal &d);
+// Rates and quotas: "##0.000000".
+QString tasa(const platform::Decimal &d);
+// Local taxes: "####0.00", rates included.
+QString importeLocal(const platform::Decimal &d);
+// A tax code as three digits ("2" and "002" give "002"); a code that is not a number stays as it is.
+QString codigoImpuesto(const QString &codigo);
+
+// XPath's normalize-space: blanks, tabs, carriage returns and line feeds removed at both ends and
+// every run of them inside reduced to one blank. The published transformation applies it to
+// every value of the original string.
+QString normalizaEspacios(const QString &s);
+
+} // namespace cfdi::formato
