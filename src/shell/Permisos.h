@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace platform::db {
+class Db;
+}
+
+namespace shell {
+
+// The operator's permission flags, one per p_ column of USUARIOS, in the order they are read.
+enum class Permiso {
+    p_visualizar_contribuyente,
+    p_agregar_contribuyente,
+    p_modificar_contribuyente,
+    p_eliminar_contribuyente,
+    p_visualizar_sucursales,
+    p_agregar_sucursales,
+    p_modificar_sucursales,
+    p_eliminar_sucursales,
+    p_visualizar_series,
+    p_agregar_series,
+    p_modificar_series,
+    p_eliminar_series,
+    p_generar_documentos,
+    p_visualizar_documentos,
+    p_regenerar_documentos,
+    p_visualizar_clientes,
+    p_agregar_clientes,
+    p_modificar_clientes,
+    p_eliminar_clientes,
+    p_visualizar_articulos,
+    p_agregar_articulos,
+    p_modificar_articulos,
+    p_eliminar_articulos,
+    p_visualizar_usuarios,
+    p_agregar_usuarios,
+    p_modificar_usuarios,
+    p_eliminar_usuarios,
+    p_visualizarpdf_documentos,
+    p_duplicadoxml_documentos,
+    p_enviar_documentos,
+    p_cancelar_documentos,
+    p_statussat_documentos,
+    p_importar_catalogos,
+    p_importar_documentos,
+    p_respaldo_info,
+    p_reportes,
+    p_todo,
+};
+
+inline constexpr int kNumPermisos = 37;
+
+// The column of USUARIOS that holds a flag.
+const char *columnaPermiso(Permiso p);
+
+// The flags as read; a NULL column reads 0. Only a flag of exactly 1 grants.
+struct Permisos {
+    std::array<qint64, kNumPermisos> valores{};
+    qint64 valor(Permiso p) const { return valores[std::size_t(p)]; }
+    void asigna(Permiso p, qint64 v) { valores[std::size_t(p)] = v; }
+};
+
+// A command needs its own flag or p_todo; with no flag of its own (nullopt) only p_todo grants.
+bool Permitido(const Permisos &permisos, std::optional<Permiso> flag);
+
+// The flags of one operator, by login (letter case ignored, as the server compared it). Fails
+// when the operator's row cannot be read; the flags are all 0 then, never the previous ones.
+platform::Status CargaPermisos(platform::db::Db &db, const QString &usuario, Permisos &permisos);
+
+// "<login> no tiene permisos para este modulo"
+QString MensajeSinPermiso(const QString &usuario);
+
+} // namespace shell

@@ -1,0 +1,88 @@
+#include "platform/db/Db.h"
+#include "shell/Permisos.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::array<const char *, kNumPermisos> kColumnas = {
+    "p_visualizar_contribuyente",
+    "p_agregar_contribuyente",
+    "p_modificar_contribuyente",
+    "p_eliminar_contribuyente",
+    "p_visualizar_sucursales",
+    "p_agregar_sucursales",
+    "p_modificar_sucursales",
+    "p_eliminar_sucursales",
+    "p_visualizar_series",
+    "p_agregar_series",
+    "p_modificar_series",
+    "p_eliminar_series",
+    "p_generar_documentos",
+    "p_visualizar_documentos",
+    "p_regenerar_documentos",
+    "p_visualizar_clientes",
+    "p_agregar_clientes",
+    "p_modificar_clientes",
+    "p_eliminar_clientes",
+    "p_visualizar_articulos",
+    "p_agregar_articulos",
+    "p_modificar_articulos",
+    "p_eliminar_articulos",
+    "p_visualizar_usuarios",
+    "p_agregar_usuarios",
+    "p_modificar_usuarios",
+    "p_eliminar_usuarios",
+    "p_visualizarpdf_documentos",
+    "p_duplicadoxml_documentos",
+    "p_enviar_documentos",
+    "p_cancelar_documentos",
+    "p_statussat_documentos",
+    "p_importar_catalogos",
+    "p_importar_documentos",
+    "p_respaldo_info",
+    "p_reportes",
+    "p_todo",
+};
+
+} // namespace
+
+const char *columnaPermiso(Permiso p)
+{
+    return kColumnas[std::size_t(p)];
+}
+
+bool Permitido(const Permisos &permisos, std::optional<Permiso> flag)
+{
+    if (permisos.valor(Permiso::p_todo) == 1)
+        return true;
+    return flag && permisos.valor(*flag) == 1;
+}
+
+platform::Status CargaPermisos(platform::db::Db &db, const QString &usuario, Permisos &permisos)
+{
+    permisos = Permisos{};
+    const auto rows = db.query(QStringLiteral("SELECT * FROM USUARIOS WHERE ") +
+                                   db.ciEquals(QStringLiteral("login"), QStringLiteral("?")),
+                               {usuario});
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return platform::Error{platform::ErrorKind::Validation,
+                               QStringLiteral("sin-operador"),
+                               QStringLiteral("No se encontró el usuario ") + usuario,
+                               {}};
+    const auto &row = rows->first();
+    for (std::size_t i = 0; i < kColumnas.size(); ++i) {
+        const QString col = QString::fromLatin1(kColumnas[i]);
+        permisos.valores[i] = row.has(col) ? row.integer(col) : 0;
+    }
+    return {};
+}
+
+QString MensajeSinPermiso(const QString &usuario)
+{
+    return usuario + QStringLiteral(" no tiene permisos para este modulo");
+}
+
+} // namespace shell

@@ -1,0 +1,116 @@
+#include "shell/ui/FormHelpers.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+
+namespace shell::ui {
+
+void pintaFondo(QWidget *campo, const QColor &color)
+{
+    QPalette p = campo->palette();
+    p.setColor(QPalette::Base, color);
+    campo->setPalette(p);
+}
+
+QColor fondo(const QWidget *campo)
+{
+    return campo->palette().color(QPalette::Base);
+}
+
+QString nombreCampo(const QWidget *campo)
+{
+    return campo->objectName().mid(3);
+}
+
+bool CampoRequerido(QLineEdit *campo, platform::MessageSink &sink)
+{
+    if (!campo->text().trimmed().isEmpty()) {
+        pintaFondo(campo, Qt::white);
+        return false;
+    }
+    pintaFondo(campo, kAmarilloRequerido);
+    const QString nombre = nombreCampo(campo);
+    sink.show({QStringLiteral("VARNEL (Validando  el campo ") + nombre + QLatin1Char(')'),
+               QStringLiteral("El campo ") + nombre + QStringLiteral(" es requerido"),
+               platform::Icon::Warning, platform::Buttons::Ok});
+    campo->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+namespace {
+
+bool tagEs(const QWidget *w, std::initializer_list<const char *> tags)
+{
+    const QString tag = w->property("tag").toString();
+    for (const char *t : tags)
+        if (tag.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool esCampo(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+} // namespace
+
+void LimpiaCampos(QWidget *form)
+{
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (esCampo(w) && !qobject_cast<const QAbstractSpinBox *>(w)) {
+            if (tagEs(w, {"Ingresopor", "Descuento", "DescripRet1", "DescripRet2"}))
+                continue;
+            // A spin box's own line edit belongs to the spin box.
+            if (qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+                continue;
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                e->clear();
+            else if (auto *t = qobject_cast<QTextEdit *>(w))
+                t->clear();
+            else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+                p->clear();
+        } else if (auto *n = qobject_cast<QAbstractSpinBox *>(w)) {
+            if (tagEs(w, {"Impuesto"}))
+                continue;
+            if (auto *s = qobject_cast<QSpinBox *>(n))
+                s->setValue(0);
+            else if (auto *d = qobject_cast<QDoubleSpinBox *>(n))
+                d->setValue(0);
+        }
+    }
+}
+
+void DeshabilitaControles(QWidget *form, int primero, int ultimo)
+{
+    // A control's tab index is its place among the form's controls in the focus chain. Labels
+    // and lines hold a place but are never disabled; the parts of a composite control (a spin
+    // box's or combo box's own edit, a scroll area's viewport) are not controls of their own.
+    int indice = 0;
+    for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (!form->isAncestorOf(w))
+            continue;
+        QWidget *padre = w->parentWidget();
+        if (qobject_cast<QAbstractSpinBox *>(padre) || qobject_cast<QComboBox *>(padre) ||
+            (padre && qobject_cast<QAbstractScrollArea *>(padre->parentWidget())))
+            continue;
+        const auto *marco = qobject_cast<QFrame *>(w);
+        const bool soloVista =
+            qobject_cast<QLabel *>(w) ||
+            (marco && (marco->frameShape() == QFrame::HLine || marco->frameShape() == QFrame::VLine));
+        if (!soloVista && indice >= primero && indice <= ultimo)
+            w->setEnabled(false);
+        ++indice;
+    }
+}
+
+} // namespace shell::ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/MessageSink.h"
+
+#include <QColor>
+
+class QLineEdit;
+class QWidget;
+
+namespace shell::ui {
+
+// The light yellow of a field that is missing or wrong (red 255, green 255, blue 128).
+inline const QColor kAmarilloRequerido{255, 255, 128};
+
+// Paints the field's background (the Base role of its palette).
+void pintaFondo(QWidget *campo, const QColor &color);
+QColor fondo(const QWidget *campo);
+
+// The field's name as the messages give it: its object name without the three-letter type
+// prefix ("txtRFC" gives "RFC").
+QString nombreCampo(const QWidget *campo);
+
+// True when the field is empty (blanks only): it is painted light yellow, focused, and the
+// operator is told "El campo <name> es requerido" under "VARNEL (Validando  el campo <name>)".
+// False when it holds text: it is painted white.
+bool CampoRequerido(QLineEdit *campo, platform::MessageSink &sink);
+
+// Empties a form's entry fields: every line and text edit whose "tag" property is none of
+// Ingresopor, Descuento, DescripRet1 and DescripRet2, and every number box (spin box) whose tag is
+// not Impuesto, set to 0. Tags compare without regard to letter case.
+void LimpiaCampos(QWidget *form);
+
+// Disables every entry control of the form whose tab index (its place in the form's focus chain,
+// from 0) lies in [primero, ultimo]. Labels and pictures are never touched, and nothing is ever
+// enabled.
+void DeshabilitaControles(QWidget *form, int primero, int ultimo);
+
+} // namespace shell::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/db/Db.h"
+
+#include <QGroupBox>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace shell::ui {
+
+// The connection fields of the set-up and server dialogs: the embedded database (one file) or
+// a PostgreSQL server. Control names: optSQLite, optPostgreSQL, txtArchivo, cmdArchivo,
+// txtServerName, txtPuerto, txtUserName, txtPassword, txtDatabase.
+class MarcoConexion : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit MarcoConexion(QWidget *parent = nullptr);
+
+    platform::db::Engine motor() const;
+    void setMotor(platform::db::Engine motor);
+    // The fields as connection settings; the database name trimmed.
+    platform::db::ConnSettings conexion() const;
+    void setConexion(const platform::db::ConnSettings &c);
+
+    QLineEdit *txtArchivo;
+    QPushButton *cmdArchivo;
+    QLineEdit *txtServerName;
+    QSpinBox *txtPuerto;
+    QLineEdit *txtUserName;
+    QLineEdit *txtPassword;
+    QLineEdit *txtDatabase;
+    QRadioButton *optSQLite;
+    QRadioButton *optPostgreSQL;
+
+private:
+    void actualiza();
+    QWidget *m_servidor;
+    QWidget *m_archivo;
+};
+
+} // namespace shell::ui
