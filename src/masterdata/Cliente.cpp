@@ -37,12 +37,21 @@ const Longitud kLongitudes[] = {
 
 bool ConfiguraRFC(const QString &cadena)
 {
-    // The shared check accepts either letter case; the customer's RFC takes capitals only.
-    if (shell::ValidaRFC(cadena))
+    static const QString letras = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZÑ&");
+    static const QString digitos = QStringLiteral("1234567890");
+    static const QString homoclave = digitos + letras;
+    qsizetype nLetras = 0;
+    if (cadena.size() == 12)
+        nLetras = 3;
+    else if (cadena.size() == 13)
+        nLetras = 4;
+    else
         return true;
-    for (const QChar c : cadena)
-        if (c.isLower())
+    for (qsizetype i = 0; i < cadena.size(); ++i) {
+        const QString &conjunto = i < nLetras ? letras : i < nLetras + 6 ? digitos : homoclave;
+        if (!conjunto.contains(cadena.at(i)))
             return true;
+    }
     return false;
 }
 
