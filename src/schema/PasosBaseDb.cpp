@@ -347,6 +347,10 @@ void AmpliaTiposColumnas(Entorno &e)
     ensancha(p, "ADDENDA", "NOMBREADDENDA", tipo::varchar(200));
     ensancha(p, "ADDENDA", "NOMCAMPO", tipo::varchar(8000));
     ensancha(p, "ADDENDA", "VALORCAMPO", tipo::varchar(8000));
+    ensancha(p, "CLAFIEL", "clave", tipo::varchar(kAnchoSecreto));
+    for (const char *t : {"VARSIS", "PACS", "USUARIOSPACS"})
+        ensancha(p, t, "PASSWORDPAC", tipo::varchar(kAnchoSecreto));
+    ensancha(p, "VARSIS", "PASSWORDCORREO", tipo::varchar(kAnchoSecreto));
 
     // The original string, of any length.
     if (prueba("DATOSELECTRONICA", "CADENAORIG", [](const ColumnInfo &) { return true; }).second)

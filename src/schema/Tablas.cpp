@@ -154,7 +154,7 @@ ColumnDef quien(const char *n = "QUIEN")
 QList<TableDef> base()
 {
     QList<TableDef> out;
-    out << t("CLAFIEL", {c("archivo", V(100)), c("archivocer", V(100)), c("clave", V(50)), c("ruta", V(200)),
+    out << t("CLAFIEL", {c("archivo", V(100)), c("archivocer", V(100)), c("clave", V(kAnchoSecreto)), c("ruta", V(200)),
                          c("serie", V(10)), c("servidor", V(200))});
     out << t("CADENAS", {c("SERIE", V(10)), c("FOLIO", I()), c("PARTIDA", I()), c("CADENA", V(5000))});
     out << t("APROBACION",
@@ -196,10 +196,10 @@ QList<TableDef> base()
                         c("DOMINIO", V(100)),
                         c("REMITENTE", V(100)),
                         c("USUARIOCORREO", V(50)),
-                        c("PASSWORDCORREO", V(50)),
+                        c("PASSWORDCORREO", V(kAnchoSecreto)),
                         c("PUERTOCORREO", V(10)),
                         c("USUARIOPAC", V(100)),
-                        c("PASSWORDPAC", V(100)),
+                        c("PASSWORDPAC", V(kAnchoSecreto)),
                         c("SERVICIO", B()),
                         c("PAGARE", B()),
                         c("GARANTIA", B()),
@@ -515,9 +515,9 @@ void documentos33(QList<TableDef> &out)
              {c("ID", I()), c("PAC", V(50)), c("PARTIDA", I()), c("PRINCIPAL", I()), c("URLSOAP", text()),
               c("URLPOST", text()), c("URLSOAPCAN", text()), c("URLPOSTCAN", text()), c("URLSOAPRET", text()),
               c("URLPOSTRET", text()), c("URLSOAPRETCAN", text()), c("URLPOSTRETCAN", text()),
-              c("USUARIOPAC", V(50)), c("PASSWORDPAC", V(50))});
+              c("USUARIOPAC", V(50)), c("PASSWORDPAC", V(kAnchoSecreto))});
     out << t("USUARIOSPACS", {c("RFC", V(50)), c("PAC", V(50)), c("USUARIOPAC", V(50)),
-                              c("PASSWORDPAC", V(50)), c("CONTRATO", V(8000))});
+                              c("PASSWORDPAC", V(kAnchoSecreto)), c("CONTRATO", V(8000))});
 }
 
 // The staging tables of the complements below carry the operator's login (QUIEN, last): the

@@ -9,6 +9,9 @@ namespace schema {
 
 // Width of USUARIOS.password: it keeps a salted hash, never the password itself.
 inline constexpr int kAnchoHashPassword = 255;
+// Passwords of certificates, mail and PAC accounts are kept encrypted; the sealed text is longer
+// than the clear password the columns were sized for.
+inline constexpr int kAnchoSecreto = 255;
 
 // The layouts with which the schema creates each table, written once and rendered per engine by
 // platform::db::Db. Columns that later upgrade steps add or retype are not here: a new database is
