@@ -1,5 +1,7 @@
 #include "masterdata/CatalogoTexto.h"
 
+#include <cmath>
+
 namespace masterdata {
 
 namespace {
@@ -224,6 +226,15 @@ QString textoDecimal(const NumeroExacto &n)
 
 QString conMascara(const Celda &c, const QString &mascara)
 {
+    // Most keys arrive as whole numbers: no need to go through their digits.
+    if (c.type == Celda::Type::Number && c.number == std::trunc(c.number) && std::fabs(c.number) < 1e15) {
+        const qint64 v = qint64(c.number);
+        const int ceros = int(mascara.count(QLatin1Char('0')));
+        QString s = QString::number(v < 0 ? -v : v);
+        if (s.size() < ceros)
+            s.prepend(QString(ceros - s.size(), QLatin1Char('0')));
+        return v < 0 ? QLatin1Char('-') + s : s;
+    }
     const auto n = leeNumero(c);
     if (!n)
         return valorPlano(c);

@@ -98,7 +98,8 @@ QList<Catalogo> construye()
                   {cruda("CLAVECOLONIA", "CLAVECOLONIA", "0000"), cruda("CLAVECP", "CLAVECP", "00000"),
                    limpia("DESCOLONIA", "DESCOLONIA", Lectura::LimpiaCE)},
                   kTituloError,
-                  {lower(QStringLiteral("CLAVECOLONIA")), lower(QStringLiteral("CLAVECP"))}};
+                  // Neighbourhoods are looked up by postal code, not by their own key.
+                  {lower(QStringLiteral("CLAVECP"))}};
 
     Catalogo entidades{QStringLiteral("EntidadesFederativas"),
                        M::Notarios,

@@ -121,23 +121,32 @@ bool importaDe(ModuloCatalogo modulo, ContextoImportacion &ctx, const QString &r
 void BufferCatalogo::redimensiona(int columnas)
 {
     m_columnas = columnas;
-    m_celdas.clear();
+    m_filas = 0;
+    m_bloques.clear();
 }
 
 int BufferCatalogo::agregaFila()
 {
-    m_celdas.resize(m_celdas.size() + size_t(m_columnas));
-    return filas();
+    if (m_filas % kFilasPorBloque == 0)
+        m_bloques.push_back(std::make_unique<Celda[]>(size_t(kFilasPorBloque) * size_t(m_columnas)));
+    return ++m_filas;
+}
+
+Celda &BufferCatalogo::celda(int fila, int columna)
+{
+    const int i = fila - 1;
+    return m_bloques[size_t(i / kFilasPorBloque)]
+                    [size_t(i % kFilasPorBloque) * size_t(m_columnas) + size_t(columna - 1)];
 }
 
 void BufferCatalogo::escribe(int fila, int columna, Celda valor)
 {
-    m_celdas[size_t(fila - 1) * size_t(m_columnas) + size_t(columna - 1)] = std::move(valor);
+    celda(fila, columna) = std::move(valor);
 }
 
 const Celda &BufferCatalogo::lee(int fila, int columna) const
 {
-    return m_celdas[size_t(fila - 1) * size_t(m_columnas) + size_t(columna - 1)];
+    return const_cast<BufferCatalogo *>(this)->celda(fila, columna);
 }
 
 // ---- Session -------------------------------------------------------------------------------

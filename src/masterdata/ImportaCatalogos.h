@@ -26,12 +26,17 @@ public:
     int agregaFila();
     void escribe(int fila, int columna, Celda valor);
     const Celda &lee(int fila, int columna) const;
-    int filas() const { return m_columnas ? int(m_celdas.size() / size_t(m_columnas)) : 0; }
+    int filas() const { return m_filas; }
     int columnas() const { return m_columnas; }
 
 private:
+    // Rows are kept in blocks that never move, so a catalog of 145,000 rows grows without
+    // copying what it already holds.
+    static constexpr int kFilasPorBloque = 4096;
+    Celda &celda(int fila, int columna);
     int m_columnas = 0;
-    std::vector<Celda> m_celdas;
+    int m_filas = 0;
+    std::vector<std::unique_ptr<Celda[]>> m_bloques;
 };
 
 // Keeps the workbook of an "Importar Todos" run open from one catalog to the next, so that the

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+
 namespace masterdata {
 
 using platform::db::ColumnInfo;
@@ -153,16 +155,29 @@ platform::Status GuardaCatalogo(platform::db::Db &db, const Catalogo &cat, const
     // Identifiers come from the catalog table above, never from the workbook or the operator.
     if (auto r = db.exec(QStringLiteral("DELETE FROM ") + cat.tabla); !r)
         return r.error();
-    auto insert =
-        db.prepare(QStringLiteral("INSERT INTO %1(%2)VALUES(%3)")
-                       .arg(cat.tabla, nombres.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))));
+    // Rows go in batches of kLote per statement: fewer trips through the driver for the large
+    // catalogs; the rows that remain go one by one.
+    constexpr int kLote = 64;
+    const QString valoresFila = QLatin1Char('(') + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+    const QString insertSql =
+        QStringLiteral("INSERT INTO %1(%2)VALUES").arg(cat.tabla, nombres.join(QLatin1Char(',')));
+    auto insert = db.prepare(insertSql + valoresFila);
     if (!insert)
         return insert.error();
+    std::optional<platform::db::Prepared> lote;
+    if (buffer.filas() >= kLote) {
+        auto p = db.prepare(insertSql + QStringList(kLote, valoresFila).join(QLatin1Char(',')));
+        if (!p)
+            return p.error();
+        lote = std::move(*p);
+    }
 
     const bool conLlave = cat.sinDuplicados();
     QSet<QString> vistas;
     vistas.reserve(buffer.filas());
     QVariantList valores(n);
+    QVariantList pendientes;
+    pendientes.reserve(qsizetype(n) * kLote);
     QString llave, parte;
     for (int r = 1; r <= buffer.filas(); ++r) {
         llave.clear();
@@ -182,9 +197,21 @@ platform::Status GuardaCatalogo(platform::db::Db &db, const Catalogo &cat, const
                 continue;
             vistas.insert(llave);
         }
-        if (auto st = insert->exec(valores); !st)
-            return st;
+        if (!lote) {
+            if (auto st = insert->exec(valores); !st)
+                return st;
+            continue;
+        }
+        pendientes.append(valores);
+        if (pendientes.size() == qsizetype(n) * kLote) {
+            if (auto st = lote->exec(pendientes); !st)
+                return st;
+            pendientes.clear();
+        }
     }
+    for (qsizetype i = 0; i < pendientes.size(); i += n)
+        if (auto st = insert->exec(pendientes.mid(i, n)); !st)
+            return st;
     for (int i = 0; i < cat.indices.size(); ++i)
         if (auto r = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                                  .arg(nombreIndice(cat, i), cat.tabla, cat.indices[i]));

@@ -178,7 +178,7 @@ TEST(WorkbookNumbers, plainNotationIsShortestAndExact)
 
 // Copies a zip, replacing or dropping entries (nullopt drops); new names are added at the end.
 bool rezip(const QString &from, const QString &to,
-           const std::map<QString, std::optional<QByteArray>> &changes)
+           const std::map<QString, std::optional<QByteArray>> &changes, const QString &badCrc = {})
 {
     unzFile in = unzOpen64(QFile::encodeName(from).constData());
     zipFile out = zipOpen64(QFile::encodeName(to).constData(), 0);
@@ -188,6 +188,11 @@ bool rezip(const QString &from, const QString &to,
     const auto add = [&](const QString &name, const QByteArray &data) {
         zip_fileinfo zi{};
         const QByteArray n = name.toUtf8();
+        if (name == badCrc) // stored as it is, under a checksum that is not its own
+            return zipOpenNewFileInZip2(out, n.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1) ==
+                       ZIP_OK &&
+                   zipWriteInFileInZip(out, data.constData(), unsigned(data.size())) == ZIP_OK &&
+                   zipCloseFileInZipRaw(out, uLong(data.size()), 0x12345678) == ZIP_OK;
         return zipOpenNewFileInZip64(out, n.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
                                      1) == ZIP_OK &&
                zipWriteInFileInZip(out, data.constData(), unsigned(data.size())) == ZIP_OK &&
@@ -246,10 +251,10 @@ protected:
                                                 {{t("c_aduana"), t("DESCRIPCION")}, {n(1), t("X")}}}})
                         .ok());
     }
-    QString variant(const std::map<QString, std::optional<QByteArray>> &changes)
+    QString variant(const std::map<QString, std::optional<QByteArray>> &changes, const QString &badCrc = {})
     {
         const QString p = m_dir.filePath(QStringLiteral("v%1.xlsx").arg(++m_n));
-        EXPECT_TRUE(rezip(m_good, p, changes));
+        EXPECT_TRUE(rezip(m_good, p, changes, badCrc));
         return p;
     }
     QString bytes(const QByteArray &b, const char *suffix)
@@ -272,18 +277,25 @@ protected:
     int m_n = 0;
 };
 
-// Opens the file and reads every sheet's headers and rows; returns the first error's code.
-QString firstErrorCode(const QString &path, Workbook::Format format, const Limits &limits = {})
+// Opens the file and reads every sheet's headers and rows; the first error, if any.
+std::optional<platform::Error> firstError(const QString &path, Workbook::Format format,
+                                          const Limits &limits = {})
 {
     auto book = Workbook::open(path, format, limits);
     if (!book)
-        return book.error().code;
+        return book.error();
     for (int s = 0; s < (*book)->sheetNames().size(); ++s) {
         auto r = readSheet(**book, s);
         if (!r)
-            return r.error().code;
+            return r.error();
     }
-    return {};
+    return std::nullopt;
+}
+
+QString firstErrorCode(const QString &path, Workbook::Format format, const Limits &limits = {})
+{
+    const auto e = firstError(path, format, limits);
+    return e ? e->code : QString();
 }
 
 TEST_F(DamagedWorkbook, xlsxFailuresAreErrorsNotCrashes)
@@ -300,9 +312,10 @@ TEST_F(DamagedWorkbook, xlsxFailuresAreErrorsNotCrashes)
         QString path;
         Limits limits;
         const char *code;
+        const char *detail = ""; // what the error's detail must name
     };
     const Case cases[] = {
-        {"truncated to half", bytes(good.left(good.size() / 2), "xlsx"), {}, "workbook.corrupt"},
+        {"truncated to half", bytes(good.left(good.size() / 2), "xlsx"), {}, "workbook.corrupt", "zip"},
         {"not a zip at all", bytes(QByteArray(5000, 'x'), "xlsx"), {}, "workbook.corrupt"},
         {"empty file", bytes(QByteArray(), "xlsx"), {}, "workbook.corrupt"},
         {"an .xls read as .xlsx",
@@ -312,18 +325,29 @@ TEST_F(DamagedWorkbook, xlsxFailuresAreErrorsNotCrashes)
         {"workbook part missing",
          variant({{QStringLiteral("xl/workbook.xml"), std::nullopt}}),
          {},
-         "workbook.corrupt"},
-        {"sheet part missing", variant({{sheet, std::nullopt}}), {}, "workbook.corrupt"},
-        {"zip bomb in a sheet", variant({{sheet, bomb}}), {}, "workbook.too-large"},
+         "workbook.corrupt",
+         "xl/workbook.xml"},
+        {"a sheet whose checksum is not its own",
+         variant({}, sheet),
+         {},
+         "workbook.corrupt",
+         "suma de verificación"},
+        {"sheet part missing",
+         variant({{sheet, std::nullopt}}),
+         {},
+         "workbook.corrupt",
+         "falta la parte de la hoja"},
+        {"zip bomb in a sheet", variant({{sheet, bomb}}), {}, "workbook.too-large", "se expande"},
         {"declared shared strings beyond the cap",
          variant(
              {{QStringLiteral("xl/sharedStrings.xml"),
                QByteArray("<?xml version=\"1.0\"?><sst uniqueCount=\"999999999\"><si><t>a</t></si></sst>")}}),
          {},
-         "workbook.too-large"},
+         "workbook.too-large",
+         "cadenas compartidas"},
         {"more shared strings than the cap",
          variant({{QStringLiteral("xl/sharedStrings.xml"), manySharedStrings(2000)}}), tiny,
-         "workbook.too-large"},
+         "workbook.too-large", "cadenas compartidas"},
         {"entity expansion attack",
          variant({{sheet,
                    sheetXml(
@@ -331,38 +355,46 @@ TEST_F(DamagedWorkbook, xlsxFailuresAreErrorsNotCrashes)
                        "<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>")}}),
          {},
-         "workbook.corrupt"},
+         "workbook.corrupt",
+         "DTD"},
         {"external entity",
          variant({{sheet, sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row>",
                                    "<!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>")}}),
          {},
-         "workbook.corrupt"},
+         "workbook.corrupt",
+         "DTD"},
         {"shared string index out of range",
          variant({{sheet, sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99</v></c></row>")}}),
          {},
-         "workbook.corrupt"},
+         "workbook.corrupt",
+         "cadena compartida"},
         {"number that is no number",
          variant({{sheet, sheetXml("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>")}}),
          {},
-         "workbook.corrupt"},
+         "workbook.corrupt",
+         "número no válido"},
         {"unknown cell type",
          variant({{sheet, sheetXml("<row r=\"1\"><c r=\"A1\" t=\"zz\"><v>1</v></c></row>")}}),
          {},
-         "workbook.corrupt"},
+         "workbook.corrupt",
+         "tipo de celda"},
         {"rows out of order",
          variant({{sheet, sheetXml("<row r=\"5\"><c r=\"A5\"><v>1</v></c></row><row r=\"2\"><c "
                                    "r=\"A2\"><v>1</v></c></row>")}}),
          {},
-         "workbook.corrupt"},
+         "workbook.corrupt",
+         "fila"},
         {"column beyond the format",
          variant({{sheet, sheetXml("<row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row>")}}),
          {},
-         "workbook.corrupt"},
+         "workbook.corrupt",
+         "referencia de celda"},
         {"malformed XML",
          variant(
              {{sheet, QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></sheetData>")}}),
          {},
-         "workbook.corrupt"},
+         "workbook.corrupt",
+         "XML mal formado"},
     };
     for (const auto &c : cases) {
         QElapsedTimer timer;

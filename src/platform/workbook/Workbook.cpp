@@ -16,6 +16,8 @@ QString plainNumber(double value)
         return {};
     if (value == 0)
         return QStringLiteral("0"); // also -0
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
     // Shortest round trip in fixed notation: at most 309 integer digits plus sign and fraction.
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);

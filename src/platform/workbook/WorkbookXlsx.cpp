@@ -275,11 +275,152 @@ private:
     platform::Error m_failure;
 };
 
-bool isText(int type)
-{
-    return type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
-           type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE || type == XML_READER_TYPE_WHITESPACE;
-}
+// A part parsed by libxml2's SAX2 push parser: no tree is built, the handler sees elements and
+// text as the inflated bytes go by, and may stop the parse early.
+class SaxHandler {
+public:
+    virtual ~SaxHandler() = default;
+    virtual void start(const char *name, int nAttributes, const xmlChar **attributes) = 0;
+    virtual void end(const char *name) = 0;
+    virtual void text(const char *s, int len) = 0;
+
+    // Value of an attribute of the element being started ("" when absent).
+    static std::string_view attribute(int n, const xmlChar **attributes, const char *name)
+    {
+        for (int i = 0; i < n; ++i) {
+            const xmlChar **a = attributes + 5 * i;
+            if (!std::strcmp(reinterpret_cast<const char *>(a[0]), name))
+                return {reinterpret_cast<const char *>(a[3]), size_t(a[4] - a[3])};
+        }
+        return {};
+    }
+
+    void fail(platform::Error e)
+    {
+        if (!error)
+            error = std::move(e);
+        stop = true;
+    }
+    bool stop = false; // set by the handler: the rest of the part is not needed
+    std::optional<platform::Error> error;
+};
+
+class SaxParse {
+public:
+    static platform::Status run(Zip &zip, const QString &part, SaxHandler &handler)
+    {
+        const EntryInfo *e = zip.find(part);
+        if (!e)
+            return corrupt(QStringLiteral("falta la parte %1").arg(part));
+        if (auto st = zip.openEntry(*e); !st)
+            return st;
+        zip.clearError();
+        SaxParse p(handler, part);
+        xmlSAXHandler sax;
+        std::memset(&sax, 0, sizeof sax);
+        sax.initialized = XML_SAX2_MAGIC;
+        sax.startElementNs = &SaxParse::onStart;
+        sax.endElementNs = &SaxParse::onEnd;
+        sax.characters = &SaxParse::onText;
+        sax.cdataBlock = &SaxParse::onText;
+        sax.ignorableWhitespace = &SaxParse::onText;
+        sax.internalSubset = &SaxParse::onDtd;
+        sax.serror = &SaxParse::onError;
+        std::string buf(1 << 18, '\0');
+        xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &p, nullptr, 0, nullptr);
+        if (!ctxt) {
+            (void)zip.closeEntry();
+            return corrupt(QStringLiteral("no se puede leer la parte %1").arg(part));
+        }
+        xmlCtxtUseOptions(ctxt,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
+        p.m_ctxt = ctxt;
+        platform::Status result;
+        bool complete = false;
+        while (!handler.stop) {
+            const int n = zip.read(buf.data(), int(buf.size()));
+            if (n < 0) {
+                result = *zip.error();
+                break;
+            }
+            if (n == 0) {
+                xmlParseChunk(ctxt, nullptr, 0, 1);
+                complete = true;
+                break;
+            }
+            xmlParseChunk(ctxt, buf.data(), n, 0);
+        }
+        if (result && handler.error)
+            result = *handler.error;
+        if (result && !handler.stop && (!ctxt->wellFormed || !complete))
+            result = corrupt(QStringLiteral("XML mal formado en %1: %2").arg(part, p.m_xmlError));
+        if (ctxt->myDoc)
+            xmlFreeDoc(ctxt->myDoc);
+        xmlFreeParserCtxt(ctxt);
+        // Only a part read to its end can be checksummed.
+        if (auto st = zip.closeEntry(); result && !st)
+            result = st;
+        return result;
+    }
+
+private:
+    SaxParse(SaxHandler &h, const QString &part) : m_handler(h), m_part(part) {}
+
+    static SaxParse &self(void *ctx) { return *static_cast<SaxParse *>(ctx); }
+    static void halt(SaxParse &p)
+    {
+        if (p.m_ctxt)
+            xmlStopParser(p.m_ctxt);
+    }
+    static void onStart(void *ctx, const xmlChar *name, const xmlChar *, const xmlChar *, int,
+                        const xmlChar **, int n, int, const xmlChar **attributes)
+    {
+        SaxParse &p = self(ctx);
+        if (p.m_handler.stop)
+            return;
+        p.m_handler.start(reinterpret_cast<const char *>(name), n, attributes);
+        if (p.m_handler.stop)
+            halt(p);
+    }
+    static void onEnd(void *ctx, const xmlChar *name, const xmlChar *, const xmlChar *)
+    {
+        SaxParse &p = self(ctx);
+        if (p.m_handler.stop)
+            return;
+        p.m_handler.end(reinterpret_cast<const char *>(name));
+        if (p.m_handler.stop)
+            halt(p);
+    }
+    static void onText(void *ctx, const xmlChar *s, int len)
+    {
+        SaxParse &p = self(ctx);
+        if (p.m_handler.stop)
+            return;
+        p.m_handler.text(reinterpret_cast<const char *>(s), len);
+        if (p.m_handler.stop)
+            halt(p);
+    }
+    static void onDtd(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
+    {
+        SaxParse &p = self(ctx);
+        p.m_handler.fail(
+            corrupt(QStringLiteral("la parte %1 declara un DTD, que no se admite").arg(p.m_part)));
+        halt(p);
+    }
+    // libxml2 hands a parser's structured errors the context's user data: this object.
+    static void onError(void *ctx, xmlErrorPtr err)
+    {
+        SaxParse &p = self(ctx);
+        if (p.m_xmlError.isEmpty() && err && err->message)
+            p.m_xmlError =
+                QString::fromUtf8(err->message).trimmed() + QStringLiteral(" (línea %1)").arg(err->line);
+    }
+
+    SaxHandler &m_handler;
+    QString m_part;
+    xmlParserCtxtPtr m_ctxt = nullptr;
+    QString m_xmlError;
+};
 
 // Text of the spreadsheet format: control characters and the like are written as _xHHHH_.
 QString decodeXString(const std::string &utf8)
@@ -563,59 +704,60 @@ private:
     {
         if (m_sstLoaded || m_sstPart.isEmpty())
             return {};
-        XmlPart x(m_zip, m_sstPart);
-        if (auto st = x.open(); !st)
-            return st;
-        std::string text;
-        bool inSi = false, inT = false;
-        int phonetic = 0;
-        qint64 chars = 0;
-        int rc;
-        while ((rc = x.next()) == 1) {
-            const int t = x.type();
-            if (t == XML_READER_TYPE_ELEMENT) {
-                if (x.is("sst")) {
-                    qint64 declared = 0;
-                    x.attributes([&](const char *n, const char *v) {
-                        if (!std::strcmp(n, "uniqueCount"))
-                            declared = QByteArray(v).toLongLong();
-                    });
-                    if (declared > m_limits.maxSharedStrings)
-                        return tooLarge(QStringLiteral("%1 cadenas compartidas").arg(declared));
-                } else if (x.is("si")) {
-                    text.clear();
+        struct Handler final : SaxHandler {
+            Handler(std::vector<QString> &o, const Limits &l) : out(o), limits(l) {}
+            void start(const char *n, int na, const xmlChar **a) override
+            {
+                if (!std::strcmp(n, "si")) {
+                    buf.clear();
                     inSi = true;
-                    if (x.isEmptyElement()) {
-                        inSi = false;
-                        m_sst.emplace_back();
-                    }
-                } else if (x.is("rPh")) {
-                    if (!x.isEmptyElement())
-                        ++phonetic;
-                } else if (x.is("t") && inSi && !phonetic) {
-                    inT = !x.isEmptyElement();
+                } else if (!std::strcmp(n, "t")) {
+                    inT = inSi && !phonetic;
+                } else if (!std::strcmp(n, "rPh")) {
+                    ++phonetic;
+                } else if (!std::strcmp(n, "sst")) {
+                    const auto v = attribute(na, a, "uniqueCount");
+                    qint64 declared = 0;
+                    std::from_chars(v.data(), v.data() + v.size(), declared);
+                    if (declared > limits.maxSharedStrings)
+                        fail(tooLarge(QStringLiteral("%1 cadenas compartidas").arg(declared)));
+                    else if (declared > 0)
+                        out.reserve(size_t(declared));
                 }
-            } else if (t == XML_READER_TYPE_END_ELEMENT) {
-                if (x.is("t")) {
-                    inT = false;
-                } else if (x.is("rPh")) {
-                    phonetic = qMax(0, phonetic - 1);
-                } else if (x.is("si") && inSi) {
-                    inSi = false;
-                    m_sst.push_back(decodeXString(text));
-                    chars += m_sst.back().size();
-                    if (qint64(m_sst.size()) > m_limits.maxSharedStrings ||
-                        chars > m_limits.maxSharedStringChars)
-                        return tooLarge(QStringLiteral("la tabla de cadenas compartidas excede el límite"));
-                }
-            } else if (inT && isText(t)) {
-                text += x.value();
             }
-        }
-        if (rc < 0)
-            return x.failure();
-        if (auto st = x.finish(); !st)
+            void end(const char *n) override
+            {
+                if (!std::strcmp(n, "t")) {
+                    inT = false;
+                } else if (!std::strcmp(n, "rPh")) {
+                    phonetic = qMax(0, phonetic - 1);
+                } else if (!std::strcmp(n, "si") && inSi) {
+                    inSi = false;
+                    out.push_back(decodeXString(buf));
+                    chars += out.back().size();
+                    if (qint64(out.size()) > limits.maxSharedStrings || chars > limits.maxSharedStringChars)
+                        fail(tooLarge(QStringLiteral("la tabla de cadenas compartidas excede el límite")));
+                }
+            }
+            void text(const char *t, int len) override
+            {
+                if (!inT)
+                    return;
+                buf.append(t, size_t(len));
+                if (buf.size() > (size_t(16) << 20))
+                    fail(tooLarge(QStringLiteral("cadena compartida de más de 16 MB")));
+            }
+            std::vector<QString> &out;
+            const Limits &limits;
+            std::string buf;
+            bool inSi = false, inT = false;
+            int phonetic = 0;
+            qint64 chars = 0;
+        } handler(m_sst, m_limits);
+        if (auto st = SaxParse::run(m_zip, m_sstPart, handler); !st) {
+            m_sst.clear();
             return st;
+        }
         m_sstLoaded = true;
         return {};
     }
@@ -675,6 +817,16 @@ private:
         std::string inl;
         bool hasV = false;
         bool hasInline = false;
+
+        void reset()
+        {
+            col = -1;
+            type.clear();
+            style = 0;
+            v.clear();
+            inl.clear();
+            hasV = hasInline = false;
+        }
     };
 
     platform::Status makeCell(const PendingCell &p, Cell &out, qint64 row)
@@ -743,6 +895,167 @@ private:
         return corrupt(QStringLiteral("tipo de celda desconocido en %1").arg(where()));
     }
 
+    // The rows of one sheet part, handed to the assembler as they are parsed.
+    class SheetHandler final : public SaxHandler {
+    public:
+        SheetHandler(XlsxWorkbook &book, RowAssembler &assembler) : m_book(book), m_assembler(assembler) {}
+
+        void start(const char *n, int na, const xmlChar **a) override
+        {
+            if (!std::strcmp(n, "c")) {
+                if (!m_inRow)
+                    return;
+                m_cell.reset();
+                int col = m_lastCol + 1;
+                bool bad = false;
+                if (const auto r = attribute(na, a, "r"); !r.empty()) {
+                    int c = -1;
+                    qint64 row = -1;
+                    if (!parseRef(std::string(r).c_str(), c, row) || (row >= 0 && row != m_rowNumber))
+                        bad = true;
+                    else if (c >= 0)
+                        col = c;
+                }
+                m_cell.type = attribute(na, a, "t");
+                if (const auto sv = attribute(na, a, "s");
+                    !sv.empty() && !parseUInt(std::string(sv), m_cell.style))
+                    bad = true;
+                if (bad || col <= m_lastCol || col >= m_book.m_limits.maxColumns)
+                    return fail(corrupt(QStringLiteral("referencia de celda no válida en la hoja %1, fila %2")
+                                            .arg(m_book.m_currentSheet)
+                                            .arg(m_rowNumber)));
+                m_cell.col = m_lastCol = col;
+                m_inCell = true;
+            } else if (!std::strcmp(n, "v")) {
+                if (m_inCell) {
+                    m_cell.hasV = true;
+                    m_inV = true;
+                }
+            } else if (!std::strcmp(n, "row")) {
+                if (!m_inSheetData)
+                    return;
+                qint64 number = m_rowNumber + 1;
+                if (const auto r = attribute(na, a, "r"); !r.empty()) {
+                    quint64 v = 0;
+                    if (!parseUInt(std::string(r), v))
+                        return fail(corrupt(QStringLiteral("número de fila no válido en la hoja %1")
+                                                .arg(m_book.m_currentSheet)));
+                    number = qint64(qMin<quint64>(v, quint64(m_book.m_limits.maxRows) + 1));
+                }
+                if (number <= m_rowNumber || number > m_book.m_limits.maxRows)
+                    return fail(corrupt(QStringLiteral("número de fila no válido (%1) en la hoja %2")
+                                            .arg(number)
+                                            .arg(m_book.m_currentSheet)));
+                m_rowNumber = number;
+                m_lastCol = -1;
+                m_sparse.clear();
+                m_rowHasValue = false;
+                m_rowMaxCol = -1;
+                if (m_assembler.headerFound())
+                    m_dense.assign(size_t(m_assembler.headers().size()), Cell{});
+                m_inRow = true;
+            } else if (!std::strcmp(n, "is")) {
+                if (m_inCell) {
+                    m_cell.hasInline = true;
+                    m_inIs = true;
+                }
+            } else if (!std::strcmp(n, "t")) {
+                m_inT = m_inIs && !m_phonetic;
+            } else if (!std::strcmp(n, "rPh")) {
+                if (m_inIs)
+                    ++m_phonetic;
+            } else if (!std::strcmp(n, "sheetData")) {
+                m_inSheetData = true;
+            }
+        }
+
+        void end(const char *n) override
+        {
+            if (!std::strcmp(n, "v")) {
+                m_inV = false;
+            } else if (!std::strcmp(n, "c")) {
+                if (m_inCell) {
+                    m_inCell = false;
+                    endCell();
+                }
+            } else if (!std::strcmp(n, "row")) {
+                if (m_inRow) {
+                    m_inRow = false;
+                    endRow();
+                }
+            } else if (!std::strcmp(n, "t")) {
+                m_inT = false;
+            } else if (!std::strcmp(n, "is")) {
+                m_inIs = false;
+            } else if (!std::strcmp(n, "rPh")) {
+                m_phonetic = qMax(0, m_phonetic - 1);
+            } else if (!std::strcmp(n, "sheetData")) {
+                // Nothing after the cells matters, but the part is read to its end so that its
+                // checksum is verified.
+                m_inSheetData = false;
+            }
+        }
+
+        void text(const char *t, int len) override
+        {
+            if (m_inV)
+                m_cell.v.append(t, size_t(len));
+            else if (m_inT)
+                m_cell.inl.append(t, size_t(len));
+            else
+                return;
+            if (m_cell.v.size() + m_cell.inl.size() > (size_t(16) << 20))
+                fail(tooLarge(
+                    QStringLiteral("celda de más de 16 MB en la hoja %1").arg(m_book.m_currentSheet)));
+        }
+
+    private:
+        void endCell()
+        {
+            Cell value;
+            if (auto st = m_book.makeCell(m_cell, value, m_rowNumber); !st)
+                return fail(st.error());
+            if (m_assembler.headerFound()) {
+                if (m_cell.col < int(m_dense.size()))
+                    m_dense[size_t(m_cell.col)] = std::move(value);
+            } else if (hasValue(value)) {
+                m_rowHasValue = true;
+                m_rowMaxCol = qMax(m_rowMaxCol, m_cell.col);
+                m_sparse.emplace_back(m_cell.col, std::move(value));
+            }
+        }
+
+        void endRow()
+        {
+            if (!m_assembler.headerFound()) {
+                if (!m_rowHasValue)
+                    return;
+                m_dense.assign(size_t(m_rowMaxCol + 1), Cell{});
+                for (auto &[c, v] : m_sparse)
+                    m_dense[size_t(c)] = std::move(v);
+            }
+            if (!m_assembler.feed(m_rowNumber, m_dense)) {
+                if (!m_assembler.status())
+                    fail(m_assembler.status().error());
+                else
+                    stop = true; // the header row was all that was asked
+            }
+        }
+
+        XlsxWorkbook &m_book;
+        RowAssembler &m_assembler;
+        PendingCell m_cell;
+        std::vector<std::pair<int, Cell>> m_sparse; // cells of a row above the header row
+        std::vector<Cell> m_dense;
+        qint64 m_rowNumber = 0;
+        int m_lastCol = -1;
+        int m_rowMaxCol = -1;
+        int m_phonetic = 0;
+        bool m_inSheetData = false, m_inRow = false, m_inCell = false, m_inV = false, m_inIs = false,
+             m_inT = false;
+        bool m_rowHasValue = false;
+    };
+
     platform::Status walk(int sheet, RowAssembler &assembler)
     {
         if (sheet < 0 || sheet >= m_sheetNames.size())
@@ -757,167 +1070,8 @@ private:
             return st;
         if (auto st = loadStyles(); !st)
             return st;
-
-        XmlPart x(m_zip, part);
-        if (auto st = x.open(); !st)
-            return st;
-
-        bool inSheetData = false, inRow = false, inCell = false, inV = false, inIs = false, inT = false;
-        int phonetic = 0;
-        qint64 rowNumber = 0;
-        int lastCol = -1;
-        PendingCell cell;
-        std::vector<std::pair<int, Cell>> sparse; // cells of the current row, before the header
-        std::vector<Cell> dense;
-        bool rowHasValue = false;
-        int rowMaxCol = -1;
-
-        const auto startRow = [&](qint64 number) -> platform::Status {
-            if (number <= rowNumber || number > m_limits.maxRows)
-                return corrupt(QStringLiteral("número de fila no válido (%1) en la hoja %2")
-                                   .arg(number)
-                                   .arg(m_currentSheet));
-            rowNumber = number;
-            lastCol = -1;
-            sparse.clear();
-            rowHasValue = false;
-            rowMaxCol = -1;
-            if (assembler.headerFound()) {
-                dense.assign(size_t(assembler.headers().size()), Cell{});
-            }
-            return {};
-        };
-        const auto endRow = [&]() -> bool {
-            if (!assembler.headerFound()) {
-                if (!rowHasValue)
-                    return true;
-                dense.assign(size_t(rowMaxCol + 1), Cell{});
-                for (auto &[c, v] : sparse)
-                    if (c <= rowMaxCol)
-                        dense[size_t(c)] = std::move(v);
-            }
-            return assembler.feed(rowNumber, dense);
-        };
-        const auto endCell = [&]() -> platform::Status {
-            Cell value;
-            if (auto st = makeCell(cell, value, rowNumber); !st)
-                return st;
-            if (assembler.headerFound()) {
-                if (cell.col < int(dense.size()))
-                    dense[size_t(cell.col)] = std::move(value);
-            } else if (hasValue(value)) {
-                rowHasValue = true;
-                rowMaxCol = qMax(rowMaxCol, cell.col);
-                sparse.emplace_back(cell.col, std::move(value));
-            }
-            return {};
-        };
-
-        int rc;
-        bool stopped = false;
-        while (!stopped && (rc = x.next()) == 1) {
-            const int t = x.type();
-            if (t == XML_READER_TYPE_ELEMENT) {
-                const char *n = x.localName();
-                if (!std::strcmp(n, "sheetData")) {
-                    inSheetData = !x.isEmptyElement();
-                } else if (inSheetData && !std::strcmp(n, "row")) {
-                    qint64 number = rowNumber + 1;
-                    bool bad = false;
-                    x.attributes([&](const char *an, const char *av) {
-                        if (!std::strcmp(an, "r")) {
-                            quint64 v = 0;
-                            if (parseUInt(av, v))
-                                number = qint64(qMin<quint64>(v, quint64(m_limits.maxRows) + 1));
-                            else
-                                bad = true;
-                        }
-                    });
-                    if (bad)
-                        return corrupt(
-                            QStringLiteral("número de fila no válido en la hoja %1").arg(m_currentSheet));
-                    if (auto st = startRow(number); !st)
-                        return st;
-                    inRow = !x.isEmptyElement();
-                    if (!inRow && !endRow())
-                        stopped = true;
-                } else if (inRow && !std::strcmp(n, "c")) {
-                    cell = PendingCell{};
-                    int col = lastCol + 1;
-                    bool bad = false;
-                    x.attributes([&](const char *an, const char *av) {
-                        if (!std::strcmp(an, "r")) {
-                            int c = -1;
-                            qint64 r = -1;
-                            if (!parseRef(av, c, r) || (r >= 0 && r != rowNumber))
-                                bad = true;
-                            else if (c >= 0)
-                                col = c;
-                        } else if (!std::strcmp(an, "t")) {
-                            cell.type = av;
-                        } else if (!std::strcmp(an, "s")) {
-                            if (!parseUInt(av, cell.style))
-                                bad = true;
-                        }
-                    });
-                    if (bad || col < 0 || col <= lastCol || col >= m_limits.maxColumns)
-                        return corrupt(QStringLiteral("referencia de celda no válida en la hoja %1, fila %2")
-                                           .arg(m_currentSheet)
-                                           .arg(rowNumber));
-                    cell.col = lastCol = col;
-                    inCell = !x.isEmptyElement();
-                    if (!inCell)
-                        if (auto st = endCell(); !st)
-                            return st;
-                } else if (inCell && !std::strcmp(n, "v")) {
-                    cell.hasV = true;
-                    inV = !x.isEmptyElement();
-                } else if (inCell && !std::strcmp(n, "is")) {
-                    cell.hasInline = true;
-                    inIs = !x.isEmptyElement();
-                } else if (inIs && !std::strcmp(n, "rPh")) {
-                    if (!x.isEmptyElement())
-                        ++phonetic;
-                } else if (inIs && !phonetic && !std::strcmp(n, "t")) {
-                    inT = !x.isEmptyElement();
-                }
-            } else if (t == XML_READER_TYPE_END_ELEMENT) {
-                const char *n = x.localName();
-                if (!std::strcmp(n, "v")) {
-                    inV = false;
-                } else if (!std::strcmp(n, "t")) {
-                    inT = false;
-                } else if (!std::strcmp(n, "rPh")) {
-                    phonetic = qMax(0, phonetic - 1);
-                } else if (!std::strcmp(n, "is")) {
-                    inIs = false;
-                } else if (!std::strcmp(n, "c") && inCell) {
-                    inCell = false;
-                    if (auto st = endCell(); !st)
-                        return st;
-                } else if (!std::strcmp(n, "row") && inRow) {
-                    inRow = false;
-                    if (!endRow())
-                        stopped = true;
-                } else if (!std::strcmp(n, "sheetData")) {
-                    break;
-                }
-            } else if (isText(t)) {
-                if (inV)
-                    cell.v += x.value();
-                else if (inT)
-                    cell.inl += x.value();
-                if (cell.v.size() + cell.inl.size() > size_t(16) << 20)
-                    return tooLarge(
-                        QStringLiteral("celda de más de 16 MB en la hoja %1").arg(m_currentSheet));
-            }
-        }
-        if (!assembler.status())
-            return assembler.status();
-        if (!stopped && rc < 0)
-            return x.failure();
-        // A header-only read stops early; only a part read to its end can be checksummed.
-        return stopped ? platform::Status{} : x.finish();
+        SheetHandler handler(*this, assembler);
+        return SaxParse::run(m_zip, part, handler);
     }
 
     Zip m_zip;
