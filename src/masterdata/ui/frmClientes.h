@@ -1,0 +1,103 @@
+#pragma once
+
+#include "masterdata/Cliente.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace shell {
+struct Contexto;
+}
+
+namespace masterdata::ui {
+
+// The editor of one customer. The customer list opens it, always modal, in the mode `Accion`
+// (1 add, 2 modify, 3 delete) given to the constructor, which loads the form; for a modify or a
+// delete the list then writes the chosen row into it with EscribeCliente. "&Aceptar" checks
+// (add, modify), cleans, writes one statement and, when it lands, emits clienteGuardado (the list
+// reloads) and closes; "&Salir" closes without writing.
+class frmClientes : public QDialog {
+    Q_OBJECT
+public:
+    frmClientes(shell::Contexto &ctx, int accion, QWidget *parent = nullptr);
+
+    const int Accion;
+
+    // The chosen row into the controls, as the list hands it over.
+    void EscribeCliente(const Cliente &c);
+    // True when the RFC is not acceptable: the RFC box is painted light yellow, focused, and the
+    // operator told "Configuracíon del RFC no valida"; otherwise the box is painted white.
+    bool ConfiguraRFC(const QString &cadena);
+    // The payment-form box's key filter, on the box's current text.
+    int SoloLetras(int KeyAscii) const;
+
+    QSpinBox *tdbCliente;
+    QLineEdit *txtNombreCliente;
+    QLineEdit *txtRFC;
+    QLineEdit *txtDireccion;
+    QLineEdit *txtColonia;
+    QLineEdit *txtCiudad;
+    QLineEdit *txtDelegacion;
+    QLineEdit *txtEstado;
+    QLineEdit *txtCodigoPostal;
+    QLineEdit *txtPais;
+    QLineEdit *txtCorreoElectronico;
+    QSpinBox *tdbPlazo;
+    QComboBox *txtMetodoPago;
+    QLineEdit *txtNumCtaPag;
+    QCheckBox *ChkRetIVA;
+    QCheckBox *ChkRetISR;
+    QComboBox *txtRegimenFiscalReceptor;
+    QGroupBox *fraRFCGenerico;
+    QRadioButton *optNacional;
+    QRadioButton *optExtranjero;
+    QPushButton *cmdAceptar;
+    QPushButton *Command2;
+
+signals:
+    // A statement landed: the customer list re-reads its grid.
+    void clienteGuardado();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void construye();
+    void Form_Load();
+    void LlenaDescripcionFormaPago();
+    void LlenaRegimenFiscalReceptor();
+    void cmdAceptar_Click();
+    void Command2_Click();
+    void optNacional_Click();
+    void optExtranjero_Click();
+    void txtRFC_Validate();
+    void txtNumCtaPag_Validate();
+    bool ValidaCampoRequerido(QComboBox *control);
+    bool camposRequeridos();
+    Cliente leeCliente() const;
+    void muestraCliente(const Cliente &c);
+    void avisa(const AvisoCampo &aviso);
+    void niega();
+
+    shell::Contexto &m_ctx;
+};
+
+// Passes every key typed into a box (a line edit, or an editable combo box and its edit)
+// through `filtro` before the box sees it: the key code the filter returns is typed instead, 0
+// drops the key. Keys with no printable text (arrows, shortcuts such as paste) pass untouched,
+// and text set by the program is never filtered, so stored values show as they are.
+void instalaFiltroTeclas(QWidget *caja, std::function<int(int)> filtro);
+
+// Filters applied one after the other, stopping at the first 0.
+std::function<int(int)> encadena(QList<std::function<int(int)>> filtros);
+
+} // namespace masterdata::ui

@@ -1,0 +1,302 @@
+#include "masterdata/ui/frmGridClientes.h"
+
+#include "masterdata/ClienteDb.h"
+#include "masterdata/ui/frmClientes.h"
+#include "shell/Contexto.h"
+#include "shell/ErrorGeneral.h"
+#include "shell/FiltrosTecla.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace masterdata::ui {
+
+namespace {
+
+struct Columna {
+    const char *encabezado;
+    int ancho; // twips; 0 hides the column, which still carries its value
+};
+
+const Columna kColumnas[] = {
+    {"CLIENTE", 700},
+    {"RFC", 1500},
+    {"CONTRIBUYENTE", 2500},
+    {"DIRECCION", 3800},
+    {"COLONIA", 0},
+    {"CIUDAD", 0},
+    {"ESTADO", 0},
+    {"DELEGACION", 0},
+    {"CP", 0},
+    {"PAIS", 0},
+    {"PLAZO", 0},
+    {"CORREO", 0},
+    {"METODOPAGO", 0},
+    {"NUMCTAPAG", 0},
+    {"RETIVA", 0},
+    {"RETISR", 0},
+    {"REGIMENFISCALRECEPTOR", 0},
+};
+
+constexpr int kTwipsPorPixel = 15;
+
+QStringList valores(const Cliente &c)
+{
+    return {QString::number(c.id),
+            c.rfc,
+            c.contribuyente,
+            c.direccion,
+            c.colonia,
+            c.ciudad,
+            c.estado,
+            c.delegacion,
+            c.cp,
+            c.pais,
+            c.plazo ? QString::number(*c.plazo) : QString(),
+            c.correo,
+            c.metodoPago,
+            c.numCtaPag,
+            QString::number(c.retIva),
+            QString::number(c.retIsr),
+            c.regimen};
+}
+
+} // namespace
+
+void escribeClienteEnCaptura(QWidget *captura, const Cliente &c)
+{
+    for (const auto &[nombre, valor] : camposSeleccionCliente(c)) {
+        QWidget *campo = captura->findChild<QWidget *>(nombre);
+        if (auto *combo = qobject_cast<QComboBox *>(campo)) {
+            if (combo->isEditable())
+                combo->setEditText(valor);
+            else
+                combo->setCurrentIndex(combo->findText(valor));
+        } else if (auto *edit = qobject_cast<QLineEdit *>(campo)) {
+            edit->setText(valor);
+        }
+    }
+}
+
+frmGridClientes::frmGridClientes(shell::Contexto &ctx, int accion, QWidget *captura, QWidget *parent)
+    : QWidget(parent), Accion(accion), m_ctx(ctx), m_captura(captura)
+{
+    setObjectName(QStringLiteral("frmGridClientes"));
+    setWindowTitle(QStringLiteral("Catálogo de Clientes"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    Label1 = new QLabel(QStringLiteral("Buscar por:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont negrita = Label1->font();
+    negrita.setBold(true);
+    Label1->setFont(negrita);
+    cmbBuscar = new QComboBox(this);
+    cmbBuscar->setObjectName(QStringLiteral("cmbBuscar"));
+    cmbBuscar->addItems(itemsBusquedaCliente());
+    cmbBuscar->setFixedWidth(1200 / kTwipsPorPixel);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setMinimumWidth(6465 / kTwipsPorPixel);
+    instalaFiltroTeclas(Text1, shell::Mayusculas);
+    DataGrid1 = new QTableView(this);
+    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    m_modelo = new QStandardItemModel(0, int(std::size(kColumnas)), this);
+    for (int i = 0; i < int(std::size(kColumnas)); ++i)
+        m_modelo->setHorizontalHeaderItem(i, new QStandardItem(QLatin1String(kColumnas[i].encabezado)));
+    DataGrid1->setModel(m_modelo);
+    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->setMinimumSize(9120 / kTwipsPorPixel, 5400 / kTwipsPorPixel);
+    DataGrid1->viewport()->installEventFilter(this);
+    cmdAgregar = new QPushButton(QStringLiteral("&Agregar"), this);
+    cmdAgregar->setObjectName(QStringLiteral("cmdAgregar"));
+    cmdModificar = new QPushButton(QStringLiteral("&Modificar"), this);
+    cmdModificar->setObjectName(QStringLiteral("cmdModificar"));
+    cmdEliminar = new QPushButton(QStringLiteral("&Eliminar"), this);
+    cmdEliminar->setObjectName(QStringLiteral("cmdEliminar"));
+    // The window's cancel button: it is never seen, Esc presses it.
+    Command1 = new QPushButton(QStringLiteral("Salir"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setVisible(false);
+    auto *esc = new QAction(this);
+    esc->setShortcut(Qt::Key_Escape);
+    esc->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(esc);
+
+    auto *busqueda = new QHBoxLayout;
+    busqueda->addWidget(Label1);
+    busqueda->addWidget(cmbBuscar);
+    busqueda->addWidget(Text1, 1);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(cmdAgregar);
+    botones->addWidget(cmdModificar);
+    botones->addWidget(cmdEliminar);
+    auto *principal = new QVBoxLayout(this);
+    principal->addLayout(busqueda);
+    principal->addWidget(DataGrid1, 1);
+    principal->addLayout(botones);
+
+    connect(Text1, &QLineEdit::textChanged, this, &frmGridClientes::Text1_Change);
+    connect(cmdAgregar, &QPushButton::clicked, this, &frmGridClientes::cmdAgregar_Click);
+    connect(cmdModificar, &QPushButton::clicked, this, &frmGridClientes::cmdModificar_Click);
+    connect(cmdEliminar, &QPushButton::clicked, this, &frmGridClientes::cmdEliminar_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmGridClientes::Command1_Click);
+    connect(esc, &QAction::triggered, this, &frmGridClientes::Command1_Click);
+
+    if (Accion == kSeleccion) {
+        cmdAgregar->setVisible(false);
+        cmdModificar->setVisible(false);
+        cmdEliminar->setVisible(false);
+    }
+    ActualizaGridClientes();
+}
+
+void frmGridClientes::ActualizaGridClientes()
+{
+    auto clientes = readClientes(m_ctx.db());
+    if (!clientes) {
+        shell::MuestraErrorGeneral(m_ctx.sink, clientes.error().code, clientes.error(), m_ctx.ErrorInsercion);
+        return;
+    }
+    muestra(*clientes);
+    InicializarGridClientes();
+}
+
+void frmGridClientes::muestra(const QList<Cliente> &clientes)
+{
+    m_filas = clientes;
+    m_modelo->removeRows(0, m_modelo->rowCount());
+    for (const auto &c : clientes) {
+        QList<QStandardItem *> fila;
+        for (const QString &v : valores(c))
+            fila << new QStandardItem(v);
+        m_modelo->appendRow(fila);
+    }
+    if (!m_filas.isEmpty())
+        DataGrid1->setCurrentIndex(m_modelo->index(0, 0));
+}
+
+void frmGridClientes::AjustarColumnasClientes()
+{
+    for (int i = 0; i < int(std::size(kColumnas)); ++i) {
+        DataGrid1->setColumnHidden(i, kColumnas[i].ancho == 0);
+        if (kColumnas[i].ancho > 0)
+            DataGrid1->setColumnWidth(i, kColumnas[i].ancho / kTwipsPorPixel);
+    }
+}
+
+void frmGridClientes::InicializarGridClientes()
+{
+    AjustarColumnasClientes();
+    cmbBuscar->setCurrentIndex(0);
+}
+
+std::optional<Cliente> frmGridClientes::clienteActual() const
+{
+    const int fila = DataGrid1->currentIndex().row();
+    if (fila < 0 || fila >= m_filas.size())
+        return std::nullopt;
+    return m_filas.at(fila);
+}
+
+void frmGridClientes::Text1_Change()
+{
+    const auto campo = busquedaCliente(cmbBuscar->currentText());
+    if (!campo)
+        return;
+    auto clientes = buscaClientes(m_ctx.db(), *campo, Text1->text());
+    if (!clientes) {
+        shell::MuestraErrorGeneral(m_ctx.sink, clientes.error().code, clientes.error(), m_ctx.ErrorInsercion);
+        return;
+    }
+    muestra(*clientes);
+    AjustarColumnasClientes();
+}
+
+void frmGridClientes::cmdAgregar_Click()
+{
+    if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_agregar_clientes)) {
+        m_ctx.sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+        return;
+    }
+    abreEditor(1);
+}
+
+void frmGridClientes::cmdModificar_Click()
+{
+    abreEditor(2);
+}
+
+void frmGridClientes::cmdEliminar_Click()
+{
+    abreEditor(3);
+}
+
+void frmGridClientes::abreEditor(int accion)
+{
+    std::optional<Cliente> actual;
+    if (accion != 1) {
+        actual = clienteActual();
+        if (!actual)
+            return;
+    }
+    auto *editor = new frmClientes(m_ctx, accion, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setWindowModality(Qt::ApplicationModal);
+    if (actual)
+        editor->EscribeCliente(*actual);
+    connect(editor, &frmClientes::clienteGuardado, this, &frmGridClientes::ActualizaGridClientes);
+    m_editor = editor;
+    editor->show();
+}
+
+void frmGridClientes::DataGrid1_DblClick()
+{
+    if (Accion != kSeleccion)
+        return;
+    if (const auto c = clienteActual(); c && m_captura)
+        escribeClienteEnCaptura(m_captura, *c);
+    close();
+}
+
+void frmGridClientes::Command1_Click()
+{
+    close();
+}
+
+bool frmGridClientes::event(QEvent *e)
+{
+    // Coming back to the window shows every customer again.
+    if (e->type() == QEvent::WindowActivate && isWindow())
+        ActualizaGridClientes();
+    if (e->type() == QEvent::ParentChange) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->installEventFilter(this);
+    }
+    return QWidget::event(e);
+}
+
+bool frmGridClientes::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == DataGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        DataGrid1_DblClick();
+        return true;
+    }
+    if (watched == parentWidget() && e->type() == QEvent::WindowActivate)
+        ActualizaGridClientes();
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace masterdata::ui
