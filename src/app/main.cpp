@@ -1,19 +1,76 @@
+#include "app/Formularios.h"
+#include "masterdata/CatalogosInicio.h"
+#include "platform/settings/SecretStore.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/MessageBoxSink.h"
+#include "setup/CargaPrincipal.h"
+#include "setup/ui/ValidaConexionInicial.h"
+#include "shell/Contexto.h"
+#include "shell/ui/ClsOnReadyStateHttp.h"
+#include "shell/ui/MIDZEV.h"
+#include "shell/ui/frmAyuda.h"
+#include "shell/ui/frmSplash.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 
-// Placeholder start-up until the shell's start-up form and main window are wired in.
+#include <optional>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("ZEV"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZEV"));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("TELORINA"));
-    w.setCentralWidget(new QMdiArea(&w));
-    w.resize(1024, 700);
-    w.show();
-    return app.exec();
+    QCoreApplication::setOrganizationName(QString::fromLatin1(platform::settings::Settings::kOrganisation));
+    QCoreApplication::setApplicationName(QString::fromLatin1(platform::settings::Settings::kApplication));
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.0.6"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("TELORINA"));
+
+    platform::MessageBoxSink sink;
+    platform::settings::Settings settings;
+    shell::Contexto ctx(sink, settings);
+    ctx.IdProducto = QStringLiteral("TELORINA");
+
+    std::optional<platform::settings::SecretStore> secretos;
+    if (auto s = platform::settings::SecretStore::open())
+        secretos.emplace(std::move(*s));
+    else
+        sink.warning(QStringLiteral("TELORINA"), s.error().text());
+    ctx.secretos = secretos ? &*secretos : nullptr;
+
+    shell::ui::VentanaEspera espera;
+    ctx.espera = &espera;
+
+    // The start-up form's load: the connection (with the set-up dialog when needed). The check
+    // for a newer version comes with the update service.
+    if (!setup::ui::ValidaConexionInicial(ctx))
+        return 1;
+
+    shell::ui::frmSplash splash(ctx);
+    if (splash.exec() != QDialog::Accepted)
+        return 0;
+    ctx.NombreEquipo = shell::LeeNombreEquipo();
+
+    shell::ui::ModAyuda ayuda;
+    shell::ui::MIDZEV *principal = nullptr;
+    shell::ui::MIDZEV ventana(ctx, app::formularios(ctx, principal, ayuda));
+    principal = &ventana;
+    QObject::connect(&ventana, &shell::ui::MIDZEV::cierraAplicacion, &app, &QCoreApplication::quit);
+
+    setup::PasosCarga pasos;
+    // The PAC list, endpoint and account downloads come with the stamping clients.
+    pasos.ValidaCatalogos40 = [&] {
+        const auto falta = masterdata::ValidaCatalogos40(ctx.db(), ctx.sink);
+        if (falta && *falta)
+            ventana.abre(QStringLiteral("frmImportaCatalogos40"));
+    };
+    pasos.ValidaDenominacion = [&] {
+        const auto bien = masterdata::ValidaDenominacion(ctx.db(), ctx.sink, [&ctx] {
+            return shell::CargaPermisos(ctx.db(), ctx.UsuarioActual, ctx.PermisosUsuario);
+        });
+        if (bien && !*bien)
+            ventana.abre(QStringLiteral("frmEmpresasuc"));
+    };
+    ventana.carga([&] { setup::CargaPrincipal(ctx, pasos); });
+    ventana.showMaximized();
+    const int codigo = app.exec();
+    ctx.cnSistema.reset();
+    return codigo;
 }

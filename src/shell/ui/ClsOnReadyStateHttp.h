@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/Soap.h"
+#include "shell/ui/FrmTimbrarStatus.h"
 
 #include <QPointer>
 #include <QString>
@@ -8,8 +9,6 @@
 #include <memory>
 
 namespace shell::ui {
-
-class FrmTimbrarStatus;
 
 // Drives the wait window around one synchronous request: Caption, Init, Value = 1 (the window
 // shows, centred and topmost, and is painted before the caller blocks), the request, Value = 0

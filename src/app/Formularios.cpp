@@ -1,0 +1,34 @@
+#include "app/Formularios.h"
+
+#include "shell/ui/frmAbout.h"
+#include "shell/ui/frmAyuda.h"
+#include "shell/ui/frmDescargas.h"
+#include "shell/ui/frmRegenerador.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace app {
+
+shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&principal,
+                                   shell::ui::ModAyuda &ayuda)
+{
+    Q_UNUSED(ayuda); // for the capture forms' help
+    shell::ui::Formularios f;
+    f.insert(QStringLiteral("frmAbout"), [&ctx, &principal] {
+        return new shell::ui::frmAbout(ctx, [&principal](QWidget *ventana) {
+            if (principal) {
+                auto *marco = principal->area()->addSubWindow(ventana);
+                marco->setAttribute(Qt::WA_DeleteOnClose);
+                marco->show();
+            } else {
+                ventana->show();
+            }
+        });
+    });
+    f.insert(QStringLiteral("frmDescargas"), [&ctx] { return new shell::ui::frmDescargas(ctx); });
+    f.insert(QStringLiteral("frmImportacionDatos"), [] { return new shell::ui::frmImportacionDatos; });
+    return f;
+}
+
+} // namespace app

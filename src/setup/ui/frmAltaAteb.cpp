@@ -1,0 +1,388 @@
+#include "setup/ui/frmAltaAteb.h"
+
+#include "platform/ui/KeyFilter.h"
+#include "schema/AdministradorInicial.h"
+#include "setup/AltaClientePac.h"
+#include "shell/FiltrosTecla.h"
+#include "shell/TextoUtil.h"
+#include "shell/ui/EtiquetaEnlace.h"
+#include "shell/ui/FormHelpers.h"
+#include "shell/ui/MarcoConexion.h"
+
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace setup::ui {
+
+using platform::Buttons;
+using platform::Icon;
+using shell::ui::CampoRequerido;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("TELORINA");
+const QString kTituloConexion = QStringLiteral("Conectando a la Base de Datos");
+
+QLineEdit *campo(QWidget *padre, const char *nombre, int largo, const char *ayuda)
+{
+    auto *e = new QLineEdit(padre);
+    e->setObjectName(QString::fromLatin1(nombre));
+    if (largo > 0)
+        e->setMaxLength(largo);
+    e->setToolTip(QString::fromUtf8(ayuda));
+    return e;
+}
+
+QLabel *etiqueta(const char *texto, QWidget *buddy, bool resaltada)
+{
+    auto *l = new QLabel(QString::fromUtf8(texto));
+    l->setBuddy(buddy);
+    if (resaltada) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        l->setPalette(p);
+    }
+    return l;
+}
+
+} // namespace
+
+bool contieneCorreoValido(const QString &texto)
+{
+    // The set-up's pattern, written so that it cannot backtrack without end on a long text:
+    // "\w+([\.-]?\w+)*" and "\w+(?:[.-]\w+)*" match the same words.
+    static const QRegularExpression patron(
+        QStringLiteral("\\w+(?:[.-]\\w+)*@\\w+(?:[.-]\\w+)*(?:\\.\\w{2,3})+"));
+    return patron.match(texto).hasMatch();
+}
+
+frmAltaAteb::frmAltaAteb(shell::Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmAltaAteb"));
+    setWindowTitle(QStringLiteral(" Registro Datos de Alta de Usuario"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    Frame1 = new shell::ui::MarcoConexion(this);
+    platform::ui::installKeyFilter(Frame1->txtServerName, {&shell::Mayusculas});
+    platform::ui::installKeyFilter(Frame1->txtDatabase, {&shell::Mayusculas});
+
+    Frame2 = new QGroupBox(QStringLiteral("Datos Registro de Alta"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    txtRFC = campo(Frame2, "txtRFC", 13, "Ingrese el RFC");
+    txtanombrede =
+        campo(Frame2, "txtanombrede", 0, "Ingrese la Razon Social como aparece en sus Sellos Digitales");
+    txtDireccion = campo(Frame2, "txtDireccion", 190, "Calle / Direccion Fiscal como aparec en su Cedula");
+    txtNumExterior = campo(Frame2, "txtNumExterior", 0, "Num Exterior Fiscal como aparec en su Cedula");
+    txtNumInterior = campo(Frame2, "txtNumInterior", 0, "Num Interior Fiscal como aparec en su Cedula");
+    txtColonia = campo(Frame2, "txtColonia", 190, "Colonia Fiscal como aparec en su Cedula");
+    txtCiudad = campo(Frame2, "txtCiudad", 190, "Ciudad Fiscal como aparec en su Cedula");
+    txtDelegacion =
+        campo(Frame2, "txtDelegacion", 100, "Delegacion/Municipio Fiscal como aparec en su Cedula");
+    txtEstado = campo(Frame2, "txtEstado", 100, "Estado Fiscal como aparec en su Cedula");
+    txtPais = campo(Frame2, "txtPais", 150, "Pais");
+    txtPais->setText(QStringLiteral("MEXICO"));
+    txtCodigoPostal = campo(Frame2, "txtCodigoPostal", 5, "Codigo Postal Fiscal como aparec en su Cedula");
+    txtCodigoPostal->setAlignment(Qt::AlignRight);
+    txtEmail = campo(Frame2, "txtEmail", 100, "Ingrese un Correo Valido Personal");
+    lblTipCorreo =
+        new QLabel(QStringLiteral("Escriba un correo válido: a él llegarán los avisos del PAC."), Frame2);
+    lblTipCorreo->setObjectName(QStringLiteral("lblTipCorreo"));
+    lblTipCorreo->setWordWrap(true);
+    CmdRFC = new QToolButton(Frame2);
+    CmdRFC->setObjectName(QStringLiteral("CmdRFC"));
+    CmdRFC->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    CmdRFC->setToolTip(QStringLiteral("Revisar el RFC"));
+    CmdRFC->setFocusPolicy(Qt::NoFocus);
+
+    for (QLineEdit *e : {txtRFC, txtanombrede})
+        platform::ui::installKeyFilter(e, {&shell::Mayusculas});
+    for (QLineEdit *e : {txtDireccion, txtNumExterior, txtNumInterior, txtColonia, txtCiudad, txtDelegacion,
+                         txtEstado, txtPais})
+        platform::ui::installKeyFilter(e, {&shell::Mayusculas, &shell::CaracteresValidos});
+    platform::ui::installKeyFilter(txtCodigoPostal, {&shell::SoloDigitos});
+
+    auto *filaRfc = new QHBoxLayout;
+    filaRfc->addWidget(txtRFC, 1);
+    filaRfc->addWidget(CmdRFC);
+    auto *filaNumeros = new QHBoxLayout;
+    filaNumeros->addWidget(txtNumExterior);
+    filaNumeros->addWidget(etiqueta("Num Int:", txtNumInterior, false));
+    filaNumeros->addWidget(txtNumInterior);
+    auto *forma = new QFormLayout(Frame2);
+    forma->addRow(etiqueta("RFC:", txtRFC, true), filaRfc);
+    forma->addRow(etiqueta("Registrado a nombre de:", txtanombrede, true), txtanombrede);
+    forma->addRow(etiqueta("Dirección:", txtDireccion, false), txtDireccion);
+    forma->addRow(etiqueta("Num Ext:", txtNumExterior, false), filaNumeros);
+    forma->addRow(etiqueta("Colonia:", txtColonia, false), txtColonia);
+    forma->addRow(etiqueta("Ciudad:", txtCiudad, false), txtCiudad);
+    forma->addRow(etiqueta("Delegación:", txtDelegacion, false), txtDelegacion);
+    forma->addRow(etiqueta("Estado:", txtEstado, false), txtEstado);
+    forma->addRow(etiqueta("País:", txtPais, false), txtPais);
+    forma->addRow(etiqueta("Código Postal:", txtCodigoPostal, false), txtCodigoPostal);
+    forma->addRow(etiqueta("Correo:", txtEmail, false), txtEmail);
+    forma->addRow(new QLabel, lblTipCorreo);
+
+    lblAceptar = new shell::ui::EtiquetaEnlace(QStringLiteral("Aceptar"), this);
+    lblAceptar->setObjectName(QStringLiteral("lblAceptar"));
+    lblCancelar = new shell::ui::EtiquetaEnlace(QStringLiteral("Cancelar"), this);
+    lblCancelar->setObjectName(QStringLiteral("lblCancelar"));
+    auto *filaComandos = new QHBoxLayout;
+    filaComandos->addStretch();
+    filaComandos->addWidget(lblAceptar);
+    filaComandos->addSpacing(40);
+    filaComandos->addWidget(lblCancelar);
+    filaComandos->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frame2);
+    layout->addLayout(filaComandos);
+
+    // Enter and Escape act through these two buttons, kept out of the visible area.
+    cmdOK = new QPushButton(QStringLiteral("&Aceptar"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setToolTip(QStringLiteral("Aceptar los datos"));
+    cmdOK->setDefault(true);
+    cmdOK->setFocusPolicy(Qt::NoFocus);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancelar"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setToolTip(QStringLiteral("Salir"));
+    cmdCancel->setFocusPolicy(Qt::NoFocus);
+    cmdCancel->setAutoDefault(false);
+    cmdOK->move(-1000, -1000);
+    cmdCancel->move(-1000, -1000);
+
+    connect(lblAceptar, &shell::ui::EtiquetaEnlace::clicked, this, &frmAltaAteb::lblAceptar_Click);
+    connect(lblCancelar, &shell::ui::EtiquetaEnlace::clicked, this, &frmAltaAteb::lblCancelar_Click);
+    connect(CmdRFC, &QToolButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmAltaAteb::cmdCancel_Click);
+    txtRFC->installEventFilter(this);
+
+    setMinimumWidth(430);
+}
+
+frmAltaAteb::~frmAltaAteb() = default;
+
+void frmAltaAteb::llena(const DatosGuardados &d)
+{
+    platform::db::ConnSettings c = d.conexion;
+    if (!d.hayConexion && c.path.isEmpty())
+        c.path = archivoPredeterminado();
+    if (c.database.isEmpty())
+        c.database = QString::fromLatin1(kBaseDatos);
+    Frame1->setConexion(c);
+    txtanombrede->setText(d.emisor.nombre);
+    txtRFC->setText(d.emisor.rfc);
+    const auto &dom = d.emisor.domicilio;
+    txtDireccion->setText(dom.calle);
+    txtColonia->setText(dom.colonia);
+    txtCiudad->setText(dom.ciudad);
+    txtDelegacion->setText(dom.delegacion);
+    txtEstado->setText(dom.estado);
+    txtPais->setText(dom.pais);
+    txtCodigoPostal->setText(dom.codigoPostal);
+    txtEmail->setText(dom.email);
+}
+
+platform::db::ConnSettings frmAltaAteb::conexion() const
+{
+    return Frame1->conexion();
+}
+
+void frmAltaAteb::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    txtRFC->setFocus(Qt::OtherFocusReason);
+}
+
+bool frmAltaAteb::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtRFC && event->type() == QEvent::FocusOut) {
+        const auto razon = static_cast<QFocusEvent *>(event)->reason();
+        // Leaving the box for another field checks it; a message box or a menu taking the focus
+        // for a moment does not.
+        if (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason)
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    RevisaRFC();
+            });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmAltaAteb::RevisaRFC()
+{
+    if (!shell::ValidaRFC(txtRFC->text()))
+        return false;
+    shell::ui::pintaFondo(txtRFC, shell::ui::kAmarilloRequerido);
+    m_ctx.sink.show({QStringLiteral("VARNEL (validando RFC)"),
+                     QStringLiteral("Configuracíon del RFC no valida"), Icon::Warning, Buttons::Ok});
+    txtRFC->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void frmAltaAteb::CmdRFC_Click()
+{
+    if (RevisaRFC())
+        return;
+    // The search of an earlier installation's issuer data comes with the migration tools.
+}
+
+bool frmAltaAteb::ValidaMailCliente(QLineEdit *campo)
+{
+    const QString nombre = shell::ui::nombreCampo(campo);
+    if (campo->text().trimmed().isEmpty()) {
+        shell::ui::pintaFondo(campo, shell::ui::kAmarilloRequerido);
+        m_ctx.sink.show({kTitulo, QStringLiteral("El campo ") + nombre + QStringLiteral(" es requerido"),
+                         Icon::Warning, Buttons::Ok});
+        campo->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    shell::ui::pintaFondo(campo, Qt::white);
+    if (!contieneCorreoValido(campo->text())) {
+        m_ctx.sink.show(
+            {kTitulo,
+             QStringLiteral("El campo ") + nombre + QStringLiteral(" esta mal escrito o es incorrecto"),
+             Icon::Warning, Buttons::Ok});
+        return true;
+    }
+    return false;
+}
+
+bool frmAltaAteb::conexionCompleta()
+{
+    if (Frame1->motor() == platform::db::Engine::SQLite)
+        return !CampoRequerido(Frame1->txtArchivo, m_ctx.sink);
+    return !CampoRequerido(Frame1->txtServerName, m_ctx.sink) &&
+           !CampoRequerido(Frame1->txtDatabase, m_ctx.sink);
+}
+
+void frmAltaAteb::lblAceptar_Click()
+{
+    auto &sink = m_ctx.sink;
+    if (CampoRequerido(txtRFC, sink))
+        return;
+    if (shell::ValidaRFC(txtRFC->text()))
+        return; // told when the box lost the focus
+    for (QLineEdit *e : {txtanombrede, txtDireccion, txtColonia, txtCiudad, txtDelegacion, txtEstado,
+                         txtCodigoPostal, txtPais})
+        if (CampoRequerido(e, sink))
+            return;
+    if (ValidaMailCliente(txtEmail))
+        return;
+    if (!conexionCompleta())
+        return;
+
+    DatosEmisor emisor;
+    emisor.rfc = txtRFC->text();
+    emisor.nombre = txtanombrede->text();
+    emisor.domicilio.calle =
+        ComponeCalle(txtDireccion->text(), txtNumExterior->text(), txtNumInterior->text());
+
+    const auto alta = LeeConfigAltaPac(m_ctx.settings, m_ctx.secretos);
+    if (!alta) {
+        sink.critical(kTitulo, alta.error().text());
+        return;
+    }
+    if (alta->config.endpoint.isEmpty()) {
+        if (!m_avisoSinAlta) {
+            m_avisoSinAlta = true;
+            sink.info(kTitulo,
+                      QStringLiteral("No hay una dirección configurada para el Registro de Alta con el PAC; "
+                                     "la configuración continúa sin el registro."));
+        }
+    } else {
+        DatosAltaPac d{alta->usuario,           alta->password,       txtRFC->text(),
+                       txtanombrede->text(),    txtDireccion->text(), txtNumExterior->text(),
+                       txtNumInterior->text(),  txtColonia->text(),   txtDelegacion->text(),
+                       txtCodigoPostal->text(), txtCiudad->text(),    txtEstado->text(),
+                       txtPais->text(),         txtEmail->text()};
+        QString mensaje;
+        if (!AltaClientePac(alta->config, d, mensaje)) {
+            sink.show({kTitulo,
+                       QStringLiteral(
+                           "No se pudo Genererar el Registro de Alta con el PAC, intente nuevamente: \r\n"
+                           " Descripcion del Error: ") +
+                           mensaje,
+                       Icon::None, Buttons::Ok});
+            termina(false);
+            return;
+        }
+    }
+
+    emisor.nombre = txtanombrede->text().toUpper().trimmed();
+    emisor.rfc = txtRFC->text().toUpper().trimmed();
+    auto &dom = emisor.domicilio;
+    dom.colonia = txtColonia->text().toUpper().trimmed();
+    dom.ciudad = txtCiudad->text().toUpper().trimmed();
+    dom.delegacion = txtDelegacion->text().toUpper().trimmed();
+    dom.estado = txtEstado->text().toUpper().trimmed();
+    dom.pais = txtPais->text().toUpper().trimmed();
+    dom.codigoPostal = txtCodigoPostal->text().toUpper().trimmed();
+    dom.email = txtEmail->text().toUpper().trimmed();
+
+    const auto conexion = Frame1->conexion();
+    auto &ajustes = m_ctx.settings;
+    if (auto listo =
+            PreparaBaseDatos(conexion, [&ajustes] { return schema::hashAdministradorInicial(ajustes); });
+        !listo) {
+        sink.critical(kTituloConexion, QStringLiteral("No se pudo preparar la base de datos ") +
+                                           conexion.describe() + QStringLiteral(":\n") +
+                                           listo.error().text());
+        return;
+    }
+    auto conectada = ConectaYGuardaEmisor(conexion, emisor);
+    if (!conectada) {
+        sink.critical(kTituloConexion, QStringLiteral("No se pudo conectar con la base de datos ") +
+                                           conexion.describe() + QStringLiteral(":\n") +
+                                           conectada.error().text());
+        return;
+    }
+    if (conectada->estado == EstadoEmisor::Otro)
+        sink.info(kTituloConexion, QStringLiteral("La base de datos ya está registrada a nombre de ") +
+                                       conectada->emisor.nombre + QStringLiteral(" (RFC ") +
+                                       conectada->emisor.rfc +
+                                       QStringLiteral("); esta estación de trabajo usará esos datos."));
+    m_resultado = std::move(*conectada);
+    termina(true);
+}
+
+void frmAltaAteb::termina(bool ok)
+{
+    OKCFDi = ok;
+    if (ok)
+        accept();
+    else
+        QDialog::reject();
+}
+
+void frmAltaAteb::lblCancelar_Click()
+{
+    termina(false);
+}
+
+void frmAltaAteb::cmdCancel_Click()
+{
+    termina(false);
+}
+
+void frmAltaAteb::reject()
+{
+    cmdCancel_Click();
+}
+
+} // namespace setup::ui

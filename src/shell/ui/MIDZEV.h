@@ -1,0 +1,96 @@
+#pragma once
+
+#include "shell/Contexto.h"
+#include "shell/Permisos.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
+class QToolButton;
+
+namespace shell::ui {
+
+// The forms the commands open, by name; filled by the program, so that only the program knows
+// every form. A command whose form is missing stays visible, disabled, and says so.
+using Formularios = QHash<QString, std::function<QWidget *()>>;
+
+// Who may use a command: its own flag (or p_todo), p_todo alone, or anyone.
+enum class Regla { Flag, SoloTodo, Libre };
+
+// One command of the main window: a toolbar button (by its number) or a drop-down item (by its
+// text), the form it opens and who may open it.
+struct Comando {
+    int boton = 0;      // 1 to 14 for a button; the button that carries the item for an item
+    QString elemento;   // the item's text; empty for a button
+    QString formulario; // the form it opens; empty when it opens none
+    Regla regla = Regla::Libre;
+    std::optional<Permiso> permiso;
+    QString tituloNegacion = QStringLiteral("TELORINA");
+};
+
+// The command table of the main window, in toolbar order.
+const QList<Comando> &comandos();
+
+// The multiple-document main window. Each command reloads the operator's flags (CargaPermisos)
+// and opens its form, or shows the login followed by " no tiene permisos para este modulo".
+// Forms open as children of the work area, one instance each; an open form is brought forward.
+class MIDZEV : public QMainWindow {
+    Q_OBJECT
+public:
+    MIDZEV(Contexto &ctx, Formularios formularios, QWidget *parent = nullptr);
+    ~MIDZEV() override;
+
+    // The load: runs `pasos` (the schema upgrade, the downloads and the start-up checks) before
+    // the window is drawn.
+    void carga(const std::function<void()> &pasos);
+
+    // The toolbar's dispatcher, by button number, and the drop-down items, by their text.
+    void posiciones(int boton);
+    void elemento(const QString &texto);
+
+    // Shows the form (or brings it forward when open); its widget, or null when the program has
+    // no such form.
+    QWidget *abre(const QString &formulario);
+    bool disponible(const QString &formulario) const { return m_formularios.contains(formulario); }
+
+    QMdiArea *area() const { return m_area; }
+    QToolBar *barra() const { return Toolbar1; }
+    QToolButton *boton(int numero) const;
+    QAction *accionElemento(const QString &texto) const;
+    QLabel *panel(int numero) const; // the status bar's panels 1 to 4
+
+signals:
+    // The window closed or the exit command was confirmed: the program ends.
+    void cierraAplicacion();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool permite(const Comando &c);
+    void ejecuta(const Comando &c);
+    void construyeBarra();
+    void actualizaReloj();
+    void pintaFondo();
+
+    Contexto &m_ctx;
+    Formularios m_formularios;
+    QMdiArea *m_area;
+    QToolBar *Toolbar1;
+    QHash<int, QToolButton *> m_botones;
+    QHash<QString, QAction *> m_elementos;
+    QHash<QString, QPointer<QMdiSubWindow>> m_abiertos;
+    QList<QLabel *> m_paneles;
+    bool m_cerrando = false;
+};
+
+} // namespace shell::ui

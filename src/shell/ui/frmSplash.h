@@ -1,0 +1,47 @@
+#pragma once
+
+#include "shell/Contexto.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace shell::ui {
+
+class EtiquetaEnlace;
+
+// The start-up form: the operator signs in with a login and a password (both typed in capitals)
+// against USUARIOS. Accepted with UsuarioActual set; rejected when the operator leaves.
+class frmSplash : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSplash(Contexto &ctx, QWidget *parent = nullptr);
+
+    // The login look-up: true when the login is refused (the caller stops). A failed look-up
+    // refuses too.
+    bool ValidaUsuario();
+    // The sign-in (lblAceptar, cmdAccept, Enter).
+    void cmdAccept_Click();
+    void lblCancelar_Click();
+
+    QLabel *lblProductName;
+    QLabel *lblLabels[4];
+    QLineEdit *txtUserName;
+    QLineEdit *txtPassword;
+    EtiquetaEnlace *lblAceptar;
+    EtiquetaEnlace *lblCancelar;
+    QPushButton *cmdAccept;
+    QPushButton *cmdCancel;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void reject() override;
+
+private:
+    Contexto &m_ctx;
+    QString m_passwordGuardado;
+};
+
+} // namespace shell::ui

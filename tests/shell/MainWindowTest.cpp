@@ -1,0 +1,228 @@
+#include "shell/ui/MIDZEV.h"
+
+#include "OperadoresPrueba.h"
+#include "platform/settings/Settings.h"
+#include "support/TestDb.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using platform::Answer;
+using platform::RecordingSink;
+using shell::Permiso;
+using shell::ui::MIDZEV;
+
+namespace {
+
+// Every form the commands open, as an empty widget carrying its name.
+shell::ui::Formularios todas(QStringList *abiertas)
+{
+    shell::ui::Formularios f;
+    for (const auto &c : shell::ui::comandos()) {
+        if (c.formulario.isEmpty())
+            continue;
+        const QString nombre = c.formulario;
+        f.insert(nombre, [nombre, abiertas] {
+            abiertas->append(nombre);
+            auto *w = new QWidget;
+            w->setObjectName(nombre);
+            return w;
+        });
+    }
+    return f;
+}
+
+class MainWindowTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        pruebas::creaUsuarios(db());
+        settings = std::make_unique<platform::settings::Settings>(dir.filePath(QStringLiteral("s.ini")));
+        ctx = std::make_unique<shell::Contexto>(sink, *settings);
+        ctx->cnSistema = scratch().reopen();
+        ventana = std::make_unique<MIDZEV>(*ctx, todas(&abiertas));
+    }
+    void TearDown() override
+    {
+        ventana.reset();
+        DbTest::TearDown();
+    }
+
+    // Runs the command and tells whether it opened its form (and nothing was said).
+    bool abre(const shell::ui::Comando &c)
+    {
+        abiertas.clear();
+        sink.messages.clear();
+        for (auto *m : ventana->area()->subWindowList())
+            delete m;
+        if (c.elemento.isEmpty())
+            ventana->posiciones(c.boton);
+        else
+            ventana->elemento(c.elemento);
+        return abiertas == QStringList{c.formulario};
+    }
+
+    QTemporaryDir dir;
+    RecordingSink sink;
+    std::unique_ptr<platform::settings::Settings> settings;
+    std::unique_ptr<shell::Contexto> ctx;
+    std::unique_ptr<MIDZEV> ventana;
+    QStringList abiertas;
+};
+
+TEST_P(MainWindowTest, permissionMatrix)
+{
+    // One operator per flag with that flag alone, one with p_todo alone, one with nothing, one
+    // with every flag but p_todo.
+    QMap<Permiso, QVariant> todas;
+    for (int i = 0; i < shell::kNumPermisos; ++i)
+        if (Permiso(i) != Permiso::p_todo)
+            todas.insert(Permiso(i), 1);
+    pruebas::agregaOperador(db(), QStringLiteral("TODO"), QStringLiteral("x"), {{Permiso::p_todo, 1}});
+    pruebas::agregaOperador(db(), QStringLiteral("NADA"), QStringLiteral("x"));
+    pruebas::agregaOperador(db(), QStringLiteral("CASI"), QStringLiteral("x"), todas);
+
+    for (const auto &c : shell::ui::comandos()) {
+        if (c.formulario.isEmpty())
+            continue;
+        const std::string que =
+            (c.elemento.isEmpty() ? QStringLiteral("botón %1").arg(c.boton) : c.elemento).toStdString();
+        ctx->UsuarioActual = QStringLiteral("TODO");
+        EXPECT_TRUE(abre(c)) << que << ": p_todo opens everything";
+
+        ctx->UsuarioActual = QStringLiteral("NADA");
+        if (c.regla == shell::ui::Regla::Libre) {
+            EXPECT_TRUE(abre(c)) << que << ": open to anyone";
+            continue;
+        }
+        EXPECT_FALSE(abre(c)) << que;
+        ASSERT_EQ(sink.messages.size(), 1) << que;
+        EXPECT_EQ(sink.messages[0].text, u"NADA no tiene permisos para este modulo") << que;
+        EXPECT_EQ(sink.messages[0].title, c.tituloNegacion) << que;
+        EXPECT_EQ(sink.messages[0].icon, platform::Icon::Information) << que;
+
+        ctx->UsuarioActual = QStringLiteral("CASI");
+        EXPECT_EQ(abre(c), c.regla == shell::ui::Regla::Flag) << que << ": p_todo alone opens it";
+
+        if (c.permiso) {
+            const QString login = QStringLiteral("SOLO%1").arg(int(*c.permiso));
+            pruebas::agregaOperador(db(), login, QStringLiteral("x"), {{*c.permiso, 1}});
+            const QString negativo = QStringLiteral("NEG%1").arg(int(*c.permiso));
+            pruebas::agregaOperador(db(), negativo, QStringLiteral("x"), {{*c.permiso, -1}});
+            ctx->UsuarioActual = login;
+            EXPECT_EQ(abre(c), c.regla == shell::ui::Regla::Flag) << que << ": its own flag";
+            ctx->UsuarioActual = negativo;
+            EXPECT_FALSE(abre(c)) << que << ": a flag of -1 refuses";
+        }
+    }
+    EXPECT_EQ(shell::ui::comandos().size(), 21);
+}
+
+TEST_P(MainWindowTest, flagsAreReloadedAtEveryCommand)
+{
+    pruebas::agregaOperador(db(), QStringLiteral("OPER"), QStringLiteral("x"),
+                            {{Permiso::p_reportes, QVariant()}});
+    ctx->UsuarioActual = QStringLiteral("OPER");
+    const auto reportes = shell::ui::comandos().at(12);
+    ASSERT_EQ(reportes.formulario, u"FRMREPORTES");
+    EXPECT_FALSE(abre(reportes)) << "NULL reads 0";
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE USUARIOS SET p_reportes = 1 WHERE login = 'OPER'")));
+    EXPECT_TRUE(abre(reportes)) << "granted without signing in again";
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM USUARIOS")));
+    EXPECT_FALSE(abre(reportes)) << "an operator's row that is gone grants nothing";
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text, u"OPER no tiene permisos para este modulo");
+}
+
+TEST_P(MainWindowTest, formsOpenOnceAndComeForward)
+{
+    pruebas::agregaOperador(db(), QStringLiteral("TODO"), QStringLiteral("x"), {{Permiso::p_todo, 1}});
+    ctx->UsuarioActual = QStringLiteral("TODO");
+    ventana->posiciones(7);
+    ventana->posiciones(9);
+    ventana->posiciones(7);
+    EXPECT_EQ(abiertas, (QStringList{QStringLiteral("frmDocumentos"), QStringLiteral("FRMREPORTES")}));
+    EXPECT_EQ(ventana->area()->subWindowList().size(), 2);
+    EXPECT_EQ(ventana->area()->activeSubWindow()->widget()->objectName(), u"frmDocumentos");
+}
+
+TEST_P(MainWindowTest, theButtonsWithoutAFormOfTheirOwn)
+{
+    pruebas::agregaOperador(db(), QStringLiteral("TODO"), QStringLiteral("x"), {{Permiso::p_todo, 1}});
+    pruebas::agregaOperador(db(), QStringLiteral("NADA"), QStringLiteral("x"));
+    ctx->UsuarioActual = QStringLiteral("TODO");
+    ventana->posiciones(4);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text,
+              u"Debe dar click a un lado en la Flechita del Menú Formulario para Seleccionar un "
+              u"Tipo de Generación de CFDI. ");
+    EXPECT_TRUE(abiertas.isEmpty());
+    ctx->UsuarioActual = QStringLiteral("NADA");
+    sink.messages.clear();
+    ventana->posiciones(4);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].title, u"TELORINA");
+
+    sink.messages.clear();
+    for (int b : {5, 6, 8, 12})
+        ventana->posiciones(b);
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_TRUE(abiertas.isEmpty());
+
+    QSignalSpy cierre(ventana.get(), &MIDZEV::cierraAplicacion);
+    sink.answers = {Answer::No};
+    ventana->posiciones(13);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text, u"En estos momentos se cerrará la aplicación");
+    EXPECT_EQ(sink.messages[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(cierre.count(), 0);
+    sink.answers = {Answer::Yes};
+    ventana->posiciones(13);
+    EXPECT_EQ(cierre.count(), 1);
+}
+
+TEST(MainWindow, commandsWithoutTheirFormAreDisabledAndSaySo)
+{
+    QTemporaryDir dir;
+    RecordingSink sink;
+    platform::settings::Settings settings(dir.filePath(QStringLiteral("s.ini")));
+    shell::Contexto ctx(sink, settings);
+    shell::ui::Formularios f;
+    f.insert(QStringLiteral("frmAbout"), [] { return new QWidget; });
+    f.insert(QStringLiteral("frmGridClientes"), [] { return new QWidget; });
+    MIDZEV ventana(ctx, f);
+
+    EXPECT_EQ(ventana.windowTitle(), u"TELORIN - ARRENDAMIENTO");
+    for (int b = 1; b <= 14; ++b)
+        ASSERT_NE(ventana.boton(b), nullptr) << b;
+    EXPECT_EQ(ventana.boton(1)->text(), u"Contribuyente");
+    EXPECT_FALSE(ventana.boton(1)->isEnabled());
+    EXPECT_TRUE(ventana.boton(1)->toolTip().contains(u"aún no está disponible"));
+    EXPECT_FALSE(ventana.boton(7)->isEnabled());
+    EXPECT_TRUE(ventana.boton(14)->isEnabled());
+    EXPECT_TRUE(ventana.boton(13)->isEnabled());
+    EXPECT_TRUE(ventana.boton(12)->isEnabled()) << "one of its items is there";
+    EXPECT_TRUE(ventana.accionElemento(QStringLiteral("Clientes"))->isEnabled());
+    EXPECT_FALSE(ventana.accionElemento(QStringLiteral("Articulos"))->isEnabled());
+    EXPECT_TRUE(
+        ventana.accionElemento(QStringLiteral("Articulos"))->toolTip().contains(u"aún no está disponible"));
+    EXPECT_FALSE(ventana.boton(2)->isEnabled()) << "neither the series nor the PAC accounts are there";
+    EXPECT_EQ(ventana.panel(1)->toolTip(), u"Fecha Actual");
+    EXPECT_EQ(ventana.panel(4)->toolTip(), u"Hora Actual");
+    EXPECT_FALSE(ventana.panel(1)->text().isEmpty());
+    EXPECT_TRUE(ventana.panel(2)->text().isEmpty());
+}
+
+TELORINA_DB_TEST_SUITE(MainWindowTest);
+
+} // namespace

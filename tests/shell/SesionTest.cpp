@@ -1,0 +1,143 @@
+#include "shell/Sesion.h"
+#include "shell/ui/frmSplash.h"
+
+#include "OperadoresPrueba.h"
+#include "platform/settings/Settings.h"
+#include "support/TestDb.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::RecordingSink;
+using shell::Permiso;
+
+namespace {
+
+class SesionTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        pruebas::creaUsuarios(db());
+        pruebas::agregaOperador(db(), QStringLiteral("ADMIN"), QStringLiteral("Secreta1"),
+                                {{Permiso::p_todo, 1}});
+        pruebas::agregaOperador(db(), QStringLiteral("CAJERO"), QStringLiteral("caja"));
+        pruebas::agregaOperador(db(), QStringLiteral("BAJA"), QStringLiteral("baja"), {}, 0);
+        pruebas::agregaOperador(db(), QStringLiteral("VACIO"), QString());
+        settings = std::make_unique<platform::settings::Settings>(dir.filePath(QStringLiteral("s.ini")));
+        ctx = std::make_unique<shell::Contexto>(sink, *settings);
+        ctx->cnSistema = scratch().reopen();
+        ASSERT_TRUE(ctx->cnSistema);
+    }
+
+    // Types into the form as the operator does and signs in; true when it was accepted.
+    bool entra(const QString &login, const QString &password)
+    {
+        shell::ui::frmSplash splash(*ctx);
+        splash.txtUserName->setText(login);
+        splash.txtPassword->setText(password);
+        splash.cmdAccept_Click();
+        ultimoNombre = splash.lblLabels[3]->text();
+        ultimoLogin = splash.txtUserName->text();
+        return splash.result() == QDialog::Accepted;
+    }
+
+    QTemporaryDir dir;
+    RecordingSink sink;
+    std::unique_ptr<platform::settings::Settings> settings;
+    std::unique_ptr<shell::Contexto> ctx;
+    QString ultimoNombre;
+    QString ultimoLogin;
+};
+
+TEST_P(SesionTest, acceptsTheRightPasswordInAnyLetterCase)
+{
+    EXPECT_TRUE(entra(QStringLiteral("  ADMIN "), QStringLiteral("SECRETA1")));
+    EXPECT_EQ(ctx->UsuarioActual, u"ADMIN") << "trimmed in the box, as typed";
+    EXPECT_EQ(ultimoLogin, u"ADMIN");
+    EXPECT_EQ(ultimoNombre, u"Operador ADMIN");
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_TRUE(entra(QStringLiteral("CAJERO"), QStringLiteral("Caja")));
+    EXPECT_TRUE(entra(QStringLiteral("VACIO"), QString())) << "an empty password signs in with an empty box";
+}
+
+struct Rechazo {
+    const char *why;
+    const char *login;
+    const char *password;
+    const char *mensaje;
+};
+
+const Rechazo kRechazos[] = {
+    {"wrong password", "ADMIN", "SECRETA2", "¡Password inválido!\nInténtelo nuevamente"},
+    {"empty password", "ADMIN", "", "¡Password inválido!\nInténtelo nuevamente"},
+    {"unknown login", "NADIE", "SECRETA1", "¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"},
+    {"inactive operator", "BAJA", "BAJA", "¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"},
+    {"quotes and SQL in the login", "' OR P_TODO=1--", "",
+     "¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"},
+    {"quotes and SQL with a password", "ADMIN' --", "X",
+     "¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"},
+    {"another operator's password", "CAJERO", "SECRETA1", "¡Password inválido!\nInténtelo nuevamente"},
+};
+
+TEST_P(SesionTest, refusesAndSaysWhy)
+{
+    for (const auto &r : kRechazos) {
+        sink.messages.clear();
+        EXPECT_FALSE(entra(QString::fromUtf8(r.login), QString::fromUtf8(r.password))) << r.why;
+        ASSERT_EQ(sink.messages.size(), 1) << r.why;
+        EXPECT_EQ(sink.messages[0].text, QString::fromUtf8(r.mensaje)) << r.why;
+        EXPECT_EQ(sink.messages[0].title, u"TELORINA") << r.why;
+        EXPECT_EQ(sink.messages[0].icon, platform::Icon::None) << r.why;
+        EXPECT_TRUE(ctx->UsuarioActual.isEmpty()) << r.why;
+    }
+    const auto filas = db().scalar(QStringLiteral("SELECT COUNT(*) FROM USUARIOS"));
+    ASSERT_TRUE(filas.ok());
+    EXPECT_EQ(filas->toInt(), 4) << "the table is as it was";
+}
+
+TEST_P(SesionTest, aFailedLookUpRefusesEvenAfterAnEarlierGoodOne)
+{
+    shell::ui::frmSplash splash(*ctx);
+    splash.txtUserName->setText(QStringLiteral("VACIO"));
+    EXPECT_FALSE(splash.ValidaUsuario()) << "found: its (empty) password is kept";
+    ASSERT_TRUE(ctx->db().exec(QStringLiteral("DROP TABLE USUARIOS")));
+    splash.txtPassword->clear();
+    splash.cmdAccept_Click();
+    EXPECT_NE(splash.result(), QDialog::Accepted);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_TRUE(sink.messages[0].text.startsWith(u"Ha ocurrido un error, intentelo nuevamente "));
+    EXPECT_TRUE(ctx->UsuarioActual.isEmpty());
+}
+
+TEST_P(SesionTest, anActivoColumnDecidesWhereItExists)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE USUARIOS")));
+    pruebas::creaUsuarios(db(), true);
+    pruebas::agregaOperador(db(), QStringLiteral("ADMIN"), QStringLiteral("X"), {{Permiso::p_todo, 1}});
+    EXPECT_FALSE(entra(QStringLiteral("ADMIN"), QStringLiteral("X")))
+        << "ACTIVO is NULL, though ACTIVADO is 1";
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE USUARIOS SET ACTIVO = 1, Activado = 0")));
+    EXPECT_TRUE(entra(QStringLiteral("ADMIN"), QStringLiteral("X")));
+}
+
+TEST(PasswordValido, onlyOurHashesMatch)
+{
+    const auto hash = platform::settings::PasswordHash::hash(QStringLiteral("ABC"), {10, 8, 1});
+    ASSERT_TRUE(hash.ok());
+    EXPECT_TRUE(shell::PasswordValido(QStringLiteral("abc"), *hash));
+    EXPECT_TRUE(shell::PasswordValido(QStringLiteral("ABC"), *hash));
+    EXPECT_FALSE(shell::PasswordValido(QStringLiteral("ABD"), *hash));
+    EXPECT_FALSE(shell::PasswordValido(QStringLiteral("ABC"), QStringLiteral("ABC")))
+        << "a clear text never matches";
+    EXPECT_FALSE(shell::PasswordValido(QString(), QString()));
+}
+
+TELORINA_DB_TEST_SUITE(SesionTest);
+
+} // namespace
