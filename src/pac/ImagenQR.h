@@ -1,0 +1,53 @@
+#pragma once
+
+#include "pac/EntornoPac.h"
+#include "platform/Result.h"
+#include "platform/text/Decimal.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace pac {
+
+// The verification text of a stamped document: the verification page, then "?id=" UUID,
+// "&re=" issuer RFC, "&rr=" receiver RFC, "&tt=" total with the mask "#################0.00####"
+// and "&fe=" the last 8 characters of the seal. No value is escaped.
+QString ArmaTextoVerificacion(const QString &pagina, const QString &uuid, const QString &rfcEmisor,
+                              const QString &rfcReceptor, const platform::Decimal &total,
+                              const QString &sello);
+
+// The verification text of the document stored under the series and folio; nothing when the
+// document (its header row with the electronic record) is not found or its UUID is not one.
+std::optional<QString> TextoVerificacion(EntornoPac &e, const QString &serie, int folio);
+
+// Encodes the text as a QR image and stores it in DATOSELECTRONICA.IMGCBBPAC of the document.
+// False with "Encode Error" when the text cannot be encoded, "save file  Error" when the image
+// cannot be written and "Error al generar imagen CBB" when it cannot be stored.
+bool GeneraImagenQR(EntornoPac &e, const QString &texto, const QString &serie, int folio);
+
+// Stores the image bytes in the document's row; False with "Error al generar imagen CBB" when
+// the row is missing or cannot be updated.
+bool GuardaImagenQR(EntornoPac &e, const QString &serie, int folio, const QByteArray &imagen);
+
+// --- database side ---
+
+// The header table of a series by the branch table: HONORARIOS (SERIEFACTURA), NOTASCRED,
+// NOTASCARGO, NOTASDESC or PAGOS (SERIEPAGO), the last matching column winning; "" when no
+// branch lists the series.
+platform::Result<QString> TablaEncabezadoSerie(platform::db::Db &db, const QString &serie);
+
+struct DatosVerificacion {
+    QString uuid;
+    QString rfcEmisor;
+    QString rfcReceptor;
+    platform::Decimal total;
+    QString sello;
+};
+platform::Result<std::optional<DatosVerificacion>>
+LeeDatosVerificacion(platform::db::Db &db, const QString &tabla, const QString &serie, int folio);
+platform::Result<int> GuardaImagenDocumento(platform::db::Db &db, const QString &serie, int folio,
+                                            const QByteArray &imagen);
+
+} // namespace pac

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "pac/EntornoPac.h"
+#include "platform/Result.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace pac {
+
+// The PACs the dispatch knows, by the names the PAC list uses.
+inline const QString kAteb = QStringLiteral("ATEB");
+inline const QString kDfacture = QStringLiteral("DFACTURE");
+inline const QString kProdigia = QStringLiteral("PRODIGIA");
+
+// The PAC order list: the enabled PACs (ZEV_MULTIPAC.ACTIVO 1) by PRINCIPAL ascending, their
+// names upper-cased, names other than the three skipped; the single entry "DFACTURE" when none
+// is left or the table cannot be read. `NumeroPacs` is its size.
+struct OrdenPacs {
+    QStringList pacs;
+    int NumeroPacs() const { return int(pacs.size()); }
+};
+OrdenPacs CargaOrdenPacs(platform::db::Db &db);
+
+// A stamping client: True when it stored the stamp and finished its own steps; it leaves its
+// outcome in `e.estado`.
+using ClienteTimbrado = std::function<bool(EntornoPac &, const SolicitudTimbrado &)>;
+struct ClientesTimbrado {
+    ClienteTimbrado ateb;
+    ClienteTimbrado dfacture;
+    ClienteTimbrado prodigia;
+};
+// The program's clients. A PAC without a client fails its attempt as an unreachable one would.
+ClientesTimbrado ClientesPrograma();
+
+// The one stamping entry. Refreshes the PAC list and endpoints first when the list is stale,
+// then offers the pre-stamp file to the PACs of the order list, at most four attempts, going
+// round the list; a PAC that answered (HTTP 200) ends the attempts, as does a stored stamp.
+// Each attempt records its PAC and error text (apostrophes as double quotes) in the document's
+// DATOS_RESPONSE row. True when the stamp was stored (`TimbradoExitoso`), so that the final
+// document is written whenever the PAC's stamp is kept, also when a later step of the client
+// (its QR image) failed. A failing statement of the dispatch itself ends it with False.
+bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio);
+bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
+                     const ClientesTimbrado &clientes);
+
+// --- database side ---
+struct ServicioPac {
+    QString soapAction;
+    QString direccion;
+};
+platform::Result<QList<QPair<QString, int>>> LeeMultipacActivos(platform::db::Db &db);
+// The PAC's stamping values (URLSOAP, URLPOST) or, with `cancelacion`, its cancellation values
+// (URLSOAPCAN, URLPOSTCAN); nothing when the PAC has no PACS row.
+platform::Result<std::optional<ServicioPac>> LeeServicioPac(platform::db::Db &db, const QString &pac,
+                                                            bool cancelacion = false);
+platform::Result<int> GuardaIntentoTimbrado(platform::db::Db &db, const QString &serie, int folio,
+                                            const QString &pac, const QString &error);
+
+} // namespace pac

@@ -1,0 +1,14 @@
+#include "pac/TimbreFiscal.h"
+
+namespace pac {
+
+platform::Result<int> GuardaDatosTimbre(platform::db::Db &db, const QString &serie, int folio,
+                                        const QString &timbrado, const ValoresTimbre &v)
+{
+    return db.exec(
+        QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
+                       "FECHATIMBRADO = ?, UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+        {timbrado, v.SelloSAT, v.NoCertificadoSAT, v.FechaTimbrado, v.UUID, serie, folio});
+}
+
+} // namespace pac

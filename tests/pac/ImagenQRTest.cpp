@@ -1,0 +1,111 @@
+#include "pac/ImagenQR.h"
+#include "platform/qr/Qr.h"
+
+#include "PacPrueba.h"
+
+#include <QImage>
+
+using namespace pruebapac;
+
+namespace {
+
+TEST(Qr, encodesTextThatAReaderDecodes)
+{
+    QTemporaryDir dir;
+    const QByteArray texto =
+        "https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=5FB2822E-396D-4725-"
+        "8521-CDC4BDD20CCF&re=EKU9003173C9&rr=XAXX010101000&tt=1160.50&fe=Ab12+/==";
+    for (const char *formato : {"PNG", "BMP"}) {
+        auto bytes = platform::qr::encodeFile(texto, formato);
+        ASSERT_TRUE(bytes.ok()) << bytes.error().text().toStdString();
+        const QString archivo = dir.filePath(QStringLiteral("qr.") + QString::fromLatin1(formato).toLower());
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(*bytes);
+        f.close();
+        EXPECT_EQ(DecodificaQR(archivo), QString::fromUtf8(texto)) << formato;
+    }
+    auto imagen = platform::qr::encode(texto, {platform::qr::Level::M, 3, 4});
+    ASSERT_TRUE(imagen.ok());
+    EXPECT_EQ(imagen->width(), imagen->height());
+    EXPECT_EQ(imagen->width() % 3, 0) << "whole modules";
+    EXPECT_EQ(imagen->pixelColor(0, 0), QColor(Qt::white)) << "quiet zone";
+}
+
+TEST(Qr, refusesWhatNoSymbolHolds)
+{
+    EXPECT_FALSE(platform::qr::encode({}).ok());
+    EXPECT_FALSE(platform::qr::encode(QByteArray(8000, 'x')).ok()) << "beyond version 40";
+    EXPECT_FALSE(platform::qr::encode("abc", {platform::qr::Level::L, 0, 4}).ok());
+}
+
+TEST(TextoVerificacion, totalMaskAndSealEnding)
+{
+    struct Caso {
+        const char *total;
+        const char *tt;
+    };
+    const Caso casos[] = {{"1160", "1160.00"},       {"1160.5", "1160.50"}, {"0.123456", "0.123456"},
+                          {"0.1234565", "0.123457"}, {"12.3", "12.30"},     {"1234567.891", "1234567.891"}};
+    const QString sello = fakes::SelloFalso('x');
+    ASSERT_EQ(sello.size(), 344);
+    for (const auto &c : casos) {
+        const auto total = platform::Decimal::parse(QString::fromLatin1(c.total));
+        ASSERT_TRUE(total.ok());
+        const QString texto = pac::ArmaTextoVerificacion(QStringLiteral("https://v.example/default.aspx"),
+                                                         kUUID, QStringLiteral("EKU9003173C9"),
+                                                         QStringLiteral("XAXX010101000"), *total, sello);
+        EXPECT_EQ(texto, QStringLiteral("https://v.example/default.aspx?id=") + kUUID +
+                             QStringLiteral("&re=EKU9003173C9&rr=XAXX010101000&tt=") +
+                             QString::fromLatin1(c.tt) + QStringLiteral("&fe=") + sello.mid(336, 8))
+            << c.total;
+    }
+}
+
+class ImagenQRDb : public BasePac {};
+
+TEST_P(ImagenQRDb, storesTheImageOfTheStoredDocument)
+{
+    ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+            {kUUID, kSerie, kFolio});
+    const auto texto = pac::TextoVerificacion(*entorno, kSerie, kFolio);
+    ASSERT_TRUE(texto.has_value());
+    EXPECT_EQ(*texto, VerificacionEsperada());
+    ASSERT_TRUE(pac::GeneraImagenQR(*entorno, *texto, kSerie, kFolio))
+        << estado.MensajeErrorPAC.toStdString();
+    EXPECT_EQ(qrGuardado(), VerificacionEsperada());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("tempQR.bmp"))) << "no work file in the current folder";
+}
+
+TEST_P(ImagenQRDb, headerTableFollowsTheSeriesColumnOfAnyBranch)
+{
+    struct Caso {
+        const char *sql;
+        const char *tabla;
+    };
+    const Caso casos[] = {
+        {nullptr, "HONORARIOS"},
+        {"UPDATE SUCURSALES SET SERIEPAGO = 'A'", "PAGOS"}, // both columns: the later one wins
+        {"UPDATE SUCURSALES SET SERIEFACTURA = 'X', SERIEPAGO = 'Y'", ""},
+        {"INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA) VALUES ('2', 'A')", "HONORARIOS"}, // second branch
+    };
+    for (const auto &c : casos) {
+        if (c.sql)
+            ejecuta(QString::fromLatin1(c.sql));
+        const auto tabla = pac::TablaEncabezadoSerie(db(), kSerie);
+        ASSERT_TRUE(tabla.ok());
+        EXPECT_EQ(*tabla, QString::fromLatin1(c.tabla)) << (c.sql ? c.sql : "fixture");
+    }
+}
+
+TEST_P(ImagenQRDb, aMissingRowIsReported)
+{
+    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, 99).has_value());
+    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, kFolio).has_value()) << "not stamped: no UUID";
+    EXPECT_FALSE(pac::GeneraImagenQR(*entorno, QStringLiteral("texto"), kSerie, 99));
+    EXPECT_EQ(estado.MensajeErrorPAC, u"Error al generar imagen CBB");
+}
+
+TELORINA_DB_TEST_SUITE(ImagenQRDb);
+
+} // namespace

@@ -1,0 +1,157 @@
+#pragma once
+
+// A database with the program's schema and one lease receipt (series A, folio 12) saved and
+// sealed but not stamped, its pre-stamp file, and the PAC environment pointed at loopback
+// doubles.
+
+#include "fakes/LoopbackServer.h"
+#include "fakes/PacDobles.h"
+#include "pac/EntornoPac.h"
+#include "schema/Esquema.h"
+#include "support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pruebapac {
+
+inline const QString kSerie = QStringLiteral("A");
+inline const int kFolio = 12;
+inline const QString kUUID = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+
+// The pre-stamp file: CR LF between lines and a UTF-8 "Ñ".
+inline const QByteArray kXmlPrevio = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                     "<cfdi:Comprobante Version=\"4.0\" Serie=\"A\" Folio=\"12\">\r\n"
+                                     "\t<cfdi:Receptor Nombre=\"PE\xC3\x91"
+                                     "A\"/>\r\n"
+                                     "</cfdi:Comprobante>\r\n";
+
+// Decodes the QR symbols of an image file with zbarimg; the text of the first one.
+inline QString DecodificaQR(const QString &archivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), archivo});
+    if (!p.waitForFinished(30000))
+        return QStringLiteral("(zbarimg no terminó)");
+    QString salida = QString::fromUtf8(p.readAllStandardOutput());
+    while (salida.endsWith(QLatin1Char('\n')))
+        salida.chop(1);
+    return salida;
+}
+
+class BasePac : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        const QString hash = QStringLiteral("$scrypt$prueba");
+        auto creada = schema::CreaBaseDatos(db(), hash);
+        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
+        platform::RecordingSink pasos;
+        schema::Entorno e{db(), pasos, [hash] { return hash; }};
+        schema::actualizaEsquema(e);
+        ASSERT_TRUE(pasos.messages.isEmpty()) << pasos.messages.first().text.toStdString();
+
+        ejecuta(
+            QStringLiteral("INSERT INTO VARSIS (EMPRESA, RFC, USUARIOPAC, PASSWORDPAC) VALUES (?, ?, ?, ?)"),
+            {QStringLiteral("ESCUELA KEMPER URGATE"), QStringLiteral("EKU9003173C9"),
+             QStringLiteral("usuario.ateb"), QStringLiteral("clave'ateb")});
+        ejecuta(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA, SERIEPAGO) VALUES (?, ?, ?)"),
+                {QStringLiteral("1"), kSerie, QStringLiteral("P")});
+        ejecuta(
+            QStringLiteral(
+                "INSERT INTO HONORARIOS (SUCURSAL, SERIE, FOLIO, RFC, TOTAL) VALUES (?, ?, ?, ?, ?)"),
+            {QStringLiteral("1"), kSerie, kFolio, QStringLiteral("XAXX010101000"), QStringLiteral("1160.5")});
+        ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, SELLO) VALUES (?, ?, ?)"),
+                {kFolio, kSerie, fakes::SelloFalso('d')});
+        ejecuta(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), {kSerie, kFolio});
+
+        ruta = carpeta.filePath(QStringLiteral("A12.xml"));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kXmlPrevio);
+        f.close();
+
+        config.permiteHttp = true; // the doubles listen on plain HTTP at 127.0.0.1
+        config.soap.connectTimeoutMs = 2000;
+        config.soap.timeoutMs = 5000;
+        config.espacioAteb = QStringLiteral("https://ateb.example/timbradov2");
+        config.direccionAtebRec = server.url(QStringLiteral("/wsTimbradoRec.asmx"));
+        config.direccionDfacture = server.url(QStringLiteral("/WSTimbradoSOAP.svc"));
+        config.usuarioDfacture = QStringLiteral("DIS010101AB1");
+        config.passwordDfacture = QStringLiteral("secreto&12");
+        config.paginaVerificacion =
+            QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx");
+        config.intentosAcuse = 3;
+        config.pausaReintentoMs = 0;
+        entorno = std::make_unique<pac::EntornoPac>(pac::EntornoPac{
+            db(), sink, config, estado, QStringLiteral("EKU9003173C9"), nullptr, nullptr, nullptr});
+    }
+
+    void ejecuta(const QString &sql, const QVariantList &params = {})
+    {
+        auto r = db().exec(sql, params);
+        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+    }
+    QVariant valor(const QString &sql, const QVariantList &params = {})
+    {
+        auto r = db().scalar(sql, params);
+        EXPECT_TRUE(r.ok()) << (r ? "" : r.error().text().toStdString());
+        return r ? *r : QVariant();
+    }
+    QString columna(const char *tabla, const char *col)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ?")
+                         .arg(QLatin1String(col), QLatin1String(tabla)),
+                     {kSerie, kFolio})
+            .toString();
+    }
+    // The QR image stored with the document, decoded.
+    QString qrGuardado()
+    {
+        const QByteArray imagen =
+            valor(QStringLiteral("SELECT IMGCBBPAC FROM DATOSELECTRONICA WHERE SERIE = ? AND "
+                                 "FOLIO = ?"),
+                  {kSerie, kFolio})
+                .toByteArray();
+        if (imagen.isEmpty())
+            return {};
+        const QString archivo = carpeta.filePath(QStringLiteral("qr.png"));
+        QFile f(archivo);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(imagen);
+        f.close();
+        return DecodificaQR(archivo);
+    }
+    pac::SolicitudTimbrado solicitud(const QString &direccion, const QString &soapAction = {})
+    {
+        return {ruta, kSerie, kFolio, soapAction, direccion};
+    }
+
+    QTemporaryDir carpeta;
+    QString ruta;
+    fakes::LoopbackServer server;
+    platform::RecordingSink sink;
+    pac::ConfiguracionPac config;
+    pac::EstadoPac estado;
+    std::unique_ptr<pac::EntornoPac> entorno;
+};
+
+// The verification text of the fixture's document once stamped with `uuid`.
+inline QString VerificacionEsperada(const QString &uuid = kUUID)
+{
+    return QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=") + uuid +
+           QStringLiteral("&re=EKU9003173C9&rr=XAXX010101000&tt=1160.50&fe=") +
+           fakes::SelloFalso('d').right(8);
+}
+
+} // namespace pruebapac
