@@ -1,0 +1,492 @@
+#include "platform/ui/VisorReporte.h"
+
+#include "platform/report/Render.h"
+
+#include <QAction>
+#include <QActionEvent>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace platform::ui {
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0; // at zoom 1, one screen pixel of 96 dpi
+constexpr int kGap = 12;                // pixels between pages
+
+const double kZooms[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+
+QIcon dibujaIcono(const QString &texto)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont f = p.font();
+    f.setPixelSize(12);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, texto);
+    p.end();
+    return QIcon(pm);
+}
+
+QIcon icono(const char *tema, QStyle::StandardPixmap reserva, const QString &dibujo = {})
+{
+    QIcon i = QIcon::fromTheme(QString::fromLatin1(tema));
+    if (!i.isNull())
+        return i;
+    if (!dibujo.isEmpty())
+        return dibujaIcono(dibujo);
+    return QApplication::style()->standardIcon(reserva);
+}
+
+} // namespace
+
+// The pages at the viewer's zoom: the shown one, or all of them one under the other.
+class VistaPaginas : public QWidget {
+public:
+    explicit VistaPaginas(VisorReporte *visor) : QWidget(visor), m_visor(visor)
+    {
+        setBackgroundRole(QPalette::Dark);
+        setAutoFillBackground(true);
+    }
+
+    QSize tamanoPagina() const
+    {
+        const auto doc = m_visor->documento();
+        if (!doc)
+            return {};
+        const double s = m_visor->zoom() / kTwipsPerPixel;
+        return QSize(int(std::ceil(doc->paper.width() * s)), int(std::ceil(doc->paper.height() * s)));
+    }
+
+    void ajusta()
+    {
+        const QSize p = tamanoPagina();
+        const int n = m_visor->variasPaginas() && m_visor->documento() ? m_visor->paginas() : 1;
+        resize(p.width() + 2 * kGap, n * (p.height() + kGap) + kGap);
+        m_cache.clear();
+        update();
+    }
+
+    int topeDe(int indice) const { return kGap + indice * (tamanoPagina().height() + kGap); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const auto doc = m_visor->documento();
+        if (!doc)
+            return;
+        const QSize ps = tamanoPagina();
+        const int primera = m_visor->variasPaginas() ? 0 : m_visor->paginaActual();
+        const int ultima = m_visor->variasPaginas() ? m_visor->paginas() - 1 : m_visor->paginaActual();
+        for (int i = primera; i <= ultima && i < doc->pages.size(); ++i) {
+            const QRect r(kGap, m_visor->variasPaginas() ? topeDe(i) : kGap, ps.width(), ps.height());
+            p.fillRect(r.translated(3, 3), QColor(60, 60, 60));
+            if (!m_cache.contains(i))
+                m_cache.insert(i, report::renderPage(*doc, i, 96.0 * m_visor->zoom()));
+            p.drawImage(r.topLeft(), m_cache.value(i));
+        }
+    }
+
+private:
+    VisorReporte *m_visor;
+    QHash<int, QImage> m_cache;
+};
+
+// A ruler in inches along the top of the page view.
+class ReglaVisor : public QWidget {
+public:
+    explicit ReglaVisor(VisorReporte *visor) : QWidget(visor), m_visor(visor) { setFixedHeight(18); }
+    void setDesplazamiento(int x)
+    {
+        m_x = x;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(250, 250, 235));
+        p.setPen(Qt::black);
+        const double porPulgada = 96.0 * m_visor->zoom();
+        const double ancho = m_visor->documento() ? m_visor->documento()->paper.width() / 1440.0 : 8.5;
+        for (int k = 0; k <= int(ancho * 8); ++k) {
+            const double x = kGap - m_x + k * porPulgada / 8;
+            const int alto = k % 8 == 0 ? 10 : (k % 4 == 0 ? 7 : 4);
+            p.drawLine(QPointF(x, height()), QPointF(x, height() - alto));
+            if (k % 8 == 0 && k > 0)
+                p.drawText(QPointF(x + 2, 10), QString::number(k / 8));
+        }
+    }
+
+private:
+    VisorReporte *m_visor;
+    int m_x = 0;
+};
+
+VisorReporte::VisorReporte(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_barra = new QToolBar(this);
+    m_barra->setObjectName(QStringLiteral("barraVisor"));
+    m_barra->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_barra->installEventFilter(this);
+    layout->addWidget(m_barra);
+    m_regla = new ReglaVisor(this);
+    m_regla->setVisible(false);
+    layout->addWidget(m_regla);
+    auto *cuerpo = new QHBoxLayout;
+    cuerpo->setSpacing(0);
+    m_tabla = new QListWidget(this);
+    m_tabla->setObjectName(QStringLiteral("lstPaginas"));
+    m_tabla->setMaximumWidth(140);
+    m_tabla->setVisible(false);
+    cuerpo->addWidget(m_tabla);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("vistaPaginas"));
+    m_scroll->setAlignment(Qt::AlignHCenter);
+    m_vista = new VistaPaginas(this);
+    m_scroll->setWidget(m_vista);
+    cuerpo->addWidget(m_scroll, 1);
+    layout->addLayout(cuerpo, 1);
+    construyeBarra();
+    connect(m_barra, &QToolBar::actionTriggered, this, &VisorReporte::alPulsar);
+    connect(m_tabla, &QListWidget::currentRowChanged, this, [this](int fila) {
+        if (fila >= 0 && fila != m_pagina)
+            irA(fila, true);
+    });
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_regla,
+            &ReglaVisor::setDesplazamiento);
+    resize(900, 700);
+}
+
+VisorReporte::~VisorReporte() = default;
+
+void VisorReporte::construyeBarra()
+{
+    auto tool = [this](const QString &texto, const QIcon &ic, int id, bool checable = false) {
+        QAction *a = m_barra->addAction(ic, texto);
+        a->setData(id);
+        a->setToolTip(texto);
+        a->setCheckable(checable);
+        return a;
+    };
+    tool(QStringLiteral("Tabla de Contenido"), icono("view-list-tree", QStyle::SP_FileDialogListView), kTabla,
+         true);
+    m_barra->addSeparator();
+    tool(QStringLiteral("Imprimir"),
+         icono("document-print", QStyle::SP_DialogSaveButton, QStringLiteral("P")), kImprimir);
+    m_barra->addSeparator();
+    tool(QStringLiteral("Copiar"), icono("edit-copy", QStyle::SP_FileIcon, QStringLiteral("C")), kCopiar);
+    m_barra->addSeparator();
+    tool(QStringLiteral("Buscar"), icono("edit-find", QStyle::SP_FileDialogContentsView), kBuscar);
+    m_barra->addSeparator();
+    tool(QStringLiteral("Una Página"), icono("view-paged", QStyle::SP_FileIcon, QStringLiteral("1")),
+         kUnaPagina);
+    tool(QStringLiteral("Múltiples Páginas"), icono("view-grid", QStyle::SP_FileDialogDetailedView),
+         kVariasPaginas);
+    m_barra->addSeparator();
+    tool(QStringLiteral("Alejar"), icono("zoom-out", QStyle::SP_ArrowDown, QStringLiteral("−")), kAlejar);
+    tool(QStringLiteral("Acercar"), icono("zoom-in", QStyle::SP_ArrowUp, QStringLiteral("+")), kAcercar);
+    m_zoomCombo = new QComboBox(this);
+    m_zoomCombo->setObjectName(QStringLiteral("cmbZoom"));
+    for (double z : kZooms)
+        m_zoomCombo->addItem(QStringLiteral("%1%").arg(int(z * 100)), z);
+    m_zoomCombo->setCurrentIndex(3);
+    QAction *zoom = m_barra->addWidget(m_zoomCombo);
+    zoom->setData(int(kTamano));
+    connect(m_zoomCombo, &QComboBox::activated, this,
+            [this](int i) { setZoom(m_zoomCombo->itemData(i).toDouble()); });
+    m_barra->addSeparator();
+    tool(QStringLiteral("Página Anterior"), icono("go-previous", QStyle::SP_ArrowLeft), kAnterior);
+    tool(QStringLiteral("Página Siguiente"), icono("go-next", QStyle::SP_ArrowRight), kSiguiente);
+    m_paginaCaja = new QSpinBox(this);
+    m_paginaCaja->setObjectName(QStringLiteral("txtPagina"));
+    m_paginaCaja->setRange(1, 1);
+    QAction *ir = m_barra->addWidget(m_paginaCaja);
+    ir->setData(int(kIrA));
+    connect(m_paginaCaja, &QSpinBox::editingFinished, this, [this] { irA(m_paginaCaja->value() - 1, true); });
+    m_barra->addSeparator();
+    tool(QStringLiteral("Atrás"), icono("go-previous-view", QStyle::SP_ArrowBack), kAtras);
+    tool(QStringLiteral("Adelante"), icono("go-next-view", QStyle::SP_ArrowForward), kAdelante);
+}
+
+QAction *VisorReporte::herramienta(int id) const
+{
+    for (QAction *a : m_barra->actions())
+        if (!a->isSeparator() && a->data().isValid() && a->data().toInt() == id)
+            return a;
+    return nullptr;
+}
+
+// Tools that an owner inserts take the pictures of their kind when they come without one.
+bool VisorReporte::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_barra && event->type() == QEvent::ActionAdded) {
+        QAction *a = static_cast<QActionEvent *>(event)->action();
+        if (a->icon().isNull() && a->data().isValid()) {
+            switch (a->data().toInt()) {
+            case 8: a->setIcon(dibujaIcono(QStringLiteral("R"))); break;
+            case 17: a->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaSkipBackward)); break;
+            case 20: a->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaSkipForward)); break;
+            default: break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VisorReporte::setDocumento(std::shared_ptr<const report::Document> documento)
+{
+    m_documento = std::move(documento);
+    m_tabla->clear();
+    for (int i = 0; i < paginas(); ++i)
+        m_tabla->addItem(QStringLiteral("Página %1").arg(i + 1));
+    m_paginaCaja->setRange(1, std::max(1, paginas()));
+    if (m_documento && windowTitle().isEmpty())
+        setWindowTitle(m_documento->title);
+    m_historia.clear();
+    m_posHistoria = -1;
+    m_pagina = 0;
+    irA(0, true);
+    m_vista->ajusta();
+}
+
+int VisorReporte::paginas() const
+{
+    return m_documento ? int(m_documento->pages.size()) : 0;
+}
+
+void VisorReporte::muestraPagina(int indice)
+{
+    irA(indice, true);
+}
+
+void VisorReporte::irA(int indice, bool recuerda)
+{
+    if (indice < 0 || indice >= paginas())
+        return;
+    m_pagina = indice;
+    if (recuerda) {
+        while (m_historia.size() > m_posHistoria + 1)
+            m_historia.removeLast();
+        if (m_historia.isEmpty() || m_historia.last() != indice) {
+            m_historia.append(indice);
+            m_posHistoria = int(m_historia.size()) - 1;
+        }
+    }
+    actualiza();
+}
+
+void VisorReporte::actualiza()
+{
+    {
+        const QSignalBlocker b1(m_tabla);
+        m_tabla->setCurrentRow(m_pagina);
+    }
+    {
+        const QSignalBlocker b2(m_paginaCaja);
+        m_paginaCaja->setValue(m_pagina + 1);
+    }
+    if (m_varias)
+        m_scroll->verticalScrollBar()->setValue(m_vista->topeDe(m_pagina) - kGap);
+    m_vista->update();
+    m_regla->update();
+}
+
+bool VisorReporte::reglaVisible() const
+{
+    return !m_regla->isHidden();
+}
+
+void VisorReporte::setReglaVisible(bool visible)
+{
+    m_regla->setVisible(visible);
+}
+
+bool VisorReporte::tablaVisible() const
+{
+    return !m_tabla->isHidden();
+}
+
+void VisorReporte::setZoom(double factor)
+{
+    m_zoom = std::clamp(factor, 0.1, 8.0);
+    for (int i = 0; i < m_zoomCombo->count(); ++i)
+        if (std::abs(m_zoomCombo->itemData(i).toDouble() - m_zoom) < 1e-9) {
+            const QSignalBlocker b(m_zoomCombo);
+            m_zoomCombo->setCurrentIndex(i);
+        }
+    m_vista->ajusta();
+    actualiza();
+}
+
+void VisorReporte::setVariasPaginas(bool varias)
+{
+    m_varias = varias;
+    m_vista->ajusta();
+    actualiza();
+}
+
+bool VisorReporte::busca(const QString &texto)
+{
+    if (!m_documento || texto.isEmpty())
+        return false;
+    const int n = paginas();
+    for (int k = 1; k <= n; ++k) {
+        const int i = (m_pagina + k) % n;
+        for (const QString &t : m_documento->texts(i))
+            if (t.contains(texto, Qt::CaseInsensitive)) {
+                irA(i, true);
+                return true;
+            }
+    }
+    return false;
+}
+
+void VisorReporte::atras()
+{
+    if (m_posHistoria > 0)
+        irA(m_historia.at(--m_posHistoria), false);
+}
+
+void VisorReporte::adelante()
+{
+    if (m_posHistoria + 1 < m_historia.size())
+        irA(m_historia.at(++m_posHistoria), false);
+}
+
+void VisorReporte::setRangoImpresion(int desde, int hasta)
+{
+    m_desde = desde;
+    m_hasta = hasta;
+}
+
+void VisorReporte::imprime(QPrinter &printer, int desde, int hasta) const
+{
+    if (!m_documento || m_documento->pages.isEmpty())
+        return;
+    printer.setFullPage(true);
+    printer.setDocName(m_documento->title);
+    const int primera = desde < 1 ? 1 : desde;
+    const int ultima = hasta < 1 ? paginas() : std::min(hasta, paginas());
+    QPainter p;
+    if (!p.begin(&printer))
+        return;
+    const double escala = printer.resolution() / report::kTwipsPerInch;
+    for (int i = primera; i <= ultima; ++i) {
+        if (i > primera)
+            printer.newPage();
+        p.save();
+        p.scale(escala, escala);
+        report::paintPage(p, *m_documento, i - 1);
+        p.restore();
+    }
+    p.end();
+}
+
+void VisorReporte::imprimeConDialogo()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dlg(&printer, this);
+    dlg.setMinMax(1, std::max(1, paginas()));
+    if (m_desde > 0)
+        dlg.setFromTo(m_desde, m_hasta > 0 ? m_hasta : paginas());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    if (dlg.printRange() == QAbstractPrintDialog::PageRange)
+        imprime(printer, dlg.fromPage(), dlg.toPage());
+    else if (dlg.printRange() == QAbstractPrintDialog::CurrentPage)
+        imprime(printer, m_pagina + 1, m_pagina + 1);
+    else
+        imprime(printer);
+}
+
+void VisorReporte::buscaConDialogo()
+{
+    bool ok = false;
+    const QString t = QInputDialog::getText(this, QStringLiteral("Buscar"), QStringLiteral("Buscar:"),
+                                            QLineEdit::Normal, m_ultimaBusqueda, &ok);
+    if (!ok || t.isEmpty())
+        return;
+    m_ultimaBusqueda = t;
+    busca(t);
+}
+
+void VisorReporte::alPulsar(QAction *accion)
+{
+    if (!accion || !accion->data().isValid())
+        return;
+    const int id = accion->data().toInt();
+    switch (id) {
+    case kTabla: m_tabla->setVisible(accion->isChecked()); break;
+    case kImprimir: imprimeConDialogo(); break;
+    case kCopiar:
+        if (m_documento && paginas() > 0)
+            QGuiApplication::clipboard()->setImage(report::renderPage(*m_documento, m_pagina, 96.0));
+        break;
+    case kBuscar: buscaConDialogo(); break;
+    case kUnaPagina: setVariasPaginas(false); break;
+    case kVariasPaginas: setVariasPaginas(true); break;
+    case kAlejar: setZoom(m_zoom / 1.25); break;
+    case kAcercar: setZoom(m_zoom * 1.25); break;
+    case kAnterior: irA(m_pagina - 1, true); break;
+    case kSiguiente: irA(m_pagina + 1, true); break;
+    case kAtras: atras(); break;
+    case kAdelante: adelante(); break;
+    default: break;
+    }
+    emit herramientaPulsada(id);
+}
+
+void VisorReporte::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown: irA(m_pagina + 1, true); break;
+    case Qt::Key_PageUp: irA(m_pagina - 1, true); break;
+    default: break;
+    }
+    emit teclaPulsada(event->key());
+    QWidget::keyPressEvent(event);
+}
+
+void VisorReporte::closeEvent(QCloseEvent *event)
+{
+    emit cerrado();
+    QWidget::closeEvent(event);
+}
+
+void VisorReporte::cierra()
+{
+    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        marco->close();
+    else
+        close();
+}
+
+} // namespace platform::ui

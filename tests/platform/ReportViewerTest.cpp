@@ -1,0 +1,153 @@
+#include "platform/report/Report.h"
+#include "platform/ui/VisorReporte.h"
+
+#include <QAction>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using platform::ui::VisorReporte;
+using namespace platform::report;
+
+namespace {
+
+// Three pages: one detail band per page, each naming its row.
+std::shared_ptr<const Document> tresPaginas()
+{
+    auto r = Report::fromJson(QByteArray(R"({"caption": "Tres", "sections": [
+      {"name": "Detalle", "kind": "Detail", "height": 12000, "controls": [
+        {"name": "txtN", "kind": "Field", "field": "N", "left": 0, "top": 0, "width": 3000, "height": 300}]}]})"));
+    EXPECT_TRUE(r.ok());
+    (*r)->setDataSource([] {
+        return platform::Result<DataSet>(
+            DataSet({QStringLiteral("N")},
+                    {{QStringLiteral("uno")}, {QStringLiteral("dos")}, {QStringLiteral("tres")}}));
+    });
+    EXPECT_TRUE((*r)->run().ok());
+    return (*r)->document();
+}
+
+} // namespace
+
+TEST(ReportViewer, toolbarOrderAndOwnTools)
+{
+    VisorReporte v;
+    v.setDocumento(tresPaginas());
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Tres"));
+    ASSERT_EQ(v.paginas(), 3);
+
+    // Tools by position, separators counted: what a report's owner relies on when it inserts its own.
+    const auto acciones = v.barra()->actions();
+    ASSERT_EQ(acciones.size(), 21);
+    struct Posicion {
+        int indice;
+        int id; // 0: a separator
+    };
+    const Posicion posiciones[] = {
+        {0, VisorReporte::kTabla},
+        {1, 0},
+        {2, VisorReporte::kImprimir},
+        {3, 0},
+        {4, VisorReporte::kCopiar},
+        {5, 0},
+        {6, VisorReporte::kBuscar},
+        {7, 0},
+        {8, VisorReporte::kUnaPagina},
+        {9, VisorReporte::kVariasPaginas},
+        {10, 0},
+        {11, VisorReporte::kAlejar},
+        {12, VisorReporte::kAcercar},
+        {13, VisorReporte::kTamano},
+        {14, 0},
+        {15, VisorReporte::kAnterior},
+        {16, VisorReporte::kSiguiente},
+        {17, VisorReporte::kIrA},
+        {18, 0},
+        {19, VisorReporte::kAtras},
+        {20, VisorReporte::kAdelante},
+    };
+    for (const Posicion &p : posiciones) {
+        if (p.id == 0)
+            EXPECT_TRUE(acciones.at(p.indice)->isSeparator()) << p.indice;
+        else
+            EXPECT_EQ(acciones.at(p.indice)->data().toInt(), p.id) << p.indice;
+    }
+
+    QSignalSpy pulsadas(&v, &VisorReporte::herramientaPulsada);
+    v.herramienta(VisorReporte::kSiguiente)->trigger();
+    v.herramienta(VisorReporte::kSiguiente)->trigger();
+    EXPECT_EQ(v.paginaActual(), 2);
+    v.herramienta(VisorReporte::kSiguiente)->trigger(); // past the last page: stays
+    EXPECT_EQ(v.paginaActual(), 2);
+    v.herramienta(VisorReporte::kAtras)->trigger();
+    EXPECT_EQ(v.paginaActual(), 1);
+    v.herramienta(VisorReporte::kAdelante)->trigger();
+    EXPECT_EQ(v.paginaActual(), 2);
+    v.herramienta(VisorReporte::kAnterior)->trigger();
+    EXPECT_EQ(v.paginaActual(), 1);
+    EXPECT_EQ(pulsadas.count(), 6);
+    EXPECT_EQ(pulsadas.last().at(0).toInt(), int(VisorReporte::kAnterior));
+
+    v.herramienta(VisorReporte::kAcercar)->trigger();
+    EXPECT_DOUBLE_EQ(v.zoom(), 1.25);
+    v.herramienta(VisorReporte::kVariasPaginas)->trigger();
+    EXPECT_TRUE(v.variasPaginas());
+    v.herramienta(VisorReporte::kTabla)->trigger();
+    EXPECT_TRUE(v.tablaVisible());
+
+    EXPECT_TRUE(v.busca(QStringLiteral("UNO")));
+    EXPECT_EQ(v.paginaActual(), 0);
+    EXPECT_FALSE(v.busca(QStringLiteral("cuatro")));
+    EXPECT_EQ(v.paginaActual(), 0);
+}
+
+TEST(ReportViewer, insertedToolsAndKeysAreAnnounced)
+{
+    VisorReporte v;
+    v.setDocumento(tresPaginas());
+    // An owner's tool with identifier 17 and no picture gets one; its click is announced.
+    auto *inicio = new QAction(QString(), v.barra());
+    inicio->setData(17);
+    v.barra()->insertAction(v.barra()->actions().at(17), inicio);
+    EXPECT_FALSE(inicio->icon().isNull());
+    QSignalSpy pulsadas(&v, &VisorReporte::herramientaPulsada);
+    QSignalSpy teclas(&v, &VisorReporte::teclaPulsada);
+    inicio->trigger();
+    ASSERT_EQ(pulsadas.count(), 1);
+    EXPECT_EQ(pulsadas.first().at(0).toInt(), 17);
+
+    v.show();
+    QTest::keyClick(&v, Qt::Key_Escape);
+    ASSERT_EQ(teclas.count(), 1);
+    EXPECT_EQ(teclas.first().at(0).toInt(), int(Qt::Key_Escape));
+    EXPECT_TRUE(v.isVisible()); // closing is the owner's decision
+
+    v.setReglaVisible(true);
+    EXPECT_TRUE(v.reglaVisible());
+}
+
+TEST(ReportViewer, printsAPageRange)
+{
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdfinfo.isEmpty())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    VisorReporte v;
+    v.setDocumento(tresPaginas());
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("impreso.pdf")));
+    v.imprime(printer, 2, 3);
+    QProcess p;
+    p.start(pdfinfo, {dir.filePath(QStringLiteral("impreso.pdf"))});
+    p.waitForFinished();
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+}
