@@ -1,0 +1,302 @@
+#include "setup/Emisor.h"
+
+#include "platform/settings/SecretStore.h"
+#include "platform/settings/Settings.h"
+#include "shell/EncriptaTexto.h"
+#include "shell/ValidaVigenciaCertificado.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace setup {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Icon;
+using platform::Result;
+using platform::Status;
+
+namespace {
+
+int filtra(int tecla, const QString &conjunto)
+{
+    if (tecla == 13 || tecla == 8)
+        return tecla;
+    if (tecla <= 0 || tecla > 0xFFFF)
+        return 0;
+    return conjunto.contains(QChar(char16_t(tecla))) ? tecla : 0;
+}
+
+const QString kLetras = QStringLiteral("ABCDEFGHIJKLMNÑOPQRSTUVWXYZ");
+
+} // namespace
+
+int SoloNumerosCalculos(int tecla)
+{
+    return filtra(tecla, QStringLiteral("0123456789."));
+}
+
+int SoloLetrasSinEspacio(int tecla)
+{
+    return filtra(tecla, kLetras);
+}
+
+int SoloLetras(int tecla)
+{
+    return filtra(tecla, kLetras + QStringLiteral("/-+*. "));
+}
+
+int SoloNumerosLetras(int tecla)
+{
+    return filtra(tecla, QStringLiteral("0123456789") + kLetras + QStringLiteral("/-+*. "));
+}
+
+bool ConfiguraRFC(const QString &rfc)
+{
+    // Ñ is a letter of the RFC (the tax authority's own pattern has it): without it such an
+    // issuer could never save its data.
+    const QString letras = kLetras + QStringLiteral("&");
+    const QString digitos = QStringLiteral("1234567890");
+    const QString ambos = digitos + letras;
+    int nLetras = 0;
+    if (rfc.size() == 12)
+        nLetras = 3;
+    else if (rfc.size() == 13)
+        nLetras = 4;
+    else
+        return true;
+    for (int i = 0; i < rfc.size(); ++i) {
+        const QString &conjunto = i < nLetras ? letras : (i < nLetras + 6 ? digitos : ambos);
+        if (!conjunto.contains(rfc.at(i)))
+            return true;
+    }
+    return false;
+}
+
+bool contieneCorreo(const QString &texto)
+{
+    // "\w+([\.-]?\w+)*" written as "\w+([.-]\w+)*", the same words, without the nested optional
+    // that makes a failing search take exponential time.
+    static const QRegularExpression re(
+        QStringLiteral("[A-Za-z0-9_]+(?:[.-][A-Za-z0-9_]+)*@"
+                       "[A-Za-z0-9_]+(?:[.-][A-Za-z0-9_]+)*(?:\\.[A-Za-z0-9_]{2,3})+"));
+    return re.match(texto.trimmed()).hasMatch();
+}
+
+const QList<PresetCorreo> &presetsCorreo()
+{
+    static const QList<PresetCorreo> kPresets = {
+        {QStringLiteral("Otro"), QString(), QStringLiteral("25"), false, false},
+        {QStringLiteral("Windows Live Hotmail"), QStringLiteral("smtp-mail.outlook.com"),
+         QStringLiteral("25"), true, true},
+        {QStringLiteral("Gmail"), QStringLiteral("smtp.gmail.com"), QStringLiteral("465"), true, true},
+        {QStringLiteral("Yahoo"), QStringLiteral("smtp.mail.yahoo.com"), QStringLiteral("465"), true, true},
+        {QStringLiteral("Prodigy Telmex"), QStringLiteral("smtp.prodigy.net.mx"), QStringLiteral("587"), true,
+         false},
+        {QStringLiteral("AOL"), QStringLiteral("smtp.aol.com"), QStringLiteral("587"), true, false},
+    };
+    return kPresets;
+}
+
+const PresetCorreo *presetCorreo(const QString &proveedor)
+{
+    for (const auto &p : presetsCorreo()) {
+        if (p.proveedor == proveedor)
+            return &p;
+    }
+    return nullptr;
+}
+
+const QStringList &plazosInteres()
+{
+    static const QStringList kPlazos = {QStringLiteral("Ninguno"),   QStringLiteral("Semanal"),
+                                        QStringLiteral("Quincenal"), QStringLiteral("Mensual"),
+                                        QStringLiteral("Bimestral"), QStringLiteral("Trimestral"),
+                                        QStringLiteral("Anual")};
+    return kPlazos;
+}
+
+bool puedeGuardarEmisor(const shell::Permisos &permisos)
+{
+    // Both are needed, not either.
+    return permisos.valor(shell::Permiso::p_todo) == 1 &&
+           permisos.valor(shell::Permiso::p_modificar_contribuyente) != 0;
+}
+
+std::optional<AvisoSeries> comparaSeries(const SeriesSucursal &series, std::optional<SerieSucursal> sinSerie)
+{
+    using S = SerieSucursal;
+    enum class Modo { Segunda, Ambas, PagoRecortado };
+    struct Par {
+        S a;
+        S b;
+        Modo modo;
+        const char *texto;
+    };
+    const auto texto = [&](S s) { return series[std::size_t(s)]; };
+    const auto lleno = [&](S s) { return !texto(s).trimmed().isEmpty(); };
+    const auto choca = [&](const Par &p) {
+        switch (p.modo) {
+        case Modo::Segunda: return lleno(p.b) && texto(p.a) == texto(p.b);
+        case Modo::Ambas: return lleno(p.a) && lleno(p.b) && texto(p.a) == texto(p.b);
+        case Modo::PagoRecortado: break;
+        }
+        return lleno(S::Pago) && texto(p.a).trimmed() == texto(p.b).trimmed();
+    };
+
+    if (!sinSerie || *sinSerie == S::Pago) {
+        static const Par kA[] = {
+            {S::Factura, S::NotaCredito, Modo::Segunda,
+             "La Serie Factura y Serie Nota de Credito deben ser Diferentes"},
+            {S::Factura, S::NotaCargo, Modo::Segunda,
+             "La Serie Factura y Serie Nota de Cargo deben ser Diferentes"},
+            {S::Factura, S::NotaDescuento, Modo::Segunda,
+             "La Serie Factura y Serie Nota de Descuento deben ser Diferentes"},
+            {S::NotaCredito, S::NotaCargo, Modo::Ambas,
+             "La Serie de Nota de Credito y Serie Nota de Cargo deben ser Diferentes"},
+            {S::NotaCredito, S::NotaDescuento, Modo::Ambas,
+             "La Serie de Nota de Credito y Serie Nota de Descuento deben ser Diferentes"},
+            {S::NotaCargo, S::NotaDescuento, Modo::Ambas,
+             "La Serie de Nota de  Cargo y Nota Descuento deben ser Diferentes"},
+            {S::Factura, S::Pago, Modo::PagoRecortado,
+             "La Serie de Factura y Serie Pago deben ser Diferentes"},
+            {S::NotaCredito, S::Pago, Modo::PagoRecortado,
+             "La Serie de Factura y Serie Pago deben ser Diferentes"},
+            {S::NotaCargo, S::Pago, Modo::PagoRecortado,
+             "La Serie Nota Cargo y Serie Pago deben ser Diferentes"},
+            {S::NotaDescuento, S::Pago, Modo::PagoRecortado,
+             "La Serie Nota de Descuento y Serie Pago deben ser Diferentes"},
+        };
+        for (std::size_t i = 0; i < std::size(kA); ++i) {
+            if (choca(kA[i]))
+                return AvisoSeries{QString::fromUtf8(kA[i].texto),
+                                   QString::fromLatin1(i < 6 ? "VARNEL Ingreso de Series Foliacion"
+                                                             : "TELORIN Ingreso de Series Foliacion"),
+                                   Icon::Information};
+        }
+        return std::nullopt;
+    }
+
+    struct ParB {
+        S opcion;
+        S a;
+        S b;
+        const char *texto;
+    };
+    static const ParB kB[] = {
+        {S::Factura, S::NotaCredito, S::NotaCargo,
+         "La serie de Nota de Credito y Nota de Cargo No pueden ser iguales"},
+        {S::Factura, S::NotaCredito, S::NotaDescuento,
+         "La serie de Nota de Credito y Nota de Descuento No pueden ser iguales"},
+        {S::Factura, S::NotaCargo, S::NotaDescuento,
+         "La serie de Nota de Cargo y Nota de Descuento No pueden ser iguales"},
+        {S::Factura, S::Pago, S::NotaCredito, "La serie Pago y Serie Nota de Crédito No pueden ser iguales"},
+        {S::Factura, S::Pago, S::NotaCargo, "La serie Pago y Serie Nota de Cargo No pueden ser iguales"},
+        {S::Factura, S::Pago, S::NotaDescuento,
+         "La serie Pago y Serie Nota de Descuento No pueden ser iguales"},
+        {S::NotaCredito, S::Factura, S::NotaCargo,
+         "La serie de Factura y Nota de Cargo No pueden ser iguales"},
+        {S::NotaCredito, S::Factura, S::NotaDescuento,
+         "La serie de Factura y Nota de Descuento No pueden ser iguales"},
+        {S::NotaCredito, S::NotaCargo, S::NotaDescuento,
+         "La serie de Nota de Cargo y Nota de Descuento No pueden ser iguales"},
+        {S::NotaCredito, S::Pago, S::Factura, "La serie Pago y Serie Factura No pueden ser iguales"},
+        {S::NotaCredito, S::Pago, S::NotaCargo, "La serie Pago y Serie Nota de Cargo No pueden ser iguales"},
+        {S::NotaCredito, S::Pago, S::NotaDescuento,
+         "La serie Pago y Serie Nota de Descuento No pueden ser iguales"},
+        {S::NotaCargo, S::Factura, S::NotaCredito,
+         "La serie de Factura y Nota de Credito No pueden ser iguales"},
+        {S::NotaCargo, S::Factura, S::NotaDescuento,
+         "La serie de Factura y Nota de Descuento No pueden ser iguales"},
+        {S::NotaCargo, S::NotaCredito, S::NotaDescuento,
+         "La serie de Nota de Credito y Nota de Descuento No pueden ser iguales"},
+        {S::NotaCargo, S::Pago, S::Factura, "La serie Pago y Serie de Factura No pueden ser iguales"},
+        {S::NotaCargo, S::Pago, S::NotaCredito,
+         "La serie Pago y Serie Nota de Credito No pueden ser iguales"},
+        {S::NotaCargo, S::Pago, S::NotaDescuento,
+         "La serie Pago y Serie Nota de Descuento No pueden ser iguales"},
+        {S::NotaDescuento, S::Factura, S::NotaCredito,
+         "La serie de Factura y Nota de Credito No pueden ser iguales"},
+        {S::NotaDescuento, S::Factura, S::NotaCargo,
+         "La serie de Factura y Nota de Cargo No pueden ser iguales"},
+        {S::NotaDescuento, S::NotaCredito, S::NotaCargo,
+         "La serie de Nota de Credito y Nota de Cargo No pueden ser iguales"},
+        {S::NotaDescuento, S::Pago, S::Factura, "La serie Pago y Serie de Factura No pueden ser iguales"},
+        {S::NotaDescuento, S::Pago, S::NotaCredito,
+         "La serie Pago y Serie Nota de Credito No pueden ser iguales"},
+        {S::NotaDescuento, S::Pago, S::NotaCargo, "La serie Pago y Serie Nota Cargo No pueden ser iguales"},
+    };
+    for (const auto &p : kB) {
+        if (p.opcion == *sinSerie && choca({p.a, p.b, Modo::Ambas, p.texto}))
+            return AvisoSeries{QString::fromUtf8(p.texto), QStringLiteral("TELORINA"), Icon::None};
+    }
+    return std::nullopt;
+}
+
+Result<QString> secretoEmisor(const QString &guardado, const platform::settings::SecretStore *secretos)
+{
+    using platform::settings::SecretStore;
+    if (!SecretStore::isSealed(guardado))
+        return guardado;
+    if (secretos == nullptr)
+        return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
+                     QStringLiteral("No se puede leer la contraseña guardada"),
+                     QStringLiteral("sin almacén de secretos")};
+    return secretos->decrypt(guardado);
+}
+
+QString carpetaImagenes(const QString &carpeta)
+{
+    return shell::RutaArchivoPrograma(QStringLiteral("imagenes"), carpeta);
+}
+
+Status copiaImagen(const QString &ruta, const QString &carpeta)
+{
+    const QString nombre = QFileInfo(ruta).fileName();
+    const QString destino = QDir(carpetaImagenes(carpeta)).filePath(nombre);
+    const auto falla = [&](const QString &detalle) {
+        return Error{ErrorKind::Io, QStringLiteral("setup.imagen"),
+                     QStringLiteral("No se pudo copiar la imagen ") + nombre, detalle};
+    };
+    const QFileInfo a(ruta);
+    const QFileInfo b(destino);
+    // A picture not chosen again since the load already is the copy.
+    if (b.exists() && a.canonicalFilePath() == b.canonicalFilePath())
+        return Status::success();
+    QFile entrada(ruta);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return falla(entrada.errorString());
+    const QByteArray datos = entrada.readAll();
+    if (!QDir().mkpath(b.absolutePath()))
+        return falla(QStringLiteral("sin carpeta ") + b.absolutePath());
+    QSaveFile salida(destino);
+    if (!salida.open(QIODevice::WriteOnly) || salida.write(datos) != datos.size() || !salida.commit())
+        return falla(salida.errorString());
+    return Status::success();
+}
+
+Status guardaDomicilioEmisor(platform::settings::Settings &settings, const Emisor &e)
+{
+    const std::pair<const char *, const QString *> claves[] = {
+        {"sDireccion", &e.direccion},
+        {"sColonia", &e.colonia},
+        {"sCiudad", &e.ciudad},
+        {"sDelegacion", &e.delegacion},
+        {"sEstado", &e.estado},
+        {"sPais", &e.pais},
+        {"sCP", &e.cp},
+        {"sEmail", &e.remitente},
+    };
+    for (const auto &[clave, valor] : claves) {
+        auto revuelto = shell::EncriptaTexto(*valor, shell::ClaveEncriptaTexto());
+        if (!revuelto)
+            return revuelto.error();
+        settings.setValue(QString::fromLatin1(clave), *revuelto);
+    }
+    return settings.sync();
+}
+
+} // namespace setup

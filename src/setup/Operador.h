@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/MessageSink.h"
+#include "platform/Result.h"
+#include "platform/db/Db.h"
+#include "setup/Usuario.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace setup {
+
+inline constexpr int kNumPermisosUsuario = 36;
+
+// One permission flag of the operator editor: its USUARIOS column and the check box that shows
+// it. p_importar_documentos has no box (`control` is null): the editor always stores it as 0.
+struct PermisoUsuario {
+    const char *columna;
+    const char *control;
+};
+
+// The 36 flags in the column order of the editor's statements.
+const std::array<PermisoUsuario, kNumPermisosUsuario> &permisosUsuario();
+
+enum class AccionUsuario { Agregar = 1, Modificar = 2, Eliminar = 3 };
+
+// One operator as the editor shows and stores it. The password is never read back from the
+// database: it is what the operator typed, empty when none was typed.
+struct Operador {
+    QString login;
+    QString password;
+    QString nombre;
+    bool activado = false;
+    bool todo = false;
+    std::array<bool, kNumPermisosUsuario> permisos{};
+};
+
+// The operator list's query: no condition (ordered by name, or in the database's order), or a
+// "contains" search of the name or the login. The search text is a LIKE pattern of its own: "%"
+// and "_" keep their meaning. Letter case is ignored.
+enum class FiltroUsuarios { TodosPorNombre, Todos, Nombre, Login };
+
+// The filter when the list becomes active: the selector compared without regard to case; an
+// empty selector searches the name unless the search text is empty too.
+FiltroUsuarios filtroAlActivar(const QString &selector, const QString &texto);
+// The filter when the search text changes.
+FiltroUsuarios filtroAlEscribir(const QString &selector);
+// The filter when an entry is chosen in the selector ("Login" or "Nombre", exactly).
+std::optional<FiltroUsuarios> filtroAlElegir(const QString &selector);
+
+// LOGIN and NOMBRE of the operators that the filter keeps.
+platform::Result<platform::db::Rows> buscaUsuarios(platform::db::Db &db, FiltroUsuarios filtro,
+                                                   const QString &texto);
+
+// The first operator row of a login (letter case ignored); nothing when there is none.
+platform::Result<std::optional<Operador>> leeOperador(platform::db::Db &db, const QString &login);
+
+// The stored form of an operator's password: a salted hash of its upper-case form, since the
+// sign-in compares passwords without regard to letter case (the administrator's seed does the
+// same).
+platform::Result<QString> hashPasswordUsuario(const QString &password);
+
+// Adds, modifies or deletes an operator. Refuses, with its message through the sink and false:
+// an operator without the flag of the action (p_agregar_usuarios, p_modificar_usuarios,
+// p_eliminar_usuarios) and without p_todo; granting or taking away p_todo without holding it; a
+// login that another operator has (letter case ignored); a modify or delete whose login no longer
+// exists. A modify with an empty password keeps the stored one. Database failures are errors
+// and change nothing.
+platform::Result<bool> guardaOperador(platform::db::Db &db, platform::MessageSink &sink,
+                                      const SesionUsuario &sesion, AccionUsuario accion,
+                                      const Operador &operador);
+
+} // namespace setup

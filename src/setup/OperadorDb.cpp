@@ -1,0 +1,205 @@
+#include "setup/Operador.h"
+
+#include <QStringList>
+
+namespace setup {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Icon;
+using platform::MessageSink;
+using platform::Result;
+using platform::db::Db;
+using platform::db::Rows;
+using shell::Permiso;
+
+namespace {
+
+const QString kTituloUsuarios = QStringLiteral("TELORIN");
+const QString kTituloAplicacion = QStringLiteral("TELORINA");
+
+QString loginIgual(const Db &db)
+{
+    return db.ciEquals(QStringLiteral("login"), QStringLiteral("?"));
+}
+
+// An empty box is written as an empty text, never as NULL.
+QVariant texto(const QString &t)
+{
+    return t.isNull() ? QVariant(QStringLiteral("")) : QVariant(t);
+}
+
+QVariant bandera(bool b)
+{
+    return b ? 1 : 0;
+}
+
+// The 36 flags as the statements write them: p_importar_documentos always 0.
+QVariantList valoresPermisos(const Operador &o)
+{
+    QVariantList out;
+    const auto &permisos = permisosUsuario();
+    for (std::size_t i = 0; i < permisos.size(); ++i)
+        out << (permisos[i].control ? bandera(o.permisos[i]) : QVariant(0));
+    return out;
+}
+
+struct Existente {
+    int filas = 0;
+    bool todo = false;
+};
+
+Result<Existente> existente(Db &db, const QString &login)
+{
+    auto rows =
+        db.query(QStringLiteral("SELECT p_todo FROM USUARIOS WHERE ") + loginIgual(db), {texto(login)});
+    if (!rows)
+        return rows.error();
+    Existente e;
+    e.filas = int(rows->size());
+    for (const auto &r : *rows)
+        e.todo = e.todo || r.integer(QStringLiteral("p_todo")) == 1;
+    return e;
+}
+
+Permiso permisoDe(AccionUsuario accion)
+{
+    switch (accion) {
+    case AccionUsuario::Agregar: return Permiso::p_agregar_usuarios;
+    case AccionUsuario::Modificar: return Permiso::p_modificar_usuarios;
+    case AccionUsuario::Eliminar: break;
+    }
+    return Permiso::p_eliminar_usuarios;
+}
+
+} // namespace
+
+Result<Rows> buscaUsuarios(Db &db, FiltroUsuarios filtro, const QString &texto)
+{
+    const QString base = QStringLiteral("SELECT LOGIN, NOMBRE FROM USUARIOS");
+    // By name without regard to letter case, as the server ordered it.
+    const QString orden = QStringLiteral(" ORDER BY lower(NOMBRE)");
+    const QString patron = QLatin1Char('%') + texto + QLatin1Char('%');
+    switch (filtro) {
+    case FiltroUsuarios::TodosPorNombre: return db.query(base + orden);
+    case FiltroUsuarios::Todos: return db.query(base);
+    case FiltroUsuarios::Nombre:
+        return db.query(base + QStringLiteral(" WHERE ") +
+                            db.ciLike(QStringLiteral("NOMBRE"), QStringLiteral("?")) + orden,
+                        {patron});
+    case FiltroUsuarios::Login: break;
+    }
+    return db.query(base + QStringLiteral(" WHERE ") +
+                        db.ciLike(QStringLiteral("LOGIN"), QStringLiteral("?")) + orden,
+                    {patron});
+}
+
+Result<std::optional<Operador>> leeOperador(Db &db, const QString &login)
+{
+    auto rows = db.query(QStringLiteral("SELECT * FROM USUARIOS WHERE ") + loginIgual(db) +
+                             QStringLiteral(" ORDER BY id"),
+                         {texto(login)});
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return std::optional<Operador>();
+    const auto &r = rows->first();
+    Operador o;
+    o.login = r.text(QStringLiteral("login"));
+    o.nombre = r.text(QStringLiteral("nombre"));
+    o.activado = r.integer(QStringLiteral("activado")) == 1;
+    o.todo = r.integer(QStringLiteral("p_todo")) == 1;
+    const auto &permisos = permisosUsuario();
+    for (std::size_t i = 0; i < permisos.size(); ++i) {
+        const QString columna = QString::fromLatin1(permisos[i].columna);
+        o.permisos[i] = permisos[i].control && r.has(columna) && r.integer(columna) == 1;
+    }
+    return std::optional<Operador>(std::move(o));
+}
+
+Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionUsuario accion,
+                            const Operador &operador)
+{
+    if (!shell::Permitido(sesion.permisos, permisoDe(accion))) {
+        sink.info(kTituloAplicacion, shell::MensajeSinPermiso(sesion.usuario));
+        return false;
+    }
+    const bool administrador = sesion.permisos.valor(Permiso::p_todo) == 1;
+
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
+    const auto previo = existente(db, operador.login);
+    if (!previo)
+        return previo.error();
+
+    if (accion == AccionUsuario::Agregar && previo->filas > 0) {
+        sink.warning(kTituloUsuarios, QStringLiteral("Ya existe un Usuario ") + operador.login.trimmed());
+        return false;
+    }
+    if (accion != AccionUsuario::Agregar && previo->filas == 0) {
+        sink.warning(kTituloUsuarios, QStringLiteral("No existe el Usuario ") + operador.login.trimmed());
+        return false;
+    }
+    // All permissions may only be handed out or taken away by whoever holds them.
+    const bool cambiaTodo = accion == AccionUsuario::Agregar    ? operador.todo
+                            : accion == AccionUsuario::Eliminar ? previo->todo
+                                                                : previo->todo != operador.todo;
+    if (cambiaTodo && !administrador) {
+        sink.info(kTituloAplicacion, shell::MensajeSinPermiso(sesion.usuario));
+        return false;
+    }
+
+    QStringList columnas;
+    for (const auto &p : permisosUsuario())
+        columnas << QString::fromLatin1(p.columna);
+
+    Result<int> hecho = 0;
+    if (accion == AccionUsuario::Agregar) {
+        auto hash = hashPasswordUsuario(operador.password);
+        if (!hash)
+            return hash.error();
+        QStringList marcas;
+        for (int i = 0; i < columnas.size() + 6; ++i)
+            marcas << QStringLiteral("?");
+        QVariantList valores = {texto(operador.login),      *hash,
+                                texto(operador.nombre),     0,
+                                bandera(operador.activado), bandera(operador.todo)};
+        valores += valoresPermisos(operador);
+        hecho = db.exec(
+            QStringLiteral("INSERT INTO USUARIOS (login, password, nombre, sucursal, activado, p_todo, ") +
+                columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
+            valores);
+    } else if (accion == AccionUsuario::Modificar) {
+        QStringList asignaciones;
+        QVariantList valores;
+        if (!operador.password.isEmpty()) {
+            auto hash = hashPasswordUsuario(operador.password);
+            if (!hash)
+                return hash.error();
+            asignaciones << QStringLiteral("PASSWORD = ?");
+            valores << *hash;
+        }
+        asignaciones << QStringLiteral("NOMBRE = ?") << QStringLiteral("sucursal = 0")
+                     << QStringLiteral("activado = ?") << QStringLiteral("p_todo = ?");
+        valores << texto(operador.nombre) << bandera(operador.activado) << bandera(operador.todo);
+        for (const auto &c : columnas)
+            asignaciones << c + QStringLiteral(" = ?");
+        valores += valoresPermisos(operador);
+        valores << texto(operador.login);
+        hecho = db.exec(QStringLiteral("UPDATE USUARIOS SET ") + asignaciones.join(QStringLiteral(", ")) +
+                            QStringLiteral(" WHERE ") + loginIgual(db),
+                        valores);
+    } else {
+        hecho =
+            db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE ") + loginIgual(db), {texto(operador.login)});
+    }
+    if (!hecho)
+        return hecho.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return true;
+}
+
+} // namespace setup

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/MessageSink.h"
+#include "platform/Result.h"
+#include "platform/db/Db.h"
+#include "setup/Usuario.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace platform::settings {
+class SecretStore;
+}
+
+namespace setup {
+
+// The document kinds a series serves; the capture forms find a series by its branch and this word.
+inline const QString kArrendamientos = QStringLiteral("Arrendamientos");
+inline const QString kPagos = QStringLiteral("Pagos");
+
+enum class AccionSerie { Agregar = 1, Modificar = 2, Eliminar = 3 };
+
+// ---- Series list --------------------------------------------------------------------------
+
+enum class CriterioSeries { Serie, TipoDocumento };
+
+// SUCURSAL, TIPO_DOCUMENTO, SERIE and RUTA of the series whose name equals the text, or whose
+// kind equals the trimmed text, ordered by series (letter case ignored, as the server compared).
+platform::Result<platform::db::Rows> buscaSeries(platform::db::Db &db, CriterioSeries criterio,
+                                                 const QString &texto);
+// SERIE of every series, in the database's order.
+platform::Result<platform::db::Rows> nombresSeries(platform::db::Db &db);
+
+// Deletes a series from the list. Needs p_eliminar_series or p_todo (the list is also reached
+// from the capture forms); refused with the permission message and false. Only the CLAFIEL row
+// goes: the key and certificate files and the documents stay.
+platform::Result<bool> eliminaSerie(platform::db::Db &db, platform::MessageSink &sink,
+                                    const SesionUsuario &sesion, const QString &serie);
+
+// ---- Series editor ------------------------------------------------------------------------
+
+// The signing certificate of a series: key and certificate file names (kept in the CSD
+// folder), the certificate number and the key's password in clear.
+struct CsdSerie {
+    QString archivoLlave;
+    QString archivoCertificado;
+    QString certificado;
+    QString contrasena;
+};
+
+// A stored series as the editor shows it. A NULL column reads as nothing.
+struct SerieGuardada {
+    QString sucursal;
+    QString tipoDocumento;
+    QString serie;
+    std::optional<QString> archivoLlave;
+    std::optional<QString> archivoCertificado;
+    std::optional<QString> certificado;
+    QString contrasena; // empty when it cannot be read
+    std::optional<QString> ruta;
+};
+
+// The branch names (SUCURSALES.SUCURSAL, NULL read as ""), in the database's order.
+platform::Result<QStringList> leeSucursales(platform::db::Db &db);
+// The CSD of the first series the database returns, which a new series starts with; nothing
+// when there is no series. A password that cannot be read comes back empty.
+platform::Result<std::optional<CsdSerie>> leeCsdPrimeraSerie(platform::db::Db &db,
+                                                             const platform::settings::SecretStore *secretos);
+// The series by its trimmed name (letter case ignored); nothing when there is none.
+platform::Result<std::optional<SerieGuardada>> leeSerie(platform::db::Db &db, const QString &serie,
+                                                        const platform::settings::SecretStore *secretos);
+
+// The key password of a series, wherever it is kept: CLAFIEL.CLAVE sealed by the secret store,
+// or Base64 as earlier editions wrote it (such rows keep working). Fails when the series has no
+// row, or its sealed password does not open with `secretos` (or there is no store).
+platform::Result<QString>
+ClaveLlaveSerie(platform::db::Db &db, const platform::settings::SecretStore *secretos, const QString &serie);
+// One stored CLAVE value read the same way.
+platform::Result<QString> contrasenaDeClave(const QString &clave,
+                                            const platform::settings::SecretStore *secretos);
+
+// RFC and CONTRIBUYENTE of the issuer's first row; both empty when there is none.
+struct EmisorCertificado {
+    QString rfc;
+    QString contribuyente;
+};
+platform::Result<EmisorCertificado> leeEmisorCertificado(platform::db::Db &db);
+
+// The tax authority's certificate number of a certificate file: its serial number's hexadecimal
+// digits read two by two as character codes, trimmed ("3330..." gives "30..."). Empty when the
+// file is not a readable certificate.
+QString NumeroCertificado(const QString &ruta);
+
+// What the editor hands over to store a series. Names are what the boxes show; the paths are
+// the files chosen in this opening (empty when none was chosen: the files are then the ones
+// already in the CSD folder).
+struct EntradaSerie {
+    QString sucursal;
+    QString tipoDocumento;
+    QString serie;
+    QString ruta;
+    QString archivoLlave;
+    QString archivoCertificado;
+    QString certificado;
+    QString contrasena;
+    QString rutaLlave;
+    QString rutaCertificado;
+};
+
+struct OpcionesSerie {
+    // Where the key and certificate files are kept and read; the program's folder when empty.
+    QString carpeta;
+    // Seals the key password; without one no password can be stored.
+    const platform::settings::SecretStore *secretos = nullptr;
+};
+
+// True when the series name can become part of a file name: no folder separator, no control
+// character and not "." or "..". Its documents are written to files named after it.
+bool nombreSerieValido(const QString &serie);
+// True when a file name names a file of the CSD folder itself (no folder part).
+bool nombreArchivoValido(const QString &nombre);
+
+// Where a CSD file of that name is kept.
+QString rutaArchivoCsd(const QString &nombre, const OpcionesSerie &opciones);
+// Copies a chosen file into the CSD folder under its own name, written whole or not at all;
+// nothing to do when it already is that file. `privado`: readable by its owner only (the key).
+platform::Status copiaArchivoCsd(const QString &origen, const OpcionesSerie &opciones, bool privado);
+
+// Stores the series once the editor's required fields have passed: the flag of the action
+// (p_agregar_series, p_modificar_series, p_eliminar_series, or p_todo), a usable series name,
+// key and certificate checked against each other from where they are now (the chosen files or
+// the CSD folder) before anything is copied or written, a new series' name not yet taken. Then,
+// in one transaction: the insert; the update of the series and of every series' CSD (one CSD
+// serves every series); or the delete. The chosen files are copied into the CSD folder (each
+// written whole or not at all; the key readable by its owner only) before the commit. The
+// certificate number stored is the certificate's own. A refusal shows its message and gives
+// false; nothing has been written then.
+platform::Result<bool> guardaSerie(platform::db::Db &db, platform::MessageSink &sink,
+                                   const SesionUsuario &sesion, AccionSerie accion,
+                                   const EntradaSerie &entrada, const OpcionesSerie &opciones);
+
+} // namespace setup

@@ -1,0 +1,267 @@
+#include "setup/Serie.h"
+
+#include "cfdi/ValidaCertificados.h"
+#include "platform/pki/Secret.h"
+#include "platform/settings/SecretStore.h"
+
+#include <QFileInfo>
+
+namespace setup {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::MessageSink;
+using platform::Result;
+using platform::db::Db;
+using platform::db::Rows;
+using shell::Permiso;
+
+namespace {
+
+const QString kTituloAplicacion = QStringLiteral("TELORINA");
+const QString kTituloFolios = QStringLiteral("TELORIN (validando folios)");
+
+QString serieIgual(const Db &db)
+{
+    return db.ciEquals(QStringLiteral("SERIE"), QStringLiteral("?"));
+}
+
+// An empty box is written as an empty text, never as NULL.
+QVariant texto(const QString &t)
+{
+    return t.isNull() ? QVariant(QStringLiteral("")) : QVariant(t);
+}
+
+std::optional<QString> opcional(const platform::db::Row &r, const QString &columna)
+{
+    if (r.isNull(columna))
+        return std::nullopt;
+    return r.text(columna);
+}
+
+Permiso permisoDe(AccionSerie accion)
+{
+    switch (accion) {
+    case AccionSerie::Agregar: return Permiso::p_agregar_series;
+    case AccionSerie::Modificar: return Permiso::p_modificar_series;
+    case AccionSerie::Eliminar: break;
+    }
+    return Permiso::p_eliminar_series;
+}
+
+} // namespace
+
+Result<Rows> buscaSeries(Db &db, CriterioSeries criterio, const QString &texto)
+{
+    const QString columna =
+        criterio == CriterioSeries::Serie ? QStringLiteral("SERIE") : QStringLiteral("TIPO_DOCUMENTO");
+    const QString valor = criterio == CriterioSeries::Serie ? texto : texto.trimmed();
+    return db.query(QStringLiteral("SELECT SUCURSAL, TIPO_DOCUMENTO, SERIE, RUTA FROM CLAFIEL WHERE ") +
+                        db.ciEquals(columna, QStringLiteral("?")) + QStringLiteral(" ORDER BY SERIE"),
+                    {valor});
+}
+
+Result<Rows> nombresSeries(Db &db)
+{
+    return db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL"));
+}
+
+Result<bool> eliminaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion, const QString &serie)
+{
+    if (!shell::Permitido(sesion.permisos, Permiso::p_eliminar_series)) {
+        sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(sesion.usuario));
+        return false;
+    }
+    auto hecho = db.exec(QStringLiteral("DELETE FROM CLAFIEL WHERE ") + serieIgual(db), {serie});
+    if (!hecho)
+        return hecho.error();
+    return true;
+}
+
+Result<QStringList> leeSucursales(Db &db)
+{
+    auto rows =
+        db.query(QStringLiteral("SELECT ") + db.coalesce(QStringLiteral("SUCURSAL"), QStringLiteral("''")) +
+                 QStringLiteral(" AS SUCURSAL FROM SUCURSALES"));
+    if (!rows)
+        return rows.error();
+    QStringList out;
+    for (const auto &r : *rows)
+        out << r.text(QStringLiteral("SUCURSAL"));
+    return out;
+}
+
+Result<std::optional<CsdSerie>> leeCsdPrimeraSerie(Db &db, const platform::settings::SecretStore *secretos)
+{
+    auto rows =
+        db.query(db.limit(QStringLiteral("SELECT ARCHIVO, ARCHIVOCER, CERTIFICADO, CLAVE FROM CLAFIEL"), 1));
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return std::optional<CsdSerie>();
+    const auto &r = rows->first();
+    CsdSerie csd{r.text(QStringLiteral("ARCHIVO")),
+                 r.text(QStringLiteral("ARCHIVOCER")),
+                 r.text(QStringLiteral("CERTIFICADO")),
+                 {}};
+    csd.contrasena = contrasenaDeClave(r.text(QStringLiteral("CLAVE")), secretos).valueOr({});
+    return std::optional<CsdSerie>(std::move(csd));
+}
+
+Result<std::optional<SerieGuardada>> leeSerie(Db &db, const QString &serie,
+                                              const platform::settings::SecretStore *secretos)
+{
+    auto rows =
+        db.query(QStringLiteral("SELECT SUCURSAL, TIPO_DOCUMENTO, SERIE, ARCHIVO, CERTIFICADO, ARCHIVOCER, "
+                                "CLAVE, RUTA FROM CLAFIEL WHERE ") +
+                     serieIgual(db),
+                 {serie.trimmed()});
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return std::optional<SerieGuardada>();
+    const auto &r = rows->first();
+    SerieGuardada s;
+    s.sucursal = r.text(QStringLiteral("SUCURSAL"));
+    s.tipoDocumento = r.text(QStringLiteral("TIPO_DOCUMENTO"));
+    s.serie = r.text(QStringLiteral("SERIE"));
+    s.archivoLlave = opcional(r, QStringLiteral("ARCHIVO"));
+    s.archivoCertificado = opcional(r, QStringLiteral("ARCHIVOCER"));
+    s.certificado = opcional(r, QStringLiteral("CERTIFICADO"));
+    s.contrasena = contrasenaDeClave(r.text(QStringLiteral("CLAVE")), secretos).valueOr({});
+    s.ruta = opcional(r, QStringLiteral("RUTA"));
+    return std::optional<SerieGuardada>(std::move(s));
+}
+
+Result<QString> ClaveLlaveSerie(Db &db, const platform::settings::SecretStore *secretos, const QString &serie)
+{
+    auto rows = db.query(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE ") + serieIgual(db), {serie});
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return Error{ErrorKind::Validation, QStringLiteral("setup.serie"),
+                     QStringLiteral("La serie ") + serie +
+                         QStringLiteral(" no tiene certificado ni archivo key"),
+                     QStringLiteral("CLAFIEL sin renglón")};
+    QString clave = rows->first().text(QStringLiteral("CLAVE"));
+    auto contrasena = contrasenaDeClave(clave, secretos);
+    platform::pki::wipe(clave);
+    return contrasena;
+}
+
+Result<EmisorCertificado> leeEmisorCertificado(Db &db)
+{
+    auto rows = db.query(db.limit(QStringLiteral("SELECT RFC, CONTRIBUYENTE FROM VARSIS"), 1));
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return EmisorCertificado{};
+    return EmisorCertificado{rows->first().text(QStringLiteral("RFC")),
+                             rows->first().text(QStringLiteral("CONTRIBUYENTE"))};
+}
+
+Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionSerie accion,
+                         const EntradaSerie &e, const OpcionesSerie &opciones)
+{
+    if (!shell::Permitido(sesion.permisos, permisoDe(accion))) {
+        sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(sesion.usuario));
+        return false;
+    }
+    if (!nombreSerieValido(e.serie)) {
+        sink.warning(kTituloFolios, QStringLiteral("La Serie ") + e.serie.trimmed() +
+                                        QStringLiteral(" contiene caracteres no permitidos"));
+        return false;
+    }
+    // The names are joined to the CSD folder by every reader of the files.
+    if ((e.rutaLlave.isEmpty() && !nombreArchivoValido(e.archivoLlave)) ||
+        (e.rutaCertificado.isEmpty() && !nombreArchivoValido(e.archivoCertificado))) {
+        sink.warning(kTituloAplicacion,
+                     QStringLiteral(
+                         "El archivo de llave y el de certificado deben ser nombres de archivo sin carpeta"));
+        return false;
+    }
+
+    // Checked where they are now, so a refused pair never replaces the files in use.
+    const QString llave = e.rutaLlave.isEmpty() ? rutaArchivoCsd(e.archivoLlave, opciones) : e.rutaLlave;
+    const QString certificado =
+        e.rutaCertificado.isEmpty() ? rutaArchivoCsd(e.archivoCertificado, opciones) : e.rutaCertificado;
+    if (!cfdi::ValidaLlaveCertificado(sink, certificado, llave, e.contrasena))
+        return false;
+    // The number the documents carry must be the certificate's own, and the names stored those
+    // of the files copied.
+    const QString numero = NumeroCertificado(certificado);
+    const QString archivoLlave = e.rutaLlave.isEmpty() ? e.archivoLlave : QFileInfo(e.rutaLlave).fileName();
+    const QString archivoCertificado =
+        e.rutaCertificado.isEmpty() ? e.archivoCertificado : QFileInfo(e.rutaCertificado).fileName();
+
+    const QString serie = e.serie.trimmed();
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
+
+    if (accion == AccionSerie::Agregar) {
+        auto existe = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE ") + serieIgual(db), {serie});
+        if (!existe)
+            return existe.error();
+        if (!existe->isEmpty()) {
+            sink.warning(kTituloFolios, QStringLiteral("Ya existe una Serie ") + serie);
+            return false;
+        }
+    }
+
+    Result<int> hecho = 0;
+    if (accion == AccionSerie::Eliminar) {
+        hecho = db.exec(QStringLiteral("DELETE FROM CLAFIEL WHERE ") + serieIgual(db), {serie});
+    } else {
+        if (opciones.secretos == nullptr)
+            return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
+                         QStringLiteral("No se puede guardar la contraseña de la llave privada"),
+                         QStringLiteral("sin almacén de secretos")};
+        auto clave = opciones.secretos->encrypt(e.contrasena);
+        if (!clave)
+            return clave.error();
+        if (accion == AccionSerie::Agregar) {
+            hecho = db.exec(
+                QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, "
+                               "RUTA, SERIE, SERVIDOR, CERTIFICADO) VALUES (?,?,?,?,?,?,?,?,?)"),
+                {texto(e.sucursal), texto(e.tipoDocumento), texto(archivoLlave), texto(archivoCertificado),
+                 *clave, texto(e.ruta.trimmed()), texto(e.serie), texto(e.ruta.trimmed()), texto(numero)});
+        } else {
+            hecho =
+                db.exec(QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, "
+                                       "RUTA = ? WHERE ") +
+                            serieIgual(db),
+                        {texto(e.sucursal.trimmed()), texto(e.tipoDocumento.trimmed()),
+                         texto(e.ruta.trimmed()), texto(e.ruta.trimmed()), texto(serie)});
+            if (hecho && *hecho == 0) {
+                sink.warning(kTituloFolios, QStringLiteral("No existe la Serie ") + serie);
+                return false;
+            }
+            // One CSD serves every series.
+            if (hecho)
+                hecho =
+                    db.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, "
+                                           "CLAVE = ?"),
+                            {texto(archivoLlave.trimmed()), texto(archivoCertificado.trimmed()),
+                             texto(numero), *clave});
+        }
+    }
+    if (!hecho)
+        return hecho.error();
+
+    if (accion != AccionSerie::Eliminar) {
+        if (!e.rutaLlave.isEmpty()) {
+            if (auto s = copiaArchivoCsd(e.rutaLlave, opciones, true); !s)
+                return s.error();
+        }
+        if (!e.rutaCertificado.isEmpty()) {
+            if (auto s = copiaArchivoCsd(e.rutaCertificado, opciones, false); !s)
+                return s.error();
+        }
+    }
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return true;
+}
+
+} // namespace setup
