@@ -1,0 +1,337 @@
+#include "cfdi/LeeComprobante.h"
+
+#include "shell/TextoUtil.h"
+
+namespace cfdi::lectura {
+
+using platform::Decimal;
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::db::Db;
+using platform::db::Row;
+
+namespace {
+
+OptText siHay(const QString &s)
+{
+    return s.isEmpty() ? OptText() : OptText(s);
+}
+
+QString texto(const Row &r, const QString &columna)
+{
+    return r.text(columna).trimmed();
+}
+
+Error falta(const QString &columna)
+{
+    return Error{ErrorKind::Validation,
+                 QStringLiteral("cfdi.cce"),
+                 QStringLiteral("El complemento de comercio exterior no tiene %1").arg(columna),
+                 {}};
+}
+
+// The first value of a look-up, trimmed; empty when nothing matches.
+Result<QString> primero(Db &db, const QString &sql, const QVariantList &params)
+{
+    auto r = db.query(db.limit(sql, 1), params);
+    if (!r)
+        return r.error();
+    return r->isEmpty() ? QString() : r->first().value(0).toString().trimmed();
+}
+
+Result<QString> clavePais(Db &db, const QString &descripcion)
+{
+    if (descripcion.isEmpty())
+        return QString();
+    return primero(db,
+                   QStringLiteral("SELECT C_PAIS FROM CAT_PAIS WHERE %1 ORDER BY C_PAIS")
+                       .arg(db.ciEquals(QStringLiteral("DESCRIPCION"), QStringLiteral("?"))),
+                   {descripcion});
+}
+
+Result<QString> claveEstado(Db &db, const QString &descripcion)
+{
+    if (descripcion.isEmpty())
+        return QString();
+    return primero(db,
+                   QStringLiteral("SELECT C_ESTADO FROM CAT_ESTADOS WHERE %1 "
+                                  "ORDER BY CASE WHEN C_PAIS = 'MEX' THEN 0 ELSE 1 END, C_ESTADO")
+                       .arg(db.ciEquals(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
+                   {descripcion});
+}
+
+// The neighbourhood of a Mexican postal code: the one whose name (or code) was captured.
+Result<QString> claveColonia(Db &db, const QString &colonia, const QString &cp)
+{
+    return primero(
+        db,
+        QStringLiteral("SELECT CLAVECOLONIA FROM CAT_COLONIA WHERE CLAVECP = ? AND (%1 OR CLAVECOLONIA = ?) "
+                       "ORDER BY CLAVECOLONIA")
+            .arg(db.ciEquals(QStringLiteral("DESCOLONIA"), QStringLiteral("?"))),
+        {cp, colonia, colonia});
+}
+
+Result<QString> claveMunicipio(Db &db, const QString &municipio, const QString &estado)
+{
+    return primero(
+        db,
+        QStringLiteral("SELECT C_MUNICIPIO FROM CAT_MUNICIPIO WHERE %1 AND C_ESTADO = ? ORDER BY C_MUNICIPIO")
+            .arg(db.ciEquals(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
+        {municipio, estado});
+}
+
+struct Columnas {
+    QString calle, exterior, interior, colonia, localidad, referencia, municipio, estado, pais, cp;
+};
+
+Columnas columnas(const QString &p, bool emisor)
+{
+    if (emisor)
+        return {p + QStringLiteral("CALLE"),       p + QStringLiteral("NUMEXTERIOR"),
+                p + QStringLiteral("NUMINTERIOR"), p + QStringLiteral("COLONIA"),
+                p + QStringLiteral("LOCALIDAD"),   p + QStringLiteral("REFERENCIA"),
+                p + QStringLiteral("MUNICIPIO"),   p + QStringLiteral("ESTADO"),
+                p + QStringLiteral("PAIS"),        p + QStringLiteral("CODIGOPOSTAL")};
+    return {p + QStringLiteral("CALLE"),          p + QStringLiteral("NUMEROEXTERIOR"),
+            p + QStringLiteral("NUMEROINTERIOR"), p + QStringLiteral("COLONIA"),
+            p + QStringLiteral("LOCALIDAD"),      p + QStringLiteral("REFERENCIA"),
+            p + QStringLiteral("MUNICIPIO"),      p + QStringLiteral("ESTADO"),
+            p + QStringLiteral("PAIS"),           p + QStringLiteral("CODIGOPOSTAL")};
+}
+
+// The issuer's address is Mexican: state, neighbourhood, locality and municipality as SAT codes.
+Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
+{
+    const Columnas k = columnas(QStringLiteral("E"), true);
+    DomicilioCce d;
+    d.calle = texto(r, k.calle);
+    d.numeroExterior = siHay(texto(r, k.exterior));
+    d.numeroInterior = siHay(texto(r, k.interior));
+    d.referencia = siHay(texto(r, k.referencia));
+    d.codigoPostal = texto(r, k.cp);
+    auto estado = claveEstado(db, texto(r, k.estado));
+    if (!estado)
+        return estado.error();
+    d.estado = *estado;
+    if (!texto(r, k.colonia).isEmpty()) {
+        auto colonia = claveColonia(db, texto(r, k.colonia), d.codigoPostal);
+        if (!colonia)
+            return colonia.error();
+        d.colonia = siHay(*colonia);
+    }
+    if (!texto(r, k.localidad).isEmpty()) {
+        auto localidad =
+            primero(db,
+                    QStringLiteral(
+                        "SELECT C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ? AND C_ESTADO = ?"),
+                    {d.codigoPostal, d.estado});
+        if (!localidad)
+            return localidad.error();
+        d.localidad = siHay(*localidad);
+    }
+    auto municipio = claveMunicipio(db, texto(r, k.municipio), d.estado);
+    if (!municipio)
+        return municipio.error();
+    d.municipio = siHay(*municipio);
+    auto pais = clavePais(db, texto(r, k.pais));
+    if (!pais)
+        return pais.error();
+    d.pais = *pais;
+    return d;
+}
+
+// A receiver's or addressee's address: coded like the issuer's in Mexico, as captured abroad.
+Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &prefijo)
+{
+    const Columnas k = columnas(prefijo, false);
+    DomicilioCce d;
+    d.calle = texto(r, k.calle);
+    d.numeroExterior = siHay(texto(r, k.exterior));
+    d.numeroInterior = siHay(texto(r, k.interior));
+    d.referencia = siHay(texto(r, k.referencia));
+    d.codigoPostal = texto(r, k.cp);
+    const QString paisCapturado = r.text(k.pais);
+    auto pais = clavePais(db, paisCapturado);
+    if (!pais)
+        return pais.error();
+    d.pais = *pais;
+    const QString estado = texto(r, k.estado);
+    if (paisCapturado.compare(QStringLiteral("méxico"), Qt::CaseInsensitive) == 0) {
+        auto e = claveEstado(db, estado);
+        if (!e)
+            return e.error();
+        d.estado = *e;
+        if (!texto(r, k.colonia).isEmpty()) {
+            auto colonia = claveColonia(db, texto(r, k.colonia), d.codigoPostal);
+            if (!colonia)
+                return colonia.error();
+            d.colonia = siHay(*colonia);
+        }
+        if (!texto(r, k.localidad).isEmpty()) {
+            auto localidad =
+                primero(db,
+                        QStringLiteral("SELECT C_LOCALIDAD FROM CAT_LOCALIDAD WHERE %1 AND C_ESTADO = ? "
+                                       "ORDER BY C_LOCALIDAD")
+                            .arg(db.ciEquals(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
+                        {texto(r, k.localidad), d.estado});
+            if (!localidad)
+                return localidad.error();
+            d.localidad = siHay(*localidad);
+        }
+        auto municipio = claveMunicipio(db, texto(r, k.municipio), d.estado);
+        if (!municipio)
+            return municipio.error();
+        d.municipio = siHay(*municipio);
+        return d;
+    }
+    d.colonia = siHay(texto(r, k.colonia));
+    d.localidad = siHay(texto(r, k.localidad));
+    d.municipio = siHay(texto(r, k.municipio));
+    auto e =
+        primero(db,
+                QStringLiteral("SELECT C_ESTADO FROM CAT_ESTADOS WHERE %1 AND C_PAIS = ? ORDER BY C_ESTADO")
+                    .arg(db.ciLike(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
+                {QString(QLatin1Char('%') + estado + QLatin1Char('%')), d.pais});
+    if (!e)
+        return e.error();
+    d.estado = e->isEmpty() ? estado : *e;
+    return d;
+}
+
+Result<MercanciaCce> mercancia(Db &db, const QString &serie, int folio, const Row &m)
+{
+    MercanciaCce x;
+    x.noIdentificacion = texto(m, QStringLiteral("NOIDENTIFICACION"));
+    const QString unidad = texto(m, QStringLiteral("UNIDADADUANA"));
+    if (unidad != QLatin1String("99"))
+        x.fraccionArancelaria = siHay(texto(m, QStringLiteral("FRACCIONARANCELARIA")));
+    if (!m.isNull(QStringLiteral("CANTIDADADUANA"))) {
+        auto cantidad = Decimal::fromVariant(m.value(QStringLiteral("CANTIDADADUANA")));
+        if (!cantidad)
+            return falta(QStringLiteral("una CANTIDADADUANA válida"));
+        x.cantidadAduana = cantidad->toString();
+    }
+    x.unidadAduana = siHay(unidad);
+    if (m.isNull(QStringLiteral("VALORUNITARIOADUANA")) || m.isNull(QStringLiteral("VALORDOLARES")))
+        return falta(QStringLiteral("el valor de la mercancía ") + x.noIdentificacion);
+    auto valorUnitario = Decimal::fromVariant(m.value(QStringLiteral("VALORUNITARIOADUANA")));
+    auto dolares = Decimal::fromVariant(m.value(QStringLiteral("VALORDOLARES")));
+    if (!valorUnitario || !dolares)
+        return falta(QStringLiteral("el valor de la mercancía ") + x.noIdentificacion);
+    x.valorUnitarioAduana = unidad == QLatin1String("99")
+                                ? QStringLiteral("0.00")
+                                : valorUnitario->format(QStringLiteral("#################0.00"));
+    x.valorDolares = *dolares;
+    // The same good may be listed twice: each lists every description of its identification.
+    auto desc =
+        db.query(QStringLiteral("SELECT * FROM DESCRIPCIONESESPECIFICAS WHERE SERIE = ? AND FOLIO = ? "
+                                "AND NOIDENTIFICACION = ? ORDER BY PARTIDA"),
+                 {serie, folio, m.text(QStringLiteral("NOIDENTIFICACION"))});
+    if (!desc)
+        return desc.error();
+    for (const Row &dr : *desc)
+        x.descripciones.append(
+            {texto(dr, QStringLiteral("MARCA")), siHay(texto(dr, QStringLiteral("MODELO"))),
+             siHay(texto(dr, QStringLiteral("SUBMODELO"))), siHay(texto(dr, QStringLiteral("NUMEROSERIE")))});
+    return x;
+}
+
+} // namespace
+
+Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &serie, int folio,
+                                                         const QString &rfcEmisor,
+                                                         const QString &tipoDeComprobante)
+{
+    auto filas =
+        db.query(db.limit(QStringLiteral("SELECT * FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), 1),
+                 {serie, folio});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return std::optional<ComercioExterior>();
+    const Row &r = filas->first();
+    ComercioExterior ce;
+    ce.version =
+        r.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.1") : texto(r, QStringLiteral("VERSION"));
+    ce.tipoOperacion = r.isNull(QStringLiteral("TIPOOPERACION")) ? QStringLiteral("2")
+                                                                 : texto(r, QStringLiteral("TIPOOPERACION"));
+    const bool soloTipo = ce.tipoOperacion == QLatin1String("A");
+    const QString motivo = texto(r, QStringLiteral("MOTIVOTRASLADO"));
+    if (!soloTipo) {
+        ce.motivoTraslado = siHay(motivo);
+        ce.claveDePedimento = siHay(texto(r, QStringLiteral("CLAVEDEPEDIMENTO")));
+        const QString certificado = texto(r, QStringLiteral("CERTIFICADOORIGEN"));
+        ce.certificadoOrigen = siHay(certificado);
+        if (certificado == QLatin1String("1"))
+            ce.numCertificadoOrigen = siHay(texto(r, QStringLiteral("NUMEROCERTIFICADOORIGEN")));
+        ce.numeroExportadorConfiable = siHay(texto(r, QStringLiteral("NUMEROEXPORTADORCONFIABLE")));
+        ce.incoterm = siHay(texto(r, QStringLiteral("INCOTERM")));
+        ce.subdivision = siHay(texto(r, QStringLiteral("SUBDIVISION")));
+        ce.observaciones = siHay(texto(r, QStringLiteral("OBSERVACIONES")));
+        auto tipoCambio = Decimal::fromVariant(r.value(QStringLiteral("TIPOCAMBIOUSD")));
+        if (!tipoCambio)
+            return falta(QStringLiteral("un TIPOCAMBIOUSD válido"));
+        if (tipoCambio->sign() > 0)
+            ce.tipoCambioUSD = *tipoCambio;
+        if (r.isNull(QStringLiteral("TOTALUSD")))
+            return falta(QStringLiteral("TOTALUSD"));
+        auto totalUsd = Decimal::fromVariant(r.value(QStringLiteral("TOTALUSD")));
+        if (!totalUsd)
+            return falta(QStringLiteral("un TOTALUSD válido"));
+        // The schema takes no zero total: a zero is written as the smallest amount.
+        ce.totalUSD = totalUsd->isZero() ? Decimal::parse(QStringLiteral("0.01")).value() : *totalUsd;
+    }
+    // A natural person (13-character RFC) exports under its CURP.
+    const QString curp = r.text(QStringLiteral("ECURP"));
+    if (curp.size() == 18 && rfcEmisor.size() == 13)
+        ce.curpEmisor = siHay(shell::LimpiaTexto(curp).trimmed());
+    auto emisor = domicilioEmisor(db, r);
+    if (!emisor)
+        return emisor.error();
+    ce.domicilioEmisor = *emisor;
+
+    if (motivo == QLatin1String("05") && tipoDeComprobante == QLatin1String("T")) {
+        const QString numero = texto(r, QStringLiteral("PNUMREGIDTRIB"));
+        const QString residencia = texto(r, QStringLiteral("PRESIDENCIAFISCAL"));
+        if (!numero.isEmpty() && !residencia.isEmpty()) {
+            auto pais = clavePais(db, residencia);
+            if (!pais)
+                return pais.error();
+            ce.propietario = ComercioExterior::Propietario{numero, *pais};
+        }
+    }
+    if (!texto(r, QStringLiteral("RCALLE")).isEmpty()) {
+        auto receptor = domicilioExterior(db, r, QStringLiteral("R"));
+        if (!receptor)
+            return receptor.error();
+        ce.receptor = *receptor;
+    }
+    if (!texto(r, QStringLiteral("DCALLE")).isEmpty()) {
+        auto domicilio = domicilioExterior(db, r, QStringLiteral("D"));
+        if (!domicilio)
+            return domicilio.error();
+        ce.destinatario =
+            ComercioExterior::Destinatario{siHay(texto(r, QStringLiteral("DNUMREGIDTRIB"))),
+                                           siHay(texto(r, QStringLiteral("DNOMBRE"))), *domicilio};
+    }
+    if (!soloTipo) {
+        auto mercancias =
+            db.query(QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE SERIE = ? AND FOLIO = ? "
+                                    "ORDER BY PARTIDA, NOIDENTIFICACION"),
+                     {serie, folio});
+        if (!mercancias)
+            return mercancias.error();
+        QList<MercanciaCce> lista;
+        for (const Row &m : *mercancias) {
+            auto x = mercancia(db, serie, folio, m);
+            if (!x)
+                return x.error();
+            lista.append(*x);
+        }
+        ce.mercancias = lista;
+    }
+    return std::optional<ComercioExterior>(ce);
+}
+
+} // namespace cfdi::lectura

@@ -1,0 +1,489 @@
+#include "cfdi/LeeComprobante.h"
+
+#include "cfdi/Formato40.h"
+#include "shell/TextoUtil.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace cfdi {
+
+using platform::Decimal;
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::db::Db;
+using platform::db::Row;
+
+namespace {
+
+Error invalido(const QString &codigo, const QString &mensaje, const QString &detalle = {})
+{
+    return Error{ErrorKind::Validation, QStringLiteral("cfdi.") + codigo, mensaje, detalle};
+}
+
+OptText siHay(const QString &s)
+{
+    return s.isEmpty() ? OptText() : OptText(s);
+}
+
+QString limpio(const QString &s)
+{
+    return shell::LimpiaTexto(s).trimmed();
+}
+
+// A number that the document cannot do without: NULL or text that is no number is refused.
+Result<Decimal> requerido(const Row &r, const QString &columna, const QString &donde)
+{
+    if (r.isNull(columna))
+        return invalido(QStringLiteral("vacio"), QStringLiteral("%1 no tiene %2").arg(donde, columna));
+    auto v = Decimal::fromVariant(r.value(columna));
+    if (!v)
+        return invalido(QStringLiteral("numero"),
+                        QStringLiteral("%1: %2 no es un número").arg(donde, columna), v.error().detail);
+    return v;
+}
+
+Result<Decimal> opcional(const Row &r, const QString &columna, const QString &donde)
+{
+    if (r.isNull(columna))
+        return Decimal();
+    return requerido(r, columna, donde);
+}
+
+bool esComercioExterior(const QString &complemento)
+{
+    return complemento == complemento::kComercioExterior ||
+           complemento == complemento::kComercioExteriorLargo;
+}
+
+struct Contexto {
+    Db &db;
+    QString serie;
+    int folio;
+    const ValoresComprobante &v;
+};
+
+Result<std::optional<InformacionGlobal>> informacionGlobal(Contexto &x)
+{
+    auto r = x.db.query(
+        x.db.limit(QStringLiteral("SELECT * FROM INFORMACIONGLOBAL WHERE Serie = ? AND Folio = ?"), 1),
+        {x.serie, x.folio});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<InformacionGlobal>();
+    const Row &g = r->first();
+    return std::optional<InformacionGlobal>(InformacionGlobal{
+        g.text(QStringLiteral("Periodicidad")).trimmed(), g.text(QStringLiteral("Meses")).trimmed(),
+        g.text(QStringLiteral("Año")).trimmed()});
+}
+
+Result<QList<CfdiRelacionados>> relacionados(Contexto &x)
+{
+    QList<CfdiRelacionados> out;
+    if (x.v.compRelacionados != 1)
+        return out;
+    auto r = x.db.query(
+        QStringLiteral("SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ? "
+                       "ORDER BY TIPORELACION, UUID"),
+        {x.serie, x.folio});
+    if (!r)
+        return r.error();
+    QString tipoActual;
+    for (const Row &row : *r) {
+        const QString tipo = row.text(QStringLiteral("TIPORELACION"));
+        if (out.isEmpty() || tipo != tipoActual) {
+            out.append({tipo.trimmed(), {}});
+            tipoActual = tipo;
+        }
+        out.last().uuids.append(row.text(QStringLiteral("UUID")).trimmed());
+    }
+    return out;
+}
+
+Result<Traslado> traslado(const Row &t, const QString &codigo, const QString &donde)
+{
+    Traslado x;
+    auto base = requerido(t, QStringLiteral("BASE"), donde);
+    if (!base)
+        return base.error();
+    x.base = *base;
+    x.impuesto = formato::codigoImpuesto(codigo);
+    x.tipoFactor = limpio(t.text(QStringLiteral("TIPOFACTOR")));
+    if (x.tipoFactor == QLatin1String("Tasa") || x.tipoFactor == QLatin1String("Cuota")) {
+        auto tasa = requerido(t, QStringLiteral("TASAOCUOTA"), donde);
+        if (!tasa)
+            return tasa.error();
+        auto importe = requerido(t, QStringLiteral("IMPORTE"), donde);
+        if (!importe)
+            return importe.error();
+        x.tasaOCuota = *tasa;
+        x.importe = *importe;
+    }
+    return x;
+}
+
+Result<Retencion> retencion(const Row &t, const QString &codigo, const QString &donde)
+{
+    Retencion x;
+    for (const auto &[columna, destino] :
+         {std::pair{QStringLiteral("BASE"), &x.base}, std::pair{QStringLiteral("TASAOCUOTA"), &x.tasaOCuota},
+          std::pair{QStringLiteral("IMPORTE"), &x.importe}}) {
+        auto v = requerido(t, columna, donde);
+        if (!v)
+            return v.error();
+        *destino = *v;
+    }
+    x.impuesto = formato::codigoImpuesto(codigo);
+    x.tipoFactor = limpio(t.text(QStringLiteral("TIPOFACTOR")));
+    return x;
+}
+
+Result<QString> claveObligada(Db &db, const QString &tabla, const QString &columna, const QString &valor,
+                              const QString &donde, const QString &que)
+{
+    auto c = claveCatalogo(db, tabla, columna, valor);
+    if (!c)
+        return c.error();
+    if (!*c)
+        return invalido(
+            QStringLiteral("catalogo"),
+            QStringLiteral("%1: %2 \"%3\" no está en el catálogo del SAT").arg(donde, que, valor.trimmed()),
+            tabla);
+    return **c;
+}
+
+platform::Status impuestosConcepto(Contexto &x, const Row &linea, Concepto &c, const QString &donde)
+{
+    // Only an object of tax "02" carries taxes, whatever the tax table holds for the line.
+    if (c.objetoImp != QLatin1String("02"))
+        return {};
+    auto r =
+        x.db.query(QStringLiteral("SELECT * FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND CONTROL = ? "
+                                  "ORDER BY PARTIDA, IMPUESTO, TIPOFACTOR, TASAOCUOTA, BASE, IMPORTE"),
+                   {x.serie, x.folio, linea.value(QStringLiteral("CONTROL"))});
+    if (!r)
+        return r.error();
+    for (const Row &t : *r) {
+        const QString clase = t.text(QStringLiteral("RETENCIONOTRASLADO"));
+        const bool esTraslado = clase == QLatin1String("Traslado");
+        if (!esTraslado && (clase != QLatin1String("Retencion") || x.v.publicoEnGeneral))
+            continue;
+        auto codigo = claveObligada(x.db, QStringLiteral("CAT_IMPUESTO"), QStringLiteral("C_IMPUESTO"),
+                                    t.text(QStringLiteral("IMPUESTO")), donde, QStringLiteral("el impuesto"));
+        if (!codigo)
+            return codigo.error();
+        if (esTraslado) {
+            auto tr = traslado(t, *codigo, donde);
+            if (!tr)
+                return tr.error();
+            c.traslados.append(*tr);
+        } else {
+            auto re = retencion(t, *codigo, donde);
+            if (!re)
+                return re.error();
+            c.retenciones.append(*re);
+        }
+    }
+    return {};
+}
+
+Result<QList<Concepto>> conceptos(Contexto &x)
+{
+    QList<Concepto> out;
+    auto lineas = x.db.query(
+        QStringLiteral("SELECT * FROM DETHONORARIOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+        {x.serie, x.folio});
+    if (!lineas)
+        return lineas.error();
+    const bool global = x.v.publicoEnGeneral;
+    for (const Row &l : *lineas) {
+        const QString donde = QStringLiteral("La partida %1").arg(l.integer(QStringLiteral("PARTIDA")));
+        Concepto c;
+        auto prodServ =
+            claveObligada(x.db, QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"),
+                          l.text(QStringLiteral("CLAVEPRODSERV")), donde,
+                          QStringLiteral("la clave de producto o servicio"));
+        if (!prodServ)
+            return prodServ.error();
+        auto unidad =
+            claveObligada(x.db, QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
+                          l.text(QStringLiteral("CLAVEUNIDAD")), donde, QStringLiteral("la clave de unidad"));
+        if (!unidad)
+            return unidad.error();
+        auto objeto = claveObligada(x.db, QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"),
+                                    l.text(QStringLiteral("OBJETOIMP")), donde,
+                                    QStringLiteral("el objeto de impuesto"));
+        if (!objeto)
+            return objeto.error();
+        auto cantidad = requerido(l, QStringLiteral("CANTIDAD"), donde);
+        if (!cantidad)
+            return cantidad.error();
+        auto precio = requerido(l, QStringLiteral("PRECIO"), donde);
+        if (!precio)
+            return precio.error();
+        auto importe = requerido(l, QStringLiteral("IMPORTE"), donde);
+        if (!importe)
+            return importe.error();
+        auto descuento = opcional(l, QStringLiteral("DESCUENTOART"), donde);
+        if (!descuento)
+            return descuento.error();
+        if (l.isNull(QStringLiteral("DESCRIPCION")))
+            return invalido(QStringLiteral("vacio"), QStringLiteral("%1 no tiene DESCRIPCION").arg(donde));
+
+        c.claveProdServ = global ? QStringLiteral("01010101") : *prodServ;
+        c.noIdentificacion = siHay(limpio(l.text(QStringLiteral("ARTICULO"))));
+        c.cantidad = global ? Decimal(1) : *cantidad;
+        c.claveUnidad = global ? QStringLiteral("ACT") : limpio(*unidad);
+        if (!global)
+            c.unidad = siHay(limpio(l.text(QStringLiteral("UNIDAD"))));
+        c.descripcion = global ? QStringLiteral("Venta") : limpio(l.text(QStringLiteral("DESCRIPCION")));
+        c.importe = *importe;
+        // A global invoice's line counts once: its unit value is its amount, so that the amount
+        // stays quantity times unit value.
+        c.valorUnitario = global ? *importe : *precio;
+        if (descuento->sign() > 0)
+            c.descuento = *descuento;
+        c.objetoImp = *objeto;
+        if (auto s = impuestosConcepto(x, l, c, donde); !s)
+            return s.error();
+
+        if (!global && !esComercioExterior(x.v.complemento)) {
+            auto aduana = x.db.query(QStringLiteral("SELECT NOPEDIMENTOCONCATENADO FROM DATOSADUANALES "
+                                                    "WHERE SERIE = ? AND FOLIO = ? AND CONTROL = ? "
+                                                    "ORDER BY PARTIDA, NOPEDIMENTOCONCATENADO"),
+                                     {x.serie.trimmed(), x.folio, l.value(QStringLiteral("CONTROL"))});
+            if (!aduana)
+                return aduana.error();
+            for (const Row &a : *aduana) {
+                const QString numero = a.text(QStringLiteral("NOPEDIMENTOCONCATENADO")).trimmed();
+                if (!numero.isEmpty())
+                    c.numerosPedimento.append(numero);
+            }
+        }
+        if (!global)
+            c.cuentaPredial = siHay(l.text(QStringLiteral("CLAVEPREDIAL")).trimmed());
+        out.append(c);
+    }
+    return out;
+}
+
+// The summary of the taxes the lines carry: retentions by tax, transfers by tax, factor and
+// rate; the totals are the header's.
+Impuestos resumen(const QList<Concepto> &conceptos, const ValoresComprobante &v)
+{
+    Impuestos i;
+    if (v.esTrasladoOPago())
+        return i;
+    std::map<QString, Decimal> retenciones;
+    using Clave = std::tuple<QString, QString, bool, Decimal>;
+    std::map<Clave, TrasladoResumen> traslados;
+    for (const auto &c : conceptos) {
+        for (const auto &r : c.retenciones)
+            retenciones[r.impuesto] += r.importe;
+        for (const auto &t : c.traslados) {
+            const Clave k{t.impuesto, t.tipoFactor, t.tasaOCuota.has_value(),
+                          t.tasaOCuota.value_or(Decimal())};
+            auto [it, nuevo] = traslados.try_emplace(k);
+            TrasladoResumen &g = it->second;
+            if (nuevo) {
+                g.impuesto = t.impuesto;
+                g.tipoFactor = t.tipoFactor;
+                g.tasaOCuota = t.tasaOCuota;
+                if (t.importe)
+                    g.importe = Decimal();
+            }
+            g.base += t.base;
+            if (t.importe)
+                g.importe = g.importe.value_or(Decimal()) + *t.importe;
+        }
+    }
+    if (!v.publicoEnGeneral) {
+        for (const auto &[codigo, importe] : retenciones)
+            i.retenciones.append({codigo, importe});
+        if (!retenciones.empty())
+            i.totalImpuestosRetenidos = v.totalImpuestosRetenidos;
+    }
+    for (const auto &[clave, g] : traslados)
+        i.traslados.append(g);
+    if (!traslados.empty())
+        i.totalImpuestosTrasladados = v.totalImpuestosTrasladados;
+    return i;
+}
+
+} // namespace
+
+Result<std::optional<QString>> tipoDocumentoSerie(Db &db, const QString &serie)
+{
+    auto r =
+        db.query(db.limit(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), 1), {serie});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(r->first().text(QStringLiteral("TIPO_DOCUMENTO")));
+}
+
+Result<Comprobante> leeComprobante40(Db &db, const QString &serie, int folio)
+{
+    const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
+    auto encabezado =
+        db.query(db.limit(QStringLiteral("SELECT * FROM HONORARIOS WHERE SERIE = ? AND FOLIO = ?"), 1),
+                 {serie, folio});
+    if (!encabezado)
+        return encabezado.error();
+    if (encabezado->isEmpty())
+        return invalido(QStringLiteral("documento"),
+                        QStringLiteral("No existe el documento %1").arg(documento));
+    const Row &h = encabezado->first();
+
+    auto valores = ResuelveValoresComprobante(db, h);
+    if (!valores)
+        return valores.error();
+    const ValoresComprobante &v = *valores;
+    Contexto x{db, serie, folio, v};
+    const QString donde = QStringLiteral("El documento %1").arg(documento);
+
+    Comprobante c;
+    if (!serie.trimmed().isEmpty())
+        c.serie = serie.trimmed();
+    c.folio = QString::number(folio);
+    const QDateTime fecha = h.dateTime(QStringLiteral("FECHA"));
+    if (!fecha.isValid())
+        return invalido(QStringLiteral("vacio"), QStringLiteral("%1 no tiene FECHA").arg(donde));
+    c.fecha = fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+
+    const bool tp = v.esTrasladoOPago();
+    if (!tp && v.complemento != complemento::kRecepcionPagos)
+        c.formaPago = siHay(v.formaPago.trimmed());
+
+    auto clafiel =
+        db.query(db.limit(QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL WHERE SERIE = ?"), 1), {serie});
+    if (!clafiel)
+        return clafiel.error();
+    if (!clafiel->isEmpty())
+        c.noCertificado = clafiel->first().text(QStringLiteral("CERTIFICADO")).trimmed();
+    if (!tp)
+        c.condicionesDePago = v.condicionesDePago.toUpper().trimmed();
+
+    auto subtotal = requerido(h, QStringLiteral("SUBTOTAL"), donde);
+    if (!subtotal)
+        return subtotal.error();
+    auto total = requerido(h, QStringLiteral("TOTAL"), donde);
+    if (!total)
+        return total.error();
+    auto descuento = opcional(h, QStringLiteral("DESCUENTO"), donde);
+    if (!descuento)
+        return descuento.error();
+    c.subTotal = tp ? Decimal() : *subtotal;
+    c.total = tp ? Decimal() : *total;
+    if (!tp && descuento->sign() > 0)
+        c.descuento = *descuento;
+    c.moneda = v.moneda;
+    if (v.moneda != QLatin1String("MXN") && v.moneda != QLatin1String("XXX")) {
+        auto tipoCambio = requerido(h, QStringLiteral("TIPOCAMBIO"), donde);
+        if (!tipoCambio)
+            return tipoCambio.error();
+        c.tipoCambio = *tipoCambio;
+    }
+    c.tipoDeComprobante = v.tipoDeComprobante.trimmed();
+    c.exportacion = v.exportacion.trimmed();
+    if (!tp)
+        c.metodoPago = siHay(v.metodoPago.trimmed());
+    c.lugarExpedicion = v.lugarExpedicion.trimmed();
+    c.confirmacion = siHay(v.confirmacion.trimmed());
+    c.mascaraImporte = v.mascaraImporte;
+
+    // Global information, then the issuer's regime that its periodicity decides.
+    QString periodicidad;
+    if (v.publicoEnGeneral) {
+        auto g = informacionGlobal(x);
+        if (!g)
+            return g.error();
+        c.informacionGlobal = *g;
+        if (*g)
+            periodicidad = (*g)->periodicidad;
+    }
+    auto rel = relacionados(x);
+    if (!rel)
+        return rel.error();
+    c.relacionados = *rel;
+
+    auto varsis = db.query(db.limit(QStringLiteral("SELECT * FROM VARSIS"), 1));
+    if (!varsis)
+        return varsis.error();
+    if (varsis->isEmpty())
+        return invalido(QStringLiteral("emisor"),
+                        QStringLiteral("No están capturados los datos del contribuyente"));
+    const Row &emisor = varsis->first();
+    const QString rfcEmisor = emisor.text(QStringLiteral("RFC"));
+    c.emisor.rfc = rfcEmisor.toUpper().trimmed();
+    c.emisor.nombre = emisor.text(QStringLiteral("Denominacion")).toUpper().trimmed();
+    // A bimonthly global invoice is issued under the regime of the small-taxpayer incorporation.
+    c.emisor.regimenFiscal =
+        periodicidad == QLatin1String("05") ? QStringLiteral("621") : v.regimenEmisor.trimmed();
+    c.emisor.facAtrAdquirente = siHay(emisor.text(QStringLiteral("FacAtrAdquirente")).trimmed());
+
+    const bool generico = v.rfc == kRfcPublicoGeneral || v.rfc == kRfcExtranjero;
+    c.receptor.rfc = shell::LimpiaTextoXML(v.rfc.toUpper()).trimmed();
+    c.receptor.nombre = shell::LimpiaTextoXML(v.nombre.toUpper()).trimmed();
+    c.receptor.domicilioFiscalReceptor = generico ? v.lugarExpedicion.trimmed() : limpio(v.cp);
+    const QString residencia = limpio(v.residenciaFiscal);
+    const QString registro = limpio(v.numRegIdTrib);
+    if (!v.publicoEnGeneral && esComercioExterior(v.complemento) && !residencia.isEmpty() &&
+        !registro.isEmpty()) {
+        c.receptor.residenciaFiscal = residencia;
+        c.receptor.numRegIdTrib = registro;
+    }
+    c.receptor.regimenFiscalReceptor = generico ? QStringLiteral("616") : v.regimenFiscalReceptor.trimmed();
+    c.receptor.usoCFDI = v.publicoEnGeneral ? QStringLiteral("S01") : limpio(v.usoCFDI);
+
+    auto lineas = conceptos(x);
+    if (!lineas)
+        return lineas.error();
+    c.conceptos = *lineas;
+    if (v.complemento == complemento::kIedu && !c.conceptos.isEmpty()) {
+        auto iedu = lectura::instEducativas(db, serie, folio);
+        if (!iedu)
+            return iedu.error();
+        c.conceptos.last().iedu = *iedu;
+    }
+    c.impuestos = resumen(c.conceptos, v);
+
+    auto locales = lectura::impuestosLocales(db, serie, folio);
+    if (!locales)
+        return locales.error();
+    c.impuestosLocales = *locales;
+    if (v.complemento.trimmed() == complemento::kIne) {
+        auto ine = lectura::ine(db, serie, folio);
+        if (!ine)
+            return ine.error();
+        c.ine = *ine;
+    }
+    if (v.complemento == complemento::kComercioExterior) {
+        auto ce = lectura::comercioExterior(db, serie, folio, rfcEmisor.trimmed(), c.tipoDeComprobante);
+        if (!ce)
+            return ce.error();
+        c.comercioExterior = *ce;
+    }
+    auto notarios = lectura::notariosPublicos(db, serie, folio);
+    if (!notarios)
+        return notarios.error();
+    c.notariosPublicos = *notarios;
+    if (v.complemento == complemento::kServicioParcial) {
+        auto spc = lectura::servicioParcial(db, serie, folio);
+        if (!spc)
+            return spc.error();
+        c.servicioParcial = *spc;
+    }
+    auto detallista = lectura::detallista(db, serie, folio);
+    if (!detallista)
+        return detallista.error();
+    c.detallista = *detallista;
+    c.declaraCartaPorte20 = v.complemento == complemento::kCartaPorte20 && !c.impuestosLocales;
+    return c;
+}
+
+} // namespace cfdi

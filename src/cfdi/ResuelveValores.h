@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/db/Db.h"
+#include "platform/text/Decimal.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace cfdi {
+
+// The header values of a document settled once before anything of it is written: its codes
+// checked against the SAT catalogs (the value carried is the catalog's), the place of issue, the
+// amount mask of the currency and the receiver's values as captured.
+struct ValoresComprobante {
+    QString lugarExpedicion;
+    QString formaPago;         // empty when the code is not in CAT_FORMAPAGO
+    QString moneda;            // the catalog's code, or the stored one trimmed when it is not there
+    QString mascaraImporte;    // empty for a currency that is not in CAT_MONEDA
+    QString tipoDeComprobante; // empty when the code is not in CAT_TIPODECOMPROBANTE
+    QString metodoPago;        // the catalog's code, or the stored one trimmed
+    QString condicionesDePago; // "CONTADO" or "CREDITO"; empty for "T" and "P"
+    QString confirmacion;
+    QString regimenEmisor; // the catalog's code, or the stored one trimmed
+    int compRelacionados = 0;
+    QString complemento; // HONORARIOS.COMPLEMENTO as stored
+    platform::Decimal totalImpuestosRetenidos;
+    platform::Decimal totalImpuestosTrasladados;
+    QString exportacion; // the catalog's code, or the stored text as it is
+
+    // The receiver as captured (NULL read as empty).
+    QString rfc;
+    QString nombre;
+    QString cp;
+    QString numRegIdTrib;
+    QString residenciaFiscal;
+    QString regimenFiscalReceptor;
+    QString usoCFDI;
+
+    // RFC "XAXX010101000" and name "PUBLICO EN GENERAL", both exactly as stored.
+    bool publicoEnGeneral = false;
+
+    bool esTrasladoOPago() const
+    {
+        return tipoDeComprobante == QLatin1String("T") || tipoDeComprobante == QLatin1String("P");
+    }
+};
+
+inline const QString kRfcPublicoGeneral = QStringLiteral("XAXX010101000");
+inline const QString kRfcExtranjero = QStringLiteral("XEXX010101000");
+inline const QString kNombrePublicoGeneral = QStringLiteral("PUBLICO EN GENERAL");
+
+// Settles the values from the document's header row (HONORARIOS). Fails on a database error
+// and when the currency found in CAT_MONEDA has no DECIMALES.
+platform::Result<ValoresComprobante> ResuelveValoresComprobante(platform::db::Db &db,
+                                                                const platform::db::Row &encabezado);
+
+// The code of a SAT catalog as the catalog holds it (trimmed), for a stored value: found as
+// SQL Server's default collation finds it (letter case and trailing blanks do not count).
+// Nothing when the catalog has no such row. Table and column come from the code, never from input.
+platform::Result<std::optional<QString>> claveCatalogo(platform::db::Db &db, const QString &tabla,
+                                                       const QString &columna, const QString &valor);
+
+} // namespace cfdi

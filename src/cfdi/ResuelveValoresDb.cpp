@@ -1,0 +1,156 @@
+#include "cfdi/ResuelveValores.h"
+
+#include "cfdi/Formato40.h"
+
+namespace cfdi {
+
+using platform::Decimal;
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::db::Db;
+using platform::db::Row;
+
+namespace {
+
+QString sinBlancosFinales(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    return s.left(n);
+}
+
+Result<Decimal> decimal(const Row &r, const QString &columna)
+{
+    auto v = Decimal::fromVariant(r.value(columna));
+    if (!v)
+        return Error{ErrorKind::Validation, QStringLiteral("cfdi.numero"),
+                     QStringLiteral("El valor de %1 no es un número").arg(columna), v.error().detail};
+    return v;
+}
+
+} // namespace
+
+Result<std::optional<QString>> claveCatalogo(Db &db, const QString &tabla, const QString &columna,
+                                             const QString &valor)
+{
+    const QString buscado = sinBlancosFinales(valor);
+    // Exact first: the captured codes come from the catalog's own lists.
+    auto exacta = db.query(db.limit(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(columna, tabla), 1),
+                           {buscado});
+    if (!exacta)
+        return exacta.error();
+    if (!exacta->isEmpty())
+        return std::optional<QString>(exacta->first().value(0).toString().trimmed());
+    auto parecida = db.query(
+        db.limit(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1")
+                     .arg(columna, tabla,
+                          db.ciEquals(QStringLiteral("rtrim(%1)").arg(columna), QStringLiteral("?"))),
+                 1),
+        {buscado});
+    if (!parecida)
+        return parecida.error();
+    if (parecida->isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(parecida->first().value(0).toString().trimmed());
+}
+
+Result<ValoresComprobante> ResuelveValoresComprobante(Db &db, const Row &h)
+{
+    ValoresComprobante v;
+    const QString lugarGuardado = h.text(QStringLiteral("LUGAREXPEDICION"));
+
+    // The branch's postal code rules; "0" marks a branch whose code was never captured.
+    auto cp = db.query(db.limit(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), 1),
+                       {h.text(QStringLiteral("SUCURSAL"))});
+    if (!cp)
+        return cp.error();
+    v.lugarExpedicion = cp->isEmpty() ? lugarGuardado : cp->first().text(QStringLiteral("CP"));
+    if (v.lugarExpedicion.trimmed().isEmpty() || v.lugarExpedicion == QLatin1String("0"))
+        v.lugarExpedicion = lugarGuardado;
+
+    auto forma = claveCatalogo(db, QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"),
+                               h.text(QStringLiteral("FORMAPAGO")));
+    if (!forma)
+        return forma.error();
+    v.formaPago = forma->value_or(QString());
+
+    const QString monedaGuardada = h.text(QStringLiteral("MONEDA")).trimmed();
+    auto moneda = db.query(
+        db.limit(QStringLiteral("SELECT C_MONEDA, DECIMALES FROM CAT_MONEDA WHERE %1 ORDER BY C_MONEDA")
+                     .arg(db.ciEquals(QStringLiteral("rtrim(C_MONEDA)"), QStringLiteral("?"))),
+                 1),
+        {monedaGuardada});
+    if (!moneda)
+        return moneda.error();
+    if (moneda->isEmpty()) {
+        v.moneda = monedaGuardada;
+    } else {
+        const Row &m = moneda->first();
+        v.moneda = m.text(QStringLiteral("C_MONEDA")).trimmed();
+        if (m.isNull(QStringLiteral("DECIMALES")))
+            return Error{ErrorKind::Validation,
+                         QStringLiteral("cfdi.moneda.decimales"),
+                         QStringLiteral("La moneda %1 no tiene decimales en el catálogo").arg(v.moneda),
+                         {}};
+        v.mascaraImporte = formato::mascaraImporte(int(m.integer(QStringLiteral("DECIMALES"))));
+    }
+
+    auto tipo =
+        claveCatalogo(db, QStringLiteral("CAT_TIPODECOMPROBANTE"), QStringLiteral("C_TIPODECOMPROBANTE"),
+                      h.text(QStringLiteral("TIPODECOMPROBANTE")));
+    if (!tipo)
+        return tipo.error();
+    v.tipoDeComprobante = tipo->value_or(QString());
+
+    const QString metodoGuardado = h.text(QStringLiteral("METODOPAGO"));
+    auto metodo =
+        claveCatalogo(db, QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), metodoGuardado);
+    if (!metodo)
+        return metodo.error();
+    v.metodoPago = metodo->value_or(metodoGuardado.trimmed());
+    if (!v.esTrasladoOPago())
+        v.condicionesDePago =
+            v.metodoPago == QLatin1String("PUE") ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO");
+
+    v.confirmacion = h.text(QStringLiteral("CONFIRMACION"));
+
+    const QString regimenGuardado = h.text(QStringLiteral("REGIMEN"));
+    auto regimen = claveCatalogo(db, QStringLiteral("CAT_REGIMENFISCAL"), QStringLiteral("C_REGIMENFISCAL"),
+                                 regimenGuardado);
+    if (!regimen)
+        return regimen.error();
+    v.regimenEmisor = regimen->value_or(regimenGuardado.trimmed());
+
+    v.compRelacionados = int(h.integer(QStringLiteral("COMP_RELACIONADOS")));
+    v.complemento = h.text(QStringLiteral("COMPLEMENTO"));
+
+    auto ret = decimal(h, QStringLiteral("TOTALIMPUESTOSRETENIDOS"));
+    if (!ret)
+        return ret.error();
+    v.totalImpuestosRetenidos = *ret;
+    auto tras = decimal(h, QStringLiteral("TOTALIMPUESTOSTRASLADADOS"));
+    if (!tras)
+        return tras.error();
+    v.totalImpuestosTrasladados = *tras;
+
+    const QString exportacionGuardada = h.text(QStringLiteral("Exportacion"));
+    auto exportacion = claveCatalogo(db, QStringLiteral("CAT_EXPORTACION"), QStringLiteral("C_EXPORTACION"),
+                                     exportacionGuardada.trimmed());
+    if (!exportacion)
+        return exportacion.error();
+    v.exportacion = exportacion->value_or(exportacionGuardada);
+
+    v.rfc = h.text(QStringLiteral("RFC"));
+    v.nombre = h.text(QStringLiteral("NOMBRE"));
+    v.cp = h.text(QStringLiteral("CP"));
+    v.numRegIdTrib = h.text(QStringLiteral("NUMREGIDTRIB"));
+    v.residenciaFiscal = h.text(QStringLiteral("RESIDENCIAFISCAL"));
+    v.regimenFiscalReceptor = h.text(QStringLiteral("RegimenFiscalReceptor"));
+    v.usoCFDI = h.text(QStringLiteral("USOCFDI"));
+    v.publicoEnGeneral = v.rfc == kRfcPublicoGeneral && v.nombre == kNombrePublicoGeneral;
+    return v;
+}
+
+} // namespace cfdi

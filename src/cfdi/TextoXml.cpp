@@ -1,0 +1,61 @@
+#include "cfdi/TextoXml.h"
+
+#include "platform/text/Cp1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace cfdi {
+
+using platform::Error;
+using platform::ErrorKind;
+
+QString EscapaXML40(const QString &texto, int /*modo*/)
+{
+    QString s = texto;
+    s.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    s.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    s.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    s.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    return s;
+}
+
+platform::Status GuardaUTF8(const QString &origen, const QString &destino)
+{
+    QFile entrada(origen);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return Error{ErrorKind::Io, QStringLiteral("cfdi.utf8.origen"),
+                     QStringLiteral("No se pudo leer el archivo %1").arg(origen), entrada.errorString()};
+    const QString texto = platform::text::fromCp1252(entrada.readAll());
+    entrada.close();
+
+    QString salida;
+    salida.reserve(texto.size() + texto.size() / 32);
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto.at(i) != u'\r')
+            continue;
+        salida += QStringView(texto).mid(inicio, i - inicio);
+        salida += QStringLiteral("\r\n");
+        if (i + 1 < texto.size() && texto.at(i + 1) == u'\n')
+            ++i;
+        inicio = i + 1;
+    }
+    if (inicio < texto.size())
+        salida += QStringView(texto).mid(inicio) + QStringLiteral("\r\n");
+
+    QSaveFile archivo(destino);
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF", 3) + salida.toUtf8();
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() || !archivo.commit())
+        return Error{ErrorKind::Io, QStringLiteral("cfdi.utf8.destino"),
+                     QStringLiteral("No se pudo escribir el archivo %1").arg(destino), archivo.errorString()};
+    if (!QFile::remove(origen))
+        return Error{ErrorKind::Io,
+                     QStringLiteral("cfdi.utf8.borra"),
+                     QStringLiteral("No se pudo borrar el archivo %1").arg(origen),
+                     {}};
+    return {};
+}
+
+} // namespace cfdi
