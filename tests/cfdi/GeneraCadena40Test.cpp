@@ -392,6 +392,39 @@ void global(GeneraCadena &f, int folio, const char *periodicidad)
                                                     {QStringLiteral("Año"), t("2024")}});
 }
 
+// A foreign-trade row with the issuer's Mexican address and one good.
+void cce(GeneraCadena &f, int folio, const QVariantMap &cambios)
+{
+    QVariantMap r{{QStringLiteral("SERIE"), t("A")},
+                  {QStringLiteral("FOLIO"), folio},
+                  {QStringLiteral("TIPOOPERACION"), t("2")},
+                  {QStringLiteral("CLAVEDEPEDIMENTO"), t("A1")},
+                  {QStringLiteral("CERTIFICADOORIGEN"), t("0")},
+                  {QStringLiteral("INCOTERM"), t("FOB")},
+                  {QStringLiteral("SUBDIVISION"), t("0")},
+                  {QStringLiteral("TIPOCAMBIOUSD"), dec("17.5")},
+                  {QStringLiteral("TOTALUSD"), dec("57.14")},
+                  {QStringLiteral("ECURP"), t("PEPJ800101HDFRRN01")},
+                  {QStringLiteral("ECALLE"), t("Av. Reforma")},
+                  {QStringLiteral("ECOLONIA"), t("Juárez")},
+                  {QStringLiteral("EMUNICIPIO"), t("Cuauhtémoc")},
+                  {QStringLiteral("EESTADO"), t("Ciudad de México")},
+                  {QStringLiteral("EPAIS"), t("México")},
+                  {QStringLiteral("ECODIGOPOSTAL"), t("06600")},
+                  {QStringLiteral("PNUMREGIDTRIB"), t("OWN-1")},
+                  {QStringLiteral("PRESIDENCIAFISCAL"), t("México")}};
+    for (auto it = cambios.begin(); it != cambios.end(); ++it)
+        r.insert(it.key(), it.value());
+    f.inserta(QStringLiteral("COMERCIOEXTERIOR"), r);
+    f.inserta(QStringLiteral("COMERCIOEXTERIORMERCANCIA"),
+              {{QStringLiteral("SERIE"), t("A")},
+               {QStringLiteral("FOLIO"), folio},
+               {QStringLiteral("NOIDENTIFICACION"), t("RENTA-01")},
+               {QStringLiteral("UNIDADADUANA"), t("06")},
+               {QStringLiteral("VALORUNITARIOADUANA"), dec("57.14")},
+               {QStringLiteral("VALORDOLARES"), dec("57.14")}});
+}
+
 const QVariantMap kDolares{{QStringLiteral("MONEDA"), t("USD")},
                            {QStringLiteral("TIPOCAMBIO"), dec("17.1234")}};
 
@@ -582,6 +615,34 @@ std::vector<CasoCadena> casosCadena()
          },
          {"|160.00||"},
          {"|1.1|"}},
+        {"foreign trade of a natural person, operation A: CURP, no goods",
+         [](F &f, int n) {
+             f.ejecuta(QStringLiteral("UPDATE VARSIS SET RFC = 'PEPJ800101AB1'"));
+             f.documentoSencillo(n, {{QStringLiteral("COMPLEMENTO"), t("CExterior")}});
+             cce(f, n,
+                 {{QStringLiteral("TIPOOPERACION"), t("A")}, {QStringLiteral("MOTIVOTRASLADO"), t("02")}});
+         },
+         {"|160.00|1.1|A|PEPJ800101HDFRRN01|Av. Reforma|0001|015|CMX|MEX|06600||"},
+         {"|1.1|02|", "RENTA-01|06"}},
+        {"foreign trade of a company: no CURP; a transfer for its owner carries the owner",
+         [](F &f, int n) {
+             f.documentoSencillo(n, {{QStringLiteral("COMPLEMENTO"), t("CExterior")},
+                                     {QStringLiteral("TIPODECOMPROBANTE"), t("T")}});
+             cce(f, n, {{QStringLiteral("MOTIVOTRASLADO"), t("05")}});
+         },
+         {"|1.1|05|2|A1|0|FOB|0|17.50|57.14|Av. "
+          "Reforma|0001|015|CMX|MEX|06600|OWN-1|MEX|RENTA-01|06|57.14|57.14||"},
+         {"PEPJ800101HDFRRN01"}},
+        {"construction services without their row, a notary of an unknown state",
+         [](F &f, int n) {
+             f.documentoSencillo(n, {{QStringLiteral("COMPLEMENTO"), t("SPCONSTRUCCION")}});
+             f.inserta(QStringLiteral("NOTARIOSPUBLICOS"),
+                       {{QStringLiteral("SERIE"), t("A")},
+                        {QStringLiteral("FOLIO"), n},
+                        {QStringLiteral("ENTIDADFEDERATIVA"), t("ATLANTIDA")}});
+         },
+         {"|160.00||"},
+         {"|1.0|"}},
         {"education complement once, after the last line",
          [](F &f, int n) {
              f.encabezado(n, {{QStringLiteral("COMPLEMENTO"), t("IEDU")}});
@@ -645,8 +706,8 @@ TEST_P(GeneraCadena, writesEveryNodeByItsRules)
                 << "sobra: " << parte << "\nen: " << s.toStdString();
         ejecuta(QStringLiteral("UPDATE CLAFIEL SET CERTIFICADO = '30001000000500003416'"));
         ejecuta(QStringLiteral("UPDATE SUCURSALES SET CP = '06600'"));
-        ejecuta(QStringLiteral(
-            "UPDATE VARSIS SET Denominacion = 'Escuela Kemper Urgate', FacAtrAdquirente = NULL"));
+        ejecuta(QStringLiteral("UPDATE VARSIS SET RFC = 'eku9003173c9', Denominacion = 'Escuela Kemper "
+                               "Urgate', FacAtrAdquirente = NULL"));
     }
 }
 
