@@ -829,12 +829,13 @@ Status Db::createTable(const TableDef &t)
         !r)
         return r.error();
     if (engine() == Engine::PostgreSQL) {
-        for (const auto &c : t.columns) {
-            if (auto r = exec(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
-                                  .arg(t.name, c.name, c.identity ? QStringLiteral("INT") : portableSpelling(c.type)));
-                !r)
-                return r.error();
-        }
+        // One round trip for all the comments: a schema has a thousand columns.
+        QStringList comments;
+        for (const auto &c : t.columns)
+            comments.append(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
+                                .arg(t.name, c.name, c.identity ? QStringLiteral("INT") : portableSpelling(c.type)));
+        if (auto r = exec(comments.join(QStringLiteral("; "))); !r)
+            return r.error();
     }
     return tx.commit();
 }
