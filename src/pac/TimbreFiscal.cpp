@@ -55,7 +55,7 @@ bool EsTextoTimbre(const QString &texto)
 
 QString ArmaTimbre(const ValoresTimbre &v)
 {
-    const auto attr = [](const char *nombre, const QString &valor) {
+    const auto attr = [](const char *nombre, const QString &valor) -> QString {
         return QStringLiteral(" ") + QString::fromLatin1(nombre) + QStringLiteral("=\"") +
                shell::EscapaXML(valor) + QStringLiteral("\"");
     };

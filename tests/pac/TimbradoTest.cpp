@@ -1,0 +1,266 @@
+#include "pac/Timbrado.h"
+
+#include "PacPrueba.h"
+
+#include <map>
+
+using namespace pruebapac;
+
+namespace {
+
+// What a client does when called: its status, result, whether it stored the stamp, its text.
+struct Efecto {
+    const char *estatus;
+    bool resultado;
+    bool timbrado;
+    const char *mensaje;
+};
+const Efecto kInalcanzable{"12029", false, false, "Error: 12029: sin conexion"};
+const Efecto kRechazo{"200", false, false, "Problema: el 'sello' no es valido"};
+const Efecto kTimbra{"200", true, true, ""};
+const Efecto kSinQR{"200", false, true, "sin imagen"};
+
+struct Llamada {
+    QString pac;
+    QString soapAction;
+    QString direccion;
+};
+
+class TimbradoTest : public BasePac {
+protected:
+    void SetUp() override
+    {
+        BasePac::SetUp();
+        if (IsSkipped())
+            return;
+        ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', 'urn:a', "
+                               "'https://a.example/post')"));
+        ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (2, 'DFACTURE', 'urn:d', "
+                               "'https://d.example/post')"));
+    }
+    pac::ClienteTimbrado cliente(const QString &pac)
+    {
+        return [this, pac](pac::EntornoPac &e, const pac::SolicitudTimbrado &s) {
+            llamadas.append({pac, s.soapAction, s.direccion});
+            const Efecto &f = efectos.at(pac);
+            e.estado.EstatusHttpPAC = QString::fromLatin1(f.estatus);
+            e.estado.TimbradoExitoso = f.timbrado;
+            e.estado.MensajeErrorPAC = QString::fromUtf8(f.mensaje);
+            return f.resultado;
+        };
+    }
+    pac::ClientesTimbrado clientes()
+    {
+        return {cliente(pac::kAteb), cliente(pac::kDfacture), cliente(pac::kProdigia)};
+    }
+    void activa(const char *nombre, int activo, int principal)
+    {
+        ejecuta(QStringLiteral(
+                    "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES "
+                    "(?, ?, ?, ?, ") +
+                    db().serverNow() + QStringLiteral(", 24)"),
+                {principal, QString::fromLatin1(nombre), activo, principal});
+    }
+    QStringList pacsLlamados() const
+    {
+        QStringList out;
+        for (const auto &l : llamadas)
+            out << l.pac;
+        return out;
+    }
+
+    std::map<QString, Efecto> efectos{
+        {pac::kAteb, kInalcanzable}, {pac::kDfacture, kInalcanzable}, {pac::kProdigia, kInalcanzable}};
+    QList<Llamada> llamadas;
+};
+
+struct Fila {
+    const char *pac;
+    int activo;
+    int principal;
+};
+
+struct CasoOrden {
+    const char *why;
+    std::vector<Fila> filas;
+    std::vector<std::pair<const char *, Efecto>> efectos;
+    std::vector<const char *> esperadas;
+    bool resultado;
+    const char *ultimoPac;
+    const char *ultimoError;
+};
+
+TEST_P(TimbradoTest, attemptsFollowTheListAndStopOnAnAnswer)
+{
+    const CasoOrden casos[] = {
+        {"no active PAC: four attempts at the default",
+         {{"ATEB", 0, 1}},
+         {},
+         {"DFACTURE", "DFACTURE", "DFACTURE", "DFACTURE"},
+         false,
+         "DFACTURE",
+         "Error: 12029: sin conexion"},
+        {"names upper-cased, unknown names skipped",
+         {{"ateb", 1, 1}, {"OTRO", 1, 2}},
+         {},
+         {"ATEB", "ATEB", "ATEB", "ATEB"},
+         false,
+         "ATEB",
+         "Error: 12029: sin conexion"},
+        {"first unreachable, second stamps",
+         {{"DFACTURE", 1, 1}, {"ATEB", 1, 2}},
+         {{"ATEB", kTimbra}},
+         {"DFACTURE", "ATEB"},
+         true,
+         "ATEB",
+         ""},
+        {"a PAC that answered ends it, apostrophes stored as double quotes",
+         {{"ATEB", 1, 1}, {"DFACTURE", 1, 2}},
+         {{"ATEB", kRechazo}},
+         {"ATEB"},
+         false,
+         "ATEB",
+         "Problema: el \"sello\" no es valido"},
+        {"stamp stored but its image failed: the document is stamped",
+         {{"ATEB", 1, 1}, {"DFACTURE", 1, 2}},
+         {{"ATEB", kSinQR}},
+         {"ATEB"},
+         true,
+         "ATEB",
+         "sin imagen"},
+        {"three unreachable: round the list, four at most",
+         {{"ATEB", 1, 1}, {"DFACTURE", 1, 2}, {"PRODIGIA", 1, 3}},
+         {},
+         {"ATEB", "DFACTURE", "PRODIGIA", "ATEB"},
+         false,
+         "ATEB",
+         "Error: 12029: sin conexion"},
+        {"order by PRINCIPAL",
+         {{"ATEB", 1, 5}, {"PRODIGIA", 1, 2}},
+         {{"ATEB", kTimbra}},
+         {"PRODIGIA", "ATEB"},
+         true,
+         "ATEB",
+         ""},
+    };
+    for (const auto &c : casos) {
+        ejecuta(QStringLiteral("DELETE FROM ZEV_MULTIPAC"));
+        for (const auto &f : c.filas)
+            activa(f.pac, f.activo, f.principal);
+        efectos = {
+            {pac::kAteb, kInalcanzable}, {pac::kDfacture, kInalcanzable}, {pac::kProdigia, kInalcanzable}};
+        for (const auto &[k, v] : c.efectos)
+            efectos[QString::fromLatin1(k)] = v;
+        QStringList esperadas;
+        for (const char *p : c.esperadas)
+            esperadas << QString::fromLatin1(p);
+        llamadas.clear();
+        ejecuta(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = NULL, ERRORTIMBRADO = NULL"));
+
+        EXPECT_EQ(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio, clientes()), c.resultado) << c.why;
+        EXPECT_EQ(pacsLlamados(), esperadas) << c.why;
+        EXPECT_EQ(columna("DATOS_RESPONSE", "PROVEEDORTIMBRADO"), QString::fromLatin1(c.ultimoPac)) << c.why;
+        EXPECT_EQ(columna("DATOS_RESPONSE", "ERRORTIMBRADO"), QString::fromUtf8(c.ultimoError)) << c.why;
+    }
+}
+
+TEST_P(TimbradoTest, eachPacGetsItsOwnAddresses)
+{
+    activa("ATEB", 1, 1);
+    activa("DFACTURE", 1, 2);
+    activa("PRODIGIA", 1, 3);
+    EXPECT_FALSE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio, clientes()));
+    ASSERT_EQ(llamadas.size(), 4);
+    EXPECT_EQ(llamadas[0].soapAction, u"urn:a");
+    EXPECT_EQ(llamadas[0].direccion, u"https://a.example/post");
+    EXPECT_EQ(llamadas[1].soapAction, u"urn:d");
+    EXPECT_EQ(llamadas[1].direccion, u"https://d.example/post");
+    EXPECT_TRUE(llamadas[2].soapAction.isEmpty()) << "no PACS row: no address, never another PAC's";
+    EXPECT_TRUE(llamadas[2].direccion.isEmpty());
+}
+
+TEST_P(TimbradoTest, aPacWithoutClientFailsOver)
+{
+    activa("PRODIGIA", 1, 1);
+    activa("ATEB", 1, 2);
+    efectos[pac::kAteb] = kTimbra;
+    auto sinProdigia = clientes();
+    sinProdigia.prodigia = nullptr;
+    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio, sinProdigia));
+    EXPECT_EQ(pacsLlamados(), QStringList{pac::kAteb});
+    EXPECT_EQ(columna("DATOS_RESPONSE", "PROVEEDORTIMBRADO"), pac::kAteb);
+}
+
+TEST_P(TimbradoTest, aFailingStatementEndsTheDispatch)
+{
+    activa("ATEB", 1, 1);
+    ASSERT_TRUE(db().dropTable(QStringLiteral("DATOS_RESPONSE")).ok());
+    EXPECT_FALSE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio, clientes()));
+    EXPECT_EQ(llamadas.size(), 1) << "no further attempts";
+}
+
+TEST_P(TimbradoTest, aStaleListIsRefreshedFirst)
+{
+    config.directorio = server.url(QString());
+    server.answer(
+        "/varnel/zev/ConsultaMultipac.php",
+        {200, "text/xml",
+         fakes::RespuestaDirectorio(QStringLiteral("ConsultaMultipac"), QStringLiteral("||1|ATEB|1|1|||6||")),
+         0});
+    server.answer("/varnel/zev/ConsultaURLMultipac.php",
+                  {200, "text/xml",
+                   fakes::RespuestaDirectorio(
+                       QStringLiteral("ConsultaURLMultipac"),
+                       QStringLiteral("||1|ATEB|1|1|urn:nueva|https://nueva.example/t|||||||||")),
+                   0});
+    efectos[pac::kAteb] = kTimbra;
+    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio, clientes()));
+    ASSERT_EQ(llamadas.size(), 1);
+    EXPECT_EQ(llamadas[0].pac, pac::kAteb);
+    EXPECT_EQ(llamadas[0].direccion, u"https://nueva.example/t");
+    EXPECT_EQ(server.count(), 2);
+
+    // Fresh now: no question to the directory.
+    llamadas.clear();
+    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio, clientes()));
+    EXPECT_EQ(server.count(), 2);
+
+    // A refresh that fails leaves the tables in force.
+    ejecuta(QStringLiteral("UPDATE ZEV_MULTIPAC SET FECHA = ?"), {QStringLiteral("2020-01-01 00:00:00")});
+    server.answer("/varnel/zev/ConsultaMultipac.php",
+                  {500, "text/xml", fakes::FaultDirectorio(QStringLiteral("x")), 0});
+    server.answer("/varnel/zev/ConsultaURLMultipac.php", {500, "text/xml", "", 0});
+    llamadas.clear();
+    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio, clientes()));
+    EXPECT_EQ(pacsLlamados(), QStringList{pac::kAteb});
+    EXPECT_EQ(server.count(), 4);
+}
+
+TEST_P(TimbradoTest, failsOverFromAnUnreachablePacToOneThatStamps)
+{
+    // The program's own clients: Dfacture cannot be reached, Ateb stamps.
+    {
+        fakes::LoopbackServer cerrado;
+        config.direccionDfacture = cerrado.url(QStringLiteral("/WSTimbradoSOAP.svc"));
+    } // nobody listens there any more
+    activa("DFACTURE", 1, 1);
+    activa("ATEB", 1, 2);
+    ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ?, URLSOAP = ? WHERE PAC = 'ATEB'"),
+            {server.url(QStringLiteral("/timbradov2/ws.asmx")),
+             QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre")});
+    server.answer(
+        "/timbradov2/ws.asmx",
+        {200, "text/xml", fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso()), 0});
+    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio));
+    EXPECT_TRUE(estado.TimbradoExitoso);
+    EXPECT_EQ(estado.EstatusHttpPAC, u"200");
+    EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID);
+    EXPECT_EQ(columna("DATOS_RESPONSE", "PROVEEDORTIMBRADO"), pac::kAteb);
+    EXPECT_TRUE(columna("DATOS_RESPONSE", "ERRORTIMBRADO").isEmpty());
+    EXPECT_EQ(qrGuardado(), VerificacionEsperada());
+    EXPECT_EQ(server.count(), 1) << "one request reached Ateb";
+}
+
+TELORINA_DB_TEST_SUITE(TimbradoTest);
+
+} // namespace
