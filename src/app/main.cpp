@@ -12,6 +12,7 @@
 #include "shell/ui/frmSplash.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <optional>
 
@@ -69,6 +70,8 @@ int main(int argc, char **argv)
             ventana.abre(QStringLiteral("frmEmpresasuc"));
     };
     ventana.carga([&] { setup::CargaPrincipal(ctx, pasos); });
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        ventana.setGeometry(pantalla->availableGeometry());
     ventana.showMaximized();
     const int codigo = app.exec();
     ctx.cnSistema.reset();

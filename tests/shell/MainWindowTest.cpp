@@ -206,6 +206,7 @@ TEST(MainWindow, commandsWithoutTheirFormAreDisabledAndSaySo)
     for (int b = 1; b <= 14; ++b)
         ASSERT_NE(ventana.boton(b), nullptr) << b;
     EXPECT_EQ(ventana.boton(1)->text(), u"Contribuyente");
+    EXPECT_EQ(ventana.boton(8)->text(), u"Cancelación\nDocumentos V2.0") << "long captions take two lines";
     EXPECT_FALSE(ventana.boton(1)->isEnabled());
     EXPECT_TRUE(ventana.boton(1)->toolTip().contains(u"aún no está disponible"));
     EXPECT_FALSE(ventana.boton(7)->isEnabled());

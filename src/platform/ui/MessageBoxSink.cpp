@@ -1,5 +1,6 @@
 #include "platform/ui/MessageBoxSink.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -26,6 +27,14 @@ Answer MessageBoxSink::show(const Message &m)
         break;
     case Buttons::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
     }
+    // The program speaks Spanish whatever translations the system has.
+    const std::pair<QMessageBox::StandardButton, const char *> textos[] = {
+        {QMessageBox::Ok, "Aceptar"}, {QMessageBox::Cancel, "Cancelar"},  {QMessageBox::Yes, "Sí"},
+        {QMessageBox::No, "No"},      {QMessageBox::Retry, "Reintentar"},
+    };
+    for (const auto &[boton, texto] : textos)
+        if (QAbstractButton *b = box.button(boton))
+            b->setText(QString::fromUtf8(texto));
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

@@ -83,6 +83,22 @@ Comando item(int n, const char *texto, const char *forma, std::optional<Permiso>
     return c;
 }
 
+// A long caption is shown on two lines, so that the fourteen buttons fit one toolbar.
+QString enDosLineas(const QString &titulo)
+{
+    if (titulo.size() <= 12)
+        return titulo;
+    qsizetype mejor = -1;
+    for (qsizetype i = titulo.indexOf(u' '); i >= 0; i = titulo.indexOf(u' ', i + 1))
+        if (mejor < 0 || qAbs(i - titulo.size() / 2) < qAbs(mejor - titulo.size() / 2))
+            mejor = i;
+    if (mejor < 0)
+        return titulo;
+    QString dos = titulo;
+    dos[mejor] = u'\n';
+    return dos;
+}
+
 const QString kNoDisponible = QStringLiteral("Este módulo aún no está disponible en esta versión");
 
 } // namespace
@@ -155,7 +171,7 @@ void MIDZEV::construyeBarra()
     for (const auto &b : botones()) {
         auto *tb = new QToolButton(Toolbar1);
         tb->setObjectName(QStringLiteral("Boton%1").arg(b.numero));
-        tb->setText(QString::fromUtf8(b.titulo));
+        tb->setText(enDosLineas(QString::fromUtf8(b.titulo)));
         tb->setToolTip(QString::fromUtf8(b.ayuda));
         tb->setIcon(style()->standardIcon(b.icono));
         tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
