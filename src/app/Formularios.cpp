@@ -1,5 +1,7 @@
 #include "app/Formularios.h"
 
+#include "masterdata/ui/frmClientes.h"
+#include "masterdata/ui/frmGridClientes.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmAyuda.h"
 #include "shell/ui/frmDescargas.h"
@@ -28,6 +30,7 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
     });
     f.insert(QStringLiteral("frmDescargas"), [&ctx] { return new shell::ui::frmDescargas(ctx); });
     f.insert(QStringLiteral("frmImportacionDatos"), [] { return new shell::ui::frmImportacionDatos; });
+    f.insert(QStringLiteral("frmGridClientes"), [&ctx] { return new masterdata::ui::frmGridClientes(ctx); });
     return f;
 }
 

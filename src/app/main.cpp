@@ -1,5 +1,6 @@
 #include "app/Formularios.h"
 #include "masterdata/CatalogosInicio.h"
+#include "pac/ActualizaPacs.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBoxSink.h"
@@ -55,8 +56,30 @@ int main(int argc, char **argv)
     principal = &ventana;
     QObject::connect(&ventana, &shell::ui::MIDZEV::cierraAplicacion, &app, &QCoreApplication::quit);
 
+    const pac::ConfiguracionPac configPac = pac::LeeConfiguracionPac(settings, ctx.secretos);
+    pac::EstadoPac estadoPac;
+    auto entornoPac = [&] {
+        return pac::EntornoPac{ctx.db(),     ctx.sink,  configPac, estadoPac, ctx.RFCContribuyente,
+                               ctx.secretos, &settings, ctx.espera};
+    };
+    const auto registra = [](const char *paso, const platform::Status &s) {
+        if (!s)
+            qWarning("%s: %s", paso, qUtf8Printable(s.error().text()));
+    };
+
     setup::PasosCarga pasos;
-    // The PAC list, endpoint and account downloads come with the stamping clients.
+    pasos.ActualizaListaPacs = [&] {
+        auto e = entornoPac();
+        registra("ActualizaListaPacs", pac::ActualizaListaPacs(e));
+    };
+    pasos.ActualizaUrlsPacs = [&] {
+        auto e = entornoPac();
+        registra("ActualizaUrlsPacs", pac::ActualizaUrlsPacs(e));
+    };
+    pasos.ActualizaUsuariosPacs = [&] {
+        auto e = entornoPac();
+        registra("ActualizaUsuariosPacs", pac::ActualizaUsuariosPacs(e));
+    };
     pasos.ValidaCatalogos40 = [&] {
         const auto falta = masterdata::ValidaCatalogos40(ctx.db(), ctx.sink);
         if (falta && *falta)
