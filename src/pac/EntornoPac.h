@@ -25,12 +25,29 @@ struct EstadoPac {
     bool TimbradoExitoso = false;
 };
 
+// The same three values where the caller keeps them: the program's shared context binds its own
+// members, a caller without one binds an EstadoPac.
+struct VinculoEstadoPac {
+    VinculoEstadoPac(EstadoPac &s)
+        : MensajeErrorPAC(s.MensajeErrorPAC), EstatusHttpPAC(s.EstatusHttpPAC),
+          TimbradoExitoso(s.TimbradoExitoso)
+    {
+    }
+    VinculoEstadoPac(QString &mensaje, QString &estatus, bool &timbrado)
+        : MensajeErrorPAC(mensaje), EstatusHttpPAC(estatus), TimbradoExitoso(timbrado)
+    {
+    }
+    QString &MensajeErrorPAC;
+    QString &EstatusHttpPAC;
+    bool &TimbradoExitoso;
+};
+
 // Everything the PAC subsystem works with, handed in by the caller.
 struct EntornoPac {
     platform::db::Db &db;
     platform::MessageSink &sink;
     const ConfiguracionPac &config;
-    EstadoPac &estado;
+    VinculoEstadoPac estado;
     // The issuer's RFC (VARSIS.RFC), for the account refresh.
     QString RFCContribuyente;
     // Opens the issuer's sealed PAC password and keeps the PAC accounts' passwords; may be null.

@@ -1,0 +1,91 @@
+#include "pac/Cancelacion.h"
+
+#include "pac/Timbrado.h"
+
+namespace pac {
+
+namespace {
+
+constexpr int kIntentos = 4;
+
+template <typename F> bool reintenta(EntornoPac &e, F &&llamada)
+{
+    bool resultado = false;
+    for (int i = 0; i < kIntentos; ++i) {
+        e.estado.EstatusHttpPAC.clear();
+        resultado = llamada();
+        if (e.estado.EstatusHttpPAC == u"200" || resultado)
+            break;
+    }
+    return resultado;
+}
+
+} // namespace
+
+bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
+                      const QString &tabla, const ClientesCancelacion &clientes)
+{
+    const QString pac = CargaOrdenPacs(e.db).pacs.first();
+    const auto servicio = LeeServicioPac(e.db, pac, true);
+    if (!servicio)
+        return false;
+    // The PAC's own cancellation addresses; none when it has no row.
+    QString soapAction;
+    QString direccion;
+    if (servicio->has_value()) {
+        soapAction = (*servicio)->soapAction;
+        direccion = (*servicio)->direccion;
+    }
+
+    if (pac == kAteb) {
+        if (!clientes.CreaXMLCancelacion || !clientes.CreaXMLCancelacion(e, serie, folio, tabla))
+            return false;
+        if (clientes.CancelaCFDIsAteb)
+            clientes.CancelaCFDIsAteb(e, ruta, serie, folio, soapAction, direccion);
+    } else if (pac == kDfacture) {
+        if (!clientes.CancelaDfacture ||
+            !clientes.CancelaDfacture(e, ruta, serie, folio, tabla, soapAction, direccion))
+            return false;
+    } else {
+        if (clientes.CancelaProdigia)
+            clientes.CancelaProdigia(e, ruta, serie, folio, tabla, soapAction, direccion);
+    }
+
+    if (clientes.ConsultaEstatusSAT)
+        clientes.ConsultaEstatusSAT(e, serie, folio, QStringLiteral("MASIVO"));
+
+    const auto codigo = LeeCodigoCancelacion(e.db, serie, folio);
+    if (!codigo || !codigo->has_value())
+        return false;
+    const QString c = (**codigo).trimmed();
+    if (c != u"201" && c != u"202")
+        return false;
+    const auto marcado = MarcaCancelado(e.db, tabla, serie, folio);
+    return marcado.ok();
+}
+
+bool ConsultaPeticionesPendientes(EntornoPac &e, const QString &rfc, const ClientesCancelacion &clientes)
+{
+    if (!clientes.ConsultaPendientesDfacture)
+        return false;
+    return reintenta(e, [&] { return clientes.ConsultaPendientesDfacture(e, rfc); });
+}
+
+bool EnviaAceptacionRechazo(EntornoPac &e, const QString &rfc, const QString &uuid, const QString &respuesta,
+                            const ClientesCancelacion &clientes)
+{
+    if (!clientes.AceptacionRechazoDfacture)
+        return false;
+    return reintenta(e, [&] { return clientes.AceptacionRechazoDfacture(e, rfc, uuid, respuesta); });
+}
+
+bool ConsultaDocumentosRelacionados(EntornoPac &e, const QString &rfc, const QString &uuid,
+                                    const ClientesCancelacion &clientes)
+{
+    if (!clientes.ConsultaRelacionadosDfacture)
+        return false;
+    const QString limpio = uuid.trimmed();
+    return reintenta(e, [&] { return clientes.ConsultaRelacionadosDfacture(e, rfc, limpio); });
+}
+
+} // namespace pac

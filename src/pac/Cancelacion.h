@@ -1,0 +1,62 @@
+#pragma once
+
+#include "pac/EntornoPac.h"
+#include "platform/Result.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace pac {
+
+// The clients the cancellation entries hand their work to. They live in the cancellation
+// subsystem and with the other PAC clients, which build on this one, so the caller supplies
+// them; a client left empty counts as one that failed.
+struct ClientesCancelacion {
+    // Builds and signs the request file of the document; True when it was written.
+    std::function<bool(EntornoPac &, const QString &serie, int folio, const QString &tabla)>
+        CreaXMLCancelacion;
+    std::function<bool(EntornoPac &, const QString &ruta, const QString &serie, int folio,
+                       const QString &soapAction, const QString &direccion)>
+        CancelaCFDIsAteb;
+    std::function<bool(EntornoPac &, const QString &ruta, const QString &serie, int folio,
+                       const QString &tabla, const QString &soapAction, const QString &direccion)>
+        CancelaDfacture;
+    std::function<bool(EntornoPac &, const QString &ruta, const QString &serie, int folio,
+                       const QString &tabla, const QString &soapAction, const QString &direccion)>
+        CancelaProdigia;
+    // Asks the tax authority and stores the status in CODIGOCANCELACION (mode "MASIVO").
+    std::function<bool(EntornoPac &, const QString &serie, int folio, const QString &modo)>
+        ConsultaEstatusSAT;
+    std::function<bool(EntornoPac &, const QString &rfc)> ConsultaPendientesDfacture;
+    std::function<bool(EntornoPac &, const QString &rfc, const QString &uuid, const QString &respuesta)>
+        AceptacionRechazoDfacture;
+    std::function<bool(EntornoPac &, const QString &rfc, const QString &uuid)> ConsultaRelacionadosDfacture;
+};
+
+// The one cancellation entry: sends the signed request through the first PAC of the order list
+// (no refresh, no failover), then asks the tax authority for the document's status, and marks
+// the document cancelled (CANCELADA 1 in its header table) when CODIGOCANCELACION is then "201"
+// or "202". True when the document is now marked cancelled. `tabla` must be one of the
+// program's document header tables.
+bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
+                      const QString &tabla, const ClientesCancelacion &clientes);
+
+// The queries on cancellation requests addressed to the issuer: always at Dfacture, at most
+// four attempts, ending when the PAC answered (HTTP 200) or the client succeeded.
+bool ConsultaPeticionesPendientes(EntornoPac &e, const QString &rfc, const ClientesCancelacion &clientes);
+// `respuesta` is the chosen answer, "Aceptacion" or "Rechazo".
+bool EnviaAceptacionRechazo(EntornoPac &e, const QString &rfc, const QString &uuid, const QString &respuesta,
+                            const ClientesCancelacion &clientes);
+bool ConsultaDocumentosRelacionados(EntornoPac &e, const QString &rfc, const QString &uuid,
+                                    const ClientesCancelacion &clientes);
+
+// --- database side ---
+platform::Result<std::optional<QString>> LeeCodigoCancelacion(platform::db::Db &db, const QString &serie,
+                                                              int folio);
+// `tabla` is checked against the header tables before it reaches the statement.
+platform::Result<int> MarcaCancelado(platform::db::Db &db, const QString &tabla, const QString &serie,
+                                     int folio);
+
+} // namespace pac

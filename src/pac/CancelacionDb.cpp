@@ -1,0 +1,37 @@
+#include "pac/Cancelacion.h"
+
+namespace pac {
+
+using platform::Result;
+using platform::db::Db;
+
+Result<std::optional<QString>> LeeCodigoCancelacion(Db &db, const QString &serie, int folio)
+{
+    auto filas = db.query(
+        QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+        {serie, folio});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty() || filas->first().isNull(QStringLiteral("CODIGOCANCELACION")))
+        return std::optional<QString>{};
+    return std::optional<QString>(filas->first().text(QStringLiteral("CODIGOCANCELACION")));
+}
+
+Result<int> MarcaCancelado(Db &db, const QString &tabla, const QString &serie, int folio)
+{
+    // The table's name goes into the statement, so only the document header tables pass.
+    static const char *const kTablas[] = {"HONORARIOS", "PAGOS", "NOTASCRED", "NOTASCARGO", "NOTASDESC"};
+    QString nombre;
+    for (const char *t : kTablas) {
+        if (tabla.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+            nombre = QString::fromLatin1(t);
+    }
+    if (nombre.isEmpty())
+        return platform::Error{platform::ErrorKind::Validation, QStringLiteral("tabla"),
+                               QStringLiteral("La tabla del documento no es válida"), tabla};
+    return db.exec(QStringLiteral("UPDATE ") + nombre +
+                       QStringLiteral(" SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                   {serie, folio});
+}
+
+} // namespace pac
