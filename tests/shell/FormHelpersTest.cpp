@@ -5,6 +5,7 @@
 #include "shell/FiltrosTecla.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,13 +124,20 @@ TEST(KeyFilter, typedAndPastedTextGoThroughTheFilters)
     QLineEdit cp;
     cp.setMaxLength(5);
     platform::ui::installKeyFilter(&cp, {&shell::SoloDigitos});
-    cp.insert(QStringLiteral("06-7a"));
-    EXPECT_EQ(cp.text(), u"067") << "a paste is filtered like typing";
+    QGuiApplication::clipboard()->setText(QStringLiteral("06-7a00 12"));
+    QTest::keySequence(&cp, QKeySequence::Paste);
+    EXPECT_EQ(cp.text(), u"06700") << "a paste is filtered like typing";
+    EXPECT_FALSE(cp.acceptDrops());
 
     QLineEdit libre;
-    libre.setText(QStringLiteral("@ puesto por el programa"));
     platform::ui::installKeyFilter(&libre, {&shell::CaracteresValidos});
+    libre.setText(QStringLiteral("@ puesto por el programa"));
     EXPECT_EQ(libre.text(), u"@ puesto por el programa") << "text set by the program is left as it is";
+    libre.end(false);
+    QTest::keyClicks(&libre, QStringLiteral("!x"));
+    EXPECT_EQ(libre.text(), u"@ puesto por el programax");
+    QTest::keyClick(&libre, Qt::Key_Backspace);
+    EXPECT_EQ(libre.text(), u"@ puesto por el programa") << "Backspace passes";
 }
 
 TEST(MuestraErrorGeneral, columnCountMismatchAndGenericErrors)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QValidator>
+#include <QObject>
 
 #include <functional>
 
@@ -8,18 +8,27 @@ class QLineEdit;
 
 namespace platform::ui {
 
-// Applies a key filter (character code in, code to keep out, 0 to drop) to everything the
-// operator puts into a line edit: typed keys, pasted and dropped text alike. Text set by the
-// program is left as it is.
-class KeyFilter : public QValidator {
+// Applies a key filter (character code in, code to keep out, 0 to drop) to what the operator
+// puts into a line edit: typed keys and pasted text (keyboard or context menu); dropping text on
+// it is turned off. Text set by the program is left as it is.
+class KeyFilter : public QObject {
     Q_OBJECT
 public:
     using Filter = std::function<int(int)>;
-    KeyFilter(Filter filter, QObject *parent);
-    State validate(QString &input, int &pos) const override;
+    KeyFilter(QLineEdit *edit, Filter filter);
+
+    // The text as the filter leaves it.
+    QString filtra(const QString &text) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void pega();
+
+    QLineEdit *m_edit;
     Filter m_filter;
+    bool m_reenviando = false;
 };
 
 // Installs `filters` on `edit`, applied in order (e.g. upper case, then a character set).

@@ -93,7 +93,7 @@ void MarcoConexion::setMotor(platform::db::Engine motor)
 
 platform::db::ConnSettings MarcoConexion::conexion() const
 {
-    platform::db::ConnSettings c;
+    platform::db::ConnSettings c = m_base;
     c.engine = motor();
     c.path = txtArchivo->text().trimmed();
     c.host = txtServerName->text();
@@ -106,6 +106,7 @@ platform::db::ConnSettings MarcoConexion::conexion() const
 
 void MarcoConexion::setConexion(const platform::db::ConnSettings &c)
 {
+    m_base = c;
     setMotor(c.engine);
     txtArchivo->setText(c.path);
     txtServerName->setText(c.host);

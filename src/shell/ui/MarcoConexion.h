@@ -21,7 +21,8 @@ public:
 
     platform::db::Engine motor() const;
     void setMotor(platform::db::Engine motor);
-    // The fields as connection settings; the database name trimmed.
+    // The fields as connection settings, the database name trimmed; what the frame does not
+    // show (a schema, the time-out) stays as setConexion() gave it.
     platform::db::ConnSettings conexion() const;
     void setConexion(const platform::db::ConnSettings &c);
 
@@ -37,6 +38,7 @@ public:
 
 private:
     void actualiza();
+    platform::db::ConnSettings m_base;
     QWidget *m_servidor;
     QWidget *m_archivo;
 };

@@ -24,7 +24,9 @@ frmDescargas::frmDescargas(Contexto &ctx, QWidget *parent) : QWidget(parent)
     const QString sitio = ctx.settings.value(QStringLiteral("SitioDescargas")).trimmed();
     const QUrl url(sitio, QUrl::StrictMode);
     if (url.isValid() && url.scheme() == u"https" && !url.host().isEmpty()) {
-        QString base = url.toString(QUrl::StripTrailingSlash);
+        QString base = url.toString();
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
         m_direccion = base + QStringLiteral("/exes/Supremo.exe");
     } else {
         cmdDescargar->setEnabled(false);
