@@ -13,6 +13,8 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -466,6 +468,22 @@ TEST_P(ClienteFormTest, listLoadsSearchesAndComesBackToEveryCustomer)
     EXPECT_EQ(modelo->rowCount(), 4) << "activation shows every customer again";
     EXPECT_EQ(lista.cmbBuscar->currentText(), QStringLiteral("Contribuyente"));
     EXPECT_EQ(lista.Text1->text(), QStringLiteral("ZZ")) << "the old search text stays";
+}
+
+TEST_P(ClienteFormTest, listInsideTheWorkAreaReloadsWhenItsSubWindowActivates)
+{
+    QMdiArea area;
+    auto *lista = new frmGridClientes(*ctx);
+    QMdiSubWindow *sub = area.addSubWindow(lista);
+    area.show();
+    sub->show();
+    EXPECT_EQ(lista->DataGrid1->model()->rowCount(), 0);
+    agrega(QStringLiteral("NUEVO"), QStringLiteral("NUE010101AAA"));
+    auto *otra = area.addSubWindow(new QWidget);
+    otra->show();
+    area.setActiveSubWindow(otra);
+    area.setActiveSubWindow(sub);
+    EXPECT_EQ(lista->DataGrid1->model()->rowCount(), 1);
 }
 
 TEST_P(ClienteFormTest, listOpensTheEditorAndReloadsAfterASave)

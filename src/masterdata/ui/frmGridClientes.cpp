@@ -281,9 +281,11 @@ bool frmGridClientes::event(QEvent *e)
     // Coming back to the window shows every customer again.
     if (e->type() == QEvent::WindowActivate && isWindow())
         ActualizaGridClientes();
+    // Inside the main window's work area the sub-window is what becomes active.
     if (e->type() == QEvent::ParentChange) {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->installEventFilter(this);
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, &frmGridClientes::ActualizaGridClientes,
+                    Qt::UniqueConnection);
     }
     return QWidget::event(e);
 }
@@ -294,8 +296,6 @@ bool frmGridClientes::eventFilter(QObject *watched, QEvent *e)
         DataGrid1_DblClick();
         return true;
     }
-    if (watched == parentWidget() && e->type() == QEvent::WindowActivate)
-        ActualizaGridClientes();
     return QWidget::eventFilter(watched, e);
 }
 
