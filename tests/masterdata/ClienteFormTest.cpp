@@ -668,6 +668,25 @@ TEST_P(ClienteFormTest, selectionEdgeCases)
     }
 }
 
+TEST_P(ClienteFormTest, searchFromACaptureFormInTheWorkArea)
+{
+    agrega(QStringLiteral("ACME"), QStringLiteral("ACM010101AAA"));
+    QMdiArea area;
+    auto *captura = new CapturaFalsa(true);
+    area.addSubWindow(captura)->show();
+    area.show();
+    QPointer<frmGridClientes> lista = frmGridClientes::BuscaCliente(*ctx, captura);
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->Accion, frmGridClientes::kSeleccion);
+    EXPECT_EQ(area.subWindowList().size(), 2) << "the list opens in the same work area";
+    EXPECT_EQ(area.activeSubWindow(), lista->parentWidget());
+    dobleClic(*lista, 0);
+    EXPECT_EQ(captura->texto("txtNombreCliente"), QStringLiteral("ACME"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(lista.isNull()) << "its sub-window closed and took it along";
+    EXPECT_EQ(area.subWindowList().size(), 1);
+}
+
 TELORINA_DB_TEST_SUITE(ClienteFormTest);
 
 } // namespace

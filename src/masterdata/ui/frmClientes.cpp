@@ -17,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -92,6 +94,31 @@ void instalaFiltroTeclas(QWidget *caja, std::function<int(int)> filtro)
     // An editable combo box hands its keys to its own edit.
     if (auto *combo = qobject_cast<QComboBox *>(caja); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(f);
+}
+
+void muestraJuntoA(QWidget *ventana, QWidget *desde)
+{
+    QMdiSubWindow *sub = nullptr;
+    for (QWidget *w = desde; w && !sub; w = w->parentWidget())
+        sub = qobject_cast<QMdiSubWindow *>(w);
+    if (sub && sub->mdiArea() && !qobject_cast<QMdiSubWindow *>(ventana->parentWidget())) {
+        QMdiSubWindow *nueva = sub->mdiArea()->addSubWindow(ventana);
+        nueva->setAttribute(Qt::WA_DeleteOnClose);
+        nueva->show();
+        sub->mdiArea()->setActiveSubWindow(nueva);
+        return;
+    }
+    ventana->show();
+    ventana->raise();
+    ventana->activateWindow();
+}
+
+void cierraVentana(QWidget *ventana)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(ventana->parentWidget()))
+        sub->close();
+    else
+        ventana->close();
 }
 
 std::function<int(int)> encadena(QList<std::function<int(int)>> filtros)

@@ -97,6 +97,13 @@ private:
 // and text set by the program is never filtered, so stored values show as they are.
 void instalaFiltroTeclas(QWidget *caja, std::function<int(int)> filtro);
 
+// Shows a window beside the form that asked for it: in the same work area when that form is a
+// sub-window of the main window, as a window of its own otherwise; then brings it forward.
+void muestraJuntoA(QWidget *ventana, QWidget *desde);
+
+// Closes a window, or the work-area sub-window that holds it.
+void cierraVentana(QWidget *ventana);
+
 // Filters applied one after the other, stopping at the first 0.
 std::function<int(int)> encadena(QList<std::function<int(int)>> filtros);
 

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -163,6 +164,14 @@ frmGridClientes::frmGridClientes(shell::Contexto &ctx, int accion, QWidget *capt
     ActualizaGridClientes();
 }
 
+frmGridClientes *frmGridClientes::BuscaCliente(shell::Contexto &ctx, QWidget *captura)
+{
+    auto *lista = new frmGridClientes(ctx, kSeleccion, captura);
+    lista->setAttribute(Qt::WA_DeleteOnClose);
+    muestraJuntoA(lista, captura);
+    return lista;
+}
+
 void frmGridClientes::ActualizaGridClientes()
 {
     auto clientes = readClientes(m_ctx.db());
@@ -268,12 +277,12 @@ void frmGridClientes::DataGrid1_DblClick()
         return;
     if (const auto c = clienteActual(); c && m_captura)
         escribeClienteEnCaptura(m_captura, *c);
-    close();
+    cierraVentana(this);
 }
 
 void frmGridClientes::Command1_Click()
 {
-    close();
+    cierraVentana(this);
 }
 
 bool frmGridClientes::event(QEvent *e)

@@ -39,6 +39,10 @@ public:
     frmGridClientes(shell::Contexto &ctx, int accion = 0, QWidget *captura = nullptr,
                     QWidget *parent = nullptr);
 
+    // "Buscar Cliente" of a capture form: a new list in selection mode for that form, shown beside
+    // it and focused; it deletes itself when it closes.
+    static frmGridClientes *BuscaCliente(shell::Contexto &ctx, QWidget *captura);
+
     const int Accion;
 
     // Reads every customer again, refills the grid and sets "Contribuyente" as the search field.
