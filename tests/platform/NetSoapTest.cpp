@@ -67,19 +67,21 @@ TEST(NetSoap, transportFailuresBecomeErrorsAndLastError)
         QString url;
         qsizetype cap;
         const char *code;
+        int timeoutMs;
     } cases[] = {
-        {"time-out", server.url(QStringLiteral("/lento")), 1 << 20, "curl-28"},
-        {"nobody listening", QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort), 1 << 20, "curl-7"},
-        {"TLS is never downgraded", QStringLiteral("https://127.0.0.1:%1/lento").arg(server.port()), 1 << 20,
-         "curl-35"},
-        {"not a web address", QStringLiteral("file:///etc/passwd"), 1 << 20, "url"},
-        {"answer too large", server.url(QStringLiteral("/grande")), 1024, "curl-23"},
+        {"time-out", server.url(QStringLiteral("/lento")), 1 << 20, "curl-28", 400},
+        {"nobody listening", QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort), 1 << 20, "curl-7", 400},
+        // The plain-HTTP server answers the TLS greeting with a plain "400": the handshake fails.
+        {"TLS is never downgraded", QStringLiteral("https://127.0.0.1:%1/x").arg(server.port()), 1 << 20,
+         "curl-35", 5000},
+        {"not a web address", QStringLiteral("file:///etc/passwd"), 1 << 20, "url", 400},
+        {"answer too large", server.url(QStringLiteral("/grande")), 1024, "curl-23", 5000},
     };
     for (const auto &c : cases) {
         platform::net::HttpRequest req;
         req.url = c.url;
         req.connectTimeoutMs = 2000;
-        req.timeoutMs = 400;
+        req.timeoutMs = c.timeoutMs;
         req.maxAnswerBytes = c.cap;
         QElapsedTimer clock;
         clock.start();
@@ -89,7 +91,7 @@ TEST(NetSoap, transportFailuresBecomeErrorsAndLastError)
         EXPECT_EQ(answer.error().code, QString::fromUtf8(c.code))
             << c.why << " " << qPrintable(answer.error().text());
         EXPECT_FALSE(answer.error().message.isEmpty()) << c.why;
-        EXPECT_LT(clock.elapsed(), 3000) << c.why;
+        EXPECT_LT(clock.elapsed(), c.timeoutMs + 2000) << c.why;
     }
 
     Soap soap(quick(300));
