@@ -1,0 +1,329 @@
+#include "setup/ui/frmFiel.h"
+#include "setup/ui/frmfoliacion.h"
+
+#include "ContextoSetup.h"
+#include "platform/settings/SecretStore.h"
+#include "shell/ui/FormHelpers.h"
+#include "support/CertificadosPrueba.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace setup;
+using setup::ui::frmFiel;
+using setup::ui::frmfoliacion;
+
+namespace {
+
+class SeriesFormTest : public pruebasetup::FormSetup {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_origen = std::make_unique<QTemporaryDir>();
+        s_csd = pruebapki::creaCsd(s_origen->path(), QStringLiteral("csd"));
+    }
+    static void TearDownTestSuite() { s_origen.reset(); }
+
+    void SetUp() override
+    {
+        FormSetup::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(s_csd);
+        programa = carpeta.filePath(QStringLiteral("programa"));
+        salida = carpeta.filePath(QStringLiteral("salida"));
+        ASSERT_TRUE(QDir().mkpath(programa) && QDir().mkpath(salida));
+        // The issuer the test certificate was made for.
+        ejecuta(
+            QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC) VALUES ('EMPRESA DE PRUEBA SA DE CV', "
+                           "'EPR010101AB1')"));
+        lista = std::make_unique<frmfoliacion>(*ctx);
+        lista->setCarpetaCsd(programa);
+        lista->preparaEditor = [this](frmFiel *e) {
+            e->eligeCarpeta = [this]() -> QString { return salida + QStringLiteral("/"); };
+            e->eligeLlave = [] { return s_csd->key; };
+            e->eligeCertificado = [this] { return certificado; };
+        };
+        lista->show();
+        activa(lista.get());
+    }
+    void TearDown() override
+    {
+        lista.reset();
+        FormSetup::TearDown();
+    }
+
+    QStringList series()
+    {
+        QStringList out;
+        const int col = lista->FIELES->columnCount() == 1 ? 0 : 2;
+        for (int i = 0; i < lista->FIELES->rowCount(); ++i)
+            out << lista->FIELES->item(i, col)->text();
+        return out;
+    }
+    frmFiel *editor()
+    {
+        auto *e = lista->editor();
+        EXPECT_NE(e, nullptr);
+        return e;
+    }
+    void sucursal() { ejecuta(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES ('1')")); }
+    // A series added through the editor with every file chosen in its dialogs.
+    void agregaSerie(const char *nombre)
+    {
+        click(lista->cmdAgregar);
+        frmFiel *e = editor();
+        ASSERT_NE(e, nullptr);
+        click(e->cmdBrowser);
+        click(e->Command1);
+        click(e->Command2);
+        QTest::keyClicks(e->Txtserie, QString::fromLatin1(nombre));
+        e->txtContrasena->setText(QString::fromUtf8(s_csd->password));
+        click(e->cmdGuardar);
+        ASSERT_EQ(lista->editor(), nullptr) << pruebasetup::mensajes(sink);
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_origen;
+    static inline std::optional<pruebapki::Csd> s_csd;
+    QString programa;
+    QString salida;
+    QString certificado = s_csd ? s_csd->cer : QString();
+    std::unique_ptr<frmfoliacion> lista;
+};
+
+TEST_P(SeriesFormTest, theListOpensOnAnEmptySeriesNameAndSearchesByNameOrKind)
+{
+    for (const auto &[serie, tipo] : {std::pair{"AB", "Pagos"}, {"A", "Arrendamientos"}, {"P", "Pagos"}})
+        ejecuta(QStringLiteral(
+                    "INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, SERIE, RUTA) VALUES ('1', ?, ?, '/r/')"),
+                {QString::fromLatin1(tipo), QString::fromLatin1(serie)});
+    activa(lista.get());
+    EXPECT_EQ(lista->FIELES->rowCount(), 0);
+    EXPECT_EQ(lista->cmbBusqueda->currentText(), QStringLiteral("Serie"));
+
+    QTest::keyClicks(lista->txtBusqueda, QStringLiteral("a"));
+    click(lista->cmdBuscar);
+    EXPECT_EQ(series(), QStringList{QStringLiteral("A")});
+
+    lista->cmbBusqueda->setCurrentIndex(1);
+    emit lista->cmbBusqueda->activated(1);
+    EXPECT_TRUE(lista->txtBusqueda->isHidden());
+    EXPECT_FALSE(lista->cmbTipoDocumento->isHidden());
+    EXPECT_EQ(lista->cmbTipoDocumento->currentText(), kArrendamientos);
+    lista->cmbTipoDocumento->setEditText(QStringLiteral(" Pagos "));
+    click(lista->cmdBuscar);
+    EXPECT_EQ(series(), (QStringList{QStringLiteral("AB"), QStringLiteral("P")}));
+
+    click(lista->Command3);
+    EXPECT_EQ(lista->FIELES->columnCount(), 1);
+    EXPECT_EQ(series().size(), 3);
+}
+
+TEST_P(SeriesFormTest, eachButtonAsksForItsFlagAndEmptyGridsDoNothing)
+{
+    entraSinPermisos(QStringLiteral("PEPE"));
+    flags(QStringLiteral("PEPE"), {"p_visualizar_series"});
+    activa(lista.get());
+    click(lista->cmdAgregar);
+    click(lista->cmdModificar);
+    ASSERT_EQ(sink.messages.size(), 2);
+    for (const auto &m : sink.messages) {
+        EXPECT_EQ(m.text, QStringLiteral("PEPE no tiene permisos para este modulo"));
+        EXPECT_EQ(m.title, QStringLiteral("TELORIN"));
+    }
+    sink.messages.clear();
+    click(lista->cmdEliminar);
+    lista->Command4->click();
+    EXPECT_TRUE(sink.messages.isEmpty()) << "an empty grid";
+    EXPECT_EQ(lista->editor(), nullptr);
+
+    ejecuta(
+        QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, SERIE) VALUES ('1', 'Pagos', 'P')"));
+    lista->txtBusqueda->setText(QStringLiteral("P"));
+    click(lista->cmdBuscar);
+    click(lista->cmdEliminar);
+    lista->Command4->click();
+    EXPECT_EQ(sink.messages.size(), 2) << "deleting needs its own flag";
+    EXPECT_EQ(cuenta(QStringLiteral("CLAFIEL")), 1);
+
+    // A flag granted meanwhile counts from the next activation.
+    flags(QStringLiteral("PEPE"), {"p_agregar_series"});
+    sink.messages.clear();
+    click(lista->cmdAgregar);
+    EXPECT_FALSE(sink.messages.isEmpty());
+    activa(lista.get());
+    sink.messages.clear();
+    sucursal();
+    click(lista->cmdAgregar);
+    EXPECT_TRUE(sink.messages.isEmpty()) << pruebasetup::mensajes(sink);
+    EXPECT_NE(lista->editor(), nullptr);
+}
+
+TEST_P(SeriesFormTest, theEditorNeedsABranchFirst)
+{
+    click(lista->cmdAgregar);
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text, QStringLiteral("Necesita primero dar de Alta una Sucursal"));
+    EXPECT_EQ(editor()->windowTitle(), QStringLiteral("CSD Certificados Sellos Digitales"));
+    EXPECT_EQ(editor()->cmbSucursal->count(), 0);
+}
+
+TEST_P(SeriesFormTest, aSeriesAddedThroughTheEditorKeepsItsFilesAndIsListed)
+{
+    sucursal();
+    agregaSerie("a");
+    EXPECT_TRUE(sink.messages.isEmpty()) << pruebasetup::mensajes(sink);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SERIE FROM CLAFIEL")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL")).toString(),
+              QStringLiteral("30001000000500009999"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT RUTA FROM CLAFIEL")).toString(),
+              QString(salida + QStringLiteral("/")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL")).toString(), kArrendamientos);
+    EXPECT_TRUE(platform::settings::SecretStore::isSealed(
+        valor(QStringLiteral("SELECT CLAVE FROM CLAFIEL")).toString()));
+    EXPECT_TRUE(QFileInfo::exists(QDir(programa).filePath(QStringLiteral("csd.key"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(programa).filePath(QStringLiteral("csd.cer"))));
+
+    lista->txtBusqueda->setText(QStringLiteral("A"));
+    activa(lista.get());
+    EXPECT_EQ(series(), QStringList{QStringLiteral("A")});
+
+    // A further series opens with the first one's CSD, its password masked.
+    click(lista->cmdAgregar);
+    frmFiel *e = editor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Insertando Datos Hacienda"));
+    EXPECT_EQ(e->txtllave->text(), QStringLiteral("csd.key"));
+    EXPECT_EQ(e->TxtArchiCerti->text(), QStringLiteral("csd.cer"));
+    EXPECT_EQ(e->TxtCertificado->text(), QStringLiteral("30001000000500009999"));
+    EXPECT_EQ(e->txtContrasena->text(), QString::fromUtf8(s_csd->password));
+    EXPECT_EQ(e->txtContrasena->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(e->Txtserie->text(), QString());
+    EXPECT_EQ(e->txtUbicacion->text(), QString());
+    EXPECT_EQ(e->cmbTipoDocumento->currentText(), kArrendamientos);
+    e->cmbTipoDocumento->setEditText(QStringLiteral("Pagos"));
+    e->cmbTipoDocumento->setEditText(QStringLiteral("Otro"));
+    EXPECT_EQ(e->TipoDocumentoSerie, kPagos) << "any other text keeps the kind last set";
+    QTest::keyClicks(e->Txtserie, QStringLiteral("P"));
+    click(e->cmdBrowser);
+    click(e->cmdGuardar);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = 'P'")).toString(),
+              kPagos);
+}
+
+TEST_P(SeriesFormTest, theEditorsChecksStopTheSaveInTheirOrder)
+{
+    sucursal();
+    click(lista->cmdAgregar);
+    frmFiel *e = editor();
+    ASSERT_NE(e, nullptr);
+    struct Paso {
+        std::function<void()> prepara;
+        const char *texto;
+        const char *titulo;
+        QLineEdit *campo;
+    };
+    const Paso pasos[] = {
+        {[] {}, "El campo Ubicacion es requerido", "VARNEL (Validando  el campo Ubicacion)", e->txtUbicacion},
+        {[&] { e->txtUbicacion->setText(carpeta.filePath(QStringLiteral("no/existe"))); },
+         "Especifique una úbicacion valida", "VARNEL (validando úbicacion)", e->txtUbicacion},
+        {[&] { click(e->cmdBrowser); }, "El campo llave es requerido", "VARNEL (Validando  el campo llave)",
+         e->txtllave},
+        {[&] { click(e->Command1); }, "El campo Certificado es requerido",
+         "VARNEL (Validando  el campo Certificado)", e->TxtCertificado},
+        {[&] { click(e->Command2); }, "El campo Contraseña es requerido",
+         "VARNEL (Validando  el campo Contraseña)", e->txtContrasena},
+        {[&] { e->txtContrasena->setText(QStringLiteral("mala")); },
+         "La contraseña no corresponde al archivo key", nullptr, nullptr},
+    };
+    for (const auto &p : pasos) {
+        p.prepara();
+        sink.messages.clear();
+        click(e->cmdGuardar);
+        ASSERT_FALSE(sink.messages.isEmpty()) << p.texto;
+        EXPECT_EQ(sink.messages[0].text, QString::fromUtf8(p.texto));
+        if (p.titulo) {
+            EXPECT_EQ(sink.messages[0].title, QString::fromUtf8(p.titulo));
+        }
+        if (p.campo) {
+            EXPECT_EQ(shell::ui::fondo(p.campo), shell::ui::kAmarilloRequerido) << p.texto;
+        }
+        EXPECT_NE(lista->editor(), nullptr) << "the editor stays open";
+        EXPECT_EQ(cuenta(QStringLiteral("CLAFIEL")), 0);
+    }
+}
+
+TEST_P(SeriesFormTest, aCertificateTheChecksRefuseChangesNothing)
+{
+    sucursal();
+    click(lista->cmdAgregar);
+    frmFiel *e = editor();
+    ASSERT_NE(e, nullptr);
+    certificado = pruebapki::cerVencido();
+    click(e->Command2);
+    EXPECT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(e->TxtCertificado->text(), QString());
+    EXPECT_EQ(e->TxtArchiCerti->text(), QString());
+    EXPECT_EQ(e->RutaCertificado, QString());
+
+    // A dialog closed without a file changes nothing either.
+    certificado.clear();
+    sink.messages.clear();
+    click(e->Command2);
+    EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+TEST_P(SeriesFormTest, modifyAndDeleteWorkOnTheSeriesTheListShows)
+{
+    sucursal();
+    agregaSerie("A");
+    agregaSerie("B");
+    lista->txtBusqueda->setText(QStringLiteral("B"));
+    click(lista->cmdBuscar);
+
+    click(lista->cmdModificar);
+    frmFiel *e = editor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->windowTitle(), QStringLiteral("Modificando Datos Hacienda "));
+    EXPECT_EQ(e->Txtserie->text(), QStringLiteral("B"));
+    EXPECT_TRUE(e->Txtserie->isReadOnly());
+    EXPECT_TRUE(e->Chkactivar->isChecked());
+    EXPECT_EQ(e->txtUbicacion->text(), QString(salida + QStringLiteral("/")));
+    e->cmbTipoDocumento->setEditText(kPagos);
+    click(e->cmdGuardar);
+    EXPECT_EQ(lista->editor(), nullptr) << pruebasetup::mensajes(sink);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = 'B'")).toString(),
+              kPagos);
+
+    // The list's delete asks first; No leaves everything.
+    sink.answers = {platform::Answer::No};
+    click(lista->cmdEliminar);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text, QStringLiteral("¿Desea Eliminar la Serie B? "));
+    EXPECT_EQ(sink.messages[0].title, QStringLiteral("Confirmación"));
+    EXPECT_EQ(cuenta(QStringLiteral("CLAFIEL")), 2);
+    sink.messages.clear();
+    click(lista->cmdEliminar);
+    ASSERT_EQ(sink.messages.size(), 2);
+    EXPECT_EQ(sink.messages[1].text, QStringLiteral("La Serie ha sido eliminada."));
+    EXPECT_EQ(lista->FIELES->rowCount(), 0) << "searched again";
+    EXPECT_EQ(cuenta(QStringLiteral("CLAFIEL")), 1);
+
+    // The hidden delete through the editor.
+    lista->txtBusqueda->setText(QStringLiteral("A"));
+    click(lista->cmdBuscar);
+    lista->Command4->click();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->windowTitle(), QStringLiteral("Borrando Datos Hacienda"));
+    click(editor()->cmdGuardar);
+    EXPECT_EQ(cuenta(QStringLiteral("CLAFIEL")), 0);
+}
+
+TELORINA_DB_TEST_SUITE(SeriesFormTest);
+
+} // namespace
