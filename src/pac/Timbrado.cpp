@@ -3,6 +3,7 @@
 #include "pac/ActualizaPacs.h"
 #include "pac/Ateb.h"
 #include "pac/Dfacture.h"
+#include "pac/Prodigia.h"
 
 #include <QLoggingCategory>
 
@@ -37,6 +38,7 @@ ClientesTimbrado ClientesPrograma()
     ClientesTimbrado c;
     c.ateb = &TimbraAteb;
     c.dfacture = &TimbraDfacture;
+    c.prodigia = [](EntornoPac &e, const SolicitudTimbrado &s) { return TimbraProdigia(e, s); };
     return c;
 }
 
