@@ -133,7 +133,7 @@ Result<QByteArray> write(const Element &root, const WriteOptions &options)
     QByteArray body;
     QXmlStreamWriter w(&body);
     w.setAutoFormatting(options.indent);
-    w.setAutoFormattingIndent(-1);
+    w.setAutoFormattingIndent(options.indentWidth);
     w.writeStartDocument();
     writeElement(w, root);
     w.writeEndDocument();
@@ -170,25 +170,15 @@ Error parseError(const QXmlStreamReader &r, const QString &why)
 
 } // namespace
 
-Result<QList<Element>> parseFragment(const QString &text, const QList<Attribute> &inScope)
-{
-    QString doc = QLatin1Char('<') + kWrapper;
-    for (const auto &a : inScope) {
-        // Only declarations may stand here; the wrapper itself is never returned.
-        if (!a.name.startsWith(QLatin1String("xmlns")) || !validName(a.name))
-            return invalid(QStringLiteral("Declaración de espacio de nombres no válida"), a.name);
-        QString v = a.value;
-        v.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-            .replace(QLatin1Char('"'), QLatin1String("&quot;"));
-        v.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-        doc += QLatin1Char(' ') + a.name + QStringLiteral("=\"") + v + QLatin1Char('"');
-    }
-    doc += QLatin1Char('>') + text + QStringLiteral("</") + kWrapper + QLatin1Char('>');
+namespace {
 
-    QXmlStreamReader r(doc);
+// The elements below `outer` levels of nesting (1 skips the wrapper of a fragment, 0 reads a
+// document's root).
+Result<QList<Element>> readElements(QXmlStreamReader &r, int outer)
+{
     r.setNamespaceProcessing(true);
     QList<Element> top;
-    std::vector<Element> stack; // open elements below the wrapper
+    std::vector<Element> stack; // open elements below the outer levels
     std::vector<QString> pending;
     int depth = 0;
     while (!r.atEnd()) {
@@ -196,7 +186,7 @@ Result<QList<Element>> parseFragment(const QString &text, const QList<Attribute>
         switch (token) {
         case QXmlStreamReader::StartElement: {
             ++depth;
-            if (depth == 1)
+            if (depth <= outer)
                 break; // the wrapper
             if (!pending.empty() && !pending.back().trimmed().isEmpty())
                 return parseError(r, QStringLiteral("texto junto a elementos en ") + stack.back().name);
@@ -217,7 +207,7 @@ Result<QList<Element>> parseFragment(const QString &text, const QList<Attribute>
         }
         case QXmlStreamReader::EndElement: {
             --depth;
-            if (depth == 0)
+            if (depth < outer)
                 break;
             Element e = std::move(stack.back());
             stack.pop_back();
@@ -234,7 +224,7 @@ Result<QList<Element>> parseFragment(const QString &text, const QList<Attribute>
             break;
         }
         case QXmlStreamReader::Characters:
-            if (depth == 1) {
+            if (depth == outer) {
                 if (!r.isWhitespace())
                     return parseError(r, QStringLiteral("texto fuera de un elemento"));
             } else if (!pending.empty()) {
@@ -253,6 +243,49 @@ Result<QList<Element>> parseFragment(const QString &text, const QList<Attribute>
     if (r.hasError())
         return parseError(r, r.errorString());
     return top;
+}
+
+Result<Element> unaRaiz(QXmlStreamReader &r)
+{
+    auto elementos = readElements(r, 0);
+    if (!elementos)
+        return elementos.error();
+    if (elementos->size() != 1)
+        return parseError(r, QStringLiteral("se esperaba un solo elemento raíz"));
+    return std::move(elementos->first());
+}
+
+} // namespace
+
+Result<QList<Element>> parseFragment(const QString &text, const QList<Attribute> &inScope)
+{
+    QString doc = QLatin1Char('<') + kWrapper;
+    for (const auto &a : inScope) {
+        // Only declarations may stand here; the wrapper itself is never returned.
+        if (!a.name.startsWith(QLatin1String("xmlns")) || !validName(a.name))
+            return invalid(QStringLiteral("Declaración de espacio de nombres no válida"), a.name);
+        QString v = a.value;
+        v.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+            .replace(QLatin1Char('"'), QLatin1String("&quot;"));
+        v.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+        doc += QLatin1Char(' ') + a.name + QStringLiteral("=\"") + v + QLatin1Char('"');
+    }
+    doc += QLatin1Char('>') + text + QStringLiteral("</") + kWrapper + QLatin1Char('>');
+
+    QXmlStreamReader r(doc);
+    return readElements(r, 1);
+}
+
+Result<Element> parseDocument(const QByteArray &bytes)
+{
+    QXmlStreamReader r(bytes);
+    return unaRaiz(r);
+}
+
+Result<Element> parseDocument(const QString &text)
+{
+    QXmlStreamReader r(text);
+    return unaRaiz(r);
 }
 
 } // namespace platform::xml

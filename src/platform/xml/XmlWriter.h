@@ -59,6 +59,7 @@ struct WriteOptions {
     bool byteOrderMark = true; // EF BB BF before the declaration
     bool crlf = true;          // lines end in CR LF instead of LF
     bool indent = true;        // one element per line, one tab per level
+    int indentWidth = -1;      // with indent: -1 one tab a level, n > 0 that many blanks
 };
 
 // The document as UTF-8: the declaration <?xml version="1.0" encoding="UTF-8"?>, then the tree.
@@ -75,5 +76,11 @@ Result<QByteArray> write(const Element &root, const WriteOptions &options = {});
 // it is. Mixed content (text beside child elements) is refused. Fails with a Parse error naming
 // the line of the fragment.
 Result<QList<Element>> parseFragment(const QString &text, const QList<Attribute> &inScope = {});
+
+// Parses a whole document under the same rules and gives its root element: bytes in the encoding
+// their byte-order mark or declaration names, or text already decoded. The prolog (declaration,
+// comments) and comments or processing instructions anywhere are not kept.
+Result<Element> parseDocument(const QByteArray &bytes);
+Result<Element> parseDocument(const QString &text);
 
 } // namespace platform::xml

@@ -1,0 +1,70 @@
+#pragma once
+
+// What the two stamped writers (lease receipts and payment receipts) share: the series, the
+// stored electronic record, the stamp, the addenda and the output file.
+
+#include "cfdi/XmlTimbrado40.h"
+#include "platform/Result.h"
+#include "platform/db/Db.h"
+#include "platform/pki/Certificate.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace cfdi::timbrado {
+
+// A series whose files a writer makes: its output folder and the certificate of its file.
+struct SerieArchivo {
+    QString carpeta; // CLAFIEL.RUTA as stored
+    platform::pki::Certificate certificado;
+};
+
+// The series of kind `tipo` with its certificate read from the program's folder (or `carpeta`).
+// Nothing when the series has no CLAFIEL row, is of another kind or its certificate cannot be
+// read: an orderly stop with no file.
+platform::Result<std::optional<SerieArchivo>> leeSerie(platform::db::Db &db, const QString &serie,
+                                                       const QString &tipo, const QString &carpeta);
+
+// The output file: `ruta` trimmed when given, else the folder + the trimmed series + the folio +
+// ".xml". Fails when the series would lead out of the folder.
+platform::Result<QString> archivoDestino(const QString &carpeta, const QString &serie, int folio,
+                                         const QString &ruta);
+
+// The document's DATOSELECTRONICA row.
+struct Electronica {
+    QString cadena;        // CADENAORIG
+    QString sello;         // SELLO
+    QString noCertificado; // NOCERTIFICADO, trimmed
+    QString uuid;          // UUID, trimmed
+    QString timbrado;      // TIMBRADO
+};
+
+// Fails when the document has no row: it has no original string, so nothing sealed to write.
+platform::Result<Electronica> leeElectronica(platform::db::Db &db, const QString &serie, int folio);
+
+// The stored stamp when the document has a UUID; nothing while it is not stamped. Fails as
+// LeeTimbreGuardado does.
+platform::Result<std::optional<platform::xml::Element>> timbre(const Electronica &e);
+
+// The document's ADDENDA rows other than Liverpool's (which travel inside cfdi:Complemento), in
+// PARTIDA order.
+platform::Result<QList<FilaAddenda>> leeAddenda(platform::db::Db &db, const QString &serie, int folio);
+
+// Fails when the certificate is not the one whose number the document carries.
+platform::Status compruebaCertificado(const platform::pki::Certificate &certificado,
+                                      const QString &noCertificado);
+
+// The final file of a document tree: the stamp last inside its cfdi:Complemento (made when
+// missing), the addenda after it, the complements' declarations moved to the root, laid out as
+// tidied files are. Pure.
+platform::Result<QByteArray> completa(platform::xml::Element raiz,
+                                      const std::optional<platform::xml::Element> &timbre,
+                                      const std::optional<platform::xml::Element> &addenda);
+
+// Writes the file atomically. With `propio`, refuses a file that holds another document (two
+// series sharing a folder meet on one name: "A" 11 and "A1" 1).
+platform::Status escribe(const QString &destino, const QByteArray &contenido, const QString &serie, int folio,
+                         bool propio);
+
+} // namespace cfdi::timbrado

@@ -1,0 +1,158 @@
+#include "cfdi/TimbradoComun.h"
+
+#include "cfdi/LeeComprobante.h"
+#include "shell/ValidaVigenciaCertificado.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+namespace cfdi::timbrado {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::Status;
+using platform::db::Db;
+using platform::db::Row;
+
+namespace {
+
+Error invalido(const QString &codigo, const QString &mensaje, const QString &detalle = {})
+{
+    return Error{ErrorKind::Validation, QStringLiteral("cfdi.timbrado.") + codigo, mensaje, detalle};
+}
+
+// The Serie and Folio of the document an existing file holds; nothing when it cannot be read.
+std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QXmlStreamReader r(&f);
+    r.setNamespaceProcessing(false);
+    while (!r.atEnd()) {
+        const auto token = r.readNext();
+        if (token == QXmlStreamReader::DTD)
+            return std::nullopt;
+        if (token == QXmlStreamReader::StartElement) {
+            const auto a = r.attributes();
+            return std::pair{a.value(QStringLiteral("Serie")).toString().trimmed(),
+                             a.value(QStringLiteral("Folio")).toString().trimmed()};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Result<std::optional<SerieArchivo>> leeSerie(Db &db, const QString &serie, const QString &tipo,
+                                             const QString &carpeta)
+{
+    using Salida = std::optional<SerieArchivo>;
+    auto clase = tipoDocumentoSerie(db, serie);
+    if (!clase)
+        return clase.error();
+    if (!*clase || **clase != tipo)
+        return Salida();
+    auto filas =
+        db.query(db.limit(QStringLiteral("SELECT * FROM CLAFIEL WHERE SERIE = ?"), 1), {serie.trimmed()});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return Salida();
+    const Row &r = filas->first();
+    auto certificado = platform::pki::Certificate::fromFile(
+        shell::RutaArchivoPrograma(r.text(QStringLiteral("ARCHIVOCER")), carpeta));
+    if (!certificado)
+        return Salida();
+    return Salida(SerieArchivo{r.text(QStringLiteral("RUTA")), *certificado});
+}
+
+Result<QString> archivoDestino(const QString &carpeta, const QString &serie, int folio, const QString &ruta)
+{
+    if (!ruta.trimmed().isEmpty())
+        return ruta.trimmed();
+    const QString nombre = serie.trimmed();
+    // The series becomes part of a file name: it may not lead out of the series' folder.
+    if (nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\')) || nombre.contains(QChar(0)))
+        return invalido(QStringLiteral("serie"),
+                        QStringLiteral("La serie %1 no puede formar el nombre de un archivo").arg(nombre));
+    QString salida = carpeta;
+    if (!salida.isEmpty() && !salida.endsWith(QLatin1Char('/')) && !salida.endsWith(QLatin1Char('\\')))
+        salida += QLatin1Char('/');
+    return QString(salida + nombre + QString::number(folio) + QStringLiteral(".xml"));
+}
+
+Result<Electronica> leeElectronica(Db &db, const QString &serie, int folio)
+{
+    auto filas = db.query(db.limit(QStringLiteral("SELECT CADENAORIG, SELLO, NOCERTIFICADO, UUID, TIMBRADO "
+                                                  "FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                   1),
+                          {serie, folio});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return invalido(QStringLiteral("cadena"),
+                        QStringLiteral("Aun no se genera la Cadena Original del documento"));
+    const Row &r = filas->first();
+    return Electronica{r.text(QStringLiteral("CADENAORIG")), r.text(QStringLiteral("SELLO")),
+                       r.text(QStringLiteral("NOCERTIFICADO")).trimmed(),
+                       r.text(QStringLiteral("UUID")).trimmed(), r.text(QStringLiteral("TIMBRADO"))};
+}
+
+Result<std::optional<platform::xml::Element>> timbre(const Electronica &e)
+{
+    if (e.uuid.isEmpty())
+        return std::optional<platform::xml::Element>();
+    auto t = LeeTimbreGuardado(e.timbrado, e.uuid, e.sello);
+    if (!t)
+        return t.error();
+    return std::optional<platform::xml::Element>(std::move(*t));
+}
+
+Result<QList<FilaAddenda>> leeAddenda(Db &db, const QString &serie, int folio)
+{
+    auto filas = db.query(QStringLiteral("SELECT NOMBREADDENDA, NOMCAMPO, VALORCAMPO FROM ADDENDA "
+                                         "WHERE SERIE = ? AND FOLIO = ? AND NOMBREADDENDA <> 'LIVERPOOL' "
+                                         "ORDER BY PARTIDA"),
+                          {serie, folio});
+    if (!filas)
+        return filas.error();
+    QList<FilaAddenda> out;
+    for (const Row &r : *filas)
+        out.append({r.text(QStringLiteral("NOMBREADDENDA")), r.text(QStringLiteral("NOMCAMPO")),
+                    r.text(QStringLiteral("VALORCAMPO"))});
+    return out;
+}
+
+Status compruebaCertificado(const platform::pki::Certificate &certificado, const QString &noCertificado)
+{
+    if (certificado.number() == noCertificado.trimmed())
+        return {};
+    return invalido(
+        QStringLiteral("certificado"),
+        QStringLiteral("El certificado de la serie ya no es el %1 con el que se selló el documento")
+            .arg(noCertificado.trimmed()),
+        certificado.number());
+}
+
+Status escribe(const QString &destino, const QByteArray &contenido, const QString &serie, int folio,
+               bool propio)
+{
+    if (propio && QFile::exists(destino)) {
+        const auto otro = documentoDelArchivo(destino);
+        if (otro && (otro->first != serie.trimmed() || otro->second != QString::number(folio)))
+            return invalido(QStringLiteral("ocupado"),
+                            QStringLiteral("El archivo %1 pertenece al documento %2%3")
+                                .arg(destino, otro->first, otro->second));
+    }
+    QSaveFile archivo(destino);
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(contenido) != contenido.size() ||
+        !archivo.commit())
+        return Error{ErrorKind::Io, QStringLiteral("cfdi.timbrado.archivo"),
+                     QStringLiteral("No se pudo escribir el archivo %1").arg(destino), archivo.errorString()};
+    return {};
+}
+
+} // namespace cfdi::timbrado

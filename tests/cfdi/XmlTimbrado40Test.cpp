@@ -1,0 +1,624 @@
+// The final file of a stamped lease receipt: rebuilt from the database with its stored seal and
+// stamp, its complements and customer addenda, checked by sat-check.
+
+#include "cfdi/XmlTimbrado40.h"
+#include "BaseCfdi40.h"
+#include "TimbradoPrueba.h"
+#include "cfdi/CadenaOriginal40.h"
+#include "cfdi/Sello.h"
+#include "cfdi/XmlComprobante40.h"
+
+#include <QDir>
+
+#include <functional>
+
+using namespace cfdi;
+using platform::xml::Element;
+using pruebacfdi::dec;
+using pruebacfdi::hijo;
+using pruebacfdi::leeArchivo;
+using pruebacfdi::raizDe;
+
+namespace {
+
+QString t(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const Sesion kSesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
+
+QString uuidDe(int folio)
+{
+    return QStringLiteral("6F35D3B5-3651-4370-BC2C-%1").arg(folio, 12, 10, QLatin1Char('0'));
+}
+
+class XmlTimbrado : public pruebacfdi::BaseCfdi40 {
+public:
+    // Original string, seal and pre-stamp file, as the capture's dispatch runs them.
+    void sellaDocumento(int folio)
+    {
+        const auto cadena = GeneraCadena40(db(), kSesion, QStringLiteral("A"), folio);
+        ASSERT_TRUE(cadena.ok()) << cadena.error().text().toStdString();
+        platform::RecordingSink sink;
+        ASSERT_TRUE(GeneraSelloDocumento(db(), sink, QStringLiteral("A"), folio).ok());
+        ASSERT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
+        auto previo = GeneraXML40(db(), QStringLiteral("A"), folio);
+        ASSERT_TRUE(previo.ok() && previo->has_value());
+    }
+    QString sello(int folio)
+    {
+        return valor(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"),
+                     {folio})
+            .toString();
+    }
+    QString cadenaGuardada(int folio)
+    {
+        return valor(
+                   QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"),
+                   {folio})
+            .toString();
+    }
+    // What the stamping step stores for an accepted document.
+    void timbra(int folio, const QString &timbre = {})
+    {
+        ejecuta(QStringLiteral(
+                    "UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = 'A' AND FOLIO = ?"),
+                {uuidDe(folio),
+                 timbre.isEmpty() ? pruebacfdi::timbreFiscal(uuidDe(folio), sello(folio)) : timbre, folio});
+    }
+    void sellaYTimbra(int folio)
+    {
+        sellaDocumento(folio);
+        timbra(folio);
+    }
+    std::optional<ArchivoTimbrado> escribe(int folio, const QString &destino = {})
+    {
+        auto r = GeneraXMLTimbrado40(db(), QStringLiteral("A"), folio, destino);
+        EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text().toStdString());
+        return r.ok() ? *r : std::nullopt;
+    }
+    QString ruta(const QString &nombre) const { return carpeta.path() + QLatin1Char('/') + nombre; }
+    QString archivo(int folio) const { return ruta(QStringLiteral("A%1.xml").arg(folio)); }
+
+    void fila(const char *tabla, const QVariantMap &valores, int folio)
+    {
+        QVariantMap v = valores;
+        v.insert(QStringLiteral("SERIE"), t("A"));
+        v.insert(QStringLiteral("FOLIO"), folio);
+        inserta(QString::fromLatin1(tabla), v);
+    }
+    void addenda(int folio, int partida, const char *nombre, const char *campo, const QString &valorCampo)
+    {
+        fila("ADDENDA",
+             {{QStringLiteral("PARTIDA"), partida},
+              {QStringLiteral("NOMBREADDENDA"), t(nombre)},
+              {QStringLiteral("NOMCAMPO"), t(campo)},
+              {QStringLiteral("VALORCAMPO"), valorCampo}},
+             folio);
+    }
+    void impuestosLocales(int folio)
+    {
+        fila("IMPLOCALES",
+             {{QStringLiteral("VERSION"), t("1.0")},
+              {QStringLiteral("TOTALRETENCIONES"), dec("0.4")},
+              {QStringLiteral("IMPORTERETENCIONES"), dec("0.4")},
+              {QStringLiteral("TASARETENCIONES"), dec("0.04")},
+              {QStringLiteral("DESCRETENCIONES"), t("Cedular")},
+              {QStringLiteral("TOTALTRASLADADOS"), 0},
+              {QStringLiteral("IMPORTETRASLADADOS"), 0},
+              {QStringLiteral("TASATRASLADADOS"), 0},
+              {QStringLiteral("DESCTRASLADADOS"), QString()}},
+             folio);
+    }
+    void electoral(int folio)
+    {
+        fila("REGINE",
+             {{QStringLiteral("PARTIDA"), 1},
+              {QStringLiteral("TIPOPROCESO"), t("Ordinario")},
+              {QStringLiteral("TIPOCOMITE"), t("Ejecutivo Estatal")},
+              {QStringLiteral("CLAVEENTIDAD"), t("AGU")},
+              {QStringLiteral("IDCONTABILIDAD"), t("12345")}},
+             folio);
+    }
+    void notarios(int folio)
+    {
+        fila("NOTARIOSPUBLICOS",
+             {{QStringLiteral("VERSION"), t("1.0")},
+              {QStringLiteral("NUMINSTRUMENTONOTARIAL"), 1234},
+              {QStringLiteral("FECHAINSTNOTARIAL"), QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+              {QStringLiteral("MONTOOPERACION"), dec("1500000")},
+              {QStringLiteral("SUBTOTAL"), dec("1000")},
+              {QStringLiteral("IVA"), dec("160")},
+              {QStringLiteral("CURP"), t("AAAA800101HDFLRN09")},
+              {QStringLiteral("NUMNOTARIA"), 12},
+              {QStringLiteral("ENTIDADFEDERATIVA"), t("Ciudad de Mexico")},
+              {QStringLiteral("COPROPIEDADENAJENANTE"), t("0")},
+              {QStringLiteral("COPROPIEDADADQUIRIENTE"), t("0")}},
+             folio);
+        fila("DESCINMUEBLES",
+             {{QStringLiteral("PARTIDA"), 1},
+              {QStringLiteral("TIPOINMUEBLE"), t("Casa habitación")},
+              {QStringLiteral("CALLE"), t("Insurgentes")},
+              {QStringLiteral("MUNICIPIO"), t("Cuauhtémoc")},
+              {QStringLiteral("ESTADO"), t("CIUDAD DE MEXICO")},
+              {QStringLiteral("PAIS"), t("México")},
+              {QStringLiteral("CODIGOPOSTAL"), t("06700")}},
+             folio);
+        for (const char *quien : {"Enajenante", "Adquiriente"})
+            fila("ENAJENANTESYADQUIRIENTES",
+                 {{QStringLiteral("PARTIDA"), 1},
+                  {QStringLiteral("ENAJENANTEOADQUIRIENTE"), t(quien)},
+                  {QStringLiteral("NOMBRE"), t("JUAN")},
+                  {QStringLiteral("APELLIDOPATERNO"), t("PEREZ")},
+                  {QStringLiteral("RFC"), t("PEPJ800101AB1")},
+                  {QStringLiteral("CURP"), t("PEPJ800101HDFRRN01")}},
+                 folio);
+    }
+    // The Liverpool retail detail, stored line by line with the document.
+    void liverpool(int folio)
+    {
+        const char *lineas[] = {
+            "\t\t<detallista:detallista contentVersion=\"1.3.1\" documentStatus=\"ORIGINAL\" "
+            "documentStructureVersion=\"AMC8.1\" type=\"SimpleInvoiceType\" "
+            "xmlns:detallista=\"http://www.sat.gob.mx/detallista\" "
+            "xsi:schemaLocation=\"http://www.sat.gob.mx/"
+            "detallista http://www.sat.gob.mx/sitio_internet/cfd/detallista/detallista.xsd\">",
+            "\t\t<detallista:requestForPaymentIdentification><detallista:entityType>INVOICE"
+            "</detallista:entityType></detallista:requestForPaymentIdentification>",
+            "\t\t<detallista:orderIdentification><detallista:referenceIdentification type=\"ON\">4500123"
+            "</detallista:referenceIdentification><detallista:ReferenceDate>2024-03-01"
+            "</detallista:ReferenceDate></detallista:orderIdentification>",
+            "\t\t<detallista:AdditionalInformation><detallista:referenceIdentification type=\"ON\">77"
+            "</detallista:referenceIdentification></detallista:AdditionalInformation>",
+            "\t\t<detallista:buyer><detallista:gln>7504000107903</detallista:gln></detallista:buyer>",
+            "\t\t<detallista:seller><detallista:gln>0000001234567</detallista:gln>"
+            "<detallista:alternatePartyIdentification type=\"SELLER_ASSIGNED_IDENTIFIER_FOR_A_PARTY\">998"
+            "</detallista:alternatePartyIdentification></detallista:seller>",
+            "\t\t<detallista:totalAmount><detallista:Amount>1000.00</detallista:Amount>"
+            "</detallista:totalAmount>",
+            "\t\t</detallista:detallista>"};
+        int partida = 0;
+        for (const char *l : lineas)
+            addenda(folio, ++partida, "LIVERPOOL", "", t(l));
+    }
+    void femsa(int folio, int desde = 1)
+    {
+        const char *lineas[] = {"<Documento>",
+                                "<FacturaFemsa>",
+                                "<noVersAdd>1</noVersAdd>",
+                                "<noPedido>4500123 &amp; 7</noPedido>",
+                                "</FacturaFemsa>",
+                                "</Documento>"};
+        int partida = desde - 1;
+        for (const char *l : lineas)
+            addenda(folio, ++partida, "FEMSA", "", t(l));
+    }
+};
+TELORINA_DB_TEST_SUITE(XmlTimbrado);
+
+struct Documento {
+    const char *nombre;
+    std::function<void(XmlTimbrado &, int)> prepara;
+    std::vector<const char *> complementos; // children of cfdi:Complemento before the stamp
+    std::vector<const char *> enRaiz;       // declarations the tidy-up moves to the root
+};
+
+std::vector<Documento> documentos()
+{
+    using F = XmlTimbrado;
+    return {
+        {"no complement", [](F &f, int n) { f.documentoSencillo(n); }, {}, {}},
+        {"local taxes, electoral, notaries and retail detail in one cfdi:Complemento",
+         [](F &f, int n) {
+             f.documentoSencillo(
+                 n, {{QStringLiteral("COMPLEMENTO"), t("INE")}, {QStringLiteral("TOTAL"), dec("1159.6")}});
+             f.impuestosLocales(n);
+             f.electoral(n);
+             f.notarios(n);
+             f.liverpool(n);
+         },
+         {"implocal:ImpuestosLocales", "ine:INE", "notariospublicos:NotariosPublicos",
+          "detallista:detallista"},
+         {"xmlns:implocal", "xmlns:detallista", "xmlns:ine", "xmlns:notariospublicos"}},
+        {"foreign trade",
+         [](F &f, int n) {
+             f.documentoSencillo(n, {{QStringLiteral("RFC"), t("XEXX010101000")},
+                                     {QStringLiteral("NOMBRE"), t("ACME INC")},
+                                     {QStringLiteral("COMPLEMENTO"), t("CExterior")},
+                                     {QStringLiteral("Exportacion"), t("02")},
+                                     {QStringLiteral("RESIDENCIAFISCAL"), t("USA")},
+                                     {QStringLiteral("NUMREGIDTRIB"), t("123456789")},
+                                     {QStringLiteral("USOCFDI"), t("G01")}});
+             f.fila("COMERCIOEXTERIOR",
+                    {{QStringLiteral("TIPOOPERACION"), t("2")},
+                     {QStringLiteral("CLAVEDEPEDIMENTO"), t("A1")},
+                     {QStringLiteral("CERTIFICADOORIGEN"), t("0")},
+                     {QStringLiteral("INCOTERM"), t("FOB")},
+                     {QStringLiteral("SUBDIVISION"), t("0")},
+                     {QStringLiteral("TIPOCAMBIOUSD"), dec("17.5")},
+                     {QStringLiteral("TOTALUSD"), dec("57.14")},
+                     {QStringLiteral("ECALLE"), t("Av. Reforma")},
+                     {QStringLiteral("EMUNICIPIO"), t("Cuauhtémoc")},
+                     {QStringLiteral("EESTADO"), t("Ciudad de México")},
+                     {QStringLiteral("EPAIS"), t("México")},
+                     {QStringLiteral("ECODIGOPOSTAL"), t("06600")},
+                     {QStringLiteral("RCALLE"), t("Main St")},
+                     {QStringLiteral("RESTADO"), t("Tex")},
+                     {QStringLiteral("RPAIS"), t("Estados Unidos (los)")},
+                     {QStringLiteral("RCODIGOPOSTAL"), t("73301")}},
+                    n);
+             f.fila("COMERCIOEXTERIORMERCANCIA",
+                    {{QStringLiteral("PARTIDA"), 1},
+                     {QStringLiteral("NOIDENTIFICACION"), t("RENTA-01")},
+                     {QStringLiteral("FRACCIONARANCELARIA"), t("8471300101")},
+                     {QStringLiteral("CANTIDADADUANA"), dec("1")},
+                     {QStringLiteral("UNIDADADUANA"), t("06")},
+                     {QStringLiteral("VALORUNITARIOADUANA"), dec("57.14")},
+                     {QStringLiteral("VALORDOLARES"), dec("57.14")}},
+                    n);
+         },
+         {"cce11:ComercioExterior"},
+         {"xmlns:cce11"}},
+        {"partial construction services",
+         [](F &f, int n) {
+             f.documentoSencillo(n, {{QStringLiteral("COMPLEMENTO"), t("SPCONSTRUCCION")}});
+             f.fila("REGSPCONSTRUCCION",
+                    {{QStringLiteral("IMBCALLE"), t("Juárez")},
+                     {QStringLiteral("IMBMUNICIPIO"), t("Toluca")},
+                     {QStringLiteral("IMBESTADO"), t("MEXICO")},
+                     {QStringLiteral("IMBCODIGOPOSTAL"), t("50000")}},
+                    n);
+         },
+         {"servicioparcial:parcialesconstruccion"},
+         {"xmlns:servicioparcial"}},
+        {"education complement of a line",
+         [](F &f, int n) {
+             f.documentoSencillo(n, {{QStringLiteral("COMPLEMENTO"), t("IEDU")}});
+             f.fila("REGIEDU",
+                    {{QStringLiteral("VERSION"), t("1.0")},
+                     {QStringLiteral("NOMBREALUMNO"), t("MARIA LOPEZ")},
+                     {QStringLiteral("CURP"), t("LODM100101MDFPZR09")},
+                     {QStringLiteral("NIVELEDUCATIVO"), t("Primaria")},
+                     {QStringLiteral("AUTRVOE"), t("RVOE-1")}},
+                    n);
+         },
+         {},
+         {"xmlns:iedu"}},
+        {"global invoice",
+         [](F &f, int n) {
+             f.documentoSencillo(n, {{QStringLiteral("RFC"), t("XAXX010101000")},
+                                     {QStringLiteral("NOMBRE"), t("PUBLICO EN GENERAL")}});
+             f.fila("INFORMACIONGLOBAL",
+                    {{QStringLiteral("Periodicidad"), t("05")},
+                     {QStringLiteral("Meses"), t("13")},
+                     {QStringLiteral("Año"), t("2024")}},
+                    n);
+         },
+         {},
+         {}},
+    };
+}
+
+TEST_P(XmlTimbrado, everyKindOfStampedDocumentPassesTheTaxAuthoritysChecks)
+{
+    int folio = 600;
+    for (const auto &d : documentos()) {
+        SCOPED_TRACE(d.nombre);
+        d.prepara(*this, ++folio);
+        sellaYTimbra(folio);
+        const auto escrito = escribe(folio);
+        ASSERT_TRUE(escrito.has_value());
+        EXPECT_EQ(escrito->ruta, archivo(folio)) << "the stamped file replaces the pre-stamp file";
+        EXPECT_TRUE(escrito->timbrado);
+        EXPECT_TRUE(escrito->avisos.isEmpty());
+        const QByteArray xml = leeArchivo(escrito->ruta);
+        const auto r = pruebacfdi::satCheck(escrito->ruta, cadenaGuardada(folio));
+        EXPECT_TRUE(r.ok) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("seal: ok"))) << r.salida.toStdString();
+
+        const Element raiz = raizDe(xml);
+        ASSERT_EQ(raiz.childrenNamed(QStringLiteral("cfdi:Complemento")).size(), 1u);
+        const Element &comp = *hijo(raiz, "cfdi:Complemento");
+        std::vector<QString> esperados;
+        for (const char *c : d.complementos)
+            esperados.push_back(t(c));
+        esperados.push_back(QStringLiteral("tfd:TimbreFiscalDigital"));
+        std::vector<QString> hijos;
+        for (const auto &c : comp.children)
+            hijos.push_back(c.name);
+        EXPECT_EQ(hijos, esperados) << "complements in order, the stamp last";
+        const Element &tfd = comp.children.back();
+        EXPECT_EQ(tfd.attributeValue(QStringLiteral("UUID")), uuidDe(folio));
+        EXPECT_EQ(tfd.attributeValue(QStringLiteral("SelloCFD")),
+                  raiz.attributeValue(QStringLiteral("Sello")));
+        EXPECT_TRUE(tfd.hasAttribute(QStringLiteral("xmlns:tfd"))) << "the stamp keeps its declaration";
+        for (const char *decl : d.enRaiz) {
+            EXPECT_TRUE(raiz.hasAttribute(t(decl))) << decl;
+            for (const auto &c : comp.children)
+                EXPECT_FALSE(c.hasAttribute(t(decl))) << decl << " left on " << c.name.toStdString();
+        }
+        // The root's own pairs come first, then those of the moved complements.
+        EXPECT_TRUE(raiz.attributeValue(QStringLiteral("xsi:schemaLocation"))
+                        .startsWith(QStringLiteral("http://www.sat.gob.mx/cfd/4 ")));
+    }
+}
+
+TEST_P(XmlTimbrado, aStampedFileWithAnAddendumMatchesItsReference)
+{
+    documentoSencillo(7, {{QStringLiteral("COMPLEMENTO"), t("INE")}});
+    electoral(7);
+    sellaYTimbra(7);
+    femsa(7);
+    const auto escrito = escribe(7);
+    ASSERT_TRUE(escrito.has_value());
+    const QByteArray xml = leeArchivo(escrito->ruta);
+    pruebacfdi::comparaGolden(QStringLiteral("timbrado/A7.xml"), xml);
+
+    const auto conAddenda = pruebacfdi::satCheck(escrito->ruta, cadenaGuardada(7));
+    EXPECT_TRUE(conAddenda.salida.contains(QStringLiteral("cadena matches expected: ok")))
+        << conAddenda.salida.toStdString();
+    EXPECT_TRUE(conAddenda.salida.contains(QStringLiteral("seal: ok"))) << conAddenda.salida.toStdString();
+    const auto sin = pruebacfdi::satCheckSinAddenda(xml, cadenaGuardada(7));
+    EXPECT_TRUE(sin.ok) << sin.salida.toStdString();
+}
+
+TEST_P(XmlTimbrado, anUnstampedDocumentKeepsItsComplementsAndGetsNoStamp)
+{
+    documentoSencillo(8, {{QStringLiteral("TOTAL"), dec("1159.6")}});
+    impuestosLocales(8);
+    sellaDocumento(8);
+    // A failed stamping attempt leaves its message in TIMBRADO and no UUID.
+    ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = 'Error: servicio no disponible' "
+                           "WHERE SERIE = 'A' AND FOLIO = 8"));
+    const auto escrito = escribe(8);
+    ASSERT_TRUE(escrito.has_value());
+    EXPECT_FALSE(escrito->timbrado);
+    const QByteArray xml = leeArchivo(escrito->ruta);
+    const Element raiz = raizDe(xml);
+    const Element *comp = hijo(raiz, "cfdi:Complemento");
+    ASSERT_NE(comp, nullptr) << "the local taxes belong to the sealed string";
+    ASSERT_EQ(comp->children.size(), 1u);
+    EXPECT_EQ(comp->children.front().name, t("implocal:ImpuestosLocales"));
+    EXPECT_FALSE(xml.contains("Error: servicio"));
+    const auto r = pruebacfdi::satCheck(escrito->ruta, cadenaGuardada(8));
+    EXPECT_TRUE(r.ok) << r.salida.toStdString();
+}
+
+TEST_P(XmlTimbrado, writesWhereTheSeriesOrTheCallerSaysAndNothingElse)
+{
+    documentoSencillo(25);
+    sellaDocumento(25);
+    const QByteArray previo = leeArchivo(archivo(25));
+    ASSERT_FALSE(previo.isEmpty());
+    timbra(25);
+
+    // A duplicate elsewhere leaves the series' folder alone.
+    QDir().mkpath(ruta(QStringLiteral("copias")));
+    const QString duplicado = ruta(QStringLiteral("copias/DuplicadoA25.XML"));
+    const auto copia = escribe(25, QStringLiteral("  ") + duplicado + QStringLiteral(" "));
+    ASSERT_TRUE(copia.has_value());
+    EXPECT_EQ(copia->ruta, duplicado);
+    EXPECT_EQ(leeArchivo(archivo(25)), previo);
+    EXPECT_EQ(QDir(ruta(QStringLiteral("copias"))).entryList(QDir::Files),
+              QStringList{t("DuplicadoA25.XML")});
+
+    const auto final = escribe(25);
+    ASSERT_TRUE(final.has_value());
+    EXPECT_EQ(final->ruta, archivo(25));
+    EXPECT_EQ(leeArchivo(archivo(25)), leeArchivo(duplicado)) << "one document, one content";
+    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files), QStringList{t("A25.xml")})
+        << "no work file is left behind";
+    // Every rewrite reads the database afresh: an addendum stored later shows up.
+    femsa(25);
+    ASSERT_TRUE(escribe(25).has_value());
+    EXPECT_TRUE(leeArchivo(archivo(25)).contains("<noPedido>4500123 &amp; 7</noPedido>"));
+}
+
+TEST_P(XmlTimbrado, stopsWithoutAFileWhereThereIsNothingToWrite)
+{
+    documentoSencillo(30);
+    sellaYTimbra(30);
+    const QByteArray previo = leeArchivo(archivo(30));
+    struct Caso {
+        const char *por;
+        const char *sql;
+    };
+    const Caso casos[] = {
+        {"a payment series", "UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'Pagos' WHERE serie = 'A'"},
+        {"the kind in other letter case",
+         "UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'arrendamientos' WHERE serie = 'A'"},
+        {"no kind", "UPDATE CLAFIEL SET TIPO_DOCUMENTO = NULL WHERE serie = 'A'"},
+        {"a certificate file that is not there",
+         "UPDATE CLAFIEL SET archivocer = 'no-existe.cer' WHERE serie = 'A'"},
+        {"a series without its row", "DELETE FROM CLAFIEL WHERE serie = 'A'"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        platform::db::Transaction tx(db());
+        ASSERT_TRUE(tx.begun().ok());
+        ejecuta(t(c.sql));
+        auto r = GeneraXMLTimbrado40(db(), QStringLiteral("A"), 30);
+        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+        EXPECT_FALSE(r->has_value());
+        EXPECT_EQ(leeArchivo(archivo(30)), previo);
+        tx.rollback();
+    }
+}
+
+TEST_P(XmlTimbrado, refusesToWriteAFileThatWouldNotVerify)
+{
+    documentoSencillo(11);
+    sellaYTimbra(11);
+    const QByteArray previo = leeArchivo(archivo(11));
+    const QString tfd = pruebacfdi::timbreFiscal(uuidDe(11), sello(11));
+    struct Caso {
+        const char *por;
+        std::function<void(XmlTimbrado &)> cambia;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"values changed since the string was sealed",
+         [](XmlTimbrado &f) {
+             f.ejecuta(t("UPDATE HONORARIOS SET NOMBRE = 'OTRO NOMBRE' WHERE FOLIO = 11"));
+         },
+         "Los datos del documento A11 ya no corresponden a su cadena original sellada"},
+        {"a certificate replaced after the seal",
+         [](XmlTimbrado &f) {
+             f.ejecuta(t("UPDATE CLAFIEL SET archivocer = ? WHERE serie = 'A'"),
+                       {QString(testsupport::satDir() + t("/certs/CSD09_AAA010101AAA.cer"))});
+         },
+         "El certificado de la serie ya no es el 30001000000500003416 con el que se selló el documento"},
+        {"a stamp of another document",
+         [tfd](XmlTimbrado &f) { f.timbra(11, QString(tfd).replace(uuidDe(11), uuidDe(12))); },
+         "El timbre guardado no corresponde al documento"},
+        {"a stamp over another seal",
+         [](XmlTimbrado &f) { f.timbra(11, pruebacfdi::timbreFiscal(uuidDe(11), t("b3Rybw=="))); },
+         "El timbre guardado no corresponde al documento"},
+        {"a stamp that is not XML",
+         [](XmlTimbrado &f) { f.timbra(11, t("307 - CFDI previamente timbrado")); },
+         "El timbre guardado no corresponde al documento"},
+        {"a stamp that declares entities",
+         [tfd](XmlTimbrado &f) { f.timbra(11, t("<!DOCTYPE x [<!ENTITY e \"e\">]>") + tfd); },
+         "El timbre guardado no corresponde al documento"},
+        {"a stamp without its namespace",
+         [tfd](XmlTimbrado &f) {
+             f.timbra(11, QString(tfd).replace(t("xmlns:tfd=\"http://www.sat.gob.mx/TimbreFiscalDigital\""),
+                                               t("xmlns:tfd=\"urn:otro\"")));
+         },
+         "El timbre guardado no corresponde al documento"},
+        {"a document without its original string",
+         [](XmlTimbrado &f) { f.ejecuta(t("DELETE FROM DATOSELECTRONICA WHERE FOLIO = 11")); },
+         "Aun no se genera la Cadena Original del documento"},
+        {"another document in the file of its name",
+         [](XmlTimbrado &f) {
+             QFile otro(f.archivo(11));
+             ASSERT_TRUE(otro.open(QIODevice::WriteOnly));
+             otro.write("<cfdi:Comprobante Serie=\"A1\" Folio=\"1\"/>");
+         },
+         "pertenece al documento A11"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        platform::db::Transaction tx(db());
+        ASSERT_TRUE(tx.begun().ok());
+        c.cambia(*this);
+        const QByteArray antes = leeArchivo(archivo(11));
+        auto r = GeneraXMLTimbrado40(db(), QStringLiteral("A"), 11);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error().message.contains(t(c.mensaje))) << r.error().message.toStdString();
+        EXPECT_EQ(leeArchivo(archivo(11)), antes) << "the file stays as it was";
+        tx.rollback();
+        QFile::remove(archivo(11));
+        QFile f(archivo(11));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(previo);
+    }
+
+    ejecuta(QStringLiteral("INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO, archivocer, ruta) VALUES ('../X', "
+                           "'Arrendamientos', ?, ?)"),
+            {pruebacfdi::certificadoPrueba(), QString(carpeta.path() + QLatin1Char('/'))});
+    auto fuera = GeneraXMLTimbrado40(db(), QStringLiteral("../X"), 1);
+    ASSERT_FALSE(fuera.ok());
+    EXPECT_EQ(fuera.error().message, t("La serie ../X no puede formar el nombre de un archivo"));
+}
+
+TEST_P(XmlTimbrado, customerAddendaFollowTheLayoutOfTheirFirstRow)
+{
+    struct Caso {
+        const char *por;
+        std::function<void(XmlTimbrado &, int)> filas;
+        const char *addenda; // the cfdi:Addenda element as written, markup only; "" for none
+        const char *aviso;
+    };
+    const Caso casos[] = {
+        {"no rows", [](XmlTimbrado &, int) {}, "", ""},
+        {"only Liverpool rows, which travel inside cfdi:Complemento",
+         [](XmlTimbrado &f, int n) { f.liverpool(n); }, "", ""},
+        {"a customer fragment, in PARTIDA order",
+         [](XmlTimbrado &f, int n) {
+             f.addenda(n, 2, "PEMEX", "", t("<pm:Orden>77</pm:Orden>"));
+             f.addenda(n, 1, "PEMEX", "", t("\t\t\t<pm:Pemex xmlns:pm=\"urn:pemex\">"));
+             f.addenda(n, 3, "PEMEX", "", t("</pm:Pemex>"));
+         },
+         "<cfdi:Addenda><pm:Pemex xmlns:pm=\"urn:pemex\"><pm:Orden>77</pm:Orden></pm:Pemex></cfdi:Addenda>",
+         ""},
+        {"two addenda merged under the first one's layout",
+         [](XmlTimbrado &f, int n) {
+             f.addenda(n, 1, "LOREAL", "", t("<Loreal>1</Loreal>"));
+             f.femsa(n, 2);
+         },
+         "<cfdi:Addenda><Loreal>1</Loreal><Documento><FacturaFemsa><noVersAdd>1</noVersAdd>"
+         "<noPedido>4500123 &amp; 7</noPedido></FacturaFemsa></Documento></cfdi:Addenda>",
+         ""},
+        {"the capture's free addendum",
+         [](XmlTimbrado &f, int n) {
+             f.addenda(n, 1, "PEDIDOÑ", "NÚMERO", t("A&B"));
+             f.addenda(n, 2, "PEDIDOÑ", "AÑO", t("2024 Ñ"));
+         },
+         "<cfdi:Addenda><cfdi:Documento><PEDIDOñ><NÚMERO>A&amp;B</NÚMERO><AñO>2024 ñ</AñO></PEDIDOñ>"
+         "</cfdi:Documento></cfdi:Addenda>",
+         ""},
+        {"a customer's name in other letter case is a free addendum",
+         [](XmlTimbrado &f, int n) { f.addenda(n, 1, "Femsa", "Pedido", t("9")); },
+         "<cfdi:Addenda><cfdi:Documento><Femsa><Pedido>9</Pedido></Femsa></cfdi:Documento></cfdi:Addenda>",
+         ""},
+        {"a fragment with a bare ampersand",
+         [](XmlTimbrado &f, int n) {
+             f.addenda(n, 1, "MABE", "", t("<Mabe>"));
+             f.addenda(n, 2, "MABE", "", t("<Ref>A & B</Ref>"));
+             f.addenda(n, 3, "MABE", "", t("</Mabe>"));
+         },
+         "", "La addenda MABE no se incluyó en el archivo: no es un XML válido"},
+        {"field rows under a fragment name",
+         [](XmlTimbrado &f, int n) { f.addenda(n, 1, "COMPLEMENTO_SANOFI", "Pedido", t("123")); }, "",
+         "La addenda COMPLEMENTO_SANOFI no se incluyó en el archivo: no es un XML válido"},
+        {"a free addendum without a title",
+         [](XmlTimbrado &f, int n) { f.addenda(n, 1, "", "Pedido", t("1")); }, "",
+         "La addenda sin título no se incluyó en el archivo: no es un XML válido"},
+        {"a field name with blanks",
+         [](XmlTimbrado &f, int n) { f.addenda(n, 1, "COMPRAS", "NUM PEDIDO", t("1")); }, "",
+         "La addenda COMPRAS no se incluyó en el archivo: no es un XML válido"},
+        {"a fragment with an undeclared prefix",
+         [](XmlTimbrado &f, int n) { f.addenda(n, 1, "DUPONT", "", t("<dp:Dupont/>")); }, "",
+         "La addenda DUPONT no se incluyó en el archivo: no es un XML válido"},
+    };
+    int folio = 700;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        documentoSencillo(++folio);
+        c.filas(*this, folio);
+        // Rows of another document never appear.
+        addenda(folio + 1000, 1, "FEMSA", "", t("<Otro/>"));
+        sellaYTimbra(folio);
+        const auto escrito = escribe(folio);
+        ASSERT_TRUE(escrito.has_value());
+        const QByteArray xml = leeArchivo(escrito->ruta);
+        const Element raiz = raizDe(xml);
+        const Element *addenda = hijo(raiz, "cfdi:Addenda");
+        if (*c.addenda == '\0') {
+            EXPECT_EQ(addenda, nullptr);
+        } else {
+            ASSERT_NE(addenda, nullptr);
+            EXPECT_EQ(&raiz.children.back(), addenda) << "the addenda close the document";
+            platform::xml::WriteOptions plano;
+            plano.byteOrderMark = false;
+            plano.indent = false;
+            plano.crlf = false;
+            auto texto = platform::xml::write(*addenda, plano);
+            ASSERT_TRUE(texto.ok());
+            EXPECT_EQ(QString::fromUtf8(*texto).section(t("?>"), 1).trimmed().toStdString(),
+                      std::string(c.addenda));
+        }
+        if (*c.aviso == '\0') {
+            EXPECT_TRUE(escrito->avisos.isEmpty());
+        } else {
+            ASSERT_EQ(escrito->avisos.size(), 1);
+            EXPECT_TRUE(escrito->avisos.first().startsWith(t(c.aviso)))
+                << escrito->avisos.first().toStdString();
+        }
+        EXPECT_EQ(hijo(raiz, "cfdi:Complemento")->children.back().name, t("tfd:TimbreFiscalDigital"));
+    }
+}
+
+} // namespace
