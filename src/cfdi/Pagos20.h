@@ -1,0 +1,172 @@
+#pragma once
+
+#include "cfdi/Comprobante.h"
+#include "platform/Result.h"
+#include "platform/xml/XmlWriter.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace platform::db {
+class Db;
+}
+
+namespace cfdi {
+
+// A payment receipt (CFDI 4.0 of type P) and its Pagos 2.0 complement, with their values settled
+// once, as in Comprobante: texts as they go into the file, amounts as exact Decimals that the
+// writers format with the rule of their attribute, an empty optional an attribute or node that
+// is not written. The original string of a receipt and its XML are both written from this one
+// value.
+
+namespace ns {
+inline const QString kPagos20 = QStringLiteral("http://www.sat.gob.mx/Pagos20");
+inline const QString kPagos20Xsd =
+    QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/Pagos/Pagos20.xsd");
+} // namespace ns
+
+// The complement name that payment receipts store (PAGOS.COMPLEMENTO).
+inline const QString kRecepcionPagos20 = QStringLiteral("CRPagos2.0");
+// The kind of a payment-receipt series (CLAFIEL.TIPO_DOCUMENTO).
+inline const QString kPagos = QStringLiteral("Pagos");
+
+// The one concept every payment receipt carries, with its values as written.
+namespace conceptoPago {
+inline const QString kClaveProdServ = QStringLiteral("84111506");
+inline const QString kCantidad = QStringLiteral("1");
+inline const QString kClaveUnidad = QStringLiteral("ACT");
+inline const QString kDescripcion = QStringLiteral("Pago");
+inline const QString kValorUnitario = QStringLiteral("0");
+inline const QString kImporte = QStringLiteral("0");
+inline const QString kObjetoImp = QStringLiteral("01");
+} // namespace conceptoPago
+
+// Totals of the receipt ("0.00"); absent totals are not written.
+struct TotalesPagos20 {
+    OptDecimal totalRetencionesIVA;
+    OptDecimal totalRetencionesISR;
+    OptDecimal totalRetencionesIEPS;
+    OptDecimal totalTrasladosBaseIVA16;
+    OptDecimal totalTrasladosImpuestoIVA16;
+    OptDecimal totalTrasladosBaseIVA8;
+    OptDecimal totalTrasladosImpuestoIVA8;
+    OptDecimal totalTrasladosBaseIVA0;
+    OptDecimal totalTrasladosImpuestoIVA0;
+    OptDecimal totalTrasladosBaseIVAExento;
+    Decimal montoTotalPagos;
+};
+
+// Taxes of a paid document ("0.000000"); an exempt transfer carries neither rate nor amount.
+struct RetencionDR {
+    Decimal base;
+    QString impuesto;
+    QString tipoFactor;
+    Decimal tasaOCuota;
+    Decimal importe;
+};
+
+struct TrasladoDR {
+    Decimal base;
+    QString impuesto;
+    QString tipoFactor;
+    OptDecimal tasaOCuota;
+    OptDecimal importe;
+};
+
+struct ImpuestosDR {
+    QList<RetencionDR> retenciones;
+    QList<TrasladoDR> traslados;
+};
+
+struct DoctoRelacionado {
+    QString idDocumento;
+    OptText serie;
+    OptText folio;
+    QString monedaDR;
+    QString equivalenciaDR; // as written: "1", or the six-decimal rate
+    QString numParcialidad;
+    Decimal impSaldoAnt; // "0.00", as the three amounts below
+    Decimal impPagado;
+    Decimal impSaldoInsoluto;
+    QString objetoImpDR;
+    std::optional<ImpuestosDR> impuestosDR; // written (even empty) for an object of tax "02"
+};
+
+// Taxes of a payment ("0.000000").
+struct RetencionP {
+    QString impuesto;
+    Decimal importe;
+};
+
+struct TrasladoP {
+    Decimal base;
+    QString impuesto;
+    QString tipoFactor;
+    OptDecimal tasaOCuota;
+    OptDecimal importe;
+};
+
+struct ImpuestosP {
+    QList<RetencionP> retenciones;
+    QList<TrasladoP> traslados;
+};
+
+struct Pago20 {
+    QString fechaPago; // yyyy-MM-ddTHH:mm:ss
+    QString formaDePagoP;
+    QString monedaP;
+    OptText tipoCambioP; // as written: "1", or the six-decimal rate
+    Decimal monto;       // "0.00"
+    OptText numOperacion;
+    OptText rfcEmisorCtaOrd;
+    OptText nomBancoOrdExt;
+    OptText ctaOrdenante;
+    OptText rfcEmisorCtaBen;
+    OptText ctaBeneficiario;
+    // The payment chain: the four together or none.
+    OptText tipoCadPago;
+    OptText certPago;
+    OptText cadPago;
+    OptText selloPago;
+    QList<DoctoRelacionado> doctos;
+    std::optional<ImpuestosP> impuestosP;
+};
+
+struct Pagos20 {
+    QString version = QStringLiteral("2.0");
+    std::optional<TotalesPagos20> totales;
+    QList<Pago20> pagos;
+};
+
+// A payment receipt: the CFDI 4.0 body (with no concepts and no taxes of its own: its fixed
+// concept belongs to the writers) and its complement.
+struct ComprobantePago20 {
+    Comprobante comprobante;
+    QString complemento; // PAGOS.COMPLEMENTO, trimmed
+    std::optional<Pagos20> pagos;
+};
+
+// The pago20:Pagos element; its prefix is declared on the document's root. Pure.
+platform::xml::Element NodoPagos20(const Pagos20 &p);
+
+// The cfdi:Comprobante element of a payment receipt: the root declares pago20 with its schema
+// location, the fixed concept, and one cfdi:Complemento holding pago20:Pagos when the receipt
+// carries it. Pure.
+platform::xml::Element NodoComprobantePago20(const ComprobantePago20 &p);
+
+// Reads a saved payment receipt's body (PAGOS and the tables of its nodes) into the model; the
+// complement is left empty for the reader of the payment tables. NoCertificado is the series'
+// CLAFIEL.CERTIFICADO; Sello and Certificado are left empty. SubTotal and Total are written as
+// whole numbers. Fails with a Validation error when the receipt or the issuer's row is missing or
+// its date, subtotal or total is empty.
+platform::Result<ComprobantePago20> leeComprobantePago20(platform::db::Db &db, const QString &serie,
+                                                         int folio);
+
+// Reads a receipt's Pagos 2.0 complement from the payment tables.
+using LectorPagos20 =
+    std::function<platform::Result<Pagos20>(platform::db::Db &db, const QString &serie, int folio)>;
+
+} // namespace cfdi

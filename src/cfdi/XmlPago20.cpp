@@ -1,0 +1,14 @@
+#include "cfdi/XmlPago20.h"
+
+#include "cfdi/TimbradoComun.h"
+
+namespace cfdi {
+
+platform::Result<QByteArray> GeneraXMLTimbrado40Pagos20(const ComprobantePago20 &p,
+                                                        const std::optional<platform::xml::Element> &timbre,
+                                                        const std::optional<platform::xml::Element> &addenda)
+{
+    return timbrado::completa(NodoComprobantePago20(p), timbre, addenda);
+}
+
+} // namespace cfdi
