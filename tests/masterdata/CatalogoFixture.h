@@ -2,6 +2,7 @@
 
 #include "masterdata/CatalogoPlantilla.h"
 #include "masterdata/ImportaCatalogos.h"
+#include "platform/text/Decimal.h"
 #include "schema/Esquema.h"
 #include "support/TestDb.h"
 
@@ -60,11 +61,15 @@ protected:
             QStringList v;
             for (int i = 0; i < f.count(); ++i) {
                 const auto tipo = cols->value(i).type.type;
-                const bool numero =
-                    tipo != platform::db::SqlType::VarChar && tipo != platform::db::SqlType::Char;
-                v << (f.value(i).isNull() ? QStringLiteral("NULL")
-                      : numero            ? platform::db::numericText(f.value(i))
-                                          : f.value(i).toString());
+                const QVariant valor = f.value(i);
+                if (valor.isNull())
+                    v << QStringLiteral("NULL");
+                else if (tipo == platform::db::SqlType::Decimal)
+                    v << platform::Decimal::fromVariant(valor).valueOr(platform::Decimal()).toString();
+                else if (tipo == platform::db::SqlType::VarChar || tipo == platform::db::SqlType::Char)
+                    v << valor.toString();
+                else
+                    v << platform::db::numericText(valor);
             }
             out << v.join(QLatin1Char('|'));
         }

@@ -1,0 +1,198 @@
+#include "masterdata/ui/frmImportaCatalogos40.h"
+
+#include "masterdata/Catalogos.h"
+#include "masterdata/ImportaCatalogos.h"
+#include "platform/settings/Settings.h"
+#include "shell/Archivos.h"
+#include "shell/Contexto.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+
+namespace masterdata::ui {
+
+namespace {
+
+// Places and sizes of the layout, in twips (15 to a pixel).
+QRect twips(int left, int top, int width, int height)
+{
+    return {left / 15, top / 15, width / 15, height / 15};
+}
+
+QPushButton *botonConImagen(const QString &texto, QStyle::StandardPixmap imagen, QWidget *padre)
+{
+    auto *b = new QPushButton(padre->style()->standardIcon(imagen), texto, padre);
+    return b;
+}
+
+const QString kTituloDatos = QStringLiteral("Importación de Datos");
+
+} // namespace
+
+frmImportaCatalogos40::frmImportaCatalogos40(shell::Contexto &ctx, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmImportaCatalogos40"));
+    setWindowTitle(QStringLiteral("Importar Catálogos CFDI 4.0"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(5865 / 15, 3720 / 15 + 8);
+    move(5400 / 15, 1500 / 15);
+
+    cmdDescargarPlantilla = botonConImagen(QStringLiteral("Descargar Plantilla"), QStyle::SP_ArrowDown, this);
+    cmdDescargarPlantilla->setObjectName(QStringLiteral("cmdDescargarPlantilla"));
+    cmdDescargarPlantilla->setGeometry(twips(3300, 0, 2535, 615));
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twips(70, 600, 5775, 2055));
+
+    QFont negrita = font();
+    negrita.setBold(true);
+    Label1 = new QLabel(QStringLiteral("Archivo Excel:"), Frame1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(negrita);
+    Label1->setGeometry(twips(120, 240, 1335, 255));
+    txtArchivoExcel = new QLineEdit(Frame1);
+    txtArchivoExcel->setObjectName(QStringLiteral("txtArchivoExcel"));
+    txtArchivoExcel->setGeometry(twips(120, 480, 4575, 285));
+    cmdCargar = botonConImagen(QStringLiteral("Buscar"), QStyle::SP_DirOpenIcon, Frame1);
+    cmdCargar->setObjectName(QStringLiteral("cmdCargar"));
+    cmdCargar->setGeometry(twips(4800, 435, 800, 600));
+    Label2 = new QLabel(QStringLiteral("Catálogo a Importar:"), Frame1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(negrita);
+    Label2->setGeometry(twips(120, 1080, 1815, 255));
+    cmbCatalogos40 = new QComboBox(Frame1);
+    cmbCatalogos40->setObjectName(QStringLiteral("cmbCatalogos40"));
+    cmbCatalogos40->setEditable(true);
+    cmbCatalogos40->setInsertPolicy(QComboBox::NoInsert);
+    cmbCatalogos40->addItems(nombresCatalogos40()); // list order, not sorted
+    cmbCatalogos40->setCurrentIndex(-1);
+    cmbCatalogos40->setEditText(QString());
+    cmbCatalogos40->setGeometry(twips(120, 1320, 4575, 315));
+    cmdImportar = botonConImagen(QStringLiteral("Importar"), QStyle::SP_DialogApplyButton, Frame1);
+    cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
+    cmdImportar->setGeometry(twips(4800, 1320, 800, 600));
+    chkTodos = new QCheckBox(QStringLiteral("Importar Todos"), Frame1);
+    chkTodos->setObjectName(QStringLiteral("chkTodos"));
+    chkTodos->setGeometry(twips(120, 1680, 1455, 255));
+
+    Label3 = new QLabel(
+        QStringLiteral("La importación de algunos catálogos puede demorar varios minutos. Por favor no "
+                       "interrumpa el proceso."),
+        this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setWordWrap(true);
+    Label3->setGeometry(twips(240, 2880, 4455, 495));
+    cmdSalir = botonConImagen(QStringLiteral("Salir"), QStyle::SP_DialogCloseButton, this);
+    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    cmdSalir->setGeometry(twips(4920, 2880, 800, 600));
+    PBStatus = new QProgressBar(this);
+    PBStatus->setObjectName(QStringLiteral("PBStatus"));
+    PBStatus->setGeometry(twips(240, 3360, 4095, 255));
+    PBStatus->setVisible(false);
+
+    abreDireccion = [](const QString &direccion) { return shell::AbreArchivo(direccion); };
+    eligeArchivo = [this](const QString &carpeta) {
+        return QFileDialog::getOpenFileName(this, QString(), carpeta);
+    };
+
+    connect(cmdDescargarPlantilla, &QPushButton::clicked, this,
+            &frmImportaCatalogos40::cmdDescargarPlantilla_Click);
+    connect(cmdCargar, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdCargar_Click);
+    connect(cmdImportar, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdImportar_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdSalir_Click);
+}
+
+QString frmImportaCatalogos40::direccionPlantilla() const
+{
+    const QUrl sitio(m_ctx.settings.value(QStringLiteral("SitioDescargas")).trimmed(), QUrl::StrictMode);
+    if (!sitio.isValid() || sitio.scheme() != u"https" || sitio.host().isEmpty())
+        return {};
+    QString base = sitio.toString(QUrl::StripTrailingSlash);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/templates/PlantillaCatalogosCFDI4.0.xls");
+}
+
+void frmImportaCatalogos40::cmdDescargarPlantilla_Click()
+{
+    // The browser downloads the workbook; its answer is not looked at.
+    const QString direccion = direccionPlantilla();
+    if (!direccion.isEmpty())
+        abreDireccion(direccion);
+}
+
+void frmImportaCatalogos40::cmdCargar_Click()
+{
+    const QString elegido = eligeArchivo(QCoreApplication::applicationDirPath() + QDir::separator());
+    if (!elegido.isEmpty())
+        m_ultimoArchivo = elegido;
+    txtArchivoExcel->setText(QDir::toNativeSeparators(m_ultimoArchivo));
+}
+
+void frmImportaCatalogos40::cmdImportar_Click()
+{
+    txtArchivoExcel->setText(recortaBlancos(txtArchivoExcel->text()));
+    cmbCatalogos40->setEditText(recortaBlancos(cmbCatalogos40->currentText()));
+    const QString ruta = txtArchivoExcel->text();
+    if (ruta.isEmpty()) {
+        m_ctx.sink.info(kTituloDatos, QStringLiteral("Se debe especificar el nombre del Archivo."));
+        return;
+    }
+
+    if (chkTodos->isChecked()) {
+        QStringList importados, erroneos;
+        const int total = cmbCatalogos40->count();
+        PBStatus->setRange(0, total);
+        PBStatus->setValue(0);
+        PBStatus->setVisible(true);
+        // One workbook, parsed once, serves the whole run.
+        SesionLibro sesion;
+        ContextoImportacion ctx{m_ctx.db(), m_ctx.sink, &sesion};
+        for (int i = 0; i < total; ++i) {
+            PBStatus->setValue(i + 1);
+            cmbCatalogos40->setCurrentIndex(i);
+            // The bar is repainted; the operator's clicks and keys wait for the end of the run.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            const QString nombre = cmbCatalogos40->currentText();
+            (ImportaCatalogo(ctx, ruta, nombre) ? importados : erroneos) << nombre;
+        }
+        PBStatus->setVisible(false);
+        const QString ok = importados.isEmpty() ? QStringLiteral("0") : importados.join(QStringLiteral(", "));
+        const QString mal = erroneos.isEmpty() ? QStringLiteral("0") : erroneos.join(QStringLiteral(", "));
+        m_ctx.sink.info(QStringLiteral("TELORIN"), QStringLiteral("Cátalogos importados correctamente: ") +
+                                                       ok + QStringLiteral(". \r\nCatálogos erroneos: ") +
+                                                       mal + QStringLiteral(". "));
+        return;
+    }
+
+    const QString nombre = cmbCatalogos40->currentText();
+    if (nombre.isEmpty()) {
+        m_ctx.sink.info(kTituloDatos, QStringLiteral("Se debe especificar el Catálogo a importar."));
+        return;
+    }
+    ContextoImportacion ctx{m_ctx.db(), m_ctx.sink};
+    m_ctx.sink.info(QStringLiteral("TELORIN"),
+                    ImportaCatalogo(ctx, ruta, nombre)
+                        ? QStringLiteral("Catálogo Importado Exitosamente.")
+                        : QStringLiteral("No se pudo realizar la importación del Catálogo."));
+}
+
+void frmImportaCatalogos40::cmdSalir_Click()
+{
+    close();
+}
+
+} // namespace masterdata::ui

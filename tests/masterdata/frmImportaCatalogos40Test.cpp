@@ -1,0 +1,197 @@
+// The import form through its real widgets, offscreen; every box goes to the recording sink.
+#include "CatalogoFixture.h"
+
+#include "masterdata/ui/frmImportaCatalogos40.h"
+#include "platform/settings/Settings.h"
+#include "shell/Contexto.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+using namespace catalogotest;
+using masterdata::ui::frmImportaCatalogos40;
+
+namespace {
+
+class FormaImportaCatalogos : public CatalogoTest {
+protected:
+    void SetUp() override
+    {
+        CatalogoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ajustes = std::make_unique<platform::settings::Settings>(dir.filePath(QStringLiteral("ajustes.ini")));
+        contexto = std::make_unique<shell::Contexto>(sink, *ajustes);
+        contexto->cnSistema = scratch().reopen();
+        ASSERT_TRUE(contexto->cnSistema);
+        forma = std::make_unique<frmImportaCatalogos40>(*contexto);
+        forma->show();
+    }
+    void TearDown() override
+    {
+        forma.reset();
+        contexto.reset();
+        CatalogoTest::TearDown();
+    }
+    template <typename T> T *control(const char *nombre)
+    {
+        auto *c = forma->findChild<T *>(QString::fromLatin1(nombre));
+        EXPECT_TRUE(c) << nombre;
+        return c;
+    }
+    void clic(const char *boton) { QTest::mouseClick(control<QPushButton>(boton), Qt::LeftButton); }
+    QStringList textosCajas() const
+    {
+        QStringList out;
+        for (const auto &m : sink.messages)
+            out << m.title + QStringLiteral(": ") + m.text;
+        return out;
+    }
+
+    std::unique_ptr<platform::settings::Settings> ajustes;
+    std::unique_ptr<shell::Contexto> contexto;
+    std::unique_ptr<frmImportaCatalogos40> forma;
+};
+TELORINA_DB_TEST_SUITE(FormaImportaCatalogos);
+
+TEST_P(FormaImportaCatalogos, opensWithTheListInItsOwnOrder)
+{
+    EXPECT_EQ(forma->windowTitle(), QStringLiteral("Importar Catálogos CFDI 4.0"));
+    auto *lista = control<QComboBox>("cmbCatalogos40");
+    ASSERT_EQ(lista->count(), 34);
+    EXPECT_EQ(lista->itemText(11), QStringLiteral("INCOTERM"));
+    EXPECT_EQ(lista->itemText(12), QStringLiteral("Impuesto"));
+    EXPECT_EQ(lista->currentText(), QString());
+    EXPECT_FALSE(control<QCheckBox>("chkTodos")->isChecked());
+    EXPECT_FALSE(control<QProgressBar>("PBStatus")->isVisible());
+}
+
+TEST_P(FormaImportaCatalogos, missingPathOrCatalogIsAskedFor)
+{
+    auto *ruta = control<QLineEdit>("txtArchivoExcel");
+    for (const bool todos : {false, true}) {
+        sink.messages.clear();
+        control<QCheckBox>("chkTodos")->setChecked(todos);
+        ruta->setText(QStringLiteral("   "));
+        clic("cmdImportar");
+        EXPECT_EQ(textosCajas(), QStringList{QStringLiteral(
+                                     "Importación de Datos: Se debe especificar el nombre del Archivo.")});
+        EXPECT_EQ(ruta->text(), QString()) << "a path of blanks is emptied";
+    }
+    control<QCheckBox>("chkTodos")->setChecked(false);
+    sink.messages.clear();
+    ruta->setText(QStringLiteral("/tmp/plantilla.xlsx"));
+    clic("cmdImportar");
+    EXPECT_EQ(textosCajas(), QStringList{QStringLiteral(
+                                 "Importación de Datos: Se debe especificar el Catálogo a importar.")});
+}
+
+TEST_P(FormaImportaCatalogos, oneCatalogChosenOrTyped)
+{
+    const QString ruta = libro(QStringLiteral("Plantilla"), plantilla(tamanosPrueba()), false);
+    control<QLineEdit>("txtArchivoExcel")->setText(QStringLiteral("  ") + ruta + QStringLiteral(" "));
+    auto *lista = control<QComboBox>("cmbCatalogos40");
+    lista->setCurrentIndex(lista->findText(QStringLiteral("Aduana")));
+    clic("cmdImportar");
+    EXPECT_EQ(textosCajas(), QStringList{QStringLiteral("TELORIN: Catálogo Importado Exitosamente.")});
+    EXPECT_EQ(cuenta(QStringLiteral("CAT_ADUANA")), 6);
+
+    // Typed names are matched with the list, letter case included, before anything is read.
+    for (const char *tecleado : {"aduana", "Moneda; DROP TABLE CAT_MONEDA"}) {
+        sink.messages.clear();
+        lista->lineEdit()->clear();
+        QTest::keyClicks(lista->lineEdit(), QString::fromLatin1(tecleado));
+        clic("cmdImportar");
+        EXPECT_EQ(textosCajas(),
+                  QStringList{QStringLiteral("TELORIN: No se pudo realizar la importación del Catálogo.")})
+            << tecleado;
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("CAT_MONEDA")), 0);
+}
+
+TEST_P(FormaImportaCatalogos, importAllRunsTheListWithProgressAndSummary)
+{
+    const QString ruta = libro(QStringLiteral("Plantilla"), plantilla(tamanosPrueba()), true);
+    control<QLineEdit>("txtArchivoExcel")->setText(ruta);
+    control<QCheckBox>("chkTodos")->setChecked(true);
+    auto *barra = control<QProgressBar>("PBStatus");
+    QList<int> avance;
+    QObject::connect(barra, &QProgressBar::valueChanged, [&](int v) {
+        if (v > 0)
+            avance << v;
+    });
+    clic("cmdImportar");
+    QList<int> esperado;
+    for (int i = 1; i <= 34; ++i)
+        esperado << i;
+    EXPECT_EQ(avance, esperado);
+    EXPECT_EQ(barra->maximum(), 34);
+    EXPECT_FALSE(barra->isVisible());
+    EXPECT_EQ(control<QComboBox>("cmbCatalogos40")->currentText(), QStringLiteral("UsoCFDI"));
+    ASSERT_EQ(sink.messages.size(), 1) << textos(sink);
+    EXPECT_EQ(sink.messages[0].title, QStringLiteral("TELORIN"));
+    EXPECT_EQ(sink.messages[0].text, QStringLiteral("Cátalogos importados correctamente: ") +
+                                         masterdata::nombresCatalogos40().join(QStringLiteral(", ")) +
+                                         QStringLiteral(". \r\nCatálogos erroneos: 0. "));
+    for (const auto &cat : masterdata::catalogos40())
+        EXPECT_EQ(cuenta(cat.tabla), tamanosPrueba().de(cat.nombre)) << cat.nombre.toStdString();
+}
+
+TEST_P(FormaImportaCatalogos, importAllOfADamagedWorkbookFailsEveryCatalogAndKeepsTheirRows)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_ADUANA VALUES('99','PREVIA')")).ok());
+    const QByteArray xls = testwb::xlsBytes(plantilla(tamanosPrueba()));
+    const QString ruta = dir.filePath(QStringLiteral("danado.xls"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xls.left(xls.size() / 2));
+    f.close();
+    control<QLineEdit>("txtArchivoExcel")->setText(ruta);
+    control<QCheckBox>("chkTodos")->setChecked(true);
+    clic("cmdImportar");
+    ASSERT_EQ(sink.messages.size(), 2 * 34 + 1);
+    EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("no es un libro de Excel 97-2003 válido")));
+    EXPECT_EQ(sink.messages.last().text,
+              QStringLiteral("Cátalogos importados correctamente: 0. \r\nCatálogos erroneos: ") +
+                  masterdata::nombresCatalogos40().join(QStringLiteral(", ")) + QStringLiteral(". "));
+    EXPECT_EQ(volcado(QStringLiteral("CAT_ADUANA")), QStringList{QStringLiteral("99|PREVIA")});
+}
+
+TEST_P(FormaImportaCatalogos, searchKeepsTheLastFileWhenCancelledAndTheTemplateNeedsASecureSite)
+{
+    QStringList respuestas{QStringLiteral("/datos/plantilla.xls"), QString()};
+    QString carpeta;
+    forma->eligeArchivo = [&](const QString &c) {
+        carpeta = c;
+        return respuestas.takeFirst();
+    };
+    clic("cmdCargar");
+    EXPECT_EQ(control<QLineEdit>("txtArchivoExcel")->text(), QStringLiteral("/datos/plantilla.xls"));
+    EXPECT_TRUE(carpeta.startsWith(QCoreApplication::applicationDirPath()));
+    control<QLineEdit>("txtArchivoExcel")->setText(QStringLiteral("otro"));
+    clic("cmdCargar");
+    EXPECT_EQ(control<QLineEdit>("txtArchivoExcel")->text(), QStringLiteral("/datos/plantilla.xls"));
+
+    QStringList abiertas;
+    forma->abreDireccion = [&](const QString &d) {
+        abiertas << d;
+        return -1;
+    };
+    clic("cmdDescargarPlantilla");
+    ajustes->setValue(QStringLiteral("SitioDescargas"), QStringLiteral("http://sitio.example"));
+    clic("cmdDescargarPlantilla");
+    ajustes->setValue(QStringLiteral("SitioDescargas"), QStringLiteral("https://sitio.example/"));
+    clic("cmdDescargarPlantilla");
+    EXPECT_EQ(abiertas,
+              QStringList{QStringLiteral("https://sitio.example/templates/PlantillaCatalogosCFDI4.0.xls")});
+
+    clic("cmdSalir");
+    EXPECT_FALSE(forma->isVisible());
+    EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+} // namespace
