@@ -50,8 +50,9 @@ TEST_P(CatalogosInicio, aMissingNameWithoutCorporateRegimeSendsTheOperatorToTheI
         {"a name", "UPDATE VARSIS SET DENOMINACION='ESCUELA KEMPER URGATE'", true},
     };
     for (const auto &c : casos) {
-        if (c.sql)
+        if (c.sql) {
             ASSERT_TRUE(db().exec(QString::fromLatin1(c.sql)).ok()) << c.por;
+        }
         sink.messages.clear();
         int cargas = 0;
         auto r = ValidaDenominacion(db(), sink, [&] {
