@@ -100,19 +100,18 @@ bool RowAssembler::feed(qint64 rowNumber, const std::vector<Cell> &cells)
         return true; // delivered later as a gap if a data row follows
     if (m_row.size() != width)
         m_row = QList<Cell>(width);
-    for (qint64 gap = m_lastRow + 1; gap < rowNumber; ++gap) {
-        if (m_row.size() != width)
-            m_row = QList<Cell>(width);
+    // Empty rows between data rows are rows of the sheet; they are handed on as such.
+    if (m_lastRow + 1 < rowNumber) {
         std::fill(m_row.begin(), m_row.end(), Cell{});
-        if (!(m_status = (*m_onRow)(m_row)))
-            return false;
+        for (qint64 gap = m_lastRow + 1; gap < rowNumber; ++gap)
+            if (!(m_status = (*m_onRow)(m_row)))
+                return false;
     }
     for (int i = 0; i < width; ++i)
         m_row[i] = i < int(cells.size()) ? cells[size_t(i)] : Cell{};
     m_lastRow = rowNumber;
-    if (!(m_status = (*m_onRow)(m_row)))
-        return false;
-    return true;
+    m_status = (*m_onRow)(m_row);
+    return m_status.ok();
 }
 
 QString serialDateText(double serial, bool date1904, bool withDate, bool withTime)
