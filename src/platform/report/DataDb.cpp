@@ -69,8 +69,10 @@ Result<DataSet> queryDataSet(db::Db &db, const QString &sql, const QVariantList 
             QVariant v = q.value(i);
             // PostgreSQL hands exact numerics over as text; both engines end as exact text.
             if (!v.isNull() &&
-                (isNumberType(v.typeId()) || (numeric.at(i) && v.typeId() == QMetaType::QString)))
-                v = db::numericText(v);
+                (isNumberType(v.typeId()) || (numeric.at(i) && v.typeId() == QMetaType::QString))) {
+                const auto exact = Decimal::fromVariant(v);
+                v = exact ? exact->toString() : db::numericText(v);
+            }
             values.append(v);
         }
         set.append(std::move(values));

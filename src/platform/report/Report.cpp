@@ -117,7 +117,8 @@ Report::Output Report::formatSection(Section &s)
     QList<Placed> placed;
     for (const auto &cp : s.controls) {
         Control *c = cp.get();
-        if (!c->visible || c->kind == Kind::DataControl || c->top >= s.height)
+        // A page break has no look of its own: whether it is enabled is what counts.
+        if ((!c->visible && c->kind != Kind::PageBreak) || c->kind == Kind::DataControl || c->top >= s.height)
             continue;
         Placed p;
         p.c = c;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/MessageSink.h"
+#include "platform/Result.h"
+#include "platform/report/Report.h"
+
+#include <QString>
+
+#include <memory>
+
+class QMdiArea;
+class QWidget;
+
+namespace platform::db {
+class Db;
+}
+
+namespace printing::ui {
+
+// What the print launchers and the layouts need of the program.
+struct EntornoImpresion {
+    EntornoImpresion(platform::db::Db &baseDatos, platform::MessageSink &mensajes)
+        : db(baseDatos), sink(mensajes)
+    {
+    }
+
+    platform::db::Db &db;
+    platform::MessageSink &sink;
+    // The program's folder: the pictures are in "imagenes" under it. Empty: the executable's.
+    QString carpetaPrograma;
+    // 1 while the capture form's "Incluir detalle de impuestos en PDF" is ticked.
+    int DetalleImpuestosPDF = 0;
+    // The main window's work area, where viewers open; null: viewers are windows of their own.
+    QMdiArea *area = nullptr;
+    // The parent of the export dialog (the main window); may be null.
+    QWidget *ventanaPrincipal = nullptr;
+};
+
+// A stored layout of the program's resources by name ("ArFactura40").
+platform::Result<std::unique_ptr<platform::report::Report>> CargaDiseno(const QString &nombre);
+
+} // namespace printing::ui

@@ -1,0 +1,395 @@
+#include "printing/ui/ReporteFactura.h"
+
+#include "masterdata/CatalogoConsultas.h"
+#include "platform/report/Render.h"
+#include "platform/ui/VisorReporte.h"
+#include "printing/ConsultasReporte.h"
+#include "printing/TextosImpresion.h"
+#include "printing/ui/frmDestinoExportar.h"
+#include "shell/ui/ConfiguraVisorReporte.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace printing::ui {
+
+using platform::Decimal;
+using platform::report::Control;
+using platform::report::Section;
+
+ReporteFactura::ReporteFactura(EntornoImpresion &entorno, std::unique_ptr<platform::report::Report> reporte)
+    : m_e(entorno), m_reporte(std::move(reporte))
+{
+}
+
+ReporteFactura::~ReporteFactura()
+{
+    // A viewer not yet handed over goes with the report; one that holds the report is going already.
+    if (m_visor && parent() != m_visor)
+        delete m_visor;
+}
+
+void ReporteFactura::conectaEventos()
+{
+    m_reporte->onReportStart = [this] { ActiveReport_ReportStart(); };
+    m_reporte->onReportEnd = [this] { ActiveReport_ReportEnd(); };
+    struct Evento {
+        const char *seccion;
+        void (ReporteFactura::*metodo)();
+    };
+    const Evento eventos[] = {
+        {"ReportHeader", &ReporteFactura::ReportHeader_Format},
+        {"Detail", &ReporteFactura::Detail_Format},
+        {"GroupFooter1", &ReporteFactura::GroupFooter1_Format},
+        {"GroupFooter2", &ReporteFactura::GroupFooter2_Format},
+        {"PageFooter", &ReporteFactura::PageFooter_Format},
+    };
+    for (const Evento &e : eventos)
+        if (Section *s = m_reporte->section(QString::fromLatin1(e.seccion)))
+            s->onFormat = [this, m = e.metodo] { (this->*m)(); };
+}
+
+Control &ReporteFactura::ctl(const char *nombre)
+{
+    if (Control *c = m_reporte->control(QString::fromLatin1(nombre)))
+        return *c;
+    anota(platform::Error{platform::ErrorKind::Internal, QStringLiteral("printing.diseno"),
+                          QStringLiteral("El diseño del reporte no tiene el control ") +
+                              QString::fromLatin1(nombre),
+                          m_reporte->name});
+    m_controlVacio = Control();
+    m_controlVacio.visible = false;
+    return m_controlVacio;
+}
+
+Section &ReporteFactura::sec(const char *nombre)
+{
+    if (Section *s = m_reporte->section(QString::fromLatin1(nombre)))
+        return *s;
+    anota(platform::Error{platform::ErrorKind::Internal, QStringLiteral("printing.diseno"),
+                          QStringLiteral("El diseño del reporte no tiene la sección ") +
+                              QString::fromLatin1(nombre),
+                          m_reporte->name});
+    m_seccionVacia.visible = false;
+    return m_seccionVacia;
+}
+
+void ReporteFactura::setConsulta(const Consulta &c)
+{
+    setDatos(platform::report::sqlSource(m_e.db, c.sql, c.params));
+}
+
+void ReporteFactura::anota(const platform::Error &e)
+{
+    if (!m_falla)
+        m_falla = e;
+}
+
+SubReporte *ReporteFactura::hijo(std::unique_ptr<SubReporte> &ranura, const char *nombre)
+{
+    if (!ranura) {
+        auto creado = SubReporte::crea(QString::fromLatin1(nombre), m_e.db);
+        if (!creado) {
+            anota(creado.error());
+            return nullptr;
+        }
+        ranura = std::move(*creado);
+    }
+    return ranura.get();
+}
+
+void ReporteFactura::pon(const char *marcador, SubReporte *h, const Consulta &consulta)
+{
+    Control &c = ctl(marcador);
+    if (!h) {
+        c.subReport = nullptr;
+        return;
+    }
+    h->asigna(consulta);
+    c.subReport = &h->reporte();
+}
+
+void ReporteFactura::quita(const char *marcador)
+{
+    ctl(marcador).subReport = nullptr;
+}
+
+platform::Result<QString> ReporteFactura::descripcion(const char *catalogo, const QString &clave)
+{
+    return masterdata::TraeDescripcionCatalogoPDF(m_e.db, QString::fromLatin1(catalogo),
+                                                  QStringLiteral("Clave"), clave);
+}
+
+void ReporteFactura::remascara(Control &c, const QString &mascara)
+{
+    if (auto n = Decimal::parseDisplay(c.text))
+        c.text = n->format(mascara);
+}
+
+// ---- Running --------------------------------------------------------------------------------
+
+platform::Status ReporteFactura::Show()
+{
+    m_falla.reset();
+    m_terminado = false;
+    if (MustStateOpen && !m_visor) {
+        m_visor = new platform::ui::VisorReporte;
+        connect(m_visor, &platform::ui::VisorReporte::herramientaPulsada, this,
+                &ReporteFactura::ActiveReport_ToolbarClick);
+        connect(m_visor, &platform::ui::VisorReporte::teclaPulsada, this,
+                &ReporteFactura::ActiveReport_KeyPress);
+    }
+    const platform::Status corrida = m_reporte->run();
+    if (!corrida)
+        anota(corrida.error());
+    // A run that failed before its end still removes the document of a preview.
+    if (!m_terminado && IsPreview)
+        if (auto st = BorraDocumentoPreliminar(m_e.db, sSerie, lFolio, true); !st)
+            anota(st.error());
+    if (m_visor && !m_descargado) {
+        m_visor->setWindowTitle(m_reporte->caption);
+        m_visor->setDocumento(m_reporte->document());
+        m_visor->setReglaVisible(m_reporte->rulerVisible);
+    }
+    if (m_falla)
+        return *m_falla;
+    return {};
+}
+
+QString ReporteFactura::archivoPdf() const
+{
+    auto a = ArchivoPdf(RUTA, sSerie, lFolio);
+    return a ? *a : QString();
+}
+
+platform::Status ReporteFactura::esporto()
+{
+    const auto doc = m_reporte->document();
+    if (!doc || doc->pages.isEmpty())
+        return {};
+    auto archivo = ArchivoPdf(RUTA, sSerie, lFolio);
+    if (!archivo)
+        return archivo.error();
+    return platform::report::writePdf(*doc, *archivo);
+}
+
+void ReporteFactura::descarga()
+{
+    m_descargado = true;
+    if (m_visor && parent() == m_visor)
+        m_visor->cierra();
+}
+
+void ReporteFactura::ActiveReport_ReportStart()
+{
+    PartidasFormateadas = 0;
+    if (m_visor)
+        shell::ui::ConfiguraVisorReporte(m_visor->barra(), m_reporte->rulerVisible);
+}
+
+void ReporteFactura::PageFooter_Format()
+{
+    if (registros == PartidasFormateadas)
+        sec("PageHeader").visible = false;
+    const int pagina = ctl("Field20").text.trimmed().toInt();
+    if (pagina == paginas) {
+        for (const char *n : {"Label28", "lblLetra", "Label23", "Field9", "Label35", "Field16", "Label18",
+                              "Label40", "Label19", "Label20", "txtIva", "Label5"})
+            ctl(n).visible = true;
+        const QString rfc = ctl("txtRFC").text;
+        if ((rfc == QLatin1String("XAXX010101000") || rfc == QLatin1String("XEXX010101000")) && DESGLOCE == 0)
+            for (const char *n : {"Field18", "Field21", "Field17"})
+                ctl(n).text = QStringLiteral("0.00");
+        for (const char *n : {"Field18", "Field21", "Field17"})
+            ctl(n).visible = true;
+    } else if (pagina < paginas) {
+        ctl("Label30").visible = false;
+    }
+}
+
+void ReporteFactura::ActiveReport_ReportEnd()
+{
+    m_terminado = true;
+    if (IsPreview)
+        if (auto st = BorraDocumentoPreliminar(m_e.db, sSerie, lFolio, borraInformacionGlobal()); !st)
+            anota(st.error());
+    if (!MustStateOpen) {
+        if (auto st = esporto(); !st)
+            anota(st.error());
+        descarga();
+    }
+}
+
+void ReporteFactura::ActiveReport_ToolbarClick(int id)
+{
+    if (!m_visor)
+        return;
+    switch (id) {
+    case shell::ui::kExportar:
+        frmDestinoExportar::muestra(m_reporte->document(), m_e.sink, m_e.ventanaPrincipal);
+        break;
+    case shell::ui::kRegla:
+        if (QAction *regla = m_visor->herramienta(shell::ui::kRegla)) {
+            m_reporte->rulerVisible = regla->isChecked();
+            m_visor->setReglaVisible(m_reporte->rulerVisible);
+        }
+        break;
+    case shell::ui::kInicio: m_visor->muestraPagina(0); break;
+    case shell::ui::kFin: m_visor->muestraPagina(m_visor->paginas() - 1); break;
+    default: break;
+    }
+}
+
+void ReporteFactura::ActiveReport_KeyPress(int tecla)
+{
+    if (tecla == Qt::Key_Escape)
+        descarga();
+}
+
+// ---- Detail steps shared by both versions ---------------------------------------------------
+
+namespace {
+
+bool esCero(const platform::report::Record &f, const char *columna)
+{
+    const QString c = QString::fromLatin1(columna);
+    return !f.isNull(c) && f.decimal(c).isZero();
+}
+
+} // namespace
+
+void ReporteFactura::paginasDetalle()
+{
+    paginas = PaginasDe(registros);
+}
+
+void ReporteFactura::saltoAddenda()
+{
+    const QString addenda = m_reporte->fields().text(QStringLiteral("ADDENDA"));
+    ctl("PageBreak1").enabled = !addenda.isEmpty();
+    if (addenda.isEmpty()) {
+        ctl("Field19").visible = false;
+        ctl("Field19").height = 0;
+    }
+}
+
+void ReporteFactura::lineasSinCantidad()
+{
+    const auto &f = m_reporte->fields();
+    if (esCero(f, "CANTIDAD") && esCero(f, "PRECIO"))
+        for (const char *n : {"Field27", "txtPrecio", "Field25"})
+            ctl(n).text.clear();
+    if (esCero(f, "CANTIDAD") && esCero(f, "IMPORTE"))
+        for (const char *n : {"Field27", "Field25"})
+            ctl(n).text.clear();
+}
+
+void ReporteFactura::titulosDeRetenciones()
+{
+    const auto &f = m_reporte->fields();
+    struct Titulo {
+        const char *control;
+        const char *columna;
+    };
+    const Titulo titulos[] = {{"Label68", "DESCRIPRET1"},
+                              {"Label69", "DESCRIPRET2"},
+                              {"Label40", "DESCRIPDESCUENTO"},
+                              {"Label70", "PORIEPS"}};
+    for (const Titulo &t : titulos)
+        if (!f.isNull(QString::fromLatin1(t.columna)))
+            ctl(t.control).text = f.text(QString::fromLatin1(t.columna));
+}
+
+void ReporteFactura::posicionTotal()
+{
+    const auto &f = m_reporte->fields();
+    const QString desc2 = f.text(QStringLiteral("DESCRIPRET2"));
+    const bool desc2Vacia = desc2.isEmpty() || desc2 == QLatin1String("Otras Retenciones");
+    const bool sinSegunda = esCero(f, "RETENCION2") && desc2Vacia;
+    const bool iepsNulo = f.isNull(QStringLiteral("IEPS")) || f.decimal(QStringLiteral("IEPS")).isZero();
+    if (iepsNulo && sinSegunda) {
+        ctl("Label20").top = 1270;
+        ctl("Field28").top = 1270;
+        for (const char *n : {"Label69", "Label70", "Field31", "Field32"})
+            ctl(n).visible = false;
+    } else if (!f.isNull(QStringLiteral("IEPS")) && f.decimal(QStringLiteral("IEPS")) > Decimal(0) &&
+               esCero(f, "RETENCION2") && !f.isNull(QStringLiteral("DESCRIPRET2")) && desc2Vacia) {
+        ctl("Label20").top = 1620;
+        ctl("Field28").top = 1620;
+    }
+}
+
+void ReporteFactura::letraPagare()
+{
+    if (ctl("ANIPAGA").visible)
+        ctl("Label49").text = m_reporte->fields().text(QStringLiteral("LETRA"));
+}
+
+void ReporteFactura::cuentaPredial(int alturaOriginal)
+{
+    const auto &f = m_reporte->fields();
+    m_conPredial = false;
+    if (f.text(QStringLiteral("CLAVEPREDIAL")).isEmpty()) {
+        ctl("SubClavPredial").visible = false;
+        sec("Detail").height = 585;
+        return;
+    }
+    const auto control = f.decimal(QStringLiteral("CONTROL")).toInt64();
+    if (!control)
+        return;
+    const Consulta c = ConsultaCuentaPredial(sSerie, lFolio, *control);
+    const auto hay = TieneFilas(m_e.db, c);
+    if (!hay)
+        return;
+    if (*hay)
+        pon("SubClavPredial", hijo(m_cuentaPredial, "ArCuentaPredial"), c);
+    else
+        quita("SubClavPredial");
+    ctl("SubClavPredial").visible = true;
+    // An earlier line without a property account shrank the band: this one needs its room.
+    sec("Detail").height = alturaOriginal;
+    m_conPredial = true;
+}
+
+void ReporteFactura::datosAduanales(int alturaOriginal)
+{
+    if (m_e.DetalleImpuestosPDF != 1 || DAduanales != 1)
+        return;
+    const auto control = m_reporte->fields().decimal(QStringLiteral("CONTROL")).toInt64();
+    if (!control)
+        return;
+    const Consulta c = ConsultaDatosAduanales(sSerie, lFolio, *control);
+    const auto hay = TieneFilas(m_e.db, c);
+    if (!hay)
+        return;
+    if (*hay) {
+        pon("SubAduanales", hijo(m_datosAduanales, "ArDatosAduanales"), c);
+        // The customs data lie below the shrunk band of a line without property account.
+        sec("Detail").height = alturaOriginal;
+    } else {
+        quita("SubAduanales");
+    }
+}
+
+// ---- Showing ------------------------------------------------------------------------------
+
+platform::Status Muestra(std::unique_ptr<ReporteFactura> reporte, EntornoImpresion &entorno)
+{
+    const platform::Status st = reporte->Show();
+    platform::ui::VisorReporte *visor = reporte->visor();
+    if (visor && !reporte->descargado()) {
+        reporte->setParent(visor);
+        reporte.release();
+        if (entorno.area) {
+            QMdiSubWindow *marco = entorno.area->addSubWindow(visor);
+            marco->setAttribute(Qt::WA_DeleteOnClose);
+            marco->show();
+        } else {
+            visor->show();
+        }
+    }
+    return st;
+}
+
+} // namespace printing::ui

@@ -1,0 +1,330 @@
+#pragma once
+
+// A database with the program's schema and one issuer, branch, series and SAT catalogs, where the
+// tests store lease receipts to print.
+
+#include "platform/db/Db.h"
+#include "platform/qr/Qr.h"
+#include "platform/report/Report.h"
+#include "printing/ui/EntornoImpresion.h"
+#include "schema/Esquema.h"
+#include "support/TestDb.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pruebaimpresion {
+
+struct Linea {
+    QString cantidad = QStringLiteral("1");
+    QString precio = QStringLiteral("10000");
+    QString importe = QStringLiteral("10000");
+    QString descripcion = QStringLiteral("ARRENDAMIENTO DE LOCAL COMERCIAL");
+    QString claveUnidad = QStringLiteral("E48");
+    QString claveProdServ = QStringLiteral("80131500");
+    QString objetoImp = QStringLiteral("02");
+    QString clavePredial;
+    // Line taxes: (Traslado|Retencion, impuesto, tipo factor, tasa, importe).
+    QList<QStringList> impuestos = {{QStringLiteral("Traslado"), QStringLiteral("002"),
+                                     QStringLiteral("Tasa"), QStringLiteral("0.160000"),
+                                     QStringLiteral("1600")}};
+};
+
+struct Recibo {
+    QString serie = QStringLiteral("A");
+    int folio = 125;
+    QString tipo = QStringLiteral("I");
+    QString rfc = QStringLiteral("CACX7605101P8");
+    QString nombre = QStringLiteral("XOCHILT CASAS CHAVEZ");
+    QString moneda = QStringLiteral("MXN");
+    QString total = QStringLiteral("11600");
+    QString subtotal = QStringLiteral("10000");
+    QString observaciones;
+    QString pagare;
+    QString garantia;
+    QString servicio;
+    QString cupon;
+    QString promocion;
+    bool cancelada = false;
+    int relacionados = 0;
+    QString complemento;
+    QString formaPago = QStringLiteral("03");
+    QString metodoPago = QStringLiteral("PUE");
+    QString version = QStringLiteral("4.0");
+    QString uuid = QStringLiteral("6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+    QList<Linea> lineas = {Linea()};
+    bool timbrado = true;
+};
+
+class BaseImpresion : public testsupport::DbTest {
+public:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        const QString hash = QStringLiteral("$scrypt$prueba");
+        auto creada = schema::CreaBaseDatos(db(), hash);
+        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
+        platform::RecordingSink pasos;
+        schema::Entorno e{db(), pasos, [hash] { return hash; }};
+        schema::actualizaEsquema(e);
+        ASSERT_TRUE(pasos.messages.isEmpty()) << pasos.messages.first().text.toStdString();
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("programa/imagenes"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("salida"));
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(QColor(0, 0, 200));
+        ASSERT_TRUE(logo.save(carpetaPrograma() + QStringLiteral("/imagenes/logo.png")));
+        emisor();
+        catalogos();
+    }
+
+    QString carpetaPrograma() const { return m_dir.filePath(QStringLiteral("programa")); }
+    QString ruta() const { return m_dir.filePath(QStringLiteral("salida")) + QLatin1Char('/'); }
+
+    printing::ui::EntornoImpresion &entorno()
+    {
+        if (!m_entorno) {
+            m_entorno = std::make_unique<printing::ui::EntornoImpresion>(db(), m_sink);
+            m_entorno->carpetaPrograma = carpetaPrograma();
+        }
+        return *m_entorno;
+    }
+
+    void ejecuta(const QString &sql, const QVariantList &params = {})
+    {
+        auto r = db().exec(sql, params);
+        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+    }
+
+    // INSERT of the given columns (names from the test's own code).
+    void inserta(const char *tabla, const QList<QPair<const char *, QVariant>> &valores)
+    {
+        QStringList columnas, marcas;
+        QVariantList params;
+        for (const auto &[c, v] : valores) {
+            columnas << QString::fromUtf8(c);
+            marcas << QStringLiteral("?");
+            params << v;
+        }
+        ejecuta(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(QString::fromLatin1(tabla), columnas.join(QLatin1Char(',')),
+                         marcas.join(QLatin1Char(','))),
+                params);
+    }
+
+    qint64 cuenta(const QString &sql, const QVariantList &params = {})
+    {
+        auto r = db().scalar(sql, params);
+        EXPECT_TRUE(r.ok()) << (r ? "" : r.error().text().toStdString());
+        return r ? r->toLongLong() : -1;
+    }
+
+    void emisor()
+    {
+        inserta("VARSIS", {{"EMPRESA", QStringLiteral("INMOBILIARIA DEL NORTE SA DE CV")},
+                           {"CONTRIBUYENTE", QStringLiteral("INMOBILIARIA DEL NORTE")},
+                           {"DIRECCION", QStringLiteral("AV. CONSTITUCION 100")},
+                           {"COLONIA", QStringLiteral("CENTRO")},
+                           {"CIUDAD", QStringLiteral("MONTERREY")},
+                           {"ESTADO", QStringLiteral("NUEVO LEON")},
+                           {"DELEGACION", QStringLiteral("MONTERREY")},
+                           {"RFC", QStringLiteral("EKU9003173C9")},
+                           {"CP", QStringLiteral("64000")},
+                           {"LADA", QStringLiteral("81")},
+                           {"TELEFONO", QStringLiteral("83000000")},
+                           {"LOGOTIPO", QStringLiteral("logo.png")}});
+        inserta("SUCURSALES", {{"SUCURSAL", QStringLiteral("1")},
+                               {"CP", QStringLiteral("64000")},
+                               {"CIUDAD", QStringLiteral("MONTERREY")},
+                               {"ESTADO", QStringLiteral("NUEVO LEON")}});
+        inserta("CLAFIEL", {{"SERIE", QStringLiteral("A")}, {"RUTA", ruta()}});
+    }
+
+    void catalogos()
+    {
+        const struct {
+            const char *tabla;
+            const char *clave;
+            const char *desc;
+            const char *valor;
+            const char *texto;
+        } filas[] = {
+            {"CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "DESCRIPCION", "601", "General de Ley Personas Morales"},
+            {"CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "DESCRIPCION", "612",
+             "Personas Físicas con Actividades Empresariales y Profesionales"},
+            {"CAT_USOCFDI", "C_USOCFDI", "DESCRIPCION", "G03", "Gastos en general"},
+            {"CAT_FORMAPAGO", "C_FORMAPAGO", "DESCRIPCION", "03", "Transferencia electrónica de fondos"},
+            {"CAT_METODOPAGO", "C_METODOPAGO", "DESCRIPCION", "PUE", "Pago en una sola exhibición"},
+            {"CAT_MONEDA", "C_MONEDA", "DESCRIPCION", "MXN", "Peso Mexicano"},
+            {"CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", "DESCRIPCION", "I", "Ingreso"},
+            {"CAT_CLAVEUNIDAD", "C_CLAVEUNIDAD", "NOMBRE", "E48", "Unidad de servicio"},
+            {"CAT_CLAVEPRODSERV", "C_CLAVEPRODSERV", "DESCRIPCION", "80131500", "Alquiler de edificios"},
+            {"CAT_OBJETOIMP", "C_OBJETOIMP", "DESCRIPCION", "02", "Sí objeto de impuesto."},
+            {"CAT_OBJETOIMP", "C_OBJETOIMP", "DESCRIPCION", "01", "No objeto de impuesto."},
+            {"CAT_IMPUESTO", "C_IMPUESTO", "DESCRIPCION", "001", "ISR"},
+            {"CAT_IMPUESTO", "C_IMPUESTO", "DESCRIPCION", "002", "IVA"},
+            {"CAT_IMPUESTO", "C_IMPUESTO", "DESCRIPCION", "003", "IEPS"},
+            {"CAT_PERIODICIDAD", "C_PERIODICIDAD", "DESCRIPCION", "04", "Mensual"},
+            {"CAT_MESES", "C_MESES", "DESCRIPCION", "01", "Enero"},
+            {"CAT_PAIS", "C_PAIS", "DESCRIPCION", "MEX", "México"},
+        };
+        for (const auto &f : filas)
+            inserta(f.tabla, {{f.clave, QString::fromUtf8(f.valor)}, {f.desc, QString::fromUtf8(f.texto)}});
+    }
+
+    // The stamp's verification text, as the QR holds it.
+    static QString textoQr(const Recibo &r)
+    {
+        return QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?id=") +
+               r.uuid + QStringLiteral("&re=EKU9003173C9&rr=") + r.rfc + QStringLiteral("&tt=") + r.total +
+               QStringLiteral("&fe=ABCDEFGH");
+    }
+
+    void guarda(const Recibo &r)
+    {
+        inserta("HONORARIOS", {{"SUCURSAL", QStringLiteral("1")},
+                               {"SERIE", r.serie},
+                               {"FOLIO", r.folio},
+                               {"CANCELADA", r.cancelada ? 1 : 0},
+                               {"MONEDA", r.moneda},
+                               {"TIPOCAMBIO", QStringLiteral("1")},
+                               {"FECHA", QDateTime(QDate(2024, 1, 15), QTime(10, 30, 5))},
+                               {"SUBTOTAL", r.subtotal},
+                               {"TOTALIMPUESTO", QStringLiteral("1600")},
+                               {"DESCUENTO", QStringLiteral("0")},
+                               {"TOTAL", r.total},
+                               {"IEPS", QStringLiteral("0")},
+                               {"CLIENTE", QStringLiteral("C1")},
+                               {"NOMBRE", r.nombre},
+                               {"DIRECCION", QStringLiteral("CALLE UNO 1")},
+                               {"COLONIA", QStringLiteral("OBISPADO")},
+                               {"CIUDAD", QStringLiteral("MONTERREY")},
+                               {"ESTADO", QStringLiteral("NUEVO LEON")},
+                               {"DELEGACION", QString()},
+                               {"CP", QStringLiteral("64060")},
+                               {"RFC", r.rfc},
+                               {"PAIS", QStringLiteral("MEXICO")},
+                               {"PLAZO", 30},
+                               {"OBSERVACIONES", r.observaciones},
+                               {"RETIVA", QStringLiteral("0")},
+                               {"RETISR", QStringLiteral("0")},
+                               {"PORCENTAJEIVA", 16},
+                               {"PAGARE", r.pagare},
+                               {"GARANTIA", r.garantia},
+                               {"SERVICIO", r.servicio},
+                               {"PROMOCION", r.promocion},
+                               {"CUPON", r.cupon},
+                               {"METODOPAGO", r.metodoPago},
+                               {"LUGAREXPEDICION", QStringLiteral("64000")},
+                               {"REGIMEN", QStringLiteral("601")},
+                               {"FORMAPAGO", r.formaPago},
+                               {"TIPODECOMPROBANTE", r.tipo},
+                               {"COMP_RELACIONADOS", r.relacionados},
+                               {"RESIDENCIAFISCAL", QString()},
+                               {"USOCFDI", QStringLiteral("G03")},
+                               {"TOTALIMPUESTOSTRASLADADOS", QStringLiteral("1600")},
+                               {"TOTALIMPUESTOSRETENIDOS", QStringLiteral("0")},
+                               {"EXPORTACION", QStringLiteral("01")},
+                               {"REGIMENFISCALRECEPTOR", QStringLiteral("612")},
+                               {"VERSIONCFDI", r.version},
+                               {"COMPLEMENTO", r.complemento},
+                               {"ADDENDA", QStringLiteral("<addenda/>")}});
+        int partida = 0;
+        for (const Linea &l : r.lineas) {
+            ++partida;
+            inserta("DETHONORARIOS", {{"SERIE", r.serie},
+                                      {"FOLIO", r.folio},
+                                      {"PARTIDA", partida},
+                                      {"CONTROL", partida},
+                                      {"CANTIDAD", l.cantidad},
+                                      {"ARTICULO", QStringLiteral("RENTA")},
+                                      {"DESCRIPCION", l.descripcion},
+                                      {"PRECIO", l.precio},
+                                      {"IMPORTE", l.importe},
+                                      {"UNIDAD", QStringLiteral("SERVICIO")},
+                                      {"DESCUENTOART", QStringLiteral("0")},
+                                      {"CLAVEUNIDAD", l.claveUnidad},
+                                      {"CLAVEPRODSERV", l.claveProdServ},
+                                      {"OBJETOIMP", l.objetoImp},
+                                      {"CLAVEPREDIAL", l.clavePredial}});
+            int p = 0;
+            for (const QStringList &i : l.impuestos)
+                inserta("IMPUESTOS", {{"SERIE", r.serie},
+                                      {"FOLIO", r.folio},
+                                      {"CONTROL", partida},
+                                      {"PARTIDA", ++p},
+                                      {"RETENCIONOTRASLADO", i.at(0)},
+                                      {"BASE", l.importe},
+                                      {"IMPUESTO", i.at(1)},
+                                      {"TIPOFACTOR", i.at(2)},
+                                      {"TASAOCUOTA", i.at(3)},
+                                      {"IMPORTE", i.at(4)}});
+        }
+        auto qr = platform::qr::encodeFile(textoQr(r).toUtf8(), "PNG");
+        ASSERT_TRUE(qr.ok());
+        const QString sello = QString(QStringLiteral("SELLOEMISOR")).repeated(30);
+        inserta(
+            "DATOSELECTRONICA",
+            {{"SERIE", r.serie},
+             {"FOLIO", r.folio},
+             {"CADENAORIG", QStringLiteral("||4.0|A|125||")},
+             {"SELLO", r.timbrado ? QVariant(sello) : QVariant()},
+             {"CERTIFICADO", QStringLiteral("MIIcertificado")},
+             {"NOCERTIFICADO", QStringLiteral("30001000000500003416")},
+             {"UUID", r.timbrado ? QVariant(r.uuid) : QVariant()},
+             {"FECHATIMBRADO", r.timbrado ? QVariant(QStringLiteral("2024-01-15T10:31:00")) : QVariant()},
+             {"SELLOSAT",
+              r.timbrado ? QVariant(QString(QStringLiteral("SELLOSAT")).repeated(40)) : QVariant()},
+             {"CERTIFICADOSAT", r.timbrado ? QVariant(QStringLiteral("30001000000400002495")) : QVariant()},
+             {"TIMBRADO", r.timbrado
+                              ? QVariant(QStringLiteral(
+                                    "<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/"
+                                    "TimbreFiscalDigital\" Version=\"1.1\" RfcProvCertif=\"SPR190613I52\"/>"))
+                              : QVariant()},
+             {"IMGCBBPAC", r.timbrado ? QVariant(*qr) : QVariant()}});
+    }
+
+    static QString herramienta(const char *nombre)
+    {
+        return QStandardPaths::findExecutable(QString::fromLatin1(nombre));
+    }
+
+    static QString corre(const QString &programa, const QStringList &args)
+    {
+        QProcess p;
+        p.start(programa, args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    platform::RecordingSink m_sink;
+    QTemporaryDir m_dir;
+    std::unique_ptr<printing::ui::EntornoImpresion> m_entorno;
+};
+
+// The items a page printed for a control, by its name.
+inline QList<const platform::report::PageItem *> elementos(const platform::report::Document &d,
+                                                           const QString &nombre)
+{
+    QList<const platform::report::PageItem *> out;
+    for (const auto &p : d.pages)
+        for (const auto &i : p.items)
+            if (i.name == nombre)
+                out << &i;
+    return out;
+}
+
+inline QString texto(const platform::report::Document &d, const char *nombre)
+{
+    const auto e = elementos(d, QString::fromLatin1(nombre));
+    return e.isEmpty() ? QStringLiteral("<no impreso>") : e.first()->text;
+}
+
+} // namespace pruebaimpresion
