@@ -69,8 +69,6 @@ platform::Result<std::optional<Emisor>> leeEmisor(platform::db::Db &db,
 platform::Result<std::optional<SucursalGuardada>> leeSucursalEmisor(platform::db::Db &db);
 // "601 - General de Ley..." for a regime code of the catalog; nothing when the catalog lacks it.
 platform::Result<std::optional<QString>> ConsultaRegimen(platform::db::Db &db, const QString &clave);
-// "code - description" of every regime, in code order.
-platform::Result<QStringList> listaRegimenes(platform::db::Db &db);
 platform::Result<bool> existeRegimen(platform::db::Db &db, const QString &clave);
 
 // The mail and PAC passwords of the issuer for the senders and the PAC clients, wherever they

@@ -380,19 +380,6 @@ Result<std::optional<QString>> ConsultaRegimen(Db &db, const QString &clave)
     return texto;
 }
 
-Result<QStringList> listaRegimenes(Db &db)
-{
-    auto rows = db.query(QStringLiteral(
-        "SELECT C_REGIMENFISCAL, DESCRIPCION FROM CAT_REGIMENFISCAL ORDER BY C_REGIMENFISCAL ASC"));
-    if (!rows)
-        return rows.error();
-    QStringList out;
-    for (const auto &r : *rows)
-        out << r.text(QStringLiteral("C_REGIMENFISCAL")) + QStringLiteral(" - ") +
-                   r.text(QStringLiteral("DESCRIPCION"));
-    return out;
-}
-
 Result<bool> existeRegimen(Db &db, const QString &clave)
 {
     auto v = db.scalar(

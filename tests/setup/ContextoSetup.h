@@ -76,6 +76,18 @@ protected:
         ASSERT_NE(w, nullptr);
         QTest::keyClick(w, Qt::Key_Space);
     }
+    // Typed one key at a time, characters outside ASCII (ñ, á) too.
+    static void teclea(QWidget *w, const QString &texto)
+    {
+        for (const QChar c : texto) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(w, char(c.unicode()));
+            } else {
+                const auto tecla = Qt::Key(c.toUpper().unicode());
+                QTest::sendKeyEvent(QTest::Click, w, tecla, QString(c), Qt::NoModifier);
+            }
+        }
+    }
     static void activa(QWidget *w)
     {
         QEvent e(QEvent::WindowActivate);

@@ -436,9 +436,6 @@ TEST_P(EmisorDbTest, theRegimeIsLookedUpByItsCode)
 {
     ejecuta(QStringLiteral("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES "
                            "('612', 'Personas Físicas'), ('601', 'General de Ley Personas Morales')"));
-    EXPECT_EQ(listaRegimenes(db()).valueOr({}),
-              (QStringList{QStringLiteral("601 - General de Ley Personas Morales"),
-                           QStringLiteral("612 - Personas Físicas")}));
     EXPECT_EQ(ConsultaRegimen(db(), QStringLiteral("612")).valueOr({}),
               std::optional<QString>(QStringLiteral("612 - Personas Físicas")));
     EXPECT_FALSE(ConsultaRegimen(db(), QStringLiteral("999"))->has_value());
