@@ -1,0 +1,278 @@
+#include "masterdata/ui/frmGridArticulos.h"
+
+#include "masterdata/ArticuloDb.h"
+#include "masterdata/ui/frmArticulos.h"
+#include "masterdata/ui/frmClientes.h"
+#include "shell/Contexto.h"
+#include "shell/ErrorGeneral.h"
+#include "shell/FiltrosTecla.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace masterdata::ui {
+
+namespace {
+
+constexpr int kTwipsPorPixel = 15;
+
+struct Columna {
+    const char *encabezado;
+    int ancho; // twips; 0 hides the column, which still carries its value
+};
+
+const Columna kColumnas[] = {
+    {"CLAVE", 700},       {"ARTICULO", 1500},      {"DESCRIPCION", 3800}, {"PRECIO", 1100},
+    {"UNIDAD", 0},        {"GRAVADO", 1100},       {"PGRAVADO", 1100},    {"DESCRIPDESCUENTO", 1100},
+    {"PDESCUENTO", 1100}, {"CLAVEPRODSERV", 1100}, {"CLAVEUNIDAD", 1100}, {"ObjetoImp", 0},
+};
+constexpr int kColumnaPrecio = 3;
+
+QPointer<frmGridArticulos> g_ventana;
+
+} // namespace
+
+frmGridArticulos *frmGridArticulos::Muestra(shell::Contexto &ctx, QWidget *desde)
+{
+    if (g_ventana) {
+        QWidget *ventana = g_ventana;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(g_ventana->parentWidget())) {
+            ventana = sub;
+            if (sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
+        }
+        ventana->show();
+        ventana->raise();
+        ventana->activateWindow();
+        return g_ventana;
+    }
+    g_ventana = new frmGridArticulos(ctx);
+    g_ventana->setAttribute(Qt::WA_DeleteOnClose);
+    muestraJuntoA(g_ventana, desde);
+    return g_ventana;
+}
+
+frmGridArticulos::frmGridArticulos(shell::Contexto &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmGridArticulos"));
+    setWindowTitle(QStringLiteral("Catálogo de Artículos"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    Label1 = new QLabel(QStringLiteral("Buscar por:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont negrita = Label1->font();
+    negrita.setBold(true);
+    Label1->setFont(negrita);
+    cmbBuscar = new QComboBox(this);
+    cmbBuscar->setObjectName(QStringLiteral("cmbBuscar"));
+    cmbBuscar->addItems(itemsBusquedaArticulo());
+    cmbBuscar->setFixedWidth(1200 / kTwipsPorPixel);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setMinimumWidth(5070 / kTwipsPorPixel);
+    instalaFiltroTeclas(Text1, shell::Mayusculas);
+    DataGrid1 = new QTableView(this);
+    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    m_modelo = new QStandardItemModel(0, int(std::size(kColumnas)), this);
+    for (int i = 0; i < int(std::size(kColumnas)); ++i)
+        m_modelo->setHorizontalHeaderItem(i, new QStandardItem(QLatin1String(kColumnas[i].encabezado)));
+    DataGrid1->setModel(m_modelo);
+    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->setMinimumSize(7545 / kTwipsPorPixel, 5400 / kTwipsPorPixel);
+    cmdAgregar = new QPushButton(QStringLiteral("&Agregar"), this);
+    cmdAgregar->setObjectName(QStringLiteral("cmdAgregar"));
+    cmdModificar = new QPushButton(QStringLiteral("&Modificar"), this);
+    cmdModificar->setObjectName(QStringLiteral("cmdModificar"));
+    cmdEliminar = new QPushButton(QStringLiteral("&Eliminar"), this);
+    cmdEliminar->setObjectName(QStringLiteral("cmdEliminar"));
+    Command1 = new QPushButton(QStringLiteral("Salir"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setVisible(false);
+    auto *esc = new QAction(this);
+    esc->setShortcut(Qt::Key_Escape);
+    esc->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(esc);
+
+    auto *busqueda = new QHBoxLayout;
+    busqueda->addWidget(Label1);
+    busqueda->addWidget(cmbBuscar);
+    busqueda->addWidget(Text1, 1);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(cmdAgregar);
+    botones->addWidget(cmdModificar);
+    botones->addWidget(cmdEliminar);
+    auto *principal = new QVBoxLayout(this);
+    principal->addLayout(busqueda);
+    principal->addWidget(DataGrid1, 1);
+    principal->addLayout(botones);
+
+    connect(Text1, &QLineEdit::textChanged, this, &frmGridArticulos::Text1_Change);
+    connect(cmdAgregar, &QPushButton::clicked, this, &frmGridArticulos::cmdAgregar_Click);
+    connect(cmdModificar, &QPushButton::clicked, this, &frmGridArticulos::cmdModificar_Click);
+    connect(cmdEliminar, &QPushButton::clicked, this, &frmGridArticulos::cmdEliminar_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmGridArticulos::Command1_Click);
+    connect(esc, &QAction::triggered, this, &frmGridArticulos::Command1_Click);
+
+    move(0, 0);
+    recarga();
+}
+
+void frmGridArticulos::recarga()
+{
+    auto articulos = readArticulos(m_ctx.db());
+    if (!articulos) {
+        shell::MuestraErrorGeneral(m_ctx.sink, articulos.error().code, articulos.error(),
+                                   m_ctx.ErrorInsercion);
+        return;
+    }
+    muestra(*articulos);
+    InicializarGridArticulos();
+}
+
+void frmGridArticulos::muestra(const QList<Articulo> &articulos)
+{
+    m_filas = articulos;
+    m_modelo->removeRows(0, m_modelo->rowCount());
+    for (const auto &a : articulos) {
+        const QStringList textos = {QString::number(a.id),  a.articulo,         a.descripcion,
+                                    precioLista(a.precio),  a.unidad,           QString::number(a.gravado),
+                                    a.pgravado.toGeneral(), a.descripDescuento, a.pdescuento.toGeneral(),
+                                    a.claveProdServ,        a.claveUnidad,      a.objetoImp};
+        QList<QStandardItem *> fila;
+        for (const QString &t : textos)
+            fila << new QStandardItem(t);
+        fila.at(kColumnaPrecio)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_modelo->appendRow(fila);
+    }
+    if (!m_filas.isEmpty())
+        DataGrid1->setCurrentIndex(m_modelo->index(0, 0));
+}
+
+void frmGridArticulos::AjustarColumnasArticulos()
+{
+    for (int i = 0; i < int(std::size(kColumnas)); ++i) {
+        DataGrid1->setColumnHidden(i, kColumnas[i].ancho == 0);
+        if (kColumnas[i].ancho > 0)
+            DataGrid1->setColumnWidth(i, kColumnas[i].ancho / kTwipsPorPixel);
+    }
+}
+
+void frmGridArticulos::InicializarGridArticulos()
+{
+    AjustarColumnasArticulos();
+    cmbBuscar->setCurrentIndex(0);
+}
+
+std::optional<Articulo> frmGridArticulos::articuloActual() const
+{
+    const int fila = DataGrid1->currentIndex().row();
+    if (fila < 0 || fila >= m_filas.size())
+        return std::nullopt;
+    return m_filas.at(fila);
+}
+
+void frmGridArticulos::Text1_Change()
+{
+    const auto campo = busquedaArticulo(cmbBuscar->currentText());
+    if (!campo)
+        return;
+    auto articulos = buscaArticulos(m_ctx.db(), *campo, Text1->text());
+    if (!articulos) {
+        shell::MuestraErrorGeneral(m_ctx.sink, articulos.error().code, articulos.error(),
+                                   m_ctx.ErrorInsercion);
+        return;
+    }
+    muestra(*articulos);
+    AjustarColumnasArticulos();
+}
+
+void frmGridArticulos::cmdAgregar_Click()
+{
+    if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_agregar_articulos)) {
+        m_ctx.sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+        return;
+    }
+    abreEditor(1);
+}
+
+void frmGridArticulos::cmdModificar_Click()
+{
+    abreEditor(2);
+}
+
+void frmGridArticulos::cmdEliminar_Click()
+{
+    abreEditor(3);
+}
+
+void frmGridArticulos::abreEditor(int accion)
+{
+    std::optional<Articulo> actual;
+    if (accion != 1) {
+        actual = articuloActual();
+        if (!actual)
+            return;
+    }
+    // There is one editor: while it is open, a new request brings it forward and changes nothing
+    // of what the operator has entered in it.
+    if (m_editor && m_editor->isVisible()) {
+        m_editor->raise();
+        m_editor->activateWindow();
+        return;
+    }
+    auto *editor = new frmArticulos(m_ctx, accion, actual ? actual->id : 0);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    if (actual) {
+        Articulo a = *actual;
+        // The SAT keys reach the editor as catalog codes, also when stored as descriptions.
+        for (auto [campo, catalogo] : {std::pair{&Articulo::claveProdServ, CatalogoClaves::ClaveProdServ},
+                                       std::pair{&Articulo::claveUnidad, CatalogoClaves::ClaveUnidad}}) {
+            auto clave = TraeClaveCatalogo(m_ctx.db(), a.*campo, catalogo);
+            if (!clave) {
+                shell::MuestraErrorGeneral(m_ctx.sink, clave.error().code, clave.error(),
+                                           m_ctx.ErrorInsercion);
+                editor->deleteLater();
+                return;
+            }
+            a.*campo = *clave;
+        }
+        editor->EscribeArticulo(a);
+        editor->DespliegaCampos();
+    }
+    m_editor = editor;
+    editor->show();
+}
+
+void frmGridArticulos::Command1_Click()
+{
+    cierraVentana(this);
+}
+
+bool frmGridArticulos::event(QEvent *e)
+{
+    // Coming back to the window (after the editor, for one) shows every article again.
+    if (e->type() == QEvent::WindowActivate && isWindow())
+        recarga();
+    // Inside the main window's work area the sub-window is what becomes active.
+    if (e->type() == QEvent::ParentChange) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, &frmGridArticulos::recarga,
+                    Qt::UniqueConnection);
+    }
+    return QWidget::event(e);
+}
+
+} // namespace masterdata::ui
