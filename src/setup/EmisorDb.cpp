@@ -54,10 +54,21 @@ Result<QVariant> entero(const QString &texto, const char *campo)
     return QVariant(n);
 }
 
-Result<QVariant> sellado(const QString &password, const SecretStore *secretos)
+// What the issuer row holds now of a password.
+struct Guardadas {
+    QString correo;
+    QString pac;
+};
+
+// A sealed password this workstation cannot open (another operator's key) was shown as an empty
+// box: an empty box then keeps it rather than wipe it.
+Result<QVariant> sellado(const QString &password, const QString &guardado, const SecretStore *secretos)
 {
-    if (password.isEmpty())
+    if (password.isEmpty()) {
+        if (SecretStore::isSealed(guardado) && !(secretos && secretos->decrypt(guardado)))
+            return QVariant(guardado);
         return texto(QString());
+    }
     if (secretos == nullptr)
         return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
                      QStringLiteral("No se puede guardar la contraseña"),
@@ -78,7 +89,7 @@ using Columnas = QList<std::pair<QString, QVariant>>;
 // The 55 columns of the issuer row with their values, in the order of the statements. CUANDO
 // takes the server's time in the statement itself.
 Result<Columnas> columnasVarsis(const Emisor &e, bool actualiza, const SesionUsuario &sesion,
-                                const SecretStore *secretos)
+                                const Guardadas &guardadas, const SecretStore *secretos)
 {
     auto limiteDia = entero(e.limiteDia, "LimiteDia");
     auto limiteDiaFolio = entero(e.limiteDiaFolio, "LimiteDiaFolio");
@@ -92,10 +103,10 @@ Result<Columnas> columnasVarsis(const Emisor &e, bool actualiza, const SesionUsu
     if (!interes)
         return Error{ErrorKind::Validation, QStringLiteral("setup.numero"),
                      QStringLiteral("El campo Pinteres debe ser numérico"), interes.error().detail};
-    auto passwordCorreo = sellado(e.passwordCorreo, secretos);
+    auto passwordCorreo = sellado(e.passwordCorreo, guardadas.correo, secretos);
     if (!passwordCorreo)
         return passwordCorreo.error();
-    auto passwordPac = sellado(e.passwordPac, secretos);
+    auto passwordPac = sellado(e.passwordPac, guardadas.pac, secretos);
     if (!passwordPac)
         return passwordPac.error();
     const auto recorta = [&](const QString &t) { return actualiza ? t.trimmed() : t; };
@@ -405,7 +416,15 @@ Status guardaEmisor(Db &db, int opcion, const Emisor &emisor, const SucursalEmis
     if (opcion != 1 && opcion != 2)
         return Status::success();
     const bool modifica = opcion == 2;
-    auto varsis = columnasVarsis(emisor, modifica, sesion, secretos);
+    auto actuales = db.query(db.limit(QStringLiteral("SELECT PASSWORDCORREO, PASSWORDPAC FROM VARSIS"), 1));
+    if (!actuales)
+        return actuales.error();
+    Guardadas guardadas;
+    if (!actuales->isEmpty()) {
+        guardadas.correo = actuales->first().text(QStringLiteral("PASSWORDCORREO"));
+        guardadas.pac = actuales->first().text(QStringLiteral("PASSWORDPAC"));
+    }
+    auto varsis = columnasVarsis(emisor, modifica, sesion, guardadas, secretos);
     if (!varsis)
         return varsis.error();
     const Columnas suc = columnasSucursal(emisor, sucursal, modifica, sesion);

@@ -408,6 +408,26 @@ TEST_P(EmisorDbTest, aFailedWriteKeepsTheRowsThatWereThere)
     EXPECT_FALSE(guardaEmisor(db(), 2, emisor(), sucursal(), sesion, nullptr).ok());
 }
 
+TEST_P(EmisorDbTest, aPasswordSealedOnAnotherWorkstationSurvivesASaveThatCannotShowIt)
+{
+    guarda(1);
+    const QString pac = var("PASSWORDPAC").toString();
+    auto otro = platform::settings::SecretStore::open(carpeta.filePath(QStringLiteral("otro")));
+    ASSERT_TRUE(otro.ok());
+    auto leido = leeEmisor(db(), &*otro);
+    ASSERT_TRUE(leido.ok() && leido->has_value());
+    EXPECT_EQ((*leido)->passwordPac, QString()) << "not readable here";
+    ASSERT_TRUE(guardaEmisor(db(), 2, **leido, sucursal(), sesion, &*otro).ok());
+    EXPECT_EQ(var("PASSWORDPAC").toString(), pac);
+    EXPECT_EQ(PasswordPacEmisor(db(), secretos.get()).valueOr({}), QStringLiteral("pac-secreto"));
+
+    // Where it can be read, emptying the box empties the password.
+    Emisor e = emisor();
+    e.passwordPac.clear();
+    ASSERT_TRUE(guardaEmisor(db(), 2, e, sucursal(), sesion, secretos.get()).ok());
+    EXPECT_EQ(var("PASSWORDPAC").toString(), QString());
+}
+
 TEST_P(EmisorDbTest, rowsOfEarlierEditionsLoadWithTheirNullsAndClearPasswords)
 {
     EXPECT_FALSE(leeEmisor(db(), secretos.get())->has_value());
