@@ -81,21 +81,23 @@ platform::Result<QList<ImpuestoLocal>> LeeImpuestosLocales(platform::db::Db &db,
                                                            int folio);
 
 // Line taxes summed per tax (as stored: a code such as "002" or a name such as "IVA") and, for
-// transferred taxes, per factor type; only taxes the SAT catalog knows by code or name count.
+// transferred taxes, per factor type; only taxes the SAT catalog knows by name (or by code, with
+// `porCodigo`, as CFDI 4.0 documents store them) count.
 struct SumaImpuesto {
     QString impuesto;
     QString tipoFactor;
     platform::Decimal importe;
 };
 platform::Result<QList<SumaImpuesto>> LeeImpuestosTrasladados(platform::db::Db &db, const QString &serie,
-                                                              int folio);
+                                                              int folio, bool porCodigo = true);
 platform::Result<QList<SumaImpuesto>> LeeImpuestosRetenidos(platform::db::Db &db, const QString &serie,
-                                                            int folio);
+                                                            int folio, bool porCodigo = true);
 
 // The tax summary of the totals footer: one line per tax and kind (transferred, exempt,
 // retained). A line shows when the document has a line tax of its tax and kind, even at zero.
 // IVA transferred is any tax whose text contains "IVA" or "002"; IEPS is "IEPS" or "003"; ISR is
-// "ISR" or "001". Retained rows of one tax stored both as code and as name add up.
+// "ISR" or "001" (without `porCodigo`, the CFDI 3.3 documents', by name only). Retained rows of one
+// tax stored both as code and as name add up.
 struct ResumenImpuestos {
     platform::Decimal ivaTrasladado;
     platform::Decimal iepsTrasladado;
@@ -120,7 +122,7 @@ struct ResumenImpuestos {
     bool muestraIepsRetenido() const { return hayIepsRetenido || !iepsRetenido.isZero(); }
     bool muestraIsrRetenido() const { return hayIsrRetenido || !isrRetenido.isZero(); }
 };
-ResumenImpuestos ResumeImpuestos(const QList<SumaImpuesto> &trasladados,
-                                 const QList<SumaImpuesto> &retenidos);
+ResumenImpuestos ResumeImpuestos(const QList<SumaImpuesto> &trasladados, const QList<SumaImpuesto> &retenidos,
+                                 bool porCodigo = true);
 
 } // namespace printing

@@ -206,14 +206,16 @@ namespace {
 // Line taxes of one kind that the tax catalog knows by code or by name (letter case ignored, as
 // the stored names were compared), summed per tax (and per factor type when asked).
 platform::Result<QList<SumaImpuesto>> sumaImpuestos(platform::db::Db &db, const QString &serie, int folio,
-                                                    const QString &tipo, bool porFactor)
+                                                    const QString &tipo, bool porFactor, bool porCodigo)
 {
+    QString enlace = db.ciEquals(QStringLiteral("A.IMPUESTO"), QStringLiteral("B.DESCRIPCION"));
+    if (porCodigo)
+        enlace += QStringLiteral(" OR ") +
+                  db.ciEquals(QStringLiteral("A.IMPUESTO"), QStringLiteral("B.C_IMPUESTO"));
     const QString sql =
         QStringLiteral(
             "SELECT A.IMPUESTO,A.TIPOFACTOR,A.IMPORTE FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON (") +
-        db.ciEquals(QStringLiteral("A.IMPUESTO"), QStringLiteral("B.DESCRIPCION")) + QStringLiteral(" OR ") +
-        db.ciEquals(QStringLiteral("A.IMPUESTO"), QStringLiteral("B.C_IMPUESTO")) +
-        QStringLiteral(") WHERE A.SERIE=? AND A.FOLIO=? AND ") +
+        enlace + QStringLiteral(") WHERE A.SERIE=? AND A.FOLIO=? AND ") +
         db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("?"));
     auto r = db.query(sql, {clave(serie), folio, tipo});
     if (!r)
@@ -240,15 +242,15 @@ platform::Result<QList<SumaImpuesto>> sumaImpuestos(platform::db::Db &db, const 
 } // namespace
 
 platform::Result<QList<SumaImpuesto>> LeeImpuestosTrasladados(platform::db::Db &db, const QString &serie,
-                                                              int folio)
+                                                              int folio, bool porCodigo)
 {
-    return sumaImpuestos(db, serie, folio, QStringLiteral("Traslado"), true);
+    return sumaImpuestos(db, serie, folio, QStringLiteral("Traslado"), true, porCodigo);
 }
 
 platform::Result<QList<SumaImpuesto>> LeeImpuestosRetenidos(platform::db::Db &db, const QString &serie,
-                                                            int folio)
+                                                            int folio, bool porCodigo)
 {
-    return sumaImpuestos(db, serie, folio, QStringLiteral("Retencion"), false);
+    return sumaImpuestos(db, serie, folio, QStringLiteral("Retencion"), false, porCodigo);
 }
 
 } // namespace printing

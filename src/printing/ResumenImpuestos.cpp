@@ -6,24 +6,25 @@ using platform::Decimal;
 
 namespace {
 
-bool esIvaTrasladado(const QString &t)
+bool esIvaTrasladado(const QString &t, bool porCodigo)
 {
-    return t.contains(QLatin1String("IVA")) || t.contains(QLatin1String("002"));
+    return t.contains(QLatin1String("IVA")) || (porCodigo && t.contains(QLatin1String("002")));
 }
 
-bool es(const QString &t, const char *nombre, const char *codigo)
+bool es(const QString &t, const char *nombre, const char *codigo, bool porCodigo)
 {
-    return t == QLatin1String(nombre) || t == QLatin1String(codigo);
+    return t == QLatin1String(nombre) || (porCodigo && t == QLatin1String(codigo));
 }
 
 } // namespace
 
-ResumenImpuestos ResumeImpuestos(const QList<SumaImpuesto> &trasladados, const QList<SumaImpuesto> &retenidos)
+ResumenImpuestos ResumeImpuestos(const QList<SumaImpuesto> &trasladados, const QList<SumaImpuesto> &retenidos,
+                                 bool porCodigo)
 {
     ResumenImpuestos r;
     for (const SumaImpuesto &s : trasladados) {
         const bool exento = s.tipoFactor == QLatin1String("Exento");
-        if (esIvaTrasladado(s.impuesto) && !exento) {
+        if (esIvaTrasladado(s.impuesto, porCodigo) && !exento) {
             if (s.importe.isZero() && r.ivaTrasladado.isZero()) {
                 r.hayIvaTrasladado = true;
             } else {
@@ -31,21 +32,21 @@ ResumenImpuestos ResumeImpuestos(const QList<SumaImpuesto> &trasladados, const Q
                 r.hayIvaTrasladado = false;
             }
         }
-        if (es(s.impuesto, "IEPS", "003") && !exento) {
+        if (es(s.impuesto, "IEPS", "003", porCodigo) && !exento) {
             if (!(s.importe.isZero() && r.iepsTrasladado.isZero()))
                 r.iepsTrasladado += s.importe;
             r.hayIepsTrasladado = true;
         }
-        if (es(s.impuesto, "ISR", "001") && !exento) {
+        if (es(s.impuesto, "ISR", "001", porCodigo) && !exento) {
             if (!(s.importe.isZero() && r.isrTrasladado.isZero()))
                 r.isrTrasladado += s.importe;
             r.hayIsrTrasladado = true;
         }
-        if (esIvaTrasladado(s.impuesto) && exento)
+        if (esIvaTrasladado(s.impuesto, porCodigo) && exento)
             r.ivaExento = true;
-        if (es(s.impuesto, "IEPS", "003") && exento)
+        if (es(s.impuesto, "IEPS", "003", porCodigo) && exento)
             r.iepsExento = true;
-        if (es(s.impuesto, "ISR", "001") && exento)
+        if (es(s.impuesto, "ISR", "001", porCodigo) && exento)
             r.isrExento = true;
     }
     struct Retenido {
@@ -61,7 +62,7 @@ ResumenImpuestos ResumeImpuestos(const QList<SumaImpuesto> &trasladados, const Q
     };
     for (const SumaImpuesto &s : retenidos)
         for (const Retenido &t : tipos)
-            if (es(s.impuesto, t.nombre, t.codigo)) {
+            if (es(s.impuesto, t.nombre, t.codigo, porCodigo)) {
                 if (s.importe.isZero() && (r.*t.importe).isZero())
                     r.*t.hay = true;
                 else

@@ -191,14 +191,21 @@ TEST_P(ArFactura40Test, lineWithoutPropertyAccountShrinks)
 {
     Linea con;
     con.clavePredial = QStringLiteral("CP-9");
+    Linea sinImpuestos;
+    sinImpuestos.objetoImp = QStringLiteral("01");
     Recibo r;
-    r.lineas = {con, Linea()};
+    r.lineas = {con, sinImpuestos};
     const Corrida k = imprime(r);
     EXPECT_EQ(k.f->sec("Detail").height, 585);
     EXPECT_FALSE(k.c("SubClavPredial").visible);
-    r.lineas = {Linea(), con};
-    const Corrida k2 = imprime(r);
+    // A line without property account still shows its taxes.
+    r.lineas = {con, Linea()};
+    const Corrida conImpuestos = imprime(r);
+    EXPECT_EQ(conImpuestos.f->sec("Detail").height, conImpuestos.c("SubImpuestos").bottom());
+    EXPECT_EQ(elementos(*conImpuestos.doc, QStringLiteral("txtImporteImpuesto")).size(), 2);
     // A later line with a property account shows it again.
+    r.lineas = {sinImpuestos, con};
+    const Corrida k2 = imprime(r);
     EXPECT_EQ(k2.f->sec("Detail").height, 1185);
     EXPECT_EQ(texto(*k2.doc, "txtFechaPedimento"), QStringLiteral("CP-9"));
 }

@@ -1,13 +1,94 @@
 #include "printing/ui/ArFactura33.h"
 
+#include "printing/ConsultasReporte.h"
+
 namespace printing::ui {
 
-platform::Result<std::unique_ptr<ReporteFactura>> CreaFactura33(EntornoImpresion &)
+using platform::report::Control;
+
+platform::Result<std::unique_ptr<ArFactura33>> ArFactura33::crea(EntornoImpresion &entorno)
 {
-    return platform::Error{platform::ErrorKind::Internal,
-                           QStringLiteral("printing.cfdi33"),
-                           QStringLiteral("El formato CFDI 3.3 no está disponible"),
-                           {}};
+    auto diseno = CargaDiseno(QStringLiteral("ArFactura33"));
+    if (!diseno)
+        return diseno.error();
+    std::unique_ptr<ArFactura33> r(new ArFactura33(entorno, std::move(*diseno)));
+    r->conectaEventos();
+    r->m_alturaDetalle = r->sec("Detail").height;
+    return r;
+}
+
+platform::Result<std::unique_ptr<ReporteFactura>> CreaFactura33(EntornoImpresion &entorno)
+{
+    auto r = ArFactura33::crea(entorno);
+    if (!r)
+        return r.error();
+    return std::unique_ptr<ReporteFactura>(std::move(*r));
+}
+
+void ArFactura33::ReportHeader_Format()
+{
+    Control &expedido = ctl("txtExpedidoEn");
+    if (const auto lugar = SucursalPorCodigoPostal(m_e.db, expedido.text.trimmed()); !lugar)
+        anota(lugar.error());
+    else if (*lugar)
+        expedido.text = (*lugar)->ciudad + QStringLiteral(", ") + (*lugar)->estado;
+}
+
+void ArFactura33::Detail_Format()
+{
+    paginasDetalle();
+    saltoAddenda();
+    lineasSinCantidad();
+    titulosDeRetenciones();
+    posicionTotal();
+    letraPagare();
+    cuentaPredial(m_alturaDetalle);
+    if (m_e.DetalleImpuestosPDF == 1) {
+        if (const auto control = m_reporte->fields().decimal(QStringLiteral("CONTROL")).toInt64()) {
+            const Consulta c = ConsultaImpuestosPartida(sSerie, lFolio, *control);
+            if (const auto hay = TieneFilas(m_e.db, c)) {
+                // A line without taxes shows none, not the taxes of the line before it.
+                if (*hay)
+                    pon("SubImpuestos", hijo(m_impuestosPartida, "ArImpuestosPartida"), c);
+                else
+                    quita("SubImpuestos");
+            }
+        }
+    }
+    datosAduanales();
+    alturaDetalle();
+    ++PartidasFormateadas;
+}
+
+void ArFactura33::GroupFooter1_Format()
+{
+    documentosRelacionados();
+}
+
+void ArFactura33::GroupFooter2_Format()
+{
+    // The seal's title belongs to the last page, where this footer prints.
+    ctl("Label30").visible = true;
+    if (ctl("PageBreak1").enabled)
+        sec("PageHeader").visible = false;
+    const auto monedas = MonedasDocumento(m_e.db, QStringLiteral("I"), sSerie, lFolio);
+    if (!monedas)
+        anota(monedas.error());
+    const QStringList lasMonedas = monedas ? *monedas : QStringList();
+    totalesEnEuros(lasMonedas);
+    resumenImpuestos(false);
+    columnaImpuestos();
+    colocaFila("lblTituloIsrRet", "lblTituloIsrRet",
+               {"txtDescTraslados", "txtTasaTraslado", "lblporc1", "txtTotalTraslados"});
+    colocaFila("txtDescTraslados", "txtDescTraslados",
+               {"txtDescRetenciones", "txtTasaRetenciones", "lblporc2", "txtRetenciones"});
+    const Control &retencion = ctl("txtDescRetenciones");
+    const int total = (retencion.visible ? retencion.top + retencion.height : retencion.top) + 50;
+    ctl("Label20").top = total;
+    ctl("Field28").top = total;
+    const int inferior = lineaInferior(0);
+    mascarasResumen(lasMonedas);
+    bloqueSellos(inferior, "Field54");
 }
 
 } // namespace printing::ui

@@ -12,7 +12,6 @@ using platform::report::Control;
 
 namespace {
 
-const QString kMascaraEuro = QStringLiteral("€###,###,##0.00");
 const QString kMascaraPeso = QStringLiteral("$###,###,##0.00");
 
 struct Casilla {
@@ -152,28 +151,15 @@ void ArFactura40::Detail_Format()
     else
         quita("SubImpuestos");
 
-    datosAduanales(m_alturaDetalle);
+    datosAduanales();
+    alturaDetalle();
     ComplementoDocumento = f.text(QStringLiteral("Complemento"));
     ++PartidasFormateadas;
 }
 
 void ArFactura40::GroupFooter1_Format()
 {
-    if (DRelacionados == 1) {
-        if (!m_docRelacionados) {
-            auto creado = ArDocRelacionados::crea(m_e.db);
-            if (!creado) {
-                anota(creado.error());
-            } else {
-                m_docRelacionados = std::move(*creado);
-                m_docRelacionados->alFallar = [this](const platform::Error &e) { anota(e); };
-            }
-        }
-        if (m_docRelacionados) {
-            m_docRelacionados->asigna(ConsultaDocRelacionados(sSerie, lFolio));
-            ctl("SubRelacionados").subReport = &m_docRelacionados->reporte();
-        }
-    }
+    documentosRelacionados();
     if (ComplementoDocumento == QLatin1String("IEDU")) {
         ctl("SubIEDU").visible = true;
         pon("SubIEDU", hijo(m_iedu, "ArIEDU"), ConsultaIEDU(sSerie, lFolio));
@@ -189,27 +175,19 @@ void ArFactura40::GroupFooter2_Format()
     ctl("Label30").visible = true;
     if (ctl("PageBreak1").enabled)
         sec("PageHeader").visible = false;
-    totalesEnEuros();
-    impuestosLocales();
-    resumenImpuestos();
-    reacomodaColumnaImpuestos();
-    const int inferior = lineaInferior();
-    mascarasResumen();
-    formaDePagoYSellos(inferior);
-}
-
-void ArFactura40::totalesEnEuros()
-{
     const auto monedas = MonedasDocumento(m_e.db, TipoDeComprobante, sSerie, lFolio);
-    if (!monedas) {
+    if (!monedas)
         anota(monedas.error());
-        return;
-    }
-    for (const QString &m : *monedas)
-        if (EsMonedaEuro(m))
-            for (const char *n : {"Field18", "Field21", "Field17", "Field29", "Field30", "Field31", "Field32",
-                                  "Field28", "txtTotalImpuestosRetenidos", "txtTotalImpuestosTrasladados"})
-                remascara(ctl(n), kMascaraEuro);
+    const QStringList lasMonedas = monedas ? *monedas : QStringList();
+    totalesEnEuros(lasMonedas);
+    impuestosLocales();
+    resumenImpuestos(true);
+    columnaImpuestos();
+    filasLocalesYTotal();
+    const int inferior = lineaInferior(100);
+    mascarasResumen(lasMonedas);
+    descripcionesDePago();
+    bloqueSellos(inferior, "txtMetodoPago");
 }
 
 void ArFactura40::impuestosLocales()
@@ -249,90 +227,10 @@ void ArFactura40::impuestosLocales()
         }
 }
 
-void ArFactura40::resumenImpuestos()
+// The local-tax rows go under the tax column, each under the one above when that one shows;
+// the total goes a row and 100 twips under the last of them.
+void ArFactura40::filasLocalesYTotal()
 {
-    const auto trasladados = LeeImpuestosTrasladados(m_e.db, sSerie, lFolio);
-    const auto retenidos = LeeImpuestosRetenidos(m_e.db, sSerie, lFolio);
-    if (!trasladados || !retenidos) {
-        anota(!trasladados ? trasladados.error() : retenidos.error());
-        return;
-    }
-    const ResumenImpuestos r = ResumeImpuestos(*trasladados, *retenidos);
-    struct Linea {
-        const char *titulo;
-        const char *importe;
-        Decimal valor;
-        bool muestra;
-    };
-    const Linea lineas[] = {
-        {"lblTituloIvaTras", "txtIvaTras", r.ivaTrasladado, r.muestraIvaTrasladado()},
-        {"lblTituloIvaRet", "txtIvaRet", r.ivaRetenido, r.muestraIvaRetenido()},
-        {"lblTituloIepsTras", "txtIepsTras", r.iepsTrasladado, r.muestraIepsTrasladado()},
-        {"lblTituloIepsRet", "txtIepsRet", r.iepsRetenido, r.muestraIepsRetenido()},
-        {"lblTituloIsrTras", "txtIsrTras", r.isrTrasladado, r.muestraIsrTrasladado()},
-        {"lblTituloIsrRet", "txtIsrRet", r.isrRetenido, r.muestraIsrRetenido()},
-    };
-    for (const Linea &l : lineas) {
-        ctl(l.importe).text = l.valor.toString();
-        if (!l.muestra) {
-            ctl(l.titulo).visible = false;
-            ctl(l.importe).visible = false;
-        }
-    }
-    const struct {
-        const char *titulo;
-        const char *importe;
-        bool exento;
-    } exentos[] = {{"lblIvaExento", "txtIvaExento", r.ivaExento},
-                   {"lblIepsExento", "txtIepsExento", r.iepsExento},
-                   {"lblIsrExento", "txtIsrExento", r.isrExento}};
-    for (const auto &e : exentos)
-        if (!e.exento) {
-            ctl(e.titulo).visible = false;
-            ctl(e.importe).visible = false;
-        }
-    if (!ctl("lblTituloIvaRet").visible && !ctl("lblTituloIepsRet").visible &&
-        !ctl("lblTituloIsrRet").visible)
-        ctl("lblImpuestosRetenidos").visible = false;
-}
-
-// Lines left visible move up under each other: a line goes below the one above it when the tested
-// control is visible and takes its place when it is hidden.
-void ArFactura40::reacomodaColumnaImpuestos()
-{
-    auto despues = [this](const char *arriba, const char *movido, const char *probado) {
-        Control &a = ctl(arriba);
-        ctl(movido).top = ctl(probado).visible ? a.top + a.height : a.top;
-    };
-    struct Fila {
-        const char *probado;
-        const char *etiquetaArriba;
-        const char *etiqueta;
-        const char *campoArriba;
-        const char *campo;
-    };
-    const Fila trasladados[] = {
-        {"lblTituloIvaTras", "lblTituloIvaTras", "lblIvaExento", "txtIvaTras", "txtIvaExento"},
-        {"lblIvaExento", "lblIvaExento", "lblTituloIepsTras", "txtIvaExento", "txtIepsTras"},
-        {"lblTituloIepsTras", "lblTituloIepsTras", "lblIepsExento", "txtIepsTras", "txtIepsExento"},
-        {"lblIepsExento", "lblIepsExento", "lblTituloIsrTras", "txtIepsExento", "txtIsrTras"},
-        {"lblTituloIsrTras", "lblTituloIsrTras", "lblIsrExento", "txtIsrTras", "txtIsrExento"},
-    };
-    for (const Fila &f : trasladados) {
-        despues(f.etiquetaArriba, f.etiqueta, f.probado);
-        despues(f.campoArriba, f.campo, f.probado);
-    }
-    const int retenidos = ctl("lblIsrExento").top + ctl("lblIsrExento").height;
-    for (const char *n : {"lblImpuestosRetenidos", "lblTituloIvaRet", "txtIvaRet"})
-        ctl(n).top = retenidos;
-    const Fila retencion[] = {
-        {"lblTituloIvaRet", "lblTituloIvaRet", "lblTituloIepsRet", "txtIvaRet", "txtIepsRet"},
-        {"lblTituloIepsRet", "lblTituloIepsRet", "lblTituloIsrRet", "txtIepsRet", "txtIsrRet"},
-    };
-    for (const Fila &f : retencion) {
-        despues(f.etiquetaArriba, f.etiqueta, f.probado);
-        despues(f.campoArriba, f.campo, f.probado);
-    }
     struct Local {
         const char *probado;
         const char *referencia;
@@ -348,44 +246,15 @@ void ArFactura40::reacomodaColumnaImpuestos()
         {"txtDescRetenciones2", "txtDescRetenciones2", kRetenciones[2]},
         {"txtDescRetenciones3", "txtDescRetenciones3", kRetenciones[3]},
     };
-    for (const Local &l : locales) {
-        Control &ref = ctl(l.referencia);
-        const int top = ctl(l.probado).visible ? ref.top + ref.height : ref.top;
-        for (const char *n : {l.casilla.descripcion, l.casilla.tasa, l.casilla.porcentaje, l.casilla.importe})
-            ctl(n).top = top;
-    }
+    for (const Local &l : locales)
+        colocaFila(l.probado, l.referencia,
+                   {l.casilla.descripcion, l.casilla.tasa, l.casilla.porcentaje, l.casilla.importe});
     const int total = ctl("txtDescRetenciones4").top + ctl("txtDescRetenciones4").height + 100;
     ctl("Label20").top = total;
     ctl("Field28").top = total;
 }
 
-int ArFactura40::lineaInferior()
-{
-    Control &observaciones = ctl("Field33");
-    Control &total = ctl("Field28");
-    if (observaciones.text.isEmpty()) {
-        observaciones.height = 0;
-        return total.bottom() + 100;
-    }
-    return std::max(observaciones.bottom(), total.bottom());
-}
-
-void ArFactura40::mascarasResumen()
-{
-    const auto monedas = MonedasDocumento(m_e.db, TipoDeComprobante, sSerie, lFolio);
-    if (!monedas) {
-        anota(monedas.error());
-        return;
-    }
-    for (const QString &m : *monedas) {
-        const QString &mascara = EsMonedaEuro(m) ? kMascaraEuro : kMascaraPeso;
-        for (const char *n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet",
-                              "txtIsrRet", "txtIvaExento", "txtIepsExento", "txtIsrExento"})
-            remascara(ctl(n), mascara);
-    }
-}
-
-void ArFactura40::formaDePagoYSellos(int inferior)
+void ArFactura40::descripcionesDePago()
 {
     struct Clave {
         const char *control;
@@ -404,17 +273,6 @@ void ArFactura40::formaDePagoYSellos(int inferior)
         else
             anota(d.error());
     }
-    ctl("Label78").top = inferior + 90;
-    ctl("txtMetodoPago").top = inferior + 90;
-    const char *const cadena[] = {"Label78",       "Label30", "Field9", "LabelSelloSat",
-                                  "FieldSelloSat", "Label35", "Field16"};
-    for (size_t i = 1; i < std::size(cadena); ++i) {
-        const Control &antes = ctl(cadena[i - 1]);
-        ctl(cadena[i]).top = antes.top + antes.height;
-    }
-    ctl("imgCBB").top = ctl("Label78").top + 60;
-    ctl("Shape6").height = ctl("Field16").bottom() + 200;
-    sec("GroupFooter2").height = ctl("Shape6").bottom() + 30;
 }
 
 } // namespace printing::ui

@@ -25,13 +25,9 @@ public:
 
 private:
     using ReporteFactura::ReporteFactura;
-    void totalesEnEuros();
     void impuestosLocales();
-    void resumenImpuestos();
-    void reacomodaColumnaImpuestos();
-    int lineaInferior();
-    void mascarasResumen();
-    void formaDePagoYSellos(int lineaInferior);
+    void filasLocalesYTotal();
+    void descripcionesDePago();
 
     QString ComplementoDocumento;
     int m_alturaDetalle = 1185;

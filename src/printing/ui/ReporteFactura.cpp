@@ -352,7 +352,7 @@ void ReporteFactura::cuentaPredial(int alturaOriginal)
     m_conPredial = true;
 }
 
-void ReporteFactura::datosAduanales(int alturaOriginal)
+void ReporteFactura::datosAduanales()
 {
     if (m_e.DetalleImpuestosPDF != 1 || DAduanales != 1)
         return;
@@ -363,13 +363,189 @@ void ReporteFactura::datosAduanales(int alturaOriginal)
     const auto hay = TieneFilas(m_e.db, c);
     if (!hay)
         return;
-    if (*hay) {
+    if (*hay)
         pon("SubAduanales", hijo(m_datosAduanales, "ArDatosAduanales"), c);
-        // The customs data lie below the shrunk band of a line without property account.
-        sec("Detail").height = alturaOriginal;
-    } else {
+    else
         quita("SubAduanales");
+}
+
+void ReporteFactura::alturaDetalle()
+{
+    if (m_conPredial)
+        return;
+    // The band of a line without property account shrinks, but not over the taxes or customs data
+    // the line prints.
+    int altura = 585;
+    for (const char *n : {"SubImpuestos", "SubAduanales"}) {
+        const Control &c = ctl(n);
+        if (c.visible && c.subReport)
+            altura = std::max(altura, c.bottom());
     }
+    sec("Detail").height = altura;
+}
+
+void ReporteFactura::documentosRelacionados()
+{
+    if (DRelacionados != 1)
+        return;
+    if (!m_docRelacionados) {
+        auto creado = ArDocRelacionados::crea(m_e.db);
+        if (!creado) {
+            anota(creado.error());
+            return;
+        }
+        m_docRelacionados = std::move(*creado);
+        m_docRelacionados->alFallar = [this](const platform::Error &e) { anota(e); };
+    }
+    m_docRelacionados->asigna(ConsultaDocRelacionados(sSerie, lFolio));
+    ctl("SubRelacionados").subReport = &m_docRelacionados->reporte();
+}
+
+// ---- Totals footer steps shared by both versions ----------------------------------------------
+
+namespace {
+
+const QString kMascaraEuro = QStringLiteral("€###,###,##0.00");
+const QString kMascaraPesoResumen = QStringLiteral("$###,###,##0.00");
+
+} // namespace
+
+void ReporteFactura::totalesEnEuros(const QStringList &monedas)
+{
+    for (const QString &m : monedas)
+        if (EsMonedaEuro(m))
+            for (const char *n : {"Field18", "Field21", "Field17", "Field29", "Field30", "Field31", "Field32",
+                                  "Field28", "txtTotalImpuestosRetenidos", "txtTotalImpuestosTrasladados"})
+                remascara(ctl(n), kMascaraEuro);
+}
+
+void ReporteFactura::resumenImpuestos(bool porCodigo)
+{
+    const auto trasladados = LeeImpuestosTrasladados(m_e.db, sSerie, lFolio, porCodigo);
+    const auto retenidos = LeeImpuestosRetenidos(m_e.db, sSerie, lFolio, porCodigo);
+    if (!trasladados || !retenidos) {
+        anota(!trasladados ? trasladados.error() : retenidos.error());
+        return;
+    }
+    const ResumenImpuestos r = ResumeImpuestos(*trasladados, *retenidos, porCodigo);
+    struct Linea {
+        const char *titulo;
+        const char *importe;
+        Decimal valor;
+        bool muestra;
+    };
+    const Linea lineas[] = {
+        {"lblTituloIvaTras", "txtIvaTras", r.ivaTrasladado, r.muestraIvaTrasladado()},
+        {"lblTituloIvaRet", "txtIvaRet", r.ivaRetenido, r.muestraIvaRetenido()},
+        {"lblTituloIepsTras", "txtIepsTras", r.iepsTrasladado, r.muestraIepsTrasladado()},
+        {"lblTituloIepsRet", "txtIepsRet", r.iepsRetenido, r.muestraIepsRetenido()},
+        {"lblTituloIsrTras", "txtIsrTras", r.isrTrasladado, r.muestraIsrTrasladado()},
+        {"lblTituloIsrRet", "txtIsrRet", r.isrRetenido, r.muestraIsrRetenido()},
+    };
+    for (const Linea &l : lineas) {
+        ctl(l.importe).text = l.valor.toString();
+        if (!l.muestra) {
+            ctl(l.titulo).visible = false;
+            ctl(l.importe).visible = false;
+        }
+    }
+    const struct {
+        const char *titulo;
+        const char *importe;
+        bool exento;
+    } exentos[] = {{"lblIvaExento", "txtIvaExento", r.ivaExento},
+                   {"lblIepsExento", "txtIepsExento", r.iepsExento},
+                   {"lblIsrExento", "txtIsrExento", r.isrExento}};
+    for (const auto &e : exentos)
+        if (!e.exento) {
+            ctl(e.titulo).visible = false;
+            ctl(e.importe).visible = false;
+        }
+    if (!ctl("lblTituloIvaRet").visible && !ctl("lblTituloIepsRet").visible &&
+        !ctl("lblTituloIsrRet").visible)
+        ctl("lblImpuestosRetenidos").visible = false;
+}
+
+void ReporteFactura::colocaFila(const char *probado, const char *referencia,
+                                std::initializer_list<const char *> fila)
+{
+    const Control &ref = ctl(referencia);
+    const int top = ctl(probado).visible ? ref.top + ref.height : ref.top;
+    for (const char *n : fila)
+        ctl(n).top = top;
+}
+
+void ReporteFactura::columnaImpuestos()
+{
+    auto despues = [this](const char *arriba, const char *movido, const char *probado) {
+        const Control &a = ctl(arriba);
+        ctl(movido).top = ctl(probado).visible ? a.top + a.height : a.top;
+    };
+    struct Fila {
+        const char *probado;
+        const char *etiquetaArriba;
+        const char *etiqueta;
+        const char *campoArriba;
+        const char *campo;
+    };
+    const Fila trasladados[] = {
+        {"lblTituloIvaTras", "lblTituloIvaTras", "lblIvaExento", "txtIvaTras", "txtIvaExento"},
+        {"lblIvaExento", "lblIvaExento", "lblTituloIepsTras", "txtIvaExento", "txtIepsTras"},
+        {"lblTituloIepsTras", "lblTituloIepsTras", "lblIepsExento", "txtIepsTras", "txtIepsExento"},
+        {"lblIepsExento", "lblIepsExento", "lblTituloIsrTras", "txtIepsExento", "txtIsrTras"},
+        {"lblTituloIsrTras", "lblTituloIsrTras", "lblIsrExento", "txtIsrTras", "txtIsrExento"},
+    };
+    for (const Fila &f : trasladados) {
+        despues(f.etiquetaArriba, f.etiqueta, f.probado);
+        despues(f.campoArriba, f.campo, f.probado);
+    }
+    const int retenidos = ctl("lblIsrExento").top + ctl("lblIsrExento").height;
+    for (const char *n : {"lblImpuestosRetenidos", "lblTituloIvaRet", "txtIvaRet"})
+        ctl(n).top = retenidos;
+    const Fila retencion[] = {
+        {"lblTituloIvaRet", "lblTituloIvaRet", "lblTituloIepsRet", "txtIvaRet", "txtIepsRet"},
+        {"lblTituloIepsRet", "lblTituloIepsRet", "lblTituloIsrRet", "txtIepsRet", "txtIsrRet"},
+    };
+    for (const Fila &f : retencion) {
+        despues(f.etiquetaArriba, f.etiqueta, f.probado);
+        despues(f.campoArriba, f.campo, f.probado);
+    }
+}
+
+int ReporteFactura::lineaInferior(int margenSinObservaciones)
+{
+    Control &observaciones = ctl("Field33");
+    const Control &total = ctl("Field28");
+    if (observaciones.text.isEmpty()) {
+        observaciones.height = 0;
+        return total.bottom() + margenSinObservaciones;
+    }
+    return std::max(observaciones.bottom(), total.bottom());
+}
+
+void ReporteFactura::mascarasResumen(const QStringList &monedas)
+{
+    for (const QString &m : monedas) {
+        const QString &mascara = EsMonedaEuro(m) ? kMascaraEuro : kMascaraPesoResumen;
+        for (const char *n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet",
+                              "txtIsrRet", "txtIvaExento", "txtIepsExento", "txtIsrExento"})
+            remascara(ctl(n), mascara);
+    }
+}
+
+void ReporteFactura::bloqueSellos(int inferior, const char *metodoPago)
+{
+    ctl("Label78").top = inferior + 90;
+    ctl(metodoPago).top = inferior + 90;
+    const char *const cadena[] = {"Label78",       "Label30", "Field9", "LabelSelloSat",
+                                  "FieldSelloSat", "Label35", "Field16"};
+    for (size_t i = 1; i < std::size(cadena); ++i) {
+        const Control &antes = ctl(cadena[i - 1]);
+        ctl(cadena[i]).top = antes.top + antes.height;
+    }
+    ctl("imgCBB").top = ctl("Label78").top + 60;
+    ctl("Shape6").height = ctl("Field16").bottom() + 200;
+    sec("GroupFooter2").height = ctl("Shape6").bottom() + 30;
 }
 
 // ---- Showing ------------------------------------------------------------------------------

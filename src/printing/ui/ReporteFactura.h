@@ -9,7 +9,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -97,9 +99,35 @@ protected:
     void posicionTotal();
     void letraPagare();
     void cuentaPredial(int alturaOriginal);
+
+    // Steps of the totals footer that both versions share.
+    // The ten totals re-formatted in euros when a currency row is "Euro", "EUROS" or "E".
+    void totalesEnEuros(const QStringList &monedas);
+    // The tax summary: amounts of the nine lines, those with nothing to show hidden.
+    void resumenImpuestos(bool porCodigo);
+    // The tax column moved up under its last visible line, the retained lines under the ISR-exempt
+    // line's place.
+    void columnaImpuestos();
+    // Puts the controls of a row under the reference control when the tested one shows, in its
+    // place when it is hidden.
+    void colocaFila(const char *probado, const char *referencia, std::initializer_list<const char *> fila);
+    // The bottom of the observations or of the total, whichever is lower; without observations the
+    // total's bottom plus `margenSinObservaciones`.
+    int lineaInferior(int margenSinObservaciones);
+    // The nine summary amounts under the currency's mask.
+    void mascarasResumen(const QStringList &monedas);
+    // The payment method 90 under the bottom line, the seals and the stamp's string under it, the
+    // QR image beside them, the frame and the band around all of it.
+    void bloqueSellos(int inferior, const char *metodoPago);
+
     // Whether the preview clean-up also removes the global information (the CFDI 4.0 report).
     virtual bool borraInformacionGlobal() const { return true; }
-    void datosAduanales(int alturaOriginal);
+    void datosAduanales();
+    // The height of the band of a line without property account: 585 twips, or down to the end of
+    // the taxes or customs data it prints.
+    void alturaDetalle();
+    // The related documents of the document in their placeholder, when it has them.
+    void documentosRelacionados();
 
     EntornoImpresion &m_e;
     std::unique_ptr<platform::report::Report> m_reporte;

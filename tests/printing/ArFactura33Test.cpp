@@ -1,0 +1,122 @@
+#include "printing/ui/ArFactura33.h"
+#include "printing/BaseImpresion.h"
+#include "printing/ui/ImprimeFactura.h"
+
+#include <QFile>
+
+using namespace pruebaimpresion;
+using printing::ui::PreparaFactura;
+
+namespace {
+
+// A lease receipt stored before CFDI 4.0: catalog names and descriptions in place of codes.
+Recibo recibo33(int folio)
+{
+    Recibo r;
+    r.folio = folio;
+    r.version.clear();
+    r.moneda = QStringLiteral("Peso Mexicano");
+    r.formaPago = QStringLiteral("Transferencia electrónica de fondos");
+    r.metodoPago = QStringLiteral("Pago en una sola exhibición");
+    Linea l;
+    l.claveUnidad = QStringLiteral("Unidad de servicio");
+    l.claveProdServ = QStringLiteral("Alquiler de edificios");
+    l.impuestos = {{QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("Tasa"),
+                    QStringLiteral("0.160000"), QStringLiteral("1600")}};
+    r.lineas = {l};
+    return r;
+}
+
+class ArFactura33Test : public BaseImpresion {
+protected:
+    void guarda33(const Recibo &r)
+    {
+        guarda(r);
+        ejecuta(QStringLiteral("UPDATE HONORARIOS SET USOCFDI='Gastos en general', "
+                               "REGIMEN='General de Ley Personas Morales' WHERE FOLIO=?"),
+                {r.folio});
+    }
+    std::unique_ptr<printing::ui::ReporteFactura> corre(int folio, bool vistaPrevia = false)
+    {
+        auto f = PreparaFactura(entorno(), QString(), QStringLiteral("A"), folio, 0, 1, 0, vistaPrevia, true);
+        EXPECT_TRUE(f.ok()) << (f ? "" : f.error().text().toStdString());
+        if (!f)
+            return nullptr;
+        const auto st = (*f)->Show();
+        EXPECT_TRUE(st.ok()) << (st ? "" : st.error().text().toStdString());
+        return std::move(*f);
+    }
+};
+
+} // namespace
+
+TELORINA_DB_TEST_SUITE(ArFactura33Test);
+
+TEST_P(ArFactura33Test, printsStoredNamesWithoutLookUps)
+{
+    Recibo r = recibo33(40);
+    r.rfc = QStringLiteral("XAXX010101000");
+    r.nombre = QStringLiteral("PUBLICO EN GENERAL");
+    guarda33(r);
+    auto f = corre(40);
+    ASSERT_TRUE(f);
+    EXPECT_NE(dynamic_cast<printing::ui::ArFactura33 *>(f.get()), nullptr);
+    const auto &doc = *f->reporte().document();
+    EXPECT_EQ(texto(doc, "lblFactura"), QStringLiteral("RECIBO DE ARRENDAMIENTO"));
+    EXPECT_EQ(texto(doc, "txtExpedidoEn"), QStringLiteral("MONTERREY, NUEVO LEON"));
+    EXPECT_EQ(texto(doc, "Label79"), QStringLiteral("DATOS DEL GENERALES"));
+    EXPECT_EQ(texto(doc, "Field53"), QStringLiteral("Gastos en general"));
+    EXPECT_EQ(texto(doc, "Field42"), QStringLiteral("Unidad de servicio"));
+    EXPECT_EQ(texto(doc, "txtMetodoPago"), QStringLiteral("Transferencia electrónica de fondos"));
+    EXPECT_EQ(texto(doc, "Field54"), QStringLiteral("Pago en una sola exhibición"));
+    EXPECT_EQ(texto(doc, "Field36"), QStringLiteral("Peso Mexicano"));
+    EXPECT_EQ(texto(doc, "txtIvaTras"), QStringLiteral("$1,600.00"));
+    EXPECT_EQ(f->sec("ReportHeader").height, 4500);
+    // Without the detail of taxes no line prints its taxes.
+    EXPECT_TRUE(elementos(doc, QStringLiteral("txtImporteImpuesto")).isEmpty());
+    // The hidden local-tax rows only move: the total stands 50 below the retention slot's top,
+    // the payment method 90 below the total when there are no observations.
+    EXPECT_EQ(f->ctl("Field28").top, f->ctl("txtDescRetenciones").top + 50);
+    EXPECT_EQ(f->ctl("Label78").top, f->ctl("Field28").bottom() + 90);
+    EXPECT_EQ(f->ctl("Shape6").height, f->ctl("Field16").bottom() + 200);
+
+    entorno().DetalleImpuestosPDF = 1;
+    auto conDetalle = corre(40);
+    ASSERT_TRUE(conDetalle);
+    EXPECT_EQ(texto(*conDetalle->reporte().document(), "txtImporteImpuesto"), QStringLiteral("1,600.00"));
+}
+
+TEST_P(ArFactura33Test, taxesAreReadByTheirNames)
+{
+    Recibo r = recibo33(41);
+    r.lineas[0].impuestos = {{QStringLiteral("Traslado"), QStringLiteral("002"), QStringLiteral("Tasa"),
+                              QStringLiteral("0.160000"), QStringLiteral("1600")},
+                             {QStringLiteral("Retencion"), QStringLiteral("ISR"), QStringLiteral("Tasa"),
+                              QStringLiteral("0.100000"), QStringLiteral("0")}};
+    guarda33(r);
+    auto f = corre(41);
+    ASSERT_TRUE(f);
+    const auto &doc = *f->reporte().document();
+    EXPECT_TRUE(elementos(doc, QStringLiteral("lblTituloIvaTras")).isEmpty()); // a code is not a name
+    EXPECT_EQ(texto(doc, "txtIsrRet"), QStringLiteral("$0.00"));
+    EXPECT_FALSE(elementos(doc, QStringLiteral("lblImpuestosRetenidos")).isEmpty());
+}
+
+TEST_P(ArFactura33Test, generateAndPreview)
+{
+    guarda33(recibo33(42));
+    const auto st = printing::ui::ImprimeFactura(entorno(), QString(), QString(), QStringLiteral("A"), 42, 1,
+                                                 0, 1, 0, false, false);
+    ASSERT_TRUE(st.ok()) << st.error().text().toStdString();
+    EXPECT_TRUE(QFile::exists(ruta() + QStringLiteral("A42.PDF")));
+
+    guarda33(recibo33(43));
+    inserta("INFORMACIONGLOBAL", {{"Serie", QStringLiteral("A")}, {"Folio", 43}});
+    auto f = corre(43, true);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS WHERE FOLIO=43")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE FOLIO=43")), 0);
+    // The CFDI 3.3 preview leaves the global information alone.
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM INFORMACIONGLOBAL WHERE FOLIO=43")), 1);
+    EXPECT_EQ(f->reporte().document()->pages.size(), 1);
+}
