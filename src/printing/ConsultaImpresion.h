@@ -30,6 +30,10 @@ struct Consulta {
 Consulta ConsultaImpresion(platform::db::Db &db, const QString &serie, int folio,
                            const QString &tablaEncabezado, const QString &tablaDetalle);
 
+// The print query of the CFDI 4.0 payment-receipt layout: the payment-receipt form above reduced to
+// one row (in no particular order), with the payment's key CONTROL_RP as well.
+Consulta ConsultaImpresionPago40(platform::db::Db &db, const QString &serie, int folio);
+
 // The print query of a lease receipt stamped as CFDI 3.3, before its catalog filter.
 Consulta ConsultaImpresion33(platform::db::Db &db, const QString &serie, int folio);
 

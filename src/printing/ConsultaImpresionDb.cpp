@@ -42,7 +42,41 @@ QString serieClave(const QString &serie)
     return serie.trimmed();
 }
 
+// The payment-receipt form: one row per line and payment, or (for the CFDI 4.0 payment layout,
+// which prints payments and documents through its sub-reports) a single row that also carries the
+// payment's key.
+QString consultaPagos(bool unaFila)
+{
+    const QString sql =
+        comunes(
+            "B.PORCENTAJEIEPS",
+            "'IEPS ' || CAST(B.PORCENTAJEIEPS AS VARCHAR(5)) || ' %' AS PORIEPS,B.RETENCION1,B.RETENCION2,"
+            "B.DESCRIPRET1,B.DESCRIPRET2,B.DESCRIPDESCUENTO",
+            "B.LETRA") +
+        QStringLiteral(
+            "B.COMP_RELACIONADOS,B.RESIDENCIAFISCAL,B.NUMREGIDTRIB,B.USOCFDI,"
+            "B.TOTALIMPUESTOSTRASLADADOS,B.TOTALIMPUESTOSRETENIDOS,C.CLAVEUNIDAD,C.CLAVEPRODSERV,"
+            "C.CONTROL,C.DESCUENTOART,E.VERSION,E.FECHAPAGO,E.FORMADEPAGOP,E.MONEDAP,E.TIPOCAMBIOP,"
+            "E.MONTO,E.NUMOPERACION,E.RFCEMISORCTAORD,E.NOMBANEXTORD,E.CTAORDENANTE,"
+            "E.RFCEMISORCTABEN,E.CTABENEFICIARIO,E.TIPOCADPAGO,E.CERTPAGO,E.CADPAGO,E.SELLOPAGO,") +
+        (unaFila ? QStringLiteral("E.CONTROL_RP,") : QString()) +
+        QStringLiteral(
+            "B.EXPORTACION,B.REGIMENFISCALRECEPTOR,C.OBJETOIMP,B.VERSIONCFDI,B.CANCELADA,B.COMPLEMENTO"
+            " FROM DATOSELECTRONICA AS A INNER JOIN PAGOS AS B ON A.SERIE=B.SERIE AND A.FOLIO=B.FOLIO"
+            " INNER JOIN DETPAGOS AS C ON B.FOLIO=C.FOLIO AND B.SERIE=C.SERIE"
+            " INNER JOIN SUCURSALES AS D ON D.SUCURSAL=B.SUCURSAL"
+            " INNER JOIN RECEPCION_PAGOS AS E ON B.SERIE=E.SERIE AND B.FOLIO=E.FOLIO"
+            " WHERE A.FOLIO=? AND A.SERIE=?");
+    return unaFila ? sql : sql + QStringLiteral(" ORDER BY C.PARTIDA");
+}
+
 } // namespace
+
+Consulta ConsultaImpresionPago40(platform::db::Db &db, const QString &serie, int folio)
+{
+    const QString rfcProv = shell::RfcProvCertifTimbre(db, serieClave(serie), folio);
+    return {db.limit(consultaPagos(true), 1), {rfcProv, folio, serieClave(serie)}};
+}
 
 Consulta ConsultaImpresion(platform::db::Db &db, const QString &serie, int folio,
                            const QString &tablaEncabezado, const QString &tablaDetalle)
@@ -70,23 +104,7 @@ Consulta ConsultaImpresion(platform::db::Db &db, const QString &serie, int folio
                   "INNER JOIN SUCURSALES AS D ON D.SUCURSAL=B.SUCURSAL"
                   " WHERE A.FOLIO=? AND A.SERIE=? ORDER BY C.PARTIDA");
     } else {
-        sql = comunes("B.PORCENTAJEIEPS",
-                      "'IEPS ' || CAST(B.PORCENTAJEIEPS AS VARCHAR(5)) || ' %' AS "
-                      "PORIEPS,B.RETENCION1,B.RETENCION2,"
-                      "B.DESCRIPRET1,B.DESCRIPRET2,B.DESCRIPDESCUENTO",
-                      "B.LETRA") +
-              QStringLiteral(
-                  "B.COMP_RELACIONADOS,B.RESIDENCIAFISCAL,B.NUMREGIDTRIB,B.USOCFDI,"
-                  "B.TOTALIMPUESTOSTRASLADADOS,B.TOTALIMPUESTOSRETENIDOS,C.CLAVEUNIDAD,C.CLAVEPRODSERV,"
-                  "C.CONTROL,C.DESCUENTOART,E.VERSION,E.FECHAPAGO,E.FORMADEPAGOP,E.MONEDAP,E.TIPOCAMBIOP,"
-                  "E.MONTO,E.NUMOPERACION,E.RFCEMISORCTAORD,E.NOMBANEXTORD,E.CTAORDENANTE,"
-                  "E.RFCEMISORCTABEN,E.CTABENEFICIARIO,E.TIPOCADPAGO,E.CERTPAGO,E.CADPAGO,E.SELLOPAGO,"
-                  "B.EXPORTACION,B.REGIMENFISCALRECEPTOR,C.OBJETOIMP,B.VERSIONCFDI,B.CANCELADA,B.COMPLEMENTO"
-                  " FROM DATOSELECTRONICA AS A INNER JOIN PAGOS AS B ON A.SERIE=B.SERIE AND A.FOLIO=B.FOLIO"
-                  " INNER JOIN DETPAGOS AS C ON B.FOLIO=C.FOLIO AND B.SERIE=C.SERIE"
-                  " INNER JOIN SUCURSALES AS D ON D.SUCURSAL=B.SUCURSAL"
-                  " INNER JOIN RECEPCION_PAGOS AS E ON B.SERIE=E.SERIE AND B.FOLIO=E.FOLIO"
-                  " WHERE A.FOLIO=? AND A.SERIE=? ORDER BY C.PARTIDA");
+        sql = consultaPagos(false);
     }
     return {sql, {rfcProv, folio, serieClave(serie)}};
 }

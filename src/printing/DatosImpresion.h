@@ -20,8 +20,8 @@ struct EmisorImpresion {
     QString logotipo; // file name in the pictures folder
 };
 
-// What the lease-receipt launcher reads of one stored document before it fills its layout.
-struct DatosImpresionFactura {
+// What a launcher reads of one stored document before it fills its layout.
+struct DatosImpresion {
     double registros = 0; // lines of the document
     QString ruta;         // the series' output folder
     bool hayDocumento = false;
@@ -47,17 +47,33 @@ struct DatosImpresionFactura {
     QString letra;         // the total in words; empty for a currency without a word
     EmisorImpresion emisor;
     QString lineaSucursal; // the branch's "CIUDAD, ESTADO"
+    QString titulo;        // notes: "NOTA CREDITO", "NOTA CARGO" or "NOTA DESCTO"
 };
 
-// Reads, in this order, the document's line count, its series' output folder, its header row,
-// whether it has customs data, the promissory-note values, the amount in words, the issuer and
-// the branch. The first missing piece ends the read with its error: no series row or no output
-// folder, no issuer row, no document row, no branch row, no issue date or term for a promissory
-// note, no total for a currency that has words. NULL texts read as empty.
-platform::Result<DatosImpresionFactura> LeeDatosImpresionFactura(platform::db::Db &db, const QString &serie,
-                                                                 int folio);
+// Reads, for a lease receipt and in this order, the document's line count, its series' output
+// folder, its header row, whether it has customs data, the promissory-note values, the amount in
+// words, the issuer and the branch. The first missing piece ends the read with its error: no
+// series row or no output folder, no issuer row, no document row, no branch row, no issue date or
+// term for a promissory note, no total for a currency that has words. NULL texts read as empty.
+platform::Result<DatosImpresion> LeeDatosImpresionFactura(platform::db::Db &db, const QString &serie,
+                                                          int folio);
 
-// The issuer block from the issuer's row (VARSIS); fails when there is no row.
-platform::Result<EmisorImpresion> LeeEmisorImpresion(platform::db::Db &db);
+// The same for a payment receipt (PAGOS): `registros` counts its related documents, the name beside
+// the company is the issuer's name without corporate regime, the promissory note's amount is the
+// receipt's total, and there is no amount in words, customs flag or related-documents flag.
+platform::Result<DatosImpresion> LeeDatosImpresionPago(platform::db::Db &db, const QString &serie, int folio);
+
+// The same for a note of kind 1 (credit: NOTASCRED and DETNCRED), 2 (charge: NOTASCARGO and
+// DETNCARGO) or 3 (discount: NOTASDESC and DETNDESC), with its title; the place of issue is that of
+// branch "1" and no optional block is read. The currency is recognised with its letter case and
+// outer blanks ignored: MXN or PESO MEXICANO, USD or DOLAR AMERICANO, EUR or EURO. Fails for any
+// other kind and where this edition's schema lacks the note tables.
+platform::Result<DatosImpresion> LeeDatosImpresionNota(platform::db::Db &db, const QString &serie, int folio,
+                                                       int tipoNota);
+
+// The issuer block from the issuer's row (VARSIS); fails when there is no row. The name beside the
+// company is CONTRIBUYENTE, or Denominacion with `denominacion`; it is left out when it is the
+// company's name.
+platform::Result<EmisorImpresion> LeeEmisorImpresion(platform::db::Db &db, bool denominacion = false);
 
 } // namespace printing

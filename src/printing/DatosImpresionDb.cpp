@@ -2,9 +2,11 @@
 
 #include "platform/db/Db.h"
 #include "printing/TextosImpresion.h"
+#include "shell/NumeroALetras.h"
 
 namespace printing {
 
+using platform::Decimal;
 using platform::Error;
 using platform::ErrorKind;
 
@@ -21,9 +23,94 @@ QString documento(const QString &serie, int folio)
     return serie + QLatin1Char(' ') + QString::number(folio);
 }
 
+// Rows of a document by its key in a table of the program's own list (never from input).
+platform::Result<platform::db::Rows> porClave(platform::db::Db &db, const char *sql, const QString &serie,
+                                              int folio)
+{
+    return db.query(QString::fromLatin1(sql), {serie, folio});
+}
+
+platform::Status cuenta(platform::db::Db &db, const char *tabla, const QString &serie, int folio,
+                        double &destino)
+{
+    auto n = db.scalar(
+        QStringLiteral("SELECT COUNT(FOLIO) FROM %1 WHERE SERIE=? AND FOLIO=?").arg(QLatin1String(tabla)),
+        {serie, folio});
+    if (!n)
+        return n.error();
+    destino = n->toDouble();
+    return {};
+}
+
+platform::Status ruta(platform::db::Db &db, const QString &serie, QString &destino)
+{
+    auto clafiel = db.query(db.limit(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE=?"), 1), {serie});
+    if (!clafiel)
+        return clafiel.error();
+    if (clafiel->isEmpty() || clafiel->first().isNull(QStringLiteral("RUTA")))
+        return falta(QStringLiteral("la serie no tiene carpeta de salida"), serie);
+    destino = clafiel->first().text(QStringLiteral("RUTA"));
+    return {};
+}
+
+// The header row's branch, state and optional texts, and the promissory note's values.
+platform::Status encabezado(const platform::db::Row &h, const QString &clave, DatosImpresion &d)
+{
+    d.hayDocumento = true;
+    d.sucursal = h.text(QStringLiteral("SUCURSAL"));
+    const QVariant cancelada = h.value(QStringLiteral("CANCELADA"));
+    d.cancelada = !cancelada.isNull() && cancelada.toInt() != 0;
+    d.pagare = h.text(QStringLiteral("PAGARE"));
+    d.promocion = h.text(QStringLiteral("PROMOCION"));
+    d.servicio = h.text(QStringLiteral("SERVICIO"));
+    d.cupon = h.text(QStringLiteral("CUPON"));
+    d.garantia = h.text(QStringLiteral("GARANTIA"));
+    d.direccionCliente = h.text(QStringLiteral("DIRECCION"));
+    d.nombreCliente = h.text(QStringLiteral("NOMBRE"));
+    d.coloniaCliente = h.text(QStringLiteral("COLONIA"));
+    if (d.pagare.isEmpty())
+        return {};
+    const QDateTime fecha = h.dateTime(QStringLiteral("FECHA"));
+    if (!fecha.isValid() || h.isNull(QStringLiteral("PLAZO")))
+        return falta(QStringLiteral("el pagaré necesita la fecha y el plazo del documento"), clave);
+    auto total = Decimal::fromVariant(h.value(QStringLiteral("TOTAL")));
+    if (!total)
+        return total.error();
+    d.tasaPagare = TasaPagare(d.pagare);
+    d.plazoPagare = PlazoPagare(d.pagare);
+    d.fechaPagare = FechaPagare(fecha);
+    d.vencimientoPagare = VencimientoPagare(fecha, int(h.integer(QStringLiteral("PLAZO"))));
+    d.anioPagare = fecha.date().year();
+    d.importePagare = total->format(QStringLiteral("$ ###,##0.00"));
+    return {};
+}
+
+platform::Status aduanas(platform::db::Db &db, const QString &serie, int folio, DatosImpresion &d)
+{
+    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSADUANALES WHERE SERIE=? AND FOLIO=?"),
+                       {serie, folio});
+    if (!n)
+        return n.error();
+    d.DAduanales = n->toInt() > 0 ? 1 : 0;
+    return {};
+}
+
+platform::Status lineaSucursal(platform::db::Db &db, const QString &sucursal, DatosImpresion &d)
+{
+    auto r = db.query(db.limit(QStringLiteral("SELECT CIUDAD,ESTADO FROM SUCURSALES WHERE SUCURSAL=?"), 1),
+                      {sucursal});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return falta(QStringLiteral("no existe la sucursal del documento"), sucursal);
+    d.lineaSucursal = r->first().text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") +
+                      r->first().text(QStringLiteral("ESTADO"));
+    return {};
+}
+
 } // namespace
 
-platform::Result<EmisorImpresion> LeeEmisorImpresion(platform::db::Db &db)
+platform::Result<EmisorImpresion> LeeEmisorImpresion(platform::db::Db &db, bool denominacion)
 {
     auto varsis = db.query(db.limit(QStringLiteral("SELECT * FROM VARSIS"), 1));
     if (!varsis)
@@ -33,7 +120,7 @@ platform::Result<EmisorImpresion> LeeEmisorImpresion(platform::db::Db &db)
     const auto &v = varsis->first();
     EmisorImpresion e;
     e.empresa = v.text(QStringLiteral("EMPRESA"));
-    e.contribuyente = v.text(QStringLiteral("CONTRIBUYENTE"));
+    e.contribuyente = v.text(denominacion ? QStringLiteral("Denominacion") : QStringLiteral("CONTRIBUYENTE"));
     if (e.contribuyente == e.empresa)
         e.contribuyente.clear();
     e.lineaDireccion =
@@ -46,104 +133,126 @@ platform::Result<EmisorImpresion> LeeEmisorImpresion(platform::db::Db &db)
     return e;
 }
 
-platform::Result<DatosImpresionFactura> LeeDatosImpresionFactura(platform::db::Db &db, const QString &serie,
-                                                                 int folio)
+platform::Result<DatosImpresion> LeeDatosImpresionFactura(platform::db::Db &db, const QString &serie,
+                                                          int folio)
 {
     const QString s = serie.trimmed();
-    DatosImpresionFactura d;
-
-    auto lineas = db.scalar(
-        QStringLiteral("SELECT COUNT(FOLIO) FROM DETHONORARIOS WHERE SERIE=? AND FOLIO=?"), {s, folio});
-    if (!lineas)
-        return lineas.error();
-    d.registros = lineas->toDouble();
-
-    auto clafiel = db.query(db.limit(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE=?"), 1), {s});
-    if (!clafiel)
-        return clafiel.error();
-    if (clafiel->isEmpty() || clafiel->first().isNull(QStringLiteral("RUTA")))
-        return falta(QStringLiteral("la serie no tiene carpeta de salida"), s);
-    d.ruta = clafiel->first().text(QStringLiteral("RUTA"));
-
-    auto encabezado = db.query(
-        db.limit(QStringLiteral("SELECT * FROM HONORARIOS WHERE SERIE=? AND FOLIO=?"), 1), {s, folio});
-    if (!encabezado)
-        return encabezado.error();
-    QDateTime fecha;
-    bool sinFecha = true;
-    bool sinPlazo = true;
-    int plazo = 0;
-    if (!encabezado->isEmpty()) {
-        const auto &h = encabezado->first();
-        d.hayDocumento = true;
-        d.sucursal = h.text(QStringLiteral("SUCURSAL"));
-        const QVariant cancelada = h.value(QStringLiteral("CANCELADA"));
-        d.cancelada = !cancelada.isNull() && cancelada.toInt() != 0;
-        d.pagare = h.text(QStringLiteral("PAGARE"));
-        d.promocion = h.text(QStringLiteral("PROMOCION"));
-        d.servicio = h.text(QStringLiteral("SERVICIO"));
-        d.cupon = h.text(QStringLiteral("CUPON"));
-        d.garantia = h.text(QStringLiteral("GARANTIA"));
-        d.direccionCliente = h.text(QStringLiteral("DIRECCION"));
-        d.nombreCliente = h.text(QStringLiteral("NOMBRE"));
-        d.coloniaCliente = h.text(QStringLiteral("COLONIA"));
-        d.DRelacionados = int(h.integer(QStringLiteral("COMP_RELACIONADOS")));
-        sinFecha = h.isNull(QStringLiteral("FECHA"));
-        fecha = h.dateTime(QStringLiteral("FECHA"));
-        sinPlazo = h.isNull(QStringLiteral("PLAZO"));
-        plazo = int(h.integer(QStringLiteral("PLAZO")));
+    const QString clave = documento(s, folio);
+    DatosImpresion d;
+    if (auto st = cuenta(db, "DETHONORARIOS", s, folio, d.registros); !st)
+        return st.error();
+    if (auto st = ruta(db, s, d.ruta); !st)
+        return st.error();
+    auto fila = porClave(db, "SELECT * FROM HONORARIOS WHERE SERIE=? AND FOLIO=?", s, folio);
+    if (!fila)
+        return fila.error();
+    if (!fila->isEmpty()) {
+        d.DRelacionados = int(fila->first().integer(QStringLiteral("COMP_RELACIONADOS")));
+        if (auto st = encabezado(fila->first(), clave, d); !st)
+            return st.error();
     }
-
-    auto aduanas = db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSADUANALES WHERE SERIE=? AND FOLIO=?"),
-                             {s, folio});
-    if (!aduanas)
-        return aduanas.error();
-    d.DAduanales = aduanas->toInt() > 0 ? 1 : 0;
-
-    auto totales =
-        db.query(db.limit(QStringLiteral("SELECT TOTAL,MONEDA FROM HONORARIOS WHERE FOLIO=? AND SERIE=?"), 1),
-                 {folio, s});
-    if (!totales)
-        return totales.error();
-    if (totales->isEmpty())
-        return falta(QStringLiteral("el documento no existe"), documento(s, folio));
-    const auto &t = totales->first();
+    if (auto st = aduanas(db, s, folio, d); !st)
+        return st.error();
+    if (fila->isEmpty())
+        return falta(QStringLiteral("el documento no existe"), clave);
+    const auto &t = fila->first();
     const QString moneda = t.text(QStringLiteral("MONEDA"));
-    auto total = platform::Decimal::fromVariant(t.value(QStringLiteral("TOTAL")));
-    if (!total)
-        return total.error();
-
-    if (!d.pagare.isEmpty()) {
-        if (sinFecha || sinPlazo || !fecha.isValid())
-            return falta(QStringLiteral("el pagaré necesita la fecha y el plazo del documento"),
-                         documento(s, folio));
-        d.tasaPagare = TasaPagare(d.pagare);
-        d.plazoPagare = PlazoPagare(d.pagare);
-        d.fechaPagare = FechaPagare(fecha);
-        d.vencimientoPagare = VencimientoPagare(fecha, plazo);
-        d.anioPagare = fecha.date().year();
-        d.importePagare = total->format(QStringLiteral("$ ###,##0.00"));
-    }
-
     if (!PalabraMoneda(moneda).isEmpty()) {
         if (t.isNull(QStringLiteral("TOTAL")))
-            return falta(QStringLiteral("el documento no tiene total"), documento(s, folio));
+            return falta(QStringLiteral("el documento no tiene total"), clave);
+        auto total = Decimal::fromVariant(t.value(QStringLiteral("TOTAL")));
+        if (!total)
+            return total.error();
         d.letra = ImporteConLetra(*total, moneda);
     }
-
     auto emisor = LeeEmisorImpresion(db);
     if (!emisor)
         return emisor.error();
     d.emisor = *emisor;
+    if (auto st = lineaSucursal(db, d.sucursal, d); !st)
+        return st.error();
+    return d;
+}
 
-    auto sucursal = db.query(
-        db.limit(QStringLiteral("SELECT CIUDAD,ESTADO FROM SUCURSALES WHERE SUCURSAL=?"), 1), {d.sucursal});
-    if (!sucursal)
-        return sucursal.error();
-    if (sucursal->isEmpty())
-        return falta(QStringLiteral("no existe la sucursal del documento"), d.sucursal);
-    d.lineaSucursal = sucursal->first().text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") +
-                      sucursal->first().text(QStringLiteral("ESTADO"));
+platform::Result<DatosImpresion> LeeDatosImpresionPago(platform::db::Db &db, const QString &serie, int folio)
+{
+    const QString s = serie.trimmed();
+    DatosImpresion d;
+    if (auto st = cuenta(db, "PAGOS_DETDR", s, folio, d.registros); !st)
+        return st.error();
+    if (auto st = ruta(db, s, d.ruta); !st)
+        return st.error();
+    auto fila = porClave(db, "SELECT * FROM PAGOS WHERE SERIE=? AND FOLIO=?", s, folio);
+    if (!fila)
+        return fila.error();
+    if (!fila->isEmpty())
+        if (auto st = encabezado(fila->first(), documento(s, folio), d); !st)
+            return st.error();
+    auto emisor = LeeEmisorImpresion(db, true);
+    if (!emisor)
+        return emisor.error();
+    d.emisor = *emisor;
+    if (auto st = lineaSucursal(db, d.sucursal, d); !st)
+        return st.error();
+    return d;
+}
+
+platform::Result<DatosImpresion> LeeDatosImpresionNota(platform::db::Db &db, const QString &serie, int folio,
+                                                       int tipoNota)
+{
+    struct Tipo {
+        const char *lineas;
+        const char *encabezado;
+        const char *titulo;
+    };
+    static const Tipo tipos[] = {
+        {"DETNCRED", "SELECT * FROM NOTASCRED WHERE SERIE=? AND FOLIO=?", "NOTA CREDITO"},
+        {"DETNCARGO", "SELECT * FROM NOTASCARGO WHERE SERIE=? AND FOLIO=?", "NOTA CARGO"},
+        {"DETNDESC", "SELECT * FROM NOTASDESC WHERE SERIE=? AND FOLIO=?", "NOTA DESCTO"}};
+    if (tipoNota < 1 || tipoNota > 3)
+        return falta(QStringLiteral("tipo de nota desconocido"), QString::number(tipoNota));
+    const Tipo &t = tipos[tipoNota - 1];
+    const QString s = serie.trimmed();
+    DatosImpresion d;
+    d.titulo = QString::fromLatin1(t.titulo);
+    if (auto st = cuenta(db, t.lineas, s, folio, d.registros); !st)
+        return st.error();
+    if (auto st = ruta(db, s, d.ruta); !st)
+        return st.error();
+    auto fila = porClave(db, t.encabezado, s, folio);
+    if (!fila)
+        return fila.error();
+    QString moneda;
+    platform::Decimal total;
+    if (!fila->isEmpty()) {
+        const auto &h = fila->first();
+        d.hayDocumento = true;
+        const QVariant cancelada = h.value(QStringLiteral("Cancelada"));
+        d.cancelada = !cancelada.isNull() && cancelada.toInt() != 0;
+        moneda = h.text(QStringLiteral("Moneda")).trimmed().toUpper();
+        d.DRelacionados = int(h.integer(QStringLiteral("Comp_Relacionados")));
+        auto t2 = Decimal::fromVariant(h.value(QStringLiteral("TOTAL")));
+        if (!t2)
+            return t2.error();
+        total = *t2;
+    }
+    if (auto st = aduanas(db, s, folio, d); !st)
+        return st.error();
+    QString palabra;
+    if (moneda == QLatin1String("MXN") || moneda == QLatin1String("PESO MEXICANO"))
+        palabra = QStringLiteral("PESOS");
+    else if (moneda == QLatin1String("USD") || moneda == QLatin1String("DOLAR AMERICANO"))
+        palabra = QStringLiteral("DOLARES");
+    else if (moneda == QLatin1String("EUR") || moneda == QLatin1String("EURO"))
+        palabra = QStringLiteral("EUROS");
+    if (!palabra.isEmpty())
+        d.letra = shell::NumeroALetras(total, palabra);
+    auto emisor = LeeEmisorImpresion(db);
+    if (!emisor)
+        return emisor.error();
+    d.emisor = *emisor;
+    if (auto st = lineaSucursal(db, QStringLiteral("1"), d); !st)
+        return st.error();
     return d;
 }
 

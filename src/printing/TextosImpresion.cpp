@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace printing {
@@ -104,6 +105,26 @@ bool EsMonedaEuro(const QString &moneda)
 {
     const QString m = moneda.trimmed();
     return m == QLatin1String("Euro") || m == QLatin1String("EUROS") || m == QLatin1String("E");
+}
+
+std::optional<int> AlturaPiePago(bool pagare, bool garantia, bool cupon, bool servicio, bool promocion)
+{
+    const std::pair<bool, int> elementos[] = {
+        {garantia, 7500}, {cupon, 8925}, {servicio, 9450}, {promocion, 10895}};
+    int presentes = 0;
+    int mayor = 0;
+    for (const auto &[esta, altura] : elementos)
+        if (esta) {
+            ++presentes;
+            mayor = std::max(mayor, altura);
+        }
+    if (pagare)
+        return std::max(6855, mayor);
+    if (presentes == 0)
+        return 3570;
+    if (presentes == 1 || presentes == 4)
+        return mayor;
+    return std::nullopt;
 }
 
 platform::Result<QString> ArchivoPdf(const QString &ruta, const QString &serie, int folio)

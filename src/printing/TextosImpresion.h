@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace printing {
 
 // Texts the print launchers and layouts compose. Pure: no database, no files.
@@ -50,6 +52,13 @@ int PaginasDe(double registros);
 
 // True when the document's currency, trimmed, is exactly "Euro", "EUROS" or "E".
 bool EsMonedaEuro(const QString &moneda);
+
+// The height of a payment receipt's report footer, which holds the promissory note and below it
+// the guarantee, coupon, service and promotion items, by which of them it has: with a promissory
+// note the largest of 6855 and the items' own heights (guarantee 7500, coupon 8925, service 9450,
+// promotion 10895); without one 3570 for none, the item's own for one, 10895 for all four; with
+// two or three the footer keeps its stored height (nothing).
+std::optional<int> AlturaPiePago(bool pagare, bool garantia, bool cupon, bool servicio, bool promocion);
 
 // The PDF of a printed document: the output folder (its own trailing separator kept; "\" read as
 // "/") followed by the series, the folio's digits and ".PDF". Fails for a series that could

@@ -165,3 +165,23 @@ TEST(TextosImpresion, taxSummaryRules)
     EXPECT_TRUE(r.ivaExento);
     EXPECT_FALSE(r.muestraIvaTrasladado());
 }
+
+TEST(TextosImpresion, paymentReportFooterHeights)
+{
+    struct Caso {
+        bool pagare, garantia, cupon, servicio, promocion;
+        int altura; // 0: the stored height stays
+    };
+    const Caso casos[] = {
+        {false, false, false, false, false, 3570}, {false, true, false, false, false, 7500},
+        {false, false, true, false, false, 8925},  {false, false, false, true, false, 9450},
+        {false, false, false, false, true, 10895}, {false, true, true, true, true, 10895},
+        {false, true, true, false, false, 0},      {false, true, true, true, false, 0},
+        {true, false, false, false, false, 6855},  {true, false, true, false, false, 8925},
+        {true, true, true, true, true, 10895},     {true, true, true, false, true, 10895},
+    };
+    for (const Caso &c : casos) {
+        const auto h = AlturaPiePago(c.pagare, c.garantia, c.cupon, c.servicio, c.promocion);
+        EXPECT_EQ(h.value_or(0), c.altura) << c.pagare << c.garantia << c.cupon << c.servicio << c.promocion;
+    }
+}

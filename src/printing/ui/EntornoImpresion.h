@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QMdiArea;
@@ -16,6 +17,12 @@ class Db;
 }
 
 namespace printing::ui {
+
+class ReporteDocumento;
+struct EntornoImpresion;
+
+// Builds a fresh layout object with its events, for a launcher to configure.
+using FabricaReporte = std::function<platform::Result<std::unique_ptr<ReporteDocumento>>(EntornoImpresion &)>;
 
 // What the print launchers and the layouts need of the program.
 struct EntornoImpresion {
@@ -34,6 +41,11 @@ struct EntornoImpresion {
     QMdiArea *area = nullptr;
     // The parent of the export dialog (the main window); may be null.
     QWidget *ventanaPrincipal = nullptr;
+    // The payment-receipt layouts (CFDI 4.0 and 3.3) and the note layout, which their own module
+    // builds; a launcher whose layout is missing fails without printing.
+    FabricaReporte ArPago40;
+    FabricaReporte ArPago33;
+    FabricaReporte ArNotas33;
 };
 
 // A stored layout of the program's resources by name ("ArFactura40").

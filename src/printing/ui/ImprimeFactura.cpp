@@ -6,27 +6,9 @@
 #include "printing/TextosImpresion.h"
 #include "printing/ui/ArFactura33.h"
 #include "printing/ui/ArFactura40.h"
-
-#include <QFileInfo>
-#include <QImageReader>
+#include "printing/ui/BloquesImpresion.h"
 
 namespace printing::ui {
-
-namespace {
-
-platform::Result<QImage> imagen(const QString &carpeta, const QString &nombre)
-{
-    const QString ruta = RutaImagen(carpeta, nombre);
-    QImageReader lector(ruta);
-    QImage img = lector.read();
-    if (img.isNull())
-        return platform::Error{platform::ErrorKind::Io, QStringLiteral("printing.imagen"),
-                               QStringLiteral("No se pudo leer la imagen ") + nombre,
-                               ruta + QStringLiteral(": ") + lector.errorString()};
-    return img;
-}
-
-} // namespace
 
 platform::Result<std::unique_ptr<ReporteFactura>> PreparaFactura(EntornoImpresion &e, const QString &version,
                                                                  const QString &serie, int folio, int opcion,
@@ -51,7 +33,7 @@ platform::Result<std::unique_ptr<ReporteFactura>> PreparaFactura(EntornoImpresio
     auto datos = LeeDatosImpresionFactura(e.db, serie, folio);
     if (!datos)
         return datos.error();
-    const DatosImpresionFactura &d = *datos;
+    const DatosImpresion &d = *datos;
 
     r->reporte().caption = TituloDocumento(serie, folio);
     r->sSerie = serie;
@@ -61,65 +43,17 @@ platform::Result<std::unique_ptr<ReporteFactura>> PreparaFactura(EntornoImpresio
     r->DAduanales = d.DAduanales;
     r->IsPreview = IsPreview;
     r->MustStateOpen = MustStateOpen;
-
-    const QString logo = RutaImagen(e.carpetaPrograma, d.emisor.logotipo);
-    if (!d.emisor.logotipo.isEmpty() && QFileInfo(logo).isFile()) {
-        auto img = imagen(e.carpetaPrograma, d.emisor.logotipo);
-        if (!img)
-            return img.error();
-        r->ctl("Image2").picture = *img;
-        r->ctl("Image2").sizeMode = platform::report::SizeMode::Stretch;
-    } else {
-        r->ctl("Image2").visible = false;
-    }
     r->DESGLOCE = DESGLOCE;
-    r->ctl("Label15").text = d.emisor.empresa;
-    r->ctl("Label16").text = d.emisor.lineaDireccion;
-    r->ctl("Label17").text = d.emisor.lineaCiudad;
-    r->ctl("Label39").text = d.emisor.contribuyente;
-    r->ctl("Label33").text = d.emisor.lineaRfc;
-    r->ctl("txtExpedidoEn").text = d.lineaSucursal;
+    if (auto st = PonEmisor(*r, e, d); !st)
+        return st.error();
     r->registros = d.registros;
     r->RUTA = d.ruta;
     if (!d.cancelada)
         r->reporte().watermark = QImage();
 
-    int mostrarimg = 0;
-    if (!d.pagare.isEmpty()) {
-        mostrarimg = 1;
-        struct Texto {
-            const char *control;
-            QString texto;
-        };
-        const Texto textos[] = {
-            {"ANIPAGA", QString::number(d.anioPagare)},
-            {"FECHAPAGA", d.fechaPagare},
-            {"DIAPAGARE", d.vencimientoPagare},
-            {"IMPAGARE", d.importePagare},
-            {"IMPPAGARE", d.importePagare},
-            {"Label46", d.emisor.empresa},
-            {"Label54", d.nombreCliente},
-            {"Label43", d.lineaSucursal},
-            {"Label73", d.lineaSucursal},
-            {"Label55", serie + QStringLiteral("  ") + FolioConEspacio(folio)},
-            {"Label57", d.direccionCliente},
-            {"Label59", d.coloniaCliente},
-            {"LBLPORINT", d.tasaPagare},
-            {"LBLPPLAZO", d.plazoPagare},
-        };
-        for (const Texto &t : textos)
-            r->ctl(t.control).text = t.texto;
-        r->sec("GroupFooter4").visible = true;
-    } else {
-        r->sec("GroupFooter4").visible = false;
-        for (const char *n :
-             {"ANIPAGA", "DIAPAGARE", "FECHAPAGA", "IMPPAGARE", "LBLPPLAZO", "IMPAGARE", "LBLPORINT",
-              "Label46", "Label49",   "Label42",   "Label43",   "Label44",   "Label45",  "Label47",
-              "Label73", "Label72",   "Label48",   "Label50",   "Label52",   "Label53",  "Label54",
-              "Label55", "Label56",   "Label57",   "Label58",   "Label59",   "Shape4",   "Shape5",
-              "Line3",   "Line4",     "Label60",   "Label61",   "Label62",   "Label51",  "Label63"})
-            r->ctl(n).visible = false;
-    }
+    PonPagare(*r, d, serie, folio);
+    r->sec("GroupFooter4").visible = !d.pagare.isEmpty();
+    int mostrarimg = d.pagare.isEmpty() ? 0 : 1;
 
     for (const char *n : {"LBLSERVICIO", "LBLGARANTIA", "IMGCUPON", "ImgPromocion"})
         r->ctl(n).visible = false;
@@ -145,7 +79,7 @@ platform::Result<std::unique_ptr<ReporteFactura>> PreparaFactura(EntornoImpresio
         }
         c.visible = true;
         if (b.imagen) {
-            auto img = imagen(e.carpetaPrograma, b.texto);
+            auto img = ImagenPrograma(e.carpetaPrograma, b.texto);
             if (!img)
                 return img.error();
             c.picture = *img;

@@ -1,16 +1,10 @@
 #include "printing/ui/ReporteFactura.h"
 
 #include "masterdata/CatalogoConsultas.h"
-#include "platform/report/Render.h"
-#include "platform/ui/VisorReporte.h"
 #include "printing/ConsultasReporte.h"
 #include "printing/TextosImpresion.h"
-#include "printing/ui/frmDestinoExportar.h"
-#include "shell/ui/ConfiguraVisorReporte.h"
 
-#include <QAction>
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include <algorithm>
 
 namespace printing::ui {
 
@@ -18,22 +12,8 @@ using platform::Decimal;
 using platform::report::Control;
 using platform::report::Section;
 
-ReporteFactura::ReporteFactura(EntornoImpresion &entorno, std::unique_ptr<platform::report::Report> reporte)
-    : m_e(entorno), m_reporte(std::move(reporte))
-{
-}
-
-ReporteFactura::~ReporteFactura()
-{
-    // A viewer not yet handed over goes with the report; one that holds the report is going already.
-    if (m_visor && parent() != m_visor)
-        delete m_visor;
-}
-
 void ReporteFactura::conectaEventos()
 {
-    m_reporte->onReportStart = [this] { ActiveReport_ReportStart(); };
-    m_reporte->onReportEnd = [this] { ActiveReport_ReportEnd(); };
     struct Evento {
         const char *seccion;
         void (ReporteFactura::*metodo)();
@@ -48,42 +28,6 @@ void ReporteFactura::conectaEventos()
     for (const Evento &e : eventos)
         if (Section *s = m_reporte->section(QString::fromLatin1(e.seccion)))
             s->onFormat = [this, m = e.metodo] { (this->*m)(); };
-}
-
-Control &ReporteFactura::ctl(const char *nombre)
-{
-    if (Control *c = m_reporte->control(QString::fromLatin1(nombre)))
-        return *c;
-    anota(platform::Error{platform::ErrorKind::Internal, QStringLiteral("printing.diseno"),
-                          QStringLiteral("El diseño del reporte no tiene el control ") +
-                              QString::fromLatin1(nombre),
-                          m_reporte->name});
-    m_controlVacio = Control();
-    m_controlVacio.visible = false;
-    return m_controlVacio;
-}
-
-Section &ReporteFactura::sec(const char *nombre)
-{
-    if (Section *s = m_reporte->section(QString::fromLatin1(nombre)))
-        return *s;
-    anota(platform::Error{platform::ErrorKind::Internal, QStringLiteral("printing.diseno"),
-                          QStringLiteral("El diseño del reporte no tiene la sección ") +
-                              QString::fromLatin1(nombre),
-                          m_reporte->name});
-    m_seccionVacia.visible = false;
-    return m_seccionVacia;
-}
-
-void ReporteFactura::setConsulta(const Consulta &c)
-{
-    setDatos(platform::report::sqlSource(m_e.db, c.sql, c.params));
-}
-
-void ReporteFactura::anota(const platform::Error &e)
-{
-    if (!m_falla)
-        m_falla = e;
 }
 
 SubReporte *ReporteFactura::hijo(std::unique_ptr<SubReporte> &ranura, const char *nombre)
@@ -127,65 +71,10 @@ void ReporteFactura::remascara(Control &c, const QString &mascara)
         c.text = n->format(mascara);
 }
 
-// ---- Running --------------------------------------------------------------------------------
-
-platform::Status ReporteFactura::Show()
-{
-    m_falla.reset();
-    m_terminado = false;
-    if (MustStateOpen && !m_visor) {
-        m_visor = new platform::ui::VisorReporte;
-        connect(m_visor, &platform::ui::VisorReporte::herramientaPulsada, this,
-                &ReporteFactura::ActiveReport_ToolbarClick);
-        connect(m_visor, &platform::ui::VisorReporte::teclaPulsada, this,
-                &ReporteFactura::ActiveReport_KeyPress);
-    }
-    const platform::Status corrida = m_reporte->run();
-    if (!corrida)
-        anota(corrida.error());
-    // A run that failed before its end still removes the document of a preview.
-    if (!m_terminado && IsPreview)
-        if (auto st = BorraDocumentoPreliminar(m_e.db, sSerie, lFolio, true); !st)
-            anota(st.error());
-    if (m_visor && !m_descargado) {
-        m_visor->setWindowTitle(m_reporte->caption);
-        m_visor->setDocumento(m_reporte->document());
-        m_visor->setReglaVisible(m_reporte->rulerVisible);
-    }
-    if (m_falla)
-        return *m_falla;
-    return {};
-}
-
-QString ReporteFactura::archivoPdf() const
-{
-    auto a = ArchivoPdf(RUTA, sSerie, lFolio);
-    return a ? *a : QString();
-}
-
-platform::Status ReporteFactura::esporto()
-{
-    const auto doc = m_reporte->document();
-    if (!doc || doc->pages.isEmpty())
-        return {};
-    auto archivo = ArchivoPdf(RUTA, sSerie, lFolio);
-    if (!archivo)
-        return archivo.error();
-    return platform::report::writePdf(*doc, *archivo);
-}
-
-void ReporteFactura::descarga()
-{
-    m_descargado = true;
-    if (m_visor && parent() == m_visor)
-        m_visor->cierra();
-}
-
 void ReporteFactura::ActiveReport_ReportStart()
 {
     PartidasFormateadas = 0;
-    if (m_visor)
-        shell::ui::ConfiguraVisorReporte(m_visor->barra(), m_reporte->rulerVisible);
+    ReporteDocumento::ActiveReport_ReportStart();
 }
 
 void ReporteFactura::PageFooter_Format()
@@ -208,43 +97,9 @@ void ReporteFactura::PageFooter_Format()
     }
 }
 
-void ReporteFactura::ActiveReport_ReportEnd()
+platform::Status ReporteFactura::borraPreliminar()
 {
-    m_terminado = true;
-    if (IsPreview)
-        if (auto st = BorraDocumentoPreliminar(m_e.db, sSerie, lFolio, borraInformacionGlobal()); !st)
-            anota(st.error());
-    if (!MustStateOpen) {
-        if (auto st = esporto(); !st)
-            anota(st.error());
-        descarga();
-    }
-}
-
-void ReporteFactura::ActiveReport_ToolbarClick(int id)
-{
-    if (!m_visor)
-        return;
-    switch (id) {
-    case shell::ui::kExportar:
-        frmDestinoExportar::muestra(m_reporte->document(), m_e.sink, m_e.ventanaPrincipal);
-        break;
-    case shell::ui::kRegla:
-        if (QAction *regla = m_visor->herramienta(shell::ui::kRegla)) {
-            m_reporte->rulerVisible = regla->isChecked();
-            m_visor->setReglaVisible(m_reporte->rulerVisible);
-        }
-        break;
-    case shell::ui::kInicio: m_visor->muestraPagina(0); break;
-    case shell::ui::kFin: m_visor->muestraPagina(m_visor->paginas() - 1); break;
-    default: break;
-    }
-}
-
-void ReporteFactura::ActiveReport_KeyPress(int tecla)
-{
-    if (tecla == Qt::Key_Escape)
-        descarga();
+    return BorraDocumentoPreliminar(m_e.db, sSerie, lFolio, borraInformacionGlobal());
 }
 
 // ---- Detail steps shared by both versions ---------------------------------------------------
@@ -546,26 +401,6 @@ void ReporteFactura::bloqueSellos(int inferior, const char *metodoPago)
     ctl("imgCBB").top = ctl("Label78").top + 60;
     ctl("Shape6").height = ctl("Field16").bottom() + 200;
     sec("GroupFooter2").height = ctl("Shape6").bottom() + 30;
-}
-
-// ---- Showing ------------------------------------------------------------------------------
-
-platform::Status Muestra(std::unique_ptr<ReporteFactura> reporte, EntornoImpresion &entorno)
-{
-    const platform::Status st = reporte->Show();
-    platform::ui::VisorReporte *visor = reporte->visor();
-    if (visor && !reporte->descargado()) {
-        reporte->setParent(visor);
-        reporte.release();
-        if (entorno.area) {
-            QMdiSubWindow *marco = entorno.area->addSubWindow(visor);
-            marco->setAttribute(Qt::WA_DeleteOnClose);
-            marco->show();
-        } else {
-            visor->show();
-        }
-    }
-    return st;
 }
 
 } // namespace printing::ui

@@ -2,13 +2,10 @@
 
 #include "platform/Result.h"
 #include "platform/report/Report.h"
-#include "platform/ui/VisorReporte.h"
 #include "printing/ConsultaImpresion.h"
-#include "printing/ui/EntornoImpresion.h"
+#include "printing/ui/ReporteDocumento.h"
 #include "printing/ui/SubReportes.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QStringList>
 
 #include <initializer_list>
@@ -17,72 +14,27 @@
 
 namespace printing::ui {
 
-// What the printed lease receipts of both CFDI versions share: the members the launcher sets,
-// the viewer and its tools, the page count and the last-page footer, the line steps that do not
-// depend on the version, and the report's end (preview clean-up, PDF, unload).
-//
-// The object lives until the report ends and unloads it (MustStateOpen false: the PDF is written)
-// or, when it stays open, as long as its viewer; Muestra() hands it over.
-class ReporteFactura : public QObject {
+// What the printed lease receipts of both CFDI versions share: the page count and the last-page
+// footer, the line steps that do not depend on the version, the steps of the totals footer and
+// the preview clean-up.
+class ReporteFactura : public ReporteDocumento {
     Q_OBJECT
 public:
-    ~ReporteFactura() override;
-
-    // Members set by the launcher.
-    QString sSerie;
-    int lFolio = 0;
-    double registros = 0;
-    double paginas = 0;
-    QString RUTA;
-    int opcion = 0;
-    int mostrarimg = 0;
-    int DESGLOCE = 0;
-    int INCLUIRADDENDA = 0;
-    int DRelacionados = 0;
-    int DAduanales = 0;
-    bool IsPreview = false;
-    bool MustStateOpen = false;
-
-    platform::report::Report &reporte() { return *m_reporte; }
-    // A control or section of the layout; a name the layout lacks is a fault of the layout and
-    // ends in a dummy that prints nothing (and is reported when the report ends).
-    platform::report::Control &ctl(const char *nombre);
-    platform::report::Section &sec(const char *nombre);
-
-    // The data control: the rows the report runs over.
-    void setDatos(platform::report::DataSource datos) { m_reporte->setDataSource(std::move(datos)); }
-    void setConsulta(const Consulta &c);
-
-    // Runs the report. When it stays open its viewer is ready (not yet shown); when it ends
-    // otherwise it has written its PDF and is unloaded. The first failure of the run, if any.
-    platform::Status Show();
-    // Writes the pages to RUTA + series + folio + ".PDF"; nothing when there are no pages.
-    platform::Status esporto();
-    QString archivoPdf() const;
-
-    platform::ui::VisorReporte *visor() const { return m_visor; }
-    bool descargado() const { return m_descargado; }
-    // Closes the report: its viewer goes, and the report with it when the viewer holds it.
-    void descarga();
-
     int partidasFormateadas() const { return PartidasFormateadas; }
 
-    // The events, called by the report as it runs and by the viewer.
-    virtual void ActiveReport_ReportStart();
+    // The events, called by the report as it runs.
+    void ActiveReport_ReportStart() override;
     virtual void ReportHeader_Format() = 0;
     virtual void Detail_Format() = 0;
     virtual void GroupFooter1_Format() = 0;
     virtual void GroupFooter2_Format() = 0;
     virtual void PageFooter_Format();
-    virtual void ActiveReport_ReportEnd();
-    void ActiveReport_ToolbarClick(int id);
-    void ActiveReport_KeyPress(int tecla);
 
 protected:
-    ReporteFactura(EntornoImpresion &entorno, std::unique_ptr<platform::report::Report> reporte);
+    using ReporteDocumento::ReporteDocumento;
     // Connects the format events of the sections to the virtual events.
     void conectaEventos();
-    void anota(const platform::Error &e);
+    platform::Status borraPreliminar() override;
     // Puts a child report with its rows into a placeholder, or empties the placeholder.
     void pon(const char *marcador, SubReporte *hijo, const Consulta &consulta);
     void quita(const char *marcador);
@@ -129,8 +81,6 @@ protected:
     // The related documents of the document in their placeholder, when it has them.
     void documentosRelacionados();
 
-    EntornoImpresion &m_e;
-    std::unique_ptr<platform::report::Report> m_reporte;
     int PartidasFormateadas = 0;
     std::unique_ptr<SubReporte> m_cuentaPredial;
     std::unique_ptr<SubReporte> m_impuestosPartida;
@@ -140,18 +90,6 @@ protected:
 
     // The child report of a slot, created the first time it is needed and kept.
     SubReporte *hijo(std::unique_ptr<SubReporte> &ranura, const char *nombre);
-
-private:
-    QPointer<platform::ui::VisorReporte> m_visor;
-    std::optional<platform::Error> m_falla;
-    bool m_descargado = false;
-    bool m_terminado = false;
-    platform::report::Control m_controlVacio;
-    platform::report::Section m_seccionVacia;
 };
-
-// Runs the layout and shows it in its viewer (in the work area when there is one), where it stays;
-// a layout that ended otherwise is released here. The first failure of the run, if any.
-platform::Status Muestra(std::unique_ptr<ReporteFactura> reporte, EntornoImpresion &entorno);
 
 } // namespace printing::ui

@@ -1,0 +1,110 @@
+#include "printing/ui/ImprimePago.h"
+
+#include "printing/DatosImpresion.h"
+#include "printing/TextosImpresion.h"
+#include "printing/ui/BloquesImpresion.h"
+
+namespace printing::ui {
+
+namespace {
+
+platform::Error sinDiseno(const char *nombre)
+{
+    return platform::Error{
+        platform::ErrorKind::Internal,
+        QStringLiteral("printing.diseno"),
+        QStringLiteral("El formato de impresión %1 no está disponible").arg(QLatin1String(nombre)),
+        {}};
+}
+
+} // namespace
+
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaPago(EntornoImpresion &e, const Consulta &consulta,
+                                                                const QString &version, const QString &serie,
+                                                                int folio, int opcion, int DESGLOCE,
+                                                                bool IsPreview, bool MustStateOpen)
+{
+    const bool cfdi40 = !version.isEmpty();
+    const FabricaReporte &fabrica = cfdi40 ? e.ArPago40 : e.ArPago33;
+    if (!fabrica)
+        return sinDiseno(cfdi40 ? "ArPago40" : "ArPago33");
+    auto creado = fabrica(e);
+    if (!creado)
+        return creado.error();
+    std::unique_ptr<ReporteDocumento> r = std::move(*creado);
+    r->setConsulta(cfdi40 ? ConsultaImpresionPago40(e.db, serie, folio) : consulta);
+
+    auto datos = LeeDatosImpresionPago(e.db, serie, folio);
+    if (!datos)
+        return datos.error();
+    const DatosImpresion &d = *datos;
+
+    r->reporte().caption = TituloDocumento(serie, folio);
+    r->sSerie = serie;
+    r->lFolio = folio;
+    if (auto st = PonEmisor(*r, e, d); !st)
+        return st.error();
+    r->IsPreview = IsPreview;
+    r->MustStateOpen = MustStateOpen;
+    r->DESGLOCE = DESGLOCE;
+    r->registros = d.registros;
+    r->RUTA = d.ruta;
+    if (!d.cancelada)
+        r->reporte().watermark = QImage();
+
+    PonPagare(*r, d, serie, folio);
+    int mostrarimg = d.pagare.isEmpty() ? 0 : 1;
+    for (const char *n : {"LBLSERVICIO", "LBLGARANTIA", "IMGCUPON", "ImgPromocion"})
+        r->ctl(n).visible = false;
+    struct Elemento {
+        const QString &texto;
+        const char *control;
+        bool imagen;
+    };
+    const Elemento elementos[] = {
+        {d.garantia, "LBLGARANTIA", false},
+        {d.cupon, "IMGCUPON", true},
+        {d.servicio, "LBLSERVICIO", false},
+        {d.promocion, "ImgPromocion", true},
+    };
+    for (const Elemento &el : elementos) {
+        platform::report::Control &c = r->ctl(el.control);
+        if (el.texto.isEmpty()) {
+            c.visible = false;
+            c.height = 0;
+            continue;
+        }
+        c.visible = true;
+        if (el.imagen) {
+            auto img = ImagenPrograma(e.carpetaPrograma, el.texto);
+            if (!img)
+                return img.error();
+            c.picture = *img;
+        } else {
+            c.text = el.texto;
+        }
+        mostrarimg = 1;
+    }
+    // Without a promissory note the guarantee takes its place.
+    if (!d.garantia.isEmpty() && d.pagare.isEmpty())
+        r->ctl("LBLGARANTIA").top = 5670;
+    if (const auto altura = AlturaPiePago(!d.pagare.isEmpty(), !d.garantia.isEmpty(), !d.cupon.isEmpty(),
+                                          !d.servicio.isEmpty(), !d.promocion.isEmpty()))
+        r->sec("ReportFooter").height = *altura;
+    r->mostrarimg = mostrarimg;
+    r->opcion = opcion;
+    return r;
+}
+
+platform::Status ImprimePago(EntornoImpresion &e, const Consulta &consulta, const QString &version,
+                             const QString &serie, int folio, int opcion, int entero, int DESGLOCE,
+                             bool IsPreview, bool MustStateOpen)
+{
+    Q_UNUSED(entero);
+    auto r = PreparaPago(e, consulta, version, serie, folio, opcion, DESGLOCE, IsPreview, MustStateOpen);
+    if (!r)
+        return r.error();
+    return Muestra(std::move(*r), e);
+}
+
+} // namespace printing::ui

@@ -1,0 +1,183 @@
+#include "printing/ui/ReporteDocumento.h"
+
+#include "platform/report/Render.h"
+#include "printing/TextosImpresion.h"
+#include "printing/ui/frmDestinoExportar.h"
+#include "shell/ui/ConfiguraVisorReporte.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace printing::ui {
+
+using platform::report::Control;
+using platform::report::Section;
+
+ReporteDocumento::ReporteDocumento(EntornoImpresion &entorno,
+                                   std::unique_ptr<platform::report::Report> reporte)
+    : m_e(entorno), m_reporte(std::move(reporte))
+{
+    m_reporte->onReportStart = [this] { ActiveReport_ReportStart(); };
+    m_reporte->onReportEnd = [this] { ActiveReport_ReportEnd(); };
+}
+
+ReporteDocumento::~ReporteDocumento()
+{
+    // A viewer not yet handed over goes with the report; one that holds the report is going already.
+    if (m_visor && parent() != m_visor)
+        delete m_visor;
+}
+
+Control &ReporteDocumento::ctl(const char *nombre)
+{
+    if (Control *c = m_reporte->control(QString::fromLatin1(nombre)))
+        return *c;
+    anota(platform::Error{platform::ErrorKind::Internal, QStringLiteral("printing.diseno"),
+                          QStringLiteral("El diseño del reporte no tiene el control ") +
+                              QString::fromLatin1(nombre),
+                          m_reporte->name});
+    m_controlVacio = Control();
+    m_controlVacio.visible = false;
+    return m_controlVacio;
+}
+
+Section &ReporteDocumento::sec(const char *nombre)
+{
+    if (Section *s = m_reporte->section(QString::fromLatin1(nombre)))
+        return *s;
+    anota(platform::Error{platform::ErrorKind::Internal, QStringLiteral("printing.diseno"),
+                          QStringLiteral("El diseño del reporte no tiene la sección ") +
+                              QString::fromLatin1(nombre),
+                          m_reporte->name});
+    m_seccionVacia.visible = false;
+    return m_seccionVacia;
+}
+
+void ReporteDocumento::setConsulta(const Consulta &c)
+{
+    setDatos(platform::report::sqlSource(m_e.db, c.sql, c.params));
+}
+
+void ReporteDocumento::anota(const platform::Error &e)
+{
+    if (!m_falla)
+        m_falla = e;
+}
+
+platform::Status ReporteDocumento::Show()
+{
+    m_falla.reset();
+    m_terminado = false;
+    if (MustStateOpen && !m_visor) {
+        m_visor = new platform::ui::VisorReporte;
+        connect(m_visor, &platform::ui::VisorReporte::herramientaPulsada, this,
+                &ReporteDocumento::ActiveReport_ToolbarClick);
+        connect(m_visor, &platform::ui::VisorReporte::teclaPulsada, this,
+                &ReporteDocumento::ActiveReport_KeyPress);
+    }
+    const platform::Status corrida = m_reporte->run();
+    if (!corrida)
+        anota(corrida.error());
+    // A run that failed before its end still removes the document of a preview.
+    if (!m_terminado && IsPreview)
+        if (auto st = borraPreliminar(); !st)
+            anota(st.error());
+    if (m_visor && !m_descargado) {
+        m_visor->setWindowTitle(m_reporte->caption);
+        m_visor->setDocumento(m_reporte->document());
+        m_visor->setReglaVisible(m_reporte->rulerVisible);
+    }
+    if (m_falla)
+        return *m_falla;
+    return {};
+}
+
+QString ReporteDocumento::archivoPdf() const
+{
+    auto a = ArchivoPdf(RUTA, sSerie, lFolio);
+    return a ? *a : QString();
+}
+
+platform::Status ReporteDocumento::esporto()
+{
+    const auto doc = m_reporte->document();
+    if (!doc || doc->pages.isEmpty())
+        return {};
+    auto archivo = ArchivoPdf(RUTA, sSerie, lFolio);
+    if (!archivo)
+        return archivo.error();
+    return platform::report::writePdf(*doc, *archivo);
+}
+
+void ReporteDocumento::descarga()
+{
+    m_descargado = true;
+    if (m_visor && parent() == m_visor)
+        m_visor->cierra();
+}
+
+void ReporteDocumento::ActiveReport_ToolbarClick(int id)
+{
+    if (!m_visor)
+        return;
+    switch (id) {
+    case shell::ui::kExportar:
+        frmDestinoExportar::muestra(m_reporte->document(), m_e.sink, m_e.ventanaPrincipal);
+        break;
+    case shell::ui::kRegla:
+        if (QAction *regla = m_visor->herramienta(shell::ui::kRegla)) {
+            m_reporte->rulerVisible = regla->isChecked();
+            m_visor->setReglaVisible(m_reporte->rulerVisible);
+        }
+        break;
+    case shell::ui::kInicio: m_visor->muestraPagina(0); break;
+    case shell::ui::kFin: m_visor->muestraPagina(m_visor->paginas() - 1); break;
+    default: break;
+    }
+}
+
+void ReporteDocumento::ActiveReport_KeyPress(int tecla)
+{
+    if (tecla == Qt::Key_Escape)
+        descarga();
+}
+
+void ReporteDocumento::ActiveReport_ReportStart()
+{
+    if (m_visor)
+        shell::ui::ConfiguraVisorReporte(m_visor->barra(), m_reporte->rulerVisible);
+}
+
+void ReporteDocumento::ActiveReport_ReportEnd()
+{
+    m_terminado = true;
+    if (IsPreview)
+        if (auto st = borraPreliminar(); !st)
+            anota(st.error());
+    if (!MustStateOpen) {
+        if (auto st = esporto(); !st)
+            anota(st.error());
+        descarga();
+    }
+}
+
+platform::Status Muestra(std::unique_ptr<ReporteDocumento> reporte, EntornoImpresion &entorno)
+{
+    const platform::Status st = reporte->Show();
+    platform::ui::VisorReporte *visor = reporte->visor();
+    if (visor && !reporte->descargado()) {
+        reporte->setParent(visor);
+        reporte.release();
+        if (entorno.area) {
+            QMdiSubWindow *marco = entorno.area->addSubWindow(visor);
+            marco->setAttribute(Qt::WA_DeleteOnClose);
+            marco->show();
+        } else {
+            visor->show();
+        }
+    }
+    return st;
+}
+
+} // namespace printing::ui
