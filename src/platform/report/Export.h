@@ -17,7 +17,7 @@ Status writeRtf(const Document &doc, const QString &path);
 
 struct HtmlOptions {
     QString title;           // empty: the document's title
-    QString charset;         // empty: UTF-8; anything else is only declared
+    QString charset;         // "windows-1252" or "iso-8859-1": written in Windows-1252; else UTF-8
     bool singlePage = false; // one page after the other without the page frames
 };
 // One HTML page with every page of the report, texts and lines placed in points, pictures inline.
