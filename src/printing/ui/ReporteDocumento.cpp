@@ -145,8 +145,10 @@ void ReporteDocumento::ActiveReport_KeyPress(int tecla)
 
 void ReporteDocumento::ActiveReport_ReportStart()
 {
-    if (m_visor)
-        shell::ui::ConfiguraVisorReporte(m_visor->barra(), m_reporte->rulerVisible);
+    if (!m_visor)
+        return;
+    shell::ui::ConfiguraVisorReporte(m_visor->barra(), m_reporte->rulerVisible);
+    m_visor->setRangoImpresion(-1, -1); // print every page
 }
 
 void ReporteDocumento::ActiveReport_ReportEnd()
