@@ -64,20 +64,22 @@ QByteArray utf8FromLatin1(const QByteArray &latin1)
     return QString::fromLatin1(latin1).toUtf8();
 }
 
-// ---- PublicKey
+// ---- PkeyRef
 
-PublicKey::~PublicKey()
+namespace detail {
+
+PkeyRef::~PkeyRef()
 {
     EVP_PKEY_free(m_key);
 }
 
-PublicKey::PublicKey(const PublicKey &other) : m_key(other.m_key)
+PkeyRef::PkeyRef(const PkeyRef &other) : m_key(other.m_key)
 {
     if (m_key)
         EVP_PKEY_up_ref(m_key);
 }
 
-PublicKey &PublicKey::operator=(const PublicKey &other)
+PkeyRef &PkeyRef::operator=(const PkeyRef &other)
 {
     if (this != &other) {
         if (other.m_key)
@@ -88,12 +90,12 @@ PublicKey &PublicKey::operator=(const PublicKey &other)
     return *this;
 }
 
-PublicKey::PublicKey(PublicKey &&other) noexcept : m_key(other.m_key)
+PkeyRef::PkeyRef(PkeyRef &&other) noexcept : m_key(other.m_key)
 {
     other.m_key = nullptr;
 }
 
-PublicKey &PublicKey::operator=(PublicKey &&other) noexcept
+PkeyRef &PkeyRef::operator=(PkeyRef &&other) noexcept
 {
     if (this != &other) {
         EVP_PKEY_free(m_key);
@@ -103,10 +105,21 @@ PublicKey &PublicKey::operator=(PublicKey &&other) noexcept
     return *this;
 }
 
+PkeyRef PkeyRef::adopt(evp_pkey_st *owned)
+{
+    PkeyRef r;
+    r.m_key = owned;
+    return r;
+}
+
+} // namespace detail
+
+// ---- PublicKey
+
 PublicKey PublicKey::adopt(evp_pkey_st *owned)
 {
     PublicKey k;
-    k.m_key = owned;
+    k.m_key = detail::PkeyRef::adopt(owned);
     return k;
 }
 
@@ -168,47 +181,10 @@ Result<QByteArray> PublicKey::recoverDigest(const QByteArray &signature) const
 
 // ---- PrivateKey
 
-PrivateKey::~PrivateKey()
-{
-    EVP_PKEY_free(m_key);
-}
-
-PrivateKey::PrivateKey(const PrivateKey &other) : m_key(other.m_key)
-{
-    if (m_key)
-        EVP_PKEY_up_ref(m_key);
-}
-
-PrivateKey &PrivateKey::operator=(const PrivateKey &other)
-{
-    if (this != &other) {
-        if (other.m_key)
-            EVP_PKEY_up_ref(other.m_key);
-        EVP_PKEY_free(m_key);
-        m_key = other.m_key;
-    }
-    return *this;
-}
-
-PrivateKey::PrivateKey(PrivateKey &&other) noexcept : m_key(other.m_key)
-{
-    other.m_key = nullptr;
-}
-
-PrivateKey &PrivateKey::operator=(PrivateKey &&other) noexcept
-{
-    if (this != &other) {
-        EVP_PKEY_free(m_key);
-        m_key = other.m_key;
-        other.m_key = nullptr;
-    }
-    return *this;
-}
-
 PrivateKey PrivateKey::adopt(evp_pkey_st *owned)
 {
     PrivateKey k;
-    k.m_key = owned;
+    k.m_key = detail::PkeyRef::adopt(owned);
     return k;
 }
 

@@ -17,14 +17,29 @@ QByteArray messageBytes(const QString &text);
 QByteArray utf8FromLatin1(const QByteArray &latin1);
 
 // An RSA public key. Copies share one immutable OpenSSL object.
+namespace detail {
+
+// Shared ownership of one OpenSSL key: copies take a reference, the last one frees it.
+class PkeyRef {
+public:
+    PkeyRef() = default;
+    ~PkeyRef();
+    PkeyRef(const PkeyRef &other);
+    PkeyRef &operator=(const PkeyRef &other);
+    PkeyRef(PkeyRef &&other) noexcept;
+    PkeyRef &operator=(PkeyRef &&other) noexcept;
+    static PkeyRef adopt(evp_pkey_st *owned);
+    operator evp_pkey_st *() const { return m_key; }
+
+private:
+    evp_pkey_st *m_key = nullptr;
+};
+
+} // namespace detail
+
 class PublicKey {
 public:
     PublicKey() = default;
-    ~PublicKey();
-    PublicKey(const PublicKey &other);
-    PublicKey &operator=(const PublicKey &other);
-    PublicKey(PublicKey &&other) noexcept;
-    PublicKey &operator=(PublicKey &&other) noexcept;
 
     bool isNull() const { return m_key == nullptr; }
     // Modulus length in bytes (the length of every signature it checks).
@@ -44,18 +59,13 @@ public:
     evp_pkey_st *handle() const { return m_key; }
 
 private:
-    evp_pkey_st *m_key = nullptr;
+    detail::PkeyRef m_key;
 };
 
 // An RSA private key held in memory only; OpenSSL clears its numbers when the last copy goes.
 class PrivateKey {
 public:
     PrivateKey() = default;
-    ~PrivateKey();
-    PrivateKey(const PrivateKey &other);
-    PrivateKey &operator=(const PrivateKey &other);
-    PrivateKey(PrivateKey &&other) noexcept;
-    PrivateKey &operator=(PrivateKey &&other) noexcept;
 
     // An encrypted PKCS#8 key (the tax authority's .key file: DER; PEM accepted too). Fails with
     // code "pki.key.password" when the password does not open it, "pki.key.format" when the data
@@ -77,7 +87,7 @@ public:
     evp_pkey_st *handle() const { return m_key; }
 
 private:
-    evp_pkey_st *m_key = nullptr;
+    detail::PkeyRef m_key;
 };
 
 } // namespace platform::pki
