@@ -34,7 +34,8 @@ static void BM_SqlitePreparedInsert(benchmark::State &state)
         (void)(*db)->exec(QStringLiteral("DELETE FROM CAT_PRUEBA"));
         state.ResumeTiming();
         Transaction tx(**db);
-        auto ins = (*db)->prepare(QStringLiteral("INSERT INTO CAT_PRUEBA (CLAVE, DESCRIPCION, TASA) VALUES (?, ?, ?)"));
+        auto ins = (*db)->prepare(
+            QStringLiteral("INSERT INTO CAT_PRUEBA (CLAVE, DESCRIPCION, TASA) VALUES (?, ?, ?)"));
         for (int i = 0; i < rows; ++i)
             (void)ins->exec({QString::number(i), QStringLiteral("Descripción del renglón número %1").arg(i),
                              QStringLiteral("0.160000")});

@@ -154,8 +154,8 @@ ColumnDef quien(const char *n = "QUIEN")
 QList<TableDef> base()
 {
     QList<TableDef> out;
-    out << t("CLAFIEL", {c("archivo", V(100)), c("archivocer", V(100)), c("clave", V(kAnchoSecreto)), c("ruta", V(200)),
-                         c("serie", V(10)), c("servidor", V(200))});
+    out << t("CLAFIEL", {c("archivo", V(100)), c("archivocer", V(100)), c("clave", V(kAnchoSecreto)),
+                         c("ruta", V(200)), c("serie", V(10)), c("servidor", V(200))});
     out << t("CADENAS", {c("SERIE", V(10)), c("FOLIO", I()), c("PARTIDA", I()), c("CADENA", V(5000))});
     out << t("APROBACION",
              {nn("SERIE", V(10)), nn("ANIOAPROB", I()), nn("NOAPROB", V(50)), c("SELLO", V(500)),

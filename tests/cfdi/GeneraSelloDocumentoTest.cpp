@@ -2,8 +2,8 @@
 
 #include "cfdi/EsquemaPrueba.h"
 #include "shell/Base64.h"
-#include "support/CertificadosPrueba.h"
 #include "shell/ValidaVigenciaCertificado.h"
+#include "support/CertificadosPrueba.h"
 
 #include "platform/settings/SecretStore.h"
 

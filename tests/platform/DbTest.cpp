@@ -13,17 +13,21 @@ namespace {
 
 TableDef sampleTable()
 {
-    return {QStringLiteral("CLIENTES"),
-            {{QStringLiteral("ID"), ColumnType::of(SqlType::Int), false, true, true, {}},
-             {QStringLiteral("RFC"), ColumnType::varchar(13), false, false, false, {}},
-             {QStringLiteral("NOMBRE"), ColumnType::varchar(20), true, false, false, {}},
-             {QStringLiteral("SALDO"), ColumnType::decimal(18, 6), true, false, false, {}},
-             {QStringLiteral("ACTIVO"), ColumnType::of(SqlType::Bit), true, false, false, QStringLiteral("1")},
-             {QStringLiteral("CUANDO"), ColumnType::of(SqlType::DateTime), true, false, false, {}}},
-            {}};
+    return {
+        QStringLiteral("CLIENTES"),
+        {{QStringLiteral("ID"), ColumnType::of(SqlType::Int), false, true, true, {}},
+         {QStringLiteral("RFC"), ColumnType::varchar(13), false, false, false, {}},
+         {QStringLiteral("NOMBRE"), ColumnType::varchar(20), true, false, false, {}},
+         {QStringLiteral("SALDO"), ColumnType::decimal(18, 6), true, false, false, {}},
+         {QStringLiteral("ACTIVO"), ColumnType::of(SqlType::Bit), true, false, false, QStringLiteral("1")},
+         {QStringLiteral("CUANDO"), ColumnType::of(SqlType::DateTime), true, false, false, {}}},
+        {}};
 }
 
-void expectOk(const platform::Status &s) { ASSERT_TRUE(s.ok()) << s.error().text().toStdString(); }
+void expectOk(const platform::Status &s)
+{
+    ASSERT_TRUE(s.ok()) << s.error().text().toStdString();
+}
 
 template <typename T> T expectOk(platform::Result<T> r)
 {
@@ -43,8 +47,9 @@ TEST_P(DbEngineTest, boundValuesAreStoredLiterallyAndReadByAnyCase)
     ASSERT_EQ(expectOk(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC, NOMBRE) VALUES (?, ?)"),
                                  {QStringLiteral("EKU9003173C9"), hostile.left(20)})),
               1);
-    const Rows rows = expectOk(db().query(QStringLiteral("SELECT id, rfc, Nombre, activo FROM clientes WHERE rfc = ?"),
-                                          {QStringLiteral("EKU9003173C9")}));
+    const Rows rows =
+        expectOk(db().query(QStringLiteral("SELECT id, rfc, Nombre, activo FROM clientes WHERE rfc = ?"),
+                            {QStringLiteral("EKU9003173C9")}));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].text(QStringLiteral("NOMBRE")), hostile.left(20));
     EXPECT_EQ(rows[0].text(QStringLiteral("rFc")), QStringLiteral("EKU9003173C9"));
@@ -57,7 +62,8 @@ TEST_P(DbEngineTest, identityNumbersRowsAndReportsTheLastOne)
 {
     expectOk(db().createTable(sampleTable()));
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES (?)"), {QString::number(i)}).ok());
+        ASSERT_TRUE(
+            db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES (?)"), {QString::number(i)}).ok());
     const qint64 last = expectOk(db().lastInsertId(QStringLiteral("CLIENTES"), QStringLiteral("ID")));
     EXPECT_EQ(last, expectOk(db().scalar(QStringLiteral("SELECT MAX(ID) FROM CLIENTES"))).toLongLong());
     EXPECT_EQ(expectOk(db().scalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM CLIENTES"))).toInt(), 3);
@@ -145,26 +151,34 @@ TEST_P(DbEngineTest, probesReportSqlServerTypesAndLengths)
 TEST_P(DbEngineTest, changingAColumnTypeKeepsRowsAndIndexes)
 {
     expectOk(db().createTable(sampleTable()));
-    expectOk(db().createIndex(QStringLiteral("IX_CLIENTES_RFC"), QStringLiteral("CLIENTES"), {QStringLiteral("RFC")}));
+    expectOk(db().createIndex(QStringLiteral("IX_CLIENTES_RFC"), QStringLiteral("CLIENTES"),
+                              {QStringLiteral("RFC")}));
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC, NOMBRE, SALDO) VALUES (?, ?, ?)"),
-                              {QStringLiteral("R%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("1.5")})
-                        .ok());
-    expectOk(db().alterColumnType(QStringLiteral("CLIENTES"), QStringLiteral("NOMBRE"), ColumnType::varchar(250)));
+        ASSERT_TRUE(
+            db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC, NOMBRE, SALDO) VALUES (?, ?, ?)"),
+                      {QStringLiteral("R%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("1.5")})
+                .ok());
+    expectOk(
+        db().alterColumnType(QStringLiteral("CLIENTES"), QStringLiteral("NOMBRE"), ColumnType::varchar(250)));
     const auto info = expectOk(db().column(QStringLiteral("CLIENTES"), QStringLiteral("NOMBRE")));
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->maxLength, 250);
-    EXPECT_EQ(expectOk(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE SALDO = 1.5"))).toInt(), 5);
+    EXPECT_EQ(
+        expectOk(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE SALDO = 1.5"))).toInt(), 5);
     EXPECT_TRUE(expectOk(db().indexExists(QStringLiteral("IX_CLIENTES_RFC"))));
     const QString longName(200, QLatin1Char('x'));
-    EXPECT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC, NOMBRE) VALUES ('Z', ?)"), {longName}).ok());
+    EXPECT_TRUE(
+        db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC, NOMBRE) VALUES ('Z', ?)"), {longName}).ok());
     // Identity keeps numbering after the rebuild.
     const qint64 maxId = expectOk(db().scalar(QStringLiteral("SELECT MAX(ID) FROM CLIENTES"))).toLongLong();
     EXPECT_EQ(maxId, 6);
 
-    expectOk(db().addColumn(QStringLiteral("CLIENTES"), {QStringLiteral("CURP"), ColumnType::varchar(18), true, false, false, {}}));
+    expectOk(db().addColumn(QStringLiteral("CLIENTES"),
+                            {QStringLiteral("CURP"), ColumnType::varchar(18), true, false, false, {}}));
     EXPECT_TRUE(expectOk(db().column(QStringLiteral("CLIENTES"), QStringLiteral("curp"))).has_value());
-    EXPECT_FALSE(db().alterColumnType(QStringLiteral("CLIENTES"), QStringLiteral("NADA"), ColumnType::varchar(5)).ok());
+    EXPECT_FALSE(
+        db().alterColumnType(QStringLiteral("CLIENTES"), QStringLiteral("NADA"), ColumnType::varchar(5))
+            .ok());
 }
 
 TEST_P(DbEngineTest, ddlStatementsAreCounted)
@@ -196,7 +210,8 @@ TEST_P(DbEngineTest, decimalTextAndDatesRoundTrip)
                                            {QString::number(i)}));
         ASSERT_EQ(r.size(), 1);
         // PostgreSQL pads to the column's scale; compare as numbers written exactly.
-        EXPECT_EQ(numericText(r[0].value(QStringLiteral("SALDO"))).toDouble(), a.toDouble()) << a.toStdString();
+        EXPECT_EQ(numericText(r[0].value(QStringLiteral("SALDO"))).toDouble(), a.toDouble())
+            << a.toStdString();
         QString got = numericText(r[0].value(QStringLiteral("SALDO")));
         if (got.contains(QLatin1Char('.')))
             while (got.endsWith(QLatin1Char('0')))
@@ -296,7 +311,9 @@ TEST(DbOpen, badConnectionsGiveClearErrors)
         auto db = Db::open(c.settings);
         ASSERT_FALSE(db.ok()) << c.why;
         EXPECT_EQ(db.error().kind, platform::ErrorKind::Connection) << c.why;
-        EXPECT_TRUE(db.error().message.startsWith(QStringLiteral("No se pudo abrir la base de datos"))) << c.why;
-        EXPECT_FALSE(db.error().text().contains(QStringLiteral("s3cr3t-value"))) << c.why << ": password leaked";
+        EXPECT_TRUE(db.error().message.startsWith(QStringLiteral("No se pudo abrir la base de datos")))
+            << c.why;
+        EXPECT_FALSE(db.error().text().contains(QStringLiteral("s3cr3t-value")))
+            << c.why << ": password leaked";
     }
 }

@@ -1,7 +1,7 @@
 #include "shell/ValidaVigenciaCertificado.h"
 
-#include "support/CertificadosPrueba.h"
 #include "shell/TablasCertificado.h"
+#include "support/CertificadosPrueba.h"
 
 #include "platform/pki/Certificate.h"
 

@@ -9,7 +9,10 @@ namespace testsupport {
 using platform::db::ConnSettings;
 using platform::db::Db;
 
-std::vector<Engine> engines() { return {Engine::SQLite, Engine::PostgreSQL}; }
+std::vector<Engine> engines()
+{
+    return {Engine::SQLite, Engine::PostgreSQL};
+}
 
 std::string engineName(const ::testing::TestParamInfo<Engine> &info)
 {
@@ -122,7 +125,13 @@ QString sharedDir()
     return QStringLiteral(TELORINA_SOURCE_DIR "/../shared");
 }
 
-QString satDir() { return sharedDir() + QStringLiteral("/sat"); }
-QString dataDir() { return QStringLiteral(TELORINA_SOURCE_DIR "/tests/data"); }
+QString satDir()
+{
+    return sharedDir() + QStringLiteral("/sat");
+}
+QString dataDir()
+{
+    return QStringLiteral(TELORINA_SOURCE_DIR "/tests/data");
+}
 
 } // namespace testsupport

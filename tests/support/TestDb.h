@@ -15,7 +15,10 @@ namespace testsupport {
 // skipped with a visible GTEST_SKIP.
 enum class Engine { SQLite, PostgreSQL };
 std::vector<Engine> engines();
-inline void PrintTo(Engine e, std::ostream *os) { *os << (e == Engine::SQLite ? "SQLite" : "PostgreSQL"); }
+inline void PrintTo(Engine e, std::ostream *os)
+{
+    *os << (e == Engine::SQLite ? "SQLite" : "PostgreSQL");
+}
 std::string engineName(const ::testing::TestParamInfo<Engine> &info);
 
 // Connection settings of the test server, or nothing when TELORINA_PG is unset.
@@ -56,8 +59,8 @@ private:
 };
 
 // Instantiates a DbTest-derived suite on every engine, named "SQLite" and "PostgreSQL".
-#define TELORINA_DB_TEST_SUITE(Suite) \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(::testsupport::engines()), \
+#define TELORINA_DB_TEST_SUITE(Suite)                                                                        \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::ValuesIn(::testsupport::engines()),                  \
                              ::testsupport::engineName)
 
 // Folder of the tax authority's files (sat/: schemas, test certificates) and tools (tools/sat-check).

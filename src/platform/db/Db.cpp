@@ -24,7 +24,10 @@ const QRegularExpression &identifierPattern()
     return re;
 }
 
-bool isIdentifier(const QString &name) { return identifierPattern().match(name).hasMatch(); }
+bool isIdentifier(const QString &name)
+{
+    return identifierPattern().match(name).hasMatch();
+}
 
 Error badIdentifier(const QString &name)
 {
@@ -51,13 +54,26 @@ struct TypeName {
 
 // The names SQL Server's sysTypes gives each type.
 const TypeName kTypeNames[] = {
-    {SqlType::Char, "char"},         {SqlType::VarChar, "varchar"},     {SqlType::VarCharMax, "varchar"},
-    {SqlType::NVarChar, "nvarchar"}, {SqlType::Text, "text"},           {SqlType::Xml, "xml"},
-    {SqlType::Bit, "bit"},           {SqlType::TinyInt, "tinyint"},     {SqlType::SmallInt, "smallint"},
-    {SqlType::Int, "int"},           {SqlType::BigInt, "bigint"},       {SqlType::Decimal, "decimal"},
-    {SqlType::Money, "money"},       {SqlType::Float, "float"},         {SqlType::Real, "real"},
-    {SqlType::DateTime, "datetime"}, {SqlType::Date, "date"},           {SqlType::Image, "image"},
-    {SqlType::VarBinary, "varbinary"}, {SqlType::SmallDateTime, "smalldatetime"},
+    {SqlType::Char, "char"},
+    {SqlType::VarChar, "varchar"},
+    {SqlType::VarCharMax, "varchar"},
+    {SqlType::NVarChar, "nvarchar"},
+    {SqlType::Text, "text"},
+    {SqlType::Xml, "xml"},
+    {SqlType::Bit, "bit"},
+    {SqlType::TinyInt, "tinyint"},
+    {SqlType::SmallInt, "smallint"},
+    {SqlType::Int, "int"},
+    {SqlType::BigInt, "bigint"},
+    {SqlType::Decimal, "decimal"},
+    {SqlType::Money, "money"},
+    {SqlType::Float, "float"},
+    {SqlType::Real, "real"},
+    {SqlType::DateTime, "datetime"},
+    {SqlType::Date, "date"},
+    {SqlType::Image, "image"},
+    {SqlType::VarBinary, "varbinary"},
+    {SqlType::SmallDateTime, "smalldatetime"},
 };
 
 QString sqlServerName(SqlType t)
@@ -218,8 +234,14 @@ void foldFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool upp
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
-void sqliteLower(sqlite3_context *ctx, int argc, sqlite3_value **argv) { foldFunction(ctx, argc, argv, false); }
-void sqliteUpper(sqlite3_context *ctx, int argc, sqlite3_value **argv) { foldFunction(ctx, argc, argv, true); }
+void sqliteLower(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    foldFunction(ctx, argc, argv, false);
+}
+void sqliteUpper(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    foldFunction(ctx, argc, argv, true);
+}
 
 QVariant bindable(Engine engine, const QVariant &v)
 {
@@ -287,7 +309,10 @@ qint64 Row::integer(const QString &column) const
     return qint64(v.toString().toDouble());
 }
 
-bool Row::isNull(const QString &column) const { return value(column).isNull(); }
+bool Row::isNull(const QString &column) const
+{
+    return value(column).isNull();
+}
 
 QDateTime Row::dateTime(const QString &column) const
 {
@@ -300,7 +325,8 @@ QDateTime Row::dateTime(const QString &column) const
         return v.toDate().startOfDay();
     QString s = v.toString().trimmed();
     s.replace(QLatin1Char('T'), QLatin1Char(' '));
-    for (const auto *fmt : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+    for (const auto *fmt :
+         {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(s, QLatin1String(fmt));
         if (dt.isValid())
             return dt;
@@ -376,8 +402,10 @@ Transaction::~Transaction()
 Status Transaction::commit()
 {
     if (!m_open)
-        return m_begun.ok() ? Status(Error{ErrorKind::Database, QStringLiteral("tx"),
-                                           QStringLiteral("La transacción ya terminó"), {}})
+        return m_begun.ok() ? Status(Error{ErrorKind::Database,
+                                           QStringLiteral("tx"),
+                                           QStringLiteral("La transacción ya terminó"),
+                                           {}})
                             : m_begun;
     m_open = false;
     return m_db->commitTx();
@@ -396,7 +424,8 @@ void Transaction::rollback()
 Status Prepared::exec(const QVariantList &params)
 {
     if (!m_query)
-        return Error{ErrorKind::Internal, QStringLiteral("prepare"), QStringLiteral("Sentencia no preparada"), {}};
+        return Error{
+            ErrorKind::Internal, QStringLiteral("prepare"), QStringLiteral("Sentencia no preparada"), {}};
     for (int i = 0; i < params.size(); ++i)
         m_query->bindValue(i, bindable(m_db->engine(), params.at(i)));
     if (!m_query->exec())
@@ -451,15 +480,16 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
     if (settings.engine == Engine::SQLite) {
         auto *handle = *static_cast<sqlite3 *const *>(db->m_db.driver()->handle().constData());
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        if (!handle || sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, sqliteLower, nullptr,
-                                                  nullptr, nullptr) != SQLITE_OK ||
+        if (!handle ||
+            sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, sqliteLower, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK ||
             sqlite3_create_function_v2(handle, "upper", 1, flags, nullptr, sqliteUpper, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)
             return Error{ErrorKind::Connection, QStringLiteral("sqlite"), failed,
                          QStringLiteral("no se pudieron registrar las funciones de texto")};
         // A file that is not a database opens fine; the first read tells.
-        for (const auto *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                                   "SELECT count(*) FROM sqlite_master"}) {
+        for (const auto *pragma :
+             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "SELECT count(*) FROM sqlite_master"}) {
             QSqlQuery q(db->m_db);
             if (!q.exec(QLatin1String(pragma)))
                 return Error{ErrorKind::Connection, q.lastError().nativeErrorCode(), failed,
@@ -474,9 +504,15 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
     return db;
 }
 
-Db::~Db() { close(); }
+Db::~Db()
+{
+    close();
+}
 
-bool Db::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
+bool Db::isOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
 
 void Db::close()
 {
@@ -590,7 +626,8 @@ Result<qint64> Db::lastInsertId(const QString &table, const QString &identityCol
     const QString sql = engine() == Engine::SQLite
                             ? QStringLiteral("SELECT last_insert_rowid()")
                             : QStringLiteral("SELECT currval(pg_get_serial_sequence(?, ?))");
-    auto v = engine() == Engine::SQLite ? scalar(sql) : scalar(sql, {table.toLower(), identityColumn.toLower()});
+    auto v =
+        engine() == Engine::SQLite ? scalar(sql) : scalar(sql, {table.toLower(), identityColumn.toLower()});
     if (!v)
         return v.error();
     return v->toLongLong();
@@ -611,7 +648,8 @@ Status Db::begin()
 Status Db::commitTx()
 {
     if (m_txDepth <= 0)
-        return Error{ErrorKind::Internal, QStringLiteral("tx"), QStringLiteral("No hay transacción abierta"), {}};
+        return Error{
+            ErrorKind::Internal, QStringLiteral("tx"), QStringLiteral("No hay transacción abierta"), {}};
     if (--m_txDepth > 0)
         return {};
     if (m_txFailed) {
@@ -643,11 +681,12 @@ void Db::rollbackTx()
 
 Result<bool> Db::tableExists(const QString &table)
 {
-    const QString sql = engine() == Engine::SQLite
-                            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                             "lower(name) = lower(?)")
-                            : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE "
-                                             "table_schema = current_schema() AND lower(table_name) = lower(?)");
+    const QString sql =
+        engine() == Engine::SQLite
+            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                             "lower(name) = lower(?)")
+            : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE "
+                             "table_schema = current_schema() AND lower(table_name) = lower(?)");
     auto v = scalar(sql, {table});
     if (!v)
         return v.error();
@@ -690,7 +729,8 @@ Result<QList<ColumnInfo>> Db::columns(const QString &table)
         return badIdentifier(table);
     QList<ColumnInfo> out;
     if (engine() == Engine::SQLite) {
-        auto rows = query(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?)"), {table});
+        auto rows =
+            query(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?)"), {table});
         if (!rows)
             return rows.error();
         for (const auto &r : *rows) {
@@ -700,14 +740,14 @@ Result<QList<ColumnInfo>> Db::columns(const QString &table)
         }
         return out;
     }
-    auto rows = query(QStringLiteral(
-                          "SELECT c.column_name, c.data_type, c.character_maximum_length, c.numeric_precision, "
-                          "c.numeric_scale, c.is_nullable, "
-                          "col_description(format('%I.%I', c.table_schema, c.table_name)::regclass, "
-                          "c.ordinal_position) AS portable "
-                          "FROM information_schema.columns c WHERE c.table_schema = current_schema() "
-                          "AND lower(c.table_name) = lower(?) ORDER BY c.ordinal_position"),
-                      {table});
+    auto rows = query(
+        QStringLiteral("SELECT c.column_name, c.data_type, c.character_maximum_length, c.numeric_precision, "
+                       "c.numeric_scale, c.is_nullable, "
+                       "col_description(format('%I.%I', c.table_schema, c.table_name)::regclass, "
+                       "c.ordinal_position) AS portable "
+                       "FROM information_schema.columns c WHERE c.table_schema = current_schema() "
+                       "AND lower(c.table_name) = lower(?) ORDER BY c.ordinal_position"),
+        {table});
     if (!rows)
         return rows.error();
     for (const auto &r : *rows) {
@@ -832,8 +872,9 @@ Status Db::createTable(const TableDef &t)
         // One round trip for all the comments: a schema has a thousand columns.
         QStringList comments;
         for (const auto &c : t.columns)
-            comments.append(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
-                                .arg(t.name, c.name, c.identity ? QStringLiteral("INT") : portableSpelling(c.type)));
+            comments.append(
+                QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
+                    .arg(t.name, c.name, c.identity ? QStringLiteral("INT") : portableSpelling(c.type)));
         if (auto r = exec(comments.join(QStringLiteral("; "))); !r)
             return r.error();
     }
@@ -851,7 +892,8 @@ Status Db::addColumn(const QString &table, const ColumnDef &c)
         !r)
         return r.error();
     if (engine() == Engine::PostgreSQL) {
-        if (auto r = exec(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'").arg(table, c.name, portableSpelling(c.type)));
+        if (auto r = exec(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
+                              .arg(table, c.name, portableSpelling(c.type)));
             !r)
             return r.error();
     }
@@ -866,9 +908,12 @@ Status Db::alterColumnType(const QString &table, const QString &column, const Co
         return rebuildSqliteTable(table, column, type);
     Transaction tx(*this);
     const QString t = typeSql(type);
-    if (auto r = exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%3").arg(table, column, t)); !r)
+    if (auto r =
+            exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%3").arg(table, column, t));
+        !r)
         return r.error();
-    if (auto r = exec(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'").arg(table, column, portableSpelling(type)));
+    if (auto r = exec(
+            QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'").arg(table, column, portableSpelling(type)));
         !r)
         return r.error();
     return tx.commit();
@@ -876,19 +921,22 @@ Status Db::alterColumnType(const QString &table, const QString &column, const Co
 
 Status Db::rebuildSqliteTable(const QString &table, const QString &column, const ColumnType &type)
 {
-    auto info = query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) "
-                                     "ORDER BY cid"),
-                      {table});
+    auto info =
+        query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) "
+                             "ORDER BY cid"),
+              {table});
     if (!info)
         return info.error();
     if (info->isEmpty())
         return Error{ErrorKind::Database, QStringLiteral("table"), QStringLiteral("Error de base de datos"),
                      QStringLiteral("no existe la tabla %1").arg(table)};
-    auto createSql = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"),
-                            {table});
+    auto createSql = scalar(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"),
+        {table});
     if (!createSql)
         return createSql.error();
-    const bool autoIncrement = createSql->toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    const bool autoIncrement =
+        createSql->toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
     auto indexes = query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND "
                                         "lower(tbl_name) = lower(?) AND sql IS NOT NULL"),
                          {table});
@@ -908,13 +956,15 @@ Status Db::rebuildSqliteTable(const QString &table, const QString &column, const
         const bool target = name.compare(column, Qt::CaseInsensitive) == 0;
         found = found || target;
         const int pk = int(r.integer(QStringLiteral("pk")));
-        if (pk > 0 && autoIncrement && r.text(QStringLiteral("type")).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
+        if (pk > 0 && autoIncrement &&
+            r.text(QStringLiteral("type")).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
             defs.append(name + (r.integer(QStringLiteral("notnull"))
                                     ? QStringLiteral(" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT")
                                     : QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")));
             continue;
         }
-        QString d = name + QLatin1Char(' ') + (target ? portableSpelling(type) : r.text(QStringLiteral("type")));
+        QString d =
+            name + QLatin1Char(' ') + (target ? portableSpelling(type) : r.text(QStringLiteral("type")));
         if (r.integer(QStringLiteral("notnull")))
             d += QStringLiteral(" NOT NULL");
         if (!r.isNull(QStringLiteral("dflt_value")))
@@ -1021,7 +1071,8 @@ Result<QDateTime> Db::now()
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
-        return Error{ErrorKind::Database, QStringLiteral("now"), QStringLiteral("Error de base de datos"), {}};
+        return Error{
+            ErrorKind::Database, QStringLiteral("now"), QStringLiteral("Error de base de datos"), {}};
     const QDateTime dt = rows->first().dateTime(QStringLiteral("ahora"));
     if (!dt.isValid())
         return Error{ErrorKind::Database, QStringLiteral("now"), QStringLiteral("Error de base de datos"),

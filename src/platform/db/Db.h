@@ -19,13 +19,13 @@ enum class Engine { SQLite, PostgreSQL };
 // Where the program's database lives. Built from settings fields, never from a connection string.
 struct ConnSettings {
     Engine engine = Engine::SQLite;
-    QString path;     // SQLite: the database file
-    QString host;     // PostgreSQL
+    QString path; // SQLite: the database file
+    QString host; // PostgreSQL
     int port = 5432;
     QString user;
     QString password;
     QString database;
-    QString schema;   // PostgreSQL: search_path; empty = the server's default
+    QString schema; // PostgreSQL: search_path; empty = the server's default
     int connectTimeoutSeconds = 10;
 
     // "postgres://user@host:port/db" or the SQLite path, for messages (never the password).
@@ -34,11 +34,25 @@ struct ConnSettings {
 
 // Column types with the meaning SQL Server gave them, written once and rendered per engine.
 enum class SqlType {
-    Char, VarChar, VarCharMax, NVarChar, Text, Xml,
-    Bit, TinyInt, SmallInt, Int, BigInt,
-    Decimal, Money, Float, Real,
-    DateTime, Date,
-    Image, VarBinary,
+    Char,
+    VarChar,
+    VarCharMax,
+    NVarChar,
+    Text,
+    Xml,
+    Bit,
+    TinyInt,
+    SmallInt,
+    Int,
+    BigInt,
+    Decimal,
+    Money,
+    Float,
+    Real,
+    DateTime,
+    Date,
+    Image,
+    VarBinary,
     SmallDateTime
 };
 
@@ -72,15 +86,15 @@ struct ColumnDef {
     QString name;
     ColumnType type;
     bool nullable = true;
-    bool identity = false;     // auto-numbered integer key
+    bool identity = false; // auto-numbered integer key
     bool primaryKey = false;
-    QString defaultSql;        // a literal such as "0" or "''"; never taken from input
+    QString defaultSql; // a literal such as "0" or "''"; never taken from input
 };
 
 struct TableDef {
     QString name;
     QList<ColumnDef> columns;
-    QStringList primaryKey;    // composite key; a single identity column may mark itself instead
+    QStringList primaryKey; // composite key; a single identity column may mark itself instead
 };
 
 // One result row; column access by name ignores letter case (PostgreSQL folds names to lower case).
@@ -88,12 +102,14 @@ class Row {
 public:
     Row() = default;
     Row(std::shared_ptr<const QStringList> names, QVariantList values)
-        : m_names(std::move(names)), m_values(std::move(values)) {}
+        : m_names(std::move(names)), m_values(std::move(values))
+    {
+    }
 
     QVariant value(const QString &column) const;
     QVariant value(int index) const { return m_values.value(index); }
-    QString text(const QString &column) const;    // NULL -> ""
-    qint64 integer(const QString &column) const;  // NULL -> 0
+    QString text(const QString &column) const;   // NULL -> ""
+    qint64 integer(const QString &column) const; // NULL -> 0
     bool isNull(const QString &column) const;
     // Dates come back as text from SQLite and as timestamps from PostgreSQL.
     QDateTime dateTime(const QString &column) const;
@@ -186,8 +202,8 @@ public:
     // Dialect helpers: SQL fragments for the current engine.
     QString typeSql(const ColumnType &type) const;
     QString columnSql(const ColumnDef &column) const;
-    QString serverNow() const;                                   // local time of the database
-    QString limit(const QString &select, int rows) const;        // SELECT ... LIMIT n
+    QString serverNow() const;                            // local time of the database
+    QString limit(const QString &select, int rows) const; // SELECT ... LIMIT n
     QString coalesce(const QString &expr, const QString &fallback) const;
     QString ciEquals(const QString &lhs, const QString &rhs) const; // case-insensitive text compare
     QString ciLike(const QString &lhs, const QString &rhs) const;
