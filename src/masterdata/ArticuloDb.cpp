@@ -227,6 +227,45 @@ Result<QList<Articulo>> buscaArticulos(Db &db, BusquedaArticulo campo, const QSt
                {patronPrefijo(texto)});
 }
 
+PosicionBusqueda posicionBusqueda(const QString &texto)
+{
+    if (texto == QLatin1String("Buscar en Medio"))
+        return PosicionBusqueda::Medio;
+    if (texto == QLatin1String("Buscar al Final"))
+        return PosicionBusqueda::Final;
+    return PosicionBusqueda::Inicio;
+}
+
+QStringList itemsPosicionBusqueda()
+{
+    return {QStringLiteral("Buscar al Inicio"), QStringLiteral("Buscar en Medio"),
+            QStringLiteral("Buscar al Final")};
+}
+
+Result<QList<Articulo>> buscaArticulos(Db &db, BusquedaArticulo campo, PosicionBusqueda posicion,
+                                       const QString &texto)
+{
+    const QString columna =
+        campo == BusquedaArticulo::Descripcion ? QStringLiteral("DESCRIPCION") : QStringLiteral("ARTICULO");
+    QString patron = patronPrefijo(texto);
+    patron.chop(1);
+    if (posicion != PosicionBusqueda::Final)
+        patron.append(u'%');
+    if (posicion != PosicionBusqueda::Inicio)
+        patron.prepend(u'%');
+    return lee(db,
+               kSelect + QStringLiteral(" WHERE ") + db.ciLike(columna, QStringLiteral("?")) + escapeLike() +
+                   QStringLiteral(" ORDER BY ") + columna + QStringLiteral(", ID"),
+               {patron});
+}
+
+Result<QList<Articulo>> readArticulos(Db &db, BusquedaArticulo orden)
+{
+    const QString columna =
+        orden == BusquedaArticulo::Descripcion ? QStringLiteral("DESCRIPCION") : QStringLiteral("ARTICULO");
+    return lee(db, kSelect + QStringLiteral(" ORDER BY ") + columna + QStringLiteral(", ID"), {});
+}
+
 Result<bool> codigoArticuloLibre(Db &db, const QString &codigo, qint64 idPropio)
 {
     auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ARTICULOS WHERE ") +

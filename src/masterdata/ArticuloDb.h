@@ -27,6 +27,18 @@ platform::Result<QList<Articulo>> readArticulos(platform::db::Db &db);
 platform::Result<QList<Articulo>> buscaArticulos(platform::db::Db &db, BusquedaArticulo campo,
                                                  const QString &texto);
 
+// Where the line editor's search text must occur: "Buscar al Inicio", "Buscar en Medio",
+// "Buscar al Final". Any other text searches from the start.
+enum class PosicionBusqueda { Inicio, Medio, Final };
+PosicionBusqueda posicionBusqueda(const QString &texto);
+QStringList itemsPosicionBusqueda();
+// The line editor's list: the articles whose column holds the text at that place (letter case
+// aside; "%" and "_" stand for themselves), ordered by that column.
+platform::Result<QList<Articulo>> buscaArticulos(platform::db::Db &db, BusquedaArticulo campo,
+                                                 PosicionBusqueda posicion, const QString &texto);
+// Every article, ordered by the column (a click on the list's header).
+platform::Result<QList<Articulo>> readArticulos(platform::db::Db &db, BusquedaArticulo orden);
+
 // True when no other article carries the code (letter case and trailing blanks aside). A new
 // article (idPropio 0) may not share its code with any article; a modified one may keep its own.
 platform::Result<bool> codigoArticuloLibre(platform::db::Db &db, const QString &codigo, qint64 idPropio);

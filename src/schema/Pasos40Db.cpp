@@ -148,6 +148,10 @@ void ActualizaTablas40(Entorno &e)
          {{"CONTROL_RP", tipo::entero()},
           {"EQUIVALENCIA_DR", tipo::decimal(18, 6)},
           {"OBJETO_IMP_DR", tipo::varchar(10)}}},
+        // A line's staged rows carry the key of the capture they belong to, so that captures under
+        // one login on two workstations never meet; a staged tax keeps its catalog code.
+        {"TEMP_IMPUESTOS", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}, {"C_IMPUESTO", tipo::varchar(10)}}},
+        {"TEMP_DATOSADUANALES", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
     };
     // Shows nothing: a failed statement is passed over. A companion column that the table has
     // already (TEMP_PAGOS_DETDR.CONTROL_RP, there from its creation) is not added again; only the

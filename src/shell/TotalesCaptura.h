@@ -64,13 +64,15 @@ struct TotalesImpuestosCaptura {
     QString letra;
 };
 
-// Sums the capture's staged taxes (TEMP_IMPUESTOS of this operator and temporary folio, matched
-// with CAT_IMPUESTO by description): withholdings grouped by tax, transfers by tax, factor and
-// rate; each group is summed exactly and rounded once to the currency, and the document's totals
-// are the sums of the rounded groups. Total = subtotal - discount + transferred - withheld.
+// Sums the capture's staged taxes (TEMP_IMPUESTOS of this operator, capture key and temporary
+// folio): withholdings grouped by tax, transfers by tax, factor and rate; each group is summed
+// exactly and rounded once to the currency, and the document's totals are the sums of the rounded
+// groups. A row's tax is its staged code (C_IMPUESTO), or the catalog code whose description it
+// names when it has none; a row with neither is not counted. Total = subtotal - discount +
+// transferred - withheld.
 platform::Result<TotalesImpuestosCaptura> TotalesImpuestos(platform::db::Db &db, int folioTemp,
-                                                           const QString &usuario, const Decimal &subtotal,
-                                                           const Decimal &descuento,
+                                                           const QString &usuario, const QString &captura,
+                                                           const Decimal &subtotal, const Decimal &descuento,
                                                            const QString &formatoMoneda,
                                                            const QString &moneda, const QString &letraActual);
 

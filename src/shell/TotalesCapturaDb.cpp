@@ -63,19 +63,20 @@ TotalesPartidas CalculaTotalesPartidas(const EntradaTotalesPartidas &e)
 }
 
 platform::Result<TotalesImpuestosCaptura> TotalesImpuestos(platform::db::Db &db, int folioTemp,
-                                                           const QString &usuario, const Decimal &subtotal,
-                                                           const Decimal &descuento,
+                                                           const QString &usuario, const QString &captura,
+                                                           const Decimal &subtotal, const Decimal &descuento,
                                                            const QString &formatoMoneda,
                                                            const QString &moneda, const QString &letraActual)
 {
     const int decimales = decimalesMascara(formatoMoneda);
-    const auto filas = db.query(
-        QStringLiteral("SELECT A.RETENCIONOTRASLADO, A.IMPORTE, A.TIPOFACTOR, A.TASAOCUOTA, B.C_IMPUESTO "
-                       "FROM TEMP_IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON ") +
-            db.ciEquals(QStringLiteral("A.IMPUESTO"), QStringLiteral("B.DESCRIPCION")) +
-            QStringLiteral(" WHERE A.FOLIO_TEMP = ? AND ") +
-            db.ciEquals(QStringLiteral("A.QUIEN"), QStringLiteral("?")),
-        {folioTemp, usuario});
+    const auto filas =
+        db.query(QStringLiteral("SELECT A.RETENCIONOTRASLADO, A.IMPORTE, A.TIPOFACTOR, A.TASAOCUOTA, "
+                                "A.C_IMPUESTO AS CLAVE, B.C_IMPUESTO "
+                                "FROM TEMP_IMPUESTOS A LEFT JOIN CAT_IMPUESTO B ON ") +
+                     db.ciEquals(QStringLiteral("A.IMPUESTO"), QStringLiteral("B.DESCRIPCION")) +
+                     QStringLiteral(" WHERE A.FOLIO_TEMP = ? AND A.CAPTURA = ? AND ") +
+                     db.ciEquals(QStringLiteral("A.QUIEN"), QStringLiteral("?")),
+                 {folioTemp, captura, usuario});
     if (!filas)
         return filas.error();
 
@@ -89,7 +90,11 @@ platform::Result<TotalesImpuestosCaptura> TotalesImpuestos(platform::db::Db &db,
         if (!importe)
             return importe.error();
         const QString tipo = f.text(QStringLiteral("RETENCIONOTRASLADO"));
-        const QString impuesto = f.text(QStringLiteral("C_IMPUESTO"));
+        QString impuesto = f.text(QStringLiteral("CLAVE")).trimmed();
+        if (impuesto.isEmpty())
+            impuesto = f.text(QStringLiteral("C_IMPUESTO"));
+        if (impuesto.isEmpty())
+            continue; // no tax of the catalog
         if (tipo.compare(QLatin1String("Retencion"), Qt::CaseInsensitive) == 0) {
             retenciones[impuesto] += *importe;
         } else if (tipo.compare(QLatin1String("Traslado"), Qt::CaseInsensitive) == 0) {

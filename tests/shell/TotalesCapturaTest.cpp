@@ -128,7 +128,8 @@ protected:
              {col("RETENCIONOTRASLADO", ColumnType::varchar(10)), col("IMPUESTO", ColumnType::varchar(50)),
               col("TIPOFACTOR", ColumnType::varchar(20)), col("TASAOCUOTA", ColumnType::decimal(19, 6)),
               col("IMPORTE", ColumnType::decimal(19, 6)), col("FOLIO_Temp", ColumnType::of(SqlType::Int)),
-              col("QUIEN", ColumnType::varchar(20))},
+              col("QUIEN", ColumnType::varchar(20)), col("CAPTURA", ColumnType::varchar(40)),
+              col("C_IMPUESTO", ColumnType::varchar(10))},
              {}}));
         for (const auto &[c, dsc] :
              {std::pair{"001", "ISR"}, std::pair{"002", "IVA"}, std::pair{"003", "IEPS"}})
@@ -136,18 +137,20 @@ protected:
                                   {QString::fromLatin1(c), QString::fromLatin1(dsc)}));
     }
     void staged(const char *tipo, const char *impuesto, const char *tasa, const char *importe, int folio = 7,
-                const char *quien = "ADMIN")
+                const char *quien = "ADMIN", const char *captura = "C1", const char *clave = nullptr)
     {
-        ASSERT_TRUE(
-            db().exec(QStringLiteral("INSERT INTO TEMP_IMPUESTOS VALUES (?, ?, 'Tasa', ?, ?, ?, ?)"),
-                      {QString::fromLatin1(tipo), QString::fromLatin1(impuesto), QString::fromLatin1(tasa),
-                       QString::fromLatin1(importe), folio, QString::fromLatin1(quien)}));
+        ASSERT_TRUE(db().exec(
+            QStringLiteral("INSERT INTO TEMP_IMPUESTOS VALUES (?, ?, 'Tasa', ?, ?, ?, ?, ?, ?)"),
+            {QString::fromLatin1(tipo), QString::fromLatin1(impuesto), QString::fromLatin1(tasa),
+             QString::fromLatin1(importe), folio, QString::fromLatin1(quien), QString::fromLatin1(captura),
+             clave ? QVariant(QString::fromLatin1(clave)) : QVariant()}));
     }
     shell::TotalesImpuestosCaptura totales(const char *subtotal = "100", const char *descuento = "0",
                                            const char *moneda = "MXN - Peso Mexicano")
     {
-        auto t = shell::TotalesImpuestos(db(), 7, QStringLiteral("admin"), d(subtotal), d(descuento),
-                                         kMascara, QString::fromLatin1(moneda), QStringLiteral("ANTES"));
+        auto t = shell::TotalesImpuestos(db(), 7, QStringLiteral("admin"), QStringLiteral("C1"), d(subtotal),
+                                         d(descuento), kMascara, QString::fromLatin1(moneda),
+                                         QStringLiteral("ANTES"));
         EXPECT_TRUE(t.ok()) << (t.ok() ? "" : qPrintable(t.error().text()));
         return t.ok() ? *t : shell::TotalesImpuestosCaptura{};
     }
@@ -173,13 +176,16 @@ TEST_P(TotalesImpuestosTest, withholdingsTheOperatorsRowsAndTheCatalogMatch)
     staged("Retencion", "ISR", "0.100000", "0.004");
     staged("Retencion", "IVA", "0.106667", "10.6667");
     staged("Traslado", "IVA", "0.160000", "16");
-    staged("Traslado", "IVA", "0.160000", "999", 8);         // another capture
-    staged("Traslado", "IVA", "0.160000", "999", 7, "OTRO"); // another operator
-    staged("Traslado", "002", "0.160000", "999");            // code, not description: left out
+    staged("Traslado", "IVA", "0.160000", "999", 8);                         // another capture
+    staged("Traslado", "IVA", "0.160000", "999", 7, "OTRO");                 // another operator
+    staged("Traslado", "IVA", "0.160000", "999", 7, "ADMIN", "C2");          // another capture of the login
+    staged("Traslado", "002", "0.160000", "999");                            // no catalog tax: left out
+    staged("Traslado", "iva 16%", "0.160000", "1", 7, "ADMIN", "C1", "002"); // by its staged code
+    staged("Retencion", "xx", "0.100000", "0.5", 7, "ADMIN", "C1", "001");
     const auto t = totales("100", "10");
-    EXPECT_EQ(t.retenidos, d("20.68")) << "10.01 + 10.67";
-    EXPECT_EQ(t.trasladados, d("16"));
-    EXPECT_EQ(t.total, d("85.32"));
+    EXPECT_EQ(t.retenidos, d("21.18")) << "ISR 10.508 rounds to 10.51, IVA 10.6667 to 10.67";
+    EXPECT_EQ(t.trasladados, d("17")) << "16 + 1 typed by code";
+    EXPECT_EQ(t.total, d("85.82"));
     EXPECT_NE(t.letra, u"ANTES");
 }
 

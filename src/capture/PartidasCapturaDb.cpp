@@ -1,0 +1,592 @@
+#include "capture/PartidasCaptura.h"
+
+#include "masterdata/ArticuloDb.h"
+#include "platform/db/Db.h"
+#include "shell/TotalesCaptura.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace capture {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::Status;
+using platform::db::Db;
+using platform::db::Row;
+using platform::db::Transaction;
+
+namespace {
+
+const QString kTablaImpuestos = QStringLiteral("TEMP_IMPUESTOS");
+const QString kTablaAduanas = QStringLiteral("TEMP_DATOSADUANALES");
+
+Status ejecuta(Db &db, const QString &sql, const QVariantList &params)
+{
+    auto n = db.exec(sql, params);
+    if (!n)
+        return n.error();
+    return {};
+}
+
+Result<Decimal> decimal(const Row &r, const QString &columna)
+{
+    return Decimal::fromVariant(r.value(columna));
+}
+
+// The filter of a capture's staged rows: its temporary folio, operator and key.
+QString filtro(Db &db)
+{
+    return QStringLiteral(" FOLIO_TEMP = ? AND CAPTURA = ? AND ") +
+           db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?"));
+}
+
+Error sinPartida()
+{
+    return Error{ErrorKind::Validation,
+                 QStringLiteral("capture.partida"),
+                 QStringLiteral("La partida ya no existe en el documento."),
+                 {}};
+}
+
+} // namespace
+
+PartidasCaptura::PartidasCaptura(Db &db, const QString &usuario)
+    : m_db(db), m_usuario(usuario), m_captura(nuevaClave())
+{
+}
+
+QString PartidasCaptura::nuevaClave()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+int PartidasCaptura::renglonDeControl(int control) const
+{
+    for (int i = 0; i < m_lineas.size(); ++i)
+        if (m_lineas.at(i).control == control)
+            return i;
+    return -1;
+}
+
+Result<std::optional<AvisoPartida>> PartidasCaptura::revisa(CapturaPartida &p, const QString &textoObjetoImp,
+                                                            int numImpuestos)
+{
+    if (auto aviso = revisaCamposPartida(p))
+        return aviso;
+    using masterdata::CatalogoClaves;
+    auto producto = masterdata::TraeClaveCatalogoTexto(m_db, p.claveProdServ, CatalogoClaves::ClaveProdServ);
+    if (!producto)
+        return producto.error();
+    if (!*producto)
+        return std::optional<AvisoPartida>(
+            AvisoPartida{QStringLiteral("txtClaveProdServ"), QStringLiteral("TELORINR"),
+                         QStringLiteral("La Clave Producto/Servicio no es Válido.")});
+    auto unidad = masterdata::TraeClaveCatalogoTexto(m_db, p.claveUnidad, CatalogoClaves::ClaveUnidad);
+    if (!unidad)
+        return unidad.error();
+    if (!*unidad)
+        return std::optional<AvisoPartida>(AvisoPartida{QStringLiteral("txtClaveUnidad"),
+                                                        QStringLiteral("TELORINR"),
+                                                        QStringLiteral("La Clave Unidad no es Válido.")});
+    return revisaObjetoImp(p, textoObjetoImp, numImpuestos);
+}
+
+Result<int> PartidasCaptura::tomaFolio(const QString &tabla, int actual)
+{
+    if (actual != 0)
+        return actual;
+    auto n = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO_TEMP), 0) + 1 FROM ") + tabla +
+                             QStringLiteral(" WHERE ") +
+                             m_db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?")),
+                         {m_usuario});
+    if (!n)
+        return n.error();
+    return n->toInt();
+}
+
+Result<int> PartidasCaptura::liberaFolio(const QString &tabla, int folio)
+{
+    if (folio == 0)
+        return 0;
+    auto n =
+        m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE") + filtro(m_db),
+                    {folio, m_captura, m_usuario});
+    if (!n)
+        return n.error();
+    return n->toLongLong() == 0 ? 0 : folio;
+}
+
+Status PartidasCaptura::insertaImpuesto(int folio, int control, int partida, const ImpuestoPartida &i)
+{
+    auto clave = claveImpuesto(m_db, i.impuesto);
+    if (!clave)
+        return clave.error();
+    return ejecuta(
+        m_db,
+        QStringLiteral("INSERT INTO TEMP_IMPUESTOS (CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, "
+                       "IMPUESTO, DESCRIPCIONIMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE, FOLIO_TEMP, QUIEN, "
+                       "CAPTURA, C_IMPUESTO) VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?)"),
+        {control, partida, i.articulo, i.tipo, i.base.toString(), i.impuesto, i.factor, i.tasa.toString(),
+         i.importe.toString(), folio, m_usuario, m_captura, *clave});
+}
+
+Status PartidasCaptura::insertaAduana(int folio, int control, int partida, const AduanaPartida &a)
+{
+    auto clave = claveAduana(m_db, a.aduana);
+    if (!clave)
+        return clave.error();
+    return ejecuta(
+        m_db,
+        QStringLiteral("INSERT INTO TEMP_DATOSADUANALES (ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, ADUANA, "
+                       "PATENTE, CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO, FOLIO_TEMP, QUIEN, CAPTURA) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {a.articulo, a.numero, a.fecha.toString(Qt::ISODate), a.aduana.trimmed(), a.patente, control, partida,
+         pedimentoConcatenado(a.fecha, *clave, a.patente, a.numero), folio, m_usuario, m_captura});
+}
+
+Status PartidasCaptura::guardaImpuestos(const EdicionPartida &e, int control, int &folio, bool nueva)
+{
+    const QString deLaLinea = QStringLiteral(" WHERE CONTROL = ? AND") + filtro(m_db);
+    if (e.linea.objetoImp != kObjetoImpConImpuestos) {
+        // A line that is no object of tax keeps no staged tax.
+        if (!nueva && folio != 0) {
+            if (auto s = ejecuta(m_db, QStringLiteral("DELETE FROM TEMP_IMPUESTOS") + deLaLinea,
+                                 {control, folio, m_captura, m_usuario});
+                !s)
+                return s;
+        }
+    } else {
+        if (!e.impuestos.isEmpty()) {
+            auto f = tomaFolio(kTablaImpuestos, folio);
+            if (!f)
+                return f.error();
+            folio = *f;
+        }
+        for (int i = 0; i < e.impuestos.size(); ++i) {
+            const ImpuestoPartida &t = e.impuestos.at(i);
+            if (nueva) {
+                if (auto s = insertaImpuesto(folio, control, i + 1, t); !s)
+                    return s;
+                continue;
+            }
+            if (t.partida) {
+                auto clave = claveImpuesto(m_db, t.impuesto);
+                if (!clave)
+                    return clave.error();
+                if (auto s = ejecuta(
+                        m_db,
+                        QStringLiteral("UPDATE TEMP_IMPUESTOS SET ARTICULO = ?, RETENCIONOTRASLADO = ?, "
+                                       "BASE = ?, IMPUESTO = ?, DESCRIPCIONIMPUESTO = '', TIPOFACTOR = ?, "
+                                       "TASAOCUOTA = ?, IMPORTE = ?, C_IMPUESTO = ?") +
+                            deLaLinea + QStringLiteral(" AND PARTIDA = ?"),
+                        {t.articulo, t.tipo, t.base.toString(), t.impuesto, t.factor, t.tasa.toString(),
+                         t.importe.toString(), *clave, control, folio, m_captura, m_usuario, *t.partida});
+                    !s)
+                    return s;
+                continue;
+            }
+            auto siguiente = m_db.scalar(
+                QStringLiteral("SELECT COALESCE(MAX(PARTIDA), 0) + 1 FROM TEMP_IMPUESTOS") + deLaLinea,
+                {control, folio, m_captura, m_usuario});
+            if (!siguiente)
+                return siguiente.error();
+            if (auto s = insertaImpuesto(folio, control, siguiente->toInt(), t); !s)
+                return s;
+        }
+        for (const int partida : e.impuestosEliminados) {
+            if (auto s = ejecuta(m_db,
+                                 QStringLiteral("DELETE FROM TEMP_IMPUESTOS") + deLaLinea +
+                                     QStringLiteral(" AND PARTIDA = ?"),
+                                 {control, folio, m_captura, m_usuario, partida});
+                !s)
+                return s;
+        }
+    }
+    auto f = liberaFolio(kTablaImpuestos, folio);
+    if (!f)
+        return f.error();
+    folio = *f;
+    return {};
+}
+
+Status PartidasCaptura::guardaAduanas(const EdicionPartida &e, int control, int &folio, bool nueva)
+{
+    const QString deLaLinea = QStringLiteral(" WHERE CONTROL = ? AND") + filtro(m_db);
+    if (!e.aduanas.isEmpty()) {
+        auto f = tomaFolio(kTablaAduanas, folio);
+        if (!f)
+            return f.error();
+        folio = *f;
+    }
+    for (int i = 0; i < e.aduanas.size(); ++i) {
+        const AduanaPartida &a = e.aduanas.at(i);
+        if (nueva) {
+            if (auto s = insertaAduana(folio, control, i + 1, a); !s)
+                return s;
+            continue;
+        }
+        if (a.partida) {
+            auto clave = claveAduana(m_db, a.aduana);
+            if (!clave)
+                return clave.error();
+            if (auto s =
+                    ejecuta(m_db,
+                            QStringLiteral("UPDATE TEMP_DATOSADUANALES SET ARTICULO = ?, NOPEDIMENTO = ?, "
+                                           "FECHAPEDIMENTO = ?, ADUANA = ?, PATENTE = ?, "
+                                           "NOPEDIMENTOCONCATENADO = ?") +
+                                deLaLinea + QStringLiteral(" AND PARTIDA = ?"),
+                            {a.articulo, a.numero, a.fecha.toString(Qt::ISODate), a.aduana.trimmed(),
+                             a.patente, pedimentoConcatenado(a.fecha, *clave, a.patente, a.numero), control,
+                             folio, m_captura, m_usuario, *a.partida});
+                !s)
+                return s;
+            continue;
+        }
+        auto siguiente = m_db.scalar(
+            QStringLiteral("SELECT COALESCE(MAX(PARTIDA), 0) + 1 FROM TEMP_DATOSADUANALES") + deLaLinea,
+            {control, folio, m_captura, m_usuario});
+        if (!siguiente)
+            return siguiente.error();
+        if (auto s = insertaAduana(folio, control, siguiente->toInt(), a); !s)
+            return s;
+    }
+    if (!nueva) {
+        for (const int partida : e.aduanasEliminadas) {
+            if (auto s = ejecuta(m_db,
+                                 QStringLiteral("DELETE FROM TEMP_DATOSADUANALES") + deLaLinea +
+                                     QStringLiteral(" AND PARTIDA = ?"),
+                                 {control, folio, m_captura, m_usuario, partida});
+                !s)
+                return s;
+        }
+    }
+    auto f = liberaFolio(kTablaAduanas, folio);
+    if (!f)
+        return f.error();
+    folio = *f;
+    return {};
+}
+
+Result<Aceptacion> PartidasCaptura::acepta(const EdicionPartida &e, const ParametrosTotales &p)
+{
+    const bool nueva = e.modo == ModoEditor::Agregar;
+    int renglon = -1;
+    int control = 0;
+    if (nueva) {
+        auto t = totales(p);
+        if (!t)
+            return t.error();
+        if (t->total + e.linea.importe > limiteTotal())
+            return Aceptacion::ExcedeLimite;
+        control = m_partidaID + 1;
+    } else {
+        renglon = renglonDeControl(e.control);
+        if (renglon < 0)
+            return sinPartida();
+        control = e.control;
+    }
+
+    Transaction tx(m_db);
+    if (!tx.begun())
+        return tx.begun().error();
+    int folioImpuestos = m_folioImpuestos;
+    int folioAduanas = m_folioAduanas;
+    if (auto s = guardaImpuestos(e, control, folioImpuestos, nueva); !s)
+        return s.error();
+    if (auto s = guardaAduanas(e, control, folioAduanas, nueva); !s)
+        return s.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+
+    m_folioImpuestos = folioImpuestos;
+    m_folioAduanas = folioAduanas;
+    if (nueva) {
+        m_partidaID = control;
+        m_lineas.append({e.linea, control});
+        return Aceptacion::Agregada;
+    }
+    m_lineas[renglon].datos = e.linea;
+    return Aceptacion::Modificada;
+}
+
+Status PartidasCaptura::elimina(int renglon)
+{
+    if (renglon < 0 || renglon >= m_lineas.size())
+        return sinPartida();
+    const int control = m_lineas.at(renglon).control;
+    Transaction tx(m_db);
+    if (!tx.begun())
+        return tx.begun().error();
+    int folioImpuestos = m_folioImpuestos;
+    int folioAduanas = m_folioAduanas;
+    for (auto [tabla, folio] :
+         {std::pair{&kTablaImpuestos, &folioImpuestos}, std::pair{&kTablaAduanas, &folioAduanas}}) {
+        if (*folio == 0)
+            continue;
+        if (auto s = ejecuta(m_db,
+                             QStringLiteral("DELETE FROM ") + *tabla +
+                                 QStringLiteral(" WHERE CONTROL = ? AND") + filtro(m_db),
+                             {control, *folio, m_captura, m_usuario});
+            !s)
+            return s;
+        auto f = liberaFolio(*tabla, *folio);
+        if (!f)
+            return f.error();
+        *folio = *f;
+    }
+    if (auto s = tx.commit(); !s)
+        return s;
+    m_folioImpuestos = folioImpuestos;
+    m_folioAduanas = folioAduanas;
+    m_lineas.removeAt(renglon);
+    return {};
+}
+
+Result<EdicionPartida> PartidasCaptura::leePartida(int renglon)
+{
+    if (renglon < 0 || renglon >= m_lineas.size())
+        return sinPartida();
+    const LineaCaptura &l = m_lineas.at(renglon);
+    EdicionPartida e;
+    e.modo = ModoEditor::Modificar;
+    e.control = l.control;
+    e.linea = l.datos;
+    e.linea.base = l.datos.importe - l.datos.descuento;
+    auto impuestos =
+        m_db.query(QStringLiteral("SELECT ARTICULO, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, "
+                                  "TASAOCUOTA, IMPORTE, PARTIDA FROM TEMP_IMPUESTOS WHERE CONTROL = ? "
+                                  "AND") +
+                       filtro(m_db) + QStringLiteral(" ORDER BY PARTIDA"),
+                   {l.control, m_folioImpuestos, m_captura, m_usuario});
+    if (!impuestos)
+        return impuestos.error();
+    for (const Row &r : std::as_const(*impuestos)) {
+        ImpuestoPartida i;
+        i.articulo = r.text(QStringLiteral("ARTICULO"));
+        i.tipo = r.text(QStringLiteral("RETENCIONOTRASLADO"));
+        i.impuesto = r.text(QStringLiteral("IMPUESTO"));
+        i.factor = r.text(QStringLiteral("TIPOFACTOR"));
+        for (auto [columna, destino] : {std::pair{"BASE", &i.base}, std::pair{"TASAOCUOTA", &i.tasa},
+                                        std::pair{"IMPORTE", &i.importe}}) {
+            auto d = decimal(r, QString::fromLatin1(columna));
+            if (!d)
+                return d.error();
+            *destino = *d;
+        }
+        i.partida = int(r.integer(QStringLiteral("PARTIDA")));
+        e.impuestos.append(i);
+    }
+    auto aduanas = m_db.query(QStringLiteral("SELECT ARTICULO, FECHAPEDIMENTO, ADUANA, PATENTE, NOPEDIMENTO, "
+                                             "PARTIDA FROM TEMP_DATOSADUANALES WHERE CONTROL = ? AND") +
+                                  filtro(m_db) + QStringLiteral(" ORDER BY PARTIDA"),
+                              {l.control, m_folioAduanas, m_captura, m_usuario});
+    if (!aduanas)
+        return aduanas.error();
+    for (const Row &r : std::as_const(*aduanas)) {
+        AduanaPartida a;
+        a.articulo = r.text(QStringLiteral("ARTICULO"));
+        a.fecha = QDate::fromString(r.text(QStringLiteral("FECHAPEDIMENTO")), Qt::ISODate);
+        a.aduana = r.text(QStringLiteral("ADUANA"));
+        a.patente = r.text(QStringLiteral("PATENTE"));
+        a.numero = r.text(QStringLiteral("NOPEDIMENTO"));
+        a.partida = int(r.integer(QStringLiteral("PARTIDA")));
+        e.aduanas.append(a);
+    }
+    return e;
+}
+
+Result<QList<ImpuestoCaptura>> PartidasCaptura::impuestos()
+{
+    auto filas =
+        m_db.query(QStringLiteral("SELECT CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, IMPUESTO, "
+                                  "C_IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM TEMP_IMPUESTOS WHERE") +
+                       filtro(m_db) + QStringLiteral(" ORDER BY CONTROL, PARTIDA"),
+                   {m_folioImpuestos, m_captura, m_usuario});
+    if (!filas)
+        return filas.error();
+    QList<ImpuestoCaptura> out;
+    for (const Row &r : std::as_const(*filas)) {
+        ImpuestoCaptura i;
+        i.control = int(r.integer(QStringLiteral("CONTROL")));
+        i.partida = int(r.integer(QStringLiteral("PARTIDA")));
+        i.articulo = r.text(QStringLiteral("ARTICULO"));
+        i.tipo = r.text(QStringLiteral("RETENCIONOTRASLADO"));
+        i.impuesto = r.text(QStringLiteral("IMPUESTO"));
+        i.clave = r.text(QStringLiteral("C_IMPUESTO"));
+        i.factor = r.text(QStringLiteral("TIPOFACTOR"));
+        for (auto [columna, destino] : {std::pair{"BASE", &i.base}, std::pair{"TASAOCUOTA", &i.tasa},
+                                        std::pair{"IMPORTE", &i.importe}}) {
+            auto d = decimal(r, QString::fromLatin1(columna));
+            if (!d)
+                return d.error();
+            *destino = *d;
+        }
+        out.append(i);
+    }
+    return out;
+}
+
+Result<TotalesDocumento> PartidasCaptura::totales(const ParametrosTotales &p)
+{
+    shell::EntradaTotalesPartidas e;
+    for (const auto &l : std::as_const(m_lineas))
+        e.partidas.append({l.datos.impuesto, l.datos.descuento, l.datos.importe});
+    e.porcentajeIva = p.porcentajeIva;
+    e.formatoMoneda = p.formatoMoneda;
+    e.moneda = p.moneda;
+    e.letra = p.letra;
+    const shell::TotalesPartidas partidas = shell::CalculaTotalesPartidas(e);
+    auto impuestos = shell::TotalesImpuestos(m_db, m_folioImpuestos, m_usuario, m_captura, partidas.subtotal,
+                                             partidas.descuento, p.formatoMoneda, p.moneda, p.letra);
+    if (!impuestos)
+        return impuestos.error();
+
+    // Local taxes are staged for the document under an empty series and folio 0 by the operator.
+    auto locales =
+        m_db.query(QStringLiteral("SELECT IMPORTETRASLADADOS, IMPORTERETENCIONES FROM TEMP_IMPLOCALES "
+                                  "WHERE SERIE = '' AND FOLIO = 0 AND ") +
+                       m_db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?")),
+                   {m_usuario});
+    if (!locales)
+        return locales.error();
+    const int decimales = shell::decimalesMascara(p.formatoMoneda);
+    TotalesDocumento t;
+    for (const Row &r : std::as_const(*locales)) {
+        auto traslado = decimal(r, QStringLiteral("IMPORTETRASLADADOS"));
+        auto retencion = decimal(r, QStringLiteral("IMPORTERETENCIONES"));
+        if (!traslado)
+            return traslado.error();
+        if (!retencion)
+            return retencion.error();
+        t.localesTrasladados += *traslado;
+        t.localesRetenidos += *retencion;
+    }
+    t.localesTrasladados = t.localesTrasladados.round(decimales);
+    t.localesRetenidos = t.localesRetenidos.round(decimales);
+    t.subtotal = partidas.subtotal;
+    t.descuento = partidas.descuento;
+    t.impuesto = partidas.impuesto;
+    t.trasladados = impuestos->trasladados;
+    t.retenidos = impuestos->retenidos;
+    t.total =
+        (t.subtotal - t.descuento + t.trasladados - t.retenidos + t.localesTrasladados - t.localesRetenidos)
+            .round(decimales);
+    t.letra = shell::importeLetra(t.total, p.moneda, p.letra);
+    return t;
+}
+
+Status PartidasCaptura::descarta()
+{
+    Transaction tx(m_db);
+    if (!tx.begun())
+        return tx.begun().error();
+    for (const QString &tabla : {kTablaImpuestos, kTablaAduanas}) {
+        if (auto s =
+                ejecuta(m_db,
+                        QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE CAPTURA = ? AND ") +
+                            m_db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?")),
+                        {m_captura, m_usuario});
+            !s)
+            return s;
+    }
+    if (auto s = tx.commit(); !s)
+        return s;
+    m_lineas.clear();
+    m_partidaID = 0;
+    m_folioImpuestos = 0;
+    m_folioAduanas = 0;
+    m_captura = nuevaClave();
+    return {};
+}
+
+Result<QList<ImpuestoPartida>> readImpuestosArticuloPartida(Db &db, qint64 idArticulo,
+                                                            const QString &articulo)
+{
+    auto filas = masterdata::readImpuestosArticulo(db, idArticulo);
+    if (!filas)
+        return filas.error();
+    QList<masterdata::ImpuestoArticulo> ordenadas = *filas;
+    std::stable_sort(ordenadas.begin(), ordenadas.end(), [](const auto &a, const auto &b) {
+        return a.partida.value_or(0) < b.partida.value_or(0);
+    });
+    QList<ImpuestoPartida> out;
+    for (const auto &f : std::as_const(ordenadas)) {
+        ImpuestoPartida i;
+        i.articulo = articulo;
+        i.tipo = f.tipo;
+        i.impuesto = f.impuesto;
+        i.factor = f.factor;
+        i.tasa = Decimal::parse(f.tasa).valueOr(Decimal(0));
+        out.append(i);
+    }
+    return out;
+}
+
+Result<std::optional<HistorialArticulo>> readHistorialArticulo(Db &db, const QString &articulo)
+{
+    const QString codigo = articulo.trimmed();
+    if (codigo.isEmpty())
+        return std::optional<HistorialArticulo>();
+    auto filas = db.query(db.limit(QStringLiteral("SELECT ARTICULO, DESCRIPCION, PRECIO, UNIDAD, OBJETOIMP "
+                                                  "FROM DETHONORARIOS WHERE ARTICULO = ?"),
+                                   1),
+                          {codigo});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return std::optional<HistorialArticulo>();
+    const Row &r = filas->first();
+    auto precio = decimal(r, QStringLiteral("PRECIO"));
+    if (!precio)
+        return precio.error();
+    HistorialArticulo h{r.text(QStringLiteral("ARTICULO")), r.text(QStringLiteral("DESCRIPCION")), *precio,
+                        r.text(QStringLiteral("UNIDAD")), std::nullopt};
+    if (!r.isNull(QStringLiteral("OBJETOIMP")))
+        h.objetoImp = r.text(QStringLiteral("OBJETOIMP"));
+    return std::optional<HistorialArticulo>(h);
+}
+
+Result<QStringList> readPatentesAduana(Db &db, const QString &descripcion)
+{
+    auto filas = db.query(QStringLiteral("SELECT N.PATENTE FROM CAT_NUMPEDIMENTOADUANA N WHERE N.C_ADUANA IN "
+                                         "(SELECT A.C_ADUANA FROM CAT_ADUANA A WHERE A.DESCRIPCION = ?)"),
+                          {descripcion});
+    if (!filas)
+        return filas.error();
+    QStringList out;
+    for (const Row &r : std::as_const(*filas))
+        out << r.text(QStringLiteral("PATENTE"));
+    return out;
+}
+
+Result<QString> claveAduana(Db &db, const QString &descripcion)
+{
+    auto filas =
+        db.query(db.limit(QStringLiteral("SELECT C_ADUANA FROM CAT_ADUANA WHERE DESCRIPCION = ?"), 1),
+                 {descripcion.trimmed()});
+    if (!filas)
+        return filas.error();
+    return filas->isEmpty() ? QString() : filas->first().text(QStringLiteral("C_ADUANA"));
+}
+
+Result<QString> claveImpuesto(Db &db, const QString &texto)
+{
+    const QString buscado = masterdata::pliegaClave(texto);
+    if (buscado.isEmpty())
+        return QString();
+    auto filas =
+        db.query(QStringLiteral("SELECT C_IMPUESTO, DESCRIPCION FROM CAT_IMPUESTO ORDER BY C_IMPUESTO"));
+    if (!filas)
+        return filas.error();
+    for (const Row &r : std::as_const(*filas)) {
+        if (masterdata::pliegaClave(r.text(QStringLiteral("C_IMPUESTO"))) == buscado ||
+            masterdata::pliegaClave(r.text(QStringLiteral("DESCRIPCION"))) == buscado)
+            return r.text(QStringLiteral("C_IMPUESTO"));
+    }
+    return QString();
+}
+
+} // namespace capture

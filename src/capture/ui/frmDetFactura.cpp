@@ -1,0 +1,943 @@
+#include "capture/ui/frmDetFactura.h"
+
+#include "capture/ui/CajaImporte.h"
+#include "capture/ui/Rejillas.h"
+#include "masterdata/ArticuloDb.h"
+#include "masterdata/ArticuloImpuestos.h"
+#include "masterdata/ClienteComun.h"
+#include "masterdata/ui/CatalogoCombos.h"
+#include "masterdata/ui/frmArticulos.h"
+#include "masterdata/ui/frmCatalogoClaves33.h"
+#include "masterdata/ui/frmClientes.h"
+#include "masterdata/ui/frmGridArticulos.h"
+#include "shell/Contexto.h"
+#include "shell/ErrorGeneral.h"
+#include "shell/FiltrosTecla.h"
+#include "shell/ui/FormHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace capture::ui {
+
+using masterdata::kExento;
+using masterdata::kRango;
+using masterdata::kRetencion;
+using masterdata::kTraslado;
+using platform::Decimal;
+
+namespace {
+
+const QString kMascaraPrecio = QStringLiteral("$###,###,##0.00####");
+
+Decimal dec(const char *t)
+{
+    return *Decimal::parse(QString::fromLatin1(t));
+}
+
+QComboBox *combo(QWidget *padre, const char *nombre, bool editable)
+{
+    auto *c = new QComboBox(padre);
+    c->setObjectName(QLatin1String(nombre));
+    c->setEditable(editable);
+    if (editable)
+        c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QLineEdit *caja(QWidget *padre, const char *nombre, int largo)
+{
+    auto *t = new QLineEdit(padre);
+    t->setObjectName(QLatin1String(nombre));
+    if (largo > 0)
+        t->setMaxLength(largo);
+    return t;
+}
+
+QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QLatin1String(nombre));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Entries appended without choosing one (Qt would choose the first).
+void agregaSinElegir(QComboBox *c, const QStringList &entradas)
+{
+    const QString texto = c->currentText();
+    const QSignalBlocker bloqueo(c);
+    c->addItems(entradas);
+    c->setCurrentIndex(-1);
+    if (c->isEditable())
+        c->setEditText(texto);
+}
+
+QStringList textos(const QComboBox *c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+} // namespace
+
+frmDetFactura::frmDetFactura(shell::Contexto &ctx, PartidasCaptura &partidas,
+                             std::function<ParametrosTotales()> parametros, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx), m_partidas(partidas), m_parametros(std::move(parametros))
+{
+    construye();
+    conecta();
+    Form_Load();
+}
+
+void frmDetFactura::construye()
+{
+    setObjectName(QStringLiteral("frmDetFactura"));
+    setWindowTitle(QStringLiteral("Partida del documento"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    cmbBuscar = combo(this, "cmbBuscar", false);
+    cmbBuscar->addItems(masterdata::itemsBusquedaArticulo());
+    cmbBuscar->setToolTip(QStringLiteral("Seleccione el Tipo de Busqueda"));
+    cmbBuscarFiltros = combo(this, "cmbBuscarFiltros", true);
+    cmbBuscarFiltros->addItems(masterdata::itemsPosicionBusqueda());
+    cmbBuscarFiltros->setToolTip(QStringLiteral("Seleccione para Filtrar la Busqueda"));
+    TxtBusqueda = caja(this, "TxtBusqueda", 0);
+    TxtBusqueda->setToolTip(QStringLiteral("Escriba y Busque por Descripcion o clave de Articulo"));
+    CmdNuevo = boton(this, "CmdNuevo", QStringLiteral("Agregar Nuevo"));
+    CmdNuevo->setToolTip(QStringLiteral("Agregar Nuevo Articulo"));
+    DataGridPartidas = rejilla(this, "DataGridPartidas",
+                               {{"Articulo", 1215},
+                                {"Descripcion", 4215},
+                                {"Unidad", 750},
+                                {"Precio", 1005},
+                                {"Gravado", 705},
+                                {"%Gravado", 405},
+                                {"DescpDescuento", 705},
+                                {"%Descuento", 405},
+                                {"ClaveProdServ", 750},
+                                {"ClaveUnidad", 705},
+                                {"ID", 0},
+                                {"ObjetoImp", 0}});
+    DataGridPartidas->setToolTip(QStringLiteral("DETALLE DE PARTIDA"));
+    DataGridPartidas->setRowCount(0);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->addTab(construyeArticulos(), QStringLiteral("Articulos"));
+    SSTab1->addTab(construyeImpuestos(), QStringLiteral("Impuestos Articulos"));
+    SSTab1->addTab(construyeAduana(), QStringLiteral("Información Aduana"));
+
+    cmdAceptar = boton(this, "cmdAceptar", QStringLiteral("Agregar a Factura"));
+    cmdCancelar = boton(this, "cmdCancelar", QStringLiteral("Atrás"));
+
+    auto *busqueda = new QHBoxLayout;
+    busqueda->addWidget(new QLabel(QStringLiteral("Buscar por:"), this));
+    busqueda->addWidget(cmbBuscar);
+    busqueda->addWidget(cmbBuscarFiltros);
+    busqueda->addWidget(TxtBusqueda, 1);
+    busqueda->addWidget(CmdNuevo);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(cmdAceptar);
+    botones->addWidget(cmdCancelar);
+    auto *principal = new QVBoxLayout(this);
+    principal->addLayout(busqueda);
+    principal->addWidget(DataGridPartidas, 1);
+    principal->addWidget(SSTab1);
+    principal->addLayout(botones);
+
+    using masterdata::ui::encadena;
+    using masterdata::ui::instalaFiltroTeclas;
+    for (QWidget *w : std::initializer_list<QWidget *>{TxtBusqueda, txtArticulo, txtDescripcion})
+        instalaFiltroTeclas(w, encadena({shell::Mayusculas, shell::CaracteresValidos}));
+    instalaFiltroTeclas(cmbUnidad, [this](int tecla) {
+        return masterdata::SoloLetrasArticulo(shell::Mayusculas(tecla), cmbUnidad->currentText());
+    });
+}
+
+QWidget *frmDetFactura::construyeArticulos()
+{
+    auto *tab = new QWidget(this);
+    txtArticulo = caja(tab, "txtArticulo", 20);
+    txtDescripcion = caja(tab, "txtDescripcion", 1400);
+    txtDescripcion->setToolTip(QStringLiteral("Describa la Descripcion del Articulo"));
+    cmbUnidad = combo(tab, "cmbUnidad", true);
+    cmbUnidad->addItems({QStringLiteral("PZA"), QStringLiteral("SERV"), QStringLiteral("MTS"),
+                         QStringLiteral("LTS"), QStringLiteral("KGS"), QStringLiteral("PULG"),
+                         QStringLiteral("M2"), QStringLiteral("M3"), QStringLiteral("TON"),
+                         QStringLiteral("NO APLICA")});
+    tdbCantidad = new CajaImporte("tdbCantidad", QStringLiteral("#########.######"), dec("0.000001"),
+                                  dec("99999999.9999"), tab);
+    tdbPrecio =
+        new CajaImporte("tdbPrecio", kMascaraPrecio, dec("-999999999.999999"), dec("999999999.999999"), tab);
+    tdbImpuesto = new CajaImporte("tdbImpuesto", QStringLiteral("$#,###,###,###,##0.00"), Decimal(0),
+                                  dec("99999999999999"), tab);
+    tdbPorcentajeIva =
+        new CajaImporte("tdbPorcentajeIva", QStringLiteral("#0"), Decimal(0), Decimal(99), tab);
+    txtDescuento = caja(tab, "txtDescuento", 45);
+    txtDescuento->setReadOnly(true);
+    txtDescuento->setToolTip(QStringLiteral("Descuento Aplica al Facturar"));
+    tdbDescuentoArt =
+        new CajaImporte("tdbDescuentoArt", kMascaraPrecio, Decimal(0), dec("999999999.999999"), tab);
+    tdbPorcentajeDscto =
+        new CajaImporte("tdbPorcentajeDscto", QStringLiteral("#0.00"), Decimal(0), Decimal(99), tab);
+    tdbImporte = new CajaImporte("tdbImporte", kMascaraPrecio, Decimal(0), dec("99999999999999"), tab);
+    ChkGrabado = new QCheckBox(QStringLiteral("Gravado"), tab);
+    ChkGrabado->setObjectName(QStringLiteral("ChkGrabado"));
+    ChkGrabado->setEnabled(false);
+    txtClaveProdServ = caja(tab, "txtClaveProdServ", 0);
+    cmdBuscarClaveProdServ = boton(tab, "cmdBuscarClaveProdServ", QStringLiteral("..."));
+    txtClaveUnidad = caja(tab, "txtClaveUnidad", 0);
+    cmdBuscarClaveUnidad = boton(tab, "cmdBuscarClaveUnidad", QStringLiteral("..."));
+    txtObjetoImp = combo(tab, "txtObjetoImp", true);
+    txtCuentaPredial = caja(tab, "txtCuentaPredial", 150);
+
+    auto *g = new QGridLayout(tab);
+    int fila = 0;
+    const auto renglon = [&](const QString &etiqueta, QWidget *a, QWidget *b = nullptr,
+                             QWidget *c = nullptr) {
+        g->addWidget(new QLabel(etiqueta, tab), fila, 0);
+        g->addWidget(a, fila, 1);
+        if (b)
+            g->addWidget(b, fila, 2);
+        if (c)
+            g->addWidget(c, fila, 3);
+        ++fila;
+    };
+    renglon(QStringLiteral("Artículo:"), txtArticulo, ChkGrabado);
+    renglon(QStringLiteral("Descripción:"), txtDescripcion);
+    renglon(QStringLiteral("Unidad:"), cmbUnidad);
+    renglon(QStringLiteral("Cantidad:"), tdbCantidad);
+    renglon(QStringLiteral("Precio:"), tdbPrecio);
+    renglon(QStringLiteral("Impuesto:"), tdbImpuesto, new QLabel(QStringLiteral("%"), tab), tdbPorcentajeIva);
+    renglon(QStringLiteral("Descuento:"), tdbDescuentoArt, txtDescuento, tdbPorcentajeDscto);
+    renglon(QStringLiteral("Importe:"), tdbImporte);
+    renglon(QStringLiteral("ClaveProdServ:"), txtClaveProdServ, cmdBuscarClaveProdServ);
+    renglon(QStringLiteral("ClaveUnidad:"), txtClaveUnidad, cmdBuscarClaveUnidad);
+    renglon(QStringLiteral("Objeto de Imp.:"), txtObjetoImp);
+    renglon(QStringLiteral("Cuenta Predial "), txtCuentaPredial);
+    return tab;
+}
+
+QWidget *frmDetFactura::construyeImpuestos()
+{
+    auto *tab = new QWidget(this);
+    txtTipoImpuesto = combo(tab, "txtTipoImpuesto", false);
+    txtTipoImpuesto->addItems({kRetencion, kTraslado});
+    txtTipoImpuesto->setCurrentIndex(-1);
+    txtImpuesto = combo(tab, "txtImpuesto", true);
+    txtImpuesto->lineEdit()->setMaxLength(50);
+    txtTipoFactor = combo(tab, "txtTipoFactor", true);
+    txtTipoFactor->lineEdit()->setMaxLength(20);
+    txtTasaOCuota = combo(tab, "txtTasaOCuota", true);
+    tdbRangoTasaOCuota = caja(tab, "tdbRangoTasaOCuota", 0);
+    tdbRangoTasaOCuota->setAlignment(Qt::AlignRight);
+    cmdSubeRango = new QToolButton(tab);
+    cmdSubeRango->setObjectName(QStringLiteral("cmdSubeRango"));
+    cmdSubeRango->setArrowType(Qt::UpArrow);
+    cmdBajaRango = new QToolButton(tab);
+    cmdBajaRango->setObjectName(QStringLiteral("cmdBajaRango"));
+    cmdBajaRango->setArrowType(Qt::DownArrow);
+    lblRangoTasaOCuota = new QLabel(QStringLiteral("- - -"), tab);
+    lblRangoTasaOCuota->setObjectName(QStringLiteral("lblRangoTasaOCuota"));
+    tdbBaseImpuesto =
+        new CajaImporte("tdbBaseImpuesto", kMascaraPrecio, Decimal(0), dec("999999999.999999"), tab);
+    tdbImporteImpuesto =
+        new CajaImporte("tdbImporteImpuesto", kMascaraPrecio, Decimal(0), dec("999999999.999999"), tab);
+    cmdAgregaImpuesto = boton(tab, "cmdAgregaImpuesto", QStringLiteral("Agregar"));
+    cmdModificaImpuesto = boton(tab, "cmdModificaImpuesto", QStringLiteral("Modificar"));
+    cmdEliminaImpuesto = boton(tab, "cmdEliminaImpuesto", QStringLiteral("Eliminar"));
+    MSFGDetImpuestos = rejilla(tab, "MSFGDetImpuestos",
+                               {{"Artículo", 1100},
+                                {"TipoImpuesto", 1100},
+                                {"Base", 1000},
+                                {"Impuesto", 800},
+                                {"TipoFactor", 1200},
+                                {"TasaOCuota", 1200},
+                                {"Importe", 1200},
+                                {"Control", 0},
+                                {"Partida", 0}});
+
+    auto *g = new QGridLayout(tab);
+    const std::pair<const char *, QWidget *> campos[] = {
+        {"Tipo de Impuesto:", txtTipoImpuesto}, {"Impuesto:", txtImpuesto}, {"Tipo Factor:", txtTipoFactor},
+        {"Tasa o Cuota:", txtTasaOCuota},       {"Base:", tdbBaseImpuesto}, {"Importe:", tdbImporteImpuesto}};
+    int fila = 0;
+    for (const auto &[etiqueta, w] : campos) {
+        g->addWidget(new QLabel(QString::fromUtf8(etiqueta), tab), fila, 0);
+        g->addWidget(w, fila++, 1);
+    }
+    auto *rango = new QHBoxLayout;
+    rango->addWidget(tdbRangoTasaOCuota);
+    rango->addWidget(cmdSubeRango);
+    rango->addWidget(cmdBajaRango);
+    rango->addWidget(lblRangoTasaOCuota);
+    g->addLayout(rango, fila++, 1);
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(cmdAgregaImpuesto);
+    botones->addWidget(cmdModificaImpuesto);
+    botones->addWidget(cmdEliminaImpuesto);
+    g->addLayout(botones, fila, 0, 1, 2);
+    g->addWidget(MSFGDetImpuestos, 0, 2, fila + 1, 1);
+    return tab;
+}
+
+QWidget *frmDetFactura::construyeAduana()
+{
+    auto *tab = new QWidget(this);
+    txtAduana = combo(tab, "txtAduana", true);
+    txtPatente = combo(tab, "txtPatente", true);
+    txtNumPedimento = caja(tab, "txtNumPedimento", 7);
+    DTPFecha = new QDateEdit(tab);
+    DTPFecha->setObjectName(QStringLiteral("DTPFecha"));
+    DTPFecha->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
+    DTPFecha->setCalendarPopup(true);
+    cmdAgregarAduana = boton(tab, "cmdAgregarAduana", QStringLiteral("Agregar"));
+    cmdModificarAduana = boton(tab, "cmdModificarAduana", QStringLiteral("Modificar"));
+    cmdEliminarAduana = boton(tab, "cmdEliminarAduana", QStringLiteral("Eliminar"));
+    MSFGAduana = rejilla(tab, "MSFGAduana",
+                         {{"Artículo", 1100},
+                          {"Año", 800},
+                          {"Aduana", 3500},
+                          {"Patente", 1000},
+                          {"NumPedimento", 1200},
+                          {"Control", 300},
+                          {"Partida", 300}});
+    auto *g = new QGridLayout(tab);
+    const std::pair<const char *, QWidget *> campos[] = {{"Aduana:", txtAduana},
+                                                         {"Patente:", txtPatente},
+                                                         {"Número de Pedimento:", txtNumPedimento},
+                                                         {"Año de Validación:", DTPFecha}};
+    int fila = 0;
+    for (const auto &[etiqueta, w] : campos) {
+        g->addWidget(new QLabel(QString::fromUtf8(etiqueta), tab), fila, 0);
+        g->addWidget(w, fila++, 1);
+    }
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(cmdAgregarAduana);
+    botones->addWidget(cmdModificarAduana);
+    botones->addWidget(cmdEliminarAduana);
+    g->addLayout(botones, fila, 0, 1, 2);
+    g->addWidget(MSFGAduana, fila + 1, 0, 1, 2);
+    return tab;
+}
+
+void frmDetFactura::conecta()
+{
+    connect(TxtBusqueda, &QLineEdit::textChanged, this, &frmDetFactura::TxtBusqueda_Change);
+    connect(DataGridPartidas->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &frmDetFactura::DataGridPartidas_HeaderClick);
+    connect(DataGridPartidas, &QTableWidget::cellDoubleClicked, this,
+            &frmDetFactura::DataGridPartidas_DblClick);
+    connect(txtArticulo, &QLineEdit::editingFinished, this, &frmDetFactura::txtArticulo_Validate);
+    for (CajaImporte *c :
+         {tdbCantidad, tdbPrecio, tdbImpuesto, tdbPorcentajeIva, tdbDescuentoArt, tdbPorcentajeDscto})
+        connect(c, &QLineEdit::editingFinished, this, &frmDetFactura::CalcularValores);
+    connect(CmdNuevo, &QPushButton::clicked, this, &frmDetFactura::CmdNuevo_Click);
+    connect(cmdBuscarClaveProdServ, &QPushButton::clicked, this,
+            [this] { abreClaves(QStringLiteral("ClaveProdServ")); });
+    connect(cmdBuscarClaveUnidad, &QPushButton::clicked, this,
+            [this] { abreClaves(QStringLiteral("ClaveUnidad")); });
+    connect(cmdAceptar, &QPushButton::clicked, this, &frmDetFactura::cmdAceptar_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, [this] { masterdata::ui::cierraVentana(this); });
+
+    connect(txtTipoImpuesto, &QComboBox::currentIndexChanged, this, &frmDetFactura::txtTipoImpuesto_Change);
+    connect(txtImpuesto, &QComboBox::editTextChanged, this, [this] { cambiaTasas(true); });
+    connect(txtTipoFactor, &QComboBox::editTextChanged, this, [this] {
+        cambiaTasas(false);
+        const bool exento = txtTipoFactor->currentText() == kExento;
+        txtTasaOCuota->setEnabled(!exento);
+        tdbImporteImpuesto->setEnabled(!exento);
+    });
+    connect(txtTasaOCuota, &QComboBox::editTextChanged, this, &frmDetFactura::txtTasaOCuota_Change);
+    connect(tdbRangoTasaOCuota, &QLineEdit::editingFinished, this, [this] {
+        ponRango(masterdata::ajustaRango(valorRango(), m_maximoRango));
+        CalcularImpuesto();
+    });
+    connect(cmdSubeRango, &QToolButton::clicked, this, [this] {
+        ponRango(masterdata::pasoRango(valorRango(), +1, m_maximoRango));
+        CalcularImpuesto();
+    });
+    connect(cmdBajaRango, &QToolButton::clicked, this, [this] {
+        ponRango(masterdata::pasoRango(valorRango(), -1, m_maximoRango));
+        CalcularImpuesto();
+    });
+    connect(tdbBaseImpuesto, &QLineEdit::editingFinished, this, &frmDetFactura::CalcularImpuesto);
+    connect(cmdAgregaImpuesto, &QPushButton::clicked, this, &frmDetFactura::cmdAgregaImpuesto_Click);
+    connect(cmdModificaImpuesto, &QPushButton::clicked, this, &frmDetFactura::cmdModificaImpuesto_Click);
+    connect(cmdEliminaImpuesto, &QPushButton::clicked, this, &frmDetFactura::cmdEliminaImpuesto_Click);
+
+    connect(txtAduana, &QComboBox::activated, this, &frmDetFactura::txtAduana_Click);
+    connect(cmdAgregarAduana, &QPushButton::clicked, this, &frmDetFactura::cmdAgregarAduana_Click);
+    connect(cmdModificarAduana, &QPushButton::clicked, this, &frmDetFactura::cmdModificarAduana_Click);
+    connect(cmdEliminarAduana, &QPushButton::clicked, this, &frmDetFactura::cmdEliminarAduana_Click);
+}
+
+bool frmDetFactura::reporta(const platform::Error &e)
+{
+    shell::MuestraErrorGeneral(m_ctx.sink, e.code, e, m_ctx.ErrorInsercion);
+    return false;
+}
+
+void frmDetFactura::avisa(const AvisoPartida &a)
+{
+    QWidget *control = findChild<QWidget *>(a.control);
+    if (control && a.pinta)
+        shell::ui::pintaFondo(control, shell::ui::kAmarilloRequerido);
+    m_ctx.sink.show({a.titulo, a.texto, a.icono, platform::Buttons::Ok});
+    if (control && a.enfoca)
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void frmDetFactura::Form_Load()
+{
+    move(0, 0);
+    DTPFecha->setDate(QDate::currentDate());
+    auto &db = m_ctx.db();
+    for (const auto &s :
+         {masterdata::ui::LlenaAduana(db, txtAduana), masterdata::ui::LlenaPatenteAduanal(db, txtPatente),
+          masterdata::ui::LlenaObjetoImp(db, txtObjetoImp),
+          masterdata::ui::LlenaTasaOCuota(db, txtTasaOCuota),
+          masterdata::ui::LlenaTipoFactor(db, txtTipoFactor), masterdata::ui::LlenaImpuesto(db, txtImpuesto)})
+        if (!s)
+            reporta(s.error());
+    txtAduana->setEditText(QString());
+    txtPatente->setEditText(QString());
+    abreNueva();
+}
+
+void frmDetFactura::abreNueva()
+{
+    m_editor.abreNueva();
+    LimpiaPartida();
+    cmbUnidad->setEditText(QStringLiteral("PZA"));
+    tdbPorcentajeIva->ponValor(Decimal(16));
+    txtDescuento->setText(QStringLiteral("Descuento:"));
+    masterdata::ui::SeleccionaClaveCombo(kObjetoImpConImpuestos, txtObjetoImp);
+    SSTab1->setCurrentIndex(0);
+}
+
+void frmDetFactura::abreCambio(const EdicionPartida &e)
+{
+    m_editor.abreCambio(e.control, e.impuestos, e.aduanas);
+    escribeLinea(e.linea);
+    tdbBaseImpuesto->ponValor(e.linea.base);
+    muestraImpuestos();
+    muestraAduanas();
+    SSTab1->setCurrentIndex(0);
+}
+
+bool frmDetFactura::enCaptura() const
+{
+    return !txtArticulo->text().isEmpty() || !txtDescripcion->text().isEmpty() ||
+           m_editor.impuestos().cuenta() > 0 || m_editor.aduanas().cuenta() > 0;
+}
+
+void frmDetFactura::escribeLinea(const CapturaPartida &p)
+{
+    txtArticulo->setText(p.articulo);
+    txtDescripcion->setText(p.descripcion);
+    cmbUnidad->setEditText(p.unidad);
+    tdbCantidad->ponValor(p.cantidad);
+    tdbPrecio->ponValor(p.precio);
+    tdbImpuesto->ponValor(p.impuesto);
+    tdbPorcentajeIva->ponValor(p.porcentajeIva);
+    tdbDescuentoArt->ponValor(p.descuento);
+    tdbPorcentajeDscto->ponValor(p.porcentajeDscto);
+    tdbImporte->ponValor(p.importe);
+    txtClaveProdServ->setText(p.claveProdServ);
+    txtClaveUnidad->setText(p.claveUnidad);
+    txtCuentaPredial->setText(p.cuentaPredial);
+    masterdata::ui::SeleccionaClaveCombo(p.objetoImp, txtObjetoImp);
+}
+
+CapturaPartida frmDetFactura::leePartida() const
+{
+    CapturaPartida p;
+    p.articulo = txtArticulo->text();
+    p.descripcion = txtDescripcion->text();
+    p.unidad = cmbUnidad->currentText();
+    p.cantidad = tdbCantidad->valor();
+    p.precio = tdbPrecio->valor();
+    p.impuesto = tdbImpuesto->valor();
+    p.porcentajeIva = tdbPorcentajeIva->valor();
+    p.descuento = tdbDescuentoArt->valor();
+    p.porcentajeDscto = tdbPorcentajeDscto->valor();
+    p.importe = tdbImporte->valor();
+    p.base = tdbBaseImpuesto->valor();
+    p.claveProdServ = txtClaveProdServ->text();
+    p.claveUnidad = txtClaveUnidad->text();
+    p.objetoImp = masterdata::TraeClaveCombo(txtObjetoImp->currentText(), QStringLiteral("-"), -1);
+    p.cuentaPredial = txtCuentaPredial->text();
+    return p;
+}
+
+// ---- The article list ----------------------------------------------------------------------
+
+void frmDetFactura::TxtBusqueda_Change()
+{
+    const auto campo = masterdata::busquedaArticulo(cmbBuscar->currentText());
+    if (campo) {
+        auto lista = masterdata::buscaArticulos(m_ctx.db(), *campo,
+                                                masterdata::posicionBusqueda(cmbBuscarFiltros->currentText()),
+                                                TxtBusqueda->text());
+        if (!lista)
+            reporta(lista.error());
+        m_articulos = lista ? *lista : QList<masterdata::Articulo>{};
+        muestraArticulos();
+    }
+    LimpiaPartida();
+}
+
+void frmDetFactura::DataGridPartidas_HeaderClick(int columna)
+{
+    m_articulos.clear();
+    if (columna == 0 || columna == 1) {
+        auto lista =
+            masterdata::readArticulos(m_ctx.db(), columna == 0 ? masterdata::BusquedaArticulo::Articulo
+                                                               : masterdata::BusquedaArticulo::Descripcion);
+        if (!lista)
+            reporta(lista.error());
+        else
+            m_articulos = *lista;
+    }
+    muestraArticulos();
+}
+
+void frmDetFactura::muestraArticulos()
+{
+    DataGridPartidas->setRowCount(int(m_articulos.size()));
+    for (int r = 0; r < m_articulos.size(); ++r) {
+        const masterdata::Articulo &a = m_articulos.at(r);
+        const QStringList celdas = {a.articulo,
+                                    a.descripcion,
+                                    a.unidad,
+                                    a.precio.format(QStringLiteral("$#,###,##0.0000")),
+                                    QString::number(a.gravado),
+                                    a.pgravado.toString(),
+                                    a.descripDescuento,
+                                    a.pdescuento.toString(),
+                                    a.claveProdServ,
+                                    a.claveUnidad,
+                                    QString::number(a.id),
+                                    a.objetoImp};
+        for (int c = 0; c < celdas.size(); ++c)
+            DataGridPartidas->setItem(r, c, new QTableWidgetItem(celdas.at(c)));
+    }
+    if (!m_articulos.isEmpty())
+        DataGridPartidas->setCurrentCell(0, 0);
+}
+
+void frmDetFactura::DataGridPartidas_DblClick()
+{
+    const int r = DataGridPartidas->currentRow();
+    if (r < 0 || r >= m_articulos.size())
+        return;
+    const masterdata::Articulo a = m_articulos.at(r);
+    LimpiaPartida();
+    txtArticulo->setText(a.articulo);
+    txtDescripcion->setText(a.descripcion);
+    cmbUnidad->setEditText(a.unidad);
+    tdbCantidad->ponValor(Decimal(0));
+    tdbPrecio->ponValor(a.precio.round(4));
+    ChkGrabado->setChecked(a.gravado == 1);
+    tdbPorcentajeIva->ponValor(a.pgravado);
+    txtDescuento->setText(a.descripDescuento);
+    tdbPorcentajeDscto->ponValor(a.pdescuento);
+    auto &db = m_ctx.db();
+    using masterdata::CatalogoClaves;
+    for (auto [texto, destino, catalogo] :
+         {std::tuple{a.claveProdServ, txtClaveProdServ, CatalogoClaves::ClaveProdServ},
+          std::tuple{a.claveUnidad, txtClaveUnidad, CatalogoClaves::ClaveUnidad}}) {
+        auto clave = masterdata::TraeClaveCatalogo(db, texto, catalogo);
+        if (!clave)
+            reporta(clave.error());
+        destino->setText(clave ? *clave : QString());
+    }
+    masterdata::ui::SeleccionaClaveCombo(a.objetoImp, txtObjetoImp);
+    auto impuestos = readImpuestosArticuloPartida(db, a.id, a.articulo);
+    if (!impuestos)
+        reporta(impuestos.error());
+    else
+        m_editor.impuestos().carga(*impuestos);
+    muestraImpuestos();
+    tdbCantidad->setFocus(Qt::OtherFocusReason);
+}
+
+void frmDetFactura::LimpiaPartida()
+{
+    for (QLineEdit *t : {txtArticulo, txtDescripcion, txtClaveProdServ, txtClaveUnidad, txtCuentaPredial})
+        t->clear();
+    cmbUnidad->setEditText(QString());
+    for (CajaImporte *c : {tdbCantidad, tdbPrecio, tdbImpuesto, tdbDescuentoArt, tdbImporte, tdbPorcentajeIva,
+                           tdbPorcentajeDscto})
+        c->ponValor(Decimal(0));
+    ChkGrabado->setChecked(false);
+    txtDescuento->setText(QStringLiteral("DESCUENTO"));
+    m_editor.limpia();
+    muestraImpuestos();
+    muestraAduanas();
+}
+
+void frmDetFactura::txtArticulo_Validate()
+{
+    auto h = readHistorialArticulo(m_ctx.db(), txtArticulo->text());
+    if (!h) {
+        reporta(h.error());
+        return;
+    }
+    if (!h->has_value())
+        return;
+    const HistorialArticulo &linea = **h;
+    txtArticulo->setText(linea.articulo);
+    txtDescripcion->setText(linea.descripcion);
+    tdbPrecio->ponValor(linea.precio);
+    cmbUnidad->setEditText(linea.unidad);
+    if (linea.objetoImp) {
+        if (linea.objetoImp->isEmpty())
+            txtObjetoImp->setEditText(QString());
+        else
+            masterdata::ui::SeleccionaClaveCombo(*linea.objetoImp, txtObjetoImp);
+    }
+}
+
+void frmDetFactura::CalcularValores()
+{
+    CapturaPartida p = leePartida();
+    capture::CalcularValores(p, m_editor.impuestos().filas());
+    tdbImpuesto->ponValor(p.impuesto);
+    tdbDescuentoArt->ponValor(p.descuento);
+    tdbImporte->ponValor(p.importe);
+    tdbBaseImpuesto->ponValor(p.base);
+    CalcularImpuesto();
+    muestraImpuestos();
+}
+
+void frmDetFactura::CmdNuevo_Click()
+{
+    // The catalogue is reached from here too: its own flag decides.
+    if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_visualizar_articulos)) {
+        m_ctx.sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+        return;
+    }
+    masterdata::ui::frmGridArticulos::Muestra(m_ctx, this);
+}
+
+masterdata::ui::frmCatalogoClaves33 *frmDetFactura::buscadorClaves() const
+{
+    return m_claves;
+}
+
+void frmDetFactura::abreClaves(const QString &catalogo)
+{
+    if (!m_claves)
+        m_claves = new masterdata::ui::frmCatalogoClaves33(m_ctx, this);
+    m_claves->CATALOGO = catalogo;
+    m_claves->FORMULARIO = this;
+    m_claves->show();
+    m_claves->raise();
+}
+
+void frmDetFactura::cmdAceptar_Click()
+{
+    CapturaPartida p = leePartida();
+    auto aviso = m_partidas.revisa(p, txtObjetoImp->currentText(), m_editor.impuestos().cuenta());
+    if (!aviso) {
+        reporta(aviso.error());
+        return;
+    }
+    txtClaveProdServ->setText(p.claveProdServ);
+    txtClaveUnidad->setText(p.claveUnidad);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmbUnidad, txtDescripcion, tdbCantidad, tdbPrecio,
+                                                       txtClaveProdServ, txtClaveUnidad}) {
+        if (*aviso && (*aviso)->control == w->objectName())
+            break;
+        shell::ui::pintaFondo(w, Qt::white);
+    }
+    if (*aviso) {
+        avisa(**aviso);
+        return;
+    }
+    CalcularValores();
+    const EdicionPartida edicion = m_editor.edicion(leePartida());
+    auto r = m_partidas.acepta(edicion, m_parametros ? m_parametros() : ParametrosTotales{});
+    if (!r) {
+        reporta(r.error());
+        return;
+    }
+    if (*r == Aceptacion::ExcedeLimite)
+        m_ctx.sink.info(QStringLiteral("VARNEL"),
+                        QStringLiteral("El Monto total por factura ha sido excedido, se le "
+                                       "sugiere realizar esta partida en otra factura"));
+    else
+        emit partidaAceptada();
+    if (edicion.modo == ModoEditor::Modificar && *r == Aceptacion::Modificada) {
+        masterdata::ui::cierraVentana(this);
+        return;
+    }
+    abreNueva();
+    txtArticulo->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Taxes ---------------------------------------------------------------------------------
+
+void frmDetFactura::muestraImpuestos()
+{
+    QList<QStringList> filas;
+    for (const auto &i : m_editor.impuestos().filas())
+        filas << QStringList{i.articulo,
+                             i.tipo,
+                             formatoMoneda6(i.base),
+                             i.impuesto,
+                             i.factor,
+                             formatoTasa6(i.tasa),
+                             formatoMoneda6(i.importe),
+                             m_editor.modo() == ModoEditor::Modificar ? QString::number(m_editor.control())
+                                                                      : QString(),
+                             i.partida ? QString::number(*i.partida) : QString()};
+    llenaRejilla(MSFGDetImpuestos, filas);
+}
+
+void frmDetFactura::txtTipoImpuesto_Change()
+{
+    txtTipoFactor->clear();
+    txtTipoFactor->setEditText(QString());
+    txtImpuesto->setEditText(QString());
+    auto factores = masterdata::readTiposFactorArticulo(m_ctx.db(), txtTipoImpuesto->currentText());
+    if (!factores) {
+        reporta(factores.error());
+        return;
+    }
+    agregaSinElegir(txtTipoFactor, *factores);
+}
+
+void frmDetFactura::cambiaTasas(bool porImpuesto)
+{
+    txtTasaOCuota->clear();
+    txtTasaOCuota->setEditText(QString());
+    tdbImporteImpuesto->ponValor(Decimal(0));
+    m_maximoRango = Decimal(0);
+    ponRango(Decimal(0));
+    lblRangoTasaOCuota->setText(QStringLiteral("- - -"));
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{tdbRangoTasaOCuota, cmdSubeRango, cmdBajaRango, lblRangoTasaOCuota})
+        w->setEnabled(false);
+    auto filas = masterdata::readTasasArticulo(
+        m_ctx.db(), porImpuesto ? masterdata::CambioTasa::Impuesto : masterdata::CambioTasa::Factor,
+        txtImpuesto->currentText(), txtTipoFactor->currentText(), txtTipoImpuesto->currentText());
+    if (!filas) {
+        reporta(filas.error());
+        return;
+    }
+    const masterdata::ListaTasas lista = masterdata::armaListaTasas(*filas);
+    m_maximoRango = lista.maximo;
+    agregaSinElegir(txtTasaOCuota, lista.items);
+}
+
+void frmDetFactura::txtTasaOCuota_Change()
+{
+    const bool rango = txtTasaOCuota->currentText() == kRango;
+    if (rango)
+        lblRangoTasaOCuota->setText(masterdata::etiquetaRango(m_maximoRango));
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{tdbRangoTasaOCuota, cmdSubeRango, cmdBajaRango, lblRangoTasaOCuota})
+        w->setEnabled(rango);
+    CalcularImpuesto();
+}
+
+Decimal frmDetFactura::valorRango() const
+{
+    return Decimal::parse(tdbRangoTasaOCuota->text()).valueOr(Decimal(0));
+}
+
+void frmDetFactura::ponRango(const Decimal &v)
+{
+    tdbRangoTasaOCuota->setText(masterdata::formatoTasa(v));
+}
+
+void frmDetFactura::CalcularImpuesto()
+{
+    const QString tasa = txtTipoFactor->currentText() == kExento ? QString() : txtTasaOCuota->currentText();
+    tdbImporteImpuesto->ponValor(capture::CalcularImpuesto(tasa, valorRango(), tdbBaseImpuesto->valor()));
+}
+
+void frmDetFactura::cmdAgregaImpuesto_Click()
+{
+    QString tasa = txtTasaOCuota->currentText();
+    if (tasa == kRango) {
+        ponRango(masterdata::ajustaRango(valorRango(), m_maximoRango));
+        tasa = masterdata::formatoTasa(valorRango());
+    }
+    const QString factor = txtTipoFactor->currentText();
+    if (factor == kExento)
+        tasa.clear();
+    const auto aviso = masterdata::validaCapturaImpuesto(txtTipoImpuesto->currentText(),
+                                                         txtImpuesto->currentText(), factor, tasa);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{txtTipoImpuesto, txtImpuesto, txtTipoFactor, txtTasaOCuota}) {
+        if (aviso && w->objectName() == aviso->control) {
+            avisa({aviso->control, aviso->titulo, aviso->texto, platform::Icon::Warning});
+            return;
+        }
+        shell::ui::pintaFondo(w, Qt::white);
+    }
+    ImpuestoPartida fila;
+    fila.articulo = txtArticulo->text();
+    fila.tipo = txtTipoImpuesto->currentText();
+    fila.impuesto = txtImpuesto->currentText();
+    fila.factor = factor;
+    fila.base = tdbBaseImpuesto->valor();
+    fila.tasa = Decimal::parse(tasa).valueOr(Decimal(0));
+    fila.importe = factor == kExento ? Decimal(0) : tdbImporteImpuesto->valor();
+    if (m_editor.impuestos().modo() != 0) {
+        // A change keeps the article the row was added with.
+        const int r = m_editor.impuestos().renglon();
+        if (r >= 0 && r < m_editor.impuestos().cuenta())
+            fila.articulo = m_editor.impuestos().filas().at(r).articulo;
+    }
+    m_editor.impuestos().agrega(fila);
+    muestraImpuestos();
+    LimpiaCamposImpuesto();
+}
+
+void frmDetFactura::cmdModificaImpuesto_Click()
+{
+    const auto fila = m_editor.impuestos().modifica(MSFGDetImpuestos->currentRow());
+    if (!fila)
+        return;
+    {
+        const QSignalBlocker bloqueo(txtTipoImpuesto);
+        txtTipoImpuesto->setCurrentIndex(txtTipoImpuesto->findText(fila->tipo));
+    }
+    txtTipoImpuesto_Change();
+    tdbBaseImpuesto->ponValor(fila->base);
+    txtImpuesto->setEditText(fila->impuesto);
+    txtTipoFactor->setEditText(fila->factor);
+    const QString tasa = masterdata::formatoTasa(fila->tasa);
+    const QStringList items = textos(txtTasaOCuota);
+    if (items.contains(tasa)) {
+        txtTasaOCuota->setEditText(tasa);
+    } else if (items.contains(kRango)) {
+        txtTasaOCuota->setEditText(kRango);
+        ponRango(masterdata::ajustaRango(fila->tasa, m_maximoRango));
+    } else {
+        txtTasaOCuota->setEditText(fila->factor == kExento ? QString() : tasa);
+    }
+    tdbImporteImpuesto->ponValor(fila->importe);
+}
+
+void frmDetFactura::cmdEliminaImpuesto_Click()
+{
+    if (m_editor.impuestos().elimina(MSFGDetImpuestos->currentRow()))
+        m_ctx.sink.info(QStringLiteral("VARNEL (validando partidas)"),
+                        QStringLiteral("No existen Impuestos"));
+    muestraImpuestos();
+    LimpiaCamposImpuesto();
+}
+
+void frmDetFactura::LimpiaCamposImpuesto()
+{
+    txtImpuesto->setEditText(QString());
+    txtTipoFactor->setEditText(QString());
+    txtTasaOCuota->setEditText(QString());
+    tdbImporteImpuesto->ponValor(Decimal(0));
+}
+
+// ---- Customs entries -----------------------------------------------------------------------
+
+void frmDetFactura::muestraAduanas()
+{
+    QList<QStringList> filas;
+    for (const auto &a : m_editor.aduanas().filas())
+        filas << QStringList{a.articulo,
+                             QLocale().toString(a.fecha, QLocale::ShortFormat),
+                             a.aduana,
+                             a.patente,
+                             a.numero,
+                             m_editor.modo() == ModoEditor::Modificar ? QString::number(m_editor.control())
+                                                                      : QString(),
+                             a.partida ? QString::number(*a.partida) : QString()};
+    llenaRejilla(MSFGAduana, filas);
+}
+
+void frmDetFactura::txtAduana_Click()
+{
+    auto patentes = readPatentesAduana(m_ctx.db(), txtAduana->currentText());
+    if (!patentes) {
+        reporta(patentes.error());
+        return;
+    }
+    const QString texto = txtPatente->currentText();
+    const QSignalBlocker bloqueo(txtPatente);
+    txtPatente->clear();
+    txtPatente->addItems(*patentes);
+    txtPatente->setCurrentIndex(-1);
+    txtPatente->setEditText(texto);
+}
+
+void frmDetFactura::cmdAgregarAduana_Click()
+{
+    const bool cambio = m_editor.aduanas().modo() != 0;
+    const QString titulo = QStringLiteral("TELORINA");
+    if (!cambio && (txtPatente->currentText().isEmpty() || txtAduana->currentText().isEmpty() ||
+                    txtNumPedimento->text().isEmpty())) {
+        m_ctx.sink.show({titulo, QStringLiteral("Ingrese la información faltante."), platform::Icon::None});
+        m_editor.aduanas().cancelaCambio();
+    } else if (cambio && txtNumPedimento->text().isEmpty()) {
+        m_ctx.sink.show({titulo, QStringLiteral("Ingrese un Número de Pedimento."), platform::Icon::None});
+    } else {
+        AduanaPartida a;
+        a.articulo = txtArticulo->text();
+        a.fecha = DTPFecha->date();
+        a.aduana = txtAduana->currentText();
+        a.patente = formatoPatente(txtPatente->currentText());
+        a.numero = txtNumPedimento->text();
+        m_editor.aduanas().agrega(a);
+        muestraAduanas();
+    }
+    LimpiaCamposAduana();
+}
+
+void frmDetFactura::cmdModificarAduana_Click()
+{
+    const auto fila = m_editor.aduanas().modifica(MSFGAduana->currentRow());
+    if (!fila)
+        return;
+    DTPFecha->setDate(fila->fecha);
+    txtAduana->setEditText(fila->aduana);
+    txtPatente->setEditText(fila->patente);
+    txtNumPedimento->setText(fila->numero);
+}
+
+void frmDetFactura::cmdEliminarAduana_Click()
+{
+    if (m_editor.aduanas().elimina(MSFGAduana->currentRow()))
+        m_ctx.sink.info(QStringLiteral("TELORIN (validando partidas)"), QStringLiteral("No existen Aduanas"));
+    muestraAduanas();
+    LimpiaCamposAduana();
+}
+
+void frmDetFactura::LimpiaCamposAduana()
+{
+    txtAduana->setEditText(QString());
+    txtPatente->setEditText(QString());
+    txtNumPedimento->clear();
+}
+
+} // namespace capture::ui

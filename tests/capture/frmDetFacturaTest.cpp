@@ -1,0 +1,258 @@
+#include "CapturaFixture.h"
+
+#include "capture/ui/CajaImporte.h"
+#include "capture/ui/DetalleArticulos.h"
+#include "capture/ui/frmDetFactura.h"
+#include "platform/settings/Settings.h"
+#include "shell/Contexto.h"
+#include "shell/NumeroALetras.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace capture;
+using capturatest::d;
+using capture::ui::DetalleArticulos;
+using capture::ui::frmDetFactura;
+
+namespace {
+
+QString celda(const QTableWidget *g, int r, int c)
+{
+    const auto *i = g->item(r, c);
+    return i ? i->text() : QString();
+}
+
+class frmDetFacturaTest : public capturatest::CapturaTest {
+protected:
+    void SetUp() override
+    {
+        CapturaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        settings =
+            std::make_unique<platform::settings::Settings>(scratch().tempPath() + QStringLiteral("/s.ini"));
+        ctx = std::make_unique<shell::Contexto>(sink, *settings);
+        ctx->cnSistema = scratch().reopen();
+        ASSERT_TRUE(ctx->cnSistema);
+        ctx->UsuarioActual = QStringLiteral("CAJA1");
+        ctx->PermisosUsuario.asigna(shell::Permiso::p_todo, 1);
+
+        exec("INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO, GRAVADO, PGRAVADO, PDESCUENTO, "
+             "CLAVEPRODSERV, CLAVEUNIDAD, OBJETOIMP) VALUES ('LOC1', 'LOCAL COMERCIAL', 'SERV', 100, 1, 16, "
+             "0, "
+             "'80131500', 'Unidad de servicio', '02')");
+        const qint64 id = cuenta(QStringLiteral("SELECT MAX(ID) FROM ARTICULOS"));
+        exec("INSERT INTO IMPUESTOS_ARTICULOS (IDARTICULO, PARTIDA, ARTICULO, RETENCIONOTRASLADO, IMPUESTO, "
+             "TIPOFACTOR, TASAOCUOTA) VALUES (?, 2, 'LOC1', 'Retencion', 'ISR', 'Tasa', 0.1)",
+             {id});
+        exec("INSERT INTO IMPUESTOS_ARTICULOS (IDARTICULO, PARTIDA, ARTICULO, RETENCIONOTRASLADO, IMPUESTO, "
+             "TIPOFACTOR, TASAOCUOTA) VALUES (?, 1, 'LOC1', 'Traslado', 'IVA', 'Tasa', 0.16)",
+             {id});
+
+        // The capture form's stand-in: the tab that hosts the grids and the totals.
+        host = std::make_unique<QWidget>();
+        auto *capa = new QVBoxLayout(host.get());
+        detalle = new DetalleArticulos(*ctx, host.get());
+        capa->addWidget(detalle);
+        detalle->setMoneda(QStringLiteral("MXN - Peso Mexicano"), QStringLiteral("$##,###,###,##0.00"));
+        detalle->setPorcentajeIva(d("16"));
+        host->show();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        ctx.reset();
+        CapturaTest::TearDown();
+    }
+
+    // Opens the editor for a new line and picks the article, quantity 2.
+    frmDetFactura *capturaLinea()
+    {
+        QTest::mouseClick(detalle->cmdAgregar, Qt::LeftButton);
+        frmDetFactura *e = detalle->editor();
+        EXPECT_TRUE(e && e->isVisible());
+        if (!e)
+            return nullptr;
+        e->cmbBuscar->setCurrentText(QStringLiteral("Descripcion"));
+        e->cmbBuscarFiltros->setCurrentText(QStringLiteral("Buscar en Medio"));
+        QTest::keyClicks(e->TxtBusqueda, QStringLiteral("comer"));
+        EXPECT_EQ(e->DataGridPartidas->rowCount(), 1);
+        emit e->DataGridPartidas->cellDoubleClicked(0, 0);
+        e->tdbCantidad->setText(QStringLiteral("2"));
+        emit e->tdbCantidad->editingFinished();
+        return e;
+    }
+
+    platform::RecordingSink sink;
+    std::unique_ptr<platform::settings::Settings> settings;
+    std::unique_ptr<shell::Contexto> ctx;
+    std::unique_ptr<QWidget> host;
+    DetalleArticulos *detalle = nullptr;
+};
+
+TEST_P(frmDetFacturaTest, aPickedArticleReachesTheGridTheTaxesAndTheTotals)
+{
+    frmDetFactura *e = capturaLinea();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->txtDescripcion->text(), u"LOCAL COMERCIAL");
+    EXPECT_EQ(e->txtClaveUnidad->text(), u"E48") << "the stored name turned into its key";
+    EXPECT_EQ(e->tdbImporte->text(), u"$200.00");
+    EXPECT_EQ(e->tdbImpuesto->text(), u"$32.00");
+    ASSERT_EQ(e->MSFGDetImpuestos->rowCount(), 2);
+    EXPECT_EQ(celda(e->MSFGDetImpuestos, 0, 1), u"Traslado") << "default taxes in their order";
+    EXPECT_EQ(celda(e->MSFGDetImpuestos, 0, 6), u"$32.000000");
+    EXPECT_EQ(celda(e->MSFGDetImpuestos, 1, 6), u"$20.000000");
+
+    QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
+    EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+    EXPECT_TRUE(e->isVisible()) << "a new line leaves the editor open";
+    EXPECT_TRUE(e->txtArticulo->text().isEmpty()) << "and cleared";
+    EXPECT_EQ(e->cmbUnidad->currentText(), u"PZA");
+
+    EXPECT_EQ(celda(detalle->MSFGFactura, 0, 0), u"LOC1");
+    EXPECT_EQ(celda(detalle->MSFGFactura, 0, 2), u"2");
+    EXPECT_EQ(celda(detalle->MSFGFactura, 0, 7), u"$200.000000");
+    EXPECT_EQ(celda(detalle->MSFGFactura, 0, 13), u"1");
+    EXPECT_EQ(celda(detalle->MSFGFactura, 0, 15), u"02");
+    ASSERT_EQ(detalle->MSFGImpuestos->rowCount(), 2);
+    EXPECT_EQ(celda(detalle->MSFGImpuestos, 0, 3), u"IVA");
+    EXPECT_EQ(celda(detalle->MSFGImpuestos, 0, 6), u"32.000000");
+    EXPECT_EQ(celda(detalle->MSFGImpuestos, 1, 3), u"ISR");
+    EXPECT_EQ(detalle->tdbSubtotal->text(), u"$200.00");
+    EXPECT_EQ(detalle->TDBTotalImpuestosTraslados->text(), u"$32.00");
+    EXPECT_EQ(detalle->TDBTotalImpuestosRetenidos->text(), u"$20.00");
+    EXPECT_EQ(detalle->tdbTotal->text(), u"$212.00");
+    EXPECT_EQ(detalle->txtImporteLetra->text(), shell::NumeroALetras(d("212"), QStringLiteral("PESOS")));
+    EXPECT_TRUE(detalle->tdbTotal->isReadOnly());
+}
+
+TEST_P(frmDetFacturaTest, changeAndDeleteThroughTheItemGrid)
+{
+    frmDetFactura *e = capturaLinea();
+    ASSERT_TRUE(e);
+    QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
+    e->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    detalle->MSFGFactura->setCurrentCell(0, 0);
+    QTest::keyClick(detalle->MSFGFactura, Qt::Key_Return);
+    e = detalle->editor();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->estado().modo(), ModoEditor::Modificar);
+    EXPECT_EQ(e->MSFGDetImpuestos->rowCount(), 2);
+    EXPECT_EQ(celda(e->MSFGDetImpuestos, 0, 8), u"1") << "the staged PARTIDA";
+
+    // "Agregar partida" while a line is being changed leaves the editor's mode alone.
+    QTest::mouseClick(detalle->cmdAgregar, Qt::LeftButton);
+    EXPECT_EQ(e->estado().modo(), ModoEditor::Modificar);
+
+    e->tdbCantidad->setText(QStringLiteral("3"));
+    emit e->tdbCantidad->editingFinished();
+    e->MSFGDetImpuestos->setCurrentCell(1, 0);
+    QTest::mouseClick(e->cmdEliminaImpuesto, Qt::LeftButton);
+    QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(detalle->editor()) << "an accepted change closes the editor";
+    EXPECT_EQ(detalle->partidas().Partida(), 1);
+    EXPECT_EQ(detalle->MSFGImpuestos->rowCount(), 1);
+    EXPECT_EQ(detalle->tdbTotal->text(), u"$348.00");
+
+    QTest::mouseClick(detalle->cmdEliminar, Qt::LeftButton);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.at(0).text, u"No existen partidas en la factura");
+    EXPECT_EQ(detalle->MSFGFactura->rowCount(), 1) << "one blank row stays";
+    EXPECT_TRUE(celda(detalle->MSFGFactura, 0, 0).isEmpty());
+    EXPECT_EQ(detalle->tdbTotal->text(), u"$0.00");
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")), 0);
+}
+
+TEST_P(frmDetFacturaTest, taxAndCustomsEntryOfTheEditor)
+{
+    frmDetFactura *e = capturaLinea();
+    ASSERT_TRUE(e);
+    // A withheld IVA at a range rate: two steps of the spinner.
+    e->txtTipoImpuesto->setCurrentText(QStringLiteral("Retencion"));
+    EXPECT_EQ(e->txtTipoFactor->findText(QStringLiteral("Exento")), -1) << "a withholding is never exempt";
+    e->txtImpuesto->setEditText(QStringLiteral("IVA"));
+    e->txtTipoFactor->setEditText(QStringLiteral("Tasa"));
+    ASSERT_NE(e->txtTasaOCuota->findText(QStringLiteral("Rango")), -1);
+    e->txtTasaOCuota->setEditText(QStringLiteral("Rango"));
+    EXPECT_EQ(e->lblRangoTasaOCuota->text(), u"0.000000 - 0.160000");
+    QTest::mouseClick(e->cmdSubeRango, Qt::LeftButton);
+    QTest::mouseClick(e->cmdSubeRango, Qt::LeftButton);
+    EXPECT_EQ(e->tdbRangoTasaOCuota->text(), u"0.002000");
+    EXPECT_EQ(e->tdbImporteImpuesto->text(), u"$0.40") << "0.002 x 200";
+    QTest::mouseClick(e->cmdAgregaImpuesto, Qt::LeftButton);
+    ASSERT_EQ(e->MSFGDetImpuestos->rowCount(), 3);
+    EXPECT_EQ(celda(e->MSFGDetImpuestos, 2, 5), u"0.002000") << "the range's value, never the word";
+
+    // A missing tax is refused and painted.
+    e->txtTipoImpuesto->setCurrentText(QStringLiteral("Traslado"));
+    QTest::mouseClick(e->cmdAgregaImpuesto, Qt::LeftButton);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.at(0).text, u"El Impuesto es requerido.");
+    sink.messages.clear();
+
+    e->txtAduana->setEditText(QStringLiteral("AEROPUERTO"));
+    emit e->txtAduana->activated(0);
+    EXPECT_EQ(e->txtPatente->count(), 1) << "the office's patentes";
+    e->txtPatente->setEditText(QStringLiteral("123"));
+    e->txtNumPedimento->setText(QStringLiteral("0001234"));
+    QTest::mouseClick(e->cmdAgregarAduana, Qt::LeftButton);
+    EXPECT_EQ(celda(e->MSFGAduana, 0, 3), u"0123");
+    EXPECT_TRUE(e->txtNumPedimento->text().isEmpty());
+    QTest::mouseClick(e->cmdAgregarAduana, Qt::LeftButton);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.at(0).text, u"Ingrese la información faltante.");
+
+    QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN = 'CAJA1'")), 3);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_DATOSADUANALES WHERE PATENTE = '0123'")), 1);
+    EXPECT_EQ(detalle->TDBTotalImpuestosRetenidos->text(), u"$20.40");
+}
+
+TEST_P(frmDetFacturaTest, acceptanceChecksStopBeforeAnythingIsStaged)
+{
+    QTest::mouseClick(detalle->cmdAgregar, Qt::LeftButton);
+    frmDetFactura *e = detalle->editor();
+    ASSERT_TRUE(e);
+    e->txtDescripcion->setText(QStringLiteral("RENTA"));
+    e->tdbCantidad->setText(QStringLiteral("1"));
+    e->tdbPrecio->setText(QStringLiteral("100"));
+    e->txtClaveProdServ->setText(QStringLiteral("80131500"));
+    e->txtClaveUnidad->setText(QStringLiteral("XYZ"));
+    QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.at(0).text, u"La Clave Unidad no es Válido.");
+    EXPECT_EQ(sink.messages.at(0).title, u"TELORINR");
+
+    sink.messages.clear();
+    e->txtClaveUnidad->setText(QStringLiteral("E48"));
+    QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
+    ASSERT_EQ(sink.messages.size(), 1) << "ObjetoImp 02 without taxes";
+    EXPECT_EQ(sink.messages.at(0).title, u"Validando Partida");
+    EXPECT_EQ(detalle->partidas().Partida(), 0);
+    EXPECT_EQ(e->txtDescripcion->text(), u"RENTA") << "the line stays on screen";
+
+    sink.messages.clear();
+    e->txtObjetoImp->setCurrentIndex(
+        e->txtObjetoImp->findText(QStringLiteral("01 - No objeto de impuesto.")));
+    QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_EQ(detalle->partidas().Partida(), 1);
+    EXPECT_EQ(detalle->tdbTotal->text(), u"$100.00");
+}
+
+TELORINA_DB_TEST_SUITE(frmDetFacturaTest);
+
+} // namespace
