@@ -117,7 +117,10 @@ TEST_P(frmDetFacturaTest, aPickedArticleReachesTheGridTheTaxesAndTheTotals)
     EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
     EXPECT_TRUE(e->isVisible()) << "a new line leaves the editor open";
     EXPECT_TRUE(e->txtArticulo->text().isEmpty()) << "and cleared";
-    EXPECT_EQ(e->cmbUnidad->currentText(), u"PZA");
+    EXPECT_EQ(e->tdbCantidad->valor(), d("0"));
+    EXPECT_EQ(e->cmbUnidad->currentText(), u"SERV") << "the combos keep their texts";
+    EXPECT_EQ(e->MSFGDetImpuestos->rowCount(), 1);
+    EXPECT_TRUE(celda(e->MSFGDetImpuestos, 0, 1).isEmpty());
 
     EXPECT_EQ(celda(detalle->MSFGFactura, 0, 0), u"LOC1");
     EXPECT_EQ(celda(detalle->MSFGFactura, 0, 2), u"2");

@@ -132,22 +132,26 @@ void DetalleArticulos::construye()
     txtImporteLetra = total(frameTotales, "txtImporteLetra");
     txtImporteLetra->setAlignment(Qt::AlignLeft);
     auto *t = new QGridLayout(frameTotales);
-    t->addWidget(new QLabel(QStringLiteral("&Subtotal:"), frameTotales), 0, 0);
-    t->addWidget(tdbSubtotal, 0, 1);
-    t->addWidget(txtDescuento, 1, 0);
-    t->addWidget(tdbDescuento, 1, 1);
-    t->addWidget(new QLabel(QStringLiteral("&Total Impuestos Traslados:"), frameTotales), 2, 0);
-    t->addWidget(TDBTotalImpuestosTraslados, 2, 1);
-    t->addWidget(new QLabel(QStringLiteral("&Total Impuestos Retenidos"), frameTotales), 3, 0);
-    t->addWidget(TDBTotalImpuestosRetenidos, 3, 1);
-    t->addWidget(new QLabel(QStringLiteral("&Total:"), frameTotales), 4, 0);
-    t->addWidget(tdbTotal, 4, 1);
-    t->addWidget(new QLabel(QStringLiteral("Importe con letra:"), frameTotales), 5, 0);
-    t->addWidget(txtImporteLetra, 5, 1);
+    int fila = 0;
+    for (auto [etiqueta, caja] : {std::pair{"&Subtotal:", tdbSubtotal}, std::pair{"", tdbDescuento},
+                                  std::pair{"&Total Impuestos Traslados:", TDBTotalImpuestosTraslados},
+                                  std::pair{"&Total Impuestos Retenidos", TDBTotalImpuestosRetenidos},
+                                  std::pair{"&Total:", tdbTotal}}) {
+        if (*etiqueta) {
+            auto *l = new QLabel(QString::fromUtf8(etiqueta), frameTotales);
+            l->setBuddy(caja);
+            t->addWidget(l, fila, 0);
+        } else {
+            t->addWidget(txtDescuento, fila, 0);
+        }
+        t->addWidget(caja, fila++, 1);
+    }
+    t->addWidget(new QLabel(QStringLiteral("Importe con letra:"), frameTotales), fila++, 0, 1, 2);
+    t->addWidget(txtImporteLetra, fila, 0, 1, 2);
 
     auto *abajo = new QHBoxLayout;
-    abajo->addWidget(frameImpuestos, 2);
-    abajo->addWidget(frameTotales, 1);
+    abajo->addWidget(frameImpuestos, 3);
+    abajo->addWidget(frameTotales, 2);
     auto *principal = new QVBoxLayout(this);
     principal->addWidget(framePartidas, 1);
     principal->addLayout(abajo);
@@ -323,6 +327,7 @@ platform::Status DetalleArticulos::recalcula()
     TDBTotalImpuestosRetenidos->setText(m_totales.retenidos.format(mascara));
     tdbTotal->setText(m_totales.total.format(mascara));
     txtImporteLetra->setText(m_totales.letra);
+    txtImporteLetra->setCursorPosition(0);
     emit totalesCambiados(m_totales);
     return {};
 }

@@ -1,5 +1,6 @@
 #include "capture/ui/Rejillas.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -22,9 +23,12 @@ QTableWidget *rejilla(QWidget *padre, const char *nombre,
     g->verticalHeader()->setVisible(false);
     g->setColumnCount(int(columnas.size()));
     int i = 0;
+    const QFontMetrics medida(g->horizontalHeader()->font());
     for (const auto &[encabezado, ancho] : columnas) {
-        g->setHorizontalHeaderItem(i, new QTableWidgetItem(QString::fromUtf8(encabezado)));
-        g->setColumnWidth(i, std::max(ancho / kTwipsPorPixel, 1));
+        const QString texto = QString::fromUtf8(encabezado);
+        g->setHorizontalHeaderItem(i, new QTableWidgetItem(texto));
+        // Never narrower than its header (the twips were measured in another font).
+        g->setColumnWidth(i, std::max(ancho / kTwipsPorPixel, medida.horizontalAdvance(texto) + 16));
         g->setColumnHidden(i, ancho == 0);
         ++i;
     }

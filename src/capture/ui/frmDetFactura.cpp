@@ -205,6 +205,8 @@ QWidget *frmDetFactura::construyeArticulos()
     cmdBuscarClaveProdServ = boton(tab, "cmdBuscarClaveProdServ", QStringLiteral("..."));
     txtClaveUnidad = caja(tab, "txtClaveUnidad", 0);
     cmdBuscarClaveUnidad = boton(tab, "cmdBuscarClaveUnidad", QStringLiteral("..."));
+    for (QPushButton *b : {cmdBuscarClaveProdServ, cmdBuscarClaveUnidad})
+        b->setFixedWidth(32);
     txtObjetoImp = combo(tab, "txtObjetoImp", true);
     txtCuentaPredial = caja(tab, "txtCuentaPredial", 150);
 
@@ -232,6 +234,9 @@ QWidget *frmDetFactura::construyeArticulos()
     renglon(QStringLiteral("ClaveUnidad:"), txtClaveUnidad, cmdBuscarClaveUnidad);
     renglon(QStringLiteral("Objeto de Imp.:"), txtObjetoImp);
     renglon(QStringLiteral("Cuenta Predial "), txtCuentaPredial);
+    g->setColumnStretch(1, 2);
+    g->setColumnStretch(2, 1);
+    g->setColumnStretch(3, 1);
     return tab;
 }
 
@@ -419,6 +424,9 @@ void frmDetFactura::Form_Load()
             reporta(s.error());
     txtAduana->setEditText(QString());
     txtPatente->setEditText(QString());
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{tdbRangoTasaOCuota, cmdSubeRango, cmdBajaRango, lblRangoTasaOCuota})
+        w->setEnabled(false);
     abreNueva();
 }
 
@@ -691,7 +699,22 @@ void frmDetFactura::cmdAceptar_Click()
         masterdata::ui::cierraVentana(this);
         return;
     }
-    abreNueva();
+    limpiaTrasAceptar();
+}
+
+void frmDetFactura::limpiaTrasAceptar()
+{
+    // The editor stays open for the next line: its boxes emptied, the combos keep their texts.
+    m_editor.abreNueva();
+    for (QLineEdit *t : {txtArticulo, txtDescripcion, txtClaveProdServ, txtClaveUnidad, txtCuentaPredial})
+        t->clear();
+    for (CajaImporte *c : {tdbCantidad, tdbPrecio, tdbImpuesto, tdbPorcentajeIva, tdbDescuentoArt,
+                           tdbPorcentajeDscto, tdbImporte, tdbBaseImpuesto, tdbImporteImpuesto})
+        c->ponValor(Decimal(0));
+    ChkGrabado->setChecked(false);
+    muestraImpuestos();
+    muestraAduanas();
+    SSTab1->setCurrentIndex(0);
     txtArticulo->setFocus(Qt::OtherFocusReason);
 }
 

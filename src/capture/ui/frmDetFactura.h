@@ -136,6 +136,7 @@ private:
     void CmdNuevo_Click();
     void abreClaves(const QString &catalogo);
     void cmdAceptar_Click();
+    void limpiaTrasAceptar();
 
     // Taxes.
     void muestraImpuestos();
