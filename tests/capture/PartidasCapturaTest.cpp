@@ -228,6 +228,32 @@ TEST_P(PartidasCapturaTest, aChangeOfADeletedLineNeverAddsIt)
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")), 0);
 }
 
+TEST_P(PartidasCapturaTest, aFailedAcceptanceStagesNothingAndChangesNothing)
+{
+    const auto conAduana = [](const char *precio) {
+        auto e = nueva("1", precio, {impuesto("Traslado", "IVA", "0.16", "0", "0")});
+        AduanaPartida a;
+        a.fecha = QDate(2026, 1, 1);
+        a.aduana = QStringLiteral("AEROPUERTO");
+        a.patente = QStringLiteral("3429");
+        a.numero = QStringLiteral("1");
+        e.aduanas = {a};
+        return e;
+    };
+    PartidasCaptura c(db(), QStringLiteral("CAJA1"));
+    acepta(c, conAduana("100"), Aceptacion::Agregada);
+    // The customs rows cannot be written: the taxes written before them must not stay.
+    exec("DROP TABLE TEMP_DATOSADUANALES");
+    EXPECT_FALSE(c.acepta(conAduana("50"), pesos()).ok());
+    EXPECT_EQ(c.Partida(), 1);
+    EXPECT_EQ(c.partidaID(), 1);
+    EXPECT_EQ(impuestosDe(c), capturatest::lista({"1|1|Traslado|IVA|002|0.16|16"}));
+
+    EXPECT_FALSE(c.elimina(0).ok()) << "its customs rows cannot be deleted";
+    EXPECT_EQ(c.Partida(), 1) << "the line stays with its taxes";
+    EXPECT_EQ(impuestosDe(c).size(), 1);
+}
+
 TEST_P(PartidasCapturaTest, theAmountLimitOfTheDocument)
 {
     PartidasCaptura c(db(), QStringLiteral("CAJA1"));
