@@ -2,6 +2,7 @@
 
 #include "capture/ui/CajaImporte.h"
 #include "capture/ui/DetalleArticulos.h"
+#include "capture/ui/PanelImpuestos.h"
 #include "capture/ui/frmDetFactura.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
@@ -108,10 +109,11 @@ TEST_P(frmDetFacturaTest, aPickedArticleReachesTheGridTheTaxesAndTheTotals)
     EXPECT_EQ(e->txtClaveUnidad->text(), u"E48") << "the stored name turned into its key";
     EXPECT_EQ(e->tdbImporte->text(), u"$200.00");
     EXPECT_EQ(e->tdbImpuesto->text(), u"$32.00");
-    ASSERT_EQ(e->MSFGDetImpuestos->rowCount(), 2);
-    EXPECT_EQ(celda(e->MSFGDetImpuestos, 0, 1), u"Traslado") << "default taxes in their order";
-    EXPECT_EQ(celda(e->MSFGDetImpuestos, 0, 6), u"$32.000000");
-    EXPECT_EQ(celda(e->MSFGDetImpuestos, 1, 6), u"$20.000000");
+    ASSERT_EQ(e->impuestosPartida->MSFGDetImpuestos->rowCount(), 2);
+    EXPECT_EQ(celda(e->impuestosPartida->MSFGDetImpuestos, 0, 1), u"Traslado")
+        << "default taxes in their order";
+    EXPECT_EQ(celda(e->impuestosPartida->MSFGDetImpuestos, 0, 6), u"$32.000000");
+    EXPECT_EQ(celda(e->impuestosPartida->MSFGDetImpuestos, 1, 6), u"$20.000000");
 
     QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
     EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
@@ -119,8 +121,8 @@ TEST_P(frmDetFacturaTest, aPickedArticleReachesTheGridTheTaxesAndTheTotals)
     EXPECT_TRUE(e->txtArticulo->text().isEmpty()) << "and cleared";
     EXPECT_EQ(e->tdbCantidad->valor(), d("0"));
     EXPECT_EQ(e->cmbUnidad->currentText(), u"SERV") << "the combos keep their texts";
-    EXPECT_EQ(e->MSFGDetImpuestos->rowCount(), 1);
-    EXPECT_TRUE(celda(e->MSFGDetImpuestos, 0, 1).isEmpty());
+    EXPECT_EQ(e->impuestosPartida->MSFGDetImpuestos->rowCount(), 1);
+    EXPECT_TRUE(celda(e->impuestosPartida->MSFGDetImpuestos, 0, 1).isEmpty());
 
     EXPECT_EQ(celda(detalle->MSFGFactura, 0, 0), u"LOC1");
     EXPECT_EQ(celda(detalle->MSFGFactura, 0, 2), u"2");
@@ -152,8 +154,8 @@ TEST_P(frmDetFacturaTest, changeAndDeleteThroughTheItemGrid)
     e = detalle->editor();
     ASSERT_TRUE(e);
     EXPECT_EQ(e->estado().modo(), ModoEditor::Modificar);
-    EXPECT_EQ(e->MSFGDetImpuestos->rowCount(), 2);
-    EXPECT_EQ(celda(e->MSFGDetImpuestos, 0, 8), u"1") << "the staged PARTIDA";
+    EXPECT_EQ(e->impuestosPartida->MSFGDetImpuestos->rowCount(), 2);
+    EXPECT_EQ(celda(e->impuestosPartida->MSFGDetImpuestos, 0, 8), u"1") << "the staged PARTIDA";
 
     // "Agregar partida" while a line is being changed leaves the editor's mode alone.
     QTest::mouseClick(detalle->cmdAgregar, Qt::LeftButton);
@@ -161,8 +163,8 @@ TEST_P(frmDetFacturaTest, changeAndDeleteThroughTheItemGrid)
 
     e->tdbCantidad->setText(QStringLiteral("3"));
     emit e->tdbCantidad->editingFinished();
-    e->MSFGDetImpuestos->setCurrentCell(1, 0);
-    QTest::mouseClick(e->cmdEliminaImpuesto, Qt::LeftButton);
+    e->impuestosPartida->MSFGDetImpuestos->setCurrentCell(1, 0);
+    QTest::mouseClick(e->impuestosPartida->cmdEliminaImpuesto, Qt::LeftButton);
     QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(detalle->editor()) << "an accepted change closes the editor";
@@ -184,24 +186,26 @@ TEST_P(frmDetFacturaTest, taxAndCustomsEntryOfTheEditor)
     frmDetFactura *e = capturaLinea();
     ASSERT_TRUE(e);
     // A withheld IVA at a range rate: two steps of the spinner.
-    e->txtTipoImpuesto->setCurrentText(QStringLiteral("Retencion"));
-    EXPECT_EQ(e->txtTipoFactor->findText(QStringLiteral("Exento")), -1) << "a withholding is never exempt";
-    e->txtImpuesto->setEditText(QStringLiteral("IVA"));
-    e->txtTipoFactor->setEditText(QStringLiteral("Tasa"));
-    ASSERT_NE(e->txtTasaOCuota->findText(QStringLiteral("Rango")), -1);
-    e->txtTasaOCuota->setEditText(QStringLiteral("Rango"));
-    EXPECT_EQ(e->lblRangoTasaOCuota->text(), u"0.000000 - 0.160000");
-    QTest::mouseClick(e->cmdSubeRango, Qt::LeftButton);
-    QTest::mouseClick(e->cmdSubeRango, Qt::LeftButton);
-    EXPECT_EQ(e->tdbRangoTasaOCuota->text(), u"0.002000");
-    EXPECT_EQ(e->tdbImporteImpuesto->text(), u"$0.40") << "0.002 x 200";
-    QTest::mouseClick(e->cmdAgregaImpuesto, Qt::LeftButton);
-    ASSERT_EQ(e->MSFGDetImpuestos->rowCount(), 3);
-    EXPECT_EQ(celda(e->MSFGDetImpuestos, 2, 5), u"0.002000") << "the range's value, never the word";
+    e->impuestosPartida->txtTipoImpuesto->setCurrentText(QStringLiteral("Retencion"));
+    EXPECT_EQ(e->impuestosPartida->txtTipoFactor->findText(QStringLiteral("Exento")), -1)
+        << "a withholding is never exempt";
+    e->impuestosPartida->txtImpuesto->setEditText(QStringLiteral("IVA"));
+    e->impuestosPartida->txtTipoFactor->setEditText(QStringLiteral("Tasa"));
+    ASSERT_NE(e->impuestosPartida->txtTasaOCuota->findText(QStringLiteral("Rango")), -1);
+    e->impuestosPartida->txtTasaOCuota->setEditText(QStringLiteral("Rango"));
+    EXPECT_EQ(e->impuestosPartida->lblRangoTasaOCuota->text(), u"0.000000 - 0.160000");
+    QTest::mouseClick(e->impuestosPartida->cmdSubeRango, Qt::LeftButton);
+    QTest::mouseClick(e->impuestosPartida->cmdSubeRango, Qt::LeftButton);
+    EXPECT_EQ(e->impuestosPartida->tdbRangoTasaOCuota->text(), u"0.002000");
+    EXPECT_EQ(e->impuestosPartida->tdbImporteImpuesto->text(), u"$0.40") << "0.002 x 200";
+    QTest::mouseClick(e->impuestosPartida->cmdAgregaImpuesto, Qt::LeftButton);
+    ASSERT_EQ(e->impuestosPartida->MSFGDetImpuestos->rowCount(), 3);
+    EXPECT_EQ(celda(e->impuestosPartida->MSFGDetImpuestos, 2, 5), u"0.002000")
+        << "the range's value, never the word";
 
     // A missing tax is refused and painted.
-    e->txtTipoImpuesto->setCurrentText(QStringLiteral("Traslado"));
-    QTest::mouseClick(e->cmdAgregaImpuesto, Qt::LeftButton);
+    e->impuestosPartida->txtTipoImpuesto->setCurrentText(QStringLiteral("Traslado"));
+    QTest::mouseClick(e->impuestosPartida->cmdAgregaImpuesto, Qt::LeftButton);
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages.at(0).text, u"El Impuesto es requerido.");
     sink.messages.clear();

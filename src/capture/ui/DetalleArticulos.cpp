@@ -1,6 +1,6 @@
 #include "capture/ui/DetalleArticulos.h"
 
-#include "capture/ui/Rejillas.h"
+#include "capture/ui/Controles.h"
 #include "capture/ui/frmDetFactura.h"
 #include "masterdata/ui/frmClientes.h"
 #include "shell/Contexto.h"
@@ -103,16 +103,7 @@ void DetalleArticulos::construye()
 
     frameImpuestos = new QGroupBox(this);
     frameImpuestos->setObjectName(QStringLiteral("frameImpuestos"));
-    MSFGImpuestos = rejilla(frameImpuestos, "MSFGImpuestos",
-                            {{"Artículo", 1100},
-                             {"TipoImpuesto", 1100},
-                             {"Base", 1000},
-                             {"Impuesto", 800},
-                             {"TipoFactor", 1200},
-                             {"TasaOCuota", 1200},
-                             {"Importe", 1200},
-                             {"Control", 0},
-                             {"Partida", 0}});
+    MSFGImpuestos = rejillaImpuestos(frameImpuestos, "MSFGImpuestos");
     chckDetallado = new QCheckBox(QStringLiteral("Incluir detalle de impuestos en PDF"), frameImpuestos);
     chckDetallado->setObjectName(QStringLiteral("chckDetallado"));
     auto *impuestos = new QVBoxLayout(frameImpuestos);

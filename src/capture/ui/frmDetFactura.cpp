@@ -1,7 +1,8 @@
 #include "capture/ui/frmDetFactura.h"
 
 #include "capture/ui/CajaImporte.h"
-#include "capture/ui/Rejillas.h"
+#include "capture/ui/Controles.h"
+#include "capture/ui/PanelImpuestos.h"
 #include "masterdata/ArticuloDb.h"
 #include "masterdata/ArticuloImpuestos.h"
 #include "masterdata/ClienteComun.h"
@@ -33,10 +34,9 @@
 
 namespace capture::ui {
 
-using masterdata::kExento;
-using masterdata::kRango;
-using masterdata::kRetencion;
-using masterdata::kTraslado;
+using masterdata::ui::agregaSinElegir;
+using masterdata::ui::boton;
+using masterdata::ui::combo;
 using platform::Decimal;
 
 namespace {
@@ -48,16 +48,6 @@ Decimal dec(const char *t)
     return *Decimal::parse(QString::fromLatin1(t));
 }
 
-QComboBox *combo(QWidget *padre, const char *nombre, bool editable)
-{
-    auto *c = new QComboBox(padre);
-    c->setObjectName(QLatin1String(nombre));
-    c->setEditable(editable);
-    if (editable)
-        c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
 QLineEdit *caja(QWidget *padre, const char *nombre, int largo)
 {
     auto *t = new QLineEdit(padre);
@@ -65,33 +55,6 @@ QLineEdit *caja(QWidget *padre, const char *nombre, int largo)
     if (largo > 0)
         t->setMaxLength(largo);
     return t;
-}
-
-QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
-
-// Entries appended without choosing one (Qt would choose the first).
-void agregaSinElegir(QComboBox *c, const QStringList &entradas)
-{
-    const QString texto = c->currentText();
-    const QSignalBlocker bloqueo(c);
-    c->addItems(entradas);
-    c->setCurrentIndex(-1);
-    if (c->isEditable())
-        c->setEditText(texto);
-}
-
-QStringList textos(const QComboBox *c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
 }
 
 } // namespace
@@ -140,7 +103,9 @@ void frmDetFactura::construye()
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->addTab(construyeArticulos(), QStringLiteral("Articulos"));
-    SSTab1->addTab(construyeImpuestos(), QStringLiteral("Impuestos Articulos"));
+    impuestosPartida = new PanelImpuestos(
+        m_ctx, m_editor, [this] { return txtArticulo->text(); }, this);
+    SSTab1->addTab(impuestosPartida, QStringLiteral("Impuestos Articulos"));
     SSTab1->addTab(construyeAduana(), QStringLiteral("Información Aduana"));
 
     cmdAceptar = boton(this, "cmdAceptar", QStringLiteral("Agregar a Factura"));
@@ -240,69 +205,6 @@ QWidget *frmDetFactura::construyeArticulos()
     return tab;
 }
 
-QWidget *frmDetFactura::construyeImpuestos()
-{
-    auto *tab = new QWidget(this);
-    txtTipoImpuesto = combo(tab, "txtTipoImpuesto", false);
-    txtTipoImpuesto->addItems({kRetencion, kTraslado});
-    txtTipoImpuesto->setCurrentIndex(-1);
-    txtImpuesto = combo(tab, "txtImpuesto", true);
-    txtImpuesto->lineEdit()->setMaxLength(50);
-    txtTipoFactor = combo(tab, "txtTipoFactor", true);
-    txtTipoFactor->lineEdit()->setMaxLength(20);
-    txtTasaOCuota = combo(tab, "txtTasaOCuota", true);
-    tdbRangoTasaOCuota = caja(tab, "tdbRangoTasaOCuota", 0);
-    tdbRangoTasaOCuota->setAlignment(Qt::AlignRight);
-    cmdSubeRango = new QToolButton(tab);
-    cmdSubeRango->setObjectName(QStringLiteral("cmdSubeRango"));
-    cmdSubeRango->setArrowType(Qt::UpArrow);
-    cmdBajaRango = new QToolButton(tab);
-    cmdBajaRango->setObjectName(QStringLiteral("cmdBajaRango"));
-    cmdBajaRango->setArrowType(Qt::DownArrow);
-    lblRangoTasaOCuota = new QLabel(QStringLiteral("- - -"), tab);
-    lblRangoTasaOCuota->setObjectName(QStringLiteral("lblRangoTasaOCuota"));
-    tdbBaseImpuesto =
-        new CajaImporte("tdbBaseImpuesto", kMascaraPrecio, Decimal(0), dec("999999999.999999"), tab);
-    tdbImporteImpuesto =
-        new CajaImporte("tdbImporteImpuesto", kMascaraPrecio, Decimal(0), dec("999999999.999999"), tab);
-    cmdAgregaImpuesto = boton(tab, "cmdAgregaImpuesto", QStringLiteral("Agregar"));
-    cmdModificaImpuesto = boton(tab, "cmdModificaImpuesto", QStringLiteral("Modificar"));
-    cmdEliminaImpuesto = boton(tab, "cmdEliminaImpuesto", QStringLiteral("Eliminar"));
-    MSFGDetImpuestos = rejilla(tab, "MSFGDetImpuestos",
-                               {{"Artículo", 1100},
-                                {"TipoImpuesto", 1100},
-                                {"Base", 1000},
-                                {"Impuesto", 800},
-                                {"TipoFactor", 1200},
-                                {"TasaOCuota", 1200},
-                                {"Importe", 1200},
-                                {"Control", 0},
-                                {"Partida", 0}});
-
-    auto *g = new QGridLayout(tab);
-    const std::pair<const char *, QWidget *> campos[] = {
-        {"Tipo de Impuesto:", txtTipoImpuesto}, {"Impuesto:", txtImpuesto}, {"Tipo Factor:", txtTipoFactor},
-        {"Tasa o Cuota:", txtTasaOCuota},       {"Base:", tdbBaseImpuesto}, {"Importe:", tdbImporteImpuesto}};
-    int fila = 0;
-    for (const auto &[etiqueta, w] : campos) {
-        g->addWidget(new QLabel(QString::fromUtf8(etiqueta), tab), fila, 0);
-        g->addWidget(w, fila++, 1);
-    }
-    auto *rango = new QHBoxLayout;
-    rango->addWidget(tdbRangoTasaOCuota);
-    rango->addWidget(cmdSubeRango);
-    rango->addWidget(cmdBajaRango);
-    rango->addWidget(lblRangoTasaOCuota);
-    g->addLayout(rango, fila++, 1);
-    auto *botones = new QHBoxLayout;
-    botones->addWidget(cmdAgregaImpuesto);
-    botones->addWidget(cmdModificaImpuesto);
-    botones->addWidget(cmdEliminaImpuesto);
-    g->addLayout(botones, fila, 0, 1, 2);
-    g->addWidget(MSFGDetImpuestos, 0, 2, fila + 1, 1);
-    return tab;
-}
-
 QWidget *frmDetFactura::construyeAduana()
 {
     auto *tab = new QWidget(this);
@@ -362,32 +264,6 @@ void frmDetFactura::conecta()
     connect(cmdAceptar, &QPushButton::clicked, this, &frmDetFactura::cmdAceptar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { masterdata::ui::cierraVentana(this); });
 
-    connect(txtTipoImpuesto, &QComboBox::currentIndexChanged, this, &frmDetFactura::txtTipoImpuesto_Change);
-    connect(txtImpuesto, &QComboBox::editTextChanged, this, [this] { cambiaTasas(true); });
-    connect(txtTipoFactor, &QComboBox::editTextChanged, this, [this] {
-        cambiaTasas(false);
-        const bool exento = txtTipoFactor->currentText() == kExento;
-        txtTasaOCuota->setEnabled(!exento);
-        tdbImporteImpuesto->setEnabled(!exento);
-    });
-    connect(txtTasaOCuota, &QComboBox::editTextChanged, this, &frmDetFactura::txtTasaOCuota_Change);
-    connect(tdbRangoTasaOCuota, &QLineEdit::editingFinished, this, [this] {
-        ponRango(masterdata::ajustaRango(valorRango(), m_maximoRango));
-        CalcularImpuesto();
-    });
-    connect(cmdSubeRango, &QToolButton::clicked, this, [this] {
-        ponRango(masterdata::pasoRango(valorRango(), +1, m_maximoRango));
-        CalcularImpuesto();
-    });
-    connect(cmdBajaRango, &QToolButton::clicked, this, [this] {
-        ponRango(masterdata::pasoRango(valorRango(), -1, m_maximoRango));
-        CalcularImpuesto();
-    });
-    connect(tdbBaseImpuesto, &QLineEdit::editingFinished, this, &frmDetFactura::CalcularImpuesto);
-    connect(cmdAgregaImpuesto, &QPushButton::clicked, this, &frmDetFactura::cmdAgregaImpuesto_Click);
-    connect(cmdModificaImpuesto, &QPushButton::clicked, this, &frmDetFactura::cmdModificaImpuesto_Click);
-    connect(cmdEliminaImpuesto, &QPushButton::clicked, this, &frmDetFactura::cmdEliminaImpuesto_Click);
-
     connect(txtAduana, &QComboBox::activated, this, &frmDetFactura::txtAduana_Click);
     connect(cmdAgregarAduana, &QPushButton::clicked, this, &frmDetFactura::cmdAgregarAduana_Click);
     connect(cmdModificarAduana, &QPushButton::clicked, this, &frmDetFactura::cmdModificarAduana_Click);
@@ -417,16 +293,11 @@ void frmDetFactura::Form_Load()
     auto &db = m_ctx.db();
     for (const auto &s :
          {masterdata::ui::LlenaAduana(db, txtAduana), masterdata::ui::LlenaPatenteAduanal(db, txtPatente),
-          masterdata::ui::LlenaObjetoImp(db, txtObjetoImp),
-          masterdata::ui::LlenaTasaOCuota(db, txtTasaOCuota),
-          masterdata::ui::LlenaTipoFactor(db, txtTipoFactor), masterdata::ui::LlenaImpuesto(db, txtImpuesto)})
+          masterdata::ui::LlenaObjetoImp(db, txtObjetoImp), impuestosPartida->llenaCatalogos()})
         if (!s)
             reporta(s.error());
     txtAduana->setEditText(QString());
     txtPatente->setEditText(QString());
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{tdbRangoTasaOCuota, cmdSubeRango, cmdBajaRango, lblRangoTasaOCuota})
-        w->setEnabled(false);
     abreNueva();
 }
 
@@ -445,8 +316,8 @@ void frmDetFactura::abreCambio(const EdicionPartida &e)
 {
     m_editor.abreCambio(e.control, e.impuestos, e.aduanas);
     escribeLinea(e.linea);
-    tdbBaseImpuesto->ponValor(e.linea.base);
-    muestraImpuestos();
+    impuestosPartida->tdbBaseImpuesto->ponValor(e.linea.base);
+    impuestosPartida->muestra();
     muestraAduanas();
     SSTab1->setCurrentIndex(0);
 }
@@ -488,7 +359,7 @@ CapturaPartida frmDetFactura::leePartida() const
     p.descuento = tdbDescuentoArt->valor();
     p.porcentajeDscto = tdbPorcentajeDscto->valor();
     p.importe = tdbImporte->valor();
-    p.base = tdbBaseImpuesto->valor();
+    p.base = impuestosPartida->tdbBaseImpuesto->valor();
     p.claveProdServ = txtClaveProdServ->text();
     p.claveUnidad = txtClaveUnidad->text();
     p.objetoImp = masterdata::TraeClaveCombo(txtObjetoImp->currentText(), QStringLiteral("-"), -1);
@@ -584,7 +455,7 @@ void frmDetFactura::DataGridPartidas_DblClick()
         reporta(impuestos.error());
     else
         m_editor.impuestos().carga(*impuestos);
-    muestraImpuestos();
+    impuestosPartida->muestra();
     tdbCantidad->setFocus(Qt::OtherFocusReason);
 }
 
@@ -599,7 +470,7 @@ void frmDetFactura::LimpiaPartida()
     ChkGrabado->setChecked(false);
     txtDescuento->setText(QStringLiteral("DESCUENTO"));
     m_editor.limpia();
-    muestraImpuestos();
+    impuestosPartida->muestra();
     muestraAduanas();
 }
 
@@ -632,9 +503,9 @@ void frmDetFactura::CalcularValores()
     tdbImpuesto->ponValor(p.impuesto);
     tdbDescuentoArt->ponValor(p.descuento);
     tdbImporte->ponValor(p.importe);
-    tdbBaseImpuesto->ponValor(p.base);
-    CalcularImpuesto();
-    muestraImpuestos();
+    impuestosPartida->tdbBaseImpuesto->ponValor(p.base);
+    impuestosPartida->CalcularImpuesto();
+    impuestosPartida->muestra();
 }
 
 void frmDetFactura::CmdNuevo_Click()
@@ -708,178 +579,15 @@ void frmDetFactura::limpiaTrasAceptar()
     m_editor.abreNueva();
     for (QLineEdit *t : {txtArticulo, txtDescripcion, txtClaveProdServ, txtClaveUnidad, txtCuentaPredial})
         t->clear();
-    for (CajaImporte *c : {tdbCantidad, tdbPrecio, tdbImpuesto, tdbPorcentajeIva, tdbDescuentoArt,
-                           tdbPorcentajeDscto, tdbImporte, tdbBaseImpuesto, tdbImporteImpuesto})
+    for (CajaImporte *c :
+         {tdbCantidad, tdbPrecio, tdbImpuesto, tdbPorcentajeIva, tdbDescuentoArt, tdbPorcentajeDscto,
+          tdbImporte, impuestosPartida->tdbBaseImpuesto, impuestosPartida->tdbImporteImpuesto})
         c->ponValor(Decimal(0));
     ChkGrabado->setChecked(false);
-    muestraImpuestos();
+    impuestosPartida->muestra();
     muestraAduanas();
     SSTab1->setCurrentIndex(0);
     txtArticulo->setFocus(Qt::OtherFocusReason);
-}
-
-// ---- Taxes ---------------------------------------------------------------------------------
-
-void frmDetFactura::muestraImpuestos()
-{
-    QList<QStringList> filas;
-    for (const auto &i : m_editor.impuestos().filas())
-        filas << QStringList{i.articulo,
-                             i.tipo,
-                             formatoMoneda6(i.base),
-                             i.impuesto,
-                             i.factor,
-                             formatoTasa6(i.tasa),
-                             formatoMoneda6(i.importe),
-                             m_editor.modo() == ModoEditor::Modificar ? QString::number(m_editor.control())
-                                                                      : QString(),
-                             i.partida ? QString::number(*i.partida) : QString()};
-    llenaRejilla(MSFGDetImpuestos, filas);
-}
-
-void frmDetFactura::txtTipoImpuesto_Change()
-{
-    txtTipoFactor->clear();
-    txtTipoFactor->setEditText(QString());
-    txtImpuesto->setEditText(QString());
-    auto factores = masterdata::readTiposFactorArticulo(m_ctx.db(), txtTipoImpuesto->currentText());
-    if (!factores) {
-        reporta(factores.error());
-        return;
-    }
-    agregaSinElegir(txtTipoFactor, *factores);
-}
-
-void frmDetFactura::cambiaTasas(bool porImpuesto)
-{
-    txtTasaOCuota->clear();
-    txtTasaOCuota->setEditText(QString());
-    tdbImporteImpuesto->ponValor(Decimal(0));
-    m_maximoRango = Decimal(0);
-    ponRango(Decimal(0));
-    lblRangoTasaOCuota->setText(QStringLiteral("- - -"));
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{tdbRangoTasaOCuota, cmdSubeRango, cmdBajaRango, lblRangoTasaOCuota})
-        w->setEnabled(false);
-    auto filas = masterdata::readTasasArticulo(
-        m_ctx.db(), porImpuesto ? masterdata::CambioTasa::Impuesto : masterdata::CambioTasa::Factor,
-        txtImpuesto->currentText(), txtTipoFactor->currentText(), txtTipoImpuesto->currentText());
-    if (!filas) {
-        reporta(filas.error());
-        return;
-    }
-    const masterdata::ListaTasas lista = masterdata::armaListaTasas(*filas);
-    m_maximoRango = lista.maximo;
-    agregaSinElegir(txtTasaOCuota, lista.items);
-}
-
-void frmDetFactura::txtTasaOCuota_Change()
-{
-    const bool rango = txtTasaOCuota->currentText() == kRango;
-    if (rango)
-        lblRangoTasaOCuota->setText(masterdata::etiquetaRango(m_maximoRango));
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{tdbRangoTasaOCuota, cmdSubeRango, cmdBajaRango, lblRangoTasaOCuota})
-        w->setEnabled(rango);
-    CalcularImpuesto();
-}
-
-Decimal frmDetFactura::valorRango() const
-{
-    return Decimal::parse(tdbRangoTasaOCuota->text()).valueOr(Decimal(0));
-}
-
-void frmDetFactura::ponRango(const Decimal &v)
-{
-    tdbRangoTasaOCuota->setText(masterdata::formatoTasa(v));
-}
-
-void frmDetFactura::CalcularImpuesto()
-{
-    const QString tasa = txtTipoFactor->currentText() == kExento ? QString() : txtTasaOCuota->currentText();
-    tdbImporteImpuesto->ponValor(capture::CalcularImpuesto(tasa, valorRango(), tdbBaseImpuesto->valor()));
-}
-
-void frmDetFactura::cmdAgregaImpuesto_Click()
-{
-    QString tasa = txtTasaOCuota->currentText();
-    if (tasa == kRango) {
-        ponRango(masterdata::ajustaRango(valorRango(), m_maximoRango));
-        tasa = masterdata::formatoTasa(valorRango());
-    }
-    const QString factor = txtTipoFactor->currentText();
-    if (factor == kExento)
-        tasa.clear();
-    const auto aviso = masterdata::validaCapturaImpuesto(txtTipoImpuesto->currentText(),
-                                                         txtImpuesto->currentText(), factor, tasa);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{txtTipoImpuesto, txtImpuesto, txtTipoFactor, txtTasaOCuota}) {
-        if (aviso && w->objectName() == aviso->control) {
-            avisa({aviso->control, aviso->titulo, aviso->texto, platform::Icon::Warning});
-            return;
-        }
-        shell::ui::pintaFondo(w, Qt::white);
-    }
-    ImpuestoPartida fila;
-    fila.articulo = txtArticulo->text();
-    fila.tipo = txtTipoImpuesto->currentText();
-    fila.impuesto = txtImpuesto->currentText();
-    fila.factor = factor;
-    fila.base = tdbBaseImpuesto->valor();
-    fila.tasa = Decimal::parse(tasa).valueOr(Decimal(0));
-    fila.importe = factor == kExento ? Decimal(0) : tdbImporteImpuesto->valor();
-    if (m_editor.impuestos().modo() != 0) {
-        // A change keeps the article the row was added with.
-        const int r = m_editor.impuestos().renglon();
-        if (r >= 0 && r < m_editor.impuestos().cuenta())
-            fila.articulo = m_editor.impuestos().filas().at(r).articulo;
-    }
-    m_editor.impuestos().agrega(fila);
-    muestraImpuestos();
-    LimpiaCamposImpuesto();
-}
-
-void frmDetFactura::cmdModificaImpuesto_Click()
-{
-    const auto fila = m_editor.impuestos().modifica(MSFGDetImpuestos->currentRow());
-    if (!fila)
-        return;
-    {
-        const QSignalBlocker bloqueo(txtTipoImpuesto);
-        txtTipoImpuesto->setCurrentIndex(txtTipoImpuesto->findText(fila->tipo));
-    }
-    txtTipoImpuesto_Change();
-    tdbBaseImpuesto->ponValor(fila->base);
-    txtImpuesto->setEditText(fila->impuesto);
-    txtTipoFactor->setEditText(fila->factor);
-    const QString tasa = masterdata::formatoTasa(fila->tasa);
-    const QStringList items = textos(txtTasaOCuota);
-    if (items.contains(tasa)) {
-        txtTasaOCuota->setEditText(tasa);
-    } else if (items.contains(kRango)) {
-        txtTasaOCuota->setEditText(kRango);
-        ponRango(masterdata::ajustaRango(fila->tasa, m_maximoRango));
-    } else {
-        txtTasaOCuota->setEditText(fila->factor == kExento ? QString() : tasa);
-    }
-    tdbImporteImpuesto->ponValor(fila->importe);
-}
-
-void frmDetFactura::cmdEliminaImpuesto_Click()
-{
-    if (m_editor.impuestos().elimina(MSFGDetImpuestos->currentRow()))
-        m_ctx.sink.info(QStringLiteral("VARNEL (validando partidas)"),
-                        QStringLiteral("No existen Impuestos"));
-    muestraImpuestos();
-    LimpiaCamposImpuesto();
-}
-
-void frmDetFactura::LimpiaCamposImpuesto()
-{
-    txtImpuesto->setEditText(QString());
-    txtTipoFactor->setEditText(QString());
-    txtTasaOCuota->setEditText(QString());
-    tdbImporteImpuesto->ponValor(Decimal(0));
 }
 
 // ---- Customs entries -----------------------------------------------------------------------

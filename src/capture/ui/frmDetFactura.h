@@ -30,6 +30,7 @@ class frmCatalogoClaves33;
 namespace capture::ui {
 
 class CajaImporte;
+class PanelImpuestos;
 
 // "Partida del documento": one line of the capture with its article look-up, amounts, taxes and
 // customs entries. Modeless; its host (the item grid) opens it for a new line (abreNueva) or for a
@@ -83,21 +84,8 @@ public:
     QPushButton *cmdBuscarClaveUnidad;
     QComboBox *txtObjetoImp;
     QLineEdit *txtCuentaPredial;
-    // "Impuestos Articulos"
-    QComboBox *txtTipoImpuesto;
-    QComboBox *txtImpuesto;
-    QComboBox *txtTipoFactor;
-    QComboBox *txtTasaOCuota;
-    QLineEdit *tdbRangoTasaOCuota;
-    QToolButton *cmdSubeRango;
-    QToolButton *cmdBajaRango;
-    QLabel *lblRangoTasaOCuota;
-    CajaImporte *tdbBaseImpuesto;
-    CajaImporte *tdbImporteImpuesto;
-    QPushButton *cmdAgregaImpuesto;
-    QPushButton *cmdModificaImpuesto;
-    QPushButton *cmdEliminaImpuesto;
-    QTableWidget *MSFGDetImpuestos;
+    // "Impuestos Articulos": the tax entry and the line's tax grid.
+    PanelImpuestos *impuestosPartida;
     // "Información Aduana"
     QComboBox *txtAduana;
     QComboBox *txtPatente;
@@ -118,7 +106,6 @@ signals:
 private:
     void construye();
     QWidget *construyeArticulos();
-    QWidget *construyeImpuestos();
     QWidget *construyeAduana();
     void conecta();
     void Form_Load();
@@ -138,19 +125,6 @@ private:
     void cmdAceptar_Click();
     void limpiaTrasAceptar();
 
-    // Taxes.
-    void muestraImpuestos();
-    void txtTipoImpuesto_Change();
-    void cambiaTasas(bool porImpuesto);
-    void txtTasaOCuota_Change();
-    void ponRango(const platform::Decimal &v);
-    platform::Decimal valorRango() const;
-    void CalcularImpuesto();
-    void cmdAgregaImpuesto_Click();
-    void cmdModificaImpuesto_Click();
-    void cmdEliminaImpuesto_Click();
-    void LimpiaCamposImpuesto();
-
     // Customs entries.
     void muestraAduanas();
     void txtAduana_Click();
@@ -164,7 +138,6 @@ private:
     std::function<ParametrosTotales()> m_parametros;
     EditorPartida m_editor;
     QList<masterdata::Articulo> m_articulos;
-    platform::Decimal m_maximoRango;
     QPointer<masterdata::ui::frmCatalogoClaves33> m_claves;
 };
 

@@ -60,16 +60,6 @@ public:
     }
 };
 
-QComboBox *combo(QWidget *padre, const char *nombre, bool editable)
-{
-    auto *c = new QComboBox(padre);
-    c->setObjectName(QLatin1String(nombre));
-    c->setEditable(editable);
-    if (editable)
-        c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
 QSpinBox *entero(QWidget *padre, const char *nombre, int minimo, int maximo)
 {
     auto *s = new QSpinBox(padre);
@@ -77,25 +67,6 @@ QSpinBox *entero(QWidget *padre, const char *nombre, int minimo, int maximo)
     s->setRange(minimo, maximo);
     s->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return s;
-}
-
-QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto)
-{
-    auto *b = new QPushButton(texto, padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setAutoDefault(false);
-    return b;
-}
-
-// Entries appended without choosing one: the combo keeps its text (Qt would choose the first).
-void agregaSinElegir(QComboBox *c, const QStringList &entradas)
-{
-    const QString texto = c->currentText();
-    const QSignalBlocker bloqueo(c);
-    c->addItems(entradas);
-    c->setCurrentIndex(-1);
-    if (c->isEditable())
-        c->setEditText(texto);
 }
 
 qint64 entero64(const Decimal &d)

@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -119,6 +120,34 @@ void cierraVentana(QWidget *ventana)
         sub->close();
     else
         ventana->close();
+}
+
+QComboBox *combo(QWidget *padre, const char *nombre, bool editable)
+{
+    auto *c = new QComboBox(padre);
+    c->setObjectName(QLatin1String(nombre));
+    c->setEditable(editable);
+    if (editable)
+        c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto)
+{
+    auto *b = new QPushButton(texto, padre);
+    b->setObjectName(QLatin1String(nombre));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void agregaSinElegir(QComboBox *c, const QStringList &entradas)
+{
+    const QString texto = c->currentText();
+    const QSignalBlocker bloqueo(c);
+    c->addItems(entradas);
+    c->setCurrentIndex(-1);
+    if (c->isEditable())
+        c->setEditText(texto);
 }
 
 std::function<int(int)> encadena(QList<std::function<int(int)>> filtros)

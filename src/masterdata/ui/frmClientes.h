@@ -104,6 +104,14 @@ void muestraJuntoA(QWidget *ventana, QWidget *desde);
 // Closes a window, or the work-area sub-window that holds it.
 void cierraVentana(QWidget *ventana);
 
+// A combo box of a form (an editable one never inserts what is typed) and a button that is
+// never a default button.
+QComboBox *combo(QWidget *padre, const char *nombre, bool editable);
+QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto);
+
+// Entries appended without choosing one: the combo keeps its text (Qt would choose the first).
+void agregaSinElegir(QComboBox *c, const QStringList &entradas);
+
 // Filters applied one after the other, stopping at the first 0.
 std::function<int(int)> encadena(QList<std::function<int(int)>> filtros);
 

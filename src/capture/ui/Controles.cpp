@@ -1,5 +1,6 @@
-#include "capture/ui/Rejillas.h"
+#include "capture/ui/Controles.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -44,6 +45,28 @@ void llenaRejilla(QTableWidget *g, const QList<QStringList> &filas)
         for (int c = 0; c < g->columnCount(); ++c)
             g->setItem(r, c, new QTableWidgetItem(r < filas.size() ? filas.at(r).value(c) : QString()));
     g->setCurrentCell(std::clamp(actual, 0, g->rowCount() - 1), 0);
+}
+
+QTableWidget *rejillaImpuestos(QWidget *padre, const char *nombre)
+{
+    return rejilla(padre, nombre,
+                   {{"Artículo", 1100},
+                    {"TipoImpuesto", 1100},
+                    {"Base", 1000},
+                    {"Impuesto", 800},
+                    {"TipoFactor", 1200},
+                    {"TasaOCuota", 1200},
+                    {"Importe", 1200},
+                    {"Control", 0},
+                    {"Partida", 0}});
+}
+
+QStringList textos(const QComboBox *c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
 }
 
 } // namespace capture::ui

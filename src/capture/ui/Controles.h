@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+class QComboBox;
 class QTableWidget;
 class QWidget;
 
@@ -15,6 +16,11 @@ namespace capture::ui {
 // never edited in place, one blank data row under the headers.
 QTableWidget *rejilla(QWidget *padre, const char *nombre,
                       std::initializer_list<std::pair<const char *, int>> columnas);
+
+// The nine columns of a grid of line taxes (the line editor's and the capture's tax detail).
+QTableWidget *rejillaImpuestos(QWidget *padre, const char *nombre);
+// The texts of a combo's entries.
+QStringList textos(const QComboBox *c);
 
 // Writes the rows, keeping one blank data row when there is none and the current row when it is
 // still there.
