@@ -33,31 +33,14 @@ QByteArray bytesContrasena(const QString &contrasena)
     return platform::text::toCp1252(contrasena);
 }
 
-// CLAFIEL.CLAVE keeps the password's characters sealed by the secret store or, as earlier
-// editions wrote it, in Base64.
+// The password as the bytes of the workstation's code page, which the key file was made with.
 Result<QByteArray> contrasenaDeClave(const QString &clave, const OpcionesSello &opciones)
 {
-    using platform::settings::SecretStore;
-    QString texto;
-    if (SecretStore::isSealed(clave)) {
-        std::optional<SecretStore> propio;
-        const SecretStore *secretos = opciones.secretos;
-        if (secretos == nullptr) {
-            auto abierto = SecretStore::open();
-            if (!abierto)
-                return abierto.error();
-            propio.emplace(std::move(*abierto));
-            secretos = &*propio;
-        }
-        auto claro = secretos->decrypt(clave);
-        if (!claro)
-            return claro.error();
-        texto = std::move(*claro);
-    } else {
-        texto = shell::DecodificaBase64(clave);
-    }
-    QByteArray bytes = platform::text::toCp1252(texto);
-    pki::wipe(texto);
+    auto texto = AbreClaveSerie(clave, opciones);
+    if (!texto)
+        return texto.error();
+    QByteArray bytes = platform::text::toCp1252(*texto);
+    pki::wipe(*texto);
     return bytes;
 }
 
@@ -108,6 +91,25 @@ QString verifica(MessageSink &sink, const QString &sello, const QString &texto,
 }
 
 } // namespace
+
+// CLAFIEL.CLAVE keeps the password's characters sealed by the secret store or, as earlier
+// editions wrote it, in Base64.
+Result<QString> AbreClaveSerie(const QString &clave, const OpcionesSello &opciones)
+{
+    using platform::settings::SecretStore;
+    if (!SecretStore::isSealed(clave))
+        return shell::DecodificaBase64(clave);
+    std::optional<SecretStore> propio;
+    const SecretStore *secretos = opciones.secretos;
+    if (secretos == nullptr) {
+        auto abierto = SecretStore::open();
+        if (!abierto)
+            return abierto.error();
+        propio.emplace(std::move(*abierto));
+        secretos = &*propio;
+    }
+    return secretos->decrypt(clave);
+}
 
 QString FirmaCadenaArchivo(MessageSink &sink, const QString &texto, const QString &contrasena,
                            const QString &archivoLlave, const OpcionesSello &opciones)

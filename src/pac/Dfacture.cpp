@@ -85,8 +85,10 @@ bool TimbraDfacture(EntornoPac &e, const SolicitudTimbrado &s)
 bool EnviaSolicitudTimbradoDfacture(EntornoPac &e, const QByteArray &sobre, const SolicitudTimbrado &s)
 {
     FallaIntercambio falla;
-    const auto respuesta = EnviaSoap(e.config, e.config.direccionDfacture, sobre, s.soapAction, falla,
-                                     e.espera, QStringLiteral(" Enviando a Web Service SAT... "));
+    // The PAC's own stamping address from PACS; the configured service when it has no row.
+    const QString direccion = s.direccion.isEmpty() ? e.config.direccionDfacture : s.direccion;
+    const auto respuesta = EnviaSoap(e.config, direccion, sobre, s.soapAction, falla, e.espera,
+                                     QStringLiteral(" Enviando a Web Service SAT... "));
     if (!respuesta) {
         e.estado.EstatusHttpPAC = falla.numero;
         e.estado.MensajeErrorPAC = falla.numero.isEmpty() ? falla.descripcion : TextoFallaTransporte(falla);

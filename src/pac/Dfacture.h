@@ -15,7 +15,7 @@ class SoapAnswer;
 namespace pac {
 
 // Stamps the pre-stamp file at Dfacture (TimbrarCFDI33) under the configured reseller account,
-// posting to the configured service with `s.soapAction` (`s.direccion` is not used). Code 100
+// posting to `s.direccion` (the configured service when it is empty) with `s.soapAction`. Code 100
 // brings the stamp's values, 506 the document stamped earlier; either is stored with its QR
 // image. True when the stamp and its image are stored; the outcome is left in `e.estado`.
 bool TimbraDfacture(EntornoPac &e, const SolicitudTimbrado &s);

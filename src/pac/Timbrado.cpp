@@ -14,6 +14,18 @@ namespace pac {
 namespace {
 
 constexpr int kIntentos = 4;
+// The transport's number of a request that got no answer in time.
+const QString kTiempoAgotado = QStringLiteral("12002");
+const QString kSinRespuesta =
+    QStringLiteral("El PAC no respondió y pudo haber timbrado el documento; no se intentó con otro PAC. ");
+
+// The error text of an attempt as DATOS_RESPONSE keeps it.
+QString textoIntento(const EntornoPac &e)
+{
+    QString error = e.estado.MensajeErrorPAC;
+    error.replace(QLatin1Char('\''), QLatin1Char('"'));
+    return error;
+}
 
 } // namespace
 
@@ -87,11 +99,24 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
             e.estado.MensajeErrorPAC = QStringLiteral("El programa no tiene cliente para el PAC ") + pac;
         }
 
-        QString error = e.estado.MensajeErrorPAC;
-        error.replace(QLatin1Char('\''), QLatin1Char('"'));
-        if (const auto r = GuardaIntentoTimbrado(e.db, serie, folio, pac, error); !r)
+        // A PAC that timed out may have stamped the document all the same: it is asked again
+        // (each client's repeated request brings back a stamp made earlier) and no other PAC is
+        // tried after it, so that a document never gets two UUIDs.
+        const bool sinRespuesta =
+            e.estado.EstatusHttpPAC == kTiempoAgotado && !resultado && !e.estado.TimbradoExitoso;
+        if (sinRespuesta && intento + 1 < kIntentos) {
+            ++intento;
+            if (const auto r = GuardaIntentoTimbrado(e.db, serie, folio, pac, textoIntento(e)); !r)
+                return false;
+            e.estado.EstatusHttpPAC.clear();
+            resultado = cliente(e, s);
+            if (!resultado && !e.estado.TimbradoExitoso && e.estado.EstatusHttpPAC != u"200")
+                e.estado.MensajeErrorPAC = kSinRespuesta + e.estado.MensajeErrorPAC;
+        }
+
+        if (const auto r = GuardaIntentoTimbrado(e.db, serie, folio, pac, textoIntento(e)); !r)
             return false;
-        if (e.estado.EstatusHttpPAC == u"200" || resultado || e.estado.TimbradoExitoso)
+        if (sinRespuesta || e.estado.EstatusHttpPAC == u"200" || resultado || e.estado.TimbradoExitoso)
             break;
     }
     return resultado || e.estado.TimbradoExitoso;

@@ -42,7 +42,9 @@ ClientesTimbrado ClientesPrograma();
 // Each attempt records its PAC and error text (apostrophes as double quotes) in the document's
 // DATOS_RESPONSE row. True when the stamp was stored (`TimbradoExitoso`), so that the final
 // document is written whenever the PAC's stamp is kept, also when a later step of the client
-// (its QR image) failed. A failing statement of the dispatch itself ends it with False.
+// (its QR image) failed. A PAC whose request timed out is asked once more (its clients bring
+// back a stamp made earlier) and no other PAC is tried after it, so that a document never gets
+// two UUIDs. A failing statement of the dispatch itself ends it with False.
 bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio);
 bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
                      const ClientesTimbrado &clientes);

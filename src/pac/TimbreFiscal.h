@@ -52,7 +52,8 @@ void AlertaLeyendaPrueba(platform::MessageSink &sink, const QString &timbrado);
 // The text that replaces the client's message when the stamp was stored but its QR image was not.
 QString TextoFallaQR();
 
-// UPDATE of the stamp columns of the document's DATOSELECTRONICA row; the rows it changed.
+// UPDATE of the stamp columns of the document's DATOSELECTRONICA row; the rows it changed. A
+// document that holds another UUID keeps its stamp (none changed): it never gets two UUIDs.
 platform::Result<int> GuardaDatosTimbre(platform::db::Db &db, const QString &serie, int folio,
                                         const QString &timbrado, const ValoresTimbre &v);
 

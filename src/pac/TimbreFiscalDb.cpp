@@ -7,8 +7,9 @@ platform::Result<int> GuardaDatosTimbre(platform::db::Db &db, const QString &ser
 {
     return db.exec(
         QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
-                       "FECHATIMBRADO = ?, UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
-        {timbrado, v.SelloSAT, v.NoCertificadoSAT, v.FechaTimbrado, v.UUID, serie, folio});
+                       "FECHATIMBRADO = ?, UUID = ? WHERE SERIE = ? AND FOLIO = ? AND (UUID IS NULL OR "
+                       "UUID = '' OR UUID = ?)"),
+        {timbrado, v.SelloSAT, v.NoCertificadoSAT, v.FechaTimbrado, v.UUID, serie, folio, v.UUID});
 }
 
 } // namespace pac

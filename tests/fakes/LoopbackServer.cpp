@@ -12,7 +12,13 @@
 namespace fakes {
 
 struct LoopbackServer::Impl {
-    httplib::Server server;
+    Impl(std::unique_ptr<httplib::Server> s, bool seguro) : owned(std::move(s)), server(*owned), tls(seguro)
+    {
+    }
+
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server &server;
+    bool tls = false;
     std::thread thread;
     int port = -1;
 
@@ -61,8 +67,17 @@ struct LoopbackServer::Impl {
     }
 };
 
-LoopbackServer::LoopbackServer() : d(std::make_unique<Impl>())
+LoopbackServer::LoopbackServer() : LoopbackServer(QString(), QString()) {}
+
+LoopbackServer::LoopbackServer(const QString &certFile, const QString &keyFile)
 {
+    std::unique_ptr<httplib::Server> server;
+    if (certFile.isEmpty())
+        server = std::make_unique<httplib::Server>();
+    else
+        server = std::make_unique<httplib::SSLServer>(certFile.toLocal8Bit().constData(),
+                                                      keyFile.toLocal8Bit().constData());
+    d = std::make_unique<Impl>(std::move(server), !certFile.isEmpty());
     auto handler = [this](const httplib::Request &req, httplib::Response &res) { d->serve(req, res); };
     d->server.Post(".*", handler);
     d->server.Get(".*", handler);
@@ -95,7 +110,10 @@ int LoopbackServer::port() const
 
 QString LoopbackServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(d->port).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(d->tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(d->port)
+        .arg(path);
 }
 
 void LoopbackServer::answer(const QByteArray &path, Canned canned)

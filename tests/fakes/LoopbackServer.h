@@ -30,12 +30,15 @@ struct Canned {
 class LoopbackServer {
 public:
     LoopbackServer();
+    // Speaks HTTPS with the given PEM certificate and key (a test makes them and trusts the
+    // certificate in its client).
+    LoopbackServer(const QString &certFile, const QString &keyFile);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer &) = delete;
     LoopbackServer &operator=(const LoopbackServer &) = delete;
 
     int port() const;
-    // "http://127.0.0.1:<port>" followed by the path (which should begin with "/").
+    // "http://127.0.0.1:<port>" (https for a TLS server) followed by the path (which should begin with "/").
     QString url(const QString &path) const;
 
     void answer(const QByteArray &path, Canned canned);

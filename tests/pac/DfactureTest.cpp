@@ -11,10 +11,10 @@ const QString kAccion = QStringLiteral("http://tempuri.org/IWSTimbradoSOAP/Timbr
 
 class DfactureTest : public BasePac {
 protected:
-    // The address handed over is not Dfacture's: the client posts to its configured service.
+    // The PAC's own address from PACS.
     bool timbra()
     {
-        return pac::TimbraDfacture(*entorno, solicitud(QStringLiteral("https://otro.example/x"), kAccion));
+        return pac::TimbraDfacture(*entorno, solicitud(server.url(QString::fromLatin1(kRuta)), kAccion));
     }
     void responde(const QByteArray &cuerpo, int status = 200)
     {

@@ -1,6 +1,8 @@
 #include "pac/Timbrado.h"
 
 #include "PacPrueba.h"
+#include "fakes/PacProdigia.h"
+#include "pac/TimbreFiscal.h"
 
 #include <map>
 
@@ -239,10 +241,12 @@ TEST_P(TimbradoTest, aStaleListIsRefreshedFirst)
 TEST_P(TimbradoTest, failsOverFromAnUnreachablePacToOneThatStamps)
 {
     // The program's own clients: Dfacture cannot be reached, Ateb stamps.
+    QString cerrada;
     {
         fakes::LoopbackServer cerrado;
-        config.direccionDfacture = cerrado.url(QStringLiteral("/WSTimbradoSOAP.svc"));
+        cerrada = cerrado.url(QStringLiteral("/WSTimbradoSOAP.svc"));
     } // nobody listens there any more
+    ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ? WHERE PAC = 'DFACTURE'"), {cerrada});
     activa("DFACTURE", 1, 1);
     activa("ATEB", 1, 2);
     ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ?, URLSOAP = ? WHERE PAC = 'ATEB'"),
@@ -259,6 +263,104 @@ TEST_P(TimbradoTest, failsOverFromAnUnreachablePacToOneThatStamps)
     EXPECT_TRUE(columna("DATOS_RESPONSE", "ERRORTIMBRADO").isEmpty());
     EXPECT_EQ(qrGuardado(), VerificacionEsperada());
     EXPECT_EQ(server.count(), 1) << "one request reached Ateb";
+}
+
+// The first PAC stamps but its answer comes too late; asked again it returns that stamp (506),
+// and the second PAC is never asked, so the document keeps the first PAC's one UUID.
+TEST_P(TimbradoTest, aTimeOutNeverGivesTheDocumentASecondUUID)
+{
+    const QString uuidPrimero = QStringLiteral("11111111-2222-4333-8444-555555555555");
+    fakes::DatosTimbre primero;
+    primero.uuid = uuidPrimero;
+    fakes::DatosTimbre segundo; // the fixture's UUID
+    activa("DFACTURE", 1, 1);
+    activa("PRODIGIA", 1, 2);
+    ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ? WHERE PAC = 'DFACTURE'"),
+            {server.url(QStringLiteral("/dfacture"))});
+    ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (3, 'PRODIGIA', '', ?)"),
+            {server.url(QStringLiteral("/prodigia"))});
+    fakes::Registro registro;
+    server.answerWith("/prodigia", [&](const fakes::Recorded &r) {
+        registro.guarda(r);
+        return fakes::Canned{
+            200, "text/xml",
+            fakes::RespuestaProdigia(
+                QStringLiteral("timbrado"),
+                fakes::ServicioTimbradoProdigia(QStringLiteral("true"), QStringLiteral("200"), {},
+                                                fakes::DocumentoTimbradoProdigia(segundo), segundo)),
+            0};
+    });
+    config.soap.timeoutMs = 400;
+
+    struct Caso {
+        const char *why;
+        bool respondeAlPreguntar;
+        bool resultado;
+        const char *uuid;
+    };
+    const Caso casos[] = {
+        {"asked again, the PAC returns its earlier stamp", true, true,
+         "11111111-2222-4333-8444-555555555555"},
+        {"silent again: no other PAC is tried", false, false, ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.why);
+        ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, TIMBRADO = NULL"));
+        int llamadasDfacture = 0;
+        const auto antes = registro.de("/dfacture").size();
+        server.answerWith("/dfacture", [&](const fakes::Recorded &r) {
+            registro.guarda(r);
+            ++llamadasDfacture;
+            if (llamadasDfacture == 1 || !c.respondeAlPreguntar)
+                return fakes::Canned{200, "text/xml",
+                                     fakes::RespuestaDfacture(QStringLiteral("100"), {}, {}, &primero), 1500};
+            return fakes::Canned{200, "text/xml",
+                                 fakes::RespuestaDfacture(QStringLiteral("506"),
+                                                          QStringLiteral("Previamente timbrado"), {}, nullptr,
+                                                          fakes::DocumentoTimbradoProdigia(primero)),
+                                 0};
+        });
+        EXPECT_EQ(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio), c.resultado);
+        EXPECT_EQ(registro.de("/dfacture").size() - antes, 2);
+        EXPECT_TRUE(registro.de("/prodigia").isEmpty());
+        EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), QString::fromLatin1(c.uuid));
+        EXPECT_EQ(columna("DATOS_RESPONSE", "PROVEEDORTIMBRADO"), pac::kDfacture);
+        if (!c.resultado) {
+            EXPECT_TRUE(
+                estado.MensajeErrorPAC.startsWith(u"El PAC no respondió y pudo haber timbrado el documento"))
+                << estado.MensajeErrorPAC.toStdString();
+        }
+    }
+}
+
+// A stamp is kept once stored: another UUID never replaces it, the same one may be stored again.
+TEST_P(TimbradoTest, aStoredUUIDIsNeverReplaced)
+{
+    struct Caso {
+        const char *guardado;
+        const char *nuevo;
+        int filas;
+        const char *queda;
+    };
+    const Caso casos[] = {
+        {nullptr, "AAAAAAAA-0000-4000-8000-000000000001", 1, "AAAAAAAA-0000-4000-8000-000000000001"},
+        {"", "AAAAAAAA-0000-4000-8000-000000000001", 1, "AAAAAAAA-0000-4000-8000-000000000001"},
+        {"AAAAAAAA-0000-4000-8000-000000000001", "AAAAAAAA-0000-4000-8000-000000000001", 1,
+         "AAAAAAAA-0000-4000-8000-000000000001"},
+        {"AAAAAAAA-0000-4000-8000-000000000001", "BBBBBBBB-0000-4000-8000-000000000002", 0,
+         "AAAAAAAA-0000-4000-8000-000000000001"},
+    };
+    for (const auto &c : casos) {
+        ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?"),
+                {c.guardado ? QVariant(QString::fromLatin1(c.guardado))
+                            : QVariant(QMetaType(QMetaType::QString))});
+        pac::ValoresTimbre v;
+        v.UUID = QString::fromLatin1(c.nuevo);
+        const auto r = pac::GuardaDatosTimbre(db(), kSerie, kFolio, QStringLiteral("<tfd/>"), v);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(*r, c.filas) << c.nuevo;
+        EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), QString::fromLatin1(c.queda));
+    }
 }
 
 TELORINA_DB_TEST_SUITE(TimbradoTest);

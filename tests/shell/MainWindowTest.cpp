@@ -125,7 +125,7 @@ TEST_P(MainWindowTest, permissionMatrix)
             EXPECT_FALSE(abre(c)) << que << ": a flag of -1 refuses";
         }
     }
-    EXPECT_EQ(shell::ui::comandos().size(), 21);
+    EXPECT_EQ(shell::ui::comandos().size(), 22);
 }
 
 TEST_P(MainWindowTest, flagsAreReloadedAtEveryCommand)

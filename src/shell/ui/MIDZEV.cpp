@@ -128,6 +128,7 @@ const QList<Comando> &comandos()
         boton(13, "", std::nullopt, Regla::Libre),
         boton(14, "frmAbout", std::nullopt, Regla::Libre),
         item(14, "Descargas", "frmDescargas", std::nullopt, Regla::Libre),
+        item(2, "Pacs", "frmGridPacs", std::nullopt, Regla::SoloTodo),
     };
     return c;
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "pac/EntornoPac.h"
+#include "platform/Result.h"
+#include "platform/db/Db.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pac {
+
+// What the PAC account and endpoint forms read and write. Passwords never go through these rows:
+// the accounts' passwords are kept sealed in the settings store, and the grids only say whether
+// one is kept.
+
+// The columns the grids may be searched by (a password is no search key).
+QStringList ColumnasBusquedaPacs();
+
+// A row of USUARIOSPACS.
+struct CuentaPac {
+    QString rfc;
+    QString pac;
+    QString usuario;
+    QString contrato;
+};
+
+// A row of PACS as the endpoint forms see it.
+struct EndpointPac {
+    qint64 id = 0;
+    QString pac;
+    qint64 partida = 0;
+    qint64 principal = 0;
+    QString urlSoap, urlPost, urlSoapCan, urlPostCan;
+    QString urlSoapRet, urlPostRet, urlSoapRetCan, urlPostRetCan;
+    QString usuario;
+    bool tienePassword = false; // PASSWORDPAC holds a value
+};
+
+// The addresses of a row that must not be empty, by the name the form reports them with.
+struct Campo {
+    QString nombre;
+    QString valor;
+};
+QList<Campo> DireccionesRequeridas(const EndpointPac &p);
+
+// Changes the account of a PAC in every USUARIOSPACS row of that PAC (whatever its RFC): its user
+// and contract, and, when `password` is given, the password kept for each of those rows. A PAC
+// without rows gets a row of the issuer (`e.RFCContribuyente`). One transaction; the password is
+// kept first, so a refused password changes nothing.
+platform::Status GuardaCuentaPac(EntornoPac &e, const QString &pac, const QString &usuario,
+                                 const std::optional<QString> &password, const QString &contrato);
+
+// --- database side ---
+// Rows whose `columna` (one of ColumnasBusquedaPacs) begins with `texto`, ordered by PAC; all
+// rows for an empty text.
+platform::Result<QList<CuentaPac>> LeeCuentasPac(platform::db::Db &db, const QString &columna,
+                                                 const QString &texto);
+platform::Result<QList<EndpointPac>> LeeEndpointsPac(platform::db::Db &db, const QString &columna,
+                                                     const QString &texto);
+// The PAC of every PACS row, by ID (a name once per row).
+platform::Result<QStringList> LeeNombresPacs(platform::db::Db &db);
+// The next free ID: the highest plus one, 1 for an empty table.
+platform::Result<qint64> TraeIDMaximo(platform::db::Db &db);
+// Adds a row with the next free ID as ID, PARTIDA and PRINCIPAL and an empty account; its ID.
+platform::Result<qint64> AgregaEndpointPac(platform::db::Db &db, const EndpointPac &p);
+// Changes the eight addresses of the row with that PAC and ID; the rows changed.
+platform::Result<int> ModificaEndpointPac(platform::db::Db &db, const EndpointPac &p);
+platform::Status EscribeCuentaPac(platform::db::Db &db, const QString &rfc, const QString &pac,
+                                  const QString &usuario, const QString &contrato);
+platform::Result<QStringList> LeeRfcsCuentaPac(platform::db::Db &db, const QString &pac);
+
+} // namespace pac

@@ -1,0 +1,190 @@
+#include "pac/ProdigiaCancelacion.h"
+
+#include "cfdi/ParcheArchivoXML.h"
+#include "pac/CancelacionPac.h"
+#include "pac/EnvioSeguro.h"
+#include "platform/net/SoapAnswer.h"
+#include "platform/pki/Secret.h"
+#include "platform/xml/XmlWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace pac {
+
+using platform::net::SoapAnswer;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Error al Cancelar");
+const QString kNoCancelado = QStringLiteral("No se pudo cancelar");
+
+QByteArray decodificaBase64(const QString &texto)
+{
+    QByteArray limpio = texto.toLatin1();
+    limpio.replace(' ', QByteArray())
+        .replace('\t', QByteArray())
+        .replace('\r', QByteArray())
+        .replace('\n', QByteArray());
+    auto r = QByteArray::fromBase64Encoding(limpio, QByteArray::AbortOnBase64DecodingErrors);
+    return r ? r.decoded : QByteArray();
+}
+
+void guardaFalla(EntornoPac &e, const QString &serie, int folio, const QString &codigo)
+{
+    if (const auto s = GuardaFallaCancelacion(e.db, serie, folio, codigo, true); !s)
+        qWarning("GuardaFallaCancelacion: %s", qPrintable(s.error().text()));
+}
+
+// The acknowledgement as stored (one line, with its declaration) and as filed (laid out).
+struct Acuse {
+    QString texto;
+    QByteArray archivo;
+};
+
+platform::Result<Acuse> leeAcuse(const QString &xml)
+{
+    auto raiz = platform::xml::parseDocument(xml);
+    if (!raiz)
+        return raiz.error();
+    platform::xml::WriteOptions plano;
+    plano.byteOrderMark = false;
+    plano.crlf = false;
+    plano.indent = false;
+    auto texto = platform::xml::write(*raiz, plano);
+    if (!texto)
+        return texto.error();
+    auto archivo = cfdi::IndentaNodoXML(*raiz);
+    if (!archivo)
+        return archivo.error();
+    return Acuse{QString::fromUtf8(*texto).trimmed(), *archivo};
+}
+
+bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::OpcionesSello &opciones,
+             const QString &ruta, const QString &serie, int folio, const QString &direccion, bool &enviado)
+{
+    const auto fallaLectura = [&e](const platform::Error &error) {
+        e.estado.MensajeErrorPAC = error.message;
+        return false;
+    };
+    const auto rfcEmisor = TraeRFCEmisor(e.db);
+    if (!rfcEmisor)
+        return fallaLectura(rfcEmisor.error());
+    const auto datos = TraeDatosCancelacion(e.db, serie, folio);
+    if (!datos)
+        return fallaLectura(datos.error());
+    const auto archivos = LeeArchivosSerie(e.db, serie);
+    if (!archivos)
+        return fallaLectura(archivos.error());
+    if (!archivos->has_value())
+        return fallaLectura({platform::ErrorKind::Validation,
+                             QStringLiteral("serie"),
+                             QStringLiteral("La serie ") + serie + QStringLiteral(" no tiene certificado"),
+                             {}});
+    auto material = CargaMaterialSello(**archivos, opciones);
+    if (!material)
+        return fallaLectura(material.error());
+
+    QByteArray sobre = ArmaSolicitudProdigia(
+        c, QStringLiteral("CANCELACION"),
+        {{QStringLiteral("rfcEmisor"), *rfcEmisor},
+         {QStringLiteral("arregloUUID"), ArmaArregloUUID(*datos, *rfcEmisor)},
+         {QStringLiteral("cert"), QString::fromLatin1(material->certificado.toBase64())},
+         {QStringLiteral("key"), QString::fromLatin1(material->llave.toBase64())},
+         {QStringLiteral("keyPass"), material->password}});
+    platform::pki::wipe(material->password);
+    platform::pki::wipe(material->llave);
+
+    enviado = true;
+    QString error;
+    QByteArray respuesta;
+    if (const QString motivo = RevisaDireccionConLlave(direccion, e.config); !motivo.isEmpty()) {
+        e.estado.EstatusHttpPAC.clear();
+        error = motivo;
+    } else {
+        respuesta = EnviaSolicitudProdigia(e, direccion, sobre, error);
+    }
+    platform::pki::wipe(sobre);
+    if (!error.isEmpty() && respuesta.isEmpty()) {
+        guardaFalla(e, serie, folio, kNoCancelado);
+        e.sink.warning(kTitulo, QStringLiteral("No se pudo Cancelar: ") + error);
+        return false;
+    }
+
+    const auto retorno = LeeReturnProdigia(respuesta);
+    if (!retorno || !retorno->has_value()) {
+        const QString texto =
+            !retorno
+                ? TextoErrorXml(retorno.error())
+                : QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: No se "
+                                 "encontró el nodo Return en la respuesta");
+        guardaFalla(e, serie, folio, kNoCancelado);
+        e.sink.critical(kTitulo, texto);
+        return false;
+    }
+    const auto servicio = SoapAnswer::parse((*retorno)->toUtf8());
+    if (!servicio) {
+        e.estado.MensajeErrorPAC = TextoErrorXml(servicio.error());
+        return false;
+    }
+    const auto lee = [&servicio](const QString &p) { return servicio->text(p).value_or(QString()); };
+
+    if (lee(QStringLiteral("servicioCancel/statusOk")) != u"true") {
+        const QString codigo = lee(QStringLiteral("servicioCancel/codigo"));
+        e.estado.MensajeErrorPAC = QStringLiteral("Error al cancelar\r\nCódigo de respuesta: ") + codigo +
+                                   QStringLiteral(".\r\n Mensaje de respuesta: ") +
+                                   lee(QStringLiteral("servicioCancel/mensaje"));
+        guardaFalla(e, serie, folio, codigo);
+        e.sink.critical(kTitulo, e.estado.MensajeErrorPAC);
+        return false;
+    }
+
+    QString codigo = lee(QStringLiteral("servicioCancel/cancelaciones/cancelacion/codigo")).trimmed();
+    QString xmlAcuse;
+    if (c.ambiente == kPruebaProdigia) {
+        platform::xml::Element prueba(QStringLiteral("Cancelaciondeprueba"));
+        prueba.child(QStringLiteral("Codigo")).text = codigo;
+        prueba.child(QStringLiteral("Mensaje")).text =
+            lee(QStringLiteral("servicioCancel/cancelaciones/cancelacion/mensaje"));
+        platform::xml::WriteOptions plano;
+        plano.byteOrderMark = false;
+        plano.crlf = false;
+        plano.indent = false;
+        xmlAcuse = QString::fromUtf8(platform::xml::write(prueba, plano).valueOr({}));
+    } else {
+        xmlAcuse =
+            QString::fromUtf8(decodificaBase64(lee(QStringLiteral("servicioCancel/acuseCancelBase64"))));
+    }
+    const auto acuse = leeAcuse(xmlAcuse);
+    if (!acuse) {
+        e.estado.MensajeErrorPAC =
+            QStringLiteral("El acuse de cancelación no se pudo leer: ") + acuse.error().message;
+        return false;
+    }
+    const QString archivo = QFileInfo(ruta).path() + QStringLiteral("/CancelXMLAcuse") + serie +
+                            QString::number(folio) + QStringLiteral(".xml");
+    if (const auto s = GuardaArchivoAcuse(archivo, acuse->archivo); !s)
+        e.estado.MensajeErrorPAC = s.error().message;
+    if (codigo == u"201")
+        codigo = QStringLiteral("211");
+    if (const auto s = GuardaCancelacionPac(e.db, serie, folio, codigo, acuse->texto, true); !s) {
+        e.estado.MensajeErrorPAC = s.error().message;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CancelaProdigia(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::OpcionesSello &opciones,
+                     const QString &ruta, const QString &serie, int folio, const QString &direccion)
+{
+    bool enviado = false;
+    const bool resultado = cancela(e, c, opciones, ruta, serie, folio, direccion, enviado);
+    // Once the request was made the signed request file goes, whatever the PAC answered.
+    if (enviado && QFile::exists(ruta))
+        QFile::remove(ruta);
+    return resultado;
+}
+
+} // namespace pac

@@ -1,0 +1,278 @@
+#include "pac/AdministracionPacs.h"
+
+#include "PacPrueba.h"
+#include "fakes/PacProdigia.h"
+#include "pac/ActualizaPacs.h"
+#include "pac/Timbrado.h"
+#include "pac/ui/frmPacs.h"
+#include "pac/ui/frmUsuariosPacs.h"
+#include "platform/settings/SecretStore.h"
+#include "platform/settings/Settings.h"
+#include "shell/Contexto.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+using namespace pruebapac;
+
+namespace {
+
+class AdministracionPacsTest : public BasePac {
+protected:
+    void SetUp() override
+    {
+        BasePac::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        settings = std::make_unique<platform::settings::Settings>(carpeta.filePath(QStringLiteral("s.ini")));
+        auto abierto = platform::settings::SecretStore::open(carpeta.filePath(QStringLiteral("llaves")));
+        ASSERT_TRUE(abierto.ok());
+        secretos = std::make_unique<platform::settings::SecretStore>(std::move(*abierto));
+        ctx = std::make_unique<shell::Contexto>(sink, *settings);
+        ctx->cnSistema = scratch().reopen();
+        ctx->secretos = secretos.get();
+        ctx->RFCContribuyente = QStringLiteral("EKU9003173C9");
+        entornoForma = std::make_unique<pac::EntornoPac>(pac::EntornoPac{
+            db(), sink, config, estado, ctx->RFCContribuyente, secretos.get(), settings.get(), nullptr});
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName().startsWith(u"frm"))
+                delete w;
+        ctx.reset();
+        BasePac::TearDown();
+    }
+    // The edit form the last button opened.
+    template <typename T> T *abierta(const char *nombre)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(nombre) && w->isVisible())
+                return qobject_cast<T *>(w);
+        return nullptr;
+    }
+    static void escribe(QWidget *padre, const char *nombre, const QString &texto)
+    {
+        auto *caja = padre->findChild<QLineEdit *>(QString::fromLatin1(nombre));
+        ASSERT_NE(caja, nullptr) << nombre;
+        caja->clear();
+        QTest::keyClicks(caja, texto);
+    }
+    static QStringList fila(QTableView *grid, int n)
+    {
+        QStringList out;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            out << grid->model()->index(n, c).data().toString();
+        return out;
+    }
+    static void cierraPendientes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::unique_ptr<platform::settings::Settings> settings;
+    std::unique_ptr<platform::settings::SecretStore> secretos;
+    std::unique_ptr<shell::Contexto> ctx;
+    std::unique_ptr<pac::EntornoPac> entornoForma;
+};
+
+TEST_P(AdministracionPacsTest, anAccountIsAddedAndChangedWithItsPasswordSealed)
+{
+    pac::ui::frmGridUsuariosPac grid(*ctx);
+    EXPECT_EQ(grid.cmbBuscar->count(), 2) << "a password is no search key";
+    QTest::mouseClick(grid.cmdModificar, Qt::LeftButton);
+    EXPECT_EQ(abierta<pac::ui::frmUsuariosPacs>("frmUsuariosPacs"), nullptr) << "an empty grid opens nothing";
+
+    QTest::mouseClick(grid.cmdAgregar, Qt::LeftButton);
+    auto *forma = abierta<pac::ui::frmUsuariosPacs>("frmUsuariosPacs");
+    ASSERT_NE(forma, nullptr);
+    EXPECT_EQ(forma->txtPasswordPac->echoMode(), QLineEdit::Password);
+    forma->cmbPac->setEditText(QStringLiteral("prodigia"));
+    escribe(forma, "txtUserPac", QStringLiteral("usuario.nuevo"));
+    escribe(forma, "txtPasswordPac", QStringLiteral("secreta'1"));
+    escribe(forma, "txtContrato", QStringLiteral("C-1"));
+    QTest::mouseClick(forma->CmdGuardar, Qt::LeftButton);
+    cierraPendientes();
+    ASSERT_EQ(sink.messages.size(), 1) << sink.messages.first().text.toStdString();
+    EXPECT_EQ(sink.messages.first().text, u"Datos Almacenados Correctamente.");
+    EXPECT_EQ(abierta<pac::ui::frmUsuariosPacs>("frmUsuariosPacs"), nullptr);
+
+    EXPECT_EQ(valor(QStringLiteral("SELECT USUARIOPAC FROM USUARIOSPACS WHERE RFC = 'EKU9003173C9' AND PAC = "
+                                   "'PRODIGIA' AND PASSWORDPAC = '' AND CONTRATO = 'C-1'"))
+                  .toString(),
+              u"usuario.nuevo");
+    EXPECT_EQ(
+        pac::PasswordCuentaPac(*entornoForma, QStringLiteral("EKU9003173C9"), QStringLiteral("PRODIGIA"))
+            .valueOr({}),
+        u"secreta'1");
+    QFile ini(carpeta.filePath(QStringLiteral("s.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("secreta")) << "kept sealed";
+
+    grid.actualiza();
+    ASSERT_EQ(grid.DataGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(
+        fila(grid.DataGrid1, 0),
+        (QStringList{QStringLiteral("EKU9003173C9"), QStringLiteral("PRODIGIA"),
+                     QStringLiteral("usuario.nuevo"), QStringLiteral("********"), QStringLiteral("C-1")}));
+
+    // Changing: PAC and user fixed; an empty password keeps the kept one, a typed one replaces it.
+    struct Cambio {
+        const char *password;
+        const char *contrato;
+        const char *queda;
+    };
+    const Cambio cambios[] = {{"", "", "secreta'1"}, {"otra", "C-3", "otra"}};
+    for (const auto &c : cambios) {
+        sink.messages.clear();
+        QTest::mouseClick(grid.cmdModificar, Qt::LeftButton);
+        forma = abierta<pac::ui::frmUsuariosPacs>("frmUsuariosPacs");
+        ASSERT_NE(forma, nullptr);
+        EXPECT_EQ(forma->windowTitle(), u"Modificando un Pac");
+        EXPECT_FALSE(forma->cmbPac->isEnabled());
+        EXPECT_FALSE(forma->txtUserPac->isEnabled());
+        EXPECT_TRUE(forma->txtPasswordPac->text().isEmpty()) << "the kept password is never shown";
+        EXPECT_EQ(forma->txtContrato->text(), u"C-1");
+        escribe(forma, "txtPasswordPac", QString::fromLatin1(c.password));
+        escribe(forma, "txtContrato", QString::fromLatin1(c.contrato));
+        QTest::mouseClick(forma->CmdGuardar, Qt::LeftButton);
+        cierraPendientes();
+        ASSERT_EQ(sink.messages.size(), 1);
+        EXPECT_EQ(sink.messages.first().text, u"Datos Modificados Correctamente.");
+        EXPECT_EQ(
+            valor(QStringLiteral("SELECT CONTRATO FROM USUARIOSPACS WHERE PAC = 'PRODIGIA'")).toString(),
+            QString::fromLatin1(c.contrato));
+        EXPECT_EQ(
+            pac::PasswordCuentaPac(*entornoForma, QStringLiteral("EKU9003173C9"), QStringLiteral("PRODIGIA"))
+                .valueOr({}),
+            QString::fromLatin1(c.queda));
+        ejecuta(QStringLiteral("UPDATE USUARIOSPACS SET CONTRATO = 'C-1'"));
+        grid.actualiza();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOSPACS")).toInt(), 1);
+}
+
+TEST_P(AdministracionPacsTest, anEndpointAddedFromTheFormsReceivesTheNextStamp)
+{
+    pac::ui::frmGridPacs grid(*ctx);
+    QTest::mouseClick(grid.cmdAgregar, Qt::LeftButton);
+    auto *forma = abierta<pac::ui::frmPacs>("frmPacs");
+    ASSERT_NE(forma, nullptr);
+    EXPECT_EQ(forma->windowTitle(), u"Agregando un Pac");
+    EXPECT_FALSE(forma->TDBNID->isEnabled());
+    EXPECT_FALSE(forma->TDBNPrincipal->isEnabled());
+    EXPECT_TRUE(forma->cmbPac->isEnabled());
+
+    // Every empty required address is named, all four every time, and nothing is stored.
+    escribe(forma, "txtUrlPost", QStringLiteral("   "));
+    QTest::mouseClick(forma->cmdAceptar, Qt::LeftButton);
+    QStringList nombrados;
+    for (const auto &m : sink.messages)
+        nombrados << m.text;
+    EXPECT_EQ(nombrados, (QStringList{QStringLiteral("El campo URLSoap es requerido"),
+                                      QStringLiteral("El campo UrlPost es requerido"),
+                                      QStringLiteral("El campo UrlSoapCancelacion es requerido"),
+                                      QStringLiteral("El campo UrlPostCancelacion es requerido")}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PACS")).toInt(), 0);
+    ASSERT_NE(abierta<pac::ui::frmPacs>("frmPacs"), nullptr) << "the form stays open";
+
+    sink.messages.clear();
+    forma->cmbPac->setEditText(QStringLiteral("PRODIGIA"));
+    escribe(forma, "txtURLSoap", QStringLiteral("urn:timbrado"));
+    escribe(forma, "txtUrlPost", server.url(QStringLiteral("/nuevo/timbrado")));
+    escribe(forma, "txtUrlSoapCancelacion", QStringLiteral("urn:cancelacion"));
+    escribe(forma, "txtUrlPostCancelacion", server.url(QStringLiteral("/nuevo/cancelacion")));
+    QTest::mouseClick(forma->cmdAceptar, Qt::LeftButton);
+    cierraPendientes();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.first().text, u"Datos Almacenados Correctamente.");
+    EXPECT_EQ(valor(QStringLiteral(
+                        "SELECT COUNT(*) FROM PACS WHERE ID = 1 AND PARTIDA = 1 AND PRINCIPAL = 1 AND PAC = "
+                        "'PRODIGIA' AND URLSOAPRET = '' AND USUARIOPAC = '' AND PASSWORDPAC = ''"))
+                  .toInt(),
+              1);
+
+    grid.actualiza();
+    ASSERT_EQ(grid.DataGrid1->model()->rowCount(), 1);
+    EXPECT_TRUE(grid.DataGrid1->isColumnHidden(5)) << "the main addresses are hidden";
+    EXPECT_FALSE(grid.DataGrid1->isColumnHidden(8));
+
+    // The stamping entry reads the new row: the stamp goes to the address typed in the form.
+    ejecuta(QStringLiteral(
+                "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES "
+                "(1, 'PRODIGIA', 1, 1, ") +
+            db().serverNow() + QStringLiteral(", 24)"));
+    const fakes::DatosTimbre timbre;
+    server.answer("/nuevo/timbrado",
+                  {200, "text/xml",
+                   fakes::RespuestaProdigia(
+                       QStringLiteral("timbrado"),
+                       fakes::ServicioTimbradoProdigia(QStringLiteral("true"), QStringLiteral("200"), {},
+                                                       fakes::DocumentoTimbradoProdigia(timbre), timbre)),
+                   0});
+    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio)) << estado.MensajeErrorPAC.toStdString();
+    EXPECT_EQ(server.last().path, "/nuevo/timbrado");
+    EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID);
+
+    // A change touches that row's addresses only.
+    ejecuta(QStringLiteral(
+        "INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLPOST, PASSWORDPAC) VALUES (5, 'ATEB', 5, 5, "
+        "'https://a.example/', 'x')"));
+    grid.actualiza();
+    EXPECT_EQ(fila(grid.DataGrid1, 1).last(), u"********");
+    grid.DataGrid1->selectRow(0);
+    sink.messages.clear();
+    QTest::mouseClick(grid.cmdModificar, Qt::LeftButton);
+    forma = abierta<pac::ui::frmPacs>("frmPacs");
+    ASSERT_NE(forma, nullptr);
+    EXPECT_FALSE(forma->cmbPac->isEnabled());
+    EXPECT_EQ(forma->txtUrlPost->text(), server.url(QStringLiteral("/nuevo/timbrado")));
+    escribe(forma, "txtUrlPostRet", QStringLiteral("https://ret.example/"));
+    QTest::mouseClick(forma->cmdAceptar, Qt::LeftButton);
+    cierraPendientes();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.first().text, u"Datos Modificados Correctamente.");
+    EXPECT_EQ(valor(QStringLiteral("SELECT URLPOSTRET FROM PACS WHERE ID = 1")).toString(),
+              u"https://ret.example/");
+    EXPECT_EQ(valor(QStringLiteral("SELECT COALESCE(URLPOSTRET, '') FROM PACS WHERE ID = 5")).toString(),
+              u"");
+
+    // The next ID follows the highest.
+    EXPECT_EQ(pac::TraeIDMaximo(db()).valueOr(0), 6);
+}
+
+TEST_P(AdministracionPacsTest, searchesByTheChosenColumn)
+{
+    ejecuta(QStringLiteral(
+        "INSERT INTO PACS (ID, PAC, USUARIOPAC) VALUES (1, 'ATEB', 'ABC'), (2, 'DFACTURE', 'XAB'), "
+        "(3, 'PRODIGIA', 'ABD')"));
+    pac::ui::frmGridPacs grid(*ctx);
+    struct Caso {
+        const char *columna;
+        const char *tecleado;
+        QStringList pacs;
+    };
+    const Caso casos[] = {
+        {"USUARIOPAC", "ab", {QStringLiteral("ATEB"), QStringLiteral("PRODIGIA")}},
+        {"PAC", "d", {QStringLiteral("DFACTURE")}},
+        {"PAC", "", {QStringLiteral("ATEB"), QStringLiteral("DFACTURE"), QStringLiteral("PRODIGIA")}},
+        {"PAC", "'%", {}},
+    };
+    for (const auto &c : casos) {
+        grid.cmbBuscar->setCurrentText(QString::fromLatin1(c.columna));
+        grid.Text1->clear();
+        QTest::keyClicks(grid.Text1, QString::fromLatin1(c.tecleado));
+        EXPECT_EQ(grid.Text1->text(), QString::fromLatin1(c.tecleado).toUpper());
+        QStringList pacs;
+        for (int i = 0; i < grid.DataGrid1->model()->rowCount(); ++i)
+            pacs << grid.DataGrid1->model()->index(i, 1).data().toString();
+        EXPECT_EQ(pacs, c.pacs) << c.columna << " " << c.tecleado;
+    }
+}
+
+TELORINA_DB_TEST_SUITE(AdministracionPacsTest);
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "pac/ManifiestoDfacture.h"
+
+#include "CancelacionPrueba.h"
+#include "pac/ui/frmManifiestoDfacture.h"
+#include "platform/settings/Settings.h"
+#include "shell/Contexto.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace pruebapac;
+
+namespace {
+
+const QByteArray kPdf = "%PDF-1.4\n% manifiesto firmado\n%%EOF\n";
+
+QByteArray respuestaManifiesto(const QString &manifiesto)
+{
+    return fakes::RespuestaOperacionDfacture(QStringLiteral("FirmaManifiesto"),
+                                             {{QStringLiteral("a:manifiesto"), manifiesto}});
+}
+
+class ManifiestoDfactureTest : public BaseCancelacion {
+protected:
+    void SetUp() override
+    {
+        BaseCancelacion::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        salida = carpeta.filePath(QStringLiteral("manifiestos"));
+        llave = carpeta.filePath(QStringLiteral("EKU9003173C9.key"));
+    }
+    bool firma(QString &mensaje, const QString &rfc = QStringLiteral("EKU9003173C9"))
+    {
+        return pac::ArmaSolicitudFirmaManifiesto(*entorno, llave, QStringLiteral("12345678a"), rfc,
+                                                 QStringLiteral("ESCUELA KEMPER URGATE"), salida, mensaje);
+    }
+    QString archivo() const { return salida + QStringLiteral("/ManifiestoDfactureEKU9003173C9.pdf"); }
+
+    QString salida;
+    QString llave;
+};
+
+TEST_P(ManifiestoDfactureTest, theSignedAgreementIsKeptOnlyWhenItIsAPdf)
+{
+    struct Caso {
+        const char *nombre;
+        fakes::Canned respuesta;
+        bool firmado;
+        const char *mensaje; // how the message begins
+    };
+    const QByteArray otroPdf = "%PDF-1.7\nsegunda firma\n";
+    const Caso casos[] = {
+        {"signed", {200, "text/xml", respuestaManifiesto(QString::fromLatin1(kPdf.toBase64())), 0}, true, ""},
+        {"signed again replaces the file",
+         {200, "text/xml", respuestaManifiesto(QString::fromLatin1(otroPdf.toBase64())), 0},
+         true,
+         ""},
+        {"refused by the PAC",
+         {200, "text/xml", respuestaManifiesto(QStringLiteral("Ocurrio un error: RFC no registrado")), 0},
+         false,
+         "Ocurrio un error: RFC no registrado"},
+        {"not a PDF",
+         {200, "text/xml", respuestaManifiesto(QString::fromLatin1(QByteArray("<html/>").toBase64())), 0},
+         false,
+         " Error: 5\r\nDescripciónEl manifiesto recibido no es un documento PDF"},
+        {"not XML",
+         {200, "text/html", "<html><body>Error<br></body></html>", 0},
+         false,
+         "Ocurrio un error al procesar la respuesta XML del Web Service Error Code: "},
+        {"HTTP 500",
+         {500, "text/xml", respuestaManifiesto(QString::fromLatin1(kPdf.toBase64())), 0},
+         false,
+         "Error Codigo de Estado Web Service Status: 500: Internal Server ErrorAl Firmar Manifiesto "
+         "Dfacture"},
+        {"time-out",
+         {200, "text/xml", respuestaManifiesto(QString::fromLatin1(kPdf.toBase64())), 2000},
+         false,
+         "Error: 12002"},
+    };
+    config.soap.timeoutMs = 400;
+    QByteArray esperado;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        seguro->answer(kRutaServicio.toUtf8(), c.respuesta);
+        QString mensaje = QStringLiteral("anterior");
+        EXPECT_EQ(firma(mensaje), c.firmado);
+        if (!c.firmado) {
+            EXPECT_TRUE(mensaje.startsWith(QString::fromUtf8(c.mensaje))) << mensaje.toStdString();
+        }
+        if (c.firmado) {
+            EXPECT_TRUE(mensaje.isEmpty()) << mensaje.toStdString();
+            esperado = QByteArray::fromBase64(
+                fakes::ValorEnSolicitud(c.respuesta.body, QStringLiteral("manifiesto")).toLatin1());
+        }
+        QFile f(archivo());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), esperado) << "a failure leaves the last signed agreement";
+    }
+    const auto req = seguro->last();
+    EXPECT_EQ(req.headers.value("soapaction"), "http://tempuri.org/IWSTimbradoSOAP/FirmaManifiesto");
+    QFile key(pruebapki::keyEku());
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("llave")),
+              QString::fromLatin1(key.readAll().toBase64()));
+    EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("password_llave")), u"12345678a");
+    EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("nombre")), u"ESCUELA KEMPER URGATE");
+
+    // Never to plain HTTP, and never a file name made from something that is not an RFC.
+    const int antes = seguro->count();
+    config.direccionDfacture = server.url(kRutaServicio);
+    QString mensaje;
+    EXPECT_FALSE(firma(mensaje));
+    EXPECT_EQ(mensaje, u"La llave privada y su contraseña sólo se envían a direcciones https");
+    EXPECT_EQ(server.count(), 0);
+    EXPECT_TRUE(pac::RutaManifiestoDfacture(salida, QStringLiteral("../../EKU9003173C9")).isEmpty());
+    EXPECT_EQ(seguro->count(), antes);
+}
+
+TEST_P(ManifiestoDfactureTest, theDialogSignsWithTheSeriesCertificate)
+{
+    platform::settings::Settings ajustes(carpeta.filePath(QStringLiteral("s.ini")));
+    ajustes.setValue(QString::fromLatin1(pac::clave::DireccionDfacture), seguro->url(kRutaServicio));
+    ajustes.setValue(QString::fromLatin1(pac::clave::CertificadosCA), config.soap.caFile);
+    ajustes.setValue(QString::fromLatin1(pac::clave::UsuarioDfacture), QStringLiteral("DIS010101AB1"));
+    shell::Contexto ctx(sink, ajustes);
+    ctx.cnSistema = scratch().reopen();
+    seguro->answer(kRutaServicio.toUtf8(),
+                   {200, "text/xml", respuestaManifiesto(QString::fromLatin1(kPdf.toBase64())), 0});
+
+    for (const int veces : {0, 1}) {
+        SCOPED_TRACE(veces);
+        sink.messages.clear();
+        pac::ui::frmManifiestoDfacture d(ctx, QStringLiteral("EKU9003173C9"),
+                                         QStringLiteral("ESCUELA KEMPER URGATE"), veces, opciones);
+        d.carpetaManifiesto = salida;
+        QStringList abiertos;
+        d.abreArchivo = [&abiertos](const QString &pdf) { abiertos << pdf; };
+        EXPECT_EQ(d.cmdCancelar->isHidden(), veces < 1);
+        // Pre-filled from the branch series' certificate.
+        EXPECT_EQ(d.TxtArchiCerti->text(), u"EKU9003173C9.cer");
+        EXPECT_EQ(d.txtllave->text(), u"EKU9003173C9.key");
+        EXPECT_EQ(d.TxtCertificado->text(), u"30001000000500003416");
+        EXPECT_EQ(d.txtContrasena->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(d.cmdAceptar->isEnabled());
+
+        // A wrong password is refused by the key check and nothing is sent.
+        const int antes = seguro->count();
+        d.txtContrasena->setText(QStringLiteral("equivocada"));
+        QTest::mouseClick(d.cmdFirmar, Qt::LeftButton);
+        EXPECT_EQ(seguro->count(), antes);
+        EXPECT_FALSE(d.FirmoManifiesto);
+        EXPECT_FALSE(sink.messages.isEmpty());
+
+        sink.messages.clear();
+        d.txtContrasena->setText(QStringLiteral("12345678a"));
+        QTest::mouseClick(d.cmdFirmar, Qt::LeftButton);
+        EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
+        EXPECT_TRUE(d.FirmoManifiesto);
+        EXPECT_TRUE(d.cmdAceptar->isEnabled());
+        EXPECT_FALSE(d.cmdCancelar->isEnabled());
+        EXPECT_EQ(abiertos, QStringList{archivo()});
+    }
+
+    // Without a key file the dialog names the missing field.
+    ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
+    pac::ui::frmManifiestoDfacture vacio(ctx, QStringLiteral("EKU9003173C9"),
+                                         QStringLiteral("ESCUELA KEMPER URGATE"), 1, opciones);
+    EXPECT_TRUE(vacio.TxtArchiCerti->text().isEmpty());
+    sink.messages.clear();
+    const int antes = seguro->count();
+    QTest::mouseClick(vacio.cmdFirmar, Qt::LeftButton);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.first().text, u"El campo llave es requerido");
+    EXPECT_EQ(seguro->count(), antes);
+}
+
+TELORINA_DB_TEST_SUITE(ManifiestoDfactureTest);
+
+} // namespace
