@@ -10,10 +10,9 @@
 
 namespace printing::ui {
 
-platform::Result<std::unique_ptr<ReporteFactura>> PreparaFactura(EntornoImpresion &e, const QString &version,
-                                                                 const QString &serie, int folio, int opcion,
-                                                                 int DESGLOCE, int INCLUIRADDENDA,
-                                                                 bool IsPreview, bool MustStateOpen)
+platform::Result<std::unique_ptr<ReporteFactura>>
+PreparaFactura(EntornoImpresion &e, const QString &version, const QString &serie, int folio, int opcion,
+               int DESGLOCE, int INCLUIRADDENDA, bool IsPreview, bool MustStateOpen, const QString &modo)
 {
     std::unique_ptr<ReporteFactura> r;
     if (!version.isEmpty()) {
@@ -24,7 +23,7 @@ platform::Result<std::unique_ptr<ReporteFactura>> PreparaFactura(EntornoImpresio
         r->setConsulta(ConsultaImpresion(e.db, serie, folio, QStringLiteral("HONORARIOS"),
                                          QStringLiteral("DETHONORARIOS")));
     } else {
-        auto creado = CreaFactura33(e);
+        auto creado = CreaFactura33(e, modo);
         if (!creado)
             return creado.error();
         r = std::move(*creado);
