@@ -110,6 +110,11 @@ TEST_P(PolizasTest, theMonthsVouchersComeByKeyEachOnItsPageWithItsOwnTotals)
     EXPECT_EQ(textos(doc, "Label8"), QStringList({QStringLiteral("POLIZA DE DOCUMENTO A1000"),
                                                   QStringLiteral("POLIZA DE DOCUMENTO A125"),
                                                   QStringLiteral("POLIZA DE DOCUMENTO B1")}));
+    // Each page is headed by its own voucher.
+    EXPECT_EQ(textos(doc, "Label1"),
+              QStringList({QStringLiteral("POLIZA FOLIO A1000"), QStringLiteral("POLIZA FOLIO A125"),
+                           QStringLiteral("POLIZA FOLIO B1")}));
+    EXPECT_EQ(textos(doc, "Label3").first(), QStringLiteral("3/31/2019 11:00 AM"));
     EXPECT_EQ(textos(doc, "Field5"), QStringList({QStringLiteral("$11,600.00"), QStringLiteral("$11,600.00"),
                                                   QStringLiteral("$11,600.00")}));
     EXPECT_EQ(textos(doc, "Field1").size(), 15);

@@ -35,12 +35,16 @@ void rpPoliza::Detail_Format()
     ++m_lineas;
 }
 
+void rpPoliza::titulos(const QString &llave, const QString &fecha)
+{
+    ctl("Label1").text = QStringLiteral("POLIZA FOLIO ") + llave;
+    ctl("Label3").text = fecha;
+    ctl("Label8").text = QStringLiteral("POLIZA DE DOCUMENTO ") + llave;
+}
+
 void rpPoliza::serie_Format()
 {
-    const QString llave = ctl("Field7").text;
-    ctl("Label1").text = QStringLiteral("POLIZA FOLIO ") + llave;
-    ctl("Label3").text = ctl("Field8").text;
-    ctl("Label8").text = QStringLiteral("POLIZA DE DOCUMENTO ") + llave;
+    titulos(ctl("Field7").text, ctl("Field8").text);
     m_cargo = Decimal(0);
     m_abono = Decimal(0);
 }

@@ -11,7 +11,9 @@ namespace printing::ui {
 // The accounting vouchers of lease receipts: "rpPoliza" prints one receipt's voucher,
 // "rpPolizagral" the vouchers of a month, each on its page with its own totals. A credit entry's
 // concept prints indented under the debit entries; the totals of the debit and credit columns close
-// each voucher. With no rows the operator is told "No existe información".
+// each voucher; in the month's vouchers the headings print with their voucher (at the top of its
+// page), so a page never carries the voucher before it. With no rows the operator is told "No existe
+// información".
 class rpPoliza : public ReporteDocumento {
 public:
     // `nombre`: "rpPoliza" or "rpPolizagral".
@@ -25,6 +27,7 @@ public:
 
 private:
     using ReporteDocumento::ReporteDocumento;
+    void titulos(const QString &llave, const QString &fecha);
     platform::Decimal m_cargo;
     platform::Decimal m_abono;
     bool m_general = false;
