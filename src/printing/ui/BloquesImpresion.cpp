@@ -20,6 +20,21 @@ platform::Result<QImage> ImagenPrograma(const QString &carpetaPrograma, const QS
     return img;
 }
 
+platform::Status PonDocumento(ReporteDocumento &r, const EntornoImpresion &e, const DatosImpresion &d,
+                              const QString &serie, int folio)
+{
+    r.reporte().caption = TituloDocumento(serie, folio);
+    r.sSerie = serie;
+    r.lFolio = folio;
+    if (auto st = PonEmisor(r, e, d); !st)
+        return st;
+    r.registros = d.registros;
+    r.RUTA = d.ruta;
+    if (!d.cancelada)
+        r.reporte().watermark = QImage();
+    return {};
+}
+
 platform::Status LugarExpedicionSucursal(ReporteDocumento &r, platform::db::Db &db)
 {
     platform::report::Control &expedido = r.ctl("txtExpedidoEn");

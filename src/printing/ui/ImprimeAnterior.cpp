@@ -64,18 +64,11 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFactura32(EntornoImpr
     if (!datos)
         return datos.error();
     const DatosImpresion &d = *datos;
-    r->reporte().caption = TituloDocumento(serie, folio);
-    r->sSerie = serie;
-    r->lFolio = folio;
+    if (auto st = PonDocumento(*r, e, d, serie, folio); !st)
+        return st.error();
     r->ctl("lblLetra").text = d.letra;
     r->MustStateOpen = MustStateOpen;
     r->DESGLOCE = DESGLOCE;
-    if (auto st = PonEmisor(*r, e, d); !st)
-        return st.error();
-    r->registros = d.registros;
-    r->RUTA = d.ruta;
-    if (!d.cancelada)
-        r->reporte().watermark = QImage();
     PonPagare(*r, d, serie, folio);
     int mostrarimg = d.pagare.isEmpty() ? 0 : 1;
     if (auto st = PonElementosPie(*r, e, d, mostrarimg); !st)

@@ -34,21 +34,14 @@ PreparaFactura(EntornoImpresion &e, const QString &version, const QString &serie
         return datos.error();
     const DatosImpresion &d = *datos;
 
-    r->reporte().caption = TituloDocumento(serie, folio);
-    r->sSerie = serie;
-    r->lFolio = folio;
+    if (auto st = PonDocumento(*r, e, d, serie, folio); !st)
+        return st.error();
     r->ctl("lblLetra").text = d.letra;
     r->DRelacionados = d.DRelacionados;
     r->DAduanales = d.DAduanales;
     r->IsPreview = IsPreview;
     r->MustStateOpen = MustStateOpen;
     r->DESGLOCE = DESGLOCE;
-    if (auto st = PonEmisor(*r, e, d); !st)
-        return st.error();
-    r->registros = d.registros;
-    r->RUTA = d.ruta;
-    if (!d.cancelada)
-        r->reporte().watermark = QImage();
 
     PonPagare(*r, d, serie, folio);
     r->sec("GroupFooter4").visible = !d.pagare.isEmpty();

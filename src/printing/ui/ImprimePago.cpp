@@ -40,18 +40,11 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaPago(EntornoImpresion
         return datos.error();
     const DatosImpresion &d = *datos;
 
-    r->reporte().caption = TituloDocumento(serie, folio);
-    r->sSerie = serie;
-    r->lFolio = folio;
-    if (auto st = PonEmisor(*r, e, d); !st)
+    if (auto st = PonDocumento(*r, e, d, serie, folio); !st)
         return st.error();
     r->IsPreview = IsPreview;
     r->MustStateOpen = MustStateOpen;
     r->DESGLOCE = DESGLOCE;
-    r->registros = d.registros;
-    r->RUTA = d.ruta;
-    if (!d.cancelada)
-        r->reporte().watermark = QImage();
 
     PonPagare(*r, d, serie, folio);
     int mostrarimg = d.pagare.isEmpty() ? 0 : 1;
