@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace pruebaimpresion;
 using printing::ui::ReporteDocumento;
 
@@ -483,4 +485,36 @@ TEST_P(AnterioresTest, theCfdi32TotalSitsUnderTheLastRowThatShows)
         EXPECT_EQ(texto(doc, "Field18"), QString::fromUtf8(c.subtotal)) << folio;
         EXPECT_EQ(texto(doc, "Label30"), QStringLiteral("SELLO DIGITAL DEL EMISOR")) << folio;
     }
+}
+
+TEST_P(AnterioresTest, aLongCfdi32ReceiptKeepsItsTotalsAndSealCaptionsOnItsRealLastPage)
+{
+    // 40 lines reckon 3 pages at 16 a page; they print on 2.
+    Recibo r;
+    r.version = QStringLiteral("3.2");
+    r.folio = 80;
+    r.rfc = QStringLiteral("XAXX010101000");
+    r.lineas.clear();
+    for (int i = 0; i < 40; ++i) {
+        Linea l;
+        l.importe = QStringLiteral("250");
+        l.precio = QStringLiteral("250");
+        l.impuestos.clear();
+        r.lineas << l;
+    }
+    guarda(r);
+    auto f = printing::ui::PreparaFactura32(entorno(), QStringLiteral("A"), 80, 0, 0, true);
+    ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
+    ASSERT_TRUE((*f)->Show().ok());
+    const auto &doc = *(*f)->reporte().document();
+    ASSERT_EQ(doc.pages.size(), 2);
+    for (const char *n : {"Label30", "Label35", "Label18", "Label20", "Label28"})
+        ASSERT_EQ(elementos(doc, QString::fromLatin1(n)).size(), 1) << n;
+    EXPECT_EQ(texto(doc, "Label30"), QStringLiteral("SELLO DIGITAL DEL EMISOR"));
+    const auto &ultima = doc.pages.last().items;
+    EXPECT_TRUE(std::any_of(ultima.begin(), ultima.end(),
+                            [](const auto &i) { return i.name == QLatin1String("Label30"); }));
+    // The generic receiver without breakdown gets its amounts zeroed where the totals print.
+    EXPECT_EQ(texto(doc, "Field18"), QStringLiteral("$0.00"));
+    EXPECT_EQ(elementos(doc, QStringLiteral("Label34")).size(), 2); // the legend on every page
 }
