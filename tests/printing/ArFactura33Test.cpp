@@ -9,33 +9,8 @@ using printing::ui::PreparaFactura;
 
 namespace {
 
-// A lease receipt stored before CFDI 4.0: catalog names and descriptions in place of codes.
-Recibo recibo33(int folio)
-{
-    Recibo r;
-    r.folio = folio;
-    r.version.clear();
-    r.moneda = QStringLiteral("Peso Mexicano");
-    r.formaPago = QStringLiteral("Transferencia electrónica de fondos");
-    r.metodoPago = QStringLiteral("Pago en una sola exhibición");
-    Linea l;
-    l.claveUnidad = QStringLiteral("Unidad de servicio");
-    l.claveProdServ = QStringLiteral("Alquiler de edificios");
-    l.impuestos = {{QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("Tasa"),
-                    QStringLiteral("0.160000"), QStringLiteral("1600")}};
-    r.lineas = {l};
-    return r;
-}
-
 class ArFactura33Test : public BaseImpresion {
 protected:
-    void guarda33(const Recibo &r)
-    {
-        guarda(r);
-        ejecuta(QStringLiteral("UPDATE HONORARIOS SET USOCFDI='Gastos en general', "
-                               "REGIMEN='General de Ley Personas Morales' WHERE FOLIO=?"),
-                {r.folio});
-    }
     std::unique_ptr<printing::ui::ReporteFactura> corre(int folio, bool vistaPrevia = false)
     {
         auto f = PreparaFactura(entorno(), QString(), QStringLiteral("A"), folio, 0, 1, 0, vistaPrevia, true);

@@ -291,6 +291,32 @@ public:
              {"IMGCBBPAC", r.timbrado ? QVariant(*qr) : QVariant()}});
     }
 
+    // A lease receipt stored before CFDI 4.0: catalog names and descriptions in place of codes.
+    static Recibo recibo33(int folio)
+    {
+        Recibo r;
+        r.folio = folio;
+        r.version.clear();
+        r.moneda = QStringLiteral("Peso Mexicano");
+        r.formaPago = QStringLiteral("Transferencia electrónica de fondos");
+        r.metodoPago = QStringLiteral("Pago en una sola exhibición");
+        Linea l;
+        l.claveUnidad = QStringLiteral("Unidad de servicio");
+        l.claveProdServ = QStringLiteral("Alquiler de edificios");
+        l.impuestos = {{QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("Tasa"),
+                        QStringLiteral("0.160000"), QStringLiteral("1600")}};
+        r.lineas = {l};
+        return r;
+    }
+
+    void guarda33(const Recibo &r)
+    {
+        guarda(r);
+        ejecuta(QStringLiteral("UPDATE HONORARIOS SET USOCFDI='Gastos en general', "
+                               "REGIMEN='General de Ley Personas Morales' WHERE FOLIO=?"),
+                {r.folio});
+    }
+
     static QString herramienta(const char *nombre)
     {
         return QStandardPaths::findExecutable(QString::fromLatin1(nombre));

@@ -1,37 +1,46 @@
 #include "printing/ui/ArFactura33.h"
 
 #include "printing/ConsultasReporte.h"
+#include "printing/VistaPrevia.h"
+#include "printing/ui/BloquesImpresion.h"
 
 namespace printing::ui {
 
 using platform::report::Control;
 
-platform::Result<std::unique_ptr<ArFactura33>> ArFactura33::crea(EntornoImpresion &entorno)
+platform::Result<std::unique_ptr<ArFactura33>> ArFactura33::crea(EntornoImpresion &entorno,
+                                                                 const QString &modo)
 {
-    auto diseno = CargaDiseno(QStringLiteral("ArFactura33"));
+    auto diseno = CargaDiseno(QStringLiteral("ArFactura33"), modo);
     if (!diseno)
         return diseno.error();
     std::unique_ptr<ArFactura33> r(new ArFactura33(entorno, std::move(*diseno)));
     r->conectaEventos();
+    r->m_modo = modo;
     r->m_alturaDetalle = r->sec("Detail").height;
     return r;
 }
 
-platform::Result<std::unique_ptr<ReporteFactura>> CreaFactura33(EntornoImpresion &entorno)
+platform::Result<std::unique_ptr<ReporteFactura>> CreaFactura33(EntornoImpresion &entorno,
+                                                                const QString &modo)
 {
-    auto r = ArFactura33::crea(entorno);
+    auto r = ArFactura33::crea(entorno, modo);
     if (!r)
         return r.error();
     return std::unique_ptr<ReporteFactura>(std::move(*r));
 }
 
+platform::Status ArFactura33::borraPreliminar()
+{
+    if (m_modo.isEmpty())
+        return ReporteFactura::borraPreliminar();
+    return BorraVistaPrevia(m_e.db, sSerie, lFolio, TablasVistaPrevia::Honorarios);
+}
+
 void ArFactura33::ReportHeader_Format()
 {
-    Control &expedido = ctl("txtExpedidoEn");
-    if (const auto lugar = SucursalPorCodigoPostal(m_e.db, expedido.text.trimmed()); !lugar)
-        anota(lugar.error());
-    else if (*lugar)
-        expedido.text = (*lugar)->ciudad + QStringLiteral(", ") + (*lugar)->estado;
+    if (auto st = LugarExpedicionSucursal(*this, m_e.db); !st)
+        anota(st.error());
 }
 
 void ArFactura33::Detail_Format()

@@ -11,7 +11,11 @@ namespace printing::ui {
 class ArFactura33 : public ReporteFactura {
     Q_OBJECT
 public:
-    static platform::Result<std::unique_ptr<ArFactura33>> crea(EntornoImpresion &entorno);
+    // `modo` "preview" gives the twin that previews a document stored for it: titled "VISTA PREVIA",
+    // with the preview's line geometry; the document is removed when the report ends, never when
+    // it is stamped.
+    static platform::Result<std::unique_ptr<ArFactura33>> crea(EntornoImpresion &entorno,
+                                                               const QString &modo = {});
 
     void ReportHeader_Format() override;
     void Detail_Format() override;
@@ -20,13 +24,16 @@ public:
 
 protected:
     bool borraInformacionGlobal() const override { return false; }
+    platform::Status borraPreliminar() override;
 
 private:
     using ReporteFactura::ReporteFactura;
     int m_alturaDetalle = 1260;
+    QString m_modo;
 };
 
 // The CFDI 3.3 layout, ready to be configured by the launcher.
-platform::Result<std::unique_ptr<ReporteFactura>> CreaFactura33(EntornoImpresion &entorno);
+platform::Result<std::unique_ptr<ReporteFactura>> CreaFactura33(EntornoImpresion &entorno,
+                                                                const QString &modo = {});
 
 } // namespace printing::ui

@@ -1,5 +1,6 @@
 #include "printing/ui/BloquesImpresion.h"
 
+#include "printing/ConsultasReporte.h"
 #include "printing/TextosImpresion.h"
 
 #include <QFileInfo>
@@ -17,6 +18,32 @@ platform::Result<QImage> ImagenPrograma(const QString &carpetaPrograma, const QS
                                QStringLiteral("No se pudo leer la imagen ") + nombre,
                                ruta + QStringLiteral(": ") + lector.errorString()};
     return img;
+}
+
+platform::Status PonDocumento(ReporteDocumento &r, const EntornoImpresion &e, const DatosImpresion &d,
+                              const QString &serie, int folio)
+{
+    r.reporte().caption = TituloDocumento(serie, folio);
+    r.sSerie = serie;
+    r.lFolio = folio;
+    if (auto st = PonEmisor(r, e, d); !st)
+        return st;
+    r.registros = d.registros;
+    r.RUTA = d.ruta;
+    if (!d.cancelada)
+        r.reporte().watermark = QImage();
+    return {};
+}
+
+platform::Status LugarExpedicionSucursal(ReporteDocumento &r, platform::db::Db &db)
+{
+    platform::report::Control &expedido = r.ctl("txtExpedidoEn");
+    const auto lugar = SucursalPorCodigoPostal(db, expedido.text.trimmed());
+    if (!lugar)
+        return lugar.error();
+    if (*lugar)
+        expedido.text = (*lugar)->ciudad + QStringLiteral(", ") + (*lugar)->estado;
+    return {};
 }
 
 platform::Status PonEmisor(ReporteDocumento &r, const EntornoImpresion &e, const DatosImpresion &d)
@@ -74,6 +101,43 @@ void PonPagare(ReporteDocumento &r, const DatosImpresion &d, const QString &seri
     };
     for (const Texto &t : textos)
         r.ctl(t.control).text = t.texto;
+}
+
+platform::Status PonElementosPie(ReporteDocumento &r, const EntornoImpresion &e, const DatosImpresion &d,
+                                 int &mostrarimg)
+{
+    for (const char *n : {"LBLSERVICIO", "LBLGARANTIA", "IMGCUPON", "ImgPromocion"})
+        r.ctl(n).visible = false;
+    struct Elemento {
+        const QString &texto;
+        const char *control;
+        bool imagen;
+    };
+    const Elemento elementos[] = {
+        {d.garantia, "LBLGARANTIA", false},
+        {d.cupon, "IMGCUPON", true},
+        {d.servicio, "LBLSERVICIO", false},
+        {d.promocion, "ImgPromocion", true},
+    };
+    for (const Elemento &el : elementos) {
+        platform::report::Control &c = r.ctl(el.control);
+        if (el.texto.isEmpty()) {
+            c.visible = false;
+            c.height = 0;
+            continue;
+        }
+        c.visible = true;
+        if (el.imagen) {
+            auto img = ImagenPrograma(e.carpetaPrograma, el.texto);
+            if (!img)
+                return img.error();
+            c.picture = *img;
+        } else {
+            c.text = el.texto;
+        }
+        mostrarimg = 1;
+    }
+    return {};
 }
 
 } // namespace printing::ui

@@ -48,7 +48,9 @@ struct EntornoImpresion {
     FabricaReporte ArNotas33;
 };
 
-// A stored layout of the program's resources by name ("ArFactura40").
-platform::Result<std::unique_ptr<platform::report::Report>> CargaDiseno(const QString &nombre);
+// A stored layout of the program's resources by name ("ArFactura40"), in one of its modes (its
+// twins: "preview") when one is given; see ComponeDiseno for layouts that borrow bands.
+platform::Result<std::unique_ptr<platform::report::Report>> CargaDiseno(const QString &nombre,
+                                                                        const QString &modo = {});
 
 } // namespace printing::ui

@@ -10,10 +10,9 @@
 
 namespace printing::ui {
 
-platform::Result<std::unique_ptr<ReporteFactura>> PreparaFactura(EntornoImpresion &e, const QString &version,
-                                                                 const QString &serie, int folio, int opcion,
-                                                                 int DESGLOCE, int INCLUIRADDENDA,
-                                                                 bool IsPreview, bool MustStateOpen)
+platform::Result<std::unique_ptr<ReporteFactura>>
+PreparaFactura(EntornoImpresion &e, const QString &version, const QString &serie, int folio, int opcion,
+               int DESGLOCE, int INCLUIRADDENDA, bool IsPreview, bool MustStateOpen, const QString &modo)
 {
     std::unique_ptr<ReporteFactura> r;
     if (!version.isEmpty()) {
@@ -24,7 +23,7 @@ platform::Result<std::unique_ptr<ReporteFactura>> PreparaFactura(EntornoImpresio
         r->setConsulta(ConsultaImpresion(e.db, serie, folio, QStringLiteral("HONORARIOS"),
                                          QStringLiteral("DETHONORARIOS")));
     } else {
-        auto creado = CreaFactura33(e);
+        auto creado = CreaFactura33(e, modo);
         if (!creado)
             return creado.error();
         r = std::move(*creado);
@@ -35,21 +34,14 @@ platform::Result<std::unique_ptr<ReporteFactura>> PreparaFactura(EntornoImpresio
         return datos.error();
     const DatosImpresion &d = *datos;
 
-    r->reporte().caption = TituloDocumento(serie, folio);
-    r->sSerie = serie;
-    r->lFolio = folio;
+    if (auto st = PonDocumento(*r, e, d, serie, folio); !st)
+        return st.error();
     r->ctl("lblLetra").text = d.letra;
     r->DRelacionados = d.DRelacionados;
     r->DAduanales = d.DAduanales;
     r->IsPreview = IsPreview;
     r->MustStateOpen = MustStateOpen;
     r->DESGLOCE = DESGLOCE;
-    if (auto st = PonEmisor(*r, e, d); !st)
-        return st.error();
-    r->registros = d.registros;
-    r->RUTA = d.ruta;
-    if (!d.cancelada)
-        r->reporte().watermark = QImage();
 
     PonPagare(*r, d, serie, folio);
     r->sec("GroupFooter4").visible = !d.pagare.isEmpty();

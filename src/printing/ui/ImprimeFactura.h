@@ -14,10 +14,12 @@ namespace printing::ui {
 // version text is given, the CFDI 3.3 layout when it is empty. Reads the document, its series'
 // output folder, the issuer and the branch, and fills the issuer block, the logo, the amount in
 // words, the promissory note and the guarantee, coupon, service and promotion blocks. Fails at
-// the first missing piece (see LeeDatosImpresionFactura) or picture that cannot be read.
+// the first missing piece (see LeeDatosImpresionFactura) or picture that cannot be read. `modo`
+// picks a twin of the CFDI 3.3 layout ("preview").
 platform::Result<std::unique_ptr<ReporteFactura>>
 PreparaFactura(EntornoImpresion &entorno, const QString &version, const QString &serie, int folio, int opcion,
-               int DESGLOCE, int INCLUIRADDENDA, bool IsPreview, bool MustStateOpen);
+               int DESGLOCE, int INCLUIRADDENDA, bool IsPreview, bool MustStateOpen,
+               const QString &modo = {});
 
 // Prints a stored lease receipt: generate (IsPreview false, MustStateOpen false) writes its PDF
 // into the series' folder; a preview (both true) shows it and removes the temporary document when

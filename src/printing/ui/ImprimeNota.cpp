@@ -25,18 +25,11 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaNota(EntornoImpresion
     std::unique_ptr<ReporteDocumento> r = std::move(*creado);
     r->setConsulta(consulta);
     // The viewer names the note as it names the other documents.
-    r->reporte().caption = TituloDocumento(serie, folio);
-    r->sSerie = serie;
-    r->lFolio = folio;
+    if (auto st = PonDocumento(*r, e, d, serie, folio); !st)
+        return st.error();
     r->ctl("lblLetra").text = d.letra;
     r->DRelacionados = d.DRelacionados;
     r->DAduanales = d.DAduanales;
-    if (auto st = PonEmisor(*r, e, d); !st)
-        return st.error();
-    r->registros = d.registros;
-    r->RUTA = d.ruta;
-    if (!d.cancelada)
-        r->reporte().watermark = QImage();
     r->ctl("lblFactura").text = d.titulo;
     r->opcion = opcion;
     return r;

@@ -22,10 +22,11 @@ platform::Error sinDiseno(const char *nombre)
 platform::Result<std::unique_ptr<ReporteDocumento>> PreparaPago(EntornoImpresion &e, const Consulta &consulta,
                                                                 const QString &version, const QString &serie,
                                                                 int folio, int opcion, int DESGLOCE,
-                                                                bool IsPreview, bool MustStateOpen)
+                                                                bool IsPreview, bool MustStateOpen,
+                                                                const FabricaReporte &fabrica33)
 {
     const bool cfdi40 = !version.isEmpty();
-    const FabricaReporte &fabrica = cfdi40 ? e.ArPago40 : e.ArPago33;
+    const FabricaReporte &fabrica = cfdi40 ? e.ArPago40 : (fabrica33 ? fabrica33 : e.ArPago33);
     if (!fabrica)
         return sinDiseno(cfdi40 ? "ArPago40" : "ArPago33");
     auto creado = fabrica(e);
@@ -39,52 +40,16 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaPago(EntornoImpresion
         return datos.error();
     const DatosImpresion &d = *datos;
 
-    r->reporte().caption = TituloDocumento(serie, folio);
-    r->sSerie = serie;
-    r->lFolio = folio;
-    if (auto st = PonEmisor(*r, e, d); !st)
+    if (auto st = PonDocumento(*r, e, d, serie, folio); !st)
         return st.error();
     r->IsPreview = IsPreview;
     r->MustStateOpen = MustStateOpen;
     r->DESGLOCE = DESGLOCE;
-    r->registros = d.registros;
-    r->RUTA = d.ruta;
-    if (!d.cancelada)
-        r->reporte().watermark = QImage();
 
     PonPagare(*r, d, serie, folio);
     int mostrarimg = d.pagare.isEmpty() ? 0 : 1;
-    for (const char *n : {"LBLSERVICIO", "LBLGARANTIA", "IMGCUPON", "ImgPromocion"})
-        r->ctl(n).visible = false;
-    struct Elemento {
-        const QString &texto;
-        const char *control;
-        bool imagen;
-    };
-    const Elemento elementos[] = {
-        {d.garantia, "LBLGARANTIA", false},
-        {d.cupon, "IMGCUPON", true},
-        {d.servicio, "LBLSERVICIO", false},
-        {d.promocion, "ImgPromocion", true},
-    };
-    for (const Elemento &el : elementos) {
-        platform::report::Control &c = r->ctl(el.control);
-        if (el.texto.isEmpty()) {
-            c.visible = false;
-            c.height = 0;
-            continue;
-        }
-        c.visible = true;
-        if (el.imagen) {
-            auto img = ImagenPrograma(e.carpetaPrograma, el.texto);
-            if (!img)
-                return img.error();
-            c.picture = *img;
-        } else {
-            c.text = el.texto;
-        }
-        mostrarimg = 1;
-    }
+    if (auto st = PonElementosPie(*r, e, d, mostrarimg); !st)
+        return st.error();
     // Without a promissory note the guarantee takes its place.
     if (!d.garantia.isEmpty() && d.pagare.isEmpty())
         r->ctl("LBLGARANTIA").top = 5670;

@@ -16,10 +16,12 @@ namespace printing::ui {
 // caller's query when it is empty. Reads the receipt's related-document count, its series' output
 // folder, its row, the issuer and the branch, and fills the issuer block, the logo, the promissory
 // note and the guarantee, coupon, service and promotion items of the report footer, whose height
-// follows them.
+// follows them. `fabrica33`, when given, builds the CFDI 3.3 layout in place of the program's (a
+// twin of it, such as the preview).
 platform::Result<std::unique_ptr<ReporteDocumento>>
 PreparaPago(EntornoImpresion &entorno, const Consulta &consulta, const QString &version, const QString &serie,
-            int folio, int opcion, int DESGLOCE, bool IsPreview, bool MustStateOpen);
+            int folio, int opcion, int DESGLOCE, bool IsPreview, bool MustStateOpen,
+            const FabricaReporte &fabrica33 = {});
 
 // Prints a stored payment receipt, as ImprimeFactura does a lease receipt.
 platform::Status ImprimePago(EntornoImpresion &entorno, const Consulta &consulta, const QString &version,

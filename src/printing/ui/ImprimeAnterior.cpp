@@ -1,0 +1,137 @@
+#include "printing/ui/ImprimeAnterior.h"
+
+#include "printing/ConsultaImpresion.h"
+#include "printing/ConsultasAnteriores.h"
+#include "printing/DatosImpresion.h"
+#include "printing/TextosImpresion.h"
+#include "printing/VistaPrevia.h"
+#include "printing/ui/ArFactura32.h"
+#include "printing/ui/ArPago33.h"
+#include "printing/ui/BloquesImpresion.h"
+#include "printing/ui/ImprimeFactura.h"
+#include "printing/ui/ImprimePago.h"
+
+namespace printing::ui {
+
+namespace {
+
+const QString kVistaPrevia = QStringLiteral("preview");
+
+FabricaReporte pago33(const QString &modo)
+{
+    return [modo](EntornoImpresion &e) { return CreaPago33(e, modo); };
+}
+
+Consulta consultaPagos(EntornoImpresion &e, const QString &serie, int folio)
+{
+    return ConsultaImpresion(e.db, serie, folio, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"));
+}
+
+platform::Error sinVersion(const QString &serie, int folio, const QString &version)
+{
+    return platform::Error{
+        platform::ErrorKind::Validation,
+        QStringLiteral("printing.version"),
+        QStringLiteral("No hay formato de impresión para la versión %1 del documento %2 %3")
+            .arg(version, serie)
+            .arg(folio),
+        {}};
+}
+
+// A preview that cannot be printed must not stay behind as a document.
+platform::Status limpiaSiFalla(platform::Status st, EntornoImpresion &e, const QString &serie, int folio,
+                               TablasVistaPrevia tablas)
+{
+    if (!st)
+        (void)BorraVistaPrevia(e.db, serie, folio, tablas);
+    return st;
+}
+
+} // namespace
+
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFactura32(EntornoImpresion &e,
+                                                                     const QString &serie, int folio,
+                                                                     int opcion, int DESGLOCE,
+                                                                     bool MustStateOpen)
+{
+    auto creado = ArFactura32::crea(e);
+    if (!creado)
+        return creado.error();
+    std::unique_ptr<ArFactura32> r = std::move(*creado);
+    r->setConsulta(
+        ConsultaImpresion(e.db, serie, folio, QStringLiteral("HONORARIOS"), QStringLiteral("DETHONORARIOS")));
+    auto datos = LeeDatosImpresionFactura(e.db, serie, folio);
+    if (!datos)
+        return datos.error();
+    const DatosImpresion &d = *datos;
+    if (auto st = PonDocumento(*r, e, d, serie, folio); !st)
+        return st.error();
+    r->ctl("lblLetra").text = d.letra;
+    r->MustStateOpen = MustStateOpen;
+    r->DESGLOCE = DESGLOCE;
+    PonPagare(*r, d, serie, folio);
+    int mostrarimg = d.pagare.isEmpty() ? 0 : 1;
+    if (auto st = PonElementosPie(*r, e, d, mostrarimg); !st)
+        return st.error();
+    r->mostrarimg = mostrarimg;
+    r->opcion = opcion;
+    return std::unique_ptr<ReporteDocumento>(std::move(r));
+}
+
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaDocumentoGuardado(EntornoImpresion &e,
+                                                                             const QString &serie, int folio,
+                                                                             int opcion, int DESGLOCE,
+                                                                             bool MustStateOpen)
+{
+    auto doc = LeeDocumentoGuardado(e.db, serie, folio);
+    if (!doc)
+        return doc.error();
+    if (!*doc)
+        return platform::Error{platform::ErrorKind::Validation,
+                               QStringLiteral("printing.documento"),
+                               QStringLiteral("No existe el documento %1 %2").arg(serie).arg(folio),
+                               {}};
+    const QString version = (*doc)->version;
+    const bool cfdi40 = version == QLatin1String("4.0");
+    if (version == QLatin1String("3.2") && (*doc)->tabla == QLatin1String("HONORARIOS"))
+        return PreparaFactura32(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+    if (!cfdi40 && !version.isEmpty() && version != QLatin1String("3.3"))
+        return sinVersion(serie, folio, version);
+    if ((*doc)->tabla == QLatin1String("PAGOS"))
+        return PreparaPago(e, consultaPagos(e, serie, folio), cfdi40 ? version : QString(), serie, folio,
+                           opcion, DESGLOCE, false, MustStateOpen,
+                           cfdi40 ? FabricaReporte() : pago33(QString()));
+    auto r = PreparaFactura(e, cfdi40 ? version : QString(), serie, folio, opcion, DESGLOCE, 0, false,
+                            MustStateOpen);
+    if (!r)
+        return r.error();
+    return std::unique_ptr<ReporteDocumento>(std::move(*r));
+}
+
+platform::Status ImprimeDocumentoGuardado(EntornoImpresion &e, const QString &serie, int folio, int opcion,
+                                          int DESGLOCE, bool MustStateOpen)
+{
+    auto r = PreparaDocumentoGuardado(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+    if (!r)
+        return r.error();
+    return Muestra(std::move(*r), e);
+}
+
+platform::Status VistaPreviaFactura33(EntornoImpresion &e, const QString &serie, int folio, int DESGLOCE)
+{
+    auto r = PreparaFactura(e, QString(), serie, folio, 0, DESGLOCE, 0, true, true, kVistaPrevia);
+    if (!r)
+        return limpiaSiFalla(r.error(), e, serie, folio, TablasVistaPrevia::Honorarios);
+    return Muestra(std::move(*r), e);
+}
+
+platform::Status VistaPreviaPago33(EntornoImpresion &e, const QString &serie, int folio, int DESGLOCE)
+{
+    auto r = PreparaPago(e, consultaPagos(e, serie, folio), QString(), serie, folio, 0, DESGLOCE, true, true,
+                         pago33(kVistaPrevia));
+    if (!r)
+        return limpiaSiFalla(r.error(), e, serie, folio, TablasVistaPrevia::Pagos);
+    return Muestra(std::move(*r), e);
+}
+
+} // namespace printing::ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "printing/ui/EntornoImpresion.h"
+#include "printing/ui/ReporteDocumento.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace printing::ui {
+
+// Printouts of documents of earlier CFDI versions.
+
+// The printout of a lease receipt stamped as CFDI 3.2, configured and not yet run, read with the
+// print query of the stored lease receipts; it writes its PDF and closes when not `MustStateOpen`.
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFactura32(EntornoImpresion &entorno,
+                                                                     const QString &serie, int folio,
+                                                                     int opcion, int DESGLOCE,
+                                                                     bool MustStateOpen);
+
+// The stored document's printout with its own version's layout, configured and not yet run: a
+// lease receipt (HONORARIOS) of CFDI 4.0, 3.3 or 3.2, a payment receipt (PAGOS) of CFDI 4.0 or 3.3; a
+// document stored without a version is CFDI 3.3. Fails when no document has that series and folio,
+// or when its version has no layout here.
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaDocumentoGuardado(EntornoImpresion &entorno,
+                                                                             const QString &serie, int folio,
+                                                                             int opcion, int DESGLOCE,
+                                                                             bool MustStateOpen);
+
+// What the document browser calls to print a stored document: shows it in its viewer when
+// `MustStateOpen`, otherwise writes its PDF into the series' folder.
+platform::Status ImprimeDocumentoGuardado(EntornoImpresion &entorno, const QString &serie, int folio,
+                                          int opcion, int DESGLOCE, bool MustStateOpen);
+
+// The previews of a lease receipt or a payment receipt stored under CFDI 3.3 only to be seen:
+// shown under "VISTA PREVIA", and removed when the report ends, or at once when it cannot be
+// printed. A stamped document is never removed.
+platform::Status VistaPreviaFactura33(EntornoImpresion &entorno, const QString &serie, int folio,
+                                      int DESGLOCE);
+platform::Status VistaPreviaPago33(EntornoImpresion &entorno, const QString &serie, int folio, int DESGLOCE);
+
+} // namespace printing::ui
