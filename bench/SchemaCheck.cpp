@@ -20,8 +20,9 @@ QByteArray muestra(const char *nombre)
 
 } // namespace
 
-// The first check of a run: the shipped schemas (the foreign-trade catalog's 1 MB included) read
-// from the resources and compiled, then one document validated. Paid once per program run.
+// The first check of a run: the shipped schemas read from the resources and compiled, then one
+// document validated. Paid once per program run (a foreign-trade document compiles the larger set
+// with that complement's 1 MB of catalogs once more, the first time one is checked).
 static void BM_FirstCheckCompilesTheSchemas(benchmark::State &state)
 {
     const QByteArray xml = muestra("cfdi40-stamped.xml");

@@ -13,17 +13,23 @@ namespace cfdi {
 
 namespace {
 
-platform::Result<std::shared_ptr<const platform::xml::SchemaValidator>> esquema()
+// The foreign-trade catalogs make most of the compiling: a document without that complement is
+// checked against the schemas without it, so that the first document of a session is not kept
+// waiting for them.
+platform::Result<std::shared_ptr<const platform::xml::SchemaValidator>> esquema(const QByteArray &xml)
 {
     registraEsquemas();
-    return platform::xml::SchemaValidator::load(QStringLiteral(":/sat/cfd/all.xsd"));
+    const bool comercioExterior = xml.contains("http://www.sat.gob.mx/ComercioExterior11");
+    return platform::xml::SchemaValidator::load(comercioExterior
+                                                    ? QStringLiteral(":/sat/cfd/all.xsd")
+                                                    : QStringLiteral(":/sat/cfd/sincomercioexterior.xsd"));
 }
 
 } // namespace
 
 platform::Status ValidaEsquemaSat(const QByteArray &xml)
 {
-    const auto v = esquema();
+    const auto v = esquema(xml);
     if (!v)
         return v.error();
     return (*v)->validate(xml);

@@ -61,6 +61,16 @@ protected:
                     db().serverNow() + QStringLiteral(", 24)"),
                 {principal, QString::fromLatin1(nombre), activo, principal});
     }
+    // The program's own Ateb client pointed at the loopback double, which stamps.
+    void atebEnServidor()
+    {
+        ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ?, URLSOAP = ? WHERE PAC = 'ATEB'"),
+                {server.url(QStringLiteral("/timbradov2/ws.asmx")),
+                 QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre")});
+        server.answer(
+            "/timbradov2/ws.asmx",
+            {200, "text/xml", fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso()), 0});
+    }
     QStringList pacsLlamados() const
     {
         QStringList out;
@@ -245,12 +255,7 @@ TEST_P(TimbradoTest, failsOverFromAnUnreachablePacToOneThatStamps)
     } // nobody listens there any more
     activa("DFACTURE", 1, 1);
     activa("ATEB", 1, 2);
-    ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ?, URLSOAP = ? WHERE PAC = 'ATEB'"),
-            {server.url(QStringLiteral("/timbradov2/ws.asmx")),
-             QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre")});
-    server.answer(
-        "/timbradov2/ws.asmx",
-        {200, "text/xml", fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso()), 0});
+    atebEnServidor();
     EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio));
     EXPECT_TRUE(estado.TimbradoExitoso);
     EXPECT_EQ(estado.EstatusHttpPAC, u"200");
@@ -264,12 +269,7 @@ TEST_P(TimbradoTest, failsOverFromAnUnreachablePacToOneThatStamps)
 TEST_P(TimbradoTest, aFileTheSchemaRefusesNeverReachesAPac)
 {
     activa("ATEB", 1, 1);
-    ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ?, URLSOAP = ? WHERE PAC = 'ATEB'"),
-            {server.url(QStringLiteral("/timbradov2/ws.asmx")),
-             QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre")});
-    server.answer(
-        "/timbradov2/ws.asmx",
-        {200, "text/xml", fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso()), 0});
+    atebEnServidor();
     const QByteArray concepto = "ObjetoImp=\"01\"/>";
     struct Caso {
         const char *por;
