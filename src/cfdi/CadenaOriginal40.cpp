@@ -335,7 +335,7 @@ QString GeneraCadena40(const Comprobante &c)
         k.req(c.descuento->format(c.mascaraImporte));
     k.req(c.moneda);
     if (c.tipoCambio)
-        k.req(c.tipoCambio->format(c.mascaraImporte));
+        k.req(formato::tipoCambio(*c.tipoCambio));
     k.req(c.total.format(c.mascaraImporte));
     k.req(c.tipoDeComprobante);
     k.req(c.exportacion);

@@ -20,6 +20,11 @@ QString tasa(const platform::Decimal &d)
     return d.format(kTasa);
 }
 
+QString tipoCambio(const platform::Decimal &d)
+{
+    return d.format(kTipoCambio);
+}
+
 QString importeLocal(const platform::Decimal &d)
 {
     return d.format(kImporteLocal);

@@ -11,6 +11,7 @@ namespace cfdi::formato {
 inline const QString kImporteConcepto = QStringLiteral("#################0.000000");
 inline const QString kTasa = QStringLiteral("##0.000000");
 inline const QString kImporteLocal = QStringLiteral("####0.00");
+inline const QString kTipoCambio = QStringLiteral("######0.000000");
 
 // The amount mask of a currency: "#################0" and, for each decimal, one "0" after a
 // point; no decimals for 0 or less.
@@ -20,6 +21,9 @@ QString mascaraImporte(int decimales);
 QString importeConcepto(const platform::Decimal &d);
 // Rates and quotas: "##0.000000".
 QString tasa(const platform::Decimal &d);
+// Exchange rates (TipoCambio, TipoCambioP): six decimals whatever the currency's own, as the
+// schema allows; a currency without decimals still has a rate below one.
+QString tipoCambio(const platform::Decimal &d);
 // Local taxes: "####0.00", rates included.
 QString importeLocal(const platform::Decimal &d);
 // A tax code as three digits ("2" and "002" give "002"); a code that is not a number stays as it is.

@@ -306,9 +306,14 @@ Impuestos resumen(const QList<Concepto> &conceptos, const ValoresComprobante &v)
         if (!retenciones.empty())
             i.totalImpuestosRetenidos = v.totalImpuestosRetenidos;
     }
-    for (const auto &[clave, g] : traslados)
+    // Exempt transfers carry no amount, and the tax authority refuses the total when every
+    // transfer is exempt, whatever the header stores for it.
+    bool conImporte = false;
+    for (const auto &[clave, g] : traslados) {
         i.traslados.append(g);
-    if (!traslados.empty())
+        conImporte = conImporte || g.importe.has_value();
+    }
+    if (conImporte)
         i.totalImpuestosTrasladados = v.totalImpuestosTrasladados;
     return i;
 }
@@ -426,19 +431,7 @@ Result<Comprobante> leeComprobante40(Db &db, const QString &serie, int folio)
         periodicidad == QLatin1String("05") ? QStringLiteral("621") : v.regimenEmisor.trimmed();
     c.emisor.facAtrAdquirente = siHay(emisor.text(QStringLiteral("FacAtrAdquirente")).trimmed());
 
-    const bool generico = v.rfc == kRfcPublicoGeneral || v.rfc == kRfcExtranjero;
-    c.receptor.rfc = shell::LimpiaTextoXML(v.rfc.toUpper()).trimmed();
-    c.receptor.nombre = shell::LimpiaTextoXML(v.nombre.toUpper()).trimmed();
-    c.receptor.domicilioFiscalReceptor = generico ? v.lugarExpedicion.trimmed() : limpio(v.cp);
-    const QString residencia = limpio(v.residenciaFiscal);
-    const QString registro = limpio(v.numRegIdTrib);
-    if (!v.publicoEnGeneral && esComercioExterior(v.complemento) && !residencia.isEmpty() &&
-        !registro.isEmpty()) {
-        c.receptor.residenciaFiscal = residencia;
-        c.receptor.numRegIdTrib = registro;
-    }
-    c.receptor.regimenFiscalReceptor = generico ? QStringLiteral("616") : v.regimenFiscalReceptor.trimmed();
-    c.receptor.usoCFDI = v.publicoEnGeneral ? QStringLiteral("S01") : limpio(v.usoCFDI);
+    c.receptor = resuelveReceptor(v);
 
     auto lineas = conceptos(x);
     if (!lineas)

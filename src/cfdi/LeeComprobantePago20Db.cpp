@@ -23,11 +23,6 @@ OptText siHay(const QString &s)
     return s.isEmpty() ? OptText() : OptText(s);
 }
 
-QString limpio(const QString &s)
-{
-    return shell::LimpiaTexto(s).trimmed();
-}
-
 Result<Decimal> requerido(const Row &r, const QString &columna, const QString &donde)
 {
     if (r.isNull(columna))
@@ -141,21 +136,7 @@ Result<ComprobantePago20> leeComprobantePago20(Db &db, const QString &serie, int
     c.emisor.regimenFiscal = v.regimenEmisor.trimmed();
     c.emisor.facAtrAdquirente = siHay(emisor.text(QStringLiteral("FacAtrAdquirente")).trimmed());
 
-    const bool generico = v.rfc == kRfcPublicoGeneral || v.rfc == kRfcExtranjero;
-    c.receptor.rfc = shell::LimpiaTextoXML(v.rfc.toUpper()).trimmed();
-    c.receptor.nombre = shell::LimpiaTextoXML(v.nombre.toUpper()).trimmed();
-    c.receptor.domicilioFiscalReceptor = generico ? v.lugarExpedicion.trimmed() : limpio(v.cp);
-    const QString residencia = limpio(v.residenciaFiscal);
-    const QString registro = limpio(v.numRegIdTrib);
-    if (!v.publicoEnGeneral &&
-        (v.complemento == complemento::kComercioExterior ||
-         v.complemento == complemento::kComercioExteriorLargo) &&
-        !residencia.isEmpty() && !registro.isEmpty()) {
-        c.receptor.residenciaFiscal = residencia;
-        c.receptor.numRegIdTrib = registro;
-    }
-    c.receptor.regimenFiscalReceptor = generico ? QStringLiteral("616") : v.regimenFiscalReceptor.trimmed();
-    c.receptor.usoCFDI = v.publicoEnGeneral ? QStringLiteral("S01") : limpio(v.usoCFDI);
+    c.receptor = resuelveReceptor(v);
     return p;
 }
 

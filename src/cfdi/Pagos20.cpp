@@ -1,6 +1,9 @@
 #include "cfdi/Pagos20.h"
 
+#include "cfdi/Formato40.h"
 #include "cfdi/XmlComprobante40.h"
+
+#include <QRegularExpression>
 
 namespace cfdi {
 
@@ -39,18 +42,21 @@ void totales(Element &pagos, const TotalesPagos20 &t)
     e.attribute(QStringLiteral("MontoTotalPagos"), t.montoTotalPagos.format(kDosDecimales));
 }
 
-void documento(Element &pago, const DoctoRelacionado &d)
+void documento(Element &pago, const DoctoRelacionado &d, const QString &monedaP)
 {
     Element &e = pago.child(QStringLiteral("pago20:DoctoRelacionado"));
     e.attribute(QStringLiteral("IdDocumento"), d.idDocumento);
     opt(e, QStringLiteral("Serie"), d.serie);
     opt(e, QStringLiteral("Folio"), d.folio);
     e.attribute(QStringLiteral("MonedaDR"), d.monedaDR);
-    e.attribute(QStringLiteral("EquivalenciaDR"), d.equivalenciaDR);
+    e.attribute(QStringLiteral("EquivalenciaDR"),
+                d.monedaDR == monedaP ? QStringLiteral("1")
+                                      : formatoEquivalencia(d.equivalenciaDR).value_or(d.equivalenciaDR));
     e.attribute(QStringLiteral("NumParcialidad"), d.numParcialidad);
-    e.attribute(QStringLiteral("ImpSaldoAnt"), d.impSaldoAnt.format(kDosDecimales));
-    e.attribute(QStringLiteral("ImpPagado"), d.impPagado.format(kDosDecimales));
-    e.attribute(QStringLiteral("ImpSaldoInsoluto"), d.impSaldoInsoluto.format(kDosDecimales));
+    const QString importe = formato::mascaraImporte(d.decimalesDR);
+    e.attribute(QStringLiteral("ImpSaldoAnt"), d.impSaldoAnt.format(importe));
+    e.attribute(QStringLiteral("ImpPagado"), d.impPagado.format(importe));
+    e.attribute(QStringLiteral("ImpSaldoInsoluto"), d.impSaldoInsoluto.format(importe));
     e.attribute(QStringLiteral("ObjetoImpDR"), d.objetoImpDR);
     if (!d.impuestosDR)
         return;
@@ -109,8 +115,11 @@ void pago(Element &pagos, const Pago20 &p)
     e.attribute(QStringLiteral("FechaPago"), p.fechaPago);
     e.attribute(QStringLiteral("FormaDePagoP"), p.formaDePagoP);
     e.attribute(QStringLiteral("MonedaP"), p.monedaP);
-    opt(e, QStringLiteral("TipoCambioP"), p.tipoCambioP);
-    e.attribute(QStringLiteral("Monto"), p.monto.format(kDosDecimales));
+    if (p.tipoCambioP)
+        e.attribute(QStringLiteral("TipoCambioP"), p.monedaP == QLatin1String("MXN")
+                                                       ? QStringLiteral("1")
+                                                       : formato::tipoCambio(*p.tipoCambioP));
+    e.attribute(QStringLiteral("Monto"), p.monto.format(formato::mascaraImporte(p.decimalesP)));
     opt(e, QStringLiteral("NumOperacion"), p.numOperacion);
     opt(e, QStringLiteral("RfcEmisorCtaOrd"), p.rfcEmisorCtaOrd);
     opt(e, QStringLiteral("NomBancoOrdExt"), p.nomBancoOrdExt);
@@ -124,19 +133,143 @@ void pago(Element &pagos, const Pago20 &p)
         e.attribute(QStringLiteral("SelloPago"), *p.selloPago);
     }
     for (const auto &d : p.doctos)
-        documento(e, d);
+        documento(e, d, p.monedaP);
     if (p.impuestosP)
         impuestosPago(e, *p.impuestosP);
 }
 
 } // namespace
 
+TotalesPagos20 calculaTotalesPagos20(const QList<Pago20> &pagos)
+{
+    Decimal monto, retIva, retIsr, retIeps, base16, iva16, base8, iva8, base0, iva0, baseExento;
+    const Decimal tasa16 = Decimal::parse(QStringLiteral("0.16")).value();
+    const Decimal tasa8 = Decimal::parse(QStringLiteral("0.08")).value();
+    for (const auto &p : pagos) {
+        // Amounts in another currency count in pesos at the payment's rate.
+        const Decimal tc =
+            p.monedaP == QLatin1String("MXN") ? Decimal(1) : p.tipoCambioP.value_or(Decimal(1));
+        monto += p.monto.multiply(tc);
+        if (!p.impuestosP)
+            continue;
+        for (const auto &r : p.impuestosP->retenciones) {
+            const QString i = formato::codigoImpuesto(r.impuesto);
+            Decimal *destino = i == QLatin1String("001")   ? &retIsr
+                               : i == QLatin1String("002") ? &retIva
+                               : i == QLatin1String("003") ? &retIeps
+                                                           : nullptr;
+            if (destino)
+                *destino += r.importe.multiply(tc);
+        }
+        for (const auto &t : p.impuestosP->traslados) {
+            if (formato::codigoImpuesto(t.impuesto) != QLatin1String("002"))
+                continue;
+            if (t.tipoFactor == QLatin1String("Exento")) {
+                baseExento += t.base.multiply(tc);
+                continue;
+            }
+            const Decimal tasa = t.tasaOCuota.value_or(Decimal());
+            const Decimal importe = t.importe.value_or(Decimal()).multiply(tc);
+            if (tasa == tasa16) {
+                base16 += t.base.multiply(tc);
+                iva16 += importe;
+            } else if (tasa == tasa8) {
+                base8 += t.base.multiply(tc);
+                iva8 += importe;
+            } else if (tasa.isZero()) {
+                base0 += t.base.multiply(tc);
+                iva0 += importe;
+            }
+        }
+    }
+    const auto siHay = [](const Decimal &d) {
+        const Decimal r = d.round(2);
+        return r.sign() > 0 ? OptDecimal(r) : OptDecimal();
+    };
+    TotalesPagos20 t;
+    t.totalRetencionesIVA = siHay(retIva);
+    t.totalRetencionesISR = siHay(retIsr);
+    t.totalRetencionesIEPS = siHay(retIeps);
+    t.totalTrasladosBaseIVA16 = siHay(base16);
+    t.totalTrasladosImpuestoIVA16 = siHay(iva16);
+    t.totalTrasladosBaseIVA8 = siHay(base8);
+    t.totalTrasladosImpuestoIVA8 = siHay(iva8);
+    t.totalTrasladosBaseIVA0 = siHay(base0);
+    if (t.totalTrasladosBaseIVA0)
+        t.totalTrasladosImpuestoIVA0 = iva0.round(2);
+    t.totalTrasladosBaseIVAExento = siHay(baseExento);
+    t.montoTotalPagos = monto.round(2);
+    return t;
+}
+
+std::optional<QString> formatoEquivalencia(const QString &texto)
+{
+    static const QRegularExpression numero(QStringLiteral("^\\s*\\+?([0-9]*)(?:\\.([0-9]*))?\\s*$"));
+    const auto m = numero.match(texto);
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
+        return std::nullopt;
+    constexpr int kDecimales = 10;
+    QString fraccion = m.captured(2);
+    const bool sube = fraccion.size() > kDecimales && fraccion.at(kDecimales) >= u'5';
+    fraccion = fraccion.left(kDecimales).leftJustified(kDecimales, u'0');
+    QString digitos = m.captured(1) + fraccion;
+    if (sube) {
+        qsizetype i = digitos.size() - 1;
+        while (i >= 0 && digitos.at(i) == u'9')
+            digitos[i--] = u'0';
+        if (i < 0)
+            digitos.prepend(u'1');
+        else
+            digitos[i] = QChar(digitos.at(i).unicode() + 1);
+    }
+    QString entero = digitos.left(digitos.size() - kDecimales);
+    while (entero.size() > 1 && entero.startsWith(u'0'))
+        entero.remove(0, 1);
+    if (entero.isEmpty())
+        entero = QStringLiteral("0");
+    fraccion = digitos.right(kDecimales);
+    while (fraccion.size() > 6 && fraccion.endsWith(u'0'))
+        fraccion.chop(1);
+    if (entero == QLatin1String("0") && fraccion.count(u'0') == fraccion.size())
+        return std::nullopt;
+    return entero + QLatin1Char('.') + fraccion;
+}
+
+platform::Status ValidaPagos20(const Pagos20 &p)
+{
+    for (const auto &pago : p.pagos)
+        for (const auto &d : pago.doctos) {
+            const QString documento =
+                QStringLiteral("%1%2 (%3)")
+                    .arg(d.serie.value_or(QString()), d.folio.value_or(QString()), d.idDocumento)
+                    .trimmed();
+            const bool sinImpuestos = !d.impuestosDR || (d.impuestosDR->retenciones.isEmpty() &&
+                                                         d.impuestosDR->traslados.isEmpty());
+            if (d.objetoImpDR == QLatin1String("02") && sinImpuestos)
+                return platform::Error{
+                    platform::ErrorKind::Validation,
+                    QStringLiteral("cfdi.pagos20.impuestosdr"),
+                    QStringLiteral(
+                        "El documento relacionado %1 es objeto de impuesto (02) y no tiene impuestos: "
+                        "capture sus impuestos o cambie su objeto de impuesto")
+                        .arg(documento),
+                    {}};
+            if (d.monedaDR != pago.monedaP && !formatoEquivalencia(d.equivalenciaDR))
+                return platform::Error{
+                    platform::ErrorKind::Validation,
+                    QStringLiteral("cfdi.pagos20.equivalencia"),
+                    QStringLiteral("El documento relacionado %1 no tiene una equivalencia válida: \"%2\"")
+                        .arg(documento, d.equivalenciaDR),
+                    {}};
+        }
+    return {};
+}
+
 Element NodoPagos20(const Pagos20 &p)
 {
     Element e(QStringLiteral("pago20:Pagos"));
     e.attribute(QStringLiteral("Version"), p.version);
-    if (p.totales)
-        totales(e, *p.totales);
+    totales(e, p.totales ? *p.totales : calculaTotalesPagos20(p.pagos));
     for (const auto &x : p.pagos)
         pago(e, x);
     return e;

@@ -44,7 +44,7 @@ inline const QString kImporte = QStringLiteral("0");
 inline const QString kObjetoImp = QStringLiteral("01");
 } // namespace conceptoPago
 
-// Totals of the receipt ("0.00"); absent totals are not written.
+// Totals of the receipt, in pesos ("0.00"); an absent total is not written.
 struct TotalesPagos20 {
     OptDecimal totalRetencionesIVA;
     OptDecimal totalRetencionesISR;
@@ -86,13 +86,17 @@ struct DoctoRelacionado {
     OptText serie;
     OptText folio;
     QString monedaDR;
-    QString equivalenciaDR; // as written: "1", or the six-decimal rate
+    int decimalesDR = 2; // the decimals of MonedaDR in CAT_MONEDA
+    // The rate as stored, exact (up to ten decimals, which the schema allows and a Decimal cannot
+    // hold); written "1" when the document is in the payment's currency.
+    QString equivalenciaDR;
     QString numParcialidad;
-    Decimal impSaldoAnt; // "0.00", as the three amounts below
+    Decimal impSaldoAnt; // with the decimals of MonedaDR, as the three amounts below
     Decimal impPagado;
     Decimal impSaldoInsoluto;
     QString objetoImpDR;
-    std::optional<ImpuestosDR> impuestosDR; // written (even empty) for an object of tax "02"
+    // Required for an object of tax "02", which without taxes is refused before writing.
+    std::optional<ImpuestosDR> impuestosDR;
 };
 
 // Taxes of a payment ("0.000000").
@@ -118,8 +122,9 @@ struct Pago20 {
     QString fechaPago; // yyyy-MM-ddTHH:mm:ss
     QString formaDePagoP;
     QString monedaP;
-    OptText tipoCambioP; // as written: "1", or the six-decimal rate
-    Decimal monto;       // "0.00"
+    int decimalesP = 2;     // the decimals of MonedaP in CAT_MONEDA
+    OptDecimal tipoCambioP; // "1" for MXN, else six decimals
+    Decimal monto;          // with the decimals of MonedaP
     OptText numOperacion;
     OptText rfcEmisorCtaOrd;
     OptText nomBancoOrdExt;
@@ -137,9 +142,25 @@ struct Pago20 {
 
 struct Pagos20 {
     QString version = QStringLiteral("2.0");
+    // The receipt's stored totals; without them the totals are computed from the payments, as
+    // pago20:Totales is always written.
     std::optional<TotalesPagos20> totales;
     QList<Pago20> pagos;
 };
+
+// The totals of the payments in pesos: every payment's amount and its IVA, ISR and IEPS taxes
+// times its exchange rate, summed and rounded to two decimals; a total that comes to zero is
+// absent (the 0 % IVA amount goes with its base).
+TotalesPagos20 calculaTotalesPagos20(const QList<Pago20> &pagos);
+
+// The receipt's values that the schema cannot check or would take wrongly: a related document
+// of object of tax "02" without taxes, an equivalence that is no positive number of at most
+// ten decimals. Fails with a Validation error naming the related document.
+platform::Status ValidaPagos20(const Pagos20 &p);
+
+// EquivalenciaDR as written: at least six decimals and up to ten, rounded half away from zero
+// at the tenth; nothing when the text is no plain positive number.
+std::optional<QString> formatoEquivalencia(const QString &texto);
 
 // A payment receipt: the CFDI 4.0 body (with no concepts and no taxes of its own: its fixed
 // concept belongs to the writers) and its complement.
@@ -149,7 +170,8 @@ struct ComprobantePago20 {
     std::optional<Pagos20> pagos;
 };
 
-// The pago20:Pagos element; its prefix is declared on the document's root. Pure.
+// The pago20:Pagos element; its prefix is declared on the document's root. Pure; the receipt
+// is checked by ValidaPagos20 first.
 platform::xml::Element NodoPagos20(const Pagos20 &p);
 
 // The cfdi:Comprobante element of a payment receipt: the root declares pago20 with its schema

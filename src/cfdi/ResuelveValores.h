@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cfdi/Comprobante.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
 #include "platform/text/Decimal.h"
@@ -38,7 +39,8 @@ struct ValoresComprobante {
     QString regimenFiscalReceptor;
     QString usoCFDI;
 
-    // RFC "XAXX010101000" and name "PUBLICO EN GENERAL", both exactly as stored.
+    // RFC "XAXX010101000" and name "PUBLICO EN GENERAL" as a person reads them (see
+    // EsPublicoEnGeneral).
     bool publicoEnGeneral = false;
 
     bool esTrasladoOPago() const
@@ -50,6 +52,17 @@ struct ValoresComprobante {
 inline const QString kRfcPublicoGeneral = QStringLiteral("XAXX010101000");
 inline const QString kRfcExtranjero = QStringLiteral("XEXX010101000");
 inline const QString kNombrePublicoGeneral = QStringLiteral("PUBLICO EN GENERAL");
+
+// A receiver of the public in general, whose document is a global receipt: the generic RFC
+// (blanks around it and letter case aside) and the name "PUBLICO EN GENERAL" whatever its letter
+// case, accents and surrounding blanks ("Público en General" is one).
+bool EsPublicoEnGeneral(const QString &rfc, const QString &nombre);
+
+// The receiver node as both writers give it: RFC and name upper-cased and cleaned (the public in
+// general always named "PUBLICO EN GENERAL"); the generic RFCs take the place of issue as their
+// fiscal address and regime 616; residence and tax registry only for a foreign-trade document
+// that has both; use S01 for a global receipt.
+Receptor resuelveReceptor(const ValoresComprobante &v);
 
 // Settles the values from the document's header row (HONORARIOS). Fails on a database error
 // and when the currency found in CAT_MONEDA has no DECIMALES.

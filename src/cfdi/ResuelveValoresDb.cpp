@@ -1,6 +1,8 @@
 #include "cfdi/ResuelveValores.h"
 
 #include "cfdi/Formato40.h"
+#include "cfdi/LeeComprobante.h"
+#include "shell/TextoUtil.h"
 
 namespace cfdi {
 
@@ -31,6 +33,34 @@ Result<Decimal> decimal(const Row &r, const QString &columna)
 }
 
 } // namespace
+
+bool EsPublicoEnGeneral(const QString &rfc, const QString &nombre)
+{
+    return rfc.trimmed().toUpper() == kRfcPublicoGeneral &&
+           shell::PliegaTexto(nombre.simplified()) == shell::PliegaTexto(kNombrePublicoGeneral);
+}
+
+Receptor resuelveReceptor(const ValoresComprobante &v)
+{
+    const auto limpio = [](const QString &t) { return shell::LimpiaTexto(t).trimmed(); };
+    Receptor r;
+    r.rfc = shell::LimpiaTextoXML(v.rfc.toUpper()).trimmed();
+    const bool generico = r.rfc == kRfcPublicoGeneral || r.rfc == kRfcExtranjero;
+    r.nombre =
+        v.publicoEnGeneral ? kNombrePublicoGeneral : shell::LimpiaTextoXML(v.nombre.toUpper()).trimmed();
+    r.domicilioFiscalReceptor = generico ? v.lugarExpedicion.trimmed() : limpio(v.cp);
+    const QString residencia = limpio(v.residenciaFiscal);
+    const QString registro = limpio(v.numRegIdTrib);
+    const bool comercioExterior = v.complemento == complemento::kComercioExterior ||
+                                  v.complemento == complemento::kComercioExteriorLargo;
+    if (!v.publicoEnGeneral && comercioExterior && !residencia.isEmpty() && !registro.isEmpty()) {
+        r.residenciaFiscal = residencia;
+        r.numRegIdTrib = registro;
+    }
+    r.regimenFiscalReceptor = generico ? QStringLiteral("616") : v.regimenFiscalReceptor.trimmed();
+    r.usoCFDI = v.publicoEnGeneral ? QStringLiteral("S01") : limpio(v.usoCFDI);
+    return r;
+}
 
 Result<std::optional<QString>> claveCatalogo(Db &db, const QString &tabla, const QString &columna,
                                              const QString &valor)
@@ -149,7 +179,7 @@ Result<ValoresComprobante> ResuelveValoresComprobante(Db &db, const Row &h)
     v.residenciaFiscal = h.text(QStringLiteral("RESIDENCIAFISCAL"));
     v.regimenFiscalReceptor = h.text(QStringLiteral("RegimenFiscalReceptor"));
     v.usoCFDI = h.text(QStringLiteral("USOCFDI"));
-    v.publicoEnGeneral = v.rfc == kRfcPublicoGeneral && v.nombre == kNombrePublicoGeneral;
+    v.publicoEnGeneral = EsPublicoEnGeneral(v.rfc, v.nombre);
     return v;
 }
 

@@ -355,7 +355,7 @@ Element NodoComprobante40(const Comprobante &c)
         raiz.attribute(QStringLiteral("Descuento"), c.descuento->format(c.mascaraImporte));
     raiz.attribute(QStringLiteral("Moneda"), c.moneda);
     if (c.tipoCambio)
-        raiz.attribute(QStringLiteral("TipoCambio"), c.tipoCambio->format(c.mascaraImporte));
+        raiz.attribute(QStringLiteral("TipoCambio"), formato::tipoCambio(*c.tipoCambio));
     raiz.attribute(QStringLiteral("Total"), c.total.format(c.mascaraImporte));
     raiz.attribute(QStringLiteral("TipoDeComprobante"), c.tipoDeComprobante);
     raiz.attribute(QStringLiteral("Exportacion"), c.exportacion);

@@ -49,8 +49,9 @@ struct OpcionesXml {
 // be read (see leeComprobante40), has no stored original string yet, when the values read now
 // would give another original string than the one stored and sealed (the file would not verify),
 // when the series would make a file name outside the output folder, when the target file holds
-// another document (two series that share a folder meeting on one name), and when the file
-// cannot be written.
+// another document (two series that share a folder meeting on one name), when the tax
+// authority's schema refuses the document (the message names the element and attribute), and
+// when the file cannot be written.
 //
 // Stamping the file is up to the caller.
 platform::Result<std::optional<QString>> GeneraXML40(platform::db::Db &db, const QString &serie, int folio,

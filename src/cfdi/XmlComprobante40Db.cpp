@@ -1,6 +1,7 @@
 #include "cfdi/XmlComprobante40.h"
 
 #include "cfdi/CadenaOriginal40.h"
+#include "cfdi/EsquemaSat.h"
 #include "cfdi/LeeComprobante.h"
 #include "platform/pki/Certificate.h"
 #include "shell/ValidaVigenciaCertificado.h"
@@ -119,6 +120,8 @@ Result<Ruta> GeneraXML40(Db &db, const QString &serie, int folio, const QString 
     auto contenido = GeneraXML40(c);
     if (!contenido)
         return contenido.error();
+    if (auto valido = ValidaEsquemaSat(*contenido); !valido)
+        return valido.error();
     QSaveFile archivo(destino);
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(*contenido) != contenido->size() ||
         !archivo.commit())

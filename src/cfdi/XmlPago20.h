@@ -18,7 +18,8 @@ namespace cfdi {
 
 // The final file of a stamped payment receipt: the receipt as NodoComprobantePago20 writes it,
 // the stamp after pago20:Pagos inside cfdi:Complemento, the customer addenda after it; laid out
-// as tidied files are (pago20 keeps its declaration on the root). Pure.
+// as tidied files are (pago20 keeps its declaration on the root). Pure. Fails, with the error of
+// ValidaPagos20, on a receipt that its schema would take wrongly.
 platform::Result<QByteArray> GeneraXMLTimbrado40Pagos20(const ComprobantePago20 &p,
                                                         const std::optional<platform::xml::Element> &timbre,
                                                         const std::optional<platform::xml::Element> &addenda);

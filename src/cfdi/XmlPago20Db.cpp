@@ -1,5 +1,6 @@
 #include "cfdi/XmlPago20.h"
 
+#include "cfdi/EsquemaSat.h"
 #include "cfdi/TimbradoComun.h"
 
 namespace cfdi {
@@ -65,6 +66,14 @@ Result<std::optional<ArchivoTimbrado>> GeneraXMLTimbrado40Pagos20(Db &db, const 
         GeneraXMLTimbrado40Pagos20(p, *tfd, addenda ? *addenda : std::optional<platform::xml::Element>());
     if (!contenido)
         return contenido.error();
+    // Customer addenda follow no schema the program holds: the fiscal document is checked
+    // without them.
+    const bool conAddenda = addenda && addenda->has_value();
+    const auto fiscal = conAddenda ? GeneraXMLTimbrado40Pagos20(p, *tfd, std::nullopt) : contenido;
+    if (!fiscal)
+        return fiscal.error();
+    if (auto valido = ValidaEsquemaSat(*fiscal); !valido)
+        return valido.error();
     if (auto ok = timbrado::escribe(*destino, *contenido, serie, folio, ruta.trimmed().isEmpty()); !ok)
         return ok.error();
     return Salida(salida);

@@ -1,6 +1,7 @@
 #include "cfdi/XmlTimbrado40.h"
 
 #include "cfdi/CadenaOriginal40.h"
+#include "cfdi/EsquemaSat.h"
 #include "cfdi/LeeComprobante.h"
 #include "cfdi/TimbradoComun.h"
 
@@ -64,6 +65,14 @@ Result<std::optional<ArchivoTimbrado>> GeneraXMLTimbrado40(Db &db, const QString
         GeneraXMLTimbrado40(c, *tfd, addenda ? *addenda : std::optional<platform::xml::Element>());
     if (!contenido)
         return contenido.error();
+    // Customer addenda follow no schema the program holds: the fiscal document is checked
+    // without them.
+    const bool conAddenda = addenda && addenda->has_value();
+    const auto fiscal = conAddenda ? GeneraXMLTimbrado40(c, *tfd, std::nullopt) : contenido;
+    if (!fiscal)
+        return fiscal.error();
+    if (auto valido = ValidaEsquemaSat(*fiscal); !valido)
+        return valido.error();
     if (auto ok = timbrado::escribe(*destino, *contenido, serie, folio, ruta.trimmed().isEmpty()); !ok)
         return ok.error();
     return Salida(salida);

@@ -202,7 +202,7 @@ bool GuardaTimbreAteb(EntornoPac &e, const QString &timbre, const SolicitudTimbr
         }
         texto = recuperado;
     }
-    const bool guardado = GuardaTimbre(e, s.serie, s.folio, texto, LeeTimbre(texto), true);
+    const bool guardado = GuardaTimbre(e, s.serie, s.folio, s.ruta, texto, LeeTimbre(texto), true);
     if (guardado)
         e.estado.MensajeErrorPAC.clear();
     return guardado;

@@ -152,7 +152,7 @@ bool GuardaTimbreDfacture(EntornoPac &e, const SoapAnswer &respuesta, const Soli
         valores = LeeTimbre(timbreDelDocumento(QString::fromUtf8(documento)));
     }
     const QString timbrado = valores ? ArmaTimbre(*valores) : QString();
-    const bool guardado = GuardaTimbre(e, s.serie, s.folio, timbrado, valores, false);
+    const bool guardado = GuardaTimbre(e, s.serie, s.folio, s.ruta, timbrado, valores, false);
     if (guardado)
         e.estado.MensajeErrorPAC.clear();
     return guardado;

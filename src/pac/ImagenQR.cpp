@@ -2,6 +2,9 @@
 
 #include "pac/TimbreFiscal.h"
 #include "platform/qr/Qr.h"
+#include "platform/xml/XmlWriter.h"
+
+#include <QFile>
 
 namespace pac {
 
@@ -9,13 +12,32 @@ QString ArmaTextoVerificacion(const QString &pagina, const QString &uuid, const 
                               const QString &rfcReceptor, const platform::Decimal &total,
                               const QString &sello)
 {
-    return pagina + QStringLiteral("?id=") + uuid + QStringLiteral("&re=") + rfcEmisor +
-           QStringLiteral("&rr=") + rfcReceptor + QStringLiteral("&tt=") +
+    const auto rfc = [](QString r) { return r.replace(QLatin1Char('&'), QStringLiteral("&amp;")); };
+    return pagina + QStringLiteral("?id=") + uuid + QStringLiteral("&re=") + rfc(rfcEmisor) +
+           QStringLiteral("&rr=") + rfc(rfcReceptor) + QStringLiteral("&tt=") +
            total.format(QStringLiteral("#################0.00####")) + QStringLiteral("&fe=") +
            sello.right(8);
 }
 
-std::optional<QString> TextoVerificacion(EntornoPac &e, const QString &serie, int folio)
+std::optional<ValoresDocumento> LeeValoresDocumento(const QString &archivo)
+{
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto raiz = platform::xml::parseDocument(f.readAll());
+    if (!raiz || raiz->name != QLatin1String("cfdi:Comprobante"))
+        return std::nullopt;
+    const auto emisor = raiz->childrenNamed(QStringLiteral("cfdi:Emisor"));
+    const auto receptor = raiz->childrenNamed(QStringLiteral("cfdi:Receptor"));
+    const auto total = platform::Decimal::parse(raiz->attributeValue(QStringLiteral("Total")));
+    if (emisor.empty() || receptor.empty() || !total)
+        return std::nullopt;
+    return ValoresDocumento{emisor.front()->attributeValue(QStringLiteral("Rfc")),
+                            receptor.front()->attributeValue(QStringLiteral("Rfc")), *total};
+}
+
+std::optional<QString> TextoVerificacion(EntornoPac &e, const QString &serie, int folio,
+                                         const QString &documento)
 {
     const auto tabla = TablaEncabezadoSerie(e.db, serie);
     if (!tabla || tabla->isEmpty())
@@ -23,9 +45,12 @@ std::optional<QString> TextoVerificacion(EntornoPac &e, const QString &serie, in
     const auto datos = LeeDatosVerificacion(e.db, *tabla, serie, folio);
     if (!datos || !datos->has_value() || !EsUUID((*datos)->uuid))
         return std::nullopt;
+    const auto valores = LeeValoresDocumento(documento);
+    if (!valores)
+        return std::nullopt;
     const auto &d = **datos;
-    return ArmaTextoVerificacion(e.config.paginaVerificacion, d.uuid, d.rfcEmisor, d.rfcReceptor, d.total,
-                                 d.sello);
+    return ArmaTextoVerificacion(e.config.paginaVerificacion, d.uuid, valores->rfcEmisor,
+                                 valores->rfcReceptor, valores->total, d.sello);
 }
 
 bool GeneraImagenQR(EntornoPac &e, const QString &texto, const QString &serie, int folio)

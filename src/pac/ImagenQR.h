@@ -13,14 +13,27 @@ namespace pac {
 
 // The verification text of a stamped document: the verification page, then "?id=" UUID,
 // "&re=" issuer RFC, "&rr=" receiver RFC, "&tt=" total with the mask "#################0.00####"
-// and "&fe=" the last 8 characters of the seal. No value is escaped.
+// and "&fe=" the last 8 characters of the seal. An "&" inside an RFC is written "&amp;", as the
+// tax authority's published expression has it; nothing else is escaped.
 QString ArmaTextoVerificacion(const QString &pagina, const QString &uuid, const QString &rfcEmisor,
                               const QString &rfcReceptor, const platform::Decimal &total,
                               const QString &sello);
 
-// The verification text of the document stored under the series and folio; nothing when the
-// document (its header row with the electronic record) is not found or its UUID is not one.
-std::optional<QString> TextoVerificacion(EntornoPac &e, const QString &serie, int folio);
+// The issuer's and receiver's RFC and the total as the document file carries them.
+struct ValoresDocumento {
+    QString rfcEmisor;
+    QString rfcReceptor;
+    platform::Decimal total;
+};
+// Nothing when the file cannot be read, is not a CFDI or lacks one of the three.
+std::optional<ValoresDocumento> LeeValoresDocumento(const QString &archivo);
+
+// The verification text of the document stored under the series and folio: UUID and seal as
+// stored with its stamp, RFCs and total as the stamped file `documento` carries them (the values
+// the stamp covers, whatever the rows say now). Nothing when the document (its header row with
+// the electronic record) is not found, its UUID is not one, or the file cannot be read.
+std::optional<QString> TextoVerificacion(EntornoPac &e, const QString &serie, int folio,
+                                         const QString &documento);
 
 // Encodes the text as a QR image and stores it in DATOSELECTRONICA.IMGCBBPAC of the document.
 // False with "Encode Error" when the text cannot be encoded, "save file  Error" when the image

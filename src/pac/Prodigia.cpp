@@ -329,7 +329,7 @@ bool TimbraProdigia(EntornoPac &e, const ConfiguracionProdigia &c, const Solicit
     if (!valores || !EsUUID(valores->UUID.trimmed()))
         return falloInesperado(e, QStringLiteral("El timbre fiscal del comprobante no es válido"));
 
-    const bool resultado = GuardaTimbre(e, s.serie, s.folio, ArmaTimbre(*valores), valores, false);
+    const bool resultado = GuardaTimbre(e, s.serie, s.folio, s.ruta, ArmaTimbre(*valores), valores, false);
     if (!e.estado.TimbradoExitoso)
         return falloInesperado(e, e.estado.MensajeErrorPAC);
     if (resultado)

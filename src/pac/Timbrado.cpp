@@ -1,10 +1,12 @@
 #include "pac/Timbrado.h"
 
+#include "cfdi/EsquemaSat.h"
 #include "pac/ActualizaPacs.h"
 #include "pac/Ateb.h"
 #include "pac/Dfacture.h"
 #include "pac/Prodigia.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcPac)
@@ -28,6 +30,16 @@ QString textoIntento(const EntornoPac &e)
 }
 
 } // namespace
+
+platform::Status ValidaArchivoPrevio(const QString &ruta)
+{
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return platform::Error{platform::ErrorKind::Io, QStringLiteral("pac.previo"),
+                               QStringLiteral("No se pudo leer el archivo %1").arg(ruta),
+                               archivo.errorString()};
+    return cfdi::ValidaEsquemaSat(archivo.readAll());
+}
 
 OrdenPacs CargaOrdenPacs(platform::db::Db &db)
 {
@@ -62,6 +74,16 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
 bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
                      const ClientesTimbrado &clientes)
 {
+    // A file the tax authority's schema refuses would be refused by every PAC: no request goes
+    // out, and the operator learns which element and attribute to mend.
+    if (const auto valido = ValidaArchivoPrevio(ruta); !valido) {
+        e.estado.EstatusHttpPAC.clear();
+        e.estado.TimbradoExitoso = false;
+        e.estado.MensajeErrorPAC = valido.error().message;
+        GuardaIntentoTimbrado(e.db, serie, folio, QString(), valido.error().message).ok();
+        return false;
+    }
+
     // A stale list is refreshed first; a refresh that fails leaves the stored tables in force.
     const auto ahora = e.db.now();
     const auto vencida = ahora ? ListaPacsVencida(e.db, *ahora) : platform::Result<bool>(true);

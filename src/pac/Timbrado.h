@@ -36,7 +36,13 @@ struct ClientesTimbrado {
 // The program's clients. A PAC without a client fails its attempt as an unreachable one would.
 ClientesTimbrado ClientesPrograma();
 
-// The one stamping entry. Refreshes the PAC list and endpoints first when the list is stale,
+// The pre-stamp file checked against the tax authority's schemas; the error names the element
+// and attribute at fault.
+platform::Status ValidaArchivoPrevio(const QString &ruta);
+
+// The one stamping entry. Refuses a pre-stamp file that the tax authority's schemas refuse
+// before any PAC is called (its message in `MensajeErrorPAC` and the document's DATOS_RESPONSE
+// row, with no PAC). Refreshes the PAC list and endpoints first when the list is stale,
 // then offers the pre-stamp file to the PACs of the order list, at most four attempts, going
 // round the list; a PAC that answered (HTTP 200) ends the attempts, as does a stored stamp.
 // Each attempt records its PAC and error text (apostrophes as double quotes) in the document's

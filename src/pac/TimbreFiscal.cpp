@@ -77,8 +77,8 @@ QString TextoFallaQR()
     return QStringLiteral("El timbre se guardó pero no se pudo inicializar el generador del código QR");
 }
 
-bool GuardaTimbre(EntornoPac &e, const QString &serie, int folio, const QString &timbrado,
-                  const std::optional<ValoresTimbre> &valores, bool avisaPrueba)
+bool GuardaTimbre(EntornoPac &e, const QString &serie, int folio, const QString &documento,
+                  const QString &timbrado, const std::optional<ValoresTimbre> &valores, bool avisaPrueba)
 {
     e.estado.TimbradoExitoso = false;
     // Every value is needed, and the UUID also names rows and files later, so it must be one. A
@@ -98,7 +98,7 @@ bool GuardaTimbre(EntornoPac &e, const QString &serie, int folio, const QString 
         e.estado.MensajeErrorPAC = QStringLiteral("Error al obtener los datos del timbre");
         return false;
     }
-    const auto texto = TextoVerificacion(e, serie, folio);
+    const auto texto = TextoVerificacion(e, serie, folio, documento);
     if (!texto)
         return false;
     const bool qr = GeneraImagenQR(e, *texto, serie, folio);

@@ -42,8 +42,9 @@ QString ArmaTimbre(const ValoresTimbre &v);
 // only stored when its values were read and its UUID is a UUID; `TimbradoExitoso` says whether
 // it was. False with "Error al obtener los datos del timbre" when it was not, or with the QR
 // failure text when the image could not be made.
-bool GuardaTimbre(EntornoPac &e, const QString &serie, int folio, const QString &timbrado,
-                  const std::optional<ValoresTimbre> &valores, bool avisaPrueba);
+// `documento` is the file that was stamped; the QR takes its RFCs and total from it.
+bool GuardaTimbre(EntornoPac &e, const QString &serie, int folio, const QString &documento,
+                  const QString &timbrado, const std::optional<ValoresTimbre> &valores, bool avisaPrueba);
 
 // Warns the operator (title "Alerta De Timbrado") when the stamp's Leyenda is "Timbre de
 // prueba"; a text that is not a stamp says nothing.

@@ -1,6 +1,7 @@
 #include "printing/ConsultaImpresion.h"
 
 #include "platform/db/Db.h"
+#include "shell/TextoUtil.h"
 #include "shell/Timbre.h"
 
 #include <QSet>
@@ -138,13 +139,7 @@ Consulta ConsultaImpresion33(platform::db::Db &db, const QString &serie, int fol
 
 QString TextoSinAcentos(const QString &texto)
 {
-    const QString d = texto.normalized(QString::NormalizationForm_D);
-    QString out;
-    out.reserve(d.size());
-    for (const QChar c : d)
-        if (c.category() != QChar::Mark_NonSpacing)
-            out.append(c);
-    out = out.toCaseFolded();
+    QString out = shell::PliegaTexto(texto);
     while (!out.isEmpty() && out.back() == QLatin1Char(' '))
         out.chop(1);
     return out;

@@ -119,6 +119,9 @@ void ActualizaTablas40(Entorno &e)
         QList<Agregada> columnas;
     };
     const ColumnType v20 = tipo::varchar(20);
+    // The equivalence of a related document takes the ten decimals its schema allows; six moved
+    // the bases declared with it.
+    const ColumnType equivalencia = tipo::decimal(28, 10);
     const QList<Fila> filas = {
         {"VARSIS", "Denominacion", {{"Denominacion", tipo::varchar(300)}}},
         {"VARSIS", "FacAtrAdquirente", {{"FacAtrAdquirente", tipo::varchar(10)}}},
@@ -141,12 +144,12 @@ void ActualizaTablas40(Entorno &e)
         {"PAGOS_DETDR",
          "EQUIVALENCIA_DR",
          {{"CONTROL_RP", tipo::entero()},
-          {"EQUIVALENCIA_DR", tipo::decimal(18, 6)},
+          {"EQUIVALENCIA_DR", equivalencia},
           {"OBJETO_IMP_DR", tipo::varchar(10)}}},
         {"TEMP_PAGOS_DETDR",
          "EQUIVALENCIA_DR",
          {{"CONTROL_RP", tipo::entero()},
-          {"EQUIVALENCIA_DR", tipo::decimal(18, 6)},
+          {"EQUIVALENCIA_DR", equivalencia},
           {"OBJETO_IMP_DR", tipo::varchar(10)}}},
         // A line's staged rows carry the key of the capture they belong to, so that captures under
         // one login on two workstations never meet; a staged tax keeps its catalog code.
@@ -171,6 +174,15 @@ void ActualizaTablas40(Entorno &e)
     if (p.columna(QStringLiteral("CLAFIEL"), QStringLiteral("CERTIFICADO"), &c) == Sonda::Existe &&
         c.type.type == SqlType::VarChar && c.type.length < 150)
         p.cambiaTipo(QStringLiteral("CLAFIEL"), QStringLiteral("CERTIFICADO"), tipo::varchar(150));
+    // A document's exchange rate takes six decimals; money kept four.
+    for (const char *tabla : {"HONORARIOS", "PAGOS"})
+        if (p.columna(q(tabla), QStringLiteral("TIPOCAMBIO"), &c) == Sonda::Existe &&
+            c.type.type == SqlType::Money)
+            p.cambiaTipo(q(tabla), QStringLiteral("TIPOCAMBIO"), tipo::decimal(19, 6));
+    for (const char *tabla : {"PAGOS_DETDR", "TEMP_PAGOS_DETDR"})
+        if (p.columna(q(tabla), QStringLiteral("EQUIVALENCIA_DR"), &c) == Sonda::Existe &&
+            c.type.type == SqlType::Decimal && c.type.scale < 10)
+            p.cambiaTipo(q(tabla), QStringLiteral("EQUIVALENCIA_DR"), equivalencia);
     p.limpia();
 }
 

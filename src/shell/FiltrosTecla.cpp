@@ -28,6 +28,12 @@ const QString &alfanumericos()
     return s;
 }
 
+const QString &letrasDigitos()
+{
+    static const QString s = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    return s;
+}
+
 const QString &dominio()
 {
     static const QString s =
@@ -76,6 +82,12 @@ int CaracteresValidos(int tecla)
 int SoloAlfanumericos(int tecla)
 {
     return filtra(tecla, alfanumericos(), Qt::CaseInsensitive);
+}
+
+int SoloLetrasDigitos(int tecla)
+{
+    // Exact comparison: case-insensitive matching would let the long s (ſ) through as s.
+    return filtra(tecla, letrasDigitos(), Qt::CaseSensitive);
 }
 
 int SoloDominio(int tecla)

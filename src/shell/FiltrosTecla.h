@@ -14,6 +14,9 @@ int SoloDigitos(int tecla);
 int CaracteresValidos(int tecla);
 // RFC fields: digits, letters with Ñ, and &, in either case.
 int SoloAlfanumericos(int tecla);
+// Property-account numbers: digits and the letters A to Z in either case, as the tax authority's
+// pattern for them; no Ñ, no accent, no blank, no hyphen.
+int SoloLetrasDigitos(int tecla);
 // Mail server and web address fields: digits, letters with ñ and Ñ, "-", "." and "/", compared
 // exactly; a kept Ñ becomes N.
 int SoloDominio(int tecla);

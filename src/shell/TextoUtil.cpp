@@ -21,7 +21,7 @@ constexpr Sustitucion kSustituciones[] = {
     {u'\u00C8', u"\u00C8", true}, {u'\u00CC', u"\u00CC", true},
     {u'\u00D2', u"\u00D2", true}, {u'\u00D9', u"\u00D9", true},
     {u'\u00AA', u"a", true},      {u'\u00BA', u"o", true},
-    {u'\u00B4', u"''", true},     {u'\u2019', u"''", true},
+    {u'\u00B4', u"'", true},      {u'\u2019', u"'", true},
     {u'\u201C', u"\"", true},     {u'\u2013', u"-", false},
 };
 
@@ -93,6 +93,17 @@ QString SoloNumerosComas(const QString &texto)
             out.append(c);
     }
     return out.isEmpty() ? texto : out;
+}
+
+QString PliegaTexto(const QString &texto)
+{
+    const QString d = texto.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(d.size());
+    for (const QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out.append(c);
+    return out.toCaseFolded();
 }
 
 QString DuplicaComillas(const QString &texto)

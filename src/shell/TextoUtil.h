@@ -7,7 +7,7 @@ namespace shell {
 // Cleans a name, address, description or postal code before it reaches an original string or
 // an XML: trims blanks at both ends, removes control characters (CR, LF, tab, vertical tab,
 // backspace), the grave accent and ø/Ø; upper-cases ñ and the vowels with a grave accent;
-// turns ª and º into a and o, the acute accent and ’ into two apostrophes, “ into a plain
+// turns ª and º into a and o, the acute accent and ’ into one apostrophe, “ into a plain
 // double quote and the en dash into a hyphen; then collapses runs of blanks into one.
 QString LimpiaTexto(const QString &texto);
 
@@ -16,6 +16,10 @@ QString LimpiaTextoXML(const QString &texto);
 
 // The digits and commas of the text, in order; the text itself when it holds none.
 QString SoloNumerosComas(const QString &texto);
+
+// The text with its accents and diaereses taken off (Ñ becomes N) and its letter case folded, for
+// comparing names as a person reads them.
+QString PliegaTexto(const QString &texto);
 
 // Every apostrophe doubled. Only for places that need the doubled text itself; SQL values are
 // always bound parameters.

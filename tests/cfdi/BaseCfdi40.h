@@ -173,7 +173,13 @@ private:
         const auto s = [](const char *t) { return QVariant(QString::fromUtf8(t)); };
         filas("CAT_FORMAPAGO", "C_FORMAPAGO", {{s("01")}, {s("03")}, {s("99")}});
         filas("CAT_MONEDA", "C_MONEDA,DECIMALES",
-              {{s("MXN"), 2}, {s("USD"), 2}, {s("XXX"), 0}, {s("JPY"), 0}, {s("CLF"), 4}, {s("BTC"), 6}});
+              {{s("MXN"), 2},
+               {s("USD"), 2},
+               {s("XXX"), 0},
+               {s("JPY"), 0},
+               {s("KWD"), 3},
+               {s("CLF"), 4},
+               {s("BTC"), 6}});
         filas("CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", {{s("I")}, {s("E")}, {s("T")}, {s("P")}});
         filas("CAT_METODOPAGO", "C_METODOPAGO", {{s("PUE")}, {s("PPD")}});
         filas("CAT_REGIMENFISCAL", "C_REGIMENFISCAL", {{s("601")}, {s("612")}, {s("616")}, {s("621")}});

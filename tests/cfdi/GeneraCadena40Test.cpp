@@ -257,16 +257,20 @@ TEST_P(Resolucion, settlesTheHeaderCodesAgainstTheCatalogs)
          {{QStringLiteral("RFC"), t("XAXX010101000")}, {QStringLiteral("NOMBRE"), t("PUBLICO EN GENERAL")}},
          publico,
          "sí"},
-        {"other letter case",
-         {{QStringLiteral("RFC"), t("XAXX010101000")}, {QStringLiteral("NOMBRE"), t("Publico en General")}},
+        {"other letter case and an accent",
+         {{QStringLiteral("RFC"), t("XAXX010101000")}, {QStringLiteral("NOMBRE"), t("Público en General")}},
          publico,
-         "no"},
+         "sí"},
         {"trailing blank",
          {{QStringLiteral("RFC"), t("XAXX010101000")}, {QStringLiteral("NOMBRE"), t("PUBLICO EN GENERAL ")}},
          publico,
-         "no"},
+         "sí"},
         {"lower-case RFC",
          {{QStringLiteral("RFC"), t("xaxx010101000")}, {QStringLiteral("NOMBRE"), t("PUBLICO EN GENERAL")}},
+         publico,
+         "sí"},
+        {"another name",
+         {{QStringLiteral("RFC"), t("XAXX010101000")}, {QStringLiteral("NOMBRE"), t("PUBLICO GENERAL")}},
          publico,
          "no"},
         {"foreign generic RFC",
@@ -439,16 +443,16 @@ std::vector<CasoCadena> casosCadena()
          },
          {"|30001000000500003416|0.00|MXN|0.00|T|01|06600|"},
          {"|03|", "CONTADO", "|PUE|", "|5.00|", "|160.00|"}},
-        {"foreign currency: the rate through the amount mask",
+        {"foreign currency: the rate with six decimals",
          [](F &f, int n) { f.documentoSencillo(n, kDolares); },
-         {"|1000.00|USD|17.12|1160.00|I|"},
+         {"|1000.00|USD|17.123400|1160.00|I|"},
          {}},
         {"MXN and XXX carry no rate",
          [](F &f, int n) {
              f.documentoSencillo(n, {{QStringLiteral("TIPOCAMBIO"), dec("17")}});
          },
          {"|1000.00|MXN|1160.00|"},
-         {"|17.00|"}},
+         {"|17.00|", "|17.000000|"}},
         {"a discount of 12.5",
          [](F &f, int n) {
              f.documentoSencillo(n, {{QStringLiteral("DESCUENTO"), dec("12.5")}});
@@ -484,15 +488,15 @@ std::vector<CasoCadena> casosCadena()
           "000000|"
           "300.00|002|Tasa|0.160000|48.00|160.00||"},
          {"|001|", "3807", "|123|", "Servicio"}},
-        {"general public in other letter case: no global node, the captured use",
+        {"general public in other letter case: the global node, the name as the tax authority writes it",
          [](F &f, int n) {
              QVariantMap h = kPublico;
-             h.insert(QStringLiteral("NOMBRE"), t("Publico en General"));
+             h.insert(QStringLiteral("NOMBRE"), t("Público en General"));
              f.documentoSencillo(n, h);
              global(f, n, "05");
          },
-         {"|601|XAXX010101000|PUBLICO EN GENERAL|06600|616|G03|"},
-         {"|13|2024|"}},
+         {"|06600|05|13|2024|", "|621|XAXX010101000|PUBLICO EN GENERAL|06600|616|S01|"},
+         {"|G03|", "Público"}},
         {"related documents: types in order, UUIDs in order",
          [](F &f, int n) {
              f.documentoSencillo(n, {{QStringLiteral("COMP_RELACIONADOS"), 1}});
@@ -545,10 +549,10 @@ std::vector<CasoCadena> casosCadena()
              aduana(f, n, 2, "21  47  3807  8003832");
              f.ejecuta(QStringLiteral("INSERT INTO CAT_IMPUESTO (C_IMPUESTO) VALUES ('2')"));
          },
-         {"|Renta del local 5|1000.000000|1000.000000|01|80131500|O'HARA''S|",
+         {"|Renta del local 5|1000.000000|1000.000000|01|80131500|O'HARA'S|",
           "|l'été de "
           "Ana|1000.000000|1000.000000|0.010000|02|1000.000000|002|Exento|1000.000000|001|Tasa|0.100000|"
-          "100.000000|21 47 3807 8003832|001|100.00|0.00|1000.00|002|Exento|160.00||"},
+          "100.000000|21 47 3807 8003832|001|100.00|0.00|1000.00|002|Exento||"},
          {"|160.000000|"}},
         {"summary: groups by tax, factor and rate; the header's totals",
          [](F &f, int n) {

@@ -2,7 +2,10 @@
 // string and its seal, to a file that sat-check accepts.
 
 #include "BaseCfdi40.h"
+#include "TimbradoPrueba.h"
 #include "cfdi/CadenaOriginal40.h"
+#include "cfdi/EsquemaSat.h"
+#include "cfdi/LeeComprobante.h"
 #include "cfdi/Sello.h"
 #include "cfdi/XmlComprobante40.h"
 
@@ -43,6 +46,12 @@ public:
                    QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"),
                    {folio})
             .toString();
+    }
+    // The written file checked as the tax authority checks it, against the string stored and sealed.
+    void esperaSatCheck(const QString &archivo, int folio)
+    {
+        const auto r = pruebacfdi::satCheck(archivo, cadenaGuardada(folio));
+        EXPECT_TRUE(r.ok) << r.salida.toStdString();
     }
     QString ruta(const QString &nombre) const { return carpeta.path() + QLatin1Char('/') + nombre; }
     static QByteArray lee(const QString &ruta)
@@ -122,7 +131,7 @@ std::vector<Documento> documentos()
                      f.fila("COMP_RELACIONADOS",
                             {{QStringLiteral("TIPORELACION"), t(tipo)}, {QStringLiteral("UUID"), t(u)}}, n);
          },
-         {"TipoCambio=\"17.12\""}},
+         {"TipoCambio=\"17.123400\""}},
         {"transfer with local taxes",
          [](F &f, int n) {
              f.documentoSencillo(n, {{QStringLiteral("TIPODECOMPROBANTE"), t("T")},
@@ -338,6 +347,180 @@ TEST_P(GeneraXml, everyKindOfDocumentPassesTheTaxAuthoritysChecks)
         const auto r = pruebacfdi::satCheck(*archivo, cadenaGuardada(folio));
         EXPECT_TRUE(r.ok) << r.salida.toStdString();
         EXPECT_TRUE(r.salida.contains(QStringLiteral("seal: ok"))) << r.salida.toStdString();
+    }
+}
+
+TEST_P(GeneraXml, theExchangeRateKeepsSixDecimalsWhateverTheCurrency)
+{
+    struct Caso {
+        const char *moneda;
+        const char *tasa;
+        const char *escrito;
+        const char *subTotal;
+    };
+    const Caso casos[] = {
+        {"USD", "17.5", "17.500000", "1000.00"},     {"USD", "18.4567", "18.456700", "1000.00"},
+        {"USD", "20.12345", "20.123450", "1000.00"}, {"USD", "18.123456", "18.123456", "1000.00"},
+        {"JPY", "0.0456", "0.045600", "1000"},       {"JPY", "0.1", "0.100000", "1000"},
+        {"KWD", "61.123", "61.123000", "1000.000"},  {"KWD", "0.05", "0.050000", "1000.000"},
+    };
+    int folio = 600;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.moneda) + " " + c.tasa);
+        documentoSencillo(
+            ++folio, {{QStringLiteral("MONEDA"), t(c.moneda)}, {QStringLiteral("TIPOCAMBIO"), dec(c.tasa)}});
+        const auto archivo = genera(folio);
+        ASSERT_TRUE(archivo.has_value());
+        const auto raiz = pruebacfdi::raizDe(lee(*archivo));
+        EXPECT_EQ(raiz.attributeValue(QStringLiteral("TipoCambio")), t(c.escrito));
+        EXPECT_EQ(raiz.attributeValue(QStringLiteral("SubTotal")), t(c.subTotal));
+        EXPECT_TRUE(cadenaGuardada(folio).contains(t("|%1|%2|").arg(t(c.moneda), t(c.escrito))))
+            << cadenaGuardada(folio).toStdString();
+        esperaSatCheck(*archivo, folio);
+    }
+}
+
+TEST_P(GeneraXml, exemptOnlyTransfersCarryNoTransferredTotal)
+{
+    struct Caso {
+        const char *por;
+        QVariant importeExento;
+        QVariant totalTrasladados;
+        const char *otraTasa; // a second line's IVA rate; nullptr: none
+        const char *total;    // TotalImpuestosTrasladados; nullptr: not written
+        int traslados;        // cfdi:Traslado of the summary
+    };
+    const Caso casos[] = {
+        {"exempt only, amount 0", 0, 0, nullptr, nullptr, 1},
+        {"exempt only, amount NULL", QVariant(), QVariant(), nullptr, nullptr, 1},
+        {"exempt only, a stray header total", 0, dec("160"), nullptr, nullptr, 1},
+        {"exempt and 0 %", 0, 0, "0", "0.00", 2},
+        {"exempt and 16 %", QVariant(), dec("160"), "0.16", "160.00", 2},
+    };
+    int folio = 620;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        const bool dos = c.otraTasa != nullptr;
+        encabezado(++folio, {{QStringLiteral("SUBTOTAL"), dec(dos ? "2000" : "1000")},
+                             {QStringLiteral("TOTAL"), dec(!dos                            ? "1000"
+                                                           : QByteArray(c.otraTasa) == "0" ? "2000"
+                                                                                           : "2160")},
+                             {QStringLiteral("TOTALIMPUESTOSTRASLADADOS"), c.totalTrasladados}});
+        linea(folio, 1, {{QStringLiteral("DESCRIPCION"), t("Renta de casa habitación")}});
+        impuesto(folio, 1, "Traslado", "002", "Exento", dec("1000"), QVariant(), c.importeExento);
+        if (dos) {
+            linea(folio, 2);
+            const QByteArray tasa(c.otraTasa);
+            impuesto(folio, 2, "Traslado", "002", "Tasa", dec("1000"), dec(c.otraTasa),
+                     dec(tasa == "0" ? "0" : "160"));
+        }
+        const auto archivo = genera(folio);
+        ASSERT_TRUE(archivo.has_value());
+        const auto raiz = pruebacfdi::raizDe(lee(*archivo));
+        const auto *impuestos = pruebacfdi::hijo(raiz, "cfdi:Impuestos");
+        ASSERT_NE(impuestos, nullptr);
+        EXPECT_EQ(impuestos->hasAttribute(QStringLiteral("TotalImpuestosTrasladados")), c.total != nullptr);
+        if (c.total) {
+            EXPECT_EQ(impuestos->attributeValue(QStringLiteral("TotalImpuestosTrasladados")), t(c.total));
+        }
+        const auto *traslados = pruebacfdi::hijo(*impuestos, "cfdi:Traslados");
+        ASSERT_NE(traslados, nullptr);
+        ASSERT_EQ(int(traslados->children.size()), c.traslados);
+        const auto &exento = traslados->children.front();
+        EXPECT_EQ(exento.attributeValue(QStringLiteral("TipoFactor")), t("Exento"));
+        EXPECT_EQ(exento.attributeValue(QStringLiteral("Base")), t("1000.00"));
+        EXPECT_EQ(exento.attributes.size(), 3) << "Base, Impuesto and TipoFactor only";
+        esperaSatCheck(*archivo, folio);
+    }
+}
+
+TEST_P(GeneraXml, theReceiversNameIsWrittenAsTheTaxAuthorityReadsIt)
+{
+    struct Caso {
+        const char *rfc;
+        const char *nombre;
+        bool global;
+        const char *escrito;
+    };
+    const Caso casos[] = {
+        {"XAXX010101000", "Público en General", true, "PUBLICO EN GENERAL"},
+        {"XAXX010101000", "público en general", true, "PUBLICO EN GENERAL"},
+        {"xaxx010101000 ", "  PÚBLICO EN GENERAL ", true, "PUBLICO EN GENERAL"},
+        {"XAXX010101000", "PUBLICO EN GENERAL", true, "PUBLICO EN GENERAL"},
+        {"XAXX010101000", "Ventas de mostrador", false, "VENTAS DE MOSTRADOR"},
+        {"URE180429TM6", "Público en General", false, "PÚBLICO EN GENERAL"},
+        {"URE180429TM6", "D’ARCY", false, "D'ARCY"},
+        {"URE180429TM6", "O´NEIL & HIJOS", false, "O'NEIL & HIJOS"},
+    };
+    int folio = 640;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        documentoSencillo(++folio,
+                          {{QStringLiteral("RFC"), t(c.rfc)}, {QStringLiteral("NOMBRE"), t(c.nombre)}});
+        fila("INFORMACIONGLOBAL",
+             {{QStringLiteral("Periodicidad"), t("04")},
+              {QStringLiteral("Meses"), t("03")},
+              {QStringLiteral("Año"), t("2024")}},
+             folio);
+        const auto archivo = genera(folio);
+        ASSERT_TRUE(archivo.has_value());
+        const auto raiz = pruebacfdi::raizDe(lee(*archivo));
+        EXPECT_EQ(pruebacfdi::hijo(raiz, "cfdi:InformacionGlobal") != nullptr, c.global);
+        const auto *receptor = pruebacfdi::hijo(raiz, "cfdi:Receptor");
+        ASSERT_NE(receptor, nullptr);
+        EXPECT_EQ(receptor->attributeValue(QStringLiteral("Nombre")), t(c.escrito));
+        EXPECT_EQ(receptor->attributeValue(QStringLiteral("UsoCFDI")), c.global ? t("S01") : t("G03"));
+        EXPECT_TRUE(cadenaGuardada(folio).contains(QLatin1Char('|') + t(c.escrito) + QLatin1Char('|')));
+        esperaSatCheck(*archivo, folio);
+    }
+}
+
+TEST_P(GeneraXml, aValueTheSchemaRefusesWritesNoFile)
+{
+    struct Caso {
+        const char *por;
+        QVariantMap linea;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"a property account as printed on the tax bill",
+         {{QStringLiteral("CLAVEPREDIAL"), t("12-345-678-9")}},
+         "El atributo Numero de cfdi:CuentaPredial no es válido: el valor \"12-345-678-9\" tiene caracteres "
+         "o una "
+         "forma que el esquema del SAT no admite"},
+        {"a description with the separator",
+         {{QStringLiteral("DESCRIPCION"), t("Renta | mayo")}},
+         "El atributo Descripcion de cfdi:Concepto no es válido: el valor \"Renta | mayo\" tiene caracteres "
+         "o una "
+         "forma que el esquema del SAT no admite"},
+        {"a unit with the separator",
+         {{QStringLiteral("UNIDAD"), t("Mes|Servicio")}},
+         "El atributo Unidad de cfdi:Concepto no es válido: el valor \"Mes|Servicio\" tiene caracteres o una "
+         "forma que el esquema del SAT no admite"},
+    };
+    int folio = 660;
+    documentoSencillo(folio);
+    const auto sano = leeComprobante40(db(), QStringLiteral("A"), folio);
+    ASSERT_TRUE(sano.ok());
+    EXPECT_TRUE(ValidaEsquemaComprobante40(*sano).ok()) << "an unsealed document is schema-valid";
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        encabezado(++folio);
+        linea(folio, 1, c.linea);
+        impuesto(folio, 1, "Traslado", "002", "Tasa", dec("1000"), dec("0.16"), dec("160"));
+        // What a save checks before its commit, with no seal yet.
+        const auto leido = leeComprobante40(db(), QStringLiteral("A"), folio);
+        ASSERT_TRUE(leido.ok());
+        const auto previo = ValidaEsquemaComprobante40(*leido);
+        ASSERT_FALSE(previo.ok());
+        EXPECT_EQ(previo.error().message.toStdString(), std::string(c.mensaje));
+
+        ASSERT_TRUE(GeneraCadena40(db(), kSesion, QStringLiteral("A"), folio).ok());
+        auto archivo = GeneraXML40(db(), QStringLiteral("A"), folio);
+        ASSERT_FALSE(archivo.ok());
+        EXPECT_EQ(archivo.error().kind, platform::ErrorKind::Validation);
+        EXPECT_EQ(archivo.error().message.toStdString(), std::string(c.mensaje));
+        EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("A%1.xml").arg(folio))));
     }
 }
 

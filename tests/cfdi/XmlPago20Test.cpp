@@ -50,7 +50,7 @@ Pagos20 pagosDePrueba()
     mxn.fechaPago = t("2024-03-04T17:18:19");
     mxn.formaDePagoP = t("03");
     mxn.monedaP = t("MXN");
-    mxn.tipoCambioP = t("1");
+    mxn.tipoCambioP = d("1");
     mxn.monto = d("15000");
     mxn.numOperacion = t("963852");
     mxn.rfcEmisorCtaOrd = t("BMI9704113PA");
@@ -88,7 +88,7 @@ Pagos20 pagosDePrueba()
     usd.fechaPago = t("2024-03-05T09:00:00");
     usd.formaDePagoP = t("03");
     usd.monedaP = t("USD");
-    usd.tipoCambioP = t("17.500000");
+    usd.tipoCambioP = d("17.5");
     usd.monto = d("100");
     usd.tipoCadPago = t("01");
     usd.certPago = t("MIIBdGVzdA==");
@@ -97,7 +97,7 @@ Pagos20 pagosDePrueba()
     DoctoRelacionado c;
     c.idDocumento = t("00000000-1111-2222-3333-00000000000C");
     c.monedaDR = t("MXN");
-    c.equivalenciaDR = t("17.500000");
+    c.equivalenciaDR = t("17.5");
     c.numParcialidad = t("1");
     c.impSaldoAnt = d("1750");
     c.impPagado = d("1750");
@@ -207,8 +207,9 @@ public:
                                     int) -> platform::Result<Pagos20> {
         EXPECT_EQ(serie, t("P"));
         ++m_lecturas;
-        return pagosDePrueba();
+        return m_pagos();
     };
+    std::function<Pagos20()> m_pagos = pagosDePrueba;
 };
 TELORINA_DB_TEST_SUITE(XmlPago);
 
@@ -480,6 +481,95 @@ TEST_P(XmlPago, writesWhereToldOrNothingAtAll)
     EXPECT_EQ(leeArchivo(archivo(60)), previo);
 }
 
+TEST_P(XmlPago, receiptsOfEveryShapePassTheTaxAuthoritysChecks)
+{
+    struct Caso {
+        const char *por;
+        std::function<void(Pagos20 &)> cambia;
+        std::vector<const char *> enXml;
+    };
+    const Caso casos[] = {
+        {"a payment in a currency without decimals",
+         [](Pagos20 &p) {
+             Pago20 &jpy = p.pagos[1];
+             jpy.monedaP = t("JPY");
+             jpy.decimalesP = 0;
+             jpy.tipoCambioP = d("0.1234");
+             jpy.monto = d("1500");
+             DoctoRelacionado &c = jpy.doctos[0];
+             c.monedaDR = t("JPY");
+             c.decimalesDR = 0;
+             c.impSaldoAnt = d("1500");
+             c.impPagado = d("1500");
+         },
+         {"MonedaP=\"JPY\" TipoCambioP=\"0.123400\" Monto=\"1500\"",
+          "MonedaDR=\"JPY\" EquivalenciaDR=\"1\" NumParcialidad=\"1\" ImpSaldoAnt=\"1500\" "
+          "ImpPagado=\"1500\" "
+          "ImpSaldoInsoluto=\"0\""}},
+        {"a missing totals row",
+         [](Pagos20 &p) { p.totales.reset(); },
+         {"<pago20:Totales TotalRetencionesISR=\"258.62\" TotalTrasladosBaseIVA16=\"12931.04\" "
+          "TotalTrasladosImpuestoIVA16=\"2068.96\" TotalTrasladosBaseIVAExento=\"100.00\" "
+          "MontoTotalPagos=\"16750.00\"/>"}},
+        {"an equivalence with ten decimals",
+         [](Pagos20 &p) { p.pagos[1].doctos[0].equivalenciaDR = t("17.1234567891"); },
+         {"EquivalenciaDR=\"17.1234567891\""}},
+    };
+    int folio = 70;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        m_pagos = [&c] {
+            Pagos20 p = pagosDePrueba();
+            c.cambia(p);
+            return p;
+        };
+        recibo(++folio);
+        const QString cadena = sella(folio);
+        timbra(folio);
+        const auto escrito = escribe(folio);
+        ASSERT_TRUE(escrito.has_value());
+        const QByteArray xml = leeArchivo(escrito->ruta);
+        for (const char *parte : c.enXml)
+            EXPECT_TRUE(xml.contains(parte)) << "falta: " << parte << "\n" << xml.toStdString();
+        const auto r = pruebacfdi::satCheck(escrito->ruta, cadena);
+        EXPECT_TRUE(r.ok) << r.salida.toStdString();
+    }
+}
+
+TEST_P(XmlPago, aTaxableDocumentWithoutTaxesIsRefusedBeforeWriting)
+{
+    const std::function<void(DoctoRelacionado &)> casos[] = {
+        [](DoctoRelacionado &b) { b.impuestosDR = ImpuestosDR{}; },
+        [](DoctoRelacionado &b) { b.impuestosDR.reset(); },
+    };
+    int folio = 80;
+    for (const auto &cambia : casos) {
+        m_pagos = [&cambia] {
+            Pagos20 p = pagosDePrueba();
+            cambia(p.pagos[0].doctos[1]);
+            return p;
+        };
+        recibo(++folio);
+        auto r = GeneraXMLTimbrado40Pagos20(db(), m_lector, QStringLiteral("P"), folio);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, platform::ErrorKind::Validation);
+        EXPECT_EQ(r.error().message,
+                  t("El documento relacionado A16 (00000000-1111-2222-3333-00000000000B) es "
+                    "objeto de impuesto (02) y no tiene impuestos: capture sus impuestos o "
+                    "cambie su objeto de impuesto"));
+        EXPECT_FALSE(QFile::exists(archivo(folio)));
+    }
+    // The same document with an object of tax 01 needs none.
+    m_pagos = [] {
+        Pagos20 p = pagosDePrueba();
+        p.pagos[0].doctos[1].objetoImpDR = t("01");
+        p.pagos[0].doctos[1].impuestosDR.reset();
+        return p;
+    };
+    recibo(++folio);
+    EXPECT_TRUE(escribe(folio).has_value());
+}
+
 TEST(NodoPagos20, writesEachAttributeByItsRule)
 {
     const Element pagos = NodoPagos20(pagosDePrueba());
@@ -516,21 +606,102 @@ TEST(NodoPagos20, writesEachAttributeByItsRule)
     EXPECT_FALSE(c.hasAttribute(QStringLiteral("Serie")));
     EXPECT_TRUE(c.children.empty()) << "an object of tax other than 02 has no taxes";
 
-    // The payment chain goes whole or not at all; a document of object 02 without taxes keeps
-    // its empty taxes element; a payment without taxes has none.
+    // The payment chain goes whole or not at all; without a totals row the totals are computed;
+    // a payment without taxes has none.
     Pagos20 p = pagosDePrueba();
     p.totales.reset();
     p.pagos[1].selloPago.reset();
-    p.pagos[1].doctos[0].objetoImpDR = t("02");
-    p.pagos[1].doctos[0].impuestosDR = ImpuestosDR{};
     p.pagos[0].impuestosP = ImpuestosP{};
     const Element otro = NodoPagos20(p);
-    EXPECT_EQ(otro.children.at(0).name, t("pago20:Pago")) << "no totals";
+    ASSERT_EQ(otro.children.at(0).name, t("pago20:Totales")) << "always written";
+    EXPECT_EQ(otro.children.at(0).attributes,
+              (QList<platform::xml::Attribute>{{t("MontoTotalPagos"), t("16750.00")}}));
     for (const char *a : {"TipoCadPago", "CertPago", "CadPago", "SelloPago"})
-        EXPECT_FALSE(otro.children.at(1).hasAttribute(t(a))) << a;
-    EXPECT_EQ(otro.children.at(1).children.at(0).children.at(0).name, t("pago20:ImpuestosDR"));
-    EXPECT_TRUE(otro.children.at(1).children.at(0).children.at(0).children.empty());
-    EXPECT_EQ(otro.children.at(0).children.size(), 2u) << "two documents and no taxes element";
+        EXPECT_FALSE(otro.children.at(2).hasAttribute(t(a))) << a;
+    EXPECT_EQ(otro.children.at(1).children.size(), 2u) << "two documents and no taxes element";
+}
+
+TEST(NodoPagos20, amountsFollowTheirCurrencysDecimals)
+{
+    struct Caso {
+        const char *moneda;
+        int decimales;
+        const char *monto;
+        const char *saldo;
+    };
+    const Caso casos[] = {
+        {"JPY", 0, "1500", "1500"}, {"MXN", 2, "1500.00", "1500.00"}, {"KWD", 3, "1500.000", "1500.000"}};
+    for (const auto &c : casos) {
+        Pagos20 p = pagosDePrueba();
+        Pago20 &pago = p.pagos[1];
+        pago.monedaP = t(c.moneda);
+        pago.decimalesP = c.decimales;
+        pago.monto = d("1500");
+        pago.doctos[0].monedaDR = t(c.moneda);
+        pago.doctos[0].decimalesDR = c.decimales;
+        pago.doctos[0].impSaldoAnt = d("1500");
+        const Element e = NodoPagos20(p).children.at(2);
+        EXPECT_EQ(e.attributeValue(QStringLiteral("Monto")), t(c.monto)) << c.moneda;
+        EXPECT_EQ(e.children.at(0).attributeValue(QStringLiteral("ImpSaldoAnt")), t(c.saldo)) << c.moneda;
+        EXPECT_EQ(e.children.at(0).attributeValue(QStringLiteral("EquivalenciaDR")), t("1"))
+            << "same currency";
+    }
+}
+
+TEST(NodoPagos20, totalsComputedFromThePaymentsInPesos)
+{
+    Pagos20 p = pagosDePrueba();
+    p.totales.reset();
+    const TotalesPagos20 tot = calculaTotalesPagos20(p.pagos);
+    EXPECT_EQ(tot.montoTotalPagos, d("16750")) << "15000 + 100 dollars at 17.5";
+    EXPECT_EQ(tot.totalTrasladosBaseIVA16, d("12931.04"));
+    EXPECT_EQ(tot.totalTrasladosImpuestoIVA16, d("2068.96"));
+    EXPECT_EQ(tot.totalRetencionesISR, d("258.62"));
+    EXPECT_EQ(tot.totalTrasladosBaseIVAExento, d("100"));
+    EXPECT_FALSE(tot.totalRetencionesIVA.has_value());
+    EXPECT_FALSE(tot.totalTrasladosBaseIVA0.has_value());
+    EXPECT_FALSE(tot.totalTrasladosImpuestoIVA0.has_value()) << "goes with its base";
+
+    // A payment in dollars with its taxes counts at its rate.
+    p.pagos[1].impuestosP = ImpuestosP{{},
+                                       {TrasladoP{d("86.21"), t("002"), t("Tasa"), d("0.16"), d("13.79")},
+                                        TrasladoP{d("10"), t("002"), t("Tasa"), d("0"), d("0")}}};
+    const TotalesPagos20 usd = calculaTotalesPagos20(p.pagos);
+    EXPECT_EQ(usd.totalTrasladosBaseIVA16, d("14439.72")) << "12931.04 + 86.21 x 17.5 = 1508.675";
+    EXPECT_EQ(usd.totalTrasladosImpuestoIVA16, d("2310.29"));
+    EXPECT_EQ(usd.totalTrasladosBaseIVA0, d("175"));
+    EXPECT_EQ(usd.totalTrasladosImpuestoIVA0, Decimal());
+}
+
+TEST(FormatoEquivalencia, keepsUpToTenDecimals)
+{
+    struct Caso {
+        const char *texto;
+        const char *escrito; // nullptr: refused
+    };
+    const Caso casos[] = {
+        {"17.5", "17.500000"},
+        {"1.0465711361", "1.0465711361"},
+        {"0.0000000001", "0.0000000001"},
+        {"17.123456789149", "17.1234567891"},
+        {"17.123456789150", "17.1234567892"},
+        {"9.99999999995", "10.000000"},
+        {" 0.05 ", "0.050000"},
+        {"18.1234567", "18.1234567"},
+        {"0.00000000004", nullptr},
+        {"0", nullptr},
+        {"-1", nullptr},
+        {"", nullptr},
+        {"1e-3", nullptr},
+        {"abc", nullptr},
+    };
+    for (const auto &c : casos) {
+        const auto r = formatoEquivalencia(t(c.texto));
+        EXPECT_EQ(r.has_value(), c.escrito != nullptr) << c.texto;
+        if (r && c.escrito) {
+            EXPECT_EQ(*r, t(c.escrito)) << c.texto;
+        }
+    }
 }
 
 } // namespace

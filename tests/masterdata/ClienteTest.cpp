@@ -107,8 +107,8 @@ TEST(LimpiaCliente, cleansWhatTheStatementTakes)
 
     const Cliente l = limpiaCliente(c);
     EXPECT_EQ(l.contribuyente, QStringLiteral("PEÑA YASOCIADOS")) << "tab removed, blanks collapsed";
-    EXPECT_EQ(l.direccion, QStringLiteral("calle Ñandú''s"))
-        << "ñ upper-cased, acute accent as two apostrophes";
+    EXPECT_EQ(l.direccion, QStringLiteral("calle Ñandú's"))
+        << "ñ upper-cased, acute accent as one apostrophe";
     EXPECT_EQ(l.colonia, QStringLiteral("centro"));
     EXPECT_EQ(l.ciudad, QStringLiteral("MÉRIDA"));
     EXPECT_EQ(l.cp, QStringLiteral("97000"));
@@ -145,9 +145,11 @@ TEST(RevisaLongitudesCliente, refusesWhatTheColumnCannotHold)
     EXPECT_EQ(aviso->control, QStringLiteral("txtRegimenFiscalReceptor"));
     EXPECT_TRUE(aviso->texto.contains(QStringLiteral("20")));
 
-    // Cleaning can lengthen a text: an acute accent becomes two apostrophes.
+    // An acute accent becomes one apostrophe: the cleaned text is no longer than the typed one.
     largo = c;
     largo.direccion = QString(199, u'A') + QStringLiteral("´");
+    EXPECT_FALSE(revisaLongitudesCliente(limpiaCliente(largo)).has_value());
+    largo.direccion = QString(200, u'A') + QStringLiteral("´");
     aviso = revisaLongitudesCliente(limpiaCliente(largo));
     ASSERT_TRUE(aviso.has_value());
     EXPECT_EQ(aviso->control, QStringLiteral("txtDireccion"));

@@ -1,4 +1,5 @@
 #include "pac/ImagenQR.h"
+#include "pac/Timbrado.h"
 #include "platform/qr/Qr.h"
 
 #include "PacPrueba.h"
@@ -68,13 +69,56 @@ TEST_P(ImagenQRDb, storesTheImageOfTheStoredDocument)
 {
     ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
             {kUUID, kSerie, kFolio});
-    const auto texto = pac::TextoVerificacion(*entorno, kSerie, kFolio);
+    const auto texto = pac::TextoVerificacion(*entorno, kSerie, kFolio, ruta);
     ASSERT_TRUE(texto.has_value());
     EXPECT_EQ(*texto, VerificacionEsperada());
     ASSERT_TRUE(pac::GeneraImagenQR(*entorno, *texto, kSerie, kFolio))
         << estado.MensajeErrorPAC.toStdString();
     EXPECT_EQ(qrGuardado(), VerificacionEsperada());
     EXPECT_FALSE(QFile::exists(QStringLiteral("tempQR.bmp"))) << "no work file in the current folder";
+}
+
+TEST_P(ImagenQRDb, theExpressionCarriesTheStampedDocumentsValuesEscaped)
+{
+    ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+            {kUUID, kSerie, kFolio});
+    // The rows say otherwise: the issuer stored in small letters, another receiver and total.
+    ejecuta(QStringLiteral("UPDATE VARSIS SET RFC = 'eku9003173c9'"));
+    ejecuta(QStringLiteral("UPDATE HONORARIOS SET RFC = 'OTRO010101AAA', TOTAL = 99"));
+    struct Caso {
+        const char *emisor;
+        const char *receptor;
+        const char *re;
+        const char *rr;
+    };
+    const Caso casos[] = {
+        {"EKU9003173C9", "XAXX010101000", "EKU9003173C9", "XAXX010101000"},
+        {"EKU9003173C9", "R&M850101AB3", "EKU9003173C9", "R&amp;M850101AB3"},
+        {"&&A010101AA1", "R&M850101AB3", "&amp;&amp;A010101AA1", "R&amp;M850101AB3"},
+        {"EKU9003173C9", "MUÑA850101AB1", "EKU9003173C9", "MUÑA850101AB1"},
+        {"ÑAB010101AB1", "R&ÑA850101AB1", "ÑAB010101AB1", "R&amp;ÑA850101AB1"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.receptor);
+        const QString documento = carpeta.filePath(QStringLiteral("estampado.xml"));
+        QFile f(documento);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(XmlPrevio(QString::fromUtf8(c.emisor), QString::fromUtf8(c.receptor)));
+        f.close();
+        ASSERT_TRUE(pac::ValidaArchivoPrevio(documento).ok()) << "the fixture is a valid document";
+        const auto texto = pac::TextoVerificacion(*entorno, kSerie, kFolio, documento);
+        ASSERT_TRUE(texto.has_value());
+        const QString esperado = config.paginaVerificacion + QStringLiteral("?id=") + kUUID +
+                                 QStringLiteral("&re=") + QString::fromUtf8(c.re) + QStringLiteral("&rr=") +
+                                 QString::fromUtf8(c.rr) + QStringLiteral("&tt=1160.50&fe=") +
+                                 fakes::SelloFalso('d').right(8);
+        EXPECT_EQ(*texto, esperado);
+        ASSERT_TRUE(pac::GeneraImagenQR(*entorno, *texto, kSerie, kFolio));
+        EXPECT_EQ(qrGuardado().toStdString(), esperado.toStdString()) << "as a reader decodes the image";
+    }
+    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, kFolio, carpeta.filePath(QStringLiteral("no.xml")))
+                     .has_value())
+        << "no file, no values of its own";
 }
 
 TEST_P(ImagenQRDb, headerTableFollowsTheSeriesColumnOfAnyBranch)
@@ -100,8 +144,9 @@ TEST_P(ImagenQRDb, headerTableFollowsTheSeriesColumnOfAnyBranch)
 
 TEST_P(ImagenQRDb, aMissingRowIsReported)
 {
-    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, 99).has_value());
-    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, kFolio).has_value()) << "not stamped: no UUID";
+    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, 99, ruta).has_value());
+    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, kFolio, ruta).has_value())
+        << "not stamped: no UUID";
     EXPECT_FALSE(pac::GeneraImagenQR(*entorno, QStringLiteral("texto"), kSerie, 99));
     EXPECT_EQ(estado.MensajeErrorPAC, u"Error al generar imagen CBB");
 }

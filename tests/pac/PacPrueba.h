@@ -25,12 +25,38 @@ inline const QString kSerie = QStringLiteral("A");
 inline const int kFolio = 12;
 inline const QString kUUID = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
 
-// The pre-stamp file: CR LF between lines and a UTF-8 "Ñ".
-inline const QByteArray kXmlPrevio = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                     "<cfdi:Comprobante Version=\"4.0\" Serie=\"A\" Folio=\"12\">\r\n"
-                                     "\t<cfdi:Receptor Nombre=\"PE\xC3\x91"
-                                     "A\"/>\r\n"
-                                     "</cfdi:Comprobante>\r\n";
+// A pre-stamp file that the tax authority's schema accepts, with CR LF between lines and a
+// UTF-8 "Ñ"; the RFCs are given unescaped.
+inline QByteArray XmlPrevio(const QString &rfcEmisor = QStringLiteral("EKU9003173C9"),
+                            const QString &rfcReceptor = QStringLiteral("XAXX010101000"))
+{
+    const auto escapa = [](QString t) {
+        return t.replace(QLatin1Char('&'), QStringLiteral("&amp;")).toUtf8();
+    };
+    return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/4 "
+           "http://www.sat.gob.mx/sitio_internet/cfd/4/cfdv40.xsd\" Version=\"4.0\" Serie=\"A\" "
+           "Folio=\"12\" Fecha=\"2024-03-05T10:20:30\" Sello=\"" +
+           fakes::SelloFalso('d').toLatin1() +
+           "\" FormaPago=\"03\" NoCertificado=\"30001000000500003416\" Certificado=\"MIIB\" "
+           "SubTotal=\"1000.43\" Moneda=\"MXN\" Total=\"1160.50\" TipoDeComprobante=\"I\" "
+           "Exportacion=\"01\" MetodoPago=\"PUE\" LugarExpedicion=\"06600\">\r\n"
+           "\t<cfdi:Emisor Rfc=\"" +
+           escapa(rfcEmisor) +
+           "\" Nombre=\"ESCUELA KEMPER URGATE\" RegimenFiscal=\"601\"/>\r\n"
+           "\t<cfdi:Receptor Rfc=\"" +
+           escapa(rfcReceptor) +
+           "\" Nombre=\"PE\xC3\x91"
+           "A\" DomicilioFiscalReceptor=\"06600\" RegimenFiscalReceptor=\"616\" UsoCFDI=\"S01\"/>\r\n"
+           "\t<cfdi:Conceptos>\r\n"
+           "\t\t<cfdi:Concepto ClaveProdServ=\"80131500\" Cantidad=\"1\" ClaveUnidad=\"E48\" "
+           "Descripcion=\"Renta.\" ValorUnitario=\"1160.50\" Importe=\"1160.50\" ObjetoImp=\"01\"/>\r\n"
+           "\t</cfdi:Conceptos>\r\n"
+           "</cfdi:Comprobante>\r\n";
+}
+inline const QByteArray kXmlPrevio = XmlPrevio();
 
 // Decodes the QR symbols of an image file with zbarimg; the text of the first one.
 inline QString DecodificaQR(const QString &archivo)

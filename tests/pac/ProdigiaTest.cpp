@@ -99,7 +99,7 @@ TEST_P(ProdigiaTest, stampedOrStampedBeforeStoresTheStampAndItsImage)
             << req.body.toStdString();
         EXPECT_TRUE(req.body.contains("<opciones>REGRESAR_CON_ERROR_307_XML</opciones>"));
         const QString cfdi = fakes::ValorEnSolicitud(req.body, QStringLiteral("cfdiXml"));
-        EXPECT_TRUE(cfdi.contains(u"<cfdi:Receptor Nombre=\"PEÑA\"")) << cfdi.toStdString();
+        EXPECT_TRUE(cfdi.contains(u"Nombre=\"PEÑA\"")) << cfdi.toStdString();
 
         EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID) << c.why;
         EXPECT_EQ(columna("DATOSELECTRONICA", "CERTIFICADOSAT"), u"30001000000500003456");

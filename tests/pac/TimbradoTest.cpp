@@ -63,6 +63,16 @@ protected:
                     db().serverNow() + QStringLiteral(", 24)"),
                 {principal, QString::fromLatin1(nombre), activo, principal});
     }
+    // The program's own Ateb client pointed at the loopback double, which stamps.
+    void atebEnServidor()
+    {
+        ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ?, URLSOAP = ? WHERE PAC = 'ATEB'"),
+                {server.url(QStringLiteral("/timbradov2/ws.asmx")),
+                 QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre")});
+        server.answer(
+            "/timbradov2/ws.asmx",
+            {200, "text/xml", fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso()), 0});
+    }
     QStringList pacsLlamados() const
     {
         QStringList out;
@@ -249,12 +259,7 @@ TEST_P(TimbradoTest, failsOverFromAnUnreachablePacToOneThatStamps)
     ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ? WHERE PAC = 'DFACTURE'"), {cerrada});
     activa("DFACTURE", 1, 1);
     activa("ATEB", 1, 2);
-    ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ?, URLSOAP = ? WHERE PAC = 'ATEB'"),
-            {server.url(QStringLiteral("/timbradov2/ws.asmx")),
-             QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre")});
-    server.answer(
-        "/timbradov2/ws.asmx",
-        {200, "text/xml", fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso()), 0});
+    atebEnServidor();
     EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio));
     EXPECT_TRUE(estado.TimbradoExitoso);
     EXPECT_EQ(estado.EstatusHttpPAC, u"200");
@@ -361,6 +366,64 @@ TEST_P(TimbradoTest, aStoredUUIDIsNeverReplaced)
         EXPECT_EQ(*r, c.filas) << c.nuevo;
         EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), QString::fromLatin1(c.queda));
     }
+}
+
+TEST_P(TimbradoTest, aFileTheSchemaRefusesNeverReachesAPac)
+{
+    activa("ATEB", 1, 1);
+    atebEnServidor();
+    const QByteArray concepto = "ObjetoImp=\"01\"/>";
+    struct Caso {
+        const char *por;
+        QByteArray busca;
+        QByteArray pon;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"a property account typed as on the tax bill", concepto,
+         "ObjetoImp=\"01\"><cfdi:CuentaPredial Numero=\"12-345-678-9\"/></cfdi:Concepto>",
+         "El atributo Numero de cfdi:CuentaPredial no es válido: el valor \"12-345-678-9\" tiene caracteres "
+         "o "
+         "una forma que el esquema del SAT no admite"},
+        {"a line description holding the separator", "Descripcion=\"Renta.\"", "Descripcion=\"Renta | mayo\"",
+         "El atributo Descripcion de cfdi:Concepto no es válido: el valor \"Renta | mayo\" tiene caracteres "
+         "o "
+         "una forma que el esquema del SAT no admite"},
+        {"an exchange rate with eight decimals", "Moneda=\"MXN\"",
+         "Moneda=\"USD\" TipoCambio=\"18.45670001\"",
+         "El atributo TipoCambio de cfdi:Comprobante no es válido: el valor \"18.45670001\" tiene más "
+         "decimales "
+         "de los que admite el esquema del SAT"},
+        {"no seal at all", "Sello=\"", "SinSello=\"",
+         "El atributo SinSello no está permitido en cfdi:Comprobante"},
+        {"a missing receiver", "<cfdi:Receptor ", "<cfdi:Otro ",
+         "El elemento cfdi:Otro no está permitido ahí o le falta un elemento que el esquema del SAT pide"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        QByteArray xml = kXmlPrevio;
+        ASSERT_TRUE(xml.contains(c.busca));
+        xml.replace(c.busca, c.pon);
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml);
+        f.close();
+        estado.MensajeErrorPAC.clear();
+        EXPECT_FALSE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio));
+        EXPECT_EQ(estado.MensajeErrorPAC, QString::fromUtf8(c.mensaje));
+        EXPECT_FALSE(estado.TimbradoExitoso);
+        EXPECT_EQ(server.count(), 0) << "no request reached the PAC";
+        EXPECT_EQ(columna("DATOS_RESPONSE", "ERRORTIMBRADO"), QString::fromUtf8(c.mensaje));
+        EXPECT_TRUE(columna("DATOSELECTRONICA", "UUID").isEmpty());
+    }
+
+    // The valid file goes out.
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kXmlPrevio);
+    f.close();
+    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio)) << estado.MensajeErrorPAC.toStdString();
+    EXPECT_EQ(server.count(), 1);
 }
 
 TELORINA_DB_TEST_SUITE(TimbradoTest);

@@ -2,6 +2,7 @@
 // neither new nor current.
 #include "EsquemaFixture.h"
 
+#include "platform/text/Decimal.h"
 #include "schema/Tablas.h"
 
 using namespace schematest;
@@ -191,6 +192,51 @@ TEST_P(Pasos, stagingTablesMadeWithoutTheOperatorGetItAndKeepTheirRows)
     }
     const QString d = diferencias(listadoReferencia(), listado(db()));
     EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+}
+
+TEST_P(Pasos, ratesOfEarlierDatabasesTakeTheirFullDecimals)
+{
+    // An earlier database: exchange rates as money (four decimals), equivalences with six.
+    ASSERT_TRUE(schema::CreaBaseDatos(db(), kHashPrueba).ok());
+    auto e = entorno();
+    schema::ejecutaPasos(e, 1, 21);
+    for (const char *t : {"HONORARIOS", "PAGOS"})
+        ASSERT_TRUE(
+            db().alterColumnType(QString::fromLatin1(t), QStringLiteral("TIPOCAMBIO"), schema::tipo::money())
+                .ok());
+    for (const char *t : {"PAGOS_DETDR", "TEMP_PAGOS_DETDR"})
+        ASSERT_TRUE(db().addColumn(QString::fromLatin1(t),
+                                   schema::columna("EQUIVALENCIA_DR", schema::tipo::decimal(18, 6)))
+                        .ok());
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO HONORARIOS (SUCURSAL, FOLIO, SERIE, TIPOCAMBIO) VALUES "
+                                         "('1', 1, 'A', 18.4567)"))
+                    .ok());
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO PAGOS_DETDR (SERIE, FOLIO, EQUIVALENCIA_DR) VALUES "
+                                         "('P', 1, 17.123456)"))
+                    .ok());
+    schema::ActualizaTablas40(e);
+    EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
+    for (const char *t : {"HONORARIOS", "PAGOS"})
+        EXPECT_EQ(columna(t, "TIPOCAMBIO").type, schema::tipo::decimal(19, 6)) << t;
+    for (const char *t : {"PAGOS_DETDR", "TEMP_PAGOS_DETDR"})
+        EXPECT_EQ(columna(t, "EQUIVALENCIA_DR").type, schema::tipo::decimal(28, 10)) << t;
+    EXPECT_EQ(
+        platform::Decimal::fromVariant(*db().scalar(QStringLiteral("SELECT TIPOCAMBIO FROM HONORARIOS")))
+            .value(),
+        platform::Decimal::parse(QStringLiteral("18.4567")).value());
+    EXPECT_EQ(platform::Decimal::fromVariant(
+                  *db().scalar(QStringLiteral("SELECT EQUIVALENCIA_DR FROM PAGOS_DETDR")))
+                  .value(),
+              platform::Decimal::parse(QStringLiteral("17.123456")).value());
+
+    // A ten-decimal equivalence is kept whole.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET EQUIVALENCIA_DR = ?"),
+                          {QStringLiteral("1.0465711361")})
+                    .ok());
+    EXPECT_EQ(
+        QString::number(db().scalar(QStringLiteral("SELECT EQUIVALENCIA_DR FROM PAGOS_DETDR"))->toDouble(),
+                        'f', 10),
+        QStringLiteral("1.0465711361"));
 }
 
 TEST_P(Pasos, aColumnRidingOnAnotherColumnsProbeIsNotAdded)

@@ -19,6 +19,8 @@ const FiltroCaso kFiltros[] = {
      "0123456789abcdefghijklmnñopqrstuvwxyzABCDEFGHIJKLMNÑOPQRSTUVWXYZ\"/-+*.:_,()[]$%áéíóúÁÉÍÓÚ&#' ", ""},
     {"SoloAlfanumericos", &shell::SoloAlfanumericos,
      "0123456789abcdefghijklmnñopqrstuvwxyzABCDEFGHIJKLMNÑOPQRSTUVWXYZ&", ""},
+    {"SoloLetrasDigitos", &shell::SoloLetrasDigitos,
+     "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ", ""},
     {"SoloDominio", &shell::SoloDominio,
      "0123456789abcdefghijklmñnopqrstuvwxyzABCDEFGHIJKLMNÑOPQRSTUVWXYZ-./", "ÑN"},
     {"SoloMail", &shell::SoloMail,
@@ -53,6 +55,13 @@ TEST(FiltrosTecla, enterAndBackspaceAlwaysPassAndOthersOutsideLatin1AreDropped)
         EXPECT_EQ(c.filtro(-5), 0) << c.nombre;
         EXPECT_EQ(c.filtro(0x1F600), 0) << c.nombre;
     }
+}
+
+TEST(FiltrosTecla, propertyAccountsTakeNoLookAlikeLetter)
+{
+    EXPECT_EQ(shell::SoloLetrasDigitos(0x017F), 0) << "long s";
+    EXPECT_EQ(shell::SoloLetrasDigitos(0x212A), 0) << "Kelvin sign";
+    EXPECT_EQ(shell::SoloLetrasDigitos('k'), 'k');
 }
 
 TEST(FiltrosTecla, upperCaseOfTypedKeys)

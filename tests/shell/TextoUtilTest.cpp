@@ -51,10 +51,13 @@ const LimpiaCase kLimpia[] = {
     {"1\xC2\xaa 2\xC2\xba", "1a 2o", "1a 2o", "ordinal indicators"},
     {"O\xE2\x80\x99"
      "Brien",
-     "O''Brien", "O''Brien", "typographic apostrophe"},
+     "O'Brien", "O'Brien", "typographic apostrophe: one plain apostrophe, values are bound"},
+    {"D\xE2\x80\x99"
+     "ARCY",
+     "D'ARCY", "D'ARCY", "typographic apostrophe in a receiver's name"},
     {"O\xC2\xb4"
      "Brien",
-     "O''Brien", "O''Brien", "acute accent sign"},
+     "O'Brien", "O'Brien", "acute accent sign"},
     {"D'Angelo", "D'Angelo", "D'Angelo", "plain apostrophe untouched"},
     {"\xE2\x80\x9Chola\xE2\x80\x9D", "\"hola\xE2\x80\x9D", "\"hola\xE2\x80\x9D",
      "only the left double quote"},
@@ -154,6 +157,31 @@ TEST(LimpiaTexto, cleansBothWays)
         EXPECT_EQ(LimpiaTexto(u8(c.in)), u8(c.texto)) << c.why;
         EXPECT_EQ(LimpiaTextoXML(u8(c.in)), u8(c.xml)) << c.why;
     }
+}
+
+TEST(PliegaTexto, ignoresCaseAndAccents)
+{
+    struct Caso {
+        const char *a;
+        const char *b;
+        bool iguales;
+    };
+    const Caso casos[] = {
+        {"P\xC3\xBA"
+         "blico en General",
+         "PUBLICO EN GENERAL", true},
+        {"p\xC3\xBA"
+         "blico en general",
+         "PUBLICO EN GENERAL", true},
+        {"PEÑA", "pena", true},
+        {"G\xC3\xBC"
+         "ero",
+         "GUERO", true},
+        {"PUBLICO EN GENERAL", "PUBLICO GENERAL", false},
+        {"PUBLICO  EN GENERAL", "PUBLICO EN GENERAL", false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(PliegaTexto(u8(c.a)) == PliegaTexto(u8(c.b)), c.iguales) << c.a << " / " << c.b;
 }
 
 TEST(SoloNumerosComas, keepsDigitsAndCommas)

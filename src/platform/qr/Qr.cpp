@@ -4,6 +4,7 @@
 
 #include <qrencode.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -41,9 +42,20 @@ Result<QImage> encode(const QByteArray &text, const QrOptions &options)
     if (options.moduleSize < 1 || options.moduleSize > 64 || options.margin < 0 || options.margin > 64)
         return qrError(QStringLiteral("tamaño de módulo o margen fuera de rango"));
     errno = 0;
-    std::unique_ptr<QRcode, FreeCode> code(
-        QRcode_encodeData(int(text.size()), reinterpret_cast<const unsigned char *>(text.constData()), 0,
-                          recLevel(options.level)));
+    std::unique_ptr<QRcode, FreeCode> code;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.constData());
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii) {
+        code.reset(QRcode_encodeData(int(text.size()), bytes, 0, recLevel(options.level)));
+    } else {
+        // Readers guess the character set of 8-bit data (often Shift JIS): a designator of UTF-8
+        // (ECI 26) in front makes them read "Ñ" as Ñ.
+        std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, recLevel(options.level)),
+                                                                &QRinput_free);
+        if (input && QRinput_appendECIheader(input.get(), 26) == 0 &&
+            QRinput_append(input.get(), QR_MODE_8, int(text.size()), bytes) == 0)
+            code.reset(QRcode_encodeInput(input.get()));
+    }
     if (!code) {
         const int e = errno;
         return qrError(e == ERANGE ? QStringLiteral("el texto no cabe en un código QR")
