@@ -3,6 +3,9 @@
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
 #include "masterdata/ui/frmImportaCatalogos40.h"
+#include "setup/Respaldo.h"
+#include "setup/ui/FrmMigrarDatos.h"
+#include "setup/ui/FrmRespaldoZEV.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmAyuda.h"
 #include "shell/ui/frmDescargas.h"
@@ -19,7 +22,7 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
     Q_UNUSED(ayuda); // for the capture forms' help
     shell::ui::Formularios f;
     f.insert(QStringLiteral("frmAbout"), [&ctx, &principal] {
-        return new shell::ui::frmAbout(ctx, [&principal](QWidget *ventana) {
+        auto *acerca = new shell::ui::frmAbout(ctx, [&principal](QWidget *ventana) {
             if (principal) {
                 auto *marco = principal->area()->addSubWindow(ventana);
                 marco->setAttribute(Qt::WA_DeleteOnClose);
@@ -28,7 +31,16 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
                 ventana->show();
             }
         });
+        acerca->setRestauracion(
+            [&ctx](QWidget *w) {
+                return setup::ui::RestauraConAutorizacion(ctx, setup::ui::dialogosRestauracion(), w,
+                                                          setup::CarpetaRespaldos());
+            },
+            [&ctx] { setup::ui::TerminaTrasRestaurar(ctx); });
+        acerca->setMigracion([&ctx](QWidget *w) { setup::ui::FrmMigrarDatos(ctx, w).exec(); });
+        return acerca;
     });
+    f.insert(QStringLiteral("FrmRespaldoZEV"), [&ctx] { return new setup::ui::FrmRespaldoZEV(ctx); });
     f.insert(QStringLiteral("frmDescargas"), [&ctx] { return new shell::ui::frmDescargas(ctx); });
     f.insert(QStringLiteral("frmImportacionDatos"), [] { return new shell::ui::frmImportacionDatos; });
     f.insert(QStringLiteral("frmGridClientes"), [&ctx] { return new masterdata::ui::frmGridClientes(ctx); });
