@@ -1,7 +1,11 @@
+#include "SetupPrueba.h"
 #include "platform/db/Db.h"
 #include "setup/Migracion.h"
+#include "setup/ui/frmAltaAteb.h"
+#include "shell/ui/MarcoConexion.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,4 +75,29 @@ TEST(EmisorAnterior, takesTheIssuerOfAnEarlierEditionsDatabase)
                   .size(),
               3)
         << "the search creates no database";
+}
+
+TEST(EmisorAnterior, theSetUpDialogFillsTheIssuerFromTheSearch)
+{
+    pruebas::Estacion estacion;
+    QTemporaryDir carpeta;
+    base(carpeta, "VEDUDADIR.sqlite", {});
+    base(carpeta, "ZUVORIZM.db", {{QStringLiteral("EKU9003173C9"), QStringLiteral("ESCUELA KEMPER URGATE")}});
+    setup::ui::frmAltaAteb d(*estacion.ctx);
+    d.Frame1->txtArchivo->setText(carpeta.filePath(QStringLiteral("VEDUDADIR.sqlite")));
+    d.txtNumExterior->setText(QStringLiteral("12"));
+    d.txtanombrede->setText(QStringLiteral("LO QUE ESCRIBIO"));
+
+    d.txtRFC->setText(QStringLiteral("AAA010101AAA"));
+    d.CmdRFC_Click();
+    EXPECT_EQ(d.txtanombrede->text(), QStringLiteral("LO QUE ESCRIBIO")) << "not found: nothing changes";
+
+    d.txtRFC->setText(QStringLiteral("EKU9003173C9"));
+    d.CmdRFC_Click();
+    EXPECT_EQ(d.txtanombrede->text(), QStringLiteral("ESCUELA KEMPER URGATE"));
+    EXPECT_EQ(d.txtDireccion->text(), QStringLiteral("CALLE 1"));
+    EXPECT_EQ(d.txtCodigoPostal->text(), QStringLiteral("06000"));
+    EXPECT_EQ(d.txtEmail->text(), QStringLiteral("a@b.mx"));
+    EXPECT_EQ(d.txtNumExterior->text(), QStringLiteral("12")) << "the numbers are never touched";
+    EXPECT_EQ(d.txtRFC->text(), QStringLiteral("EKU9003173C9"));
 }
