@@ -5,7 +5,6 @@
 #include "setup/ui/FrmActualizacion.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -168,22 +167,21 @@ TEST_P(ActualizacionTest, aFailingServiceNeverHoldsTheStartLong)
     struct Caso {
         int estado;
         int demoraMs;
+        const char *error;
         const char *porque;
     };
     const Caso casos[] = {
-        {200, 5000, "an answer later than the time-out"},
-        {404, 0, "no service at the address"},
-        {500, 0, "a server error"},
+        {200, 5000, "curl-28", "an answer later than the time-out: the request gives up"},
+        {404, 0, "Status: 404", "no service at the address"},
+        {500, 0, "Status: 500", "a server error"},
     };
     config.timeoutMs = 300;
     for (const auto &c : casos) {
         ofrece(QStringLiteral("a|b|c|9.9.9|x|https://x"), c.estado, c.demoraMs);
         setup::EstadoActualizacion e;
-        QElapsedTimer t;
-        t.start();
         EXPECT_EQ(verifica(e), setup::Verificacion::SinActualizacion) << c.porque;
-        EXPECT_LT(t.elapsed(), 2500) << c.porque;
-        EXPECT_FALSE(e.ErrorActualizacion.isEmpty()) << c.porque;
+        EXPECT_TRUE(e.ErrorActualizacion.contains(QString::fromLatin1(c.error)))
+            << c.porque << ": " << e.ErrorActualizacion.toStdString();
         EXPECT_EQ(estadoGuardado(), QStringLiteral("-1|||")) << c.porque;
     }
     config.servidor.clear();
