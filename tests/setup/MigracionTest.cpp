@@ -4,6 +4,7 @@
 #include "shell/ui/MarcoConexion.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -335,4 +336,44 @@ TEST_P(MigracionTest, theFormLoadsTheSourceAndCopiesOnlyTheTickedKinds)
     EXPECT_EQ(cuenta(QStringLiteral("SUCURSALES")), 0);
     EXPECT_EQ(forma.CmbBDVarnel->count(), 0) << "a copy that wrote disconnects";
     EXPECT_EQ(forma.List1->count(), 0);
+}
+
+TEST_P(MigracionTest, aDatabaseOnAPostgreSqlServerIsASourceToo)
+{
+    if (GetParam() != testsupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "the source is a database of a PostgreSQL server";
+    auto servidor = testsupport::postgresSettings();
+    ASSERT_TRUE(servidor);
+    servidor->schema.clear();
+    const QString nombre = QStringLiteral("anterior_%1").arg(QCoreApplication::applicationPid());
+    ejecuta(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nombre));
+    ejecuta(QStringLiteral("CREATE DATABASE %1").arg(nombre));
+    {
+        auto c = *servidor;
+        c.database = nombre;
+        auto anterior = platform::db::Db::open(c);
+        ASSERT_TRUE(anterior.ok()) << anterior.error().text().toStdString();
+        ASSERT_TRUE(schema::CreaBaseDatos(**anterior, hashAdministrador()).ok());
+        platform::RecordingSink pasos;
+        const QString hash = hashAdministrador();
+        schema::Entorno e{**anterior, pasos, [hash] { return hash; }};
+        schema::actualizaEsquema(e);
+        llenaOrigen(**anterior);
+    }
+    {
+        setup::ui::FrmMigrarDatos forma(*ctx);
+        forma.FrameOrigen->setConexion(*servidor);
+        forma.CmdConectarVarnel->click();
+        const int i = forma.CmbBDVarnel->findText(nombre);
+        ASSERT_GE(i, 0) << forma.List1->item(forma.List1->count() - 1)->text().toStdString();
+        EXPECT_EQ(forma.CmbBDVarnel->findText(QStringLiteral("postgres")), -1);
+        forma.CmbBDVarnel->setCurrentIndex(i);
+        forma.CmbBDVarnel_Click();
+        EXPECT_EQ(forma.LblTotalRegistrosClientes->text(), QStringLiteral("3 Registros"));
+        EXPECT_EQ(forma.LblRfcOrigen->text(), QStringLiteral("AAA010101AAA"));
+        sink.answers = {Answer::Yes};
+        forma.CmdCopiarCFDaCFDi->click();
+        EXPECT_EQ(cuenta(QStringLiteral("CLIENTES")), 3);
+    }
+    ejecuta(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(nombre));
 }
