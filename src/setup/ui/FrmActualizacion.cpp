@@ -1,6 +1,5 @@
 #include "setup/ui/FrmActualizacion.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
@@ -115,8 +114,9 @@ bool VerificaActualizacionAlIniciar(shell::Contexto &ctx)
     const auto config = LeeConfigActualizacion(ctx.settings);
     const QString carpeta = CarpetaActualizaciones();
     const QByteArray clave = ClavePublicaActualizaciones();
-    // Lives until the program ends, so a transfer may finish during the sign-in or later.
-    auto *descarga = new DescargaUpdater(config, carpeta, clave, QCoreApplication::instance());
+    // Never deleted: a transfer may finish during the sign-in or later, and one still running
+    // when the program ends is dropped rather than waited for.
+    auto *descarga = new DescargaUpdater(config, carpeta, clave);
     QObject::connect(descarga, &DescargaUpdater::terminada, descarga,
                      [&ctx](const QString &, bool correcta, const QString &error) {
                          if (correcta)

@@ -98,7 +98,9 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
 
 void TerminaTrasRestaurar(shell::Contexto &ctx)
 {
-    ctx.cnSistema.reset();
+    // Nothing may go on working with what the forms read before the restore; the connection
+    // itself closes with the program.
+    Q_UNUSED(ctx);
     QCoreApplication::exit(0);
 }
 

@@ -34,7 +34,7 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
                                                         const DialogosRestauracion &dialogos, QWidget *duenio,
                                                         const QString &carpetaSeguridad);
 
-// Ends the program after a restore: closes the shared connection and leaves every event loop.
+// Ends the program after a restore: leaves every event loop, so the program ends.
 void TerminaTrasRestaurar(shell::Contexto &ctx);
 
 // "Restaurar/Respaldar Base de Datos VARNEL": backs the program's database up with its engine's
