@@ -5,6 +5,9 @@
 #include "masterdata/ui/frmImportaCatalogos40.h"
 #include "pac/ui/frmPacs.h"
 #include "pac/ui/frmUsuariosPacs.h"
+#include "setup/Respaldo.h"
+#include "setup/ui/FrmMigrarDatos.h"
+#include "setup/ui/FrmRespaldoZEV.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmAyuda.h"
 #include "shell/ui/frmDescargas.h"
@@ -21,7 +24,7 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
     Q_UNUSED(ayuda); // for the capture forms' help
     shell::ui::Formularios f;
     f.insert(QStringLiteral("frmAbout"), [&ctx, &principal] {
-        return new shell::ui::frmAbout(ctx, [&principal](QWidget *ventana) {
+        auto *acerca = new shell::ui::frmAbout(ctx, [&principal](QWidget *ventana) {
             if (principal) {
                 auto *marco = principal->area()->addSubWindow(ventana);
                 marco->setAttribute(Qt::WA_DeleteOnClose);
@@ -30,7 +33,16 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
                 ventana->show();
             }
         });
+        acerca->setRestauracion(
+            [&ctx](QWidget *w) {
+                return setup::ui::RestauraConAutorizacion(ctx, setup::ui::dialogosRestauracion(), w,
+                                                          setup::CarpetaRespaldos());
+            },
+            [&ctx] { setup::ui::TerminaTrasRestaurar(ctx); });
+        acerca->setMigracion([&ctx](QWidget *w) { setup::ui::FrmMigrarDatos(ctx, w).exec(); });
+        return acerca;
     });
+    f.insert(QStringLiteral("FrmRespaldoZEV"), [&ctx] { return new setup::ui::FrmRespaldoZEV(ctx); });
     f.insert(QStringLiteral("frmDescargas"), [&ctx] { return new shell::ui::frmDescargas(ctx); });
     f.insert(QStringLiteral("frmImportacionDatos"), [] { return new shell::ui::frmImportacionDatos; });
     f.insert(QStringLiteral("frmGridClientes"), [&ctx] { return new masterdata::ui::frmGridClientes(ctx); });

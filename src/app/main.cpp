@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBoxSink.h"
 #include "setup/CargaPrincipal.h"
+#include "setup/ui/FrmActualizacion.h"
 #include "setup/ui/ValidaConexionInicial.h"
 #include "shell/Contexto.h"
 #include "shell/ui/ClsOnReadyStateHttp.h"
@@ -40,10 +41,12 @@ int main(int argc, char **argv)
     shell::ui::VentanaEspera espera;
     ctx.espera = &espera;
 
-    // The start-up form's load: the connection (with the set-up dialog when needed). The check
-    // for a newer version comes with the update service.
+    // The start-up form's load: the connection (with the set-up dialog when needed), then the
+    // check for a newer version, whose dialog may end the program.
     if (!setup::ui::ValidaConexionInicial(ctx))
         return 1;
+    if (!setup::ui::VerificaActualizacionAlIniciar(ctx))
+        return 0;
 
     shell::ui::frmSplash splash(ctx);
     if (splash.exec() != QDialog::Accepted)

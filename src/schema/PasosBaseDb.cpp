@@ -263,6 +263,7 @@ void AgregaColumnasCFDI33(Entorno &e)
           {"TEMP_DATOSADUANALES", "FOLIO_Temp", tipo::entero()},
           {"TEMP_IMPUESTOS", "QUIEN", tipo::varchar(20)},
           {"TEMP_DATOSADUANALES", "QUIEN", tipo::varchar(20)}}},
+        {"USUARIOS", "p_restaurar_info", {{"USUARIOS", "p_restaurar_info", tipo::entero()}}},
     };
     Paso p(e);
     for (int i = 0; i < bloques.size(); ++i) {

@@ -789,6 +789,9 @@ TableDef usuarios()
                           "p_reportes"})
         cols.append(nn(n, I()));
     cols.append(c("PIMPORTACAT", I()));
+    // Restoring replaces the operators and their rights too, so it has a right of its own; it
+    // comes last, where the upgrade of an existing table adds it.
+    cols.append(c("p_restaurar_info", I()));
     return t("USUARIOS", cols);
 }
 

@@ -43,6 +43,7 @@ const std::array<PermisoUsuario, kNumPermisosUsuario> &permisosUsuario()
         {"p_importar_catalogos", "ChkPImportaCat"},
         {"p_respaldo_info", "check_Respaldo"},
         {"p_reportes", "chkPReportes"},
+        {"p_restaurar_info", "check_Restaurar"},
     }};
     return kPermisos;
 }

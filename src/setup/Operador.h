@@ -12,7 +12,7 @@
 
 namespace setup {
 
-inline constexpr int kNumPermisosUsuario = 36;
+inline constexpr int kNumPermisosUsuario = 37;
 
 // One permission flag of the operator editor: its USUARIOS column and the check box that shows
 // it. p_importar_documentos has no box (`control` is null): the editor always stores it as 0.
@@ -21,7 +21,7 @@ struct PermisoUsuario {
     const char *control;
 };
 
-// The 36 flags in the column order of the editor's statements.
+// The 37 flags in the column order of the editor's statements.
 const std::array<PermisoUsuario, kNumPermisosUsuario> &permisosUsuario();
 
 enum class AccionUsuario { Agregar = 1, Modificar = 2, Eliminar = 3 };

@@ -34,7 +34,7 @@ QVariant bandera(bool b)
     return b ? 1 : 0;
 }
 
-// The 36 flags as the statements write them: p_importar_documentos always 0.
+// The 37 flags as the statements write them: p_importar_documentos always 0.
 QVariantList valoresPermisos(const Operador &o)
 {
     QVariantList out;

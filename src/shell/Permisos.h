@@ -51,10 +51,11 @@ enum class Permiso {
     p_importar_documentos,
     p_respaldo_info,
     p_reportes,
+    p_restaurar_info,
     p_todo,
 };
 
-inline constexpr int kNumPermisos = 37;
+inline constexpr int kNumPermisos = 38;
 
 // The column of USUARIOS that holds a flag.
 const char *columnaPermiso(Permiso p);

@@ -42,6 +42,7 @@ constexpr std::array<const char *, kNumPermisos> kColumnas = {
     "p_importar_documentos",
     "p_respaldo_info",
     "p_reportes",
+    "p_restaurar_info",
     "p_todo",
 };
 

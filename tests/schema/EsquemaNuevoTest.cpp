@@ -80,7 +80,7 @@ TEST_P(EsquemaNuevo, theFirstStartSeedsTheAdministratorAndTheUpdateState)
             ++flags;
         }
     }
-    EXPECT_EQ(flags, 39);
+    EXPECT_EQ(flags, 40);
 
     auto estado = db().query(QStringLiteral("SELECT * FROM ESTADO_ACTUALIZACION"));
     ASSERT_TRUE(estado.ok());

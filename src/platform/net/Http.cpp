@@ -76,7 +76,9 @@ QString redactedUrl(const QString &url)
     return u.toString(QUrl::RemoveUserInfo);
 }
 
-Result<HttpResponse> post(const HttpRequest &request)
+namespace {
+
+Result<HttpResponse> perform(const HttpRequest &request, bool isPost)
 {
     initCurlOnce();
     const QUrl url(request.url, QUrl::StrictMode);
@@ -111,9 +113,13 @@ Result<HttpResponse> post(const HttpRequest &request)
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    if (isPost) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    } else {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_USERAGENT, "TELORINA");
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
@@ -144,6 +150,18 @@ Result<HttpResponse> post(const HttpRequest &request)
     response.status = int(status);
     response.contentType = type ? QByteArray(type) : QByteArray();
     return response;
+}
+
+} // namespace
+
+Result<HttpResponse> post(const HttpRequest &request)
+{
+    return perform(request, true);
+}
+
+Result<HttpResponse> get(const HttpRequest &request)
+{
+    return perform(request, false);
 }
 
 } // namespace platform::net

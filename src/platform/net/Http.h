@@ -33,6 +33,8 @@ struct HttpResponse {
 // transport (no connection, unknown host, time-out, TLS refused, answer too large) is an Error of
 // kind Network whose code is "curl-<n>".
 Result<HttpResponse> post(const HttpRequest &request);
+// GET the address (the request's body and method headers unused); the same rules as post().
+Result<HttpResponse> get(const HttpRequest &request);
 
 // The address with any user:password part removed, for messages and logs.
 QString redactedUrl(const QString &url);

@@ -31,6 +31,7 @@ const char *leyenda(std::size_t i)
     case 33: return "Importar Catalogos SAT";
     case 34: return "Respaldo";
     case 35: return "Generación de Reporte";
+    case 36: return "Restaurar Base de Datos";
     default: return "";
     }
 }
@@ -101,6 +102,7 @@ FrmUsuarios::FrmUsuarios(shell::Contexto &ctx, QWidget *parent) : QWidget(parent
     documentos->addWidget(permisos[35], 6, 1);
     documentos->addWidget(chkPTodos, 6, 2);
     documentos->addWidget(permisos[34], 7, 0);
+    documentos->addWidget(permisos[36], 7, 1);
 
     auto *marco = new QGroupBox(QStringLiteral("Permisos:"), this);
     auto *marcoLayout = new QVBoxLayout(marco);

@@ -3,6 +3,7 @@
 #include "platform/ui/KeyFilter.h"
 #include "schema/AdministradorInicial.h"
 #include "setup/AltaClientePac.h"
+#include "setup/Migracion.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/TextoUtil.h"
 #include "shell/ui/EtiquetaEnlace.h"
@@ -239,7 +240,20 @@ void frmAltaAteb::CmdRFC_Click()
 {
     if (RevisaRFC())
         return;
-    // The search of an earlier installation's issuer data comes with the migration tools.
+    const auto anterior = BuscaEmisorAnterior(conexion(), txtRFC->text().trimmed());
+    if (!anterior)
+        return;
+    const std::pair<QLineEdit *, QString> campos[] = {{txtanombrede, anterior->contribuyente},
+                                                      {txtDireccion, anterior->direccion},
+                                                      {txtColonia, anterior->colonia},
+                                                      {txtCiudad, anterior->ciudad},
+                                                      {txtDelegacion, anterior->delegacion},
+                                                      {txtEstado, anterior->estado},
+                                                      {txtPais, anterior->pais},
+                                                      {txtCodigoPostal, anterior->cp},
+                                                      {txtEmail, anterior->remitente}};
+    for (const auto &[campo, valor] : campos)
+        campo->setText(valor);
 }
 
 bool frmAltaAteb::ValidaMailCliente(QLineEdit *campo)

@@ -73,18 +73,87 @@ frmAbout::frmAbout(Contexto &ctx, std::function<void(QWidget *)> muestraVentana,
     // Below the visible part of the box, reached through their access keys.
     cmdRestaurar = new QPushButton(QStringLiteral("Res&taurar"), this);
     cmdRestaurar->setObjectName(QStringLiteral("cmdRestaurar"));
-    // Restoring needs the backup and restore of the database, which this version does not have
-    // yet; it will also ask for the backup right.
     cmdRestaurar->setEnabled(false);
-    cmdRestaurar->setToolTip(QStringLiteral("La restauración aún no está disponible en esta versión"));
     cmdRegenerador = new QPushButton(QStringLiteral("&Regenerador"), this);
     cmdRegenerador->setObjectName(QStringLiteral("cmdRegenerador"));
+    CmdImportarCatalgoso = new QPushButton(QStringLiteral("&Importar Catalogos"), this);
+    CmdImportarCatalgoso->setObjectName(QStringLiteral("CmdImportarCatalgoso"));
+    CmdImportarCatalgoso->setEnabled(false);
     cmdRestaurar->move(0, 2000);
     cmdRegenerador->move(120, 2000);
+    CmdImportarCatalgoso->move(240, 2000);
 
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
     connect(cmdRegenerador, &QPushButton::clicked, this, &frmAbout::cmdRegenerador_Click);
+    connect(cmdRestaurar, &QPushButton::clicked, this, &frmAbout::cmdRestaurar_Click);
+    connect(CmdImportarCatalgoso, &QPushButton::clicked, this, &frmAbout::CmdImportarCatalgoso_Click);
+}
+
+void frmAbout::setRestauracion(std::function<std::optional<platform::Status>(QWidget *)> restaura,
+                               std::function<void()> termina)
+{
+    m_restaura = std::move(restaura);
+    m_termina = std::move(termina);
+    cmdRestaurar->setEnabled(bool(m_restaura));
+}
+
+void frmAbout::setMigracion(std::function<void(QWidget *)> migra)
+{
+    m_migra = std::move(migra);
+    CmdImportarCatalgoso->setEnabled(bool(m_migra));
+}
+
+void frmAbout::cmdRestaurar_Click()
+{
+    if (!m_restaura)
+        return;
+    const QString titulo = QStringLiteral("Acerca de..");
+    auto &sink = m_ctx.sink;
+    if (sink.show(
+            {titulo,
+             QStringLiteral("¡ADVERTENCIA!: A elegido restaurar toda la información contenida en su base de "
+                            "datos ¿Desea continuar?"),
+             platform::Icon::None, platform::Buttons::YesNo}) != platform::Answer::Yes)
+        return;
+    sink.show({titulo,
+               QStringLiteral("Le sugerimos realizar un respaldo antes de continuar con esta operación"),
+               platform::Icon::Information, platform::Buttons::Ok});
+    if (sink.show(
+            {titulo,
+             QStringLiteral("¿Esta seguro de restaurar toda la información contenida en su base de datos?"),
+             platform::Icon::None, platform::Buttons::YesNo}) != platform::Answer::Yes)
+        return;
+    const auto r = m_restaura(this);
+    if (!r)
+        return;
+    if (!r->ok()) {
+        // Nothing was changed: the program goes on.
+        sink.show(
+            {QStringLiteral("Acerca de..."),
+             QStringLiteral("Ocurrio un error  al restaurar la base de datos!!, intentelo nuevamente\r\nLa "
+                            "información no ha sido modificada\r\n") +
+                 r->error().text(),
+             platform::Icon::Information, platform::Buttons::Ok});
+        return;
+    }
+    sink.show({QStringLiteral("TELORINA"), QStringLiteral("Restauracion completa, la aplicación se cerrará"),
+               platform::Icon::None, platform::Buttons::Ok});
+    if (m_termina)
+        m_termina();
+}
+
+void frmAbout::CmdImportarCatalgoso_Click()
+{
+    if (!m_migra)
+        return;
+    // Migration rewrites the issuer, branches, customers and articles: administrators only.
+    if (!Permitido(m_ctx.PermisosUsuario, std::nullopt)) {
+        m_ctx.sink.show({QStringLiteral("TELORINA"), MensajeSinPermiso(m_ctx.UsuarioActual),
+                         platform::Icon::Information, platform::Buttons::Ok});
+        return;
+    }
+    m_migra(this);
 }
 
 void frmAbout::cmdSysInfo_Click()

@@ -1,0 +1,300 @@
+#include "setup/ui/FrmRespaldoZEV.h"
+
+#include "platform/db/Backup.h"
+#include "setup/Respaldo.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace setup::ui {
+
+namespace {
+
+const QString kVarnel = QStringLiteral("VARNEL");
+const QString kFiltroRestaurar = QStringLiteral("Archivo de Llave *.bak (*.bak)");
+
+QString conError(const QString &texto, const platform::Error &e)
+{
+    return texto + QStringLiteral(", Error: ") + e.code + QStringLiteral(" :") + e.text() +
+           QStringLiteral(" ");
+}
+
+std::optional<std::pair<QString, QString>> pideAdministradorEnPantalla(QWidget *duenio)
+{
+    QDialog d(duenio);
+    d.setObjectName(QStringLiteral("frmAutorizaRestauracion"));
+    d.setWindowTitle(QStringLiteral("Autorización del administrador"));
+    auto *login = new QLineEdit(&d);
+    login->setObjectName(QStringLiteral("txtLogin"));
+    auto *password = new QLineEdit(&d);
+    password->setObjectName(QStringLiteral("txtPassword"));
+    password->setEchoMode(QLineEdit::Password);
+    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto *forma = new QFormLayout(&d);
+    forma->addRow(
+        new QLabel(QStringLiteral("Restaurar reemplaza toda la información, usuarios incluidos."), &d));
+    forma->addRow(QStringLiteral("Usuario administrador:"), login);
+    forma->addRow(QStringLiteral("Contraseña:"), password);
+    forma->addRow(botones);
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::pair{login->text().trimmed(), password->text()};
+}
+
+} // namespace
+
+DialogosRestauracion dialogosRestauracion()
+{
+    DialogosRestauracion d;
+    d.pideAdministrador = pideAdministradorEnPantalla;
+    d.eligeRespaldo = [](QWidget *duenio) {
+        return QFileDialog::getOpenFileName(duenio, QStringLiteral("Restaurar Base de Datos"),
+                                            QStandardPaths::writableLocation(QStandardPaths::HomeLocation),
+                                            kFiltroRestaurar);
+    };
+    return d;
+}
+
+std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
+                                                        const DialogosRestauracion &dialogos, QWidget *duenio,
+                                                        const QString &carpetaSeguridad)
+{
+    const auto credenciales = dialogos.pideAdministrador ? dialogos.pideAdministrador(duenio) : std::nullopt;
+    if (!credenciales)
+        return std::nullopt;
+    if (auto s = AutorizaRestauracion(ctx.db(), ctx.UsuarioActual, credenciales->first, credenciales->second);
+        !s) {
+        ctx.sink.show({kVarnel, s.error().message, platform::Icon::Warning, platform::Buttons::Ok});
+        return std::nullopt;
+    }
+    const QString archivo = dialogos.eligeRespaldo ? dialogos.eligeRespaldo(duenio) : QString();
+    if (archivo.isEmpty())
+        return std::nullopt;
+    auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad);
+    if (!r)
+        return platform::Status(r.error());
+    return platform::Status::success();
+}
+
+void TerminaTrasRestaurar(shell::Contexto &ctx)
+{
+    // Nothing may go on working with what the forms read before the restore; the connection
+    // itself closes with the program.
+    Q_UNUSED(ctx);
+    QCoreApplication::exit(0);
+}
+
+FrmRespaldoZEV::FrmRespaldoZEV(shell::Contexto &ctx, QString carpetaRespaldos, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("FrmRespaldoZEV"));
+    setWindowTitle(QStringLiteral("Restaurar/Respaldar Base de Datos VARNEL"));
+    CarpetaRespaldoServidor = carpetaRespaldos.isEmpty() ? CarpetaRespaldos() : carpetaRespaldos;
+
+    Label2 = new QLabel(QStringLiteral("Seleccione la opción que desee realizar:"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QFont negrita = Label2->font();
+    negrita.setBold(true);
+    Label2->setFont(negrita);
+    Label2->setAlignment(Qt::AlignCenter);
+
+    OptRespaldo = new QRadioButton(QStringLiteral("Respaldar Base de Datos"), this);
+    OptRespaldo->setObjectName(QStringLiteral("OptRespaldo"));
+    OptRespaldo->setToolTip(QStringLiteral("Crea un Respaldo de la Base de Datos"));
+    OptRespaldo->setChecked(true);
+    CmdRespaldar = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QString(), this);
+    CmdRespaldar->setObjectName(QStringLiteral("CmdRespaldar"));
+    CmdRespaldar->setToolTip(QStringLiteral("Almacenar Respaldo"));
+    CmdRespaldar->setIconSize(QSize(32, 32));
+
+    OptRestaurar = new QRadioButton(QStringLiteral("Restaurar Base de Datos"), this);
+    OptRestaurar->setObjectName(QStringLiteral("OptRestaurar"));
+    OptRestaurar->setToolTip(QStringLiteral("Restaura su Base de Datos a un Estado Anterior"));
+    FrameTerminos = new QGroupBox(this);
+    FrameTerminos->setObjectName(QStringLiteral("FrameTerminos"));
+    LblAdvertencia = new QLabel(QStringLiteral("A D V E R T E N C I A !!"), FrameTerminos);
+    LblAdvertencia->setObjectName(QStringLiteral("LblAdvertencia"));
+    LblAdvertencia->setFont(negrita);
+    LblAdvertencia->setAlignment(Qt::AlignCenter);
+    const auto casilla = [this](const char *nombre, const char *texto, bool marcada) {
+        auto *c = new QCheckBox(QString::fromUtf8(texto), FrameTerminos);
+        c->setObjectName(QString::fromLatin1(nombre));
+        c->setChecked(marcada);
+        return c;
+    };
+    ChkAcepto1 = casilla("ChkAcepto1", "Ya hice el Respaldo de la Base de Datos.", true);
+    ChkAcepto2 = casilla("ChkAcepto2", "Se Eliminara TODA la Base de Datos Anterior.", true);
+    ChkAcepto3 = casilla("ChkAcepto3", "Se Restaurara la BD por el Respaldo Seleccionado.", true);
+    ChkAcepto = casilla("ChkAcepto", "Acepto Restaurar", false);
+    ChkAcepto->setToolTip(QStringLiteral("Acepto los Terminos Anteriores"));
+    CmdRestaurar = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QString(), this);
+    CmdRestaurar->setObjectName(QStringLiteral("CmdRestaurar"));
+    CmdRestaurar->setToolTip(QStringLiteral("Restaurar Base de Datos"));
+    CmdRestaurar->setIconSize(QSize(32, 32));
+
+    // The options lie in two frames but are one choice.
+    auto *opciones = new QButtonGroup(this);
+    opciones->addButton(OptRespaldo);
+    opciones->addButton(OptRestaurar);
+
+    auto *terminos = new QVBoxLayout(FrameTerminos);
+    terminos->addWidget(LblAdvertencia);
+    for (auto *c : {ChkAcepto1, ChkAcepto2, ChkAcepto3, ChkAcepto})
+        terminos->addWidget(c);
+
+    auto *arriba = new QGroupBox(this);
+    auto *respaldo = new QHBoxLayout(arriba);
+    respaldo->addWidget(OptRespaldo, 1);
+    respaldo->addWidget(CmdRespaldar);
+    auto *abajo = new QGroupBox(this);
+    auto *restaura = new QGridLayout(abajo);
+    restaura->addWidget(OptRestaurar, 0, 0);
+    restaura->addWidget(FrameTerminos, 1, 0);
+    restaura->addWidget(CmdRestaurar, 1, 1, Qt::AlignBottom);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label2);
+    layout->addWidget(arriba);
+    layout->addWidget(abajo);
+
+    eligeDestino = [this](const QString &propuesto) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Respaldar Base de Datos"), propuesto,
+                                            QStringLiteral("Respaldo *.bak (*.bak)"));
+    };
+    dialogos = dialogosRestauracion();
+    termina = [this] { TerminaTrasRestaurar(m_ctx); };
+
+    connect(OptRespaldo, &QRadioButton::clicked, this, &FrmRespaldoZEV::OptRespaldo_Click);
+    connect(OptRestaurar, &QRadioButton::clicked, this, &FrmRespaldoZEV::OptRestaurar_Click);
+    connect(CmdRespaldar, &QPushButton::clicked, this, &FrmRespaldoZEV::CmdRespaldar_Click);
+    connect(CmdRestaurar, &QPushButton::clicked, this, &FrmRespaldoZEV::CmdRestaurar_Click);
+    advertencia(false);
+}
+
+void FrmRespaldoZEV::advertencia(bool activa)
+{
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{LblAdvertencia, ChkAcepto1, ChkAcepto2, ChkAcepto3, ChkAcepto})
+        w->setEnabled(activa);
+}
+
+void FrmRespaldoZEV::avisa(const QString &texto)
+{
+    m_ctx.sink.show({kVarnel, texto, platform::Icon::Warning, platform::Buttons::Ok});
+}
+
+void FrmRespaldoZEV::OptRespaldo_Click()
+{
+    advertencia(false);
+}
+
+void FrmRespaldoZEV::OptRestaurar_Click()
+{
+    advertencia(true);
+}
+
+void FrmRespaldoZEV::CmdRespaldar_Click()
+{
+    if (!OptRespaldo->isChecked()) {
+        avisa(QStringLiteral("Seleccione la Opcion Respaldar Base de Datos"));
+        return;
+    }
+    if (CrearRespaldo())
+        UbicarRespaldo();
+    else
+        avisa(QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL "));
+}
+
+bool FrmRespaldoZEV::CrearRespaldo()
+{
+    ArchivoRespaldoServidor = QDir(CarpetaRespaldoServidor).filePath(NombreRespaldo(m_ctx.db().settings()));
+    if (auto s = platform::db::backup(m_ctx.db(), ArchivoRespaldoServidor); !s) {
+        avisa(conError(QStringLiteral("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup"),
+                       s.error()));
+        return false;
+    }
+    return true;
+}
+
+void FrmRespaldoZEV::UbicarRespaldo()
+{
+    const QString propuesto = QDir(QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
+                                  .filePath(QFileInfo(ArchivoRespaldoServidor).fileName());
+    QString destino = eligeDestino ? eligeDestino(propuesto) : QString();
+    if (destino.trimmed().isEmpty())
+        return;
+    destino = platform::db::withBackupSuffix(destino);
+    if (!QFileInfo::exists(ArchivoRespaldoServidor)) {
+        avisa(QStringLiteral("No se pudo Copiar y Almacenar el Respaldo en la carpeta especificada"));
+        return;
+    }
+    if (QFileInfo(destino).absoluteFilePath() != QFileInfo(ArchivoRespaldoServidor).absoluteFilePath()) {
+        const QString temporal = destino + QStringLiteral(".tmp");
+        QFile::remove(temporal);
+        QFile origen(ArchivoRespaldoServidor);
+        const bool copiado =
+            origen.copy(temporal) &&
+            QFile::setPermissions(temporal, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            (!QFile::exists(destino) || QFile::remove(destino)) && QFile::rename(temporal, destino);
+        if (!copiado) {
+            QFile::remove(temporal);
+            avisa(
+                conError(QStringLiteral("Ocurrio un Error al Copiar el Respaldo"),
+                         {platform::ErrorKind::Io, QStringLiteral("copia"), origen.errorString(), destino}));
+            return;
+        }
+    }
+    m_ctx.sink.show(
+        {QStringLiteral("TELORINA"),
+         QStringLiteral("Se Copio y Almaceno el Respaldo en ") + destino + QStringLiteral(" Exitosamente"),
+         platform::Icon::None, platform::Buttons::Ok});
+}
+
+void FrmRespaldoZEV::CmdRestaurar_Click()
+{
+    if (!OptRestaurar->isChecked()) {
+        avisa(QStringLiteral("Seleccione la Opcion Restaurar Base de Datos"));
+        return;
+    }
+    if (!ChkAcepto->isChecked()) {
+        avisa(QStringLiteral("Seleccione la opcion de < Acepto Restaurar > para restaurar la Base de Datos"));
+        return;
+    }
+    const auto r = RestauraConAutorizacion(m_ctx, dialogos, this, CarpetaRespaldoServidor);
+    if (!r)
+        return;
+    if (!r->ok()) {
+        // The database is as it was: the program goes on.
+        avisa(conError(QStringLiteral("Ocurrio un Error al Restaurar la BD"), r->error()));
+        return;
+    }
+    m_ctx.sink.show(
+        {QStringLiteral("TELORINA"),
+         QStringLiteral("Restauracion completa, la aplicación se cerrará, Vuelva a Abrir la aplicacion y "
+                        "revise su información"),
+         platform::Icon::None, platform::Buttons::Ok});
+    if (termina)
+        termina();
+}
+
+} // namespace setup::ui

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "shell/Contexto.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace setup::ui {
+
+// The screen's part of a restore; tests replace each piece.
+struct DialogosRestauracion {
+    // An administrator's login and password, or nothing when the operator cancels.
+    std::function<std::optional<std::pair<QString, QString>>(QWidget *duenio)> pideAdministrador;
+    // The backup file to restore; empty when the operator cancels.
+    std::function<QString(QWidget *duenio)> eligeRespaldo;
+};
+
+// The dialogs the program shows.
+DialogosRestauracion dialogosRestauracion();
+
+// A restore from start to end: the administrator's authorization (a refusal is shown through the
+// sink), the file, the check of the file, the safety backup and the restore. Nothing when the
+// operator cancelled or was refused; otherwise the restore's outcome.
+std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
+                                                        const DialogosRestauracion &dialogos, QWidget *duenio,
+                                                        const QString &carpetaSeguridad);
+
+// Ends the program after a restore: leaves every event loop, so the program ends.
+void TerminaTrasRestaurar(shell::Contexto &ctx);
+
+// "Restaurar/Respaldar Base de Datos VARNEL": backs the program's database up with its engine's
+// own tool into the backup folder and copies it where the operator says; restores a backup
+// after the operator accepted the warning and an administrator authorised it, then ends the
+// program.
+class FrmRespaldoZEV : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmRespaldoZEV(shell::Contexto &ctx, QString carpetaRespaldos = {}, QWidget *parent = nullptr);
+
+    void OptRespaldo_Click();
+    void OptRestaurar_Click();
+    void CmdRespaldar_Click();
+    void CmdRestaurar_Click();
+    bool CrearRespaldo();
+    void UbicarRespaldo();
+
+    QLabel *Label2;
+    QRadioButton *OptRespaldo;
+    QPushButton *CmdRespaldar;
+    QRadioButton *OptRestaurar;
+    QGroupBox *FrameTerminos;
+    QLabel *LblAdvertencia;
+    QCheckBox *ChkAcepto1;
+    QCheckBox *ChkAcepto2;
+    QCheckBox *ChkAcepto3;
+    QCheckBox *ChkAcepto;
+    QPushButton *CmdRestaurar;
+
+    // The file the backup is saved to (proposed path in, chosen path out; empty: cancelled).
+    std::function<QString(const QString &propuesto)> eligeDestino;
+    DialogosRestauracion dialogos;
+    std::function<void()> termina;
+
+    QString ArchivoRespaldoServidor;
+    QString CarpetaRespaldoServidor;
+
+private:
+    void advertencia(bool activa);
+    void avisa(const QString &texto);
+
+    shell::Contexto &m_ctx;
+};
+
+} // namespace setup::ui
