@@ -222,6 +222,7 @@ struct Complemento33 {
     const char *nombre;
     std::function<void(Cfdi33 &, int)> prepara;
     std::vector<const char *> enComplemento; // before the stamp
+    std::function<void(const Element &)> revisa = [](const Element &) {};
 };
 
 std::vector<Complemento33> complementos()
@@ -292,7 +293,13 @@ std::vector<Complemento33> complementos()
                      {QStringLiteral("VALORDOLARES"), dec("57.14")}},
                     n);
          },
-         {"cce11:ComercioExterior"}},
+         {"cce11:ComercioExterior"},
+         [](const Element &raiz) {
+             const Element *r = hijo(raiz, "cfdi:Receptor");
+             ASSERT_NE(r, nullptr);
+             EXPECT_EQ(r->attributeValue(QStringLiteral("ResidenciaFiscal")), t("USA"));
+             EXPECT_EQ(r->attributeValue(QStringLiteral("NumRegIdTrib")), t("123456789"));
+         }},
         {"notaries",
          [](F &f, int n) {
              f.documento33(n);
@@ -360,7 +367,18 @@ std::vector<Complemento33> complementos()
                      {QStringLiteral("AUTRVOE"), t("1234")}},
                     n);
          },
-         {}},
+         {},
+         [](const Element &raiz) {
+             const auto conceptos =
+                 hijo(raiz, "cfdi:Conceptos")->childrenNamed(QStringLiteral("cfdi:Concepto"));
+             ASSERT_EQ(conceptos.size(), 2u);
+             for (const Element *c : conceptos) {
+                 const Element *cc = hijo(*c, "cfdi:ComplementoConcepto");
+                 ASSERT_NE(cc, nullptr);
+                 EXPECT_EQ(hijo(*cc, "iedu:instEducativas")->attributeValue(QStringLiteral("CURP")),
+                           t("PEPL100101HDFRRS01"));
+             }
+         }},
         {"Liverpool retail detail",
          [](F &f, int n) {
              f.documento33(n);
@@ -423,6 +441,7 @@ TEST_P(Cfdi33, everyComplementPassesTheSchemaTheTransformationAndTheSeal)
             const QString prefijo = t(n).section(QLatin1Char(':'), 0, 0);
             EXPECT_TRUE(raiz.hasAttribute(QStringLiteral("xmlns:") + prefijo)) << n;
         }
+        caso.revisa(raiz);
     }
 }
 
