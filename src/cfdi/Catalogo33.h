@@ -40,13 +40,21 @@ platform::Result<Busqueda> porDescripcion(platform::db::Db &db, const QString &t
 // DECIMALES; `porOmision` when DECIMALES is NULL or no number.
 QString mascara(const QVariant &decimales, const QString &entero, const QString &porOmision);
 
-// The related documents of a 3.3 document: one node under the first row's relation type holding
-// every UUID, as the documents were stamped; a relation type missing from CAT_TIPORELACION
-// drops its row.
-platform::Result<QList<CfdiRelacionados>> relacionados(platform::db::Db &db, const QString &serie, int folio);
-
-// The issuer from VARSIS: RFC trimmed, the name with its apostrophes doubled and cleaned (the
-// doubled apostrophe stood in the sealed string), `regimen` as found. Fails without a VARSIS row.
-platform::Result<Emisor> emisor(platform::db::Db &db, const QString &regimen);
+// What the two 3.3 readers settle alike from a header row: place of issue and confirmation; the
+// related documents when COMP_RELACIONADOS is 1 (one node under the first row's relation type
+// holding every UUID, as the documents were stamped; a relation type missing from
+// CAT_TIPORELACION drops its row); the issuer from VARSIS (RFC trimmed; the name with its
+// apostrophes doubled and cleaned: the doubled apostrophe stood in the sealed string); the
+// receiver (RFC normalised and in capitals, name cleaned, residence and foreign tax number only
+// with `conResidencia` and both present). Fails without a VARSIS row.
+struct Claves33 {
+    QString regimen;
+    QString residencia;
+    QString uso;
+    bool conNombre = true;
+    bool conResidencia = false;
+};
+platform::Status comunes(platform::db::Db &db, const platform::db::Row &h, const QString &serie, int folio,
+                         const Claves33 &k, Comprobante &c);
 
 } // namespace cfdi::catalogo33

@@ -1,5 +1,6 @@
 #include "cfdi/Catalogo33.h"
 
+#include "cfdi/TextoXml33.h"
 #include "shell/TextoUtil.h"
 
 namespace cfdi::catalogo33 {
@@ -54,6 +55,8 @@ QString mascara(const QVariant &decimales, const QString &entero, const QString 
     return n > 0 ? entero + QLatin1Char('.') + QString(n, QLatin1Char('0')) : entero;
 }
 
+namespace {
+
 Result<QList<CfdiRelacionados>> relacionados(Db &db, const QString &serie, int folio)
 {
     QList<CfdiRelacionados> out;
@@ -91,6 +94,42 @@ Result<Emisor> emisor(Db &db, const QString &regimen)
                    .trimmed();
     e.regimenFiscal = regimen;
     return e;
+}
+
+QString limpio(const QString &s)
+{
+    return shell::LimpiaTexto(s).trimmed();
+}
+
+} // namespace
+
+platform::Status comunes(Db &db, const platform::db::Row &h, const QString &serie, int folio,
+                         const Claves33 &k, Comprobante &c)
+{
+    c.lugarExpedicion = h.text(QStringLiteral("LUGAREXPEDICION")).trimmed();
+    const QString confirmacion = h.text(QStringLiteral("CONFIRMACION")).trimmed();
+    if (!confirmacion.isEmpty())
+        c.confirmacion = confirmacion;
+    if (h.integer(QStringLiteral("COMP_RELACIONADOS")) == 1) {
+        auto rel = relacionados(db, serie, folio);
+        if (!rel)
+            return rel.error();
+        c.relacionados = *rel;
+    }
+    auto e = emisor(db, k.regimen);
+    if (!e)
+        return e.error();
+    c.emisor = *e;
+    c.receptor.rfc = NormalizaValorXML(h.text(QStringLiteral("RFC"))).toUpper().trimmed();
+    if (k.conNombre)
+        c.receptor.nombre = shell::LimpiaTextoXML(h.text(QStringLiteral("NOMBRE"))).trimmed();
+    const QString registro = limpio(h.text(QStringLiteral("NUMREGIDTRIB")));
+    if (k.conResidencia && !limpio(k.residencia).isEmpty() && !registro.isEmpty()) {
+        c.receptor.residenciaFiscal = limpio(k.residencia);
+        c.receptor.numRegIdTrib = registro;
+    }
+    c.receptor.usoCFDI = limpio(k.uso);
+    return {};
 }
 
 } // namespace cfdi::catalogo33

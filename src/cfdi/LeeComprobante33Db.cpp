@@ -3,7 +3,6 @@
 #include "cfdi/Catalogo33.h"
 #include "cfdi/Formato40.h"
 #include "cfdi/LeeComprobante.h"
-#include "cfdi/TextoXml33.h"
 #include "shell/TextoUtil.h"
 
 namespace cfdi {
@@ -428,31 +427,10 @@ Result<Comprobante> leeComprobante33(Db &db, const QString &serie, int folio)
     c.tipoDeComprobante = tipo;
     if (!tp)
         c.metodoPago = siHay(metodo);
-    c.lugarExpedicion = h.text(QStringLiteral("LUGAREXPEDICION")).trimmed();
-    c.confirmacion = siHay(h.text(QStringLiteral("CONFIRMACION")).trimmed());
-
-    if (h.integer(QStringLiteral("COMP_RELACIONADOS")) == 1) {
-        auto rel = catalogo33::relacionados(db, serie, folio);
-        if (!rel)
-            return rel.error();
-        c.relacionados = *rel;
-    }
-
-    auto emisor = catalogo33::emisor(db, regimen);
-    if (!emisor)
-        return emisor.error();
-    c.emisor = *emisor;
-
-    c.receptor.rfc = NormalizaValorXML(h.text(QStringLiteral("RFC"))).toUpper().trimmed();
-    if (!x.ventaGlobal)
-        c.receptor.nombre = shell::LimpiaTextoXML(h.text(QStringLiteral("NOMBRE"))).trimmed();
-    const QString registro = limpio(h.text(QStringLiteral("NUMREGIDTRIB")));
-    if (x.complemento == complemento::kComercioExterior && !x.ventaGlobal && !limpio(residencia).isEmpty() &&
-        !registro.isEmpty()) {
-        c.receptor.residenciaFiscal = limpio(residencia);
-        c.receptor.numRegIdTrib = registro;
-    }
-    c.receptor.usoCFDI = limpio(uso);
+    const catalogo33::Claves33 claves{regimen, residencia, uso, !x.ventaGlobal,
+                                      x.complemento == complemento::kComercioExterior && !x.ventaGlobal};
+    if (auto s = catalogo33::comunes(db, h, serie, folio, claves, c); !s)
+        return s.error();
 
     auto lineas = conceptos(x);
     if (!lineas)

@@ -2,7 +2,6 @@
 
 #include "cfdi/Catalogo33.h"
 #include "cfdi/LeeComprobante.h"
-#include "cfdi/TextoXml33.h"
 #include "shell/Base64.h"
 #include "shell/TextoUtil.h"
 
@@ -238,30 +237,10 @@ Result<ComprobantePago33> leeComprobantePago33(Db &db, const QString &serie, int
     c.fecha = fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     c.subTotal = numero(h, QStringLiteral("SUBTOTAL"));
     c.total = numero(h, QStringLiteral("TOTAL"));
-    c.lugarExpedicion = h.text(QStringLiteral("LUGAREXPEDICION")).trimmed();
-    c.confirmacion = siHay(h.text(QStringLiteral("CONFIRMACION")).trimmed());
-
-    if (h.integer(QStringLiteral("COMP_RELACIONADOS")) == 1) {
-        auto rel = catalogo33::relacionados(db, serie, folio);
-        if (!rel)
-            return rel.error();
-        c.relacionados = *rel;
-    }
-
-    auto emisor = catalogo33::emisor(db, regimen);
-    if (!emisor)
-        return emisor.error();
-    c.emisor = *emisor;
-
-    c.receptor.rfc = NormalizaValorXML(h.text(QStringLiteral("RFC"))).toUpper().trimmed();
-    c.receptor.nombre = shell::LimpiaTextoXML(h.text(QStringLiteral("NOMBRE"))).trimmed();
-    const QString registro = limpio(h.text(QStringLiteral("NUMREGIDTRIB")));
-    if (p.complemento == complemento::kComercioExteriorLargo && !limpio(residencia).isEmpty() &&
-        !registro.isEmpty()) {
-        c.receptor.residenciaFiscal = limpio(residencia);
-        c.receptor.numRegIdTrib = registro;
-    }
-    c.receptor.usoCFDI = limpio(uso);
+    const catalogo33::Claves33 claves{regimen, residencia, uso, true,
+                                      p.complemento == complemento::kComercioExteriorLargo};
+    if (auto s = catalogo33::comunes(db, h, serie, folio, claves, c); !s)
+        return s.error();
 
     // The complement is written only for receipts captured with it: its node then opens and
     // closes together.
