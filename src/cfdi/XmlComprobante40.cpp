@@ -1,6 +1,7 @@
 #include "cfdi/XmlComprobante40.h"
 
 #include "cfdi/Formato40.h"
+#include "cfdi/NodosCfdi.h"
 
 namespace cfdi {
 
@@ -327,6 +328,35 @@ void servicioParcial(Element &comp, const ServicioParcialConstruccion &s)
 
 } // namespace
 
+namespace nodos {
+
+void concepto(Element &conceptos, const Concepto &c)
+{
+    cfdi::concepto(conceptos, c);
+}
+
+std::optional<Element> complemento(const Comprobante &c)
+{
+    Element comp(QStringLiteral("cfdi:Complemento"));
+    if (c.impuestosLocales)
+        impuestosLocales(comp, *c.impuestosLocales);
+    if (c.ine)
+        ine(comp, *c.ine);
+    if (c.comercioExterior)
+        comercioExterior(comp, *c.comercioExterior);
+    if (c.notariosPublicos)
+        notarios(comp, *c.notariosPublicos);
+    if (c.servicioParcial)
+        servicioParcial(comp, *c.servicioParcial);
+    if (c.detallista)
+        comp.append(*c.detallista);
+    if (comp.children.empty())
+        return std::nullopt;
+    return comp;
+}
+
+} // namespace nodos
+
 Element NodoComprobante40(const Comprobante &c)
 {
     Element raiz(QStringLiteral("cfdi:Comprobante"));
@@ -395,21 +425,8 @@ Element NodoComprobante40(const Comprobante &c)
     impuestos(raiz, c);
 
     // One cfdi:Complemento for all: the schema allows a single one.
-    Element comp(QStringLiteral("cfdi:Complemento"));
-    if (c.impuestosLocales)
-        impuestosLocales(comp, *c.impuestosLocales);
-    if (c.ine)
-        ine(comp, *c.ine);
-    if (c.comercioExterior)
-        comercioExterior(comp, *c.comercioExterior);
-    if (c.notariosPublicos)
-        notarios(comp, *c.notariosPublicos);
-    if (c.servicioParcial)
-        servicioParcial(comp, *c.servicioParcial);
-    if (c.detallista)
-        comp.append(*c.detallista);
-    if (!comp.children.empty())
-        raiz.append(std::move(comp));
+    if (auto comp = nodos::complemento(c))
+        raiz.append(std::move(*comp));
     return raiz;
 }
 

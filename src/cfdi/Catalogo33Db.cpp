@@ -1,0 +1,135 @@
+#include "cfdi/Catalogo33.h"
+
+#include "cfdi/TextoXml33.h"
+#include "shell/TextoUtil.h"
+
+namespace cfdi::catalogo33 {
+
+using platform::Result;
+using platform::db::Db;
+
+namespace {
+
+QString sinBlancosFinales(const QString &s)
+{
+    qsizetype fin = s.size();
+    while (fin > 0 && s.at(fin - 1) == u' ')
+        --fin;
+    return s.left(fin);
+}
+
+} // namespace
+
+Result<Busqueda> porDescripcion(Db &db, const QString &tabla, const QString &columnaCodigo,
+                                const QString &descripcion, const QString &columnaDescripcion,
+                                const QString &columnaExtra)
+{
+    const QString columnas =
+        columnaExtra.isEmpty() ? columnaCodigo : QStringLiteral("%1, %2").arg(columnaCodigo, columnaExtra);
+    const QString buscado = sinBlancosFinales(descripcion);
+    const QString exacta = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
+                               .arg(columnas, tabla, columnaDescripcion, columnaCodigo);
+    const QString parecida =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+            .arg(columnas, tabla,
+                 db.ciEquals(QStringLiteral("rtrim(%1)").arg(columnaDescripcion), QStringLiteral("?")),
+                 columnaCodigo);
+    for (const QString &sql : {exacta, parecida}) {
+        auto filas = db.query(db.limit(sql, 1), {buscado});
+        if (!filas)
+            return filas.error();
+        if (filas->isEmpty())
+            continue;
+        const auto &r = filas->first();
+        return Busqueda{true, r.value(0), columnaExtra.isEmpty() ? QVariant() : r.value(1)};
+    }
+    return Busqueda{};
+}
+
+QString mascara(const QVariant &decimales, const QString &entero, const QString &porOmision)
+{
+    bool ok = false;
+    const int n = decimales.isNull() ? 0 : decimales.toInt(&ok);
+    if (!ok)
+        return porOmision;
+    return n > 0 ? entero + QLatin1Char('.') + QString(n, QLatin1Char('0')) : entero;
+}
+
+namespace {
+
+Result<QList<CfdiRelacionados>> relacionados(Db &db, const QString &serie, int folio)
+{
+    QList<CfdiRelacionados> out;
+    auto filas = db.query(QStringLiteral("SELECT B.C_TIPORELACION, A.UUID FROM COMP_RELACIONADOS A "
+                                         "INNER JOIN CAT_TIPORELACION B ON %1 "
+                                         "WHERE A.SERIE = ? AND A.FOLIO = ?")
+                              .arg(db.ciEquals(QStringLiteral("rtrim(A.TIPORELACION)"),
+                                               QStringLiteral("rtrim(B.DESCRIPCION)"))),
+                          {serie, folio});
+    if (!filas)
+        return filas.error();
+    for (const auto &r : *filas) {
+        if (out.isEmpty())
+            out.append({r.text(QStringLiteral("C_TIPORELACION")).trimmed(), {}});
+        out.first().uuids.append(r.text(QStringLiteral("UUID")).trimmed());
+    }
+    return out;
+}
+
+Result<Emisor> emisor(Db &db, const QString &regimen)
+{
+    auto varsis = db.query(db.limit(QStringLiteral("SELECT * FROM VARSIS"), 1));
+    if (!varsis)
+        return varsis.error();
+    if (varsis->isEmpty())
+        return platform::Error{platform::ErrorKind::Validation,
+                               QStringLiteral("cfdi33.emisor"),
+                               QStringLiteral("No están capturados los datos del contribuyente"),
+                               {}};
+    const auto &r = varsis->first();
+    Emisor e;
+    e.rfc = r.text(QStringLiteral("RFC")).trimmed();
+    e.nombre = shell::LimpiaTexto(
+                   r.text(QStringLiteral("CONTRIBUYENTE")).replace(QLatin1Char('\''), QLatin1String("''")))
+                   .trimmed();
+    e.regimenFiscal = regimen;
+    return e;
+}
+
+QString limpio(const QString &s)
+{
+    return shell::LimpiaTexto(s).trimmed();
+}
+
+} // namespace
+
+platform::Status comunes(Db &db, const platform::db::Row &h, const QString &serie, int folio,
+                         const Claves33 &k, Comprobante &c)
+{
+    c.lugarExpedicion = h.text(QStringLiteral("LUGAREXPEDICION")).trimmed();
+    const QString confirmacion = h.text(QStringLiteral("CONFIRMACION")).trimmed();
+    if (!confirmacion.isEmpty())
+        c.confirmacion = confirmacion;
+    if (h.integer(QStringLiteral("COMP_RELACIONADOS")) == 1) {
+        auto rel = relacionados(db, serie, folio);
+        if (!rel)
+            return rel.error();
+        c.relacionados = *rel;
+    }
+    auto e = emisor(db, k.regimen);
+    if (!e)
+        return e.error();
+    c.emisor = *e;
+    c.receptor.rfc = NormalizaValorXML(h.text(QStringLiteral("RFC"))).toUpper().trimmed();
+    if (k.conNombre)
+        c.receptor.nombre = shell::LimpiaTextoXML(h.text(QStringLiteral("NOMBRE"))).trimmed();
+    const QString registro = limpio(h.text(QStringLiteral("NUMREGIDTRIB")));
+    if (k.conResidencia && !limpio(k.residencia).isEmpty() && !registro.isEmpty()) {
+        c.receptor.residenciaFiscal = limpio(k.residencia);
+        c.receptor.numRegIdTrib = registro;
+    }
+    c.receptor.usoCFDI = limpio(k.uso);
+    return {};
+}
+
+} // namespace cfdi::catalogo33

@@ -1,0 +1,458 @@
+#include "cfdi/Comprobante33.h"
+
+#include "cfdi/Catalogo33.h"
+#include "cfdi/Formato40.h"
+#include "cfdi/LeeComprobante.h"
+#include "shell/TextoUtil.h"
+
+namespace cfdi {
+
+using catalogo33::porDescripcion;
+using platform::Decimal;
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::db::Db;
+using platform::db::Row;
+
+namespace {
+
+const QString kMascaraPorOmision = QStringLiteral("#################0.00");
+
+Error invalido(const QString &codigo, const QString &mensaje, const QString &detalle = {})
+{
+    return Error{ErrorKind::Validation, QStringLiteral("cfdi33.") + codigo, mensaje, detalle};
+}
+
+OptText siHay(const QString &s)
+{
+    return s.isEmpty() ? OptText() : OptText(s);
+}
+
+Result<Decimal> requerido(const Row &r, const QString &columna, const QString &donde)
+{
+    if (r.isNull(columna))
+        return invalido(QStringLiteral("vacio"), QStringLiteral("%1 no tiene %2").arg(donde, columna));
+    auto v = Decimal::fromVariant(r.value(columna));
+    if (!v)
+        return invalido(QStringLiteral("numero"),
+                        QStringLiteral("%1: %2 no es un número").arg(donde, columna), v.error().detail);
+    return v;
+}
+
+// NULL reads as 0.
+Result<Decimal> opcional(const Row &r, const QString &columna, const QString &donde)
+{
+    if (r.isNull(columna))
+        return Decimal();
+    return requerido(r, columna, donde);
+}
+
+// The doubled apostrophe of the issuer's name and the article was in the string that was sealed:
+// a rewrite must carry it again.
+QString conApostrofesDobles(const QString &s)
+{
+    return QString(s).replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+QString limpio(const QString &s)
+{
+    return shell::LimpiaTexto(s).trimmed();
+}
+
+bool esTasaOCuota(const QString &factor)
+{
+    return factor == QLatin1String("Tasa") || factor == QLatin1String("Cuota");
+}
+
+// A description that must still be in its catalog: the sealed string holds its code.
+Result<QString> codigoObligado(Db &db, const QString &tabla, const QString &columna,
+                               const QString &descripcion, const QString &donde, const QString &que,
+                               const QString &columnaDescripcion = QStringLiteral("DESCRIPCION"))
+{
+    auto b = porDescripcion(db, tabla, columna, descripcion, columnaDescripcion);
+    if (!b)
+        return b.error();
+    if (!b->hay)
+        return invalido(QStringLiteral("catalogo"),
+                        QStringLiteral("%1: %2 \"%3\" ya no está en el catálogo del SAT")
+                            .arg(donde, que, descripcion.trimmed()),
+                        tabla);
+    return b->codigo.toString().trimmed();
+}
+
+struct Contexto {
+    Db &db;
+    QString serie;
+    int folio;
+    QString complemento;
+    bool ventaGlobal = false;
+};
+
+platform::Status impuestosLinea(Contexto &x, const Row &linea, Concepto &c, const QString &donde)
+{
+    for (const QString &clase : {QStringLiteral("Traslado"), QStringLiteral("Retencion")}) {
+        auto filas =
+            x.db.query(QStringLiteral("SELECT * FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND "
+                                      "CONTROL = ? AND %1 ORDER BY PARTIDA")
+                           .arg(x.db.ciEquals(QStringLiteral("RETENCIONOTRASLADO"), QStringLiteral("?"))),
+                       {x.serie, x.folio, linea.value(QStringLiteral("CONTROL")), clase});
+        if (!filas)
+            return filas.error();
+        for (const Row &t : *filas) {
+            auto codigo =
+                codigoObligado(x.db, QStringLiteral("CAT_IMPUESTO"), QStringLiteral("C_IMPUESTO"),
+                               t.text(QStringLiteral("IMPUESTO")), donde, QStringLiteral("el impuesto"));
+            if (!codigo)
+                return codigo.error();
+            auto base = requerido(t, QStringLiteral("BASE"), donde);
+            if (!base)
+                return base.error();
+            const QString factorGuardado = t.text(QStringLiteral("TIPOFACTOR"));
+            const QString factor = limpio(factorGuardado);
+            const bool conTasa = clase == QLatin1String("Retencion") || esTasaOCuota(factorGuardado);
+            OptDecimal tasa;
+            OptDecimal importe;
+            if (conTasa) {
+                auto ta = requerido(t, QStringLiteral("TASAOCUOTA"), donde);
+                if (!ta)
+                    return ta.error();
+                auto im = requerido(t, QStringLiteral("IMPORTE"), donde);
+                if (!im)
+                    return im.error();
+                tasa = *ta;
+                importe = *im;
+            }
+            if (clase == QLatin1String("Traslado"))
+                c.traslados.append({*base, formato::codigoImpuesto(*codigo), factor, tasa, importe});
+            else
+                c.retenciones.append({*base, formato::codigoImpuesto(*codigo), factor, *tasa, *importe});
+        }
+    }
+    return {};
+}
+
+Result<QList<Concepto>> conceptos(Contexto &x)
+{
+    QList<Concepto> out;
+    auto lineas = x.db.query(
+        QStringLiteral("SELECT * FROM DETHONORARIOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+        {x.serie, x.folio});
+    if (!lineas)
+        return lineas.error();
+    for (const Row &l : *lineas) {
+        const QString donde = QStringLiteral("La partida %1").arg(l.integer(QStringLiteral("PARTIDA")));
+        Concepto c;
+        auto prodServ =
+            codigoObligado(x.db, QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"),
+                           l.text(QStringLiteral("CLAVEPRODSERV")), donde,
+                           QStringLiteral("la clave de producto o servicio"));
+        if (!prodServ)
+            return prodServ.error();
+        auto unidad = codigoObligado(x.db, QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
+                                     l.text(QStringLiteral("CLAVEUNIDAD")), donde,
+                                     QStringLiteral("la clave de unidad"), QStringLiteral("NOMBRE"));
+        if (!unidad)
+            return unidad.error();
+        auto cantidad = requerido(l, QStringLiteral("CANTIDAD"), donde);
+        if (!cantidad)
+            return cantidad.error();
+        auto precio = requerido(l, QStringLiteral("PRECIO"), donde);
+        if (!precio)
+            return precio.error();
+        auto importe = requerido(l, QStringLiteral("IMPORTE"), donde);
+        if (!importe)
+            return importe.error();
+        auto descuento = opcional(l, QStringLiteral("DESCUENTOART"), donde);
+        if (!descuento)
+            return descuento.error();
+
+        c.claveProdServ = *prodServ;
+        c.noIdentificacion = siHay(limpio(conApostrofesDobles(l.text(QStringLiteral("ARTICULO")))));
+        c.cantidad = *cantidad;
+        c.claveUnidad = limpio(*unidad);
+        if (!x.ventaGlobal)
+            c.unidad = siHay(limpio(l.text(QStringLiteral("UNIDAD"))));
+        c.descripcion = limpio(l.text(QStringLiteral("DESCRIPCION")));
+        c.valorUnitario = *precio;
+        c.importe = *importe;
+        if (descuento->sign() > 0)
+            c.descuento = *descuento;
+        if (auto s = impuestosLinea(x, l, c, donde); !s)
+            return s.error();
+        if (x.complemento != complemento::kComercioExteriorLargo) {
+            auto aduana = x.db.query(QStringLiteral("SELECT NOPEDIMENTOCONCATENADO FROM DATOSADUANALES "
+                                                    "WHERE SERIE = ? AND FOLIO = ? AND CONTROL = ?"),
+                                     {x.serie.trimmed(), x.folio, l.value(QStringLiteral("CONTROL"))});
+            if (!aduana)
+                return aduana.error();
+            for (const Row &a : *aduana) {
+                const QString numero = a.text(QStringLiteral("NOPEDIMENTOCONCATENADO")).trimmed();
+                if (!numero.isEmpty())
+                    c.numerosPedimento.append(numero);
+            }
+        }
+        c.cuentaPredial = siHay(l.text(QStringLiteral("CLAVEPREDIAL")).trimmed());
+        out.append(c);
+    }
+    return out;
+}
+
+// The summary is taken from the tax rows as stored, grouped by the catalog's codes; the totals
+// are the header's.
+Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
+{
+    Impuestos i;
+    Db &db = x.db;
+    const QString documento = QStringLiteral("A.SERIE = ? AND A.FOLIO = ?");
+    const QString retencion =
+        db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("'Retencion'"));
+    const QString traslado =
+        db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("'Traslado'"));
+    const QString noExento =
+        QStringLiteral("NOT (%1)")
+            .arg(db.ciEquals(QStringLiteral("COALESCE(A.TIPOFACTOR, '')"), QStringLiteral("'Exento'")));
+    const QString union_ =
+        QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON %1 WHERE ")
+            .arg(db.ciEquals(QStringLiteral("rtrim(A.IMPUESTO)"), QStringLiteral("rtrim(B.DESCRIPCION)")));
+    const QVariantList clave{x.serie, x.folio};
+
+    auto hay = db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS A WHERE ") + documento, clave);
+    if (!hay)
+        return hay.error();
+    if (hay->toInt() == 0)
+        return i;
+    auto sumaRet = db.scalar(
+        QStringLiteral("SELECT SUM(A.IMPORTE) FROM IMPUESTOS A WHERE %1 AND %2").arg(documento, retencion),
+        clave);
+    if (!sumaRet)
+        return sumaRet.error();
+    auto sumaTras = db.scalar(QStringLiteral("SELECT SUM(A.IMPORTE) FROM IMPUESTOS A WHERE %1 AND %2 AND %3")
+                                  .arg(documento, traslado, noExento),
+                              clave);
+    if (!sumaTras)
+        return sumaTras.error();
+    if (!sumaRet->isNull()) {
+        auto t = opcional(h, QStringLiteral("TOTALIMPUESTOSRETENIDOS"), donde);
+        if (!t)
+            return t.error();
+        i.totalImpuestosRetenidos = *t;
+    }
+    if (!sumaTras->isNull()) {
+        auto t = opcional(h, QStringLiteral("TOTALIMPUESTOSTRASLADADOS"), donde);
+        if (!t)
+            return t.error();
+        i.totalImpuestosTrasladados = *t;
+    }
+
+    auto ret = db.query(QStringLiteral("SELECT B.C_IMPUESTO, SUM(A.IMPORTE) AS IMPORTE ") + union_ +
+                            documento + QStringLiteral(" AND ") + retencion +
+                            QStringLiteral(" GROUP BY B.C_IMPUESTO ORDER BY B.C_IMPUESTO"),
+                        clave);
+    if (!ret)
+        return ret.error();
+    for (const Row &r : *ret) {
+        auto importe = opcional(r, QStringLiteral("IMPORTE"), donde);
+        if (!importe)
+            return importe.error();
+        i.retenciones.append(
+            {formato::codigoImpuesto(r.text(QStringLiteral("C_IMPUESTO")).trimmed()), *importe});
+    }
+
+    // Transfers only when the first non-exempt one has a rate or quota, as the documents were
+    // stamped.
+    auto primero =
+        db.query(db.limit(QStringLiteral("SELECT A.TIPOFACTOR FROM IMPUESTOS A WHERE %1 AND %2 AND %3")
+                              .arg(documento, traslado, noExento),
+                          1),
+                 clave);
+    if (!primero)
+        return primero.error();
+    if (primero->isEmpty() || !esTasaOCuota(primero->first().text(QStringLiteral("TIPOFACTOR"))))
+        return i;
+    auto tras = db.query(
+        QStringLiteral("SELECT B.C_IMPUESTO, A.TIPOFACTOR, A.TASAOCUOTA, SUM(A.IMPORTE) AS IMPORTE ") +
+            union_ + documento + QStringLiteral(" AND ") + traslado +
+            QStringLiteral(" GROUP BY B.C_IMPUESTO, A.TIPOFACTOR, A.TASAOCUOTA "
+                           "ORDER BY B.C_IMPUESTO, A.TIPOFACTOR, A.TASAOCUOTA"),
+        clave);
+    if (!tras)
+        return tras.error();
+    for (const Row &r : *tras) {
+        const QString factor = r.text(QStringLiteral("TIPOFACTOR"));
+        if (!esTasaOCuota(factor))
+            continue;
+        auto tasa = opcional(r, QStringLiteral("TASAOCUOTA"), donde);
+        if (!tasa)
+            return tasa.error();
+        auto importe = opcional(r, QStringLiteral("IMPORTE"), donde);
+        if (!importe)
+            return importe.error();
+        i.traslados.append({Decimal(),
+                            formato::codigoImpuesto(r.text(QStringLiteral("C_IMPUESTO")).trimmed()), factor,
+                            *tasa, *importe});
+    }
+    return i;
+}
+
+platform::Status complementos(Contexto &x, Comprobante &c)
+{
+    auto locales = lectura::impuestosLocales(x.db, x.serie, x.folio);
+    if (!locales)
+        return locales.error();
+    c.impuestosLocales = *locales;
+    if (x.complemento.trimmed() == complemento::kIne) {
+        auto ine = lectura::ine(x.db, x.serie, x.folio);
+        if (!ine)
+            return ine.error();
+        c.ine = *ine;
+    }
+    if (x.complemento == complemento::kComercioExterior) {
+        auto ce = lectura::comercioExterior(x.db, x.serie, x.folio, c.emisor.rfc, c.tipoDeComprobante);
+        if (!ce)
+            return ce.error();
+        c.comercioExterior = *ce;
+    }
+    auto notarios = lectura::notariosPublicos(x.db, x.serie, x.folio);
+    if (!notarios)
+        return notarios.error();
+    c.notariosPublicos = *notarios;
+    if (x.complemento == complemento::kServicioParcial) {
+        auto spc = lectura::servicioParcial(x.db, x.serie, x.folio);
+        if (!spc)
+            return spc.error();
+        c.servicioParcial = *spc;
+    }
+    auto detallista = lectura::detallista(x.db, x.serie, x.folio);
+    if (!detallista)
+        return detallista.error();
+    c.detallista = *detallista;
+    return {};
+}
+
+} // namespace
+
+Result<Comprobante> leeComprobante33(Db &db, const QString &serie, int folio)
+{
+    const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
+    const QString donde = QStringLiteral("El documento %1").arg(documento);
+    auto encabezado =
+        db.query(db.limit(QStringLiteral("SELECT * FROM HONORARIOS WHERE SERIE = ? AND FOLIO = ?"), 1),
+                 {serie, folio});
+    if (!encabezado)
+        return encabezado.error();
+    if (encabezado->isEmpty())
+        return invalido(QStringLiteral("documento"),
+                        QStringLiteral("No existe el documento %1").arg(documento));
+    const Row &h = encabezado->first();
+    Contexto x{db, serie, folio, h.text(QStringLiteral("COMPLEMENTO")),
+               h.text(QStringLiteral("INGRESOPOR")) == kVentaGlobal};
+
+    struct Consulta {
+        const char *columna, *tabla, *codigo, *porOmision;
+        QString *destino;
+    };
+    QString forma, tipo, metodo, regimen, residencia, uso;
+    const Consulta consultas[] = {
+        {"FORMAPAGO", "CAT_FORMAPAGO", "C_FORMAPAGO", "99", &forma},
+        {"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", "", &tipo},
+        {"METODOPAGO", "CAT_METODOPAGO", "C_METODOPAGO", "PUE", &metodo},
+        {"REGIMEN", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "601", &regimen},
+        {"RESIDENCIAFISCAL", "CAT_PAIS", "C_PAIS", "", &residencia},
+        {"USOCFDI", "CAT_USOCFDI", "C_USOCFDI", "P01", &uso},
+    };
+    for (const auto &q : consultas) {
+        if (h.isNull(QString::fromLatin1(q.columna)))
+            continue;
+        auto b = porDescripcion(db, QString::fromLatin1(q.tabla), QString::fromLatin1(q.codigo),
+                                h.text(QString::fromLatin1(q.columna)));
+        if (!b)
+            return b.error();
+        *q.destino = b->codigoO(QString::fromLatin1(q.porOmision)).trimmed();
+    }
+
+    Comprobante c;
+    c.version = kVersion33;
+    c.moneda = QStringLiteral("MXN");
+    c.mascaraImporte = kMascaraPorOmision;
+    if (!h.isNull(QStringLiteral("MONEDA"))) {
+        auto m = porDescripcion(db, QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"),
+                                h.text(QStringLiteral("MONEDA")), QStringLiteral("DESCRIPCION"),
+                                QStringLiteral("DECIMALES"));
+        if (!m)
+            return m.error();
+        c.moneda = m->codigoO(QStringLiteral("MXN"));
+        if (!m->hay)
+            c.mascaraImporte.clear();
+        else if (!m->codigo.isNull())
+            c.mascaraImporte =
+                catalogo33::mascara(m->extra, QStringLiteral("#################0"), kMascaraPorOmision);
+    } else {
+        c.moneda.clear();
+        c.mascaraImporte.clear();
+    }
+
+    const bool tp = tipo == QLatin1String("T") || tipo == QLatin1String("P");
+    const QString serieGuardada = h.text(QStringLiteral("SERIE")).trimmed();
+    c.serie = siHay(serieGuardada);
+    c.folio = QString::number(folio);
+    const QDateTime fecha = h.dateTime(QStringLiteral("FECHA"));
+    if (!fecha.isValid())
+        return invalido(QStringLiteral("vacio"), QStringLiteral("%1 no tiene FECHA").arg(donde));
+    c.fecha = fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!tp && x.complemento != complemento::kRecepcionPagos)
+        c.formaPago = siHay(forma);
+    if (!tp && !x.ventaGlobal)
+        c.condicionesDePago =
+            metodo == QLatin1String("PUE") ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO");
+    auto subtotal = requerido(h, QStringLiteral("SUBTOTAL"), donde);
+    if (!subtotal)
+        return subtotal.error();
+    auto total = requerido(h, QStringLiteral("TOTAL"), donde);
+    if (!total)
+        return total.error();
+    auto descuento = opcional(h, QStringLiteral("DESCUENTO"), donde);
+    if (!descuento)
+        return descuento.error();
+    c.subTotal = tp ? Decimal() : *subtotal;
+    c.total = tp ? Decimal() : *total;
+    if (!tp && descuento->sign() > 0)
+        c.descuento = *descuento;
+    if (c.moneda != QLatin1String("MXN") && c.moneda != QLatin1String("XXX")) {
+        auto tipoCambio = requerido(h, QStringLiteral("TIPOCAMBIO"), donde);
+        if (!tipoCambio)
+            return tipoCambio.error();
+        c.tipoCambio = *tipoCambio;
+    }
+    c.tipoDeComprobante = tipo;
+    if (!tp)
+        c.metodoPago = siHay(metodo);
+    const catalogo33::Claves33 claves{regimen, residencia, uso, !x.ventaGlobal,
+                                      x.complemento == complemento::kComercioExterior && !x.ventaGlobal};
+    if (auto s = catalogo33::comunes(db, h, serie, folio, claves, c); !s)
+        return s.error();
+
+    auto lineas = conceptos(x);
+    if (!lineas)
+        return lineas.error();
+    c.conceptos = *lineas;
+    if (x.complemento == complemento::kIedu) {
+        // The education node belongs to the document: every concept carries it.
+        auto iedu = lectura::instEducativas(db, serie, folio);
+        if (!iedu)
+            return iedu.error();
+        for (auto &con : c.conceptos)
+            con.iedu = *iedu;
+    }
+    if (!tp) {
+        auto imp = resumen(x, h, donde);
+        if (!imp)
+            return imp.error();
+        c.impuestos = *imp;
+    }
+    if (auto s = complementos(x, c); !s)
+        return s.error();
+    return c;
+}
+
+} // namespace cfdi

@@ -1,0 +1,256 @@
+#include "cfdi/Comprobante33.h"
+
+#include "cfdi/Catalogo33.h"
+#include "cfdi/LeeComprobante.h"
+#include "shell/Base64.h"
+#include "shell/TextoUtil.h"
+
+namespace cfdi {
+
+using catalogo33::porDescripcion;
+using platform::Decimal;
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::db::Db;
+using platform::db::Row;
+
+namespace {
+
+const QString kMascaraPago = QStringLiteral("#######0.00");
+
+Error invalido(const QString &codigo, const QString &mensaje)
+{
+    return Error{ErrorKind::Validation, QStringLiteral("cfdi33.") + codigo, mensaje, {}};
+}
+
+OptText siHay(const QString &s)
+{
+    return s.isEmpty() ? OptText() : OptText(s);
+}
+
+// NULL and unreadable numbers read as 0, as the receipts were stamped.
+Decimal numero(const Row &r, const QString &columna)
+{
+    if (r.isNull(columna))
+        return Decimal();
+    auto v = Decimal::fromVariant(r.value(columna));
+    return v ? *v : Decimal();
+}
+
+QString limpio(const QString &s)
+{
+    return shell::LimpiaTexto(s).trimmed();
+}
+
+struct Moneda {
+    QString codigo;
+    QString mascara;
+};
+
+// A currency of a payment or paid document: nothing without a catalog row.
+Result<std::optional<Moneda>> moneda(Db &db, const QString &descripcion)
+{
+    auto m =
+        porDescripcion(db, QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), descripcion.trimmed(),
+                       QStringLiteral("DESCRIPCION"), QStringLiteral("DECIMALES"));
+    if (!m)
+        return m.error();
+    if (!m->hay)
+        return std::optional<Moneda>();
+    if (m->codigo.isNull())
+        return std::optional<Moneda>(Moneda{QStringLiteral("MXN"), kMascaraPago});
+    return std::optional<Moneda>(Moneda{
+        m->codigo.toString(), catalogo33::mascara(m->extra, QStringLiteral("#######0"), kMascaraPago)});
+}
+
+bool monedaConCambio(const QString &m)
+{
+    return m != QLatin1String("MXN") && m != QLatin1String("XXX");
+}
+
+Result<Pagos10> pagos(Db &db, const QString &serie, int folio)
+{
+    Pagos10 p;
+    Pago10 &x = p.pago;
+    auto filas =
+        db.query(db.limit(QStringLiteral("SELECT * FROM RECEPCION_PAGOS WHERE FOLIO = ? AND SERIE = ?"), 1),
+                 {folio, serie});
+    if (!filas)
+        return filas.error();
+    QString mascara;
+    if (!filas->isEmpty()) {
+        const Row &r = filas->first();
+        if (!r.isNull(QStringLiteral("VERSION")))
+            p.version = r.text(QStringLiteral("VERSION"));
+        if (!r.isNull(QStringLiteral("FECHAPAGO")))
+            x.fechaPago =
+                r.dateTime(QStringLiteral("FECHAPAGO")).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        if (!r.isNull(QStringLiteral("FORMADEPAGOP"))) {
+            auto f = porDescripcion(db, QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"),
+                                    r.text(QStringLiteral("FORMADEPAGOP")));
+            if (!f)
+                return f.error();
+            x.formaDePagoP = f->codigoO(QStringLiteral("99"));
+        }
+        auto m = moneda(db, r.text(QStringLiteral("MONEDAP")));
+        if (!m)
+            return m.error();
+        if (*m) {
+            x.monedaP = (*m)->codigo;
+            mascara = (*m)->mascara;
+        }
+        if (monedaConCambio(x.monedaP))
+            x.tipoCambioP = numero(r, QStringLiteral("TIPOCAMBIOP")).format(QStringLiteral("#0.000000"));
+        x.monto = numero(r, QStringLiteral("MONTO")).format(mascara);
+        x.numOperacion = siHay(r.text(QStringLiteral("NUMOPERACION")));
+        x.rfcEmisorCtaOrd = siHay(r.text(QStringLiteral("RFCEMISORCTAORD")));
+        x.nomBancoOrdExt = siHay(r.text(QStringLiteral("NOMBANEXTORD")));
+        x.ctaOrdenante = siHay(r.text(QStringLiteral("CTAORDENANTE")));
+        x.rfcEmisorCtaBen = siHay(r.text(QStringLiteral("RFCEMISORCTABEN")));
+        x.ctaBeneficiario = siHay(r.text(QStringLiteral("CTABENEFICIARIO")));
+        const QString cadena = r.text(QStringLiteral("TIPOCADPAGO")).trimmed();
+        if (!cadena.isEmpty()) {
+            auto t = porDescripcion(db, QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"),
+                                    cadena);
+            if (!t)
+                return t.error();
+            x.tipoCadPago = siHay(t->hay ? t->codigoO(QString()).trimmed() : cadena);
+        }
+        const QString cert = r.text(QStringLiteral("CERTPAGO")).trimmed();
+        x.certPago = siHay(cert.isEmpty() ? QString() : shell::TextoABase64(cert));
+        x.cadPago = siHay(r.text(QStringLiteral("CADPAGO")).trimmed());
+        x.selloPago = siHay(r.text(QStringLiteral("SELLOPAGO")).trimmed());
+    } else {
+        x.monto = Decimal().format(mascara);
+    }
+
+    auto docs =
+        db.query(QStringLiteral("SELECT * FROM PAGOS_DETDR WHERE FOLIO = ? AND SERIE = ? ORDER BY PARTIDA"),
+                 {folio, serie});
+    if (!docs)
+        return docs.error();
+    // Folio, currency and payment method carry over from the row before when a row lacks them,
+    // as the receipts were stamped.
+    QString folioDR = QStringLiteral("0");
+    Moneda monedaDR;
+    QString metodoDR;
+    for (const Row &d : *docs) {
+        DoctoRelacionado10 e;
+        e.idDocumento = limpio(d.text(QStringLiteral("IDDOCUMENTO")));
+        if (!d.text(QStringLiteral("SERIEF")).isEmpty())
+            e.serie = d.text(QStringLiteral("SERIEF")).trimmed();
+        if (!d.isNull(QStringLiteral("FOLIOF")))
+            folioDR = QString::number(d.integer(QStringLiteral("FOLIOF")));
+        if (!d.isNull(QStringLiteral("MONEDADR"))) {
+            auto m = moneda(db, d.text(QStringLiteral("MONEDADR")));
+            if (!m)
+                return m.error();
+            if (*m)
+                monedaDR = **m;
+        }
+        if (!d.isNull(QStringLiteral("METODOPAGODR"))) {
+            auto mp = porDescripcion(db, QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"),
+                                     d.text(QStringLiteral("METODOPAGODR")));
+            if (!mp)
+                return mp.error();
+            if (mp->hay)
+                metodoDR = mp->codigoO(QStringLiteral("PPD"));
+        }
+        e.folio = folioDR;
+        e.monedaDR = monedaDR.codigo;
+        const Decimal cambio = numero(d, QStringLiteral("TIPOCAMBIODR"));
+        if (monedaDR.codigo != x.monedaP && cambio.sign() > 0)
+            e.tipoCambioDR = cambio.format(QStringLiteral("#0.000000"));
+        e.metodoDePagoDR = metodoDR;
+        if (metodoDR == QLatin1String("PPD") || metodoDR == QLatin1String("PIP"))
+            e.numParcialidad = QString::number(d.integer(QStringLiteral("NUMPARCIALIDAD")));
+        const Decimal anterior = numero(d, QStringLiteral("IMPSALDOANT"));
+        const Decimal pagado = numero(d, QStringLiteral("IMPPAGADO"));
+        const Decimal insoluto = numero(d, QStringLiteral("IMPSALDOINSOLUTO"));
+        if (anterior.sign() > 0)
+            e.impSaldoAnt = anterior.format(monedaDR.mascara);
+        if (pagado.sign() > 0)
+            e.impPagado = pagado.format(monedaDR.mascara);
+        if (insoluto.sign() >= 0)
+            e.impSaldoInsoluto = insoluto.format(monedaDR.mascara);
+        x.doctos.append(e);
+    }
+    return p;
+}
+
+} // namespace
+
+Result<ComprobantePago33> leeComprobantePago33(Db &db, const QString &serie, int folio)
+{
+    const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
+    auto encabezado = db.query(
+        db.limit(QStringLiteral("SELECT * FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"), 1), {serie, folio});
+    if (!encabezado)
+        return encabezado.error();
+    if (encabezado->isEmpty())
+        return invalido(QStringLiteral("documento"),
+                        QStringLiteral("No existe el documento %1").arg(documento));
+    const Row &h = encabezado->first();
+
+    ComprobantePago33 p;
+    Comprobante &c = p.comprobante;
+    c.version = kVersion33;
+    p.complemento = h.text(QStringLiteral("COMPLEMENTO")).trimmed();
+
+    struct Consulta {
+        const char *columna, *tabla, *codigo, *porOmision;
+        QString *destino;
+    };
+    QString regimen, residencia, uso;
+    const Consulta consultas[] = {
+        {"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", "P", &c.tipoDeComprobante},
+        {"REGIMEN", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "601", &regimen},
+        {"RESIDENCIAFISCAL", "CAT_PAIS", "C_PAIS", "", &residencia},
+        {"USOCFDI", "CAT_USOCFDI", "C_USOCFDI", "P01", &uso},
+    };
+    for (const auto &q : consultas) {
+        auto b = porDescripcion(db, QString::fromLatin1(q.tabla), QString::fromLatin1(q.codigo),
+                                h.text(QString::fromLatin1(q.columna)));
+        if (!b)
+            return b.error();
+        *q.destino = b->codigoO(QString::fromLatin1(q.porOmision)).trimmed();
+    }
+    auto m = moneda(db, h.text(QStringLiteral("MONEDA")));
+    if (!m)
+        return m.error();
+    c.moneda = *m ? (*m)->codigo : QString();
+    auto metodo = porDescripcion(db, QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"),
+                                 h.text(QStringLiteral("METODOPAGO")));
+    if (!metodo)
+        return metodo.error();
+    const bool tp = c.tipoDeComprobante == QLatin1String("T") || c.tipoDeComprobante == QLatin1String("P");
+    if (!tp)
+        c.metodoPago = siHay(metodo->codigoO(QStringLiteral("PPD")).trimmed());
+
+    c.serie = siHay(h.text(QStringLiteral("SERIE")).trimmed());
+    c.folio = QString::number(folio);
+    const QDateTime fecha = h.dateTime(QStringLiteral("FECHA"));
+    if (!fecha.isValid())
+        return invalido(QStringLiteral("vacio"),
+                        QStringLiteral("El documento %1 no tiene FECHA").arg(documento));
+    c.fecha = fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    c.subTotal = numero(h, QStringLiteral("SUBTOTAL"));
+    c.total = numero(h, QStringLiteral("TOTAL"));
+    const catalogo33::Claves33 claves{regimen, residencia, uso, true,
+                                      p.complemento == complemento::kComercioExteriorLargo};
+    if (auto s = catalogo33::comunes(db, h, serie, folio, claves, c); !s)
+        return s.error();
+
+    // The complement is written only for receipts captured with it: its node then opens and
+    // closes together.
+    if (p.complemento == kRecepcionPagos10) {
+        auto pg = pagos(db, serie, folio);
+        if (!pg)
+            return pg.error();
+        p.pagos = *pg;
+    }
+    return p;
+}
+
+} // namespace cfdi

@@ -1,0 +1,22 @@
+#pragma once
+
+// The nodes the CFDI writers of both versions share: a concept with its taxes and its own
+// nodes, and the complements of a document in the order the writers put them.
+
+#include "cfdi/Comprobante.h"
+#include "platform/xml/XmlWriter.h"
+
+#include <optional>
+
+namespace cfdi::nodos {
+
+// Appends one cfdi:Concepto to `conceptos`: its attributes, cfdi:Impuestos (transfers, then
+// retentions), cfdi:InformacionAduanera, cfdi:CuentaPredial and cfdi:ComplementoConcepto.
+void concepto(platform::xml::Element &conceptos, const Concepto &c);
+
+// One cfdi:Complemento holding the local taxes, electoral, foreign-trade, notaries,
+// construction-services and retail-detail complements, in that order, each declaring its own
+// namespace; nothing when the document has none of them.
+std::optional<platform::xml::Element> complemento(const Comprobante &c);
+
+} // namespace cfdi::nodos
