@@ -2,10 +2,15 @@
 
 #include "capture/ui/frmFacturar.h"
 #include "masterdata/ui/frmClientes.h"
+#include "masterdata/ui/frmArticulos.h"
+#include "masterdata/ui/frmGridArticulos.h"
 #include "masterdata/ui/frmGridClientes.h"
 #include "masterdata/ui/frmImportaCatalogos40.h"
 #include "pac/ui/frmPacs.h"
 #include "pac/ui/frmUsuariosPacs.h"
+#include "setup/ui/brwusuarios.h"
+#include "setup/ui/frmEmpresasuc.h"
+#include "setup/ui/frmfoliacion.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmAyuda.h"
 #include "shell/ui/frmDescargas.h"
@@ -21,17 +26,24 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
 {
     Q_UNUSED(ayuda); // for the capture forms' help
     shell::ui::Formularios f;
-    f.insert(QStringLiteral("frmAbout"), [&ctx, &principal] {
-        return new shell::ui::frmAbout(ctx, [&principal](QWidget *ventana) {
-            if (principal) {
-                auto *marco = principal->area()->addSubWindow(ventana);
-                marco->setAttribute(Qt::WA_DeleteOnClose);
-                marco->show();
-            } else {
-                ventana->show();
-            }
-        });
-    });
+    // A window a form opens beside itself goes into the main window's work area.
+    const auto muestra = [&principal](QWidget *ventana) {
+        if (principal) {
+            auto *marco = principal->area()->addSubWindow(ventana);
+            marco->setAttribute(Qt::WA_DeleteOnClose);
+            marco->show();
+        } else {
+            ventana->show();
+        }
+    };
+    f.insert(QStringLiteral("frmAbout"), [&ctx, muestra] { return new shell::ui::frmAbout(ctx, muestra); });
+    f.insert(QStringLiteral("frmEmpresasuc"), [&ctx] { return new setup::ui::frmEmpresasuc(ctx); });
+    f.insert(QStringLiteral("frmfoliacion"),
+             [&ctx, muestra] { return new setup::ui::frmfoliacion(ctx, muestra); });
+    f.insert(QStringLiteral("brwusuarios"),
+             [&ctx, muestra] { return new setup::ui::brwusuarios(ctx, muestra); });
+    f.insert(QStringLiteral("frmGridArticulos"),
+             [&ctx] { return new masterdata::ui::frmGridArticulos(ctx); });
     f.insert(QStringLiteral("frmDescargas"), [&ctx] { return new shell::ui::frmDescargas(ctx); });
     f.insert(QStringLiteral("frmImportacionDatos"), [] { return new shell::ui::frmImportacionDatos; });
     f.insert(QStringLiteral("frmGridClientes"), [&ctx] { return new masterdata::ui::frmGridClientes(ctx); });
