@@ -1,6 +1,9 @@
 #include "app/Formularios.h"
 
+#include "capture/ui/frmFacturar.h"
 #include "masterdata/ui/frmClientes.h"
+#include "masterdata/ui/frmArticulos.h"
+#include "masterdata/ui/frmGridArticulos.h"
 #include "masterdata/ui/frmGridClientes.h"
 #include "masterdata/ui/frmImportaCatalogos40.h"
 #include "pac/ui/frmPacs.h"
@@ -8,6 +11,9 @@
 #include "setup/Respaldo.h"
 #include "setup/ui/FrmMigrarDatos.h"
 #include "setup/ui/FrmRespaldoZEV.h"
+#include "setup/ui/brwusuarios.h"
+#include "setup/ui/frmEmpresasuc.h"
+#include "setup/ui/frmfoliacion.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmAyuda.h"
 #include "shell/ui/frmDescargas.h"
@@ -23,16 +29,18 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
 {
     Q_UNUSED(ayuda); // for the capture forms' help
     shell::ui::Formularios f;
-    f.insert(QStringLiteral("frmAbout"), [&ctx, &principal] {
-        auto *acerca = new shell::ui::frmAbout(ctx, [&principal](QWidget *ventana) {
-            if (principal) {
-                auto *marco = principal->area()->addSubWindow(ventana);
-                marco->setAttribute(Qt::WA_DeleteOnClose);
-                marco->show();
-            } else {
-                ventana->show();
-            }
-        });
+    // A window a form opens beside itself goes into the main window's work area.
+    const auto muestra = [&principal](QWidget *ventana) {
+        if (principal) {
+            auto *marco = principal->area()->addSubWindow(ventana);
+            marco->setAttribute(Qt::WA_DeleteOnClose);
+            marco->show();
+        } else {
+            ventana->show();
+        }
+    };
+    f.insert(QStringLiteral("frmAbout"), [&ctx, muestra] {
+        auto *acerca = new shell::ui::frmAbout(ctx, muestra);
         acerca->setRestauracion(
             [&ctx](QWidget *w) {
                 return setup::ui::RestauraConAutorizacion(ctx, setup::ui::dialogosRestauracion(), w,
@@ -43,6 +51,13 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
         return acerca;
     });
     f.insert(QStringLiteral("FrmRespaldoZEV"), [&ctx] { return new setup::ui::FrmRespaldoZEV(ctx); });
+    f.insert(QStringLiteral("frmEmpresasuc"), [&ctx] { return new setup::ui::frmEmpresasuc(ctx); });
+    f.insert(QStringLiteral("frmfoliacion"),
+             [&ctx, muestra] { return new setup::ui::frmfoliacion(ctx, muestra); });
+    f.insert(QStringLiteral("brwusuarios"),
+             [&ctx, muestra] { return new setup::ui::brwusuarios(ctx, muestra); });
+    f.insert(QStringLiteral("frmGridArticulos"),
+             [&ctx] { return new masterdata::ui::frmGridArticulos(ctx); });
     f.insert(QStringLiteral("frmDescargas"), [&ctx] { return new shell::ui::frmDescargas(ctx); });
     f.insert(QStringLiteral("frmImportacionDatos"), [] { return new shell::ui::frmImportacionDatos; });
     f.insert(QStringLiteral("frmGridClientes"), [&ctx] { return new masterdata::ui::frmGridClientes(ctx); });
@@ -50,6 +65,7 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
              [&ctx] { return new masterdata::ui::frmImportaCatalogos40(ctx); });
     f.insert(QStringLiteral("frmGridUsuariosPac"), [&ctx] { return new pac::ui::frmGridUsuariosPac(ctx); });
     f.insert(QStringLiteral("frmGridPacs"), [&ctx] { return new pac::ui::frmGridPacs(ctx); });
+    f.insert(QStringLiteral("frmFacturar"), [&ctx] { return new capture::ui::frmFacturar(ctx); });
     return f;
 }
 

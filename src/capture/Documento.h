@@ -1,0 +1,118 @@
+#pragma once
+
+#include "capture/PartidasCaptura.h"
+#include "cfdi/CadenaOriginal40.h"
+#include "cfdi/Sello.h"
+#include "platform/MessageSink.h"
+#include "platform/Result.h"
+#include "platform/text/Decimal.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace platform::db {
+class Db;
+}
+
+namespace capture {
+
+// The header of a lease receipt as the capture form holds it; combo values are already reduced
+// to their codes.
+struct EncabezadoDocumento {
+    QString sucursal;
+    QString serie;
+    QString tipoDocumento = QStringLiteral("Arrendamientos");
+    QString moneda;
+    Decimal tipoCambio;
+    Decimal subtotal;
+    Decimal impuesto; // the branch-rate carrier (totalimpuesto)
+    Decimal ieps;
+    Decimal descuento;
+    Decimal total;
+    QString nombre;
+    QString direccion;
+    QString colonia;
+    QString ciudad;
+    QString estado;
+    QString delegacion;
+    QString cp;
+    QString rfc;
+    QString pais;
+    int plazo = 0;
+    QString folioAnterior;
+    QString serieAnterior;
+    QString correo;
+    QString observaciones;
+    QString ingresoPor = QStringLiteral("ARRENDAMIENTO");
+    Decimal porcentajeIva;
+    QString leyendaPagare;
+    QString leyendaGarantia;
+    QString leyendaServicio;
+    QString leyendaPromocion;
+    QString leyendaCupon;
+    Decimal retencionIva;
+    Decimal otrasRetenciones;
+    Decimal retencionIsr;
+    QString metodoPago;
+    QString lugarExpedicion;
+    QString regimen;
+    QString numCtaPag;
+    QString addenda;      // the addendum's title ("" without one)
+    QString complementos; // the complement chosen ("" without one)
+    QString formaPago;
+    QString tipoComprobante;      // code ("I")
+    QString textoTipoComprobante; // as shown: only a bare "Pago" or "Traslado" zeroes the amounts
+    QString confirmacion;
+    QString residenciaFiscal;
+    QString numRegIdTrib;
+    QString usoCfdi;
+    Decimal trasladados;
+    Decimal retenidos;
+    QString regimenFiscalReceptor;
+    QString exportacion;
+};
+
+// A related CFDI: the two-character relation code and the UUID.
+struct DocumentoRelacionado {
+    QString tipoRelacion;
+    QString uuid;
+};
+
+// A lease receipt ready to be saved: header, the capture's lines and staged rows, and the
+// related documents (stored only while `conRelacionados`).
+struct DocumentoCaptura {
+    EncabezadoDocumento encabezado;
+    const PartidasCaptura *partidas = nullptr;
+    bool conRelacionados = false;
+    QList<DocumentoRelacionado> relacionados;
+};
+
+// The steps of the save, in order; a test names one to make it fail.
+enum class PasoGuardado { Folio, Encabezado, Partida, Impuestos, Aduanas, Relacionados, Cadena, Sello };
+using FallaGuardado = std::function<platform::Status(PasoGuardado)>;
+
+// Upper-cases a text as the stored address, observations and descriptions are: accented vowels
+// too, runs of blanks collapsed to one.
+QString ConvertirMay(const QString &texto);
+
+// The word stored in COMPLEMENTO: the addendum's title, replaced by the word of the complement
+// when that complement has one.
+QString palabraComplemento(const QString &addenda, const QString &complementos);
+
+// "No existe la Serie:" message of a series with no CLAFIEL row for the branch and kind.
+platform::Message avisoSinSerie(const QString &serie);
+
+// Saves the receipt under the next folio of its series and branch: header, lines, the capture's
+// staged taxes and customs entries copied to their final tables, related documents, the original
+// string and the seal, all in one transaction. Concurrent saves in one series are serialised on
+// the series' CLAFIEL row, so each gets its own folio. Any failure (including a seal that cannot
+// be made) rolls back everything: no row stays and the folio is not consumed; the staging is
+// never touched. Returns the folio, or 0 after the "no series" message (nothing written).
+platform::Result<int> GuardarDocumento(platform::db::Db &db, platform::MessageSink &sink,
+                                       const DocumentoCaptura &doc, const cfdi::Sesion &sesion,
+                                       const cfdi::OpcionesSello &sello = {},
+                                       const FallaGuardado &falla = {});
+
+} // namespace capture

@@ -1,0 +1,276 @@
+#include "capture/Documento.h"
+
+#include "platform/db/Db.h"
+
+namespace capture {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::Status;
+using platform::db::Db;
+using platform::db::Transaction;
+
+namespace {
+
+Status ejecuta(Db &db, const QString &sql, const QVariantList &params)
+{
+    auto n = db.exec(sql, params);
+    if (!n)
+        return n.error();
+    return {};
+}
+
+QVariant dec(const Decimal &d)
+{
+    return d.toString();
+}
+
+const QString kColumnasEncabezado = QStringLiteral(
+    "CANCELADA, SUCURSAL, FOLIO, SERIE, MONEDA, TIPOCAMBIO, FECHA, SUBTOTAL, TOTALIMPUESTO, IEPS, DESCUENTO, "
+    "TOTAL, CLIENTE, NOMBRE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, RFC, PAIS, PLAZO, VENDEDOR, "
+    "NOMVENDEDOR, FOLIOANTERIOR, SERIEANTERIOR, CORREO, OBSERVACIONES, GENFACTURA, INGRESOPOR, "
+    "PORCENTAJEIVA, "
+    "IMPUESTOPARTIDA, PAGARE, GARANTIA, SERVICIO, PROMOCION, CUPON, DESGLOCE, RETIVA, RETISR, QUE, QUIEN, "
+    "CUANDO, DONDE, METODOPAGO, LUGAREXPEDICION, REGIMEN, NUMCTAPAG, COMPLEMENTO, FORMAPAGO, "
+    "TIPODECOMPROBANTE, CONFIRMACION, COMP_RELACIONADOS, RESIDENCIAFISCAL, NUMREGIDTRIB, USOCFDI, "
+    "TOTALIMPUESTOSTRASLADADOS, TOTALIMPUESTOSRETENIDOS, ADDENDA, VERSIONCFDI, REGIMENFISCALRECEPTOR, "
+    "EXPORTACION");
+
+Status encabezado(Db &db, const DocumentoCaptura &doc, const cfdi::Sesion &sesion, int folio,
+                  const QDateTime &ahora)
+{
+    const EncabezadoDocumento &e = doc.encabezado;
+    const bool sinImportes = e.textoTipoComprobante == QStringLiteral("Pago") ||
+                             e.textoTipoComprobante == QStringLiteral("Traslado");
+    const auto importe = [sinImportes](const Decimal &d) { return sinImportes ? QVariant(0) : dec(d); };
+    const QVariantList valores{
+        0,
+        e.sucursal,
+        folio,
+        e.serie,
+        e.moneda,
+        dec(e.tipoCambio),
+        ahora.addSecs(-120),
+        importe(e.subtotal),
+        dec(e.impuesto),
+        dec(e.ieps),
+        importe(e.descuento),
+        importe(e.total),
+        QStringLiteral("1"),
+        e.nombre,
+        ConvertirMay(e.direccion),
+        ConvertirMay(e.colonia),
+        ConvertirMay(e.ciudad),
+        ConvertirMay(e.estado),
+        ConvertirMay(e.delegacion),
+        e.cp,
+        e.rfc,
+        ConvertirMay(e.pais),
+        e.plazo,
+        1,
+        sesion.usuario,
+        e.folioAnterior,
+        e.serieAnterior,
+        e.correo,
+        ConvertirMay(e.observaciones),
+        QStringLiteral("S"),
+        e.ingresoPor,
+        dec(e.porcentajeIva),
+        0,
+        e.leyendaPagare,
+        e.leyendaGarantia,
+        e.leyendaServicio,
+        e.leyendaPromocion,
+        e.leyendaCupon,
+        1,
+        dec(e.retencionIva + e.otrasRetenciones),
+        dec(e.retencionIsr),
+        QStringLiteral("A"),
+        sesion.usuario,
+        ahora,
+        sesion.equipo,
+        e.metodoPago,
+        e.lugarExpedicion,
+        e.regimen,
+        e.numCtaPag,
+        palabraComplemento(e.addenda, e.complementos),
+        e.formaPago,
+        e.tipoComprobante,
+        e.confirmacion,
+        doc.conRelacionados ? 1 : 0,
+        e.residenciaFiscal,
+        e.numRegIdTrib,
+        e.usoCfdi,
+        importe(e.trasladados),
+        importe(e.retenidos),
+        e.addenda,
+        QStringLiteral("4.0"),
+        e.regimenFiscalReceptor,
+        e.exportacion,
+    };
+    QStringList marcas;
+    for (qsizetype i = 0; i < valores.size(); ++i)
+        marcas << QStringLiteral("?");
+    return ejecuta(db,
+                   QStringLiteral("INSERT INTO HONORARIOS (") + kColumnasEncabezado +
+                       QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                   valores);
+}
+
+Status partida(Db &db, const DocumentoCaptura &doc, const cfdi::Sesion &sesion, int folio, int renglon,
+               const LineaCaptura &l, const QDateTime &ahora)
+{
+    const CapturaPartida &p = l.datos;
+    return ejecuta(
+        db,
+        QStringLiteral("INSERT INTO DETHONORARIOS (FOLIO, SERIE, PARTIDA, ARTICULO, DESCRIPCION, "
+                       "CANTIDAD, UNIDAD, PRECIO, IMPUESTO, DESCUENTOART, IMPORTE, QUE, QUIEN, CUANDO, "
+                       "DONDE, CONTROL, CLAVEPRODSERV, CLAVEUNIDAD, CLAVEPREDIAL, OBJETOIMP) VALUES (?, "
+                       "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'A', ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {folio, doc.encabezado.serie, renglon, p.articulo, ConvertirMay(p.descripcion), dec(p.cantidad),
+         p.unidad, dec(p.precio), dec(p.impuesto), dec(p.descuento), dec(p.importe), sesion.usuario, ahora,
+         sesion.equipo, l.control, p.claveProdServ, p.claveUnidad, p.cuentaPredial, p.objetoImp});
+}
+
+// The staged rows are copied, not moved: the staging stays until the capture is reset.
+Status copiaStaging(Db &db, const PartidasCaptura &partidas, const QString &serie, int folio)
+{
+    const QString filtro = QStringLiteral(" WHERE FOLIO_TEMP = ? AND CAPTURA = ? AND ") +
+                           db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?"));
+    auto s = ejecuta(
+        db,
+        QStringLiteral(
+            "INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, "
+            "IMPUESTO, DESCRIPCIONIMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE) SELECT ?, ?, CONTROL, "
+            "PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, NULLIF(C_IMPUESTO, ''), "
+            "DESCRIPCIONIMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM TEMP_IMPUESTOS") +
+            filtro + QStringLiteral(" ORDER BY CONTROL, PARTIDA"),
+        {serie, folio, partidas.FolioTempImpuestos(), partidas.captura(), partidas.usuario()});
+    return s;
+}
+
+Status copiaAduanas(Db &db, const PartidasCaptura &partidas, const QString &serie, int folio)
+{
+    const QString filtro = QStringLiteral(" WHERE FOLIO_TEMP = ? AND CAPTURA = ? AND ") +
+                           db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?"));
+    // The staged date is text (ISO); PostgreSQL wants it cast to the final column's timestamp.
+    const QString fecha = db.engine() == platform::db::Engine::PostgreSQL
+                              ? QStringLiteral("CAST(NULLIF(FECHAPEDIMENTO, '') AS TIMESTAMP)")
+                              : QStringLiteral("FECHAPEDIMENTO");
+    return ejecuta(
+        db,
+        QStringLiteral("INSERT INTO DATOSADUANALES (FOLIO, SERIE, ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, "
+                       "ADUANA, PATENTE, CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO) SELECT ?, ?, ARTICULO, "
+                       "NOPEDIMENTO, ") +
+            fecha +
+            QStringLiteral(", ADUANA, PATENTE, CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO FROM "
+                           "TEMP_DATOSADUANALES") +
+            filtro + QStringLiteral(" ORDER BY CONTROL, PARTIDA"),
+        {folio, serie, partidas.FolioTempAduanas(), partidas.captura(), partidas.usuario()});
+}
+
+Error fallaSello()
+{
+    return Error{ErrorKind::Validation,
+                 QStringLiteral("capture.sello"),
+                 QStringLiteral("El documento no pudo sellarse; no se guardó."),
+                 {}};
+}
+
+} // namespace
+
+Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const DocumentoCaptura &doc,
+                             const cfdi::Sesion &sesion, const cfdi::OpcionesSello &sello,
+                             const FallaGuardado &falla)
+{
+    const auto paso = [&falla](PasoGuardado p) -> Status { return falla ? falla(p) : Status{}; };
+    const EncabezadoDocumento &e = doc.encabezado;
+
+    Transaction tx(db);
+    if (!tx.begun().ok())
+        return tx.begun().error();
+
+    // The first statement writes the series' row: on SQLite it takes the write lock (waiting on
+    // the busy time-out), on PostgreSQL it locks the row, so the next folio read below already
+    // sees any document another workstation saved in this series meanwhile.
+    auto bloqueo =
+        db.exec(QStringLiteral("UPDATE CLAFIEL SET SERIE = SERIE WHERE SERIE = ? AND SUCURSAL = ? AND "
+                               "TIPO_DOCUMENTO = ?"),
+                {e.serie, e.sucursal.trimmed(), e.tipoDocumento});
+    if (!bloqueo)
+        return bloqueo.error();
+    if (*bloqueo == 0) {
+        sink.show(avisoSinSerie(e.serie));
+        return 0;
+    }
+    if (auto s = paso(PasoGuardado::Folio); !s)
+        return s.error();
+    auto siguiente = db.scalar(
+        QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) + 1 FROM HONORARIOS WHERE SERIE = ? AND SUCURSAL = ?"),
+        {e.serie, e.sucursal});
+    if (!siguiente)
+        return siguiente.error();
+    const int folio = siguiente->toInt();
+    auto ahora = db.now();
+    if (!ahora)
+        return ahora.error();
+
+    if (auto s = paso(PasoGuardado::Encabezado); !s)
+        return s.error();
+    if (auto s = encabezado(db, doc, sesion, folio, *ahora); !s)
+        return s.error();
+    if (doc.partidas) {
+        int renglon = 0;
+        for (const LineaCaptura &l : doc.partidas->partidas()) {
+            if (auto s = paso(PasoGuardado::Partida); !s)
+                return s.error();
+            if (auto s = partida(db, doc, sesion, folio, ++renglon, l, *ahora); !s)
+                return s.error();
+        }
+        if (auto s = paso(PasoGuardado::Impuestos); !s)
+            return s.error();
+        if (auto s = copiaStaging(db, *doc.partidas, e.serie, folio); !s)
+            return s.error();
+        if (auto s = paso(PasoGuardado::Aduanas); !s)
+            return s.error();
+        if (auto s = copiaAduanas(db, *doc.partidas, e.serie, folio); !s)
+            return s.error();
+    }
+    if (doc.conRelacionados) {
+        for (const DocumentoRelacionado &r : doc.relacionados) {
+            if (auto s = paso(PasoGuardado::Relacionados); !s)
+                return s.error();
+            auto s = ejecuta(
+                db,
+                QStringLiteral("INSERT INTO COMP_RELACIONADOS (FOLIO, SERIE, TIPORELACION, UUID, FECHA) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {folio, e.serie, r.tipoRelacion.left(2), r.uuid, *ahora});
+            if (!s)
+                return s.error();
+        }
+    }
+
+    if (auto s = paso(PasoGuardado::Cadena); !s)
+        return s.error();
+    if (auto s = cfdi::GeneraCadena40(db, sesion, e.serie, folio); !s)
+        return s.error();
+    if (auto s = paso(PasoGuardado::Sello); !s)
+        return s.error();
+    if (auto s = cfdi::GeneraSelloDocumento(db, sink, e.serie, folio, sello); !s)
+        return s.error();
+    // The sealing tells the operator why a seal could not be made and stores none: without a
+    // seal the document is not kept.
+    auto sellado = db.scalar(
+        QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {e.serie, folio});
+    if (!sellado)
+        return sellado.error();
+    if (sellado->toString().trimmed().isEmpty())
+        return fallaSello();
+
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return folio;
+}
+
+} // namespace capture

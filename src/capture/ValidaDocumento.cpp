@@ -1,0 +1,28 @@
+#include "capture/ValidaDocumento.h"
+
+namespace capture {
+
+bool RfcValido(const QString &rfc)
+{
+    static const QString kLetras = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZÑ&");
+    static const QString kDigitos = QStringLiteral("1234567890");
+    const int n = int(rfc.size());
+    if (n != 12 && n != 13)
+        return false;
+    const int letras = n == 12 ? 3 : 4;
+    for (int i = 0; i < n; ++i) {
+        const QChar ch = rfc.at(i);
+        const bool letra = kLetras.contains(ch);
+        const bool digito = kDigitos.contains(ch);
+        if (i < letras ? !letra : i < letras + 6 ? !digito : !(letra || digito))
+            return false;
+    }
+    return true;
+}
+
+QString clave(const QString &textoCombo)
+{
+    return textoCombo.section(QLatin1Char('-'), 0, 0).trimmed();
+}
+
+} // namespace capture

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/MessageSink.h"
+#include "platform/Result.h"
+#include "platform/text/Decimal.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace platform::db {
+class Db;
+}
+
+namespace capture {
+
+// The fields the checks before a save read, as the capture form holds them (combo texts whole:
+// "PUE - Pago en una sola exhibición").
+struct CamposDocumento {
+    QString sucursal;
+    QString documento = QStringLiteral("Arrendamientos");
+    QString serie;
+    platform::Decimal tipoCambio;
+    QString moneda;
+    QString formaPago;
+    QString tipoComprobante;
+    QString metodoPago;
+    QString regimenFiscalReceptor;
+    QString usoCfdi;
+    bool conRelacionados = false;
+    QString tipoRelacion;
+    QString residenciaFiscal;
+    QString rfc;
+    QString lugarExpedicion;
+    QString codigoPostal;
+    int partidas = 0;
+    int impuestos = 0;
+    int relacionados = 0;
+};
+
+// The outcome of the checks: go on or stop, the fields painted light yellow (in order) and the
+// one that ends with the focus ("" when none). The messages went through the sink.
+struct RevisionDocumento {
+    bool continua = false;
+    QStringList marcados;
+    QString foco;
+};
+
+// The checks of "Generar Documento" (or, with `vistaPrevia`, of "Vista Previa") in their order,
+// with their messages; the question about a document without taxes is asked through the sink.
+platform::Result<RevisionDocumento> RevisaDocumento(platform::db::Db &db, platform::MessageSink &sink,
+                                                    const CamposDocumento &c, bool vistaPrevia);
+
+// The shape of an RFC: 12 characters (3 letters, 6 digits, 3 alphanumerics) or 13 (4, 6, 3);
+// letters are the capitals, "Ñ" and "&".
+bool RfcValido(const QString &rfc);
+
+// The code part of a combo's text: what stands before the first "-", trimmed.
+QString clave(const QString &textoCombo);
+
+} // namespace capture

@@ -1,0 +1,193 @@
+#include "capture/ValidaDocumento.h"
+
+#include "masterdata/ArticuloDb.h"
+#include "platform/db/Db.h"
+
+#include <functional>
+
+namespace capture {
+
+using platform::Buttons;
+using platform::Icon;
+using platform::Message;
+using platform::Result;
+using platform::db::Db;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("TELORINRH");
+const QString kTituloPartidas = QStringLiteral("TELORINRH (validando partidas)");
+
+Message requerido(const QString &campo)
+{
+    return {QStringLiteral("VARNEL (Validando  el campo ") + campo + QLatin1Char(')'),
+            QStringLiteral("El campo ") + campo + QStringLiteral(" es requerido"), Icon::Warning,
+            Buttons::Ok};
+}
+
+// True when the catalog has a row whose code, or (with descripcion) description, equals the
+// value, letter case and accents aside.
+Result<bool> enCatalogo(Db &db, const QString &tabla, const QString &columna, bool descripcion,
+                        const QString &valor)
+{
+    auto filas = db.query(QStringLiteral("SELECT ") + columna +
+                          (descripcion ? QStringLiteral(", DESCRIPCION") : QString()) +
+                          QStringLiteral(" FROM ") + tabla);
+    if (!filas)
+        return filas.error();
+    const QString buscado = masterdata::pliegaClave(valor);
+    for (const auto &r : *filas) {
+        if (masterdata::pliegaClave(r.text(columna)) == buscado)
+            return true;
+        if (descripcion && masterdata::pliegaClave(r.text(QStringLiteral("DESCRIPCION"))) == buscado)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Result<RevisionDocumento> RevisaDocumento(Db &db, platform::MessageSink &sink, const CamposDocumento &c,
+                                          bool vistaPrevia)
+{
+    RevisionDocumento r;
+    const auto marca = [&r](const QString &campo) {
+        r.marcados << campo;
+        r.foco = campo;
+    };
+    const auto falta = [&](const QString &campo, const QString &texto) {
+        if (!texto.trimmed().isEmpty())
+            return false;
+        marca(campo);
+        sink.show(requerido(campo));
+        return true;
+    };
+    const auto para = [&](const QString &campo, const QString &titulo, const QString &texto) {
+        marca(campo);
+        sink.show({titulo, texto, Icon::Warning, Buttons::Ok});
+        return r;
+    };
+
+    // 1-2: branch, exchange rate of a foreign currency.
+    if (c.sucursal.isEmpty())
+        return para(QStringLiteral("Sucursal"), requerido(QStringLiteral("Sucursal")).title,
+                    requerido(QStringLiteral("Sucursal")).text);
+    if (c.tipoCambio.isZero() && clave(c.moneda) != QStringLiteral("MXN"))
+        return para(QStringLiteral("TipoCambio"), requerido(QStringLiteral("TipoCambio")).title,
+                    requerido(QStringLiteral("TipoCambio")).text);
+
+    // 3: the series registered for branch and kind, and the place of issue; all run.
+    bool fallo = false;
+    if (c.documento.isEmpty()) {
+        fallo = falta(QStringLiteral("Documento"), c.documento);
+    } else {
+        auto serie =
+            db.scalar(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ? "
+                                     "AND SERIE = ?"),
+                      {c.sucursal, c.documento.trimmed(), c.serie.trimmed()});
+        if (!serie)
+            return serie.error();
+        if (!serie->isValid()) {
+            fallo = true;
+            marca(QStringLiteral("Serie"));
+            sink.show({QStringLiteral("TELORINRH (validando folios)"),
+                       QStringLiteral("No existe la serie seleccionada para la sucursal y el documento."),
+                       Icon::Warning, Buttons::Ok});
+        }
+    }
+    if (vistaPrevia)
+        fallo = falta(QStringLiteral("CodigoPostal"), c.codigoPostal) || fallo;
+    fallo = falta(QStringLiteral("LugarExpedicion"), c.lugarExpedicion) || fallo;
+    if (fallo)
+        return r;
+
+    // 4: the fiscal header, every empty field with its own message (not in the preview).
+    if (!vistaPrevia) {
+        const QPair<QString, QString> campos[] = {
+            {QStringLiteral("FormaPago"), c.formaPago},
+            {QStringLiteral("TipoDeComprobante"), c.tipoComprobante},
+            {QStringLiteral("MetodoPago"), c.metodoPago},
+            {QStringLiteral("RegimenFiscalReceptor"), c.regimenFiscalReceptor},
+            {QStringLiteral("UsoCFDI"), c.usoCfdi},
+            {QStringLiteral("Moneda"), c.moneda},
+        };
+        for (const auto &[campo, valor] : campos)
+            fallo = falta(campo, valor) || fallo;
+        if (fallo)
+            return r;
+    }
+    if (c.conRelacionados && falta(QStringLiteral("TipoRelacion"), c.tipoRelacion))
+        return r;
+
+    // 6-8: the RFC and the payment method.
+    if (c.rfc.trimmed().isEmpty())
+        return para(QStringLiteral("RFC"), kTitulo, QStringLiteral("El RFC es requerido,"));
+    if (!RfcValido(c.rfc))
+        return para(QStringLiteral("RFC"), QStringLiteral("VARNEL (validando RFC)"),
+                    QString::fromUtf8("Configurac\u00edon del RFC no valida"));
+    if (c.metodoPago.trimmed().isEmpty())
+        return para(QStringLiteral("MetodoPago"), kTitulo, QStringLiteral("El Metodo de PAgo es requerido,"));
+
+    // 9: the catalog codes.
+    struct Catalogo {
+        QString campo;
+        QString valor;
+        QString tabla;
+        QString columna;
+        bool descripcion;
+        QString mensaje;
+    };
+    QList<Catalogo> catalogos = {
+        {QStringLiteral("FormaPago"), c.formaPago, QStringLiteral("CAT_FORMAPAGO"),
+         QStringLiteral("C_FORMAPAGO"), true, QString::fromUtf8("La Forma de Pago no es V\u00e1lido.")},
+        {QStringLiteral("TipoDeComprobante"), c.tipoComprobante, QStringLiteral("CAT_TIPODECOMPROBANTE"),
+         QStringLiteral("C_TIPODECOMPROBANTE"), true,
+         QString::fromUtf8("El Tipo de Comprobante no es V\u00e1lido.")},
+        {QStringLiteral("MetodoPago"), c.metodoPago, QStringLiteral("CAT_METODOPAGO"),
+         QStringLiteral("C_METODOPAGO"), true, QString::fromUtf8("El Metodo de Pago no es V\u00e1lido.")},
+        {QStringLiteral("LugarExpedicion"), c.lugarExpedicion, QStringLiteral("CAT_CODIGOPOSTAL"),
+         QStringLiteral("C_CODIGOPOSTAL"), false,
+         QString::fromUtf8("El Lugar de Expedici\u00f3n no es V\u00e1lido.")},
+        {QStringLiteral("ResidenciaFiscal"), c.residenciaFiscal, QStringLiteral("CAT_PAIS"),
+         QStringLiteral("C_PAIS"), true, QString::fromUtf8("La Residencia Fiscal no es V\u00e1lido.")},
+        {QStringLiteral("UsoCFDI"), c.usoCfdi, QStringLiteral("CAT_USOCFDI"), QStringLiteral("C_USOCFDI"),
+         true, QString::fromUtf8("El Uso CFDI no es V\u00e1lido.")},
+        {QStringLiteral("Moneda"), c.moneda, QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), true,
+         QString::fromUtf8("La Moneda no es V\u00e1lido.")},
+    };
+    if (c.conRelacionados)
+        catalogos.append({QStringLiteral("TipoRelacion"), c.tipoRelacion, QStringLiteral("CAT_TIPORELACION"),
+                          QStringLiteral("C_TIPORELACION"), true,
+                          QString::fromUtf8("El Tipo Relacion no es V\u00e1lido.")});
+    for (const Catalogo &k : catalogos) {
+        if (k.valor.trimmed().isEmpty())
+            continue;
+        const QString valor = k.campo == QStringLiteral("LugarExpedicion") ? k.valor : clave(k.valor);
+        auto hay = enCatalogo(db, k.tabla, k.columna, k.descripcion, valor);
+        if (!hay)
+            return hay.error();
+        if (!*hay)
+            return para(k.campo, kTitulo, k.mensaje);
+    }
+
+    // 11-13: lines, taxes, related documents.
+    if (c.partidas < 1) {
+        sink.show({kTituloPartidas, QStringLiteral("Debe insertar partidas en la factura"), Icon::Warning,
+                   Buttons::Ok});
+        return r;
+    }
+    if (c.impuestos < 1 &&
+        sink.show({kTituloPartidas,
+                   QString::fromUtf8("No se han agregado impuestos a la Factura, \u00bfDesea continuar?"),
+                   Icon::None, Buttons::YesNo}) == platform::Answer::No)
+        return r;
+    if (c.conRelacionados && c.relacionados < 1) {
+        sink.show({kTituloPartidas, QStringLiteral("Debe insertar comprobantes relacionados en la factura"),
+                   Icon::Warning, Buttons::Ok});
+        return r;
+    }
+    r.continua = true;
+    return r;
+}
+
+} // namespace capture

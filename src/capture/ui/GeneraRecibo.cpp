@@ -1,0 +1,124 @@
+#include "capture/ui/GeneraRecibo.h"
+
+#include "cfdi/XmlTimbrado40.h"
+#include "platform/db/Db.h"
+#include "printing/ui/EntornoImpresion.h"
+#include "printing/ui/ImprimeFactura.h"
+
+#include <QtGlobal>
+
+namespace capture::ui {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::Status;
+
+namespace {
+
+const QString kVersion = QStringLiteral("4.0");
+
+QString avisoSinTimbre(int folio)
+{
+    return QStringLiteral(
+               "El recibo %1 quedó guardado y sellado, pero no se pudo timbrar: ningún proveedor de "
+               "certificación respondió o no hay uno configurado. Puede solicitar el timbre más tarde.")
+        .arg(folio);
+}
+
+// Stamps the saved receipt, then writes its final XML and its PDF.
+Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, int folio,
+                                   const QString &previo)
+{
+    ResultadoGeneracion r;
+    r.folio = folio;
+    r.xml = previo;
+    e.pac.estado.TimbradoExitoso = false;
+    e.pac.estado.MensajeErrorPAC.clear();
+    const bool timbrado = e.clientes ? pac::TimbraDocumento(e.pac, previo, serie, folio, *e.clientes)
+                                     : pac::TimbraDocumento(e.pac, previo, serie, folio);
+    if (!timbrado) {
+        qWarning("stamping %s-%d: %s", qUtf8Printable(serie), folio,
+                 qUtf8Printable(e.pac.estado.MensajeErrorPAC));
+        r.aviso = avisoSinTimbre(folio);
+        return r;
+    }
+    auto final = cfdi::GeneraXMLTimbrado40(e.pac.db, serie, folio, {}, e.xml);
+    if (!final)
+        return final.error();
+    if (*final)
+        r.xml = (*final)->ruta;
+    auto marca =
+        e.pac.db.exec(QStringLiteral("UPDATE HONORARIOS SET GENFACTURA = 'S' WHERE SERIE = ? AND FOLIO = ?"),
+                      {serie, folio});
+    if (!marca)
+        return marca.error();
+    if (auto s =
+            printing::ui::ImprimeFactura(e.impresion, {}, kVersion, serie, folio, 1, 0, 1, 0, false, false);
+        !s)
+        return s.error();
+    r.timbrado = true;
+    return r;
+}
+
+Result<QString> xmlPrevio(EntornoGeneracion &e, const QString &serie, int folio)
+{
+    auto xml = cfdi::GeneraXML40(e.pac.db, serie, folio, {}, e.xml);
+    if (!xml)
+        return xml.error();
+    if (!*xml)
+        return Error{
+            ErrorKind::Validation,
+            QStringLiteral("capture.xml"),
+            QStringLiteral("No se pudo escribir el XML del recibo: revise el certificado de la serie."),
+            {}};
+    return **xml;
+}
+
+} // namespace
+
+Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
+{
+    auto folio = GuardarDocumento(e.pac.db, e.pac.sink, doc, e.sesion, e.sello);
+    if (!folio)
+        return folio.error();
+    if (*folio == 0)
+        return ResultadoGeneracion{};
+    const QString serie = doc.encabezado.serie;
+    auto previo = xmlPrevio(e, serie, *folio);
+    if (!previo) {
+        // Saved and sealed: the stamp can be requested again once the file can be written.
+        ResultadoGeneracion r;
+        r.folio = *folio;
+        r.aviso = previo.error().message;
+        return r;
+    }
+    return timbra(e, serie, *folio, *previo);
+}
+
+Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const QString &serie, int folio)
+{
+    auto previo = xmlPrevio(e, serie, folio);
+    if (!previo)
+        return previo.error();
+    return timbra(e, serie, folio, *previo);
+}
+
+Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
+{
+    platform::db::Transaction tx(e.pac.db);
+    if (!tx.begun().ok())
+        return tx.begun();
+    auto folio = GuardarDocumento(e.pac.db, e.pac.sink, doc, e.sesion, e.sello);
+    if (!folio)
+        return folio.error();
+    if (*folio == 0)
+        return {};
+    // The report is drawn at once; the viewer keeps its pages after the rows are gone.
+    auto s = printing::ui::ImprimeFactura(e.impresion, {}, kVersion, doc.encabezado.serie, *folio, 1, 0, 1, 0,
+                                          false, true);
+    tx.rollback();
+    return s;
+}
+
+} // namespace capture::ui

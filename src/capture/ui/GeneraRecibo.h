@@ -1,0 +1,51 @@
+#pragma once
+
+#include "capture/Documento.h"
+#include "cfdi/XmlComprobante40.h"
+#include "pac/EntornoPac.h"
+#include "pac/Timbrado.h"
+#include "platform/Result.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace printing::ui {
+struct EntornoImpresion;
+}
+
+namespace capture::ui {
+
+// What the road of a receipt needs besides the capture.
+struct EntornoGeneracion {
+    pac::EntornoPac &pac;
+    printing::ui::EntornoImpresion &impresion;
+    cfdi::Sesion sesion;
+    cfdi::OpcionesSello sello;
+    cfdi::OpcionesXml xml;
+    // The stamping clients; the program's own when none is given.
+    std::optional<pac::ClientesTimbrado> clientes;
+};
+
+struct ResultadoGeneracion {
+    int folio = 0;         // 0: nothing was saved
+    bool timbrado = false; // the stamp is stored and the final XML and the PDF were written
+    QString xml;           // the XML file written (pre-stamp when not stamped)
+    QString aviso;         // what the operator is told when the receipt is not stamped
+};
+
+// "Generar Documento": saves and seals the receipt in one transaction (nothing is kept on
+// failure), then writes the pre-stamp XML, asks the certification providers for the stamp and,
+// with the stamp stored, rewrites the final XML and prints the PDF into the series' folder.
+// When no provider stamps it the receipt stays saved and sealed and `aviso` says so in plain
+// words; the provider's own error text is logged, not shown. The error is for a failed save.
+platform::Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc);
+
+// Requests the stamp of a saved, sealed receipt again and completes it (final XML and PDF).
+platform::Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const QString &serie, int folio);
+
+// "Vista Previa": the same save inside a transaction that is rolled back once the printout was
+// drawn: it consumes no folio and leaves the staging as it was.
+platform::Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc);
+
+} // namespace capture::ui
