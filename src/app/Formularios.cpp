@@ -1,5 +1,6 @@
 #include "app/Formularios.h"
 
+#include "cancellation/ui/frmCancelacionMotivoV20.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
 #include "masterdata/ui/frmImportaCatalogos40.h"
@@ -38,6 +39,10 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
              [&ctx] { return new masterdata::ui::frmImportaCatalogos40(ctx); });
     f.insert(QStringLiteral("frmGridUsuariosPac"), [&ctx] { return new pac::ui::frmGridUsuariosPac(ctx); });
     f.insert(QStringLiteral("frmGridPacs"), [&ctx] { return new pac::ui::frmGridPacs(ctx); });
+    f.insert(QStringLiteral("frmCancelacionMotivoV20"), [&ctx] {
+        return new cancellation::ui::frmCancelacionMotivoV20(
+            ctx, pac::LeeConfiguracionPac(ctx.settings, ctx.secretos), {}, {{}, ctx.secretos});
+    });
     return f;
 }
 

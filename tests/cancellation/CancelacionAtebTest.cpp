@@ -189,7 +189,8 @@ TEST_P(CancelacionAteb, SendsTheRequestWithTheAccount)
                                 "<UserName>usuario.ateb</UserName><Password>clave&apos;ateb</Password>") ||
                 r.body.contains("<Password>clave'ateb</Password>"))
         << r.body.constData();
-    EXPECT_TRUE(r.body.contains(QByteArray("<xmlBytes>" + QByteArray("<Cancelacion/>").toBase64() + "</xmlBytes>")));
+    EXPECT_TRUE(
+        r.body.contains(QByteArray("<xmlBytes>" + QByteArray("<Cancelacion/>").toBase64() + "</xmlBytes>")));
 }
 
 TEST_P(CancelacionAteb, WithoutAccountNothingIsSent)
