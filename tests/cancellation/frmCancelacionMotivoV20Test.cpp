@@ -78,7 +78,7 @@ protected:
     cancellation::ui::DocumentoCancelar documento() const
     {
         cancellation::ui::DocumentoCancelar d;
-        d.sucursal = 1;
+        d.sucursal = QStringLiteral("1");
         d.serie = kSerie;
         d.folio = kFolio;
         d.total = platform::Decimal::parse(QStringLiteral("1160.5")).valueOr({});
@@ -198,11 +198,29 @@ TEST_P(frmCancelacion, AStoredRequestIsShownAndUpdated)
     EXPECT_EQ(forma.findChild<QComboBox *>(QStringLiteral("cmbMotivoCancelacion"))->currentIndex(), 0);
     EXPECT_EQ(forma.findChild<QLineEdit *>(QStringLiteral("txtUUIDSustituye"))->text(), kSustituto.toUpper());
     enviar->click();
-    // Still in process: not cancelled yet, and the request row stays, updated.
-    EXPECT_EQ(sink.messages.last().text, QStringLiteral("No se pudo Cancelar el Documento"));
+    // Still in process: reported as such, not as a failure, and the request row stays, updated.
+    EXPECT_EQ(sink.messages.last().text,
+              QStringLiteral("La Solicitud de Cancelación fue Aceptada y está en Proceso en el SAT"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CANCELACION")).toInt(), 1);
     EXPECT_EQ(columna("CANCELACION", "QUE"), QStringLiteral("C"));
     EXPECT_EQ(codigo(), QStringLiteral("211"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA FROM HONORARIOS")).toInt(), 0);
+}
+
+TEST_P(frmCancelacion, AnUnansweredRequestIsAFailure)
+{
+    seguro->answer(kRutaAteb, {500, "text/html", "<html><body>down</body></html>"});
+    seguro->answer(kRutaSAT, {200, "text/xml; charset=utf-8", respuestaSAT("Vigente")});
+    cancellation::ui::frmCancelacionMotivoV20 forma(*ctx, config, consulta, opciones);
+    forma.carga(documento());
+    auto *combo = forma.findChild<QComboBox *>(QStringLiteral("cmbMotivoCancelacion"));
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    forma.findChild<QPushButton *>(QStringLiteral("cmdEnviarCancelacion"))->click();
+    EXPECT_EQ(sink.messages.last().text, QStringLiteral("No se pudo Cancelar el Documento"));
+    EXPECT_EQ(sink.messages.last().icon, platform::Icon::Critical);
+    EXPECT_EQ(columna("CANCELACION", "MOTIVO"), QStringLiteral("03"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA FROM HONORARIOS")).toInt(), 0);
 }
 
 TELORINA_DB_TEST_SUITE(frmCancelacion);

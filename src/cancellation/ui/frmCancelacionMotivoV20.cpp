@@ -2,6 +2,7 @@
 
 #include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/SolicitudOperador.h"
+#include "pac/Cancelacion.h"
 #include "pac/CancelacionPac.h"
 #include "shell/Contexto.h"
 
@@ -186,7 +187,7 @@ pac::EntornoPac frmCancelacionMotivoV20::entorno()
 void frmCancelacionMotivoV20::carga(const DocumentoCancelar &d)
 {
     m_doc = d;
-    txtSucursal->setText(QString::number(d.sucursal));
+    txtSucursal->setText(d.sucursal);
     txtSerie->setText(d.serie);
     TDBFolio->setValue(d.folio);
     TDBTotalFac->setText(d.total.format(QStringLiteral("0.00####")));
@@ -318,9 +319,17 @@ void frmCancelacionMotivoV20::envia()
     auto e = entorno();
     const bool cancelado = pac::CancelaDocumento(e, ruta, m_doc.serie, m_doc.folio, m_doc.tabla,
                                                  ClientesCancelacion(m_opciones, m_consulta));
+    // A request the tax authority still has in process is not a failure: say so.
+    const auto codigo = pac::LeeCodigoCancelacion(m_ctx.db(), m_doc.serie, m_doc.folio);
+    const bool enProceso = !cancelado && codigo && codigo->has_value() &&
+                           ((**codigo).trimmed() == u"211" || (**codigo).trimmed() == u"214");
     if (cancelado)
         m_ctx.sink.info(QStringLiteral("Cancelación de ") + m_doc.tabla,
                         QStringLiteral("Factura Electrónica Cancelada"));
+    else if (enProceso)
+        m_ctx.sink.info(
+            QStringLiteral("Cancelación de ") + m_doc.tabla,
+            QStringLiteral("La Solicitud de Cancelación fue Aceptada y está en Proceso en el SAT"));
     else
         m_ctx.sink.critical(QStringLiteral("TELORINR"), QStringLiteral("No se pudo Cancelar el Documento"));
     emit enviada();

@@ -23,7 +23,7 @@ namespace cancellation::ui {
 
 // The stamped document the opener hands to the dialog.
 struct DocumentoCancelar {
-    int sucursal = 0;
+    QString sucursal; // as the branch table keeps it (text)
     QString serie;
     int folio = 0;
     platform::Decimal total;
