@@ -183,6 +183,19 @@ TEST_P(frmCancelacion, ValidatesBeforeRecording)
     }
 }
 
+TEST_P(frmCancelacion, WithoutADocumentNothingIsRecorded)
+{
+    cancellation::ui::frmCancelacionMotivoV20 forma(*ctx, config, consulta, opciones);
+    auto *combo = forma.findChild<QComboBox *>(QStringLiteral("cmbMotivoCancelacion"));
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    forma.findChild<QPushButton *>(QStringLiteral("cmdEnviarCancelacion"))->click();
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, QStringLiteral("No hay un documento timbrado que cancelar"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CANCELACION")).toInt(), 0);
+    EXPECT_EQ(seguro->count(), 0);
+}
+
 TEST_P(frmCancelacion, AStoredRequestIsShownAndUpdated)
 {
     ejecuta(QStringLiteral(

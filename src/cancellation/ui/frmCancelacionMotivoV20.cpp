@@ -290,6 +290,12 @@ bool frmCancelacionMotivoV20::validaCancelacion()
 
 void frmCancelacionMotivoV20::envia()
 {
+    // Opened without a document (carga not called): there is nothing to record or send.
+    if (m_doc.serie.trimmed().isEmpty() || m_doc.uuid.trimmed().isEmpty() || m_doc.tabla.isEmpty()) {
+        m_ctx.sink.critical(QStringLiteral("TELORINR"),
+                            QStringLiteral("No hay un documento timbrado que cancelar"));
+        return;
+    }
     if (!validaCancelacion())
         return;
     SolicitudCancelacion s;
