@@ -1,6 +1,7 @@
 #include "app/Formularios.h"
 
 #include "capture/ui/frmFacturar.h"
+#include "cancellation/ui/frmCancelacionMotivoV20.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmArticulos.h"
 #include "masterdata/ui/frmGridArticulos.h"
@@ -66,6 +67,10 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
     f.insert(QStringLiteral("frmGridUsuariosPac"), [&ctx] { return new pac::ui::frmGridUsuariosPac(ctx); });
     f.insert(QStringLiteral("frmGridPacs"), [&ctx] { return new pac::ui::frmGridPacs(ctx); });
     f.insert(QStringLiteral("frmFacturar"), [&ctx] { return new capture::ui::frmFacturar(ctx); });
+    f.insert(QStringLiteral("frmCancelacionMotivoV20"), [&ctx] {
+        return new cancellation::ui::frmCancelacionMotivoV20(
+            ctx, pac::LeeConfiguracionPac(ctx.settings, ctx.secretos), {}, {{}, ctx.secretos});
+    });
     return f;
 }
 

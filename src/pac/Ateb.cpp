@@ -21,8 +21,13 @@ QString documento(const QString &serie, int folio)
     return serie + QString::number(folio);
 }
 
-// The account's password in clear: sealed by the secret store, or as earlier editions kept it.
-std::optional<QString> passwordClaro(const EntornoPac &e, const QString &guardado)
+const QString kFaltaCuenta = QStringLiteral("Debe especificar usuario y contraseña para timbrado, VARNEL");
+const QString kCuentaIlegible = QStringLiteral(
+    "No se pudo abrir la contraseña de timbrado guardada; captúrela de nuevo en los datos del emisor");
+
+} // namespace
+
+std::optional<QString> PasswordClaroAteb(const EntornoPac &e, const QString &guardado)
 {
     using platform::settings::SecretStore;
     if (!SecretStore::isSealed(guardado))
@@ -34,12 +39,6 @@ std::optional<QString> passwordClaro(const EntornoPac &e, const QString &guardad
         return std::nullopt;
     return *claro;
 }
-
-const QString kFaltaCuenta = QStringLiteral("Debe especificar usuario y contraseña para timbrado, VARNEL");
-const QString kCuentaIlegible = QStringLiteral(
-    "No se pudo abrir la contraseña de timbrado guardada; captúrela de nuevo en los datos del emisor");
-
-} // namespace
 
 platform::Result<QByteArray> LeeArchivoSinSaltos(const QString &ruta)
 {
@@ -103,7 +102,7 @@ bool TimbraAteb(EntornoPac &e, const SolicitudTimbrado &s)
         e.estado.MensajeErrorPAC = kFaltaCuenta;
         return false;
     }
-    const auto password = passwordClaro(e, *(*cuenta)->password);
+    const auto password = PasswordClaroAteb(e, *(*cuenta)->password);
     if (!password) {
         e.estado.MensajeErrorPAC = kCuentaIlegible;
         return false;
@@ -227,7 +226,7 @@ QString ArmaSolicitudTimbreRec(EntornoPac &e, const QString &ruta, const QString
                        QStringLiteral("Debe especificar usuario y contraseña para timbrado"));
         return noHay;
     }
-    const auto password = passwordClaro(e, *(*cuenta)->password);
+    const auto password = PasswordClaroAteb(e, *(*cuenta)->password);
     if (!password)
         return noHay;
     const QByteArray sobre = SolicitudAteb(QStringLiteral("GeneraTimbreRec"), e.config.espacioAteb,

@@ -17,6 +17,10 @@ struct CuentaAteb {
     std::optional<QString> password; // as stored: sealed by the secret store, or clear
 };
 
+// The account's password in clear: sealed by the secret store, or as earlier editions kept it;
+// nullopt when a sealed password does not open.
+std::optional<QString> PasswordClaroAteb(const EntornoPac &e, const QString &guardado);
+
 // Stamps the pre-stamp file at Ateb (GeneraTimbre), posting to `s.direccion` with `s.soapAction`,
 // stores the answer's header in DATOS_RESPONSE and the stamp, its values and its QR image in
 // DATOSELECTRONICA. A refusal that says the document was stamped already fetches the existing

@@ -52,7 +52,7 @@ bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, 
     }
 
     if (clientes.ConsultaEstatusSAT)
-        clientes.ConsultaEstatusSAT(e, serie, folio, QStringLiteral("MASIVO"));
+        clientes.ConsultaEstatusSAT(e, serie, folio, tabla, QStringLiteral("MASIVO"));
 
     const auto codigo = LeeCodigoCancelacion(e.db, serie, folio);
     if (!codigo || !codigo->has_value())

@@ -26,8 +26,10 @@ struct ClientesCancelacion {
     std::function<bool(EntornoPac &, const QString &ruta, const QString &serie, int folio,
                        const QString &tabla, const QString &soapAction, const QString &direccion)>
         CancelaProdigia;
-    // Asks the tax authority and stores the status in CODIGOCANCELACION (mode "MASIVO").
-    std::function<bool(EntornoPac &, const QString &serie, int folio, const QString &modo)>
+    // Asks the tax authority and stores the status in CODIGOCANCELACION (mode "MASIVO"); `tabla`
+    // is the document's header table.
+    std::function<bool(EntornoPac &, const QString &serie, int folio, const QString &tabla,
+                       const QString &modo)>
         ConsultaEstatusSAT;
     std::function<bool(EntornoPac &, const QString &rfc)> ConsultaPendientesDfacture;
     std::function<bool(EntornoPac &, const QString &rfc, const QString &uuid, const QString &respuesta)>
@@ -55,6 +57,9 @@ bool ConsultaDocumentosRelacionados(EntornoPac &e, const QString &rfc, const QSt
 // --- database side ---
 platform::Result<std::optional<QString>> LeeCodigoCancelacion(platform::db::Db &db, const QString &serie,
                                                               int folio);
+// The header table's name as statements write it, when `tabla` is one of the document header
+// tables (any case); a Validation error otherwise.
+platform::Result<QString> TablaDocumentoValida(const QString &tabla);
 // `tabla` is checked against the header tables before it reaches the statement.
 platform::Result<int> MarcaCancelado(platform::db::Db &db, const QString &tabla, const QString &serie,
                                      int folio);

@@ -17,19 +17,24 @@ Result<std::optional<QString>> LeeCodigoCancelacion(Db &db, const QString &serie
     return std::optional<QString>(filas->first().text(QStringLiteral("CODIGOCANCELACION")));
 }
 
-Result<int> MarcaCancelado(Db &db, const QString &tabla, const QString &serie, int folio)
+Result<QString> TablaDocumentoValida(const QString &tabla)
 {
-    // The table's name goes into the statement, so only the document header tables pass.
+    // The table's name goes into statements, so only the document header tables pass.
     static const char *const kTablas[] = {"HONORARIOS", "PAGOS", "NOTASCRED", "NOTASCARGO", "NOTASDESC"};
-    QString nombre;
     for (const char *t : kTablas) {
         if (tabla.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
-            nombre = QString::fromLatin1(t);
+            return QString::fromLatin1(t);
     }
-    if (nombre.isEmpty())
-        return platform::Error{platform::ErrorKind::Validation, QStringLiteral("tabla"),
-                               QStringLiteral("La tabla del documento no es válida"), tabla};
-    return db.exec(QStringLiteral("UPDATE ") + nombre +
+    return platform::Error{platform::ErrorKind::Validation, QStringLiteral("tabla"),
+                           QStringLiteral("La tabla del documento no es válida"), tabla};
+}
+
+Result<int> MarcaCancelado(Db &db, const QString &tabla, const QString &serie, int folio)
+{
+    const auto nombre = TablaDocumentoValida(tabla);
+    if (!nombre)
+        return nombre.error();
+    return db.exec(QStringLiteral("UPDATE ") + *nombre +
                        QStringLiteral(" SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                    {serie, folio});
 }

@@ -47,8 +47,8 @@ protected:
         c.CancelaDfacture = cancela(QStringLiteral("CancelaDfacture"));
         c.CancelaProdigia = cancela(QStringLiteral("CancelaProdigia"));
         c.ConsultaEstatusSAT = [this](pac::EntornoPac &e, const QString &serie, int folio,
-                                      const QString &modo) {
-            log << QStringLiteral("ConsultaEstatusSAT ") + modo;
+                                      const QString &tabla, const QString &modo) {
+            log << QStringLiteral("ConsultaEstatusSAT ") + tabla + u' ' + modo;
             if (!codigo.isNull())
                 (void)e.db.exec(
                     QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = ? AND "
@@ -102,19 +102,19 @@ TEST_P(CancelacionTest, goesToTheFirstPacOnlyAndFollowsTheTaxAuthority)
          {"PRODIGIA", "DFACTURE"},
          nullptr,
          "201",
-         {"CancelaProdigia urn:p https://p.example/cancela", "ConsultaEstatusSAT MASIVO"},
+         {"CancelaProdigia urn:p https://p.example/cancela", "ConsultaEstatusSAT HONORARIOS MASIVO"},
          true},
         {"Prodigia fails: the status still decides",
          {"PRODIGIA"},
          "CancelaProdigia",
          "202",
-         {"CancelaProdigia urn:p https://p.example/cancela", "ConsultaEstatusSAT MASIVO"},
+         {"CancelaProdigia urn:p https://p.example/cancela", "ConsultaEstatusSAT HONORARIOS MASIVO"},
          true},
         {"no active PAC: Dfacture, with no addresses",
          {},
          nullptr,
          "201",
-         {"CancelaDfacture  ", "ConsultaEstatusSAT MASIVO"},
+         {"CancelaDfacture  ", "ConsultaEstatusSAT HONORARIOS MASIVO"},
          true},
         {"Dfacture fails: no status query",
          {"DFACTURE"},
@@ -126,7 +126,7 @@ TEST_P(CancelacionTest, goesToTheFirstPacOnlyAndFollowsTheTaxAuthority)
          {"ATEB"},
          "CancelaCFDIsAteb",
          "201",
-         {"CreaXMLCancelacion", "CancelaCFDIsAteb  ", "ConsultaEstatusSAT MASIVO"},
+         {"CreaXMLCancelacion", "CancelaCFDIsAteb  ", "ConsultaEstatusSAT HONORARIOS MASIVO"},
          true},
         {"Ateb's request cannot be made",
          {"ATEB"},
@@ -138,7 +138,7 @@ TEST_P(CancelacionTest, goesToTheFirstPacOnlyAndFollowsTheTaxAuthority)
          {"PRODIGIA"},
          nullptr,
          "211",
-         {"CancelaProdigia urn:p https://p.example/cancela", "ConsultaEstatusSAT MASIVO"},
+         {"CancelaProdigia urn:p https://p.example/cancela", "ConsultaEstatusSAT HONORARIOS MASIVO"},
          false},
     };
     for (const auto &c : casos) {

@@ -1,0 +1,127 @@
+#include "cancellation/ConsultaSAT.h"
+
+#include "pac/Cancelacion.h"
+#include "platform/net/Soap.h"
+#include "platform/net/SoapAnswer.h"
+#include "platform/xml/XmlWriter.h"
+
+namespace cancellation {
+
+namespace {
+
+const QString kExito = QStringLiteral("S - Comprobante obtenido satisfactoriamente.");
+const QString kTitulo = QStringLiteral("TELORINR");
+const QString kRaiz = QStringLiteral("s:Envelope/s:Body/ConsultaResponse/ConsultaResult/");
+
+} // namespace
+
+QString ExpresionImpresa(const DocumentoConsulta &d)
+{
+    return QStringLiteral("?re=") + d.rfcEmisor + QStringLiteral("&rr=") + d.rfcReceptor +
+           QStringLiteral("&tt=") + d.total.format(QStringLiteral("#################0.00####")) +
+           QStringLiteral("&id=") + d.uuid;
+}
+
+QByteArray SobreConsultaSAT(const QString &expresion, const QString &espacio)
+{
+    platform::xml::Element sobre(QStringLiteral("s:Envelope"));
+    sobre.attribute(QStringLiteral("xmlns:s"), QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
+    sobre.child(QStringLiteral("s:Header"));
+    auto &consulta = sobre.child(QStringLiteral("s:Body")).child(QStringLiteral("Consulta"));
+    consulta.attribute(QStringLiteral("xmlns"), espacio);
+    consulta.child(QStringLiteral("expresionImpresa")).text = expresion;
+    platform::xml::WriteOptions plano;
+    plano.byteOrderMark = false;
+    plano.crlf = false;
+    plano.indent = false;
+    return platform::xml::write(sobre, plano).valueOr({});
+}
+
+RespuestaSAT LeeRespuestaSAT(const QByteArray &texto)
+{
+    RespuestaSAT r;
+    const auto a = platform::net::SoapAnswer::parse(texto);
+    if (!a)
+        return r;
+    const auto lee = [&a](const char *campo) {
+        return a->text(kRaiz + QLatin1String(campo)).value_or(QString());
+    };
+    r.codigoEstatus = lee("a:CodigoEstatus");
+    r.mensaje = lee("a:Mensaje");
+    r.estado = lee("a:Estado");
+    r.esCancelable = lee("a:EsCancelable");
+    r.estatusCancelacion = lee("a:EstatusCancelacion");
+    return r;
+}
+
+std::optional<NuevoEstado> EstadoTrasRespuesta(const std::optional<QString> &codigoActual,
+                                               const RespuestaSAT &r)
+{
+    // The rules are tried in order against the code as it was; a later one that applies wins.
+    std::optional<NuevoEstado> nuevo;
+    const bool enProceso = codigoActual && (*codigoActual == u"211" || *codigoActual == u"214");
+    if (r.estado == u"Cancelado" && codigoActual && (enProceso || codigoActual->isEmpty()))
+        nuevo = NuevoEstado{QStringLiteral("201"), true};
+    if (r.estado == u"Vigente" && enProceso && r.estatusCancelacion != u"En proceso")
+        nuevo = NuevoEstado{QString(), false};
+    if (r.estatusCancelacion == u"En proceso")
+        nuevo = NuevoEstado{QStringLiteral("211"), false};
+    return nuevo;
+}
+
+bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, const QString &serie,
+                        int folio, const QString &tabla, const QString &modo)
+{
+    const auto documento = LeeDocumentoConsulta(e.db, tabla, serie, folio);
+    if (!documento || !documento->has_value())
+        return false;
+    const QString uuid = (*documento)->uuid;
+    const QByteArray sobre = SobreConsultaSAT(ExpresionImpresa(**documento), c.espacio);
+
+    e.estado.MensajeErrorPAC.clear();
+    if (const QString motivo = pac::RevisaDireccion(c.direccion, e.config); !motivo.isEmpty()) {
+        e.estado.MensajeErrorPAC = motivo;
+        return false;
+    }
+    platform::net::Soap soap(e.config.soap);
+    std::optional<QByteArray> respuesta;
+    for (int i = 0; i < std::max(1, c.intentos) && !respuesta; ++i) {
+        auto r = soap.call(c.direccion, sobre, c.espacio + QStringLiteral("IConsultaCFDIService/Consulta"));
+        if (r)
+            respuesta = r->body;
+    }
+    if (!respuesta) {
+        e.estado.MensajeErrorPAC = QStringLiteral("Sin conexión a internet");
+        return false;
+    }
+
+    const RespuestaSAT r = LeeRespuestaSAT(*respuesta);
+    if (r.codigoEstatus != kExito) {
+        e.sink.critical(kTitulo,
+                        QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ") +
+                            (r.mensaje.isEmpty() ? r.codigoEstatus : r.mensaje));
+        return true;
+    }
+    if (const auto actual = pac::LeeCodigoCancelacion(e.db, serie, folio); actual) {
+        if (const auto nuevo = EstadoTrasRespuesta(*actual, r)) {
+            if (const auto s = GuardaEstadoSAT(e.db, tabla, serie, folio, *nuevo); !s)
+                e.estado.MensajeErrorPAC = s.error().message;
+        }
+    } else {
+        e.estado.MensajeErrorPAC = actual.error().message;
+    }
+    if (modo == u"PASIVA") {
+        QString texto = QStringLiteral("Comprobante: ") + uuid;
+        const auto linea = [&texto](const char *rotulo, const QString &valor) {
+            if (!valor.isEmpty())
+                texto += QStringLiteral("\r\n") + QLatin1String(rotulo) + valor + QLatin1Char('.');
+        };
+        linea("Estado: ", r.estado);
+        linea("Estado de cancelación: ", r.estatusCancelacion);
+        linea("Informacion del comprobante: ", r.esCancelable);
+        e.sink.info(kTitulo, texto);
+    }
+    return true;
+}
+
+} // namespace cancellation

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "pac/EntornoPac.h"
+#include "platform/Result.h"
+#include "platform/text/Decimal.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace cancellation {
+
+// The tax authority's CFDI status service. Its address and namespace are configuration; the
+// defaults are the service's public ones.
+struct ConfiguracionConsultaSAT {
+    QString direccion =
+        QStringLiteral("https://consultaqr.facturaelectronica.sat.gob.mx/ConsultaCFDIService.svc");
+    QString espacio = QStringLiteral("http://tempuri.org/");
+    // Attempts while no answer comes; the attempts then end with "Sin conexión a internet".
+    int intentos = 3;
+};
+
+// What the status query needs of a document.
+struct DocumentoConsulta {
+    QString rfcEmisor;
+    QString rfcReceptor;
+    platform::Decimal total;
+    QString uuid;
+};
+
+// The fields of an answer the query reads; an absent element reads as "".
+struct RespuestaSAT {
+    QString codigoEstatus;
+    QString mensaje;
+    QString estado;
+    QString esCancelable;
+    QString estatusCancelacion;
+};
+
+// "?re=...&rr=...&tt=...&id=..." with the total written with two to six decimals.
+QString ExpresionImpresa(const DocumentoConsulta &d);
+QByteArray SobreConsultaSAT(const QString &expresion, const QString &espacio);
+// A text that is not well-formed reads as an answer with every field empty.
+RespuestaSAT LeeRespuestaSAT(const QByteArray &texto);
+
+// The document's new cancellation code and CANCELADA after an accepted answer, from the code it
+// has now (nullopt for NULL); nullopt when the answer changes nothing.
+struct NuevoEstado {
+    QString codigo;
+    bool cancelada = false;
+    bool operator==(const NuevoEstado &) const = default;
+};
+std::optional<NuevoEstado> EstadoTrasRespuesta(const std::optional<QString> &codigoActual,
+                                               const RespuestaSAT &r);
+
+// Asks the status service about a document of header table `tabla` and brings its cancellation
+// code (DATOSELECTRONICA and every CANCELACION row) and CANCELADA in line with the answer. Mode
+// "PASIVA" shows the answer. An answer that is not the service's success (a fault, an error
+// page, a malformed text) is shown and changes nothing; when no answer comes after the
+// attempts, `MensajeErrorPAC` reads "Sin conexión a internet", nothing changes and the result
+// is False. False too when the document cannot be read; True once an answer was interpreted.
+bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, const QString &serie,
+                        int folio, const QString &tabla, const QString &modo);
+
+// --- database side ---
+platform::Result<std::optional<DocumentoConsulta>>
+LeeDocumentoConsulta(platform::db::Db &db, const QString &tabla, const QString &serie, int folio);
+// Writes the code in DATOSELECTRONICA and CANCELACION and CANCELADA in the header table, all
+// or none.
+platform::Status GuardaEstadoSAT(platform::db::Db &db, const QString &tabla, const QString &serie, int folio,
+                                 const NuevoEstado &estado);
+
+} // namespace cancellation

@@ -1,0 +1,111 @@
+#include "cancellation/SolicitudCancelacion.h"
+
+#include "platform/pki/Certificate.h"
+#include "platform/pki/FirmaXml.h"
+#include "platform/pki/Keys.h"
+#include "platform/pki/Secret.h"
+#include "platform/xml/XmlWriter.h"
+
+#include <QDir>
+
+namespace cancellation {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("VARNEL");
+
+} // namespace
+
+QByteArray ArmaSolicitudCancelacion(const QDateTime &fecha, const QString &rfcEmisor,
+                                    const QList<FolioCancelacion> &folios)
+{
+    platform::xml::Element raiz(QStringLiteral("Cancelacion"));
+    raiz.attribute(QStringLiteral("xmlns"), kEspacioCancelacion)
+        .attribute(QStringLiteral("xmlns:xsd"), QStringLiteral("http://www.w3.org/2001/XMLSchema"))
+        .attribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"))
+        .attribute(QStringLiteral("Fecha"), fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
+        .attribute(QStringLiteral("RfcEmisor"), rfcEmisor);
+    auto &lista = raiz.child(QStringLiteral("Folios"));
+    for (const auto &f : folios) {
+        auto &folio = lista.child(QStringLiteral("Folio"));
+        folio.attribute(QStringLiteral("UUID"), f.uuid).attribute(QStringLiteral("Motivo"), f.motivo);
+        if (!f.folioSustitucion.isEmpty())
+            folio.attribute(QStringLiteral("FolioSustitucion"), f.folioSustitucion);
+    }
+    platform::xml::WriteOptions plano;
+    plano.byteOrderMark = false;
+    plano.crlf = false;
+    plano.indent = false;
+    return platform::xml::write(raiz, plano).valueOr({});
+}
+
+Result<QByteArray> FirmaSolicitudCancelacion(const QByteArray &solicitud, const pac::MaterialSello &material)
+{
+    auto certificado = platform::pki::Certificate::fromData(material.certificado);
+    if (!certificado)
+        return certificado.error();
+    QByteArray password = material.password.toUtf8();
+    platform::pki::WipeOnExit limpia(password);
+    auto llave = platform::pki::PrivateKey::fromEncryptedPkcs8(material.llave, password);
+    if (!llave)
+        return llave.error();
+    return platform::pki::firmaEnvuelta(solicitud, *llave, *certificado);
+}
+
+QString NombreSolicitud(const QString &serie, int folio)
+{
+    return QStringLiteral("CancelXML") + serie + QString::number(folio) + QStringLiteral(".xml");
+}
+
+bool CreaXMLCancelacion(pac::EntornoPac &e, const cfdi::OpcionesSello &opciones, const QString &serie,
+                        int folio, const QDateTime &ahora)
+{
+    const auto falla = [&e](const QString &texto) {
+        e.estado.MensajeErrorPAC = texto;
+        e.sink.critical(kTitulo, texto);
+        return false;
+    };
+    const auto datos = pac::TraeDatosCancelacion(e.db, serie, folio);
+    if (!datos)
+        return falla(datos.error().message);
+    if (datos->uuid.trimmed().isEmpty() || datos->motivo.trimmed().isEmpty())
+        return falla(QStringLiteral("El documento no tiene una solicitud de cancelación con Folio Fiscal y "
+                                    "Motivo"));
+    const auto rfc = pac::TraeRFCEmisor(e.db);
+    if (!rfc)
+        return falla(rfc.error().message);
+    const auto archivos = pac::LeeArchivosSerie(e.db, serie);
+    if (!archivos)
+        return falla(archivos.error().message);
+    if (!archivos->has_value())
+        return falla(QStringLiteral("La serie ") + serie + QStringLiteral(" no tiene certificado"));
+    const auto carpeta = pac::LeeRutaSerie(e.db, serie);
+    if (!carpeta)
+        return falla(carpeta.error().message);
+    if (!carpeta->has_value() || (**carpeta).trimmed().isEmpty())
+        return falla(QStringLiteral("La serie ") + serie + QStringLiteral(" no tiene carpeta de salida"));
+
+    auto material = pac::CargaMaterialSello(**archivos, opciones);
+    if (!material)
+        return falla(material.error().message);
+    platform::pki::WipeOnExit limpiaLlave(material->llave);
+    platform::pki::WipeOnExit limpiaPassword(material->password);
+
+    const FolioCancelacion f{datos->uuid.trimmed(), datos->motivo.trimmed(),
+                             datos->motivo.trimmed() == u"01" ? datos->uuidSustituye.trimmed() : QString()};
+    const auto firmado =
+        FirmaSolicitudCancelacion(ArmaSolicitudCancelacion(ahora, rfc->trimmed(), {f}), *material);
+    if (!firmado)
+        return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma: ") + firmado.error().text());
+
+    const QString ruta = QDir((**carpeta).trimmed()).filePath(NombreSolicitud(serie, folio));
+    if (const auto s = pac::GuardaArchivoAcuse(ruta, *firmado); !s)
+        return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma: ") + ruta);
+    return true;
+}
+
+} // namespace cancellation

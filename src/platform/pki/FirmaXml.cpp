@@ -1,0 +1,132 @@
+#include "platform/pki/FirmaXml.h"
+
+#include "platform/pki/Certificate.h"
+#include "platform/pki/Keys.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <openssl/evp.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/openssl/app.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+
+#include <memory>
+#include <mutex>
+
+namespace platform::pki {
+
+namespace {
+
+Error falla(ErrorKind tipo, const QString &detalle)
+{
+    return Error{tipo, QStringLiteral("pki.xmldsig"), QStringLiteral("No se pudo firmar el documento XML"),
+                 detalle};
+}
+
+// The library and its OpenSSL engine are set up once for the process and left in place: other
+// users of libxml2 and OpenSSL in the program need them alive until exit.
+bool iniciaXmlSec()
+{
+    static bool listo = false;
+    static std::once_flag una;
+    std::call_once(una, [] {
+        xmlInitParser();
+        if (xmlSecInit() < 0)
+            return;
+        if (xmlSecCheckVersion() != 1 || xmlSecOpenSSLAppInit(nullptr) < 0 || xmlSecOpenSSLInit() < 0)
+            return;
+        listo = true;
+    });
+    return listo;
+}
+
+struct LiberaDoc {
+    void operator()(xmlDoc *d) const { xmlFreeDoc(d); }
+};
+struct LiberaCtx {
+    void operator()(xmlSecDSigCtx *c) const { xmlSecDSigCtxDestroy(c); }
+};
+
+} // namespace
+
+Result<QByteArray> firmaEnvuelta(const QByteArray &documento, const PrivateKey &llave,
+                                 const Certificate &certificado)
+{
+    if (llave.isNull() || certificado.isNull())
+        return falla(ErrorKind::Crypto, QStringLiteral("sin llave o sin certificado"));
+    if (!llave.belongsTo(certificado))
+        return Error{ErrorKind::Crypto,
+                     QStringLiteral("pki.key.mismatch"),
+                     QStringLiteral("La llave privada no corresponde al certificado"),
+                     {}};
+    if (!iniciaXmlSec())
+        return falla(ErrorKind::Internal, QStringLiteral("no se pudo iniciar xmlsec"));
+
+    std::unique_ptr<xmlDoc, LiberaDoc> doc(
+        xmlReadMemory(documento.constData(), int(documento.size()), nullptr, "UTF-8", XML_PARSE_NONET));
+    if (!doc || !xmlDocGetRootElement(doc.get()))
+        return Error{ErrorKind::Parse,
+                     QStringLiteral("xml.parse"),
+                     QStringLiteral("El documento a firmar no es XML bien formado"),
+                     {}};
+
+    xmlNode *firma =
+        xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+    if (!firma)
+        return falla(ErrorKind::Internal, QStringLiteral("plantilla de firma"));
+    xmlAddChild(xmlDocGetRootElement(doc.get()), firma);
+    xmlNode *referencia =
+        xmlSecTmplSignatureAddReference(firma, xmlSecTransformSha1Id, nullptr, BAD_CAST "", nullptr);
+    if (!referencia || !xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformEnvelopedId))
+        return falla(ErrorKind::Internal, QStringLiteral("referencia"));
+    xmlNode *infoLlave = xmlSecTmplSignatureEnsureKeyInfo(firma, nullptr);
+    xmlNode *x509 = infoLlave ? xmlSecTmplKeyInfoAddX509Data(infoLlave) : nullptr;
+    if (!x509 || !xmlSecTmplX509DataAddIssuerSerial(x509) || !xmlSecTmplX509DataAddCertificate(x509))
+        return falla(ErrorKind::Internal, QStringLiteral("KeyInfo"));
+
+    // The key is shared with xmlsec through OpenSSL's reference count, never copied out.
+    EVP_PKEY *evp = llave.handle();
+    if (EVP_PKEY_up_ref(evp) != 1)
+        return falla(ErrorKind::Crypto, QStringLiteral("EVP_PKEY_up_ref"));
+    xmlSecKeyDataPtr datos = xmlSecOpenSSLEvpKeyAdopt(evp);
+    if (!datos) {
+        EVP_PKEY_free(evp);
+        return falla(ErrorKind::Crypto, QStringLiteral("xmlSecOpenSSLEvpKeyAdopt"));
+    }
+    xmlSecKeyPtr clave = xmlSecKeyCreate();
+    if (!clave || xmlSecKeySetValue(clave, datos) < 0) {
+        xmlSecKeyDataDestroy(datos);
+        if (clave)
+            xmlSecKeyDestroy(clave);
+        return falla(ErrorKind::Crypto, QStringLiteral("xmlSecKeySetValue"));
+    }
+    const QByteArray der = certificado.der();
+    if (xmlSecOpenSSLAppKeyCertLoadMemory(clave, reinterpret_cast<const xmlSecByte *>(der.constData()),
+                                          static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer) < 0) {
+        xmlSecKeyDestroy(clave);
+        return falla(ErrorKind::Crypto, QStringLiteral("certificado"));
+    }
+
+    std::unique_ptr<xmlSecDSigCtx, LiberaCtx> ctx(xmlSecDSigCtxCreate(nullptr));
+    if (!ctx) {
+        xmlSecKeyDestroy(clave);
+        return falla(ErrorKind::Internal, QStringLiteral("xmlSecDSigCtxCreate"));
+    }
+    ctx->signKey = clave; // the context owns it from here
+    if (xmlSecDSigCtxSign(ctx.get(), firma) < 0)
+        return falla(ErrorKind::Crypto, QStringLiteral("xmlSecDSigCtxSign"));
+
+    xmlChar *salida = nullptr;
+    int largo = 0;
+    xmlDocDumpMemoryEnc(doc.get(), &salida, &largo, "UTF-8");
+    if (!salida)
+        return falla(ErrorKind::Internal, QStringLiteral("xmlDocDumpMemoryEnc"));
+    QByteArray firmado(reinterpret_cast<const char *>(salida), largo);
+    xmlFree(salida);
+    return firmado;
+}
+
+} // namespace platform::pki

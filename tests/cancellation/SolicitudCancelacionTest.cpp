@@ -1,0 +1,122 @@
+#include "cancellation/SolicitudCancelacion.h"
+#include "pac/CancelacionPrueba.h"
+
+#include <QProcess>
+
+namespace {
+
+using namespace pruebapac;
+
+const QString kSustituto = QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
+
+// xmlsec1's verdict on a signed file with the public key of the test certificate only.
+bool verifica(const QString &archivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmlsec1"),
+            {QStringLiteral("--verify"), QStringLiteral("--enabled-key-data"), QStringLiteral("key-name"),
+             QStringLiteral("--pubkey-cert-der"), pruebapki::cerEku(), archivo});
+    if (!p.waitForFinished(30000))
+        return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QByteArray lee(const QString &archivo)
+{
+    QFile f(archivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SolicitudCancelacion : public BaseCancelacion {
+protected:
+    void SetUp() override
+    {
+        BaseCancelacion::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QFile::remove(solicitudFirmada);
+    }
+    bool crea() { return cancellation::CreaXMLCancelacion(*entorno, opciones, kSerie, kFolio, kAhora); }
+    const QDateTime kAhora = QDateTime(QDate(2026, 12, 14), QTime(1, 45, 7));
+};
+
+TEST_P(SolicitudCancelacion, SignedRequestCarriesMotiveAndVerifies)
+{
+    struct Caso {
+        QString motivo;
+        QString sustituye;
+        QByteArray folioEsperado;
+    };
+    const QList<Caso> casos{
+        {QStringLiteral("02"), kSustituto,
+         "<Folio UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" Motivo=\"02\"/>"},
+        {QStringLiteral("01"), kSustituto,
+         "<Folio UUID=\"5FB2822E-396D-4725-8521-CDC4BDD20CCF\" Motivo=\"01\" "
+         "FolioSustitucion=\"0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9\"/>"},
+        {QStringLiteral("03"), QString(), "Motivo=\"03\"/>"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.motivo.toStdString());
+        ejecuta(QStringLiteral(
+                    "UPDATE CANCELACION SET MOTIVO = ?, UUIDSUSTITUYE = ? WHERE SERIE = ? AND FOLIO = ?"),
+                {c.motivo, c.sustituye, kSerie, kFolio});
+        ASSERT_TRUE(crea()) << estado.MensajeErrorPAC.toStdString();
+        const QByteArray firmado = lee(solicitudFirmada);
+        EXPECT_TRUE(firmado.contains(c.folioEsperado)) << firmado.constData();
+        EXPECT_TRUE(firmado.contains("Fecha=\"2026-12-14T01:45:07\" RfcEmisor=\"EKU9003173C9\""));
+        EXPECT_TRUE(firmado.contains("xmlns=\"http://cancelacfd.sat.gob.mx\""));
+        EXPECT_TRUE(firmado.contains("<X509Certificate>"));
+        EXPECT_TRUE(verifica(solicitudFirmada));
+
+        // Any change to the signed content breaks the signature.
+        QByteArray alterado = firmado;
+        alterado.replace(QByteArray("Motivo=\"" + c.motivo.toLatin1() + "\""), QByteArray("Motivo=\"04\""));
+        ASSERT_NE(alterado, firmado);
+        const QString otro = carpeta.filePath(QStringLiteral("alterado.xml"));
+        QFile f(otro);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(alterado);
+        f.close();
+        EXPECT_FALSE(verifica(otro));
+    }
+}
+
+TEST_P(SolicitudCancelacion, MissingMaterialWritesNothing)
+{
+    struct Caso {
+        const char *nombre;
+        QString sql;
+        QVariantList params;
+    };
+    const QList<Caso> casos{
+        {"wrong password",
+         QStringLiteral("UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = ?"),
+         {QString::fromLatin1(QByteArray("otra").toBase64()), kSerie}},
+        {"missing key file",
+         QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ? WHERE SERIE = ?"),
+         {QStringLiteral("noexiste.key"), kSerie}},
+        {"certificate of another key",
+         QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ? WHERE SERIE = ?"),
+         {QStringLiteral("otro.cer"), kSerie}},
+        {"no series row", QStringLiteral("DELETE FROM CLAFIEL WHERE SERIE = ?"), {kSerie}},
+        {"no request row", QStringLiteral("DELETE FROM CANCELACION WHERE SERIE = ?"), {kSerie}},
+    };
+    ASSERT_TRUE(QFile::copy(pruebapki::certs() + QStringLiteral("/CSD09_AAA010101AAA.cer"),
+                            carpeta.filePath(QStringLiteral("otro.cer"))));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        platform::db::Transaction deshace(db()); // rolled back at the end of the case
+        ASSERT_TRUE(deshace.begun().ok());
+        ejecuta(c.sql, c.params);
+        estado.MensajeErrorPAC.clear();
+        const auto mensajes = sink.messages.size();
+        EXPECT_FALSE(crea());
+        EXPECT_FALSE(QFile::exists(solicitudFirmada));
+        EXPECT_FALSE(estado.MensajeErrorPAC.isEmpty());
+        EXPECT_EQ(sink.messages.size(), mensajes + 1);
+    }
+}
+
+TELORINA_DB_TEST_SUITE(SolicitudCancelacion);
+
+} // namespace
