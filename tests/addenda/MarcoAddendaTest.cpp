@@ -1,0 +1,247 @@
+// A customer's addendum stored on a stamped lease receipt: the search, the rows and the final
+// file written again with cfdi:Addenda, and every refusal leaving rows and file as they were.
+
+#include "addenda/MarcoAddenda.h"
+#include "addenda/Clientes.h"
+#include "cfdi/BaseCfdi40.h"
+#include "cfdi/TimbradoPrueba.h"
+#include "cfdi/XmlComprobante40.h"
+#include "cfdi/XmlTimbrado40.h"
+
+#include <functional>
+
+using namespace addenda;
+using pruebacfdi::leeArchivo;
+
+namespace {
+
+QString t(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const cfdi::Sesion kSesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
+
+class MarcoAddenda : public pruebacfdi::BaseCfdi40 {
+public:
+    // A lease receipt sealed, stamped and with its final file written, as stamping leaves it.
+    void timbrado(int folio)
+    {
+        documentoSencillo(folio);
+        ASSERT_TRUE(cfdi::GeneraCadena40(db(), kSesion, t("A"), folio).ok());
+        platform::RecordingSink sink;
+        ASSERT_TRUE(cfdi::GeneraSelloDocumento(db(), sink, t("A"), folio).ok());
+        const QString sello =
+            valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"), {folio})
+                .toString();
+        const QString uuid =
+            QStringLiteral("6F35D3B5-3651-4370-BC2C-%1").arg(folio, 12, 10, QLatin1Char('0'));
+        ejecuta(t("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = 'A' AND FOLIO = ?"),
+                {uuid, pruebacfdi::timbreFiscal(uuid, sello), folio});
+        auto escrito = cfdi::GeneraXMLTimbrado40(db(), t("A"), folio);
+        ASSERT_TRUE(escrito.ok() && escrito->has_value());
+    }
+    QString archivo(int folio) const { return carpeta.path() + QStringLiteral("/A%1.xml").arg(folio); }
+    QString cadena(int folio)
+    {
+        return valor(t("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"), {folio})
+            .toString();
+    }
+    // The document's ADDENDA rows as "PARTIDA|NOMBREADDENDA|NOMCAMPO|VALORCAMPO", in order.
+    QStringList filas(int folio)
+    {
+        auto r = db().query(t("SELECT PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO FROM ADDENDA "
+                              "WHERE SERIE = 'A' AND FOLIO = ? ORDER BY NOMBREADDENDA, PARTIDA"),
+                            {folio});
+        EXPECT_TRUE(r.ok());
+        QStringList out;
+        for (const auto &f : r ? *r : platform::db::Rows{})
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(f.integer(t("PARTIDA")))
+                       .arg(f.text(t("NOMBREADDENDA")), f.text(t("NOMCAMPO")), f.text(t("VALORCAMPO")));
+        return out;
+    }
+    void fila(int folio, int partida, const char *nombre, const char *campo, const QString &valorCampo)
+    {
+        inserta(t("ADDENDA"), {{t("SERIE"), t("A")},
+                               {t("FOLIO"), folio},
+                               {t("PARTIDA"), partida},
+                               {t("NOMBREADDENDA"), t(nombre)},
+                               {t("NOMCAMPO"), t(campo)},
+                               {t("VALORCAMPO"), valorCampo}});
+    }
+    DocumentoEncontrado busca(int folio)
+    {
+        auto d = BuscaDocumento(db(), t("A"), QString::number(folio));
+        EXPECT_TRUE(d.ok()) << (d ? "" : d.error().text().toStdString());
+        return d ? *d : DocumentoEncontrado{};
+    }
+    static Addenda gamesa(const char *orden, const char *nota)
+    {
+        return armaAddenda(*clientePorPalabra(t("GAMESA")), {{t("txtVersion"), t("1.0")},
+                                                             {t("txtTipoDocumento"), t("1")},
+                                                             {t("txtOrdenCompra"), t(orden)},
+                                                             {t("txtNotaDeEntrega"), t(nota)}});
+    }
+};
+TELORINA_DB_TEST_SUITE(MarcoAddenda);
+
+const char *kLinea1 = "<AddendaCFDServicios xmlns=\"http://www.sat.gob.mx/cfd/2\" "
+                      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" TipoDocumento=\"1\" Version=\"1.0\">";
+
+TEST_P(MarcoAddenda, aStoredAddendumIsInTheRowsAndInTheStampedFile)
+{
+    timbrado(7);
+    fila(8, 1, "GAMESA", "", t("<otro/>")); // another document's rows: never touched
+    const auto ruta = GuardaAddenda(db(), busca(7), gamesa("  4500 & <77>  ", "NE-1"));
+    ASSERT_TRUE(ruta.ok()) << ruta.error().text().toStdString();
+    EXPECT_EQ(*ruta, archivo(7));
+    EXPECT_EQ(filas(7), (QStringList{QStringLiteral("1|GAMESA||") + t(kLinea1),
+                                     t("2|GAMESA||<OrdendeCompra>4500 &amp; &lt;77&gt;</OrdendeCompra>"),
+                                     t("3|GAMESA||<NotadeEntrega>NE-1</NotadeEntrega>"),
+                                     t("4|GAMESA||</AddendaCFDServicios>")}));
+    EXPECT_EQ(filas(8), QStringList{t("1|GAMESA||<otro/>")});
+    EXPECT_EQ(t(kLinea1).size(), 188);
+
+    const QByteArray xml = leeArchivo(archivo(7));
+    const auto raiz = pruebacfdi::raizDe(xml);
+    const auto *addenda = pruebacfdi::hijo(raiz, "cfdi:Addenda");
+    ASSERT_NE(addenda, nullptr);
+    const auto *servicios = pruebacfdi::hijo(*addenda, "AddendaCFDServicios");
+    ASSERT_NE(servicios, nullptr);
+    EXPECT_EQ(servicios->attributeValue(t("TipoDocumento")), t("1"));
+    ASSERT_NE(pruebacfdi::hijo(*servicios, "OrdendeCompra"), nullptr);
+    EXPECT_EQ(pruebacfdi::hijo(*servicios, "OrdendeCompra")->text, t("4500 & <77>"));
+    const auto *complemento = pruebacfdi::hijo(raiz, "cfdi:Complemento");
+    ASSERT_NE(complemento, nullptr);
+    EXPECT_NE(pruebacfdi::hijo(*complemento, "tfd:TimbreFiscalDigital"), nullptr);
+
+    const auto revision = pruebacfdi::satCheck(archivo(7), cadena(7));
+    EXPECT_TRUE(revision.salida.contains(t("cadena matches expected: ok"))) << revision.salida.toStdString();
+    EXPECT_TRUE(revision.salida.contains(t("seal: ok"))) << revision.salida.toStdString();
+    const auto sin = pruebacfdi::satCheckSinAddenda(xml, cadena(7));
+    EXPECT_TRUE(sin.ok) << sin.salida.toStdString();
+}
+
+TEST_P(MarcoAddenda, storingAgainReplacesTheCustomersRowsAndItsOwnFreeRows)
+{
+    timbrado(7);
+    fila(7, 9, "GAMESA", "Pedido", t("viejo")); // the capture's free addendum under the same word
+    ASSERT_TRUE(GuardaAddenda(db(), busca(7), gamesa("1", "1")).ok());
+    const auto segunda = GuardaAddenda(db(), busca(7), gamesa("2", "N2"));
+    ASSERT_TRUE(segunda.ok()) << segunda.error().text().toStdString();
+    const QStringList f = filas(7);
+    ASSERT_EQ(f.size(), 4);
+    EXPECT_EQ(f[1], t("2|GAMESA||<OrdendeCompra>2</OrdendeCompra>"));
+    EXPECT_TRUE(leeArchivo(archivo(7)).contains("<NotadeEntrega>N2</NotadeEntrega>"));
+}
+
+struct Rechazo {
+    const char *caso;
+    std::function<void(MarcoAddenda &)> prepara; // after a first Gamesa store on folio 7
+    std::function<DocumentoEncontrado(MarcoAddenda &)> documento;
+    std::function<Addenda()> addenda;
+    const char *mensaje; // start of the error's message
+};
+
+TEST_P(MarcoAddenda, aRefusedOrFailedStoreLeavesTheRowsAndTheFileAsTheyWere)
+{
+    using F = MarcoAddenda;
+    auto nada = [](F &) {};
+    auto encontrado = [](F &f) { return f.busca(7); };
+    auto otraGamesa = [] { return F::gamesa("999", "999"); };
+    const std::vector<Rechazo> casos{
+        {"store without a search", nada, [](F &) { return DocumentoEncontrado{}; }, otraGamesa,
+         "Busque la Serie y Folio donde se agregará la Addenda. Dar Click en Buscar."},
+        {"a payment receipt", nada,
+         [](F &) {
+             return DocumentoEncontrado{t("A"), 7, t("PAGOS"), t("DETPAGOS")};
+         },
+         otraGamesa, "La Addenda GAMESA no se puede agregar a un recibo de pago"},
+        {"another customer's addendum already there", nada, encontrado,
+         [] {
+             return Addenda{t("FEMSA"), {t("<Documento>"), t("</Documento>")}};
+         },
+         "El documento A7 ya tiene la Addenda GAMESA"},
+        {"the capture's free addendum already there",
+         [](F &f) { f.ejecuta(t("UPDATE ADDENDA SET NOMBREADDENDA = 'PEDIDO' WHERE FOLIO = 7")); },
+         encontrado, otraGamesa, "El documento A7 ya tiene la Addenda PEDIDO"},
+        {"a fragment that is not well-formed", nada, encontrado,
+         [] {
+             return Addenda{
+                 t("GAMESA"),
+                 {t("<AddendaCFDServicios>"), t("<Orden>A & B</Orden>"), t("</AddendaCFDServicios>")}};
+         },
+         "La addenda GAMESA no se incluyó en el archivo"},
+        {"the rewrite fails: the data no longer gives the sealed string",
+         [](F &f) {
+             f.ejecuta(t("UPDATE DATOSELECTRONICA SET CADENAORIG = ? WHERE SERIE = 'A' AND FOLIO = 7"),
+                       {QVariant(f.cadena(7) + t("|"))});
+         },
+         encontrado, otraGamesa, "Los datos del documento A7 ya no corresponden"},
+        {"the rewrite fails: the file belongs to another document",
+         [](F &f) {
+             f.timbrado(8);
+             QFile::remove(f.archivo(7));
+             ASSERT_TRUE(QFile::copy(f.archivo(8), f.archivo(7)));
+         },
+         encontrado, otraGamesa, "El archivo"},
+    };
+    for (const Rechazo &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuta(t("DELETE FROM ADDENDA"));
+        ejecuta(t("DELETE FROM DATOSELECTRONICA"));
+        ejecuta(t("DELETE FROM IMPUESTOS"));
+        ejecuta(t("DELETE FROM DETHONORARIOS"));
+        ejecuta(t("DELETE FROM HONORARIOS"));
+        QFile::remove(archivo(7));
+        timbrado(7);
+        ASSERT_TRUE(GuardaAddenda(db(), busca(7), gamesa("1", "1")).ok());
+        c.prepara(*this);
+        const QStringList antes = filas(7);
+        const QByteArray archivoAntes = leeArchivo(archivo(7));
+        const auto r = GuardaAddenda(db(), c.documento(*this), c.addenda());
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error().message.startsWith(t(c.mensaje))) << r.error().text().toStdString();
+        EXPECT_EQ(filas(7), antes);
+        EXPECT_EQ(leeArchivo(archivo(7)), archivoAntes);
+    }
+}
+
+struct Busqueda {
+    const char *caso;
+    const char *serie;
+    const char *folio;
+    int folioMaximo;
+    const char *mensaje;
+};
+
+TEST_P(MarcoAddenda, theSearchFindsOnlyAStampedDocumentOfAKnownKind)
+{
+    timbrado(7);
+    documentoSencillo(8); // saved, never stamped
+    ejecuta(t("INSERT INTO CLAFIEL (SERIE, TIPO_DOCUMENTO) VALUES ('X', 'Notas')"));
+    const std::vector<Busqueda> casos{
+        {"empty folio", "A", "", 32767, "Ingrese el Folio."},
+        {"pasted letters", "A", "7;DROP TABLE ADDENDA", 32767, "El Folio debe ser un número de 1 a 32767."},
+        {"beyond a 16-bit folio", "A", "40000", 32767, "El Folio debe ser un número de 1 a 32767."},
+        {"unknown series", "Z'", "7", 32767, "No Existe un Tipo de Documento."},
+        {"series of another kind", "X", "7", 32767, "No Existe un Tipo de Documento."},
+        {"not stamped", "A", "8", 32767, "No Existe un Documento con Serie A y con Folio 8."},
+        {"no such document", "A", "9", 32767, "No Existe un Documento con Serie A y con Folio 9."},
+    };
+    for (const Busqueda &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto r = BuscaDocumento(db(), t(c.serie), t(c.folio), {c.folioMaximo});
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().message, t(c.mensaje));
+    }
+    const auto d = BuscaDocumento(db(), t("A"), t("7"), {32767});
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(d->tablaDocumento, t("HONORARIOS"));
+    EXPECT_EQ(d->tablaDetalle, t("DETHONORARIOS"));
+    EXPECT_EQ(d->folio, 7);
+}
+
+} // namespace
