@@ -31,7 +31,7 @@ Cliente gamesa()
          s("Dato fijo, debe ser el valor: 1")},
         {s("txtOrdenCompra"), s("Orden de Compra:"), {}, s("La \"Orden de Compra\" es requerida"), {}},
         {s("txtNotaDeEntrega"), s("Nota de Entrega:"), {}, s("La \"Nota de Entrega\" es requerida"), {}}};
-    c.lineas = [](const Valores &v) {
+    c.lineas = [](const Valores &v, const Valores &) {
         return QStringList{
             QStringLiteral(
                 "<AddendaCFDServicios xmlns=\"http://www.sat.gob.mx/cfd/2\" "
@@ -44,11 +44,129 @@ Cliente gamesa()
     return c;
 }
 
+Cliente femsa()
+{
+    using T = Campo::Tipo;
+    Cliente c;
+    c.forma = s("frmAddendaFemsa");
+    c.titulo = s("Addenda Femsa");
+    c.palabra = s("FEMSA");
+    c.marco = s("Datos Addenda Femsa");
+    c.exito = s("Información de Addenda Femsa Almacenada.");
+    c.folioMaximo = 32767;
+    const QString retencion =
+        s("Valor de acuerdo al tipo de Retencion. Ejemplo: Fletes, Honorarios, Arrendamientos, "
+          "etc. Favor de solicitar a Mesa de Apoyo");
+    const QStringList retenciones{s("Fletes"), s("Honorarios"), s("Arrendamientos")};
+    const QString periodo =
+        s("Fecha proporcionada por Abastecimientos(Contacto que solicite el corte/Factura).");
+    c.campos = {
+        {s("ChkConsignacion"), s("Consignacion:"), {}, {}, {}, T::Casilla, {}},
+        {s("TxtVersionAddenda"), s("Version Addenda:"), s("1"), s("La \"Versión\" es requerida"),
+         s("Dato fijo, debe ser el valor: 1")},
+        {s("CmbClaseDeDocumento"),
+         s("Clase de Documento:"),
+         {},
+         s("La \"Clade del Docummento\" es requerida"),
+         s("1=Factura; 2=Consignación, 3=Retención, 8=Nota de Cargo, 9=para Nota de Credito."),
+         T::Lista,
+         {s("1=Factura"), s("2=Consignación"), s("3=Retención"), s("8=Nota de Cargo"),
+          s("9=Nota de Crédito")}},
+        {s("TxtNumeroDeSociedad"),
+         s("Número de Sociedad:"),
+         {},
+         s("El \"Número de Sociedad\" es requerido"),
+         s("Identificación de la Razón Social Receptora")},
+        {s("TxtNumeroDeProveedor"),
+         s("Número de Proveedor:"),
+         {},
+         s("El \"Número de Proveedor\" es requerido"),
+         s("Dato asignado por el área de Abastecimientos correspondiente.")},
+        {s("TxtNumeroDePedido"),
+         s("Número De Pedido:"),
+         {},
+         s("El \"Número de Pedido\" es requerido"),
+         s("Numero de Orden de Compra de KOF.")},
+        {s("CmbMoneda"),
+         s("Moneda:"),
+         {},
+         s("La \"Moneda\" es requerida"),
+         s("MXN=Pesos, USD=Dolares, EUR=Euros"),
+         T::Lista,
+         {s("MXN"), s("USD"), s("EUR")}},
+        {s("TxtNumeroDeEntrada"),
+         s("Número De Entrada:"),
+         {},
+         s("El \"Número de Entrada\" es requerido"),
+         s("Es el Numero de Recepción del Almacén de KOF")},
+        {s("TxtNumeroDeRemision"),
+         s("Número De Remisión:"),
+         {},
+         s("El \"Número de Remisión\" es requerido"),
+         s("Es el numero de remisión del documento de embarque del proveedor")},
+        {s("CmbCodigoRetencion1"), s("Codigo Retencion 1:"), {}, {}, retencion, T::Lista, retenciones},
+        {s("CmbCodigoRetencion2"), s("Codigo Retención 2:"), {}, {}, retencion, T::Lista, retenciones},
+        {s("TxtCorreoElectronicoAddenda"),
+         s("Correo Electrónico:"),
+         {},
+         {},
+         s("Correo Electronico de Contacto")},
+        {s("TxtNumeroDeSocio"),
+         s("Número De Socio:"),
+         {},
+         s("El \"Número de Socio\" es requerido"),
+         s("Dejar vacio")},
+        {s("TxtCentroDeCosto"),
+         s("Centro de Costo:"),
+         {},
+         s("El \"Centro de Costo\" es requerido"),
+         s("Division a la cual aplicara el pago. Dato proporcionado por abastecimientos.")},
+        {s("CmbDiaInicio"), s("Inicio Periodo Liquidación, Dia:"), {}, {}, periodo, T::Lista, {}},
+        {s("CmbMesInicio"), s("Inicio Periodo Liquidación, Mes:"), {}, {}, periodo, T::Lista, {}},
+        {s("CmbAnoInicio"), s("Inicio Periodo Liquidación, Año:"), {}, {}, periodo, T::Lista, {}},
+        {s("CmbDiaFin"), s("Fin Periodo Liquidación, Dia:"), {}, {}, periodo, T::Lista, {}},
+        {s("CmbMesFin"), s("Fin Periodo Liquidación, Mes:"), {}, {}, periodo, T::Lista, {}},
+        {s("CmbAnoFin"), s("Fin Periodo Liquidación, Año:"), {}, {}, periodo, T::Lista, {}},
+        {s("txtdatosadicionales"), s("Datos Adicionales:"), {}, {}, {}},
+    };
+    c.lineas = [](const Valores &v, const Valores &crudos) {
+        auto x = [&v](const char *clave) -> QString { return v.value(s(clave)); };
+        // The class is its entry's first character, escaped on its own.
+        const QString clase = crudos.value(s("CmbClaseDeDocumento")).left(1);
+        const QString separador = x("ChkConsignacion").isEmpty() ? QString() : s("/");
+        auto fecha = [&](const char *dia, const char *mes, const char *ano) -> QString {
+            return x(dia) + separador + x(mes) + separador + x(ano);
+        };
+        return QStringList{
+            s("<Documento>"),
+            s("<FacturaFemsa>"),
+            elemento("noVersAdd", x("TxtVersionAddenda")),
+            elemento("claseDoc", shell::EscapaXML(clase)),
+            elemento("noSociedad", x("TxtNumeroDeSociedad")),
+            elemento("noProveedor", x("TxtNumeroDeProveedor")),
+            elemento("noPedido", x("TxtNumeroDePedido")),
+            elemento("moneda", x("CmbMoneda")),
+            elemento("noEntrada", x("TxtNumeroDeEntrada")),
+            elemento("noRemision", x("TxtNumeroDeRemision")),
+            elemento("noSocio", x("TxtNumeroDeSocio")),
+            elemento(clase == QLatin1String("2") ? "centro" : "centroCostos", x("TxtCentroDeCosto")),
+            elemento("iniPerLiq", fecha("CmbDiaInicio", "CmbMesInicio", "CmbAnoInicio")),
+            elemento("finPerLiq", fecha("CmbDiaFin", "CmbMesFin", "CmbAnoFin")),
+            elemento("retencion1", x("CmbCodigoRetencion1")),
+            elemento("retencion2", x("CmbCodigoRetencion2")),
+            elemento("email", x("TxtCorreoElectronicoAddenda")),
+            elemento("datosAdicionales", x("txtdatosadicionales")),
+            s("</FacturaFemsa>"),
+            s("</Documento>")};
+    };
+    return c;
+}
+
 } // namespace
 
 const QList<Cliente> &clientes()
 {
-    static const QList<Cliente> todos{gamesa()};
+    static const QList<Cliente> todos{femsa(), gamesa()};
     return todos;
 }
 
@@ -71,9 +189,13 @@ QString validaCampos(const Cliente &cliente, const Valores &valores)
 Addenda armaAddenda(const Cliente &cliente, const Valores &valores)
 {
     Valores limpios;
-    for (const Campo &campo : cliente.campos)
-        limpios.insert(campo.clave, shell::EscapaXML(valores.value(campo.clave).trimmed()));
-    return Addenda{cliente.palabra, cliente.lineas(limpios)};
+    Valores crudos;
+    for (const Campo &campo : cliente.campos) {
+        const QString v = valores.value(campo.clave).trimmed();
+        crudos.insert(campo.clave, v);
+        limpios.insert(campo.clave, shell::EscapaXML(v));
+    }
+    return Addenda{cliente.palabra, cliente.lineas(limpios, crudos)};
 }
 
 } // namespace addenda

@@ -11,14 +11,18 @@
 
 namespace addenda {
 
-// A customer's input box: its key in the values, its label, its default text, the message shown
-// when it is left empty (none: optional) and its tool tip.
+// A customer's input: its key in the values, its label, its default text, the message shown
+// when it is left empty (none: optional), its tool tip, and its kind: a text box, an editable
+// list (with its entries) or a check box (value "1" when ticked, else empty).
 struct Campo {
+    enum class Tipo { Texto, Lista, Casilla };
     QString clave;
     QString etiqueta;
     QString defecto;
     QString requerido;
     QString ayuda;
+    Tipo tipo = Tipo::Texto;
+    QStringList entradas;
 };
 
 using Valores = QHash<QString, QString>;
@@ -32,8 +36,9 @@ struct Cliente {
     QString exito;   // message after a store
     int folioMaximo = 2147483647;
     QList<Campo> campos;
-    // The fragment's lines from the values already trimmed and XML-escaped.
-    std::function<QStringList(const Valores &)> lineas;
+    // The fragment's lines from the values trimmed and XML-escaped (`v`), and only trimmed
+    // (`crudos`) for a line that picks characters out of a value before escaping them.
+    std::function<QStringList(const Valores &v, const Valores &crudos)> lineas;
 };
 
 // The customers served, in the order of the capture form's combo.

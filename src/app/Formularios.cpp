@@ -1,5 +1,6 @@
 #include "app/Formularios.h"
 
+#include "addenda/ui/frmAddendaCliente.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
 #include "masterdata/ui/frmImportaCatalogos40.h"
@@ -38,6 +39,7 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
              [&ctx] { return new masterdata::ui::frmImportaCatalogos40(ctx); });
     f.insert(QStringLiteral("frmGridUsuariosPac"), [&ctx] { return new pac::ui::frmGridUsuariosPac(ctx); });
     f.insert(QStringLiteral("frmGridPacs"), [&ctx] { return new pac::ui::frmGridPacs(ctx); });
+    addenda::ui::registraFormularios(f, ctx);
     return f;
 }
 
