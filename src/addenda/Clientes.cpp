@@ -162,11 +162,59 @@ Cliente femsa()
     return c;
 }
 
+// Four decimals at least, six at most ("######0.0000##"); a text that is no number as typed.
+QString tipoDeCambio(const QString &texto)
+{
+    bool ok = false;
+    const double v = texto.toDouble(&ok);
+    if (!ok)
+        return texto;
+    QString r = QString::number(v, 'f', 6);
+    while (r.endsWith(QLatin1Char('0')) && r.size() - r.indexOf(QLatin1Char('.')) > 5)
+        r.chop(1);
+    return r;
+}
+
+Cliente sanmina()
+{
+    Cliente c;
+    c.forma = s("frmAddendaSanmina");
+    c.titulo = s("Addenda Sanmina");
+    c.palabra = s("SANMINA");
+    c.marco = s("Datos Addenda Sanmina");
+    c.exito = s("Información de Addenda Sanmina.");
+    c.campos = {
+        {s("txtTipoCambio"), s("Tipo de Cambio:"), {}, s("El campo \"Tipo Cambio\" es requerido"), {}},
+        {s("txtTipoMoneda"), s("Moneda:"), {}, s("El campo \"Moneda\" es requerido"), {}},
+        {s("txtNoCliente"), s("Codigo de Cliente:"), {}, s("El campo \"Código Cliente\" es requerido"), {}},
+        {s("txtNomEnLegal"),
+         s("Nombre Entidad Legal:"),
+         {},
+         s("El campo \"Nombre de Entidad Legal\" es requerido"),
+         {}},
+        {s("txtMail"), s("Correo Electronico:"), {}, s("El campo \"Email\" es requerido"), {}},
+        {s("txtPoNumber"), s("PONumber:"), {}, s("El campo \"PoNumber\" es requerido"), {}}};
+    c.completa = LeeDatosSanmina;
+    c.lineas = [](const Valores &v, const Valores &crudos) {
+        const QString ns = s("http://www.sanmina.com/partners-access");
+        return QStringList{
+            QStringLiteral(
+                "<SANMINA:AP xsi:schemaLocation=\"%1 %1/addenda-sanmina.xsd\" xmlns:SANMINA=\"%1\" "
+                "InternalInvoiceNumber=\"%2%3\" ExchangeRate=\"%4\" Currency=\"%5\" CustomerCode=\"%6\" "
+                "LegalEntityName=\"%7\" email=\"%8\" PONumber=\"%9\"/>")
+                .arg(ns, v.value(s("SerieDocumento")), v.value(s("FolioDocumento")),
+                     shell::EscapaXML(tipoDeCambio(crudos.value(s("txtTipoCambio")))),
+                     v.value(s("txtTipoMoneda")), v.value(s("txtNoCliente")), v.value(s("txtNomEnLegal")),
+                     v.value(s("txtMail")), v.value(s("txtPoNumber")))};
+    };
+    return c;
+}
+
 } // namespace
 
 const QList<Cliente> &clientes()
 {
-    static const QList<Cliente> todos{femsa(), gamesa()};
+    static const QList<Cliente> todos{femsa(), gamesa(), sanmina()};
     return todos;
 }
 
@@ -186,9 +234,10 @@ QString validaCampos(const Cliente &cliente, const Valores &valores)
     return {};
 }
 
-Addenda armaAddenda(const Cliente &cliente, const Valores &valores)
+Addenda armaAddenda(const Cliente &cliente, const Valores &valores, const DocumentoEncontrado &documento)
 {
-    Valores limpios;
+    Valores limpios{{s("SerieDocumento"), shell::EscapaXML(documento.serie)},
+                    {s("FolioDocumento"), QString::number(documento.folio)}};
     Valores crudos;
     for (const Campo &campo : cliente.campos) {
         const QString v = valores.value(campo.clave).trimmed();

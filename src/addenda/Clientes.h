@@ -36,6 +36,9 @@ struct Cliente {
     QString exito;   // message after a store
     int folioMaximo = 2147483647;
     QList<Campo> campos;
+    // A search of the customer's own beyond the frame's: reads the found document's values into
+    // the inputs (by key), or refuses the document with the message to show.
+    std::function<platform::Result<Valores>(platform::db::Db &, const DocumentoEncontrado &)> completa;
     // The fragment's lines from the values trimmed and XML-escaped (`v`), and only trimmed
     // (`crudos`) for a line that picks characters out of a value before escaping them.
     std::function<QStringList(const Valores &v, const Valores &crudos)> lineas;
@@ -50,7 +53,14 @@ const Cliente *clientePorPalabra(const QString &palabra);
 QString validaCampos(const Cliente &cliente, const Valores &valores);
 
 // The customer's addendum from the typed values: each trimmed and XML-escaped before it enters
-// its line, so no value can break the fragment.
-Addenda armaAddenda(const Cliente &cliente, const Valores &valores);
+// its line, so no value can break the fragment. The found document's series and folio reach the
+// lines as "SerieDocumento" and "FolioDocumento".
+Addenda armaAddenda(const Cliente &cliente, const Valores &valores,
+                    const DocumentoEncontrado &documento = {});
+
+// The header values of Sanmina's form: exchange rate (1 for pesos or none), currency code, legal
+// name and e-mail of a document that is not cancelled and whose currency, by code or by
+// description, is in the catalog; else the frame's not-found message.
+platform::Result<Valores> LeeDatosSanmina(platform::db::Db &db, const DocumentoEncontrado &documento);
 
 } // namespace addenda

@@ -18,6 +18,11 @@
 using namespace addenda;
 using pruebaaddenda::t;
 
+static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 struct Forma {
@@ -52,8 +57,41 @@ const std::vector<Forma> &formas()
          "El \"Número de Socio\" es requerido",
          20,
          "<centro>CC</centro>"},
+        // The search fills rate, currency, legal name and e-mail; the folio box is changed after it.
+        {"SANMINA",
+         {{"txtNoCliente", "C-9"}, {"txtPoNumber", "PO \"1\""}},
+         "txtNoCliente",
+         "El campo \"Código Cliente\" es requerido",
+         1,
+         "InternalInvoiceNumber=\"A7\" ExchangeRate=\"1.0000\" Currency=\"MXN\" CustomerCode=\"C-9\" "
+         "LegalEntityName=\"UNIVERSIDAD ROBOTICA ESPAÑOLA\" email=\"pagos@ure.mx\" PONumber=\"PO "
+         "&quot;1&quot;\"/>"},
     };
     return todas;
+}
+
+struct TipoSanmina {
+    const char *tipo;
+    const char *linea;
+};
+
+TEST(FragmentoSanmina, theExchangeRateKeepsFourToSixDecimals)
+{
+    const std::vector<TipoSanmina> casos{
+        {"1", "ExchangeRate=\"1.0000\""},
+        {"17.5", "ExchangeRate=\"17.5000\""},
+        {"17.123456", "ExchangeRate=\"17.123456\""},
+        {"17.12345", "ExchangeRate=\"17.12345\""},
+        {"abc", "ExchangeRate=\"abc\""},
+    };
+    for (const TipoSanmina &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        const Addenda a = armaAddenda(*clientePorPalabra(t("SANMINA")), {{t("txtTipoCambio"), t(c.tipo)}},
+                                      DocumentoEncontrado{t("B"), 12, t("HONORARIOS"), t("DETHONORARIOS")});
+        ASSERT_EQ(a.lineas.size(), 1);
+        EXPECT_TRUE(a.lineas[0].contains(t(c.linea))) << a.lineas[0].toStdString();
+        EXPECT_TRUE(a.lineas[0].contains(t("InternalInvoiceNumber=\"B12\""))) << a.lineas[0].toStdString();
+    }
 }
 
 void pon(QWidget *w, const QString &texto)
@@ -97,6 +135,7 @@ TELORINA_DB_TEST_SUITE(FormasAddenda);
 TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
 {
     timbrado(7);
+    ejecuta(t("UPDATE HONORARIOS SET CORREO = 'pagos@ure.mx' WHERE FOLIO = 7"));
     ASSERT_EQ(clientes().size(), qsizetype(formas().size()));
     for (const Forma &c : formas()) {
         SCOPED_TRACE(c.palabra);
@@ -195,6 +234,48 @@ TEST(FragmentoFemsa, theClassAndTheConsignmentBoxShapeTheLines)
         ASSERT_EQ(a.lineas.size(), 20);
         for (const auto &[n, texto] : c.lineas)
             EXPECT_EQ(a.lineas[n - 1], t(texto)) << n;
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct DatosSanmina {
+    const char *caso;
+    const char *moneda;    // HONORARIOS.MONEDA
+    const char *cancelada; // HONORARIOS.CANCELADA
+    const char *codigo;    // currency read; nullptr: the document is not found
+    double tipo;           // exchange rate read
+};
+
+TEST_P(FormasAddenda, sanminasSearchReadsTheHeaderOfAnUncancelledDocumentInAKnownCurrency)
+{
+    timbrado(7);
+    ejecuta(t("INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION) VALUES ('XTS', 'Codigo de prueba')"));
+    const std::vector<DatosSanmina> casos{
+        {"pesos", "MXN", "0", "MXN", 1},
+        {"another currency by its code", "XTS", "0", "XTS", 17.5},
+        {"another currency by its description", "Codigo de prueba", "0", "XTS", 17.5},
+        {"a currency the catalog lacks", "ZZZ", "0", nullptr, 0},
+        {"cancelled", "MXN", "1", nullptr, 0},
+    };
+    const auto d = BuscaDocumento(db(), t("A"), t("7"));
+    ASSERT_TRUE(d.ok());
+    for (const DatosSanmina &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuta(t("UPDATE HONORARIOS SET MONEDA = ?, TIPOCAMBIO = 17.5, CANCELADA = ? WHERE FOLIO = 7"),
+                {t(c.moneda), t(c.cancelada).toInt()});
+        const auto v = LeeDatosSanmina(db(), *d);
+        if (!c.codigo) {
+            ASSERT_FALSE(v.ok());
+            EXPECT_EQ(v.error().message, t("No Existe un Documento con Serie A y con Folio 7."));
+            continue;
+        }
+        ASSERT_TRUE(v.ok()) << v.error().text().toStdString();
+        EXPECT_EQ(v->value(t("txtTipoMoneda")), t(c.codigo));
+        EXPECT_DOUBLE_EQ(v->value(t("txtTipoCambio")).toDouble(), c.tipo);
+        EXPECT_EQ(v->value(t("txtNomEnLegal")), t("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
     }
 }
 

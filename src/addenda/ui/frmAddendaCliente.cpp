@@ -26,6 +26,16 @@ QPushButton *boton(QWidget *padre, const char *nombre, const char *texto)
     return b;
 }
 
+void ponValor(QWidget *campo, const QString &valor)
+{
+    if (auto *texto = qobject_cast<QLineEdit *>(campo))
+        texto->setText(valor);
+    else if (auto *lista = qobject_cast<QComboBox *>(campo))
+        lista->setEditText(valor);
+    else if (auto *casilla = qobject_cast<QCheckBox *>(campo))
+        casilla->setChecked(!valor.isEmpty());
+}
+
 } // namespace
 
 frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &cliente, QWidget *parent)
@@ -111,6 +121,15 @@ void frmAddendaCliente::cmdbuscar_Click()
         m_ctx.sink.show({{}, d.error().message});
         return;
     }
+    if (m_cliente.completa) {
+        auto datos = m_cliente.completa(m_ctx.db(), *d);
+        if (!datos) {
+            m_ctx.sink.show({{}, datos.error().message});
+            return;
+        }
+        for (auto it = datos->cbegin(); it != datos->cend(); ++it)
+            ponValor(m_campos.value(it.key()), it.value());
+    }
     m_documento = *d;
 }
 
@@ -148,7 +167,7 @@ void frmAddendaCliente::cmdAlmacenar_Click()
     if (!ValidaControles())
         return;
     // The document the search found, whatever the boxes hold now.
-    auto r = GuardaAddenda(m_ctx.db(), m_documento, armaAddenda(m_cliente, valores()));
+    auto r = GuardaAddenda(m_ctx.db(), m_documento, armaAddenda(m_cliente, valores(), m_documento));
     if (!r) {
         m_ctx.sink.critical(m_cliente.titulo, r.error().text());
         return;
