@@ -57,12 +57,17 @@ TEST_P(MarcoAddenda, storingAgainReplacesTheCustomersRowsAndItsOwnFreeRows)
     timbrado(7);
     fila(7, 9, "GAMESA", "Pedido", t("viejo")); // the capture's free addendum under the same word
     ASSERT_TRUE(GuardaAddenda(db(), busca(7), gamesa("1", "1")).ok());
-    const auto segunda = GuardaAddenda(db(), busca(7), gamesa("2", "N2"));
+    // A line far longer than the old 200-character column is kept whole.
+    const std::string larga(600, '9');
+    const auto segunda = GuardaAddenda(db(), busca(7), gamesa(larga.c_str(), "N2"));
     ASSERT_TRUE(segunda.ok()) << segunda.error().text().toStdString();
     const QStringList f = filas(7);
     ASSERT_EQ(f.size(), 4);
-    EXPECT_EQ(f[1], t("2|GAMESA||<OrdendeCompra>2</OrdendeCompra>"));
-    EXPECT_TRUE(leeArchivo(archivo(7)).contains("<NotadeEntrega>N2</NotadeEntrega>"));
+    const QString linea = t("<OrdendeCompra>") + QString::fromStdString(larga) + t("</OrdendeCompra>");
+    EXPECT_EQ(f[1], t("2|GAMESA||") + linea);
+    const QByteArray xml = leeArchivo(archivo(7));
+    EXPECT_TRUE(xml.contains(linea.toUtf8()));
+    EXPECT_TRUE(xml.contains("<NotadeEntrega>N2</NotadeEntrega>"));
 }
 
 struct Rechazo {
