@@ -1,7 +1,8 @@
 #include "app/Formularios.h"
 
-#include "capture/ui/frmFacturar.h"
+#include "addenda/ui/frmAddendaCliente.h"
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
+#include "capture/ui/frmFacturar.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmArticulos.h"
 #include "masterdata/ui/frmGridArticulos.h"
@@ -71,6 +72,7 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
         return new cancellation::ui::frmCancelacionMotivoV20(
             ctx, pac::LeeConfiguracionPac(ctx.settings, ctx.secretos), {}, {{}, ctx.secretos});
     });
+    addenda::ui::registraFormularios(f, ctx);
     return f;
 }
 

@@ -1,0 +1,191 @@
+#include "addenda/ui/frmAddendaCliente.h"
+
+#include "shell/Contexto.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace addenda::ui {
+
+namespace {
+
+const QString kValidando = QStringLiteral("Validando Controles");
+
+QPushButton *boton(QWidget *padre, const char *nombre, const char *texto)
+{
+    auto *b = new QPushButton(QString::fromUtf8(texto), padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    return b;
+}
+
+void ponValor(QWidget *campo, const QString &valor)
+{
+    if (auto *texto = qobject_cast<QLineEdit *>(campo))
+        texto->setText(valor);
+    else if (auto *lista = qobject_cast<QComboBox *>(campo))
+        lista->setEditText(valor);
+    else if (auto *casilla = qobject_cast<QCheckBox *>(campo))
+        casilla->setChecked(!valor.isEmpty());
+}
+
+} // namespace
+
+frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &cliente, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx), m_cliente(cliente)
+{
+    setObjectName(cliente.forma);
+    setWindowTitle(cliente.titulo);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *busqueda = new QGroupBox(QStringLiteral("Datos Serie - Folio "), this);
+    busqueda->setObjectName(QStringLiteral("Frame2"));
+    txtserie = new QLineEdit(busqueda);
+    txtserie->setObjectName(QStringLiteral("txtserie"));
+    txtFolio = new QLineEdit(busqueda);
+    txtFolio->setObjectName(QStringLiteral("txtFolio"));
+    // Digits only, typed or pasted: a search never runs on a folio it cannot read.
+    txtFolio->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), txtFolio));
+    connect(txtserie, &QLineEdit::textEdited, this, [this](const QString &texto) {
+        const int cursor = txtserie->cursorPosition();
+        txtserie->setText(texto.toUpper());
+        txtserie->setCursorPosition(cursor);
+    });
+    auto *CmdBuscar = boton(busqueda, "CmdBuscar", "Buscar");
+    CmdBuscar->setToolTip(QStringLiteral("Buscar por cliente"));
+    auto *filaBusqueda = new QHBoxLayout(busqueda);
+    filaBusqueda->addWidget(new QLabel(QStringLiteral("Serie"), busqueda));
+    filaBusqueda->addWidget(txtserie);
+    filaBusqueda->addWidget(new QLabel(QStringLiteral("Folio:"), busqueda));
+    filaBusqueda->addWidget(txtFolio);
+    filaBusqueda->addWidget(CmdBuscar);
+
+    auto *datos = new QGroupBox(cliente.marco, this);
+    datos->setObjectName(QStringLiteral("Frame1"));
+    auto *formulario = new QFormLayout(datos);
+    for (const Campo &c : cliente.campos) {
+        QWidget *e = nullptr;
+        switch (c.tipo) {
+        case Campo::Tipo::Texto: e = new QLineEdit(c.defecto, datos); break;
+        case Campo::Tipo::Lista: {
+            auto *lista = new QComboBox(datos);
+            lista->setEditable(true);
+            lista->addItems(c.entradas);
+            lista->setEditText(c.defecto);
+            e = lista;
+            break;
+        }
+        case Campo::Tipo::Casilla: e = new QCheckBox(datos); break;
+        }
+        e->setObjectName(c.clave);
+        e->setToolTip(c.ayuda);
+        formulario->addRow(c.etiqueta, e);
+        m_campos.insert(c.clave, e);
+    }
+
+    auto *cmdAlmacenar = boton(this, "cmdAlmacenar", "Guardar Addenda");
+    auto *cmdSalir = boton(this, "cmdSalir", "&Salir");
+    auto *botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(cmdAlmacenar);
+    botones->addWidget(cmdSalir);
+
+    auto *todo = new QVBoxLayout(this);
+    todo->addWidget(busqueda);
+    todo->addWidget(datos);
+    todo->addLayout(botones);
+
+    connect(CmdBuscar, &QPushButton::clicked, this, &frmAddendaCliente::cmdbuscar_Click);
+    connect(cmdAlmacenar, &QPushButton::clicked, this, &frmAddendaCliente::cmdAlmacenar_Click);
+    connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmAddendaCliente::cmdbuscar_Click()
+{
+    // An empty folio keeps what an earlier search found.
+    if (txtFolio->text().isEmpty()) {
+        m_ctx.sink.show({{}, QStringLiteral("Ingrese el Folio.")});
+        return;
+    }
+    m_documento = {};
+    auto d = BuscaDocumento(m_ctx.db(), txtserie->text(), txtFolio->text(), {m_cliente.folioMaximo});
+    if (!d) {
+        m_ctx.sink.show({{}, d.error().message});
+        return;
+    }
+    if (m_cliente.completa) {
+        auto datos = m_cliente.completa(m_ctx.db(), *d);
+        if (!datos) {
+            m_ctx.sink.show({{}, datos.error().message});
+            return;
+        }
+        for (auto it = datos->cbegin(); it != datos->cend(); ++it)
+            ponValor(m_campos.value(it.key()), it.value());
+    }
+    m_documento = *d;
+}
+
+Valores frmAddendaCliente::valores() const
+{
+    Valores v;
+    for (auto it = m_campos.cbegin(); it != m_campos.cend(); ++it) {
+        if (auto *texto = qobject_cast<QLineEdit *>(it.value()))
+            v.insert(it.key(), texto->text());
+        else if (auto *lista = qobject_cast<QComboBox *>(it.value()))
+            v.insert(it.key(), lista->currentText());
+        else if (auto *casilla = qobject_cast<QCheckBox *>(it.value()))
+            v.insert(it.key(), casilla->isChecked() ? QStringLiteral("1") : QString());
+    }
+    return v;
+}
+
+bool frmAddendaCliente::ValidaControles()
+{
+    QString falta;
+    if (!m_documento.encontrado())
+        falta = mensajeSinDocumento();
+    else if (txtFolio->text().isEmpty())
+        falta = QStringLiteral("El campo \"Folio\" es requerido");
+    else
+        falta = validaCampos(m_cliente, valores());
+    if (falta.isEmpty())
+        return true;
+    m_ctx.sink.warning(kValidando, falta);
+    return false;
+}
+
+void frmAddendaCliente::cmdAlmacenar_Click()
+{
+    if (!ValidaControles())
+        return;
+    // The document the search found, whatever the boxes hold now.
+    auto r = GuardaAddenda(m_ctx.db(), m_documento, armaAddenda(m_cliente, valores(), m_documento));
+    if (!r) {
+        m_ctx.sink.critical(m_cliente.titulo, r.error().text());
+        return;
+    }
+    m_ctx.sink.show({{}, m_cliente.exito});
+    m_documento = {};
+    emit guardada(*r);
+    close();
+}
+
+} // namespace addenda::ui
+
+namespace addenda::ui {
+
+void registraFormularios(shell::ui::Formularios &f, shell::Contexto &ctx)
+{
+    for (const Cliente &c : clientes())
+        f.insert(c.forma, [&ctx, &c] { return new frmAddendaCliente(ctx, c); });
+}
+
+} // namespace addenda::ui

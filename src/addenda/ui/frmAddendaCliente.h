@@ -1,0 +1,54 @@
+#pragma once
+
+#include "addenda/Clientes.h"
+#include "addenda/MarcoAddenda.h"
+#include "shell/ui/MIDZEV.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+
+namespace shell {
+struct Contexto;
+}
+
+namespace addenda::ui {
+
+// The addendum form of one customer: search a stamped document by series and folio, fill the
+// customer's fields, store. Every customer's form is this one, told apart by its table entry.
+class frmAddendaCliente : public QWidget {
+    Q_OBJECT
+public:
+    frmAddendaCliente(shell::Contexto &ctx, const Cliente &cliente, QWidget *parent = nullptr);
+
+    const DocumentoEncontrado &documento() const { return m_documento; }
+    QWidget *campo(const QString &clave) const { return m_campos.value(clave); }
+    // What the customer's inputs hold now, by key.
+    Valores valores() const;
+
+signals:
+    void guardada(const QString &archivo);
+
+private:
+    void cmdbuscar_Click();
+    void cmdAlmacenar_Click();
+    bool ValidaControles();
+
+    shell::Contexto &m_ctx;
+    const Cliente &m_cliente;
+    DocumentoEncontrado m_documento;
+    QLineEdit *txtserie = nullptr;
+    QLineEdit *txtFolio = nullptr;
+    QHash<QString, QWidget *> m_campos;
+};
+
+} // namespace addenda::ui
+
+namespace addenda::ui {
+
+// Registers every customer's addendum form under its form name.
+void registraFormularios(shell::ui::Formularios &f, shell::Contexto &ctx);
+
+} // namespace addenda::ui
