@@ -188,7 +188,7 @@ static void BM_GenerarRecibo(benchmark::State &state)
         v.NoCertificadoSAT = QStringLiteral("30001000000500003456");
         v.SelloSAT = QString::fromLatin1(QByteArray(256, '\x5a').toBase64());
         const QString timbre = pac::ArmaTimbre(v);
-        return pac::GuardaTimbre(en, sol.serie, sol.folio, timbre, v, false);
+        return pac::GuardaTimbre(en, sol.serie, sol.folio, sol.ruta, timbre, v, false);
     };
     const pac::ClientesTimbrado clientes{proveedor, proveedor, proveedor};
     printing::ui::EntornoImpresion impresion(db, sink);

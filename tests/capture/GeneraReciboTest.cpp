@@ -106,7 +106,7 @@ protected:
                     .toString();
             const QString timbre = pruebacfdi::timbreFiscal(kUuid, sello);
             e.estado.EstatusHttpPAC = QStringLiteral("200");
-            return pac::GuardaTimbre(e, s.serie, s.folio, timbre, pac::LeeTimbre(timbre), false);
+            return pac::GuardaTimbre(e, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
         };
     }
     // A provider that cannot be reached.

@@ -135,7 +135,7 @@ protected:
                       {s.serie, s.folio})
                     .toString();
             const QString timbre = pruebacfdi::timbreFiscal(kUuid, sello);
-            return pac::GuardaTimbre(e, s.serie, s.folio, timbre, pac::LeeTimbre(timbre), false);
+            return pac::GuardaTimbre(e, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
         };
     }
     static pac::ClienteTimbrado caido()
