@@ -62,6 +62,10 @@ platform::Result<QByteArray> completa(platform::xml::Element raiz,
                                       const std::optional<platform::xml::Element> &timbre,
                                       const std::optional<platform::xml::Element> &addenda);
 
+// The Serie and Folio of the document an existing file holds; nothing when it cannot be read
+// safely (not XML, a DTD, beyond the readers' bounds).
+std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ruta);
+
 // Writes the file atomically. With `propio`, refuses a file that holds another document (two
 // series sharing a folder meet on one name: "A" 11 and "A1" 1).
 platform::Status escribe(const QString &destino, const QByteArray &contenido, const QString &serie, int folio,

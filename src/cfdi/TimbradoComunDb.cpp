@@ -1,11 +1,11 @@
 #include "cfdi/TimbradoComun.h"
 
 #include "cfdi/LeeComprobante.h"
+#include "platform/xml/Bounds.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 
 namespace cfdi::timbrado {
 
@@ -21,27 +21,6 @@ namespace {
 Error invalido(const QString &codigo, const QString &mensaje, const QString &detalle = {})
 {
     return Error{ErrorKind::Validation, QStringLiteral("cfdi.timbrado.") + codigo, mensaje, detalle};
-}
-
-// The Serie and Folio of the document an existing file holds; nothing when it cannot be read.
-std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ruta)
-{
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QXmlStreamReader r(&f);
-    r.setNamespaceProcessing(false);
-    while (!r.atEnd()) {
-        const auto token = r.readNext();
-        if (token == QXmlStreamReader::DTD)
-            return std::nullopt;
-        if (token == QXmlStreamReader::StartElement) {
-            const auto a = r.attributes();
-            return std::pair{a.value(QStringLiteral("Serie")).toString().trimmed(),
-                             a.value(QStringLiteral("Folio")).toString().trimmed()};
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -153,6 +132,18 @@ Status escribe(const QString &destino, const QByteArray &contenido, const QStrin
         return Error{ErrorKind::Io, QStringLiteral("cfdi.timbrado.archivo"),
                      QStringLiteral("No se pudo escribir el archivo %1").arg(destino), archivo.errorString()};
     return {};
+}
+
+std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto raiz = platform::xml::readRoot(f.read(platform::xml::Bounds{}.maxBytes + 1));
+    if (!raiz)
+        return std::nullopt;
+    return std::pair{raiz->attributeValue(QStringLiteral("Serie")).trimmed(),
+                     raiz->attributeValue(QStringLiteral("Folio")).trimmed()};
 }
 
 } // namespace cfdi::timbrado

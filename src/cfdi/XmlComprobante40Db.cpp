@@ -3,12 +3,12 @@
 #include "cfdi/CadenaOriginal40.h"
 #include "cfdi/EsquemaSat.h"
 #include "cfdi/LeeComprobante.h"
+#include "cfdi/TimbradoComun.h"
 #include "platform/pki/Certificate.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 
 namespace cfdi {
 
@@ -24,24 +24,6 @@ using Ruta = std::optional<QString>;
 Error invalido(const QString &codigo, const QString &mensaje, const QString &detalle = {})
 {
     return Error{ErrorKind::Validation, QStringLiteral("cfdi.xml.") + codigo, mensaje, detalle};
-}
-
-// The Serie and Folio of the document an existing file holds; nothing when it cannot be read.
-std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ruta)
-{
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QXmlStreamReader r(&f);
-    r.setNamespaceProcessing(false);
-    while (!r.atEnd()) {
-        if (r.readNext() == QXmlStreamReader::StartElement) {
-            const auto a = r.attributes();
-            return std::pair{a.value(QStringLiteral("Serie")).toString().trimmed(),
-                             a.value(QStringLiteral("Folio")).toString().trimmed()};
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -110,7 +92,7 @@ Result<Ruta> GeneraXML40(Db &db, const QString &serie, int folio, const QString 
                 .arg(folio));
 
     if (QFile::exists(destino)) {
-        const auto otro = documentoDelArchivo(destino);
+        const auto otro = timbrado::documentoDelArchivo(destino);
         if (otro && (otro->first != serie.trimmed() || otro->second != QString::number(folio)))
             return invalido(QStringLiteral("ocupado"),
                             QStringLiteral("El archivo %1 pertenece al documento %2%3")

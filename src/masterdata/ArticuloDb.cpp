@@ -324,12 +324,11 @@ Result<QList<ImpuestoArticulo>> readImpuestosArticulo(Db &db, qint64 idArticulo)
 Result<QStringList> readTiposFactorArticulo(Db &db, const QString &tipo)
 {
     // A withheld tax is never exempt.
-    auto filas =
-        tipo == kRetencion
-            ? db.query(QStringLiteral("SELECT C_TIPOFACTOR FROM CAT_TIPOFACTOR WHERE lower(C_TIPOFACTOR) <> "
-                                      "lower(?)"),
-                       {QStringLiteral("EXENTO")})
-            : db.query(QStringLiteral("SELECT C_TIPOFACTOR FROM CAT_TIPOFACTOR"));
+    auto filas = tipo == kRetencion
+                     ? db.query(QStringLiteral("SELECT C_TIPOFACTOR FROM CAT_TIPOFACTOR WHERE NOT ") +
+                                    db.ciEquals(QStringLiteral("C_TIPOFACTOR"), QStringLiteral("?")),
+                                {QStringLiteral("EXENTO")})
+                     : db.query(QStringLiteral("SELECT C_TIPOFACTOR FROM CAT_TIPOFACTOR"));
     if (!filas)
         return filas.error();
     QStringList out;
@@ -355,7 +354,8 @@ Result<QList<TasaCatalogo>> readTasasArticulo(Db &db, CambioTasa cambio, const Q
     // The catalog writes "Si" or "Sí" for a rate that applies.
     if (tipo == kTraslado || tipo == kRetencion) {
         const QString columna = tipo == kTraslado ? QStringLiteral("TRASLADO") : QStringLiteral("RETENCION");
-        sql += QStringLiteral(" AND lower(") + columna + QStringLiteral(") IN (lower(?), lower(?))");
+        sql += QStringLiteral(" AND %1 IN (%2, %3)")
+                   .arg(db.ciFold(columna), db.ciFold(QStringLiteral("?")), db.ciFold(QStringLiteral("?")));
         params << QStringLiteral("Si") << QStringLiteral("Sí");
     }
     auto filas = db.query(sql, params);
@@ -388,9 +388,9 @@ Result<QString> TraeClaveCatalogo(Db &db, const QString &texto, CatalogoClaves c
     // Removing accents keeps the length of a text, so the description's length narrows the rows
     // that C++ then compares with accents and case ignored.
     const QString sinFinales = sinBlancosFinales(sinAcentos(texto));
-    auto filas = db.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE lower(rtrim(%1)) = lower(?) OR "
-                                         "length(rtrim(%2)) = ?")
-                              .arg(codigo, descripcion, tabla),
+    auto filas = db.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 OR length(rtrim(%2)) = ?")
+                              .arg(codigo, descripcion, tabla,
+                                   db.ciEquals(QStringLiteral("rtrim(%1)").arg(codigo), QStringLiteral("?"))),
                           {sinFinales, int(sinFinales.size())});
     if (!filas)
         return filas.error();

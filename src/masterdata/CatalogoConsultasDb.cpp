@@ -335,7 +335,7 @@ namespace {
 platform::Result<QString> traeTexto(Db &db, const char *tabla, const char *codigo, const QString &clave)
 {
     auto filas = db.query(QStringLiteral("SELECT %1, DESCRIPCION FROM %2 WHERE ").arg(L(codigo), L(tabla)) +
-                              db.ciEquals(L(codigo), QStringLiteral("?")),
+                              db.keyEquals(L(codigo), QStringLiteral("?")),
                           {clave});
     if (!filas)
         return filas.error();

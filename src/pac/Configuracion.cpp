@@ -27,6 +27,9 @@ ConfiguracionPac LeeConfiguracionPac(const platform::settings::Settings &setting
     const int espera = settings.integer(QString::fromLatin1(clave::TiempoEspera), 0);
     if (espera > 0)
         c.soap.timeoutMs = espera * 1000;
+    const int total = settings.integer(QString::fromLatin1(clave::TiempoTotalTimbrado), 0);
+    if (total > 0)
+        c.presupuestoTimbradoMs = total * 1000;
     c.soap.caFile = texto(clave::CertificadosCA, {});
     if (secretos) {
         auto password = settings.secret(QString::fromLatin1(clave::PasswordDfacture), *secretos);

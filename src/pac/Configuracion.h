@@ -32,6 +32,9 @@ struct ConfiguracionPac {
     // Plain-HTTP service addresses are refused unless this is set.
     bool permiteHttp = false;
     platform::net::SoapOptions soap;
+    // The whole stamping of one document, every attempt and PAC included: a silent PAC costs
+    // this much at most, not one time-out per attempt.
+    int presupuestoTimbradoMs = 90000;
     // Exchanges of the cancellation acknowledgement, and the pause between them.
     int intentosAcuse = 3;
     int pausaReintentoMs = 1000;
@@ -50,6 +53,7 @@ inline constexpr const char *PaginaVerificacion = "PaginaVerificacionCFDI";
 inline constexpr const char *PermiteHttp = "PermiteHttpPac";
 inline constexpr const char *TiempoConexion = "TiempoConexionPacSeg";
 inline constexpr const char *TiempoEspera = "TiempoEsperaPacSeg";
+inline constexpr const char *TiempoTotalTimbrado = "TiempoTotalTimbradoSeg";
 inline constexpr const char *CertificadosCA = "CertificadosCAPac";
 } // namespace clave
 

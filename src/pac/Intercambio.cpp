@@ -62,6 +62,28 @@ std::optional<RespuestaHttp> EnviaSoap(const ConfiguracionPac &config, const QSt
     return RespuestaHttp{answer->status, answer->body};
 }
 
+QString ExtractoRespuesta(const QByteArray &cuerpo)
+{
+    if (cuerpo.size() <= kExtracto)
+        return QString::fromUtf8(cuerpo);
+    qsizetype n = kExtracto;
+    while (n > 0 && (static_cast<unsigned char>(cuerpo.at(n)) & 0xC0) == 0x80)
+        --n; // not inside a UTF-8 sequence
+    return QString::fromUtf8(cuerpo.first(n)) +
+           QStringLiteral(" ... [respuesta recortada: %1 bytes en total]").arg(cuerpo.size());
+}
+
+QString Extracto(const QString &texto)
+{
+    if (texto.size() <= kExtracto)
+        return texto;
+    qsizetype n = kExtracto;
+    if (texto.at(n).isLowSurrogate())
+        --n;
+    return texto.first(n) +
+           QStringLiteral(" ... [texto recortado: %1 caracteres en total]").arg(texto.size());
+}
+
 QString TextoEstadoHttp(int status)
 {
     switch (status) {

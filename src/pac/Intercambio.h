@@ -50,6 +50,14 @@ QString TextoErrorXml(const platform::Error &error);
 // " Error: <n>" CR LF "Descripción<description>"
 QString TextoErrorNumero(int numero, const QString &descripcion);
 
+// What of a failed answer goes into a message and the database: a body or text of at most
+// kExtracto characters as it is; a longer one cut there (on a character boundary) and marked with
+// its full size, so that a huge error page neither fills the database nor travels through every
+// attempt.
+inline constexpr qsizetype kExtracto = 4096;
+QString ExtractoRespuesta(const QByteArray &cuerpo);
+QString Extracto(const QString &texto);
+
 // The text between the first `abre` and the first `cierra` after it; "" when either is missing.
 QString TextoEntre(const QString &texto, const QString &abre, const QString &cierra);
 

@@ -76,8 +76,9 @@ QString documentoPrevio(const QString &ruta)
 
 // A failed stamping: the text goes to the operator's record and, on a document without a
 // stamp, to its electronic row.
-void guardaFalla(EntornoPac &e, const SolicitudTimbrado &s, const QString &texto)
+void guardaFalla(EntornoPac &e, const SolicitudTimbrado &s, const QString &falla)
 {
+    const QString texto = Extracto(falla);
     e.estado.MensajeErrorPAC = texto;
     if (const auto r = GuardaFallaTimbreProdigia(e.db, s.serie, s.folio, texto); !r)
         qWarning("GuardaFallaTimbreProdigia: %s", qPrintable(r.error().text()));
@@ -228,7 +229,7 @@ QByteArray EnviaSolicitudProdigia(EntornoPac &e, const QString &url, const QByte
     e.estado.EstatusHttpPAC = QString::number(respuesta->status);
     if (respuesta->status != 200) {
         error = TextoEstadoNoAceptado(respuesta->status) + QStringLiteral(" , Respuesta recibida: ") +
-                QString::fromUtf8(respuesta->cuerpo);
+                ExtractoRespuesta(respuesta->cuerpo);
         return {};
     }
     return respuesta->cuerpo;

@@ -4,8 +4,10 @@
 #include "pac/ActualizaPacs.h"
 #include "pac/Ateb.h"
 #include "pac/Dfacture.h"
+#include "pac/Intercambio.h"
 #include "pac/Prodigia.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -22,12 +24,16 @@ const QString kSinRespuesta =
     QStringLiteral("El PAC no respondió y pudo haber timbrado el documento; no se intentó con otro PAC. ");
 
 // The error text of an attempt as DATOS_RESPONSE keeps it.
-QString textoIntento(const EntornoPac &e)
+// Only an excerpt of a failed answer is kept and carried to the next attempt.
+QString textoIntento(EntornoPac &e)
 {
+    e.estado.MensajeErrorPAC = Extracto(e.estado.MensajeErrorPAC);
     QString error = e.estado.MensajeErrorPAC;
     error.replace(QLatin1Char('\''), QLatin1Char('"'));
     return error;
 }
+// Below this, another attempt could not even connect: the budget is spent.
+constexpr qint64 kMinimoIntentoMs = 1000;
 
 } // namespace
 
@@ -84,19 +90,40 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
         return false;
     }
 
+    // One budget bounds the whole stamping: each exchange gets what is left of it, never more
+    // than its configured time-outs.
+    const QDeadlineTimer plazo(e.config.presupuestoTimbradoMs);
+    const auto acotada = [&plazo, &e] {
+        ConfiguracionPac c = e.config;
+        c.soap.timeoutMs = int(qMin<qint64>(c.soap.timeoutMs, qMax<qint64>(plazo.remainingTime(), 1)));
+        c.soap.connectTimeoutMs = qMin(c.soap.connectTimeoutMs, c.soap.timeoutMs);
+        return c;
+    };
+    const auto entorno = [&e](const ConfiguracionPac &c) {
+        return EntornoPac{e.db, e.sink, c, e.estado, e.RFCContribuyente, e.secretos, e.settings, e.espera};
+    };
+
     // A stale list is refreshed first; a refresh that fails leaves the stored tables in force.
     const auto ahora = e.db.now();
     const auto vencida = ahora ? ListaPacsVencida(e.db, *ahora) : platform::Result<bool>(true);
     if (!vencida || *vencida) {
-        if (const auto s = ActualizaListaPacs(e); !s)
+        const ConfiguracionPac lista = acotada();
+        auto el = entorno(lista);
+        if (const auto s = ActualizaListaPacs(el); !s)
             qCInfo(lcPac) << "ActualizaListaPacs:" << s.error().text();
-        if (const auto s = ActualizaUrlsPacs(e); !s)
+        const ConfiguracionPac urls = acotada();
+        auto eu = entorno(urls);
+        if (const auto s = ActualizaUrlsPacs(eu); !s)
             qCInfo(lcPac) << "ActualizaUrlsPacs:" << s.error().text();
     }
 
     const OrdenPacs orden = CargaOrdenPacs(e.db);
     bool resultado = false;
     for (int intento = 0; intento < kIntentos; ++intento) {
+        if (intento > 0 && plazo.remainingTime() < kMinimoIntentoMs)
+            break;
+        const ConfiguracionPac config = acotada();
+        auto ei = entorno(config);
         const QString pac = orden.pacs.at(intento % orden.NumeroPacs());
         const auto servicio = LeeServicioPac(e.db, pac);
         if (!servicio)
@@ -115,7 +142,7 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
                                          : pac == kDfacture ? clientes.dfacture
                                                             : clientes.prodigia;
         if (cliente) {
-            resultado = cliente(e, s);
+            resultado = cliente(ei, s);
         } else {
             resultado = false;
             e.estado.MensajeErrorPAC = QStringLiteral("El programa no tiene cliente para el PAC ") + pac;
@@ -131,7 +158,8 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
             if (const auto r = GuardaIntentoTimbrado(e.db, serie, folio, pac, textoIntento(e)); !r)
                 return false;
             e.estado.EstatusHttpPAC.clear();
-            resultado = cliente(e, s);
+            auto er = entorno(acotada());
+            resultado = cliente(er, s);
             if (!resultado && !e.estado.TimbradoExitoso && e.estado.EstatusHttpPAC != u"200")
                 e.estado.MensajeErrorPAC = kSinRespuesta + e.estado.MensajeErrorPAC;
         }

@@ -1,6 +1,7 @@
 #include "pac/TimbreFiscal.h"
 
 #include "pac/ImagenQR.h"
+#include "platform/xml/Bounds.h"
 #include "shell/Base64.h"
 
 #include <QRegularExpression>
@@ -10,7 +11,7 @@ namespace pac {
 
 std::optional<ValoresTimbre> LeeTimbre(const QString &texto)
 {
-    if (texto.trimmed().isEmpty())
+    if (texto.trimmed().isEmpty() || platform::xml::boundsViolation(texto))
         return std::nullopt;
     // Prefixes are matched as written: a stamp cut out of a document may lack its namespace
     // declarations.

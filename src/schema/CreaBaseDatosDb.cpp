@@ -10,6 +10,18 @@ using platform::db::Transaction;
 
 platform::Result<bool> CreaBaseDatos(Db &db, const QString &hashAdministrador)
 {
+    if (hashAdministrador.isEmpty())
+        return Error{ErrorKind::Validation,
+                     QStringLiteral("admin-password"),
+                     QStringLiteral("No hay contraseña inicial para el administrador"),
+                     {}};
+    // Two workstations starting on one empty database take turns; the second finds the tables.
+    platform::db::SessionLock turno(db, kTurnoEsquema);
+    if (!turno.taken())
+        return turno.taken().error();
+    Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
     for (const auto &t : tablasBase()) {
         auto existe = db.tableExists(t.name);
         if (!existe)
@@ -17,15 +29,6 @@ platform::Result<bool> CreaBaseDatos(Db &db, const QString &hashAdministrador)
         if (*existe)
             return false;
     }
-    if (hashAdministrador.isEmpty())
-        return Error{ErrorKind::Validation,
-                     QStringLiteral("admin-password"),
-                     QStringLiteral("No hay contraseña inicial para el administrador"),
-                     {}};
-
-    Transaction tx(db);
-    if (!tx.begun())
-        return tx.begun().error();
     for (const auto &t : tablasBase()) {
         if (auto s = db.createTable(t); !s)
             return s.error();

@@ -38,6 +38,9 @@ void AsignaTipoDocumentoSerie(Entorno &e);   // 23
 void ActualizaCertificadoSerie(Entorno &e);  // 24
 void ConvierteRegimenSucursal(Entorno &e);   // 25
 
+// The name of the session lock under which the schema is created or upgraded.
+inline const QString kTurnoEsquema = QStringLiteral("telorina.esquema");
+
 struct PasoEsquema {
     int numero;
     const char *nombre;

@@ -34,7 +34,9 @@ const QList<PasoEsquema> &pasosEsquema()
 
 void ejecutaPasos(Entorno &e, int desde, int hasta)
 {
-    // Each step handles its own failures; none stops the ones after it.
+    // Each step handles its own failures; none stops the ones after it. Workstations starting
+    // at once run the steps one after the other.
+    platform::db::SessionLock turno(e.db, kTurnoEsquema);
     for (const auto &p : pasosEsquema()) {
         if (p.numero >= desde && p.numero <= hasta)
             p.ejecuta(e);

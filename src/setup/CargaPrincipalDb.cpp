@@ -2,6 +2,7 @@
 
 #include "schema/AdministradorInicial.h"
 #include "schema/Esquema.h"
+#include "setup/SecretosAnteriores.h"
 
 #include <exception>
 
@@ -40,9 +41,13 @@ void CargaPrincipal(shell::Contexto &ctx, const PasosCarga &pasos)
                                 const auto hash = schema::hashAdministradorInicial(ctx.settings);
                                 return hash ? *hash : QString();
                             }};
-    for (const auto &p : schema::pasosEsquema()) {
-        if (p.numero <= 6)
-            protegido(pasos, p.nombre, [&] { p.ejecuta(entorno); });
+    // Workstations starting at once upgrade the schema one after the other.
+    {
+        platform::db::SessionLock turno(db, schema::kTurnoEsquema);
+        for (const auto &p : schema::pasosEsquema()) {
+            if (p.numero <= 6)
+                protegido(pasos, p.nombre, [&] { p.ejecuta(entorno); });
+        }
     }
     protegido(pasos, "ActualizaListaPacs", pasos.ActualizaListaPacs);
     protegido(pasos, "ActualizaUrlsPacs", pasos.ActualizaUrlsPacs);
@@ -57,9 +62,17 @@ void CargaPrincipal(shell::Contexto &ctx, const PasosCarga &pasos)
         if ((!fila || fila->isValid()) && pasos.ActualizaUsuariosPacs)
             pasos.ActualizaUsuariosPacs();
     });
-    for (const auto &p : schema::pasosEsquema()) {
-        if (p.numero >= 9)
-            protegido(pasos, p.nombre, [&] { p.ejecuta(entorno); });
+    {
+        platform::db::SessionLock turno(db, schema::kTurnoEsquema);
+        for (const auto &p : schema::pasosEsquema()) {
+            if (p.numero >= 9)
+                protegido(pasos, p.nombre, [&] { p.ejecuta(entorno); });
+        }
+        // Passwords an earlier edition kept in the clear are sealed once the tables are current.
+        if (ctx.secretos) {
+            if (const auto r = SellaSecretosAnteriores(db, *ctx.secretos); !r)
+                registra("SellaSecretosAnteriores", r.error());
+        }
     }
     protegido(pasos, "ValidaCatalogos40", pasos.ValidaCatalogos40);
     protegido(pasos, "ValidaDenominacion", pasos.ValidaDenominacion);

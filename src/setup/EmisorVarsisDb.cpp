@@ -3,6 +3,7 @@
 #include "schema/Esquema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -119,8 +120,9 @@ platform::Status creaBaseServidor(const ConnSettings &conexion, const Error &fal
     if (existe->isValid())
         return fallo; // it exists: the first failure was about something else
     // The name was checked above; identifiers cannot be bound.
+    // Another workstation starting at the same time may create it first (duplicate_database).
     if (auto r = (*admin)->exec(QStringLiteral("CREATE DATABASE \"") + conexion.database + QLatin1Char('"'));
-        !r)
+        !r && r.error().code != u"42P04")
         return r.error();
     return {};
 }
@@ -137,10 +139,15 @@ platform::Status PreparaBaseDatos(const ConnSettings &conexion,
                          QStringLiteral("Indique el archivo de la base de datos"),
                          {}};
         const QFileInfo archivo(conexion.path);
+        const bool nueva = !QFileInfo::exists(archivo.absolutePath());
         if (!QDir().mkpath(archivo.absolutePath()))
             return Error{ErrorKind::Io, QStringLiteral("carpeta"),
                          QStringLiteral("No se pudo crear la carpeta de la base de datos"),
                          archivo.absolutePath()};
+        // The folder of the database is the user's alone, as the file is.
+        if (nueva)
+            QFile::setPermissions(archivo.absolutePath(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     auto abierta = Db::open(conexion);
     if (!abierta && conexion.engine == Engine::PostgreSQL) {

@@ -78,7 +78,7 @@ Result<Rows> buscaUsuarios(Db &db, FiltroUsuarios filtro, const QString &texto)
 {
     const QString base = QStringLiteral("SELECT LOGIN, NOMBRE FROM USUARIOS");
     // By name without regard to letter case, as the server ordered it.
-    const QString orden = QStringLiteral(" ORDER BY lower(NOMBRE)");
+    const QString orden = QStringLiteral(" ORDER BY ") + db.ciFold(QStringLiteral("NOMBRE"));
     const QString patron = QLatin1Char('%') + texto + QLatin1Char('%');
     switch (filtro) {
     case FiltroUsuarios::TodosPorNombre: return db.query(base + orden);

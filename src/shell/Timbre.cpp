@@ -1,5 +1,6 @@
 #include "shell/Timbre.h"
 
+#include "platform/xml/Bounds.h"
 #include "shell/CertificadoDb.h"
 
 #include <QXmlStreamReader>
@@ -8,16 +9,18 @@ namespace shell {
 
 QString RfcProvCertifDeTimbre(const QString &timbrado)
 {
-    if (timbrado.trimmed().isEmpty())
+    // Refused before reading: a DTD (the stream reader would expand its internal entities) and
+    // anything beyond the readers' bounds.
+    if (timbrado.trimmed().isEmpty() || platform::xml::boundsViolation(timbrado))
         return {};
-    // Prefixes are matched as written, so namespaces are not resolved; the stream reader fetches
-    // nothing from outside and expands no external entity.
+    // Prefixes are matched as written, so namespaces are not resolved.
     QXmlStreamReader xml(timbrado);
     xml.setNamespaceProcessing(false);
     QString rfc;
     bool encontrado = false;
     while (!xml.atEnd()) {
-        xml.readNext();
+        if (xml.readNext() == QXmlStreamReader::EntityReference)
+            return {};
         if (!encontrado && xml.isStartElement() && xml.qualifiedName() == u"tfd:TimbreFiscalDigital") {
             encontrado = true;
             rfc = xml.attributes().value(QStringLiteral("RfcProvCertif")).toString();

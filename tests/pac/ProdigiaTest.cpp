@@ -156,6 +156,10 @@ TEST_P(ProdigiaTest, failuresLeaveTheirTextAndNoStamp)
          QStringLiteral("Error Codigo de Estado Web Service Status: 500: Internal Server Error , Respuesta "
                         "recibida: <fallo/>"),
          nullptr, true},
+        {"HTTP 500 with a 5 MB page", 500, QByteArray(5 * 1024 * 1024, 'x').prepend("<html>"), 0, "500",
+         QStringLiteral("Error Codigo de Estado Web Service Status: 500: Internal Server Error , Respuesta "
+                        "recibida: <html>xxx"),
+         nullptr, true},
         {"malformed", 200, "<soap:Envelope><soap:Body>", 0, "200",
          QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: "),
          "Error al Timbrar", true},
@@ -191,6 +195,7 @@ TEST_P(ProdigiaTest, failuresLeaveTheirTextAndNoStamp)
         EXPECT_EQ(estado.EstatusHttpPAC, QString::fromLatin1(c.estatus)) << c.why;
         EXPECT_TRUE(estado.MensajeErrorPAC.startsWith(c.texto))
             << c.why << estado.MensajeErrorPAC.toStdString();
+        EXPECT_LT(estado.MensajeErrorPAC.size(), 4300) << c.why << ": only an excerpt of a failed answer";
         const QString timbrado = columna("DATOSELECTRONICA", "TIMBRADO");
         if (c.guardaTexto)
             EXPECT_EQ(timbrado, estado.MensajeErrorPAC) << c.why;

@@ -4,6 +4,9 @@
 #include "fakes/PacProdigia.h"
 #include "pac/TimbreFiscal.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <map>
 
 using namespace pruebapac;
@@ -424,6 +427,32 @@ TEST_P(TimbradoTest, aFileTheSchemaRefusesNeverReachesAPac)
     f.close();
     EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio)) << estado.MensajeErrorPAC.toStdString();
     EXPECT_EQ(server.count(), 1);
+}
+
+TEST_P(TimbradoTest, aSilentPacCostsOneBudgetNotOneTimeOutPerAttempt)
+{
+    activa("DFACTURE", 1, 1);
+    activa("ATEB", 1, 2);
+    config.soap.timeoutMs = 60000;
+    config.presupuestoTimbradoMs = 1500;
+    QList<int> plazos;
+    // A PAC that never answers: the call lasts exactly its time-out.
+    const pac::ClienteTimbrado silencioso = [&plazos](pac::EntornoPac &e, const pac::SolicitudTimbrado &) {
+        plazos.append(e.config.soap.timeoutMs);
+        QThread::msleep(e.config.soap.timeoutMs);
+        e.estado.EstatusHttpPAC = QStringLiteral("12002");
+        e.estado.MensajeErrorPAC = QStringLiteral("Error: 12002: tiempo agotado");
+        return false;
+    };
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_FALSE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio, {silencioso, silencioso, silencioso}));
+    EXPECT_LT(reloj.elapsed(), 3000);
+    ASSERT_FALSE(plazos.isEmpty());
+    for (int plazo : plazos)
+        EXPECT_LE(plazo, 1500);
+    EXPECT_LT(plazos.size(), 4) << "no attempt starts once the budget is spent";
+    EXPECT_EQ(columna("DATOS_RESPONSE", "ERRORTIMBRADO"), QStringLiteral("Error: 12002: tiempo agotado"));
 }
 
 TELORINA_DB_TEST_SUITE(TimbradoTest);

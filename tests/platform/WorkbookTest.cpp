@@ -427,6 +427,36 @@ TEST_F(DamagedWorkbook, xlsFailuresAreErrorsNotCrashes)
     }
 }
 
+TEST_F(DamagedWorkbook, anXlsReaderThatDiesOrHangsEndsInAnError)
+{
+    const QString good = bytes(
+        testwb::xlsBytes({{QStringLiteral("c_Aduana"), {{t("c_aduana"), t("DESCRIPCION")}, {n(1), t("X")}}}}),
+        "xls");
+    ASSERT_EQ(firstErrorCode(good, Workbook::Format::Xls), QString()) << "the real reader reads it";
+    struct Case {
+        const char *why;
+        const char *script;
+    };
+    const Case cases[] = {
+        {"killed by a signal, as on a read past its buffer", "kill -SEGV $$"},
+        {"hangs past the time limit", "exec sleep 20"},
+        {"answers garbage", "printf 'Nzzz'"},
+        {"answers nothing", "exit 0"},
+    };
+    Limits quick;
+    quick.maxXlsReadMs = 700;
+    for (const auto &c : cases) {
+        const QString script = bytes(QByteArray("#!/bin/sh\n") + c.script + "\n", "sh");
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("TELORINA_XLS_READER", QFile::encodeName(script));
+        const auto e = firstError(good, Workbook::Format::Xls, quick);
+        qunsetenv("TELORINA_XLS_READER");
+        ASSERT_TRUE(e.has_value()) << c.why;
+        EXPECT_EQ(e->code, QStringLiteral("workbook.corrupt")) << c.why;
+        EXPECT_FALSE(e->message.isEmpty()) << c.why;
+    }
+}
+
 TEST_F(DamagedWorkbook, capsApplyToEveryPart)
 {
     Limits small;

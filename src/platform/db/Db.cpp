@@ -2,7 +2,9 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -220,7 +222,9 @@ bool isDdl(const QString &sql)
 }
 
 // SQLite's own lower() and upper() fold ASCII only; PostgreSQL folds every letter. One Unicode
-// folding on both keeps case-insensitive comparisons (Ñ and ñ, É and é) the same everywhere.
+// folding under names of our own keeps case-insensitive comparisons (Ñ and ñ, É and é) the same
+// everywhere, and leaves the built-in functions, which the standard tools also use to check and
+// rebuild indexes, untouched.
 void foldFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool upper)
 {
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -229,6 +233,17 @@ void foldFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool upp
     }
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     const int bytes = sqlite3_value_bytes(argv[0]);
+    // Codes and keys are plain ASCII: fold them in place, without a round trip through UTF-16.
+    bool ascii = true;
+    for (int i = 0; i < bytes && ascii; ++i)
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    if (ascii) {
+        QByteArray out(text, bytes);
+        for (char &c : out)
+            c = upper ? (c >= 'a' && c <= 'z' ? char(c - 32) : c) : (c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+        sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+        return;
+    }
     const QString s = QString::fromUtf8(text, bytes);
     const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
@@ -241,6 +256,30 @@ void sqliteLower(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 void sqliteUpper(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     foldFunction(ctx, argc, argv, true);
+}
+
+// The database holds the taxpayer's data and sealed secrets: a new file, and the folder made for
+// it, are the user's alone (SQLite gives its -wal and -shm files the database's permissions).
+Status createPrivateFile(const QFileInfo &fi)
+{
+    const QString folder = fi.absolutePath();
+    const bool newFolder = !QFileInfo::exists(folder);
+    if (newFolder && !QDir().mkpath(folder))
+        return Error{ErrorKind::Io,
+                     QStringLiteral("path"),
+                     {},
+                     QStringLiteral("no se pudo crear la carpeta %1").arg(folder)};
+    if (newFolder)
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile file(fi.absoluteFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return Error{ErrorKind::Io,
+                     QStringLiteral("path"),
+                     {},
+                     QStringLiteral("no se pudo crear el archivo: %1").arg(file.errorString())};
+    return {};
 }
 
 QVariant bindable(Engine engine, const QVariant &v)
@@ -387,6 +426,32 @@ QString numericText(const QVariant &v)
 
 // ---- Transaction --------------------------------------------------------------------------
 
+SessionLock::SessionLock(Db &db, const QString &name) : m_db(&db)
+{
+    constexpr int kWaitMs = 120000;
+    if (db.engine() == Engine::SQLite) {
+        m_file = std::make_unique<QLockFile>(db.settings().path + QLatin1Char('.') + name +
+                                             QStringLiteral(".lock"));
+        m_file->setStaleLockTime(0); // a holder that died is found by its process id
+        if (!m_file->tryLock(kWaitMs))
+            m_taken =
+                Error{ErrorKind::Database, QStringLiteral("lock"), QStringLiteral("Error de base de datos"),
+                      QStringLiteral("otro proceso retiene %1").arg(m_file->fileName())};
+        return;
+    }
+    m_key = {name, db.settings().schema};
+    if (auto r = db.scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext(?), hashtext(?))"), m_key); !r) {
+        m_taken = r.error();
+        m_key.clear();
+    }
+}
+
+SessionLock::~SessionLock()
+{
+    if (!m_key.isEmpty())
+        (void)m_db->scalar(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?), hashtext(?))"), m_key);
+}
+
 Transaction::Transaction(Db &db) : m_db(&db)
 {
     m_begun = m_db->begin();
@@ -450,9 +515,10 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
         if (fi.exists() && (!fi.isFile() || !fi.isReadable() || !fi.isWritable()))
             return Error{ErrorKind::Connection, QStringLiteral("path"), failed,
                          QStringLiteral("el archivo no se puede leer o escribir")};
-        if (!fi.exists() && !QDir().mkpath(fi.absolutePath()))
-            return Error{ErrorKind::Connection, QStringLiteral("path"), failed,
-                         QStringLiteral("no se pudo crear la carpeta %1").arg(fi.absolutePath())};
+        if (!fi.exists()) {
+            if (auto s = createPrivateFile(fi); !s)
+                return Error{ErrorKind::Connection, QStringLiteral("path"), failed, s.error().detail};
+        }
         db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_connectionName);
         db->m_db.setDatabaseName(settings.path);
         db->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -481,9 +547,9 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
         auto *handle = *static_cast<sqlite3 *const *>(db->m_db.driver()->handle().constData());
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         if (!handle ||
-            sqlite3_create_function_v2(handle, "lower", 1, flags, nullptr, sqliteLower, nullptr, nullptr,
+            sqlite3_create_function_v2(handle, "fold_lower", 1, flags, nullptr, sqliteLower, nullptr, nullptr,
                                        nullptr) != SQLITE_OK ||
-            sqlite3_create_function_v2(handle, "upper", 1, flags, nullptr, sqliteUpper, nullptr, nullptr,
+            sqlite3_create_function_v2(handle, "fold_upper", 1, flags, nullptr, sqliteUpper, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)
             return Error{ErrorKind::Connection, QStringLiteral("sqlite"), failed,
                          QStringLiteral("no se pudieron registrar las funciones de texto")};
@@ -495,6 +561,8 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
                 return Error{ErrorKind::Connection, q.lastError().nativeErrorCode(), failed,
                              q.lastError().text().trimmed()};
         }
+        if (auto s = db->reindexOnce(); !s)
+            return Error{ErrorKind::Connection, s.error().code, failed, s.error().detail};
     } else if (!settings.schema.isEmpty()) {
         QSqlQuery q(db->m_db);
         if (!q.exec(QStringLiteral("SET search_path TO %1").arg(settings.schema)))
@@ -633,11 +701,39 @@ Result<qint64> Db::lastInsertId(const QString &table, const QString &identityCol
     return v->toLongLong();
 }
 
+// Earlier editions replaced the built-in lower() and upper(), so an index on lower(column) may
+// hold keys the built-in computes differently (capital accented letters); every standard tool
+// then finds it broken. Rebuilt once, under the built-in functions; user_version marks it done.
+Status Db::reindexOnce()
+{
+    constexpr int kBuiltinFolding = 1;
+    auto version = scalar(QStringLiteral("PRAGMA user_version"));
+    if (!version)
+        return version.error();
+    if (version->toInt() >= kBuiltinFolding)
+        return {};
+    if (auto r = exec(QStringLiteral("REINDEX")); !r)
+        return r.error();
+    if (auto r = exec(QStringLiteral("PRAGMA user_version = %1").arg(kBuiltinFolding)); !r)
+        return r.error();
+    return {};
+}
+
 Status Db::begin()
 {
     if (m_txDepth++ > 0)
         return {};
     m_txFailed = false;
+    if (engine() == Engine::SQLite) {
+        // A deferred transaction that reads first cannot wait for the write lock later (the busy
+        // time-out does not apply to that upgrade): take the lock at the start and wait for it.
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            m_txDepth = 0;
+            return sqlError(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
+        }
+        return {};
+    }
     if (!m_db.transaction()) {
         m_txDepth = 0;
         return sqlError(m_db.lastError(), QStringLiteral("BEGIN"));
@@ -1055,14 +1151,25 @@ QString Db::coalesce(const QString &expr, const QString &fallback) const
     return QStringLiteral("COALESCE(%1, %2)").arg(expr, fallback);
 }
 
+QString Db::ciFold(const QString &expr) const
+{
+    return (engine() == Engine::SQLite ? QStringLiteral("fold_lower(%1)") : QStringLiteral("lower(%1)"))
+        .arg(expr);
+}
+
 QString Db::ciEquals(const QString &lhs, const QString &rhs) const
 {
-    return QStringLiteral("lower(%1) = lower(%2)").arg(lhs, rhs);
+    return ciFold(lhs) + QStringLiteral(" = ") + ciFold(rhs);
 }
 
 QString Db::ciLike(const QString &lhs, const QString &rhs) const
 {
-    return QStringLiteral("lower(%1) LIKE lower(%2)").arg(lhs, rhs);
+    return ciFold(lhs) + QStringLiteral(" LIKE ") + ciFold(rhs);
+}
+
+QString Db::keyEquals(const QString &lhs, const QString &rhs) const
+{
+    return QStringLiteral("lower(%1) = lower(%2)").arg(lhs, rhs);
 }
 
 Result<QDateTime> Db::now()

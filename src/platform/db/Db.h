@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QLockFile;
+
 namespace platform::db {
 
 enum class Engine { SQLite, PostgreSQL };
@@ -146,6 +148,26 @@ private:
     Status m_begun;
 };
 
+// A lock of the connection's session that other connections asking for the same name wait for,
+// held until destroyed: two workstations creating or upgrading one schema take turns, and the
+// second finds the work done. On PostgreSQL an advisory lock keyed by the name and the schema; on
+// SQLite a lock file beside the database (a dead holder's lock is taken over). Fails when the
+// lock cannot be had within two minutes.
+class SessionLock {
+public:
+    SessionLock(Db &db, const QString &name);
+    ~SessionLock();
+    SessionLock(const SessionLock &) = delete;
+    SessionLock &operator=(const SessionLock &) = delete;
+    const Status &taken() const { return m_taken; }
+
+private:
+    Db *m_db;
+    QVariantList m_key;
+    std::unique_ptr<QLockFile> m_file;
+    Status m_taken;
+};
+
 // A statement prepared once and run many times with fresh bound values (bulk inserts).
 class Prepared {
 public:
@@ -205,8 +227,14 @@ public:
     QString serverNow() const;                            // local time of the database
     QString limit(const QString &select, int rows) const; // SELECT ... LIMIT n
     QString coalesce(const QString &expr, const QString &fallback) const;
+    // Case-insensitive text: every letter folds (Ñ and ñ), on SQLite through functions of the
+    // program's own (fold_lower, fold_upper), never by replacing the built-in ones.
+    QString ciFold(const QString &expr) const;
     QString ciEquals(const QString &lhs, const QString &rhs) const; // case-insensitive text compare
     QString ciLike(const QString &lhs, const QString &rhs) const;
+    // Case-insensitive compare of ASCII codes and keys with the built-in lower(), so that an index
+    // on lower(column) serves it on both engines (and stays valid for any SQLite tool).
+    QString keyEquals(const QString &lhs, const QString &rhs) const;
 
     // Local time of the database server.
     Result<QDateTime> now();
@@ -227,6 +255,7 @@ private:
     Error sqlError(const class QSqlError &e, const QString &sql) const;
     void countDdl(const QString &sql);
     Status rebuildSqliteTable(const QString &table, const QString &column, const ColumnType &type);
+    Status reindexOnce();
 
     ConnSettings m_settings;
     QSqlDatabase m_db;

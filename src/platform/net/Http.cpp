@@ -35,6 +35,13 @@ size_t writeAnswer(char *data, size_t size, size_t count, void *user)
     return n;
 }
 
+int reportProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto *request = static_cast<const HttpRequest *>(user);
+    request->waiting();
+    return 0;
+}
+
 QString operatorMessage(CURLcode code)
 {
     switch (code) {
@@ -132,6 +139,11 @@ Result<HttpResponse> perform(const HttpRequest &request, bool isPost)
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeAnswer);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    if (request.waiting) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &request);
+    }
 
     const CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {

@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 namespace platform::net {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -20,7 +22,11 @@ struct HttpRequest {
     int connectTimeoutMs = 15000;
     int timeoutMs = 60000; // whole exchange, connect included
     QString caFile;
-    qsizetype maxAnswerBytes = 64 * 1024 * 1024;
+    // Real answers (a stamped document, a provider list) take a few hundred KB at most.
+    qsizetype maxAnswerBytes = 8 * 1024 * 1024;
+    // Called now and then (at least about once a second) while the exchange lasts, from the
+    // calling thread: a window waiting on it can repaint.
+    std::function<void()> waiting;
 };
 
 struct HttpResponse {

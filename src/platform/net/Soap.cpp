@@ -22,6 +22,8 @@ Result<HttpResponse> Soap::post(const QString &url, const QByteArray &body, cons
     request.connectTimeoutMs = m_options.connectTimeoutMs;
     request.timeoutMs = m_options.timeoutMs;
     request.caFile = m_options.caFile;
+    if (m_notice)
+        request.waiting = [notice = m_notice] { notice->waiting(); };
 
     if (m_notice)
         m_notice->started(m_caption);

@@ -15,6 +15,8 @@ public:
     virtual ~WaitNotice() = default;
     virtual void started(const QString &caption) = 0;
     virtual void finished() = 0;
+    // Called repeatedly while the request is under way.
+    virtual void waiting() {}
 };
 
 struct SoapOptions {

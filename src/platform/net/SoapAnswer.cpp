@@ -1,5 +1,7 @@
 #include "platform/net/SoapAnswer.h"
 
+#include "platform/xml/Bounds.h"
+
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -14,8 +16,6 @@ struct SoapAnswer::Node {
 };
 
 namespace {
-
-constexpr int kMaxDepth = 256;
 
 const SoapAnswer::Node *find(const SoapAnswer::Node &node, const QStringList &steps, int i)
 {
@@ -40,6 +40,10 @@ Error parseError(const QString &detail)
 
 Result<SoapAnswer> SoapAnswer::parse(const QByteArray &text)
 {
+    // Bounded before parsing: the stream reader's cost grows with the square of one element's
+    // attributes, and every element read becomes a node here.
+    if (const auto why = xml::boundsViolation(text))
+        return parseError(QStringLiteral("la respuesta ") + *why);
     QXmlStreamReader reader(text);
     auto root = std::make_shared<Node>();
     std::vector<Node *> open;
@@ -56,8 +60,6 @@ Result<SoapAnswer> SoapAnswer::parse(const QByteArray &text)
                 root->name = reader.qualifiedName().toString();
                 open.push_back(root.get());
             } else {
-                if (int(open.size()) >= kMaxDepth)
-                    return parseError(QStringLiteral("anidamiento excesivo"));
                 auto &children = open.back()->children;
                 children.push_back(Node{reader.qualifiedName().toString(), {}, {}});
                 open.push_back(&children.back());

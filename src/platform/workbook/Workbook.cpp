@@ -90,25 +90,72 @@ bool RowAssembler::feed(qint64 rowNumber, const std::vector<Cell> &cells)
         return m_mode == Mode::Rows;
     }
     const int width = int(m_headers.size());
+    const int n = qMin(width, int(cells.size()));
     bool any = false;
-    for (int i = 0; i < width && i < int(cells.size()); ++i)
-        if (hasValue(cells[size_t(i)])) {
+    for (int i = 0; i < n && !any; ++i)
+        any = hasValue(cells[size_t(i)]);
+    if (!any)
+        return true; // delivered later as a gap if a data row follows
+    clearRow();
+    for (int i = 0; i < n; ++i) {
+        m_row[i] = cells[size_t(i)];
+        m_set.push_back(i);
+    }
+    return deliver(rowNumber);
+}
+
+bool RowAssembler::feedSparse(qint64 rowNumber, std::vector<std::pair<int, Cell>> &cells)
+{
+    if (m_headerRow == 0) {
+        std::vector<Cell> dense;
+        for (auto &[col, cell] : cells) {
+            if (size_t(col) >= dense.size())
+                dense.resize(size_t(col) + 1);
+            dense[size_t(col)] = std::move(cell);
+        }
+        return feed(rowNumber, dense);
+    }
+    const int width = int(m_headers.size());
+    bool any = false;
+    for (const auto &[col, cell] : cells)
+        if (col < width && hasValue(cell)) {
             any = true;
             break;
         }
     if (!any)
-        return true; // delivered later as a gap if a data row follows
-    if (m_row.size() != width)
+        return true;
+    clearRow();
+    for (auto &[col, cell] : cells)
+        if (col < width) {
+            m_row[col] = std::move(cell);
+            m_set.push_back(col);
+        }
+    return deliver(rowNumber);
+}
+
+// Empties only the cells the previous row filled: a wide header costs nothing per row.
+void RowAssembler::clearRow()
+{
+    const int width = int(m_headers.size());
+    if (m_row.size() != width) {
         m_row = QList<Cell>(width);
-    // Empty rows between data rows are rows of the sheet; they are handed on as such.
+        m_set.clear();
+    }
+    for (int i : m_set)
+        m_row[i] = Cell{};
+    m_set.clear();
+}
+
+// Empty rows between data rows are rows of the sheet; they are handed on as such, before the row.
+bool RowAssembler::deliver(qint64 rowNumber)
+{
     if (m_lastRow + 1 < rowNumber) {
-        std::fill(m_row.begin(), m_row.end(), Cell{});
+        if (m_empty.size() != m_headers.size())
+            m_empty = QList<Cell>(m_headers.size());
         for (qint64 gap = m_lastRow + 1; gap < rowNumber; ++gap)
-            if (!(m_status = (*m_onRow)(m_row)))
+            if (!(m_status = (*m_onRow)(m_empty)))
                 return false;
     }
-    for (int i = 0; i < width; ++i)
-        m_row[i] = i < int(cells.size()) ? cells[size_t(i)] : Cell{};
     m_lastRow = rowNumber;
     m_status = (*m_onRow)(m_row);
     return m_status.ok();

@@ -44,8 +44,13 @@ struct Limits {
     qint64 ratioFloorBytes = qint64(16) << 20;
     int maxEntries = 10000; // parts in the zip container
     int maxSheets = 1000;
-    qint64 maxSharedStrings = 5'000'000;
-    qint64 maxSharedStringChars = qint64(256) << 20;
+    // A full catalog template holds a few hundred thousand distinct texts, some 30 million
+    // characters; these leave it room and keep the table under about 150 MB.
+    qint64 maxSharedStrings = 1'000'000;
+    qint64 maxSharedStringChars = qint64(48) << 20;
+    // .xls files are read by a child process under these limits (memory: its address space).
+    int maxXlsReadMs = 120000;
+    qint64 maxXlsMemoryBytes = qint64(2) << 30;
     int maxColumns = 16384; // the format's own limits
     int maxRows = 1048576;
 };

@@ -30,6 +30,9 @@ public:
     // Returns false when the assembler needs no further rows (HeadersOnly, header found) or the
     // handler failed (status() then holds the failure).
     bool feed(qint64 rowNumber, const std::vector<Cell> &cells);
+    // The same for a row given as its cells present (column, cell) in increasing column order;
+    // the cost follows those cells, not the width of the header row.
+    bool feedSparse(qint64 rowNumber, std::vector<std::pair<int, Cell>> &cells);
 
     bool headerFound() const { return m_headerRow > 0; }
     const QStringList &headers() const { return m_headers; }
@@ -42,7 +45,12 @@ private:
     qint64 m_headerRow = 0;
     qint64 m_lastRow = 0;
     QList<Cell> m_row;
+    std::vector<int> m_set; // the columns of m_row the last row filled
+    QList<Cell> m_empty;    // a row of the sheet with nothing in it
     platform::Status m_status;
+
+    void clearRow();
+    bool deliver(qint64 rowNumber);
 };
 
 // Excel serial day number to the date texts freexl gives for .xls cells.

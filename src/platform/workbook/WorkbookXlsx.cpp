@@ -950,9 +950,6 @@ private:
                 m_lastCol = -1;
                 m_sparse.clear();
                 m_rowHasValue = false;
-                m_rowMaxCol = -1;
-                if (m_assembler.headerFound())
-                    m_dense.assign(size_t(m_assembler.headers().size()), Cell{});
                 m_inRow = true;
             } else if (!std::strcmp(n, "is")) {
                 if (m_inCell) {
@@ -1015,26 +1012,20 @@ private:
             Cell value;
             if (auto st = m_book.makeCell(m_cell, value, m_rowNumber); !st)
                 return fail(st.error());
-            if (m_assembler.headerFound()) {
-                if (m_cell.col < int(m_dense.size()))
-                    m_dense[size_t(m_cell.col)] = std::move(value);
-            } else if (hasValue(value)) {
+            // Only cells present are kept: a row costs what it holds, whatever the header's width.
+            if (hasValue(value)) {
                 m_rowHasValue = true;
-                m_rowMaxCol = qMax(m_rowMaxCol, m_cell.col);
+                m_sparse.emplace_back(m_cell.col, std::move(value));
+            } else if (m_assembler.headerFound() && value.type != Cell::Type::Empty) {
                 m_sparse.emplace_back(m_cell.col, std::move(value));
             }
         }
 
         void endRow()
         {
-            if (!m_assembler.headerFound()) {
-                if (!m_rowHasValue)
-                    return;
-                m_dense.assign(size_t(m_rowMaxCol + 1), Cell{});
-                for (auto &[c, v] : m_sparse)
-                    m_dense[size_t(c)] = std::move(v);
-            }
-            if (!m_assembler.feed(m_rowNumber, m_dense)) {
+            if (!m_assembler.headerFound() && !m_rowHasValue)
+                return;
+            if (!m_assembler.feedSparse(m_rowNumber, m_sparse)) {
                 if (!m_assembler.status())
                     fail(m_assembler.status().error());
                 else
@@ -1045,11 +1036,9 @@ private:
         XlsxWorkbook &m_book;
         RowAssembler &m_assembler;
         PendingCell m_cell;
-        std::vector<std::pair<int, Cell>> m_sparse; // cells of a row above the header row
-        std::vector<Cell> m_dense;
+        std::vector<std::pair<int, Cell>> m_sparse; // the cells of the row being read
         qint64 m_rowNumber = 0;
         int m_lastCol = -1;
-        int m_rowMaxCol = -1;
         int m_phonetic = 0;
         bool m_inSheetData = false, m_inRow = false, m_inCell = false, m_inV = false, m_inIs = false,
              m_inT = false;

@@ -1,5 +1,7 @@
 #include "platform/xml/XmlWriter.h"
 
+#include "platform/xml/Bounds.h"
+
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -84,7 +86,7 @@ bool validName(const QString &n)
     return true;
 }
 
-Status check(const Element &e)
+Status checkOne(const Element &e)
 {
     if (!validName(e.name))
         return invalid(QStringLiteral("Nombre de elemento XML no válido"), e.name);
@@ -100,9 +102,26 @@ Status check(const Element &e)
         return invalid(QStringLiteral("Un elemento XML no puede tener texto y elementos a la vez"), e.name);
     if (!validChars(e.text))
         return invalid(QStringLiteral("El valor contiene caracteres que no pueden ir en un XML"), e.name);
-    for (const auto &c : e.children)
-        if (auto s = check(c); !s)
+    return {};
+}
+
+// Walks the tree with a stack of its own, so a tree of any depth is refused cleanly; the writer
+// below recurses only over trees this check let through.
+Status check(const Element &root)
+{
+    const int maxDepth = Bounds{}.maxDepth;
+    std::vector<std::pair<const Element *, int>> pending{{&root, 1}};
+    while (!pending.empty()) {
+        const auto [e, depth] = pending.back();
+        pending.pop_back();
+        if (depth > maxDepth)
+            return invalid(QStringLiteral("El XML tiene más de %1 niveles de anidamiento").arg(maxDepth),
+                           e->name);
+        if (auto s = checkOne(*e); !s)
             return s;
+        for (auto c = e->children.rbegin(); c != e->children.rend(); ++c)
+            pending.emplace_back(&*c, depth + 1);
+    }
     return {};
 }
 
@@ -166,6 +185,14 @@ Error parseError(const QXmlStreamReader &r, const QString &why)
     return Error{ErrorKind::Parse, QStringLiteral("xml.fragment"),
                  QStringLiteral("El fragmento XML no es válido"),
                  QStringLiteral("línea %1: %2").arg(r.lineNumber()).arg(why)};
+}
+
+template <typename Text> Status withinBounds(const Text &text, const QString &what)
+{
+    if (const auto why = boundsViolation(text))
+        return Error{ErrorKind::Parse, QStringLiteral("xml.fragment"),
+                     QStringLiteral("El fragmento XML no es válido"), what + *why};
+    return {};
 }
 
 } // namespace
@@ -271,6 +298,8 @@ Result<QList<Element>> parseFragment(const QString &text, const QList<Attribute>
         doc += QLatin1Char(' ') + a.name + QStringLiteral("=\"") + v + QLatin1Char('"');
     }
     doc += QLatin1Char('>') + text + QStringLiteral("</") + kWrapper + QLatin1Char('>');
+    if (auto s = withinBounds(doc, QStringLiteral("el fragmento ")); !s)
+        return s.error();
 
     QXmlStreamReader r(doc);
     return readElements(r, 1);
@@ -278,14 +307,42 @@ Result<QList<Element>> parseFragment(const QString &text, const QList<Attribute>
 
 Result<Element> parseDocument(const QByteArray &bytes)
 {
+    if (auto s = withinBounds(bytes, QStringLiteral("el documento ")); !s)
+        return s.error();
     QXmlStreamReader r(bytes);
     return unaRaiz(r);
 }
 
 Result<Element> parseDocument(const QString &text)
 {
+    if (auto s = withinBounds(text, QStringLiteral("el documento ")); !s)
+        return s.error();
     QXmlStreamReader r(text);
     return unaRaiz(r);
+}
+
+Result<Element> readRoot(const QByteArray &bytes)
+{
+    if (auto s = withinBounds(bytes, QStringLiteral("el documento ")); !s)
+        return s.error();
+    QXmlStreamReader r(bytes);
+    r.setNamespaceProcessing(false);
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            Element e(r.qualifiedName().toString());
+            for (const auto &a : r.attributes())
+                e.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            return e;
+        }
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::DTD:
+            return parseError(r, QStringLiteral("referencias a entidades no admitidas"));
+        case QXmlStreamReader::Invalid: return parseError(r, r.errorString());
+        default: break;
+        }
+    }
+    return parseError(r, QStringLiteral("se esperaba un elemento raíz"));
 }
 
 } // namespace platform::xml

@@ -83,4 +83,9 @@ Result<QList<Element>> parseFragment(const QString &text, const QList<Attribute>
 Result<Element> parseDocument(const QByteArray &bytes);
 Result<Element> parseDocument(const QString &text);
 
+// Only the root element's name and attributes as written (no namespace processing, no children),
+// for a look at a file that may not be ours; the whole text is still held to the readers' bounds.
+// A Parse error under the same rules as parseDocument.
+Result<Element> readRoot(const QByteArray &bytes);
+
 } // namespace platform::xml

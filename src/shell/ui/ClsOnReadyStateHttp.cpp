@@ -81,6 +81,12 @@ void VentanaEspera::started(const QString &caption)
     m_estado->setValue(1);
 }
 
+void VentanaEspera::waiting()
+{
+    // Paint events only: the operator's clicks would reach forms in the middle of a stamping.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void VentanaEspera::finished()
 {
     if (m_estado) {

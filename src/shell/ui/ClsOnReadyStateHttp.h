@@ -43,6 +43,8 @@ class VentanaEspera : public platform::net::WaitNotice {
 public:
     void started(const QString &caption) override;
     void finished() override;
+    // Keeps the window painted while the request blocks the program.
+    void waiting() override;
 
 private:
     std::unique_ptr<ClsOnReadyStateHttp> m_estado;
