@@ -1,6 +1,6 @@
 // Hostile and oversized inputs: what a reader costs before it refuses them, and what a wide
 // workbook costs to read. Peak memory of the process is reported as maxrss_MB.
-#include "WorkbookTestWriter.h"
+#include "platform/WorkbookTestWriter.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookWriter.h"

@@ -452,7 +452,11 @@ TEST_P(TimbradoTest, aSilentPacCostsOneBudgetNotOneTimeOutPerAttempt)
     for (int plazo : plazos)
         EXPECT_LE(plazo, 1500);
     EXPECT_LT(plazos.size(), 4) << "no attempt starts once the budget is spent";
-    EXPECT_EQ(columna("DATOS_RESPONSE", "ERRORTIMBRADO"), QStringLiteral("Error: 12002: tiempo agotado"));
+    // The silent PAC was asked again, never replaced by another, and the operator is told why.
+    const QString error = columna("DATOS_RESPONSE", "ERRORTIMBRADO");
+    EXPECT_TRUE(error.startsWith(u"El PAC no respondió y pudo haber timbrado el documento"))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith(u"Error: 12002: tiempo agotado")) << error.toStdString();
 }
 
 TELORINA_DB_TEST_SUITE(TimbradoTest);
