@@ -57,9 +57,8 @@ int main(int argc, char **argv)
     QObject::connect(&ventana, &shell::ui::MIDZEV::cierraAplicacion, &app, &QCoreApplication::quit);
 
     const pac::ConfiguracionPac configPac = pac::LeeConfiguracionPac(settings, ctx.secretos);
-    pac::EstadoPac estadoPac;
     auto entornoPac = [&] {
-        return pac::EntornoPac{ctx.db(),     ctx.sink,  configPac, estadoPac, ctx.RFCContribuyente,
+        return pac::EntornoPac{ctx.db(),     ctx.sink,  configPac, ctx.estadoPac, ctx.RFCContribuyente,
                                ctx.secretos, &settings, ctx.espera};
     };
     const auto registra = [](const char *paso, const platform::Status &s) {
