@@ -1,39 +1,56 @@
 #include "app/Formularios.h"
 
-#include "masterdata/ui/frmClientes.h"
-#include "masterdata/ui/frmGridClientes.h"
-#include "masterdata/ui/frmImportaCatalogos40.h"
-#include "shell/ui/frmAbout.h"
-#include "shell/ui/frmAyuda.h"
-#include "shell/ui/frmDescargas.h"
-#include "shell/ui/frmRegenerador.h"
+#include "masterdata/CatalogosInicio.h"
+#include "shell/Permisos.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace app {
 
+namespace {
+
+const QString kCatalogos = QStringLiteral("frmImportaCatalogos40");
+const QString kEmisor = QStringLiteral("frmEmpresasuc");
+
+} // namespace
+
 shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&principal,
                                    shell::ui::ModAyuda &ayuda)
 {
-    Q_UNUSED(ayuda); // for the capture forms' help
+    const auto muestra = [&principal](QWidget *ventana) {
+        if (principal) {
+            auto *marco = principal->area()->addSubWindow(ventana);
+            marco->setAttribute(Qt::WA_DeleteOnClose);
+            marco->show();
+        } else {
+            ventana->show();
+        }
+    };
     shell::ui::Formularios f;
-    f.insert(QStringLiteral("frmAbout"), [&ctx, &principal] {
-        return new shell::ui::frmAbout(ctx, [&principal](QWidget *ventana) {
-            if (principal) {
-                auto *marco = principal->area()->addSubWindow(ventana);
-                marco->setAttribute(Qt::WA_DeleteOnClose);
-                marco->show();
-            } else {
-                ventana->show();
-            }
+    registraTodos(f, shell::ui::EntornoFormularios{ctx, muestra, &ayuda});
+    return f;
+}
+
+void revisionesInicio(setup::PasosCarga &pasos, shell::Contexto &ctx, shell::ui::MIDZEV &ventana)
+{
+    pasos.ValidaCatalogos40 = [&ctx, &ventana] {
+        const auto falta = masterdata::ValidaCatalogos40(ctx.db(), ctx.sink);
+        if (falta && *falta)
+            ventana.abre(kCatalogos);
+    };
+    pasos.ValidaDenominacion = [&ctx, &ventana] {
+        const auto bien = masterdata::ValidaDenominacion(ctx.db(), ctx.sink, [&ctx] {
+            return shell::CargaPermisos(ctx.db(), ctx.UsuarioActual, ctx.PermisosUsuario);
         });
-    });
-    f.insert(QStringLiteral("frmDescargas"), [&ctx] { return new shell::ui::frmDescargas(ctx); });
-    f.insert(QStringLiteral("frmImportacionDatos"), [] { return new shell::ui::frmImportacionDatos; });
-    f.insert(QStringLiteral("frmGridClientes"), [&ctx] { return new masterdata::ui::frmGridClientes(ctx); });
-    f.insert(QStringLiteral("frmImportaCatalogos40"),
-             [&ctx] { return new masterdata::ui::frmImportaCatalogos40(ctx); });
+        if (bien && !*bien)
+            ventana.abre(kEmisor);
+    };
+}
+
+const QStringList &formulariosInicio()
+{
+    static const QStringList f = {kCatalogos, kEmisor};
     return f;
 }
 

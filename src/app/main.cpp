@@ -1,5 +1,4 @@
 #include "app/Formularios.h"
-#include "masterdata/CatalogosInicio.h"
 #include "pac/ActualizaPacs.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
@@ -79,18 +78,7 @@ int main(int argc, char **argv)
         auto e = entornoPac();
         registra("ActualizaUsuariosPacs", pac::ActualizaUsuariosPacs(e));
     };
-    pasos.ValidaCatalogos40 = [&] {
-        const auto falta = masterdata::ValidaCatalogos40(ctx.db(), ctx.sink);
-        if (falta && *falta)
-            ventana.abre(QStringLiteral("frmImportaCatalogos40"));
-    };
-    pasos.ValidaDenominacion = [&] {
-        const auto bien = masterdata::ValidaDenominacion(ctx.db(), ctx.sink, [&ctx] {
-            return shell::CargaPermisos(ctx.db(), ctx.UsuarioActual, ctx.PermisosUsuario);
-        });
-        if (bien && !*bien)
-            ventana.abre(QStringLiteral("frmEmpresasuc"));
-    };
+    app::revisionesInicio(pasos, ctx, ventana);
     ventana.carga([&] { setup::CargaPrincipal(ctx, pasos); });
     if (const QScreen *pantalla = QGuiApplication::primaryScreen())
         ventana.setGeometry(pantalla->availableGeometry());

@@ -64,6 +64,9 @@ frmGridArticulos *frmGridArticulos::Muestra(shell::Contexto &ctx, QWidget *desde
 frmGridArticulos::frmGridArticulos(shell::Contexto &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmGridArticulos"));
+    // The main window's command creates the list too; the line editor's "Agregar Nuevo" then finds it.
+    if (!g_ventana)
+        g_ventana = this;
     setWindowTitle(QStringLiteral("Catálogo de Artículos"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
