@@ -84,14 +84,7 @@ void cierraVentana(QWidget *ventana)
 
 std::function<int(int)> encadena(QList<std::function<int(int)>> filtros)
 {
-    return [filtros = std::move(filtros)](int tecla) {
-        for (const auto &f : filtros) {
-            tecla = f(tecla);
-            if (tecla == 0)
-                return 0;
-        }
-        return tecla;
-    };
+    return platform::ui::combina(std::move(filtros));
 }
 
 frmClientes::frmClientes(shell::Contexto &ctx, int accion, QWidget *parent)

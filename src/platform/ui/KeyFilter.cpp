@@ -11,22 +11,6 @@
 
 namespace platform::ui {
 
-namespace {
-
-KeyFilter::Filter combina(QList<KeyFilter::Filter> filters)
-{
-    return [filters = std::move(filters)](int key) {
-        for (const auto &f : filters) {
-            key = f(key);
-            if (key == 0)
-                return 0;
-        }
-        return key;
-    };
-}
-
-} // namespace
-
 KeyFilter::KeyFilter(QLineEdit *edit, Filter filter)
     : QObject(edit), m_line(edit), m_vigilados{edit}, m_filter(std::move(filter))
 {
@@ -118,6 +102,18 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
         m_reenviando = false;
     }
     return true;
+}
+
+KeyFilter::Filter combina(QList<KeyFilter::Filter> filters)
+{
+    return [filters = std::move(filters)](int key) {
+        for (const auto &f : filters) {
+            key = f(key);
+            if (key == 0)
+                return 0;
+        }
+        return key;
+    };
 }
 
 void installKeyFilter(QWidget *edit, QList<KeyFilter::Filter> filters)

@@ -42,6 +42,9 @@ private:
     bool m_reenviando = false;
 };
 
+// Filters applied one after the other, stopping at the first 0.
+KeyFilter::Filter combina(QList<KeyFilter::Filter> filters);
+
 // Installs `filters` on `edit`, applied in order (e.g. upper case, then a character set). An
 // editable combo box takes them in its own line edit.
 void installKeyFilter(QWidget *edit, QList<KeyFilter::Filter> filters);
