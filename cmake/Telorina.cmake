@@ -8,6 +8,9 @@ set(TELORINA_DEFINES QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FR
 
 function(telorina_defaults target)
     target_compile_options(${target} PRIVATE ${TELORINA_WARNINGS})
+    if(TELORINA_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     target_compile_definitions(${target} PRIVATE ${TELORINA_DEFINES})
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
 endfunction()
@@ -18,9 +21,15 @@ function(telorina_sources out dir)
 endfunction()
 
 # Logic of a subsystem: Qt Core/Sql, no widgets. Forms in ui/ become <name>_ui.
+# The subsystems in order are kept in the global property TELORINA_SUBSISTEMAS (the program and the
+# tests take them from there), and those with ui/Formularios.cpp in TELORINA_FORMULARIOS.
 function(telorina_subsystem name)
     cmake_parse_arguments(S "" "" "DEPENDS" ${ARGN})
     set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+    set_property(GLOBAL APPEND PROPERTY TELORINA_SUBSISTEMAS ${name})
+    if(EXISTS ${dir}/ui/Formularios.cpp)
+        set_property(GLOBAL APPEND PROPERTY TELORINA_FORMULARIOS ${name})
+    endif()
     telorina_sources(logic ${dir})
     if(logic)
         add_library(${name} STATIC ${logic})

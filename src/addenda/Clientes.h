@@ -22,7 +22,7 @@ struct Campo {
     QString requerido;
     QString ayuda;
     Tipo tipo = Tipo::Texto;
-    QStringList entradas;
+    QStringList entradas = {};
 };
 
 using Valores = QHash<QString, QString>;

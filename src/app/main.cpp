@@ -1,5 +1,4 @@
 #include "app/Formularios.h"
-#include "masterdata/CatalogosInicio.h"
 #include "pac/ActualizaPacs.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
@@ -60,9 +59,8 @@ int main(int argc, char **argv)
     QObject::connect(&ventana, &shell::ui::MIDZEV::cierraAplicacion, &app, &QCoreApplication::quit);
 
     const pac::ConfiguracionPac configPac = pac::LeeConfiguracionPac(settings, ctx.secretos);
-    pac::EstadoPac estadoPac;
     auto entornoPac = [&] {
-        return pac::EntornoPac{ctx.db(),     ctx.sink,  configPac, estadoPac, ctx.RFCContribuyente,
+        return pac::EntornoPac{ctx.db(),     ctx.sink,  configPac, ctx.estadoPac, ctx.RFCContribuyente,
                                ctx.secretos, &settings, ctx.espera};
     };
     const auto registra = [](const char *paso, const platform::Status &s) {
@@ -83,18 +81,7 @@ int main(int argc, char **argv)
         auto e = entornoPac();
         registra("ActualizaUsuariosPacs", pac::ActualizaUsuariosPacs(e));
     };
-    pasos.ValidaCatalogos40 = [&] {
-        const auto falta = masterdata::ValidaCatalogos40(ctx.db(), ctx.sink);
-        if (falta && *falta)
-            ventana.abre(QStringLiteral("frmImportaCatalogos40"));
-    };
-    pasos.ValidaDenominacion = [&] {
-        const auto bien = masterdata::ValidaDenominacion(ctx.db(), ctx.sink, [&ctx] {
-            return shell::CargaPermisos(ctx.db(), ctx.UsuarioActual, ctx.PermisosUsuario);
-        });
-        if (bien && !*bien)
-            ventana.abre(QStringLiteral("frmEmpresasuc"));
-    };
+    app::revisionesInicio(pasos, ctx, ventana);
     ventana.carga([&] { setup::CargaPrincipal(ctx, pasos); });
     if (const QScreen *pantalla = QGuiApplication::primaryScreen())
         ventana.setGeometry(pantalla->availableGeometry());

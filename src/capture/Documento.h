@@ -115,4 +115,7 @@ platform::Result<int> GuardarDocumento(platform::db::Db &db, platform::MessageSi
                                        const cfdi::OpcionesSello &sello = {},
                                        const FallaGuardado &falla = {});
 
+// Marks a stamped receipt's final file as written (HONORARIOS.GENFACTURA = 'S').
+platform::Status MarcaFacturaGenerada(platform::db::Db &db, const QString &serie, int folio);
+
 } // namespace capture

@@ -273,4 +273,13 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
     return folio;
 }
 
+Status MarcaFacturaGenerada(Db &db, const QString &serie, int folio)
+{
+    auto r = db.exec(QStringLiteral("UPDATE HONORARIOS SET GENFACTURA = 'S' WHERE SERIE = ? AND FOLIO = ?"),
+                     {serie, folio});
+    if (!r)
+        return r.error();
+    return {};
+}
+
 } // namespace capture

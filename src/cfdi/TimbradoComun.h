@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace cfdi::timbrado {
@@ -66,9 +67,45 @@ platform::Result<QByteArray> completa(platform::xml::Element raiz,
 // safely (not XML, a DTD, beyond the readers' bounds).
 std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ruta);
 
+// What a writer of a sealed document's file starts from: the series' certificate, the output
+// file and the stored electronic record.
+struct Sellado {
+    SerieArchivo serie;
+    QString destino;
+    Electronica electronica;
+};
+
+// The series of kind `tipo` (nothing when leeSerie finds none), the output file as archivoDestino
+// makes it, and the document's record (leeElectronica).
+platform::Result<std::optional<Sellado>> leeSellado(platform::db::Db &db, const QString &serie, int folio,
+                                                    const QString &tipo, const QString &ruta,
+                                                    const QString &carpeta);
+
+// A saved and sealed lease receipt ready to be written: leeSellado's, and the document with its
+// seal and certificate, checked to be sealed with the series' certificate and to still give the
+// stored original string (else no file of it would verify). Nothing as leeSellado.
+struct Sellado40 {
+    Sellado sellado;
+    Comprobante comprobante;
+};
+platform::Result<std::optional<Sellado40>> leeSellado40(platform::db::Db &db, const QString &serie, int folio,
+                                                        const QString &ruta, const QString &carpeta);
+
 // Writes the file atomically. With `propio`, refuses a file that holds another document (two
 // series sharing a folder meet on one name: "A" 11 and "A1" 1).
 platform::Status escribe(const QString &destino, const QByteArray &contenido, const QString &serie, int folio,
                          bool propio);
+
+// A writer of the final file from the stamp and the addenda (each may be missing).
+using EscritorFinal =
+    std::function<platform::Result<QByteArray>(const std::optional<platform::xml::Element> &timbre,
+                                               const std::optional<platform::xml::Element> &addenda)>;
+
+// The end every stamped writer shares: the stored stamp, the addenda (one that cannot be built is
+// left out of the file, its reason among the warnings), the file `genera` makes of them, written
+// as `escribe` does.
+platform::Result<ArchivoTimbrado> escribeFinal(platform::db::Db &db, const Electronica &e,
+                                               const QString &destino, const QString &serie, int folio,
+                                               bool propio, const EscritorFinal &genera);
 
 } // namespace cfdi::timbrado

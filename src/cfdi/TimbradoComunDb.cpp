@@ -1,5 +1,7 @@
 #include "cfdi/TimbradoComun.h"
 
+#include "cfdi/CadenaOriginal40.h"
+#include "cfdi/EsquemaSat.h"
 #include "cfdi/LeeComprobante.h"
 #include "platform/xml/Bounds.h"
 #include "shell/ValidaVigenciaCertificado.h"
@@ -144,6 +146,83 @@ std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ru
         return std::nullopt;
     return std::pair{raiz->attributeValue(QStringLiteral("Serie")).trimmed(),
                      raiz->attributeValue(QStringLiteral("Folio")).trimmed()};
+}
+
+Result<std::optional<Sellado>> leeSellado(Db &db, const QString &serie, int folio, const QString &tipo,
+                                          const QString &ruta, const QString &carpeta)
+{
+    using Salida = std::optional<Sellado>;
+    auto datosSerie = leeSerie(db, serie, tipo, carpeta);
+    if (!datosSerie)
+        return datosSerie.error();
+    if (!*datosSerie)
+        return Salida();
+    auto destino = archivoDestino((*datosSerie)->carpeta, serie, folio, ruta);
+    if (!destino)
+        return destino.error();
+    auto electronica = leeElectronica(db, serie, folio);
+    if (!electronica)
+        return electronica.error();
+    return Salida(Sellado{std::move(**datosSerie), *destino, *electronica});
+}
+
+Result<std::optional<Sellado40>> leeSellado40(Db &db, const QString &serie, int folio, const QString &ruta,
+                                              const QString &carpeta)
+{
+    using Salida = std::optional<Sellado40>;
+    auto sellado = leeSellado(db, serie, folio, kArrendamientos, ruta, carpeta);
+    if (!sellado)
+        return sellado.error();
+    if (!*sellado)
+        return Salida();
+    auto comprobante = leeComprobante40(db, serie, folio);
+    if (!comprobante)
+        return comprobante.error();
+    Sellado40 s{std::move(**sellado), std::move(*comprobante)};
+    Comprobante &c = s.comprobante;
+    const SerieArchivo &serieArchivo = s.sellado.serie;
+    c.noCertificado = s.sellado.electronica.noCertificado;
+    c.sello = s.sellado.electronica.sello;
+    c.certificado = QString::fromLatin1(serieArchivo.certificado.der().toBase64());
+    if (auto ok = compruebaCertificado(serieArchivo.certificado, c.noCertificado); !ok)
+        return ok.error();
+    if (GeneraCadena40(c) != s.sellado.electronica.cadena)
+        return invalido(
+            QStringLiteral("distinta"),
+            QStringLiteral("Los datos del documento %1%2 ya no corresponden a su cadena original sellada")
+                .arg(serie.trimmed())
+                .arg(folio));
+    return Salida(std::move(s));
+}
+
+Result<ArchivoTimbrado> escribeFinal(Db &db, const Electronica &e, const QString &destino,
+                                     const QString &serie, int folio, bool propio,
+                                     const EscritorFinal &genera)
+{
+    auto tfd = timbre(e);
+    if (!tfd)
+        return tfd.error();
+    ArchivoTimbrado salida{destino, tfd->has_value(), {}};
+    auto filas = leeAddenda(db, serie, folio);
+    if (!filas)
+        return filas.error();
+    auto addenda = NodoAddenda(*filas);
+    if (!addenda)
+        salida.avisos.append(addenda.error().text());
+    auto contenido = genera(*tfd, addenda ? *addenda : std::optional<platform::xml::Element>());
+    if (!contenido)
+        return contenido.error();
+    // Customer addenda follow no schema the program holds: the fiscal document is checked
+    // without them.
+    const bool conAddenda = addenda && addenda->has_value();
+    const auto fiscal = conAddenda ? genera(*tfd, std::nullopt) : contenido;
+    if (!fiscal)
+        return fiscal.error();
+    if (auto valido = ValidaEsquemaSat(*fiscal); !valido)
+        return valido.error();
+    if (auto ok = escribe(destino, *contenido, serie, folio, propio); !ok)
+        return ok.error();
+    return salida;
 }
 
 } // namespace cfdi::timbrado

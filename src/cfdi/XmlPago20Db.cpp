@@ -51,32 +51,13 @@ Result<std::optional<ArchivoTimbrado>> GeneraXMLTimbrado40Pagos20(Db &db, const 
         p.pagos = std::move(*pagos);
     }
 
-    auto tfd = timbrado::timbre(*electronica);
-    if (!tfd)
-        return tfd.error();
-    ArchivoTimbrado salida{*destino, tfd->has_value(), {}};
-    auto filas = timbrado::leeAddenda(db, serie, folio);
-    if (!filas)
-        return filas.error();
-    auto addenda = NodoAddenda(*filas);
-    if (!addenda)
-        salida.avisos.append(addenda.error().text());
-
-    auto contenido =
-        GeneraXMLTimbrado40Pagos20(p, *tfd, addenda ? *addenda : std::optional<platform::xml::Element>());
-    if (!contenido)
-        return contenido.error();
-    // Customer addenda follow no schema the program holds: the fiscal document is checked
-    // without them.
-    const bool conAddenda = addenda && addenda->has_value();
-    const auto fiscal = conAddenda ? GeneraXMLTimbrado40Pagos20(p, *tfd, std::nullopt) : contenido;
-    if (!fiscal)
-        return fiscal.error();
-    if (auto valido = ValidaEsquemaSat(*fiscal); !valido)
-        return valido.error();
-    if (auto ok = timbrado::escribe(*destino, *contenido, serie, folio, ruta.trimmed().isEmpty()); !ok)
-        return ok.error();
-    return Salida(salida);
+    auto salida = timbrado::escribeFinal(db, *electronica, *destino, serie, folio, ruta.trimmed().isEmpty(),
+                                         [&p](const auto &timbre, const auto &addenda) {
+                                             return GeneraXMLTimbrado40Pagos20(p, timbre, addenda);
+                                         });
+    if (!salida)
+        return salida.error();
+    return Salida(std::move(*salida));
 }
 
 } // namespace cfdi

@@ -115,21 +115,14 @@ bool TimbraAteb(EntornoPac &e, const SolicitudTimbrado &s)
 
 bool EnviaSolicitudTimbradoAteb(EntornoPac &e, const QByteArray &sobre, const SolicitudTimbrado &s)
 {
-    FallaIntercambio falla;
-    const auto respuesta = EnviaSoap(e.config, s.direccion, sobre, s.soapAction, falla, e.espera,
-                                     QStringLiteral(" Enviando a Web Service SAT... "));
-    if (!respuesta) {
-        e.estado.EstatusHttpPAC = falla.numero;
-        e.estado.MensajeErrorPAC = falla.numero.isEmpty() ? falla.descripcion : TextoFallaTransporte(falla);
+    const auto cuerpo =
+        EnviaSoapPac(e.config, s.direccion, sobre, s.soapAction, e.estado, e.estado.MensajeErrorPAC, e.espera,
+                     QStringLiteral(" Enviando a Web Service SAT... "), [&s](const QByteArray &) -> QString {
+                         return QStringLiteral("Al Timbrar la Factura: ") + documento(s.serie, s.folio);
+                     });
+    if (!cuerpo)
         return false;
-    }
-    e.estado.EstatusHttpPAC = QString::number(respuesta->status);
-    if (respuesta->status != 200) {
-        e.estado.MensajeErrorPAC = TextoEstadoNoAceptado(respuesta->status) +
-                                   QStringLiteral("Al Timbrar la Factura: ") + documento(s.serie, s.folio);
-        return false;
-    }
-    return LeeRespuestaTimbradoAteb(e, respuesta->cuerpo, s);
+    return LeeRespuestaTimbradoAteb(e, *cuerpo, s);
 }
 
 bool LeeRespuestaTimbradoAteb(EntornoPac &e, const QByteArray &respuesta, const SolicitudTimbrado &s)

@@ -33,17 +33,6 @@ QString timbreDelDocumento(const QString &documento)
     return documento.mid(inicio, fin + 2 - inicio);
 }
 
-QByteArray decodificaBase64(const QString &texto)
-{
-    QByteArray limpio = texto.toLatin1();
-    limpio.replace(' ', QByteArray())
-        .replace('\t', QByteArray())
-        .replace('\r', QByteArray())
-        .replace('\n', QByteArray());
-    auto r = QByteArray::fromBase64Encoding(limpio, QByteArray::AbortOnBase64DecodingErrors);
-    return r ? r.decoded : QByteArray();
-}
-
 } // namespace
 
 QByteArray SolicitudDfacture(const QString &operacion, const QString &espacio,
@@ -84,24 +73,16 @@ bool TimbraDfacture(EntornoPac &e, const SolicitudTimbrado &s)
 
 bool EnviaSolicitudTimbradoDfacture(EntornoPac &e, const QByteArray &sobre, const SolicitudTimbrado &s)
 {
-    FallaIntercambio falla;
     // The PAC's own stamping address from PACS; the configured service when it has no row.
     const QString direccion = s.direccion.isEmpty() ? e.config.direccionDfacture : s.direccion;
-    const auto respuesta = EnviaSoap(e.config, direccion, sobre, s.soapAction, falla, e.espera,
-                                     QStringLiteral(" Enviando a Web Service SAT... "));
-    if (!respuesta) {
-        e.estado.EstatusHttpPAC = falla.numero;
-        e.estado.MensajeErrorPAC = falla.numero.isEmpty() ? falla.descripcion : TextoFallaTransporte(falla);
+    const auto cuerpo = EnviaSoapPac(
+        e.config, direccion, sobre, s.soapAction, e.estado, e.estado.MensajeErrorPAC, e.espera,
+        QStringLiteral(" Enviando a Web Service SAT... "), [&s](const QByteArray &) -> QString {
+            return QStringLiteral("Al Timbrar la Factura: ") + s.serie + QString::number(s.folio);
+        });
+    if (!cuerpo)
         return false;
-    }
-    e.estado.EstatusHttpPAC = QString::number(respuesta->status);
-    if (respuesta->status != 200) {
-        e.estado.MensajeErrorPAC = TextoEstadoNoAceptado(respuesta->status) +
-                                   QStringLiteral("Al Timbrar la Factura: ") + s.serie +
-                                   QString::number(s.folio);
-        return false;
-    }
-    return LeeRespuestaTimbradoDfacture(e, respuesta->cuerpo, s);
+    return LeeRespuestaTimbradoDfacture(e, *cuerpo, s);
 }
 
 bool LeeRespuestaTimbradoDfacture(EntornoPac &e, const QByteArray &respuesta, const SolicitudTimbrado &s)
@@ -148,7 +129,7 @@ bool GuardaTimbreDfacture(EntornoPac &e, const SoapAnswer &respuesta, const Soli
     } else {
         // Stamped before: the stamp is read from the stamped document the PAC returns.
         const QByteArray documento =
-            decodificaBase64(textoDe(respuesta, kResultado + QStringLiteral("a:xml")));
+            DecodificaBase64Respuesta(textoDe(respuesta, kResultado + QStringLiteral("a:xml")));
         valores = LeeTimbre(timbreDelDocumento(QString::fromUtf8(documento)));
     }
     const QString timbrado = valores ? ArmaTimbre(*valores) : QString();
@@ -198,7 +179,7 @@ bool LeeRespuestaAcuseCancelacionDfacture(const QByteArray &respuesta, QString &
         QStringLiteral("s:Envelope/s:Body/AcuseCancelacionResponse/AcuseCancelacionResult/a:acuse"));
     if (!texto)
         return true;
-    QByteArray bytes = decodificaBase64(*texto);
+    QByteArray bytes = DecodificaBase64Respuesta(*texto);
     bytes.replace("\xEF\xBB\xBF", "");
     const qsizetype inicio = bytes.indexOf('<');
     if (inicio > 0)

@@ -3,6 +3,7 @@
 #include "pac/Configuracion.h"
 #include "platform/MessageSink.h"
 #include "platform/db/Db.h"
+#include "shell/Contexto.h"
 
 #include <QString>
 
@@ -16,38 +17,15 @@ class SecretStore;
 
 namespace pac {
 
-// What the PAC clients leave for the stamping entry and the forms: the last error text, the
-// HTTP status of the last call (or the transport's error number) and whether the last stamp
-// was stored. A stamping, a cancellation and a query never overlap, so one copy serves them.
-struct EstadoPac {
-    QString MensajeErrorPAC;
-    QString EstatusHttpPAC;
-    bool TimbradoExitoso = false;
-};
-
-// The same three values where the caller keeps them: the program's shared context binds its own
-// members, a caller without one binds an EstadoPac.
-struct VinculoEstadoPac {
-    VinculoEstadoPac(EstadoPac &s)
-        : MensajeErrorPAC(s.MensajeErrorPAC), EstatusHttpPAC(s.EstatusHttpPAC),
-          TimbradoExitoso(s.TimbradoExitoso)
-    {
-    }
-    VinculoEstadoPac(QString &mensaje, QString &estatus, bool &timbrado)
-        : MensajeErrorPAC(mensaje), EstatusHttpPAC(estatus), TimbradoExitoso(timbrado)
-    {
-    }
-    QString &MensajeErrorPAC;
-    QString &EstatusHttpPAC;
-    bool &TimbradoExitoso;
-};
+using shell::EstadoPac;
 
 // Everything the PAC subsystem works with, handed in by the caller.
 struct EntornoPac {
     platform::db::Db &db;
     platform::MessageSink &sink;
     const ConfiguracionPac &config;
-    VinculoEstadoPac estado;
+    // The program's is its context's estadoPac.
+    EstadoPac &estado;
     // The issuer's RFC (VARSIS.RFC), for the account refresh.
     QString RFCContribuyente;
     // Opens the issuer's sealed PAC password and keeps the PAC accounts' passwords; may be null.

@@ -156,4 +156,37 @@ QString TextoEntre(const QString &texto, const QString &abre, const QString &cie
     return texto.mid(desde, fin - desde);
 }
 
+std::optional<QByteArray> EnviaSoapPac(const ConfiguracionPac &config, const QString &url,
+                                       const QByteArray &envelope, const QString &soapAction,
+                                       shell::EstadoPac &estado, QString &error,
+                                       platform::net::WaitNotice *espera, const QString &caption,
+                                       const std::function<QString(const QByteArray &cuerpo)> &noAceptado)
+{
+    FallaIntercambio falla;
+    const auto respuesta = EnviaSoap(config, url, envelope, soapAction, falla, espera, caption);
+    if (!respuesta) {
+        estado.EstatusHttpPAC = falla.numero;
+        error = falla.numero.isEmpty() ? falla.descripcion : TextoFallaTransporte(falla);
+        return std::nullopt;
+    }
+    estado.EstatusHttpPAC = QString::number(respuesta->status);
+    if (respuesta->status != 200) {
+        error = TextoEstadoNoAceptado(respuesta->status) +
+                (noAceptado ? noAceptado(respuesta->cuerpo) : QString());
+        return std::nullopt;
+    }
+    return respuesta->cuerpo;
+}
+
+QByteArray DecodificaBase64Respuesta(const QString &texto)
+{
+    QByteArray limpio = texto.toLatin1();
+    limpio.replace(' ', QByteArray())
+        .replace('\t', QByteArray())
+        .replace('\r', QByteArray())
+        .replace('\n', QByteArray());
+    auto r = QByteArray::fromBase64Encoding(limpio, QByteArray::AbortOnBase64DecodingErrors);
+    return r ? r.decoded : QByteArray();
+}
+
 } // namespace pac

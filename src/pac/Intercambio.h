@@ -2,10 +2,12 @@
 
 #include "pac/Configuracion.h"
 #include "platform/Result.h"
+#include "shell/Contexto.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace platform::net {
@@ -37,6 +39,16 @@ std::optional<RespuestaHttp> EnviaSoap(const ConfiguracionPac &config, const QSt
                                        FallaIntercambio &falla, platform::net::WaitNotice *espera = nullptr,
                                        const QString &caption = {});
 
+// A stamping request as every PAC client sends it: EnviaSoap, with the HTTP status of the answer
+// (or the transport's error number) left in `estado.EstatusHttpPAC`. The body of an answer with
+// status 200; otherwise nothing, and `error` says why: the transport's text, or
+// TextoEstadoNoAceptado followed by what `noAceptado` makes of the answer's body.
+std::optional<QByteArray> EnviaSoapPac(const ConfiguracionPac &config, const QString &url,
+                                       const QByteArray &envelope, const QString &soapAction,
+                                       shell::EstadoPac &estado, QString &error,
+                                       platform::net::WaitNotice *espera, const QString &caption,
+                                       const std::function<QString(const QByteArray &cuerpo)> &noAceptado);
+
 // The reason phrase of an HTTP status ("OK", "Internal Server Error"); "" for an unknown one.
 QString TextoEstadoHttp(int status);
 
@@ -57,6 +69,10 @@ QString TextoErrorNumero(int numero, const QString &descripcion);
 inline constexpr qsizetype kExtracto = 4096;
 QString ExtractoRespuesta(const QByteArray &cuerpo);
 QString Extracto(const QString &texto);
+
+// The bytes of a Base64 value of a provider's answer, white space (blank, tab, CR, LF) skipped;
+// empty when it is not Base64.
+QByteArray DecodificaBase64Respuesta(const QString &texto);
 
 // The text between the first `abre` and the first `cierra` after it; "" when either is missing.
 QString TextoEntre(const QString &texto, const QString &abre, const QString &cierra);

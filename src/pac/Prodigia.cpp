@@ -92,17 +92,6 @@ bool falloInesperado(EntornoPac &e, const QString &descripcion)
     return false;
 }
 
-QByteArray decodificaBase64(const QString &texto)
-{
-    QByteArray limpio = texto.toLatin1();
-    limpio.replace(' ', QByteArray())
-        .replace('\t', QByteArray())
-        .replace('\r', QByteArray())
-        .replace('\n', QByteArray());
-    auto r = QByteArray::fromBase64Encoding(limpio, QByteArray::AbortOnBase64DecodingErrors);
-    return r ? r.decoded : QByteArray();
-}
-
 } // namespace
 
 QString TraeUsuarioProdigia(const QString &ambiente)
@@ -218,21 +207,12 @@ QByteArray ArmaSolicitudProdigia(const ConfiguracionProdigia &c, const QString &
 QByteArray EnviaSolicitudProdigia(EntornoPac &e, const QString &url, const QByteArray &sobre, QString &error)
 {
     error.clear();
-    FallaIntercambio falla;
-    const auto respuesta = EnviaSoap(e.config, url, sobre, QString(), falla, e.espera,
-                                     QStringLiteral(" Enviando petición, espere un momento... "));
-    if (!respuesta) {
-        e.estado.EstatusHttpPAC = falla.numero;
-        error = falla.numero.isEmpty() ? falla.descripcion : TextoFallaTransporte(falla);
-        return {};
-    }
-    e.estado.EstatusHttpPAC = QString::number(respuesta->status);
-    if (respuesta->status != 200) {
-        error = TextoEstadoNoAceptado(respuesta->status) + QStringLiteral(" , Respuesta recibida: ") +
-                ExtractoRespuesta(respuesta->cuerpo);
-        return {};
-    }
-    return respuesta->cuerpo;
+    return EnviaSoapPac(e.config, url, sobre, QString(), e.estado, error, e.espera,
+                        QStringLiteral(" Enviando petición, espere un momento... "),
+                        [](const QByteArray &cuerpo) -> QString {
+                            return QStringLiteral(" , Respuesta recibida: ") + ExtractoRespuesta(cuerpo);
+                        })
+        .value_or(QByteArray());
 }
 
 platform::Result<std::optional<QString>> LeeReturnProdigia(const QByteArray &respuesta)
@@ -321,7 +301,7 @@ bool TimbraProdigia(EntornoPac &e, const ConfiguracionProdigia &c, const Solicit
                                           QString::fromLatin1(nombre));
 
     // The stamp is taken from the stamped document itself, the one the final file will carry.
-    const QString documento = QString::fromUtf8(decodificaBase64(*lee("xmlBase64")));
+    const QString documento = QString::fromUtf8(DecodificaBase64Respuesta(*lee("xmlBase64")));
     const auto documentoXml = SoapAnswer::parse(documento.toUtf8());
     if (!documentoXml ||
         !documentoXml->has(QStringLiteral("cfdi:Comprobante/cfdi:Complemento/tfd:TimbreFiscalDigital")))

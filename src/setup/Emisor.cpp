@@ -299,4 +299,107 @@ Status guardaDomicilioEmisor(platform::settings::Settings &settings, const Emiso
     return settings.sync();
 }
 
+platform::Result<shell::Revision>
+RevisaEmisor(const ValoresEmisor &v,
+             const std::function<platform::Result<bool>(const QString &clave)> &existeRegimen)
+{
+    using shell::Aviso;
+    using shell::requerido;
+    const Emisor &e = v.emisor;
+    const std::pair<const char *, const QString *> obligatorios[] = {{"txtEmpresa", &e.empresa},
+                                                                     {"txtDenominacion", &e.denominacion},
+                                                                     {"txtContribuyente", &e.contribuyente},
+                                                                     {"txtDireccion", &e.direccion},
+                                                                     {"txtColonia", &e.colonia},
+                                                                     {"txtCiudad", &e.ciudad},
+                                                                     {"txtCP", &e.cp},
+                                                                     {"txtDelegacion", &e.delegacion},
+                                                                     {"txtEstado", &e.estado},
+                                                                     {"txtPais", &e.pais}};
+    for (const auto &[control, texto] : obligatorios)
+        if (auto a = requerido(QString::fromLatin1(control), *texto))
+            return a;
+
+    const QString regimen = QStringLiteral("CmbRegimen");
+    if (v.regimen.trimmed().isEmpty())
+        return shell::Revision(Aviso{regimen, QStringLiteral("El Régimen es requerido.")});
+    const auto existe = existeRegimen(v.regimen.left(3));
+    if (!existe)
+        return existe.error();
+    if (!*existe)
+        return shell::Revision(Aviso{regimen, QStringLiteral("El Régimen no es Válido.")});
+
+    if (e.cp.size() < 5)
+        return shell::Revision(
+            Aviso{QStringLiteral("txtCP"), QStringLiteral("El campo CP debe ser de 5 digitos")});
+    if (v.sucursal.sinSerie != SerieSucursal::Factura)
+        if (auto a = requerido(QStringLiteral("txtSerieFactura"), v.sucursal.series[0]))
+            return a;
+    if (ConfiguraRFC(e.rfc))
+        return shell::Revision(
+            Aviso{QStringLiteral("txtRFC"), QStringLiteral("Configuracíon del RFC no valida")});
+    if (const auto a = comparaSeries(v.sucursal.series, v.sucursal.sinSerie))
+        return shell::Revision(Aviso{QString(), a->texto, a->titulo, a->icono});
+
+    if (e.pagare && (e.pinteres.trimmed().isEmpty() || e.pinteres == QLatin1String("0")))
+        return shell::Revision(Aviso{QStringLiteral("txtPinteres"),
+                                     QStringLiteral("Debe Ingresar el Valor de Porcentaje de Interes"),
+                                     QStringLiteral("Validacion de Pagare")});
+    if (v.logotipo)
+        if (auto a = requerido(QStringLiteral("txtlogo"), e.logotipo))
+            return a;
+    if (v.correo) {
+        for (const auto &[control, texto] :
+             {std::pair{"txtServer", &e.dominio}, std::pair{"txtPuerto", &e.puertoCorreo},
+              std::pair{"txtEmail", &e.remitente}})
+            if (auto a = requerido(QString::fromLatin1(control), *texto))
+                return a;
+        if (!contieneCorreo(e.remitente))
+            return shell::Revision(Aviso{QStringLiteral("txtEmail"),
+                                         QStringLiteral("El campo Email esta mal escrito o es incorrecto")});
+    }
+    if (e.requiereAutenticacion && !v.correo)
+        return shell::Revision(Aviso{
+            QString(),
+            QStringLiteral("Si usa Autenticacion de Correo, debe Especificar el Servidor SMTP de Correo y el "
+                           "Correo Saliente"),
+            QStringLiteral("Ventana de Confirmacion de Datos"), platform::Icon::Information});
+    if (e.requiereAutenticacion)
+        for (const auto &[control, texto] : {std::pair{"txtUsuarioCorreo", &e.usuarioCorreo},
+                                             std::pair{"txtPasswordCorreo", &e.passwordCorreo}})
+            if (auto a = requerido(QString::fromLatin1(control), *texto))
+                return a;
+
+    const std::tuple<bool, const char *, const QString *> grupos[] = {
+        {e.promociones, "txtPromociones", &e.tpromociones},
+        {e.cupones, "txtCupones", &e.tcupones},
+        {e.servicio, "txtServicio", &e.tservicio},
+        {e.garantia, "txtGarantia", &e.tgarantia}};
+    for (const auto &[marcado, control, texto] : grupos)
+        if (marcado)
+            if (auto a = requerido(QString::fromLatin1(control), *texto))
+                return a;
+
+    struct Imagen {
+        const char *control;
+        const QString *texto;
+        const QString *ruta;
+        const char *mensaje;
+        const char *titulo;
+    };
+    const Imagen imagenes[] = {
+        {"txtlogo", &e.logotipo, &v.rutaLogotipo, "La Ruta Especificada en el Logotipo No es Correcta",
+         "Logotipo de Imagen"},
+        {"txtPromociones", &e.tpromociones, &v.rutaPromociones,
+         "La Ruta Especificada en la Imagen Promociones No es Correcta", "Imagen para Promociones"},
+        {"txtCupones", &e.tcupones, &v.rutaCupones,
+         "La Ruta Especificada en la Imagen Cupones No es Correcta", "Imagen para Cupones"},
+    };
+    for (const auto &i : imagenes)
+        if (!i.texto->trimmed().isEmpty() && !QFileInfo(*i.ruta).isFile())
+            return shell::Revision(Aviso{QString::fromLatin1(i.control), QString::fromUtf8(i.mensaje),
+                                         QString::fromUtf8(i.titulo)});
+    return shell::Revision();
+}
+
 } // namespace setup

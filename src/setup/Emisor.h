@@ -4,12 +4,14 @@
 #include "platform/Result.h"
 #include "platform/db/Db.h"
 #include "setup/Usuario.h"
+#include "shell/Aviso.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace platform::settings {
@@ -125,6 +127,24 @@ struct AvisoSeries {
     platform::Icon icono;
 };
 std::optional<AvisoSeries> comparaSeries(const SeriesSucursal &series, std::optional<SerieSucursal> sinSerie);
+
+// What the issuer form's save checks: the rows it would write and what the form shows besides.
+struct ValoresEmisor {
+    Emisor emisor;
+    SucursalEmisor sucursal;
+    QString regimen;       // the regime as shown ("601 - General de Ley ...")
+    bool correo = false;   // the outgoing mail server is in use
+    bool logotipo = false; // the printouts carry the logo
+    QString rutaLogotipo;  // where each picture was chosen from
+    QString rutaPromociones;
+    QString rutaCupones;
+};
+
+// The save's checks in their order: the first that fails, naming its control. Fails only when
+// `existeRegimen` (is the regime's code in the catalog?) fails.
+platform::Result<shell::Revision>
+RevisaEmisor(const ValoresEmisor &v,
+             const std::function<platform::Result<bool>(const QString &clave)> &existeRegimen);
 
 // ---- Saving -------------------------------------------------------------------------------
 

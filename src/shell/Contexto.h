@@ -19,6 +19,16 @@ class WaitNotice;
 
 namespace shell {
 
+// What the PAC clients leave for the stamping entry and the forms: the last error text, the
+// HTTP status of the last call (or the transport's error number) and whether the last stamp
+// was stored. A stamping, a cancellation and a query never overlap, so one copy serves them:
+// the program's is the context's.
+struct EstadoPac {
+    QString MensajeErrorPAC;
+    QString EstatusHttpPAC;
+    bool TimbradoExitoso = false;
+};
+
 // The issuer's address as the workstation keeps it: street (numbers joined in), colonia, city,
 // municipality, state, country, postal code and contact e-mail.
 struct DomicilioEmisor {
@@ -69,9 +79,7 @@ struct Contexto {
 
     int ModoGeneracion = 0;
     QString ErrorInsercion;
-    QString MensajeErrorPAC;
-    QString EstatusHttpPAC;
-    bool TimbradoExitoso = false;
+    EstadoPac estadoPac;
 };
 
 // The computer's name as DONDE records it: "" when it does not fit 15 characters.

@@ -23,6 +23,10 @@ static void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
+namespace addenda::ui {
+void registraFormularios(shell::ui::Formularios &, const shell::ui::EntornoFormularios &);
+}
+
 namespace {
 
 struct Forma {
@@ -143,7 +147,7 @@ TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
         const Cliente *cliente = clientePorPalabra(t(c.palabra));
         ASSERT_NE(cliente, nullptr);
         shell::ui::Formularios registrados;
-        addenda::ui::registraFormularios(registrados, *ctx);
+        addenda::ui::registraFormularios(registrados, shell::ui::EntornoFormularios{*ctx, {}, nullptr});
         ASSERT_TRUE(registrados.contains(cliente->forma));
         QPointer<QWidget> f = registrados.value(cliente->forma)();
         EXPECT_EQ(f->windowTitle(), cliente->titulo);

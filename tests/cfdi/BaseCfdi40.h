@@ -6,6 +6,7 @@
 #include "Cfdi40Prueba.h"
 #include "schema/Esquema.h"
 #include "shell/Base64.h"
+#include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
 #include <QDateTime>
@@ -20,20 +21,13 @@ inline QVariant dec(const char *texto)
     return QString::fromLatin1(texto);
 }
 
-class BaseCfdi40 : public testsupport::DbTest {
+class BaseCfdi40 : public testsupport::BaseEsquema {
 public:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped())
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        const QString hash = QStringLiteral("$scrypt$prueba");
-        auto creada = schema::CreaBaseDatos(db(), hash);
-        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
-        platform::RecordingSink pasos;
-        schema::Entorno e{db(), pasos, [hash] { return hash; }};
-        schema::actualizaEsquema(e);
-        ASSERT_TRUE(pasos.messages.isEmpty()) << pasos.messages.first().text.toStdString();
         ASSERT_TRUE(carpeta.isValid());
         catalogos();
         ejecuta(QStringLiteral("INSERT INTO VARSIS (RFC, Denominacion, CONTRIBUYENTE) VALUES (?, ?, ?)"),

@@ -280,7 +280,7 @@ TEST_P(Resolucion, settlesTheHeaderCodesAgainstTheCatalogs)
         {"NULL totals read as 0",
          {{QStringLiteral("TOTALIMPUESTOSTRASLADADOS"), QVariant()},
           {QStringLiteral("COMP_RELACIONADOS"), QVariant()}},
-         [](const V &v) {
+         [](const V &v) -> QString {
              return v.totalImpuestosTrasladados.toString() + QString::number(v.compRelacionados);
          },
          "00"},

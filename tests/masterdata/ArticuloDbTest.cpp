@@ -1,5 +1,6 @@
 #include "masterdata/ArticuloDb.h"
 #include "schema/Esquema.h"
+#include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,13 @@ ImpuestoArticulo fila(const char *tipo, const char *impuesto, const char *factor
             QString::fromUtf8(tasa), partida};
 }
 
-class ArticuloDbTest : public testsupport::DbTest {
+class ArticuloDbTest : public testsupport::BaseEsquema {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped())
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        auto creada = schema::CreaBaseDatos(db(), QStringLiteral("$prueba"));
-        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
-        schema::Entorno e{db(), sink, [] { return QStringLiteral("$prueba"); }};
-        schema::actualizaEsquema(e);
     }
 
     void exec(const QString &sql, const QVariantList &params = {})

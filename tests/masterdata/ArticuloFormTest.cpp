@@ -6,6 +6,8 @@
 #include "schema/Esquema.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
+#include "support/BaseEsquema.h"
+#include "support/ContextoForma.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -39,15 +41,7 @@ namespace {
 
 const QColor kAmarillo(255, 255, 128);
 
-void teclea(QWidget *w, const QString &s)
-{
-    for (const QChar c : s) {
-        QKeyEvent pulsa(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &pulsa);
-        QKeyEvent suelta(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &suelta);
-    }
-}
+using testsupport::teclea;
 
 QStringList items(const QComboBox *c)
 {
@@ -69,22 +63,17 @@ QStringList renglones(const QTableWidget *g)
     return out;
 }
 
-class ArticuloFormTest : public testsupport::DbTest {
+class ArticuloFormTest : public testsupport::BaseEsquema {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped())
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        auto creada = schema::CreaBaseDatos(db(), QStringLiteral("$prueba"));
-        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
-        schema::Entorno e{db(), sink, [] { return QStringLiteral("$prueba"); }};
-        schema::actualizaEsquema(e);
         sink.messages.clear();
-        settings =
-            std::make_unique<platform::settings::Settings>(scratch().tempPath() + QStringLiteral("/s.ini"));
-        ctx = std::make_unique<shell::Contexto>(sink, *settings);
-        ctx->cnSistema = scratch().reopen();
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
+        settings = estacion->settings.get();
+        ctx = estacion->ctx.get();
         ASSERT_TRUE(ctx->cnSistema);
         ctx->UsuarioActual = QStringLiteral("ALMACEN");
         ctx->PermisosUsuario.asigna(Permiso::p_todo, 1);
@@ -120,7 +109,8 @@ protected:
     }
     void TearDown() override
     {
-        ctx.reset();
+        ctx = nullptr;
+        estacion.reset();
         DbTest::TearDown();
     }
 
@@ -189,8 +179,9 @@ protected:
     }
 
     platform::RecordingSink sink;
-    std::unique_ptr<platform::settings::Settings> settings;
-    std::unique_ptr<shell::Contexto> ctx;
+    std::unique_ptr<testsupport::ContextoForma> estacion;
+    platform::settings::Settings *settings = nullptr;
+    shell::Contexto *ctx = nullptr;
 };
 
 TEST_P(ArticuloFormTest, loadPreparesTheEditorByMode)

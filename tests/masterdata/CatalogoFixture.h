@@ -4,6 +4,7 @@
 #include "masterdata/ImportaCatalogos.h"
 #include "platform/text/Decimal.h"
 #include "schema/Esquema.h"
+#include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
 #include <QTemporaryDir>
@@ -21,18 +22,13 @@ inline std::string textos(const platform::RecordingSink &sink)
 }
 
 // A database with the program's schema, a recording message sink and a folder for workbooks.
-class CatalogoTest : public testsupport::DbTest {
+class CatalogoTest : public testsupport::BaseEsquema {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped())
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        auto creada = schema::CreaBaseDatos(db(), QStringLiteral("$scrypt$prueba"));
-        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
-        schema::Entorno e{db(), esquemaSink, [] { return QStringLiteral("$scrypt$prueba"); }};
-        schema::actualizaEsquema(e);
-        ASSERT_TRUE(esquemaSink.messages.isEmpty());
     }
 
     masterdata::ContextoImportacion ctx() { return {db(), sink}; }
@@ -85,7 +81,6 @@ protected:
     }
 
     platform::RecordingSink sink;
-    platform::RecordingSink esquemaSink;
     QTemporaryDir dir;
 };
 

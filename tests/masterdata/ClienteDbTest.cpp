@@ -1,5 +1,6 @@
 #include "masterdata/ClienteDb.h"
 #include "schema/Esquema.h"
+#include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +9,13 @@ using namespace masterdata;
 
 namespace {
 
-class ClienteDbTest : public testsupport::DbTest {
+class ClienteDbTest : public testsupport::BaseEsquema {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped())
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        auto creada = schema::CreaBaseDatos(db(), QStringLiteral("$prueba"));
-        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
-        schema::Entorno e{db(), sink, [] { return QStringLiteral("$prueba"); }};
-        schema::actualizaEsquema(e);
     }
 
     Cliente cliente(const QString &nombre, const QString &rfc)

@@ -5,6 +5,8 @@
 #include "schema/Esquema.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
+#include "support/BaseEsquema.h"
+#include "support/ContextoForma.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -53,33 +55,19 @@ std::string texto(const QString &s)
     return s.toStdString();
 }
 
-// Types the text key by key, accented letters too (the test library's key clicks know ASCII only).
-void teclea(QWidget *w, const QString &s)
-{
-    for (const QChar c : s) {
-        QKeyEvent pulsa(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &pulsa);
-        QKeyEvent suelta(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &suelta);
-    }
-}
+using testsupport::teclea;
 
-class ClienteFormTest : public testsupport::DbTest {
+class ClienteFormTest : public testsupport::BaseEsquema {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped())
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        auto creada = schema::CreaBaseDatos(db(), QStringLiteral("$prueba"));
-        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
-        schema::Entorno e{db(), sink, [] { return QStringLiteral("$prueba"); }};
-        schema::actualizaEsquema(e);
         sink.messages.clear();
-        settings =
-            std::make_unique<platform::settings::Settings>(scratch().tempPath() + QStringLiteral("/s.ini"));
-        ctx = std::make_unique<shell::Contexto>(sink, *settings);
-        ctx->cnSistema = scratch().reopen();
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
+        settings = estacion->settings.get();
+        ctx = estacion->ctx.get();
         ASSERT_TRUE(ctx->cnSistema);
         ctx->UsuarioActual = QStringLiteral("CAJERO");
         for (const auto &[c, d] :
@@ -94,7 +82,8 @@ protected:
     }
     void TearDown() override
     {
-        ctx.reset();
+        ctx = nullptr;
+        estacion.reset();
         DbTest::TearDown();
     }
 
@@ -155,8 +144,9 @@ protected:
     }
 
     platform::RecordingSink sink;
-    std::unique_ptr<platform::settings::Settings> settings;
-    std::unique_ptr<shell::Contexto> ctx;
+    std::unique_ptr<testsupport::ContextoForma> estacion;
+    platform::settings::Settings *settings = nullptr;
+    shell::Contexto *ctx = nullptr;
 };
 
 TEST_P(ClienteFormTest, loadFillsTheListsAndDisablesByMode)

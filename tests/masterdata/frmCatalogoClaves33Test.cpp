@@ -4,6 +4,7 @@
 #include "masterdata/ui/frmCatalogoClaves33.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
+#include "support/ContextoForma.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -33,9 +34,10 @@ protected:
                           "INSERT INTO CAT_CLAVEUNIDAD VALUES('H87','Pieza'),('E48','Unidad de servicio'),"
                           "('ACT','Actividad')"))
                 .ok());
-        ajustes = std::make_unique<platform::settings::Settings>(dir.filePath(QStringLiteral("ajustes.ini")));
-        contexto = std::make_unique<shell::Contexto>(sink, *ajustes);
-        contexto->cnSistema = scratch().reopen();
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
+        ajustes = estacion->settings.get();
+        contexto = estacion->ctx.get();
+        ASSERT_TRUE(contexto->cnSistema);
         abridor = std::make_unique<QWidget>();
         for (const char *n : {"txtClaveProdServ", "txtClaveUnidad"}) {
             auto *caja = new QLineEdit(abridor.get());
@@ -47,7 +49,8 @@ protected:
     void TearDown() override
     {
         dialogo.reset();
-        contexto.reset();
+        contexto = nullptr;
+        estacion.reset();
         CatalogoTest::TearDown();
     }
     void abre(const char *catalogo)
@@ -71,8 +74,9 @@ protected:
         QTest::mouseClick(dialogo->findChild<QPushButton *>(QString::fromLatin1(n)), Qt::LeftButton);
     }
 
-    std::unique_ptr<platform::settings::Settings> ajustes;
-    std::unique_ptr<shell::Contexto> contexto;
+    std::unique_ptr<testsupport::ContextoForma> estacion;
+    platform::settings::Settings *ajustes = nullptr;
+    shell::Contexto *contexto = nullptr;
     std::unique_ptr<QWidget> abridor;
     std::unique_ptr<frmCatalogoClaves33> dialogo;
 };

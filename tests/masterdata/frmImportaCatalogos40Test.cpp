@@ -4,6 +4,7 @@
 #include "masterdata/ui/frmImportaCatalogos40.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
+#include "support/ContextoForma.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,9 +25,9 @@ protected:
         CatalogoTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ajustes = std::make_unique<platform::settings::Settings>(dir.filePath(QStringLiteral("ajustes.ini")));
-        contexto = std::make_unique<shell::Contexto>(sink, *ajustes);
-        contexto->cnSistema = scratch().reopen();
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
+        ajustes = estacion->settings.get();
+        contexto = estacion->ctx.get();
         ASSERT_TRUE(contexto->cnSistema);
         forma = std::make_unique<frmImportaCatalogos40>(*contexto);
         forma->show();
@@ -34,7 +35,8 @@ protected:
     void TearDown() override
     {
         forma.reset();
-        contexto.reset();
+        contexto = nullptr;
+        estacion.reset();
         CatalogoTest::TearDown();
     }
     template <typename T> T *control(const char *nombre)
@@ -52,8 +54,9 @@ protected:
         return out;
     }
 
-    std::unique_ptr<platform::settings::Settings> ajustes;
-    std::unique_ptr<shell::Contexto> contexto;
+    std::unique_ptr<testsupport::ContextoForma> estacion;
+    platform::settings::Settings *ajustes = nullptr;
+    shell::Contexto *contexto = nullptr;
     std::unique_ptr<frmImportaCatalogos40> forma;
 };
 TELORINA_DB_TEST_SUITE(FormaImportaCatalogos);

@@ -8,6 +8,7 @@
 #include "fakes/PacDobles.h"
 #include "pac/EntornoPac.h"
 #include "schema/Esquema.h"
+#include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -71,20 +72,13 @@ inline QString DecodificaQR(const QString &archivo)
     return salida;
 }
 
-class BasePac : public testsupport::DbTest {
+class BasePac : public testsupport::BaseEsquema {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped())
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        const QString hash = QStringLiteral("$scrypt$prueba");
-        auto creada = schema::CreaBaseDatos(db(), hash);
-        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
-        platform::RecordingSink pasos;
-        schema::Entorno e{db(), pasos, [hash] { return hash; }};
-        schema::actualizaEsquema(e);
-        ASSERT_TRUE(pasos.messages.isEmpty()) << pasos.messages.first().text.toStdString();
 
         ejecuta(
             QStringLiteral("INSERT INTO VARSIS (EMPRESA, RFC, USUARIOPAC, PASSWORDPAC) VALUES (?, ?, ?, ?)"),

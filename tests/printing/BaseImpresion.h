@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "schema/Esquema.h"
+#include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -61,20 +62,13 @@ struct Recibo {
     bool timbrado = true;
 };
 
-class BaseImpresion : public testsupport::DbTest {
+class BaseImpresion : public testsupport::BaseEsquema {
 public:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped())
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        const QString hash = QStringLiteral("$scrypt$prueba");
-        auto creada = schema::CreaBaseDatos(db(), hash);
-        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
-        platform::RecordingSink pasos;
-        schema::Entorno e{db(), pasos, [hash] { return hash; }};
-        schema::actualizaEsquema(e);
-        ASSERT_TRUE(pasos.messages.isEmpty()) << pasos.messages.first().text.toStdString();
         ASSERT_TRUE(m_dir.isValid());
         QDir(m_dir.path()).mkpath(QStringLiteral("programa/imagenes"));
         QDir(m_dir.path()).mkpath(QStringLiteral("salida"));

@@ -7,6 +7,7 @@
 #include "schema/AdministradorInicial.h"
 #include "schema/Esquema.h"
 #include "shell/Permisos.h"
+#include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
 #include <QTemporaryDir>
@@ -27,13 +28,7 @@ inline shell::Permisos permisos(std::initializer_list<shell::Permiso> activos)
     return p;
 }
 
-inline std::string mensajes(const platform::RecordingSink &sink)
-{
-    QStringList out;
-    for (const auto &m : sink.messages)
-        out << m.title + QStringLiteral(": ") + m.text;
-    return out.join(QLatin1Char('\n')).toStdString();
-}
+using testsupport::mensajes;
 
 class BaseSetup : public testsupport::DbTest {
 protected:
@@ -43,12 +38,7 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(carpeta.isValid());
-        auto creada = schema::CreaBaseDatos(db(), hashAdministrador());
-        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
-        platform::RecordingSink pasos;
-        schema::Entorno e{db(), pasos, [] { return hashAdministrador(); }};
-        schema::actualizaEsquema(e);
-        ASSERT_TRUE(pasos.messages.isEmpty()) << mensajes(pasos);
+        ASSERT_NO_FATAL_FAILURE(testsupport::creaEsquema(db(), hashAdministrador()));
         auto abierto = platform::settings::SecretStore::open(carpeta.filePath(QStringLiteral("secretos")));
         ASSERT_TRUE(abierto.ok()) << abierto.error().text().toStdString();
         secretos = std::make_unique<platform::settings::SecretStore>(std::move(*abierto));

@@ -4,14 +4,10 @@
 // a message sink that records and answers, settings and secrets in a temporary folder.
 
 #include "BaseSetup.h"
-#include "platform/settings/Settings.h"
-#include "shell/Contexto.h"
+#include "support/ContextoForma.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QEvent>
 #include <QTest>
-#include <QWidget>
 
 namespace pruebasetup {
 
@@ -22,18 +18,17 @@ protected:
         BaseSetup::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        settings =
-            std::make_unique<platform::settings::Settings>(carpeta.filePath(QStringLiteral("ajustes.ini")));
-        ctx = std::make_unique<shell::Contexto>(sink, *settings);
-        ctx->cnSistema = scratch().reopen();
-        ASSERT_TRUE(ctx->cnSistema);
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QStringLiteral("ADMIN"));
+        settings = estacion->settings.get();
+        ctx = estacion->ctx.get();
         ctx->secretos = secretos.get();
-        ctx->UsuarioActual = QStringLiteral("ADMIN");
         ctx->NombreEquipo = QStringLiteral("EQUIPO");
     }
     void TearDown() override
     {
-        ctx.reset();
+        ctx = nullptr;
+        settings = nullptr;
+        estacion.reset();
         BaseSetup::TearDown();
     }
 
@@ -88,20 +83,15 @@ protected:
             }
         }
     }
-    static void activa(QWidget *w)
-    {
-        QEvent e(QEvent::WindowActivate);
-        QApplication::sendEvent(w, &e);
-    }
+    static void activa(QWidget *w) { testsupport::activa(w); }
     template <typename T> static T *hijo(QWidget *w, const char *nombre)
     {
-        auto *h = w->findChild<T *>(QString::fromUtf8(nombre));
-        EXPECT_NE(h, nullptr) << nombre;
-        return h;
+        return testsupport::hijo<T>(w, nombre);
     }
 
-    std::unique_ptr<platform::settings::Settings> settings;
-    std::unique_ptr<shell::Contexto> ctx;
+    std::unique_ptr<testsupport::ContextoForma> estacion;
+    platform::settings::Settings *settings = nullptr;
+    shell::Contexto *ctx = nullptr;
 };
 
 } // namespace pruebasetup

@@ -67,15 +67,17 @@ TEST_P(SecretosAnteriores, everyClearPasswordIsSealedOnceAndOpensToTheSameText)
         bool visto = false;
         for (const auto &v : *valores) {
             const QString guardado = v.value(0).toString();
-            if (!f.guardado.isEmpty() && !SecretStore::isSealed(f.guardado))
+            if (!f.guardado.isEmpty() && !SecretStore::isSealed(f.guardado)) {
                 EXPECT_NE(guardado, f.guardado) << f.columna << ": still in the clear";
+            }
             if (guardado.isEmpty() || !SecretStore::isSealed(guardado))
                 continue;
             if (secretos->decrypt(guardado).valueOr({}) == f.claro)
                 visto = true;
         }
-        if (!f.claro.isEmpty())
+        if (!f.claro.isEmpty()) {
             EXPECT_TRUE(visto) << f.tabla << "." << f.columna << " opens to " << f.claro.toStdString();
+        }
     }
     auto otraVez = setup::SellaSecretosAnteriores(db(), *secretos);
     ASSERT_TRUE(otraVez.ok());

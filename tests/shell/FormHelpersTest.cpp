@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -138,6 +140,79 @@ TEST(KeyFilter, typedAndPastedTextGoThroughTheFilters)
     EXPECT_EQ(libre.text(), u"@ puesto por el programax");
     QTest::keyClick(&libre, Qt::Key_Backspace);
     EXPECT_EQ(libre.text(), u"@ puesto por el programa") << "Backspace passes";
+}
+
+TEST(KeyFilter, severalLineBoxesAndComboBoxesGoThroughTheSameFilter)
+{
+    QPlainTextEdit leyenda;
+    platform::ui::installKeyFilter(&leyenda, {&shell::Mayusculas, &shell::SoloDigitos}, 4);
+    QTest::keyClicks(&leyenda, QStringLiteral("1a2"));
+    QTest::keyClick(&leyenda, Qt::Key_Return);
+    QTest::keyClicks(&leyenda, QStringLiteral("3456"));
+    EXPECT_EQ(leyenda.toPlainText(), u"12\n3") << "Enter passes; the box takes four characters";
+    leyenda.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("9x8-7 6 5"));
+    QTest::keySequence(&leyenda, QKeySequence::Paste);
+    EXPECT_EQ(leyenda.toPlainText(), u"9876") << "a paste is filtered and cut to the length";
+
+    QComboBox unidad;
+    unidad.setEditable(true);
+    platform::ui::installKeyFilter(&unidad, {&shell::Mayusculas});
+    QTest::keyClicks(&unidad, QStringLiteral("pza"));
+    QTest::keyClicks(unidad.lineEdit(), QStringLiteral("s"));
+    EXPECT_EQ(unidad.currentText(), u"PZAS") << "keys of the combo box and of its edit alike";
+}
+
+TEST(muestraAviso, paintsAndFocusesTheNamedControlAndSaysWhy)
+{
+    QWidget forma;
+    auto *capa = new QVBoxLayout(&forma);
+    auto *rfc = new QLineEdit(&forma);
+    rfc->setObjectName(QStringLiteral("txtRFC"));
+    auto *cp = new QLineEdit(&forma);
+    cp->setObjectName(QStringLiteral("txtCP"));
+    capa->addWidget(rfc);
+    capa->addWidget(cp);
+    for (QLineEdit *caja : {rfc, cp})
+        shell::ui::pintaFondo(caja, Qt::white);
+    forma.show();
+    QApplication::setActiveWindow(&forma);
+
+    struct Caso {
+        const char *que;
+        shell::Revision revision;
+        QLineEdit *amarillo; // the one yellow box afterwards, if any
+    };
+    const Caso casos[] = {
+        {"a finding on the RFC", shell::Aviso{QStringLiteral("txtRFC"), QStringLiteral("RFC mal")}, rfc},
+        {"the next one moves the yellow", shell::requerido(QStringLiteral("txtCP"), QStringLiteral(" ")), cp},
+        {"a finding about no control",
+         shell::Aviso{QString(), QStringLiteral("Series iguales"), QStringLiteral("Series"),
+                      platform::Icon::Information},
+         nullptr},
+        {"nothing found", std::nullopt, nullptr},
+    };
+    for (const auto &c : casos) {
+        RecordingSink sink;
+        EXPECT_EQ(shell::ui::muestraAviso(&forma, c.revision, sink), c.revision.has_value()) << c.que;
+        for (QLineEdit *caja : {rfc, cp})
+            EXPECT_EQ(shell::ui::fondo(caja),
+                      caja == c.amarillo ? shell::ui::kAmarilloRequerido : QColor(Qt::white))
+                << c.que << " " << caja->objectName().toStdString();
+        if (c.amarillo) {
+            EXPECT_TRUE(c.amarillo->hasFocus()) << c.que;
+        }
+        if (!c.revision) {
+            EXPECT_TRUE(sink.messages.isEmpty()) << c.que;
+            continue;
+        }
+        ASSERT_EQ(sink.messages.size(), 1) << c.que;
+        EXPECT_EQ(sink.messages[0].text, c.revision->mensaje) << c.que;
+        EXPECT_EQ(sink.messages[0].title, c.revision->titulo) << c.que;
+        EXPECT_EQ(sink.messages[0].icon, c.revision->icono) << c.que;
+    }
+    EXPECT_EQ(shell::requerido(QStringLiteral("txtCP"), QStringLiteral(" "))->mensaje,
+              u"El campo CP es requerido");
 }
 
 TEST(MuestraErrorGeneral, columnCountMismatchAndGenericErrors)

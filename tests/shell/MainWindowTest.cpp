@@ -2,6 +2,7 @@
 
 #include "OperadoresPrueba.h"
 #include "platform/settings/Settings.h"
+#include "support/ContextoForma.h"
 #include "support/TestDb.h"
 
 #include <QAction>
@@ -47,9 +48,10 @@ protected:
         if (IsSkipped())
             return;
         pruebas::creaUsuarios(db());
-        settings = std::make_unique<platform::settings::Settings>(dir.filePath(QStringLiteral("s.ini")));
-        ctx = std::make_unique<shell::Contexto>(sink, *settings);
-        ctx->cnSistema = scratch().reopen();
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
+        settings = estacion->settings.get();
+        ctx = estacion->ctx.get();
+        ASSERT_TRUE(ctx->cnSistema);
         ventana = std::make_unique<MIDZEV>(*ctx, todas(&abiertas));
     }
     void TearDown() override
@@ -74,8 +76,9 @@ protected:
 
     QTemporaryDir dir;
     RecordingSink sink;
-    std::unique_ptr<platform::settings::Settings> settings;
-    std::unique_ptr<shell::Contexto> ctx;
+    std::unique_ptr<testsupport::ContextoForma> estacion;
+    platform::settings::Settings *settings = nullptr;
+    shell::Contexto *ctx = nullptr;
     std::unique_ptr<MIDZEV> ventana;
     QStringList abiertas;
 };

@@ -3,6 +3,7 @@
 
 #include "OperadoresPrueba.h"
 #include "platform/settings/Settings.h"
+#include "support/ContextoForma.h"
 #include "support/TestDb.h"
 
 #include <QLabel>
@@ -29,9 +30,9 @@ protected:
         pruebas::agregaOperador(db(), QStringLiteral("CAJERO"), QStringLiteral("caja"));
         pruebas::agregaOperador(db(), QStringLiteral("BAJA"), QStringLiteral("baja"), {}, 0);
         pruebas::agregaOperador(db(), QStringLiteral("VACIO"), QString());
-        settings = std::make_unique<platform::settings::Settings>(dir.filePath(QStringLiteral("s.ini")));
-        ctx = std::make_unique<shell::Contexto>(sink, *settings);
-        ctx->cnSistema = scratch().reopen();
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
+        settings = estacion->settings.get();
+        ctx = estacion->ctx.get();
         ASSERT_TRUE(ctx->cnSistema);
     }
 
@@ -49,8 +50,9 @@ protected:
 
     QTemporaryDir dir;
     RecordingSink sink;
-    std::unique_ptr<platform::settings::Settings> settings;
-    std::unique_ptr<shell::Contexto> ctx;
+    std::unique_ptr<testsupport::ContextoForma> estacion;
+    platform::settings::Settings *settings = nullptr;
+    shell::Contexto *ctx = nullptr;
     QString ultimoNombre;
     QString ultimoLogin;
 };

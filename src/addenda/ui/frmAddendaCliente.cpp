@@ -179,13 +179,3 @@ void frmAddendaCliente::cmdAlmacenar_Click()
 }
 
 } // namespace addenda::ui
-
-namespace addenda::ui {
-
-void registraFormularios(shell::ui::Formularios &f, shell::Contexto &ctx)
-{
-    for (const Cliente &c : clientes())
-        f.insert(c.forma, [&ctx, &c] { return new frmAddendaCliente(ctx, c); });
-}
-
-} // namespace addenda::ui

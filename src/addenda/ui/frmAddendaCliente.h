@@ -45,10 +45,3 @@ private:
 };
 
 } // namespace addenda::ui
-
-namespace addenda::ui {
-
-// Registers every customer's addendum form under its form name.
-void registraFormularios(shell::ui::Formularios &f, shell::Contexto &ctx);
-
-} // namespace addenda::ui

@@ -174,14 +174,8 @@ frmCancelacionMotivoV20::frmCancelacionMotivoV20(shell::Contexto &ctx, const pac
 pac::EntornoPac frmCancelacionMotivoV20::entorno()
 {
     return pac::EntornoPac{
-        m_ctx.db(),
-        m_ctx.sink,
-        m_config,
-        pac::VinculoEstadoPac(m_ctx.MensajeErrorPAC, m_ctx.EstatusHttpPAC, m_ctx.TimbradoExitoso),
-        m_ctx.RFCContribuyente,
-        m_ctx.secretos,
-        &m_ctx.settings,
-        m_ctx.espera};
+        m_ctx.db(),     m_ctx.sink,      m_config,    m_ctx.estadoPac, m_ctx.RFCContribuyente,
+        m_ctx.secretos, &m_ctx.settings, m_ctx.espera};
 }
 
 void frmCancelacionMotivoV20::carga(const DocumentoCancelar &d)

@@ -48,10 +48,7 @@ Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, i
         return final.error();
     if (*final)
         r.xml = (*final)->ruta;
-    auto marca =
-        e.pac.db.exec(QStringLiteral("UPDATE HONORARIOS SET GENFACTURA = 'S' WHERE SERIE = ? AND FOLIO = ?"),
-                      {serie, folio});
-    if (!marca)
+    if (auto marca = MarcaFacturaGenerada(e.pac.db, serie, folio); !marca)
         return marca.error();
     if (auto s =
             printing::ui::ImprimeFactura(e.impresion, {}, kVersion, serie, folio, 1, 0, 1, 0, false, false);

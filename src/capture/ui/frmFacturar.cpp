@@ -352,10 +352,10 @@ bool frmFacturar::GenerarDocumento()
             // The receipt is kept: the capture starts again.
             if (auto s = detalle->descarta(); !s)
                 reporta(s.error());
-            for (QLineEdit *e :
+            for (QLineEdit *campo :
                  {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtColonia, txtCiudad,
                   txtDelegacion, txtEstado, txtPais, txtNumCtaPag, txtObservaciones})
-                e->clear();
+                campo->clear();
             txtPlazo->setText(QStringLiteral("0"));
         }
     }

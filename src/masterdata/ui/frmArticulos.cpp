@@ -4,6 +4,7 @@
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmCatalogoClaves33.h"
 #include "masterdata/ui/frmClientes.h"
+#include "platform/Twips.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -35,7 +36,6 @@ using platform::Decimal;
 using shell::ui::kAmarilloRequerido;
 using shell::ui::pintaFondo;
 
-constexpr int kTwipsPorPixel = 15;
 const Decimal kPrecioMaximo =
     Decimal::fromUnits(platform::Int128(999999999999999) * 10000); // 9999999999999.99
 const QString kMascaraPrecio = QStringLiteral("$#,###,###,###,##0.00");
@@ -504,7 +504,7 @@ void frmArticulos::InicializaGridImpuestos()
     for (int i = 0; i < int(std::size(columnas)); ++i) {
         MSFGImpuestosArticulo->setHorizontalHeaderItem(
             i, new QTableWidgetItem(QLatin1String(columnas[i].encabezado)));
-        MSFGImpuestosArticulo->setColumnWidth(i, columnas[i].ancho / kTwipsPorPixel);
+        MSFGImpuestosArticulo->setColumnWidth(i, columnas[i].ancho / platform::kTwipsPerPixel);
         MSFGImpuestosArticulo->setColumnHidden(i, columnas[i].ancho == 0);
     }
 }

@@ -1,6 +1,7 @@
 #include "masterdata/ui/frmClientes.h"
 
 #include "masterdata/ClienteDb.h"
+#include "platform/ui/KeyFilter.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -34,42 +35,6 @@ namespace {
 using shell::ui::kAmarilloRequerido;
 using shell::ui::pintaFondo;
 
-class FiltroTeclas : public QObject {
-public:
-    FiltroTeclas(std::function<int(int)> filtro, QObject *padre) : QObject(padre), m_filtro(std::move(filtro))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *destino, QEvent *evento) override
-    {
-        if (m_reenviando || evento->type() != QEvent::KeyPress)
-            return false;
-        auto *tecla = static_cast<QKeyEvent *>(evento);
-        const QString texto = tecla->text();
-        if (texto.size() != 1 ||
-            (texto.at(0).unicode() < 0x20 && texto.at(0) != u'\r' && texto.at(0) != u'\b'))
-            return false;
-        const int original = texto.at(0).unicode();
-        const int queda = m_filtro(original == u'\r' ? 13 : original);
-        if (queda == 0)
-            return true;
-        if (queda == original || queda == 13 || queda == 8)
-            return false;
-        // The key becomes another character: the box receives that one instead.
-        QKeyEvent sustituta(QEvent::KeyPress, 0, tecla->modifiers() & ~Qt::ShiftModifier,
-                            QString(QChar(char16_t(queda))));
-        m_reenviando = true;
-        QCoreApplication::sendEvent(destino, &sustituta);
-        m_reenviando = false;
-        return true;
-    }
-
-private:
-    std::function<int(int)> m_filtro;
-    bool m_reenviando = false;
-};
-
 QLineEdit *caja(QWidget *padre, const char *nombre, int largo)
 {
     auto *e = new QLineEdit(padre);
@@ -90,11 +55,7 @@ QSpinBox *numero(QWidget *padre, const char *nombre)
 
 void instalaFiltroTeclas(QWidget *caja, std::function<int(int)> filtro)
 {
-    auto *f = new FiltroTeclas(std::move(filtro), caja);
-    caja->installEventFilter(f);
-    // An editable combo box hands its keys to its own edit.
-    if (auto *combo = qobject_cast<QComboBox *>(caja); combo && combo->lineEdit())
-        combo->lineEdit()->installEventFilter(f);
+    platform::ui::installKeyFilter(caja, {std::move(filtro)});
 }
 
 void muestraJuntoA(QWidget *ventana, QWidget *desde)
@@ -152,14 +113,7 @@ void agregaSinElegir(QComboBox *c, const QStringList &entradas)
 
 std::function<int(int)> encadena(QList<std::function<int(int)>> filtros)
 {
-    return [filtros = std::move(filtros)](int tecla) {
-        for (const auto &f : filtros) {
-            tecla = f(tecla);
-            if (tecla == 0)
-                return 0;
-        }
-        return tecla;
-    };
+    return platform::ui::combina(std::move(filtros));
 }
 
 frmClientes::frmClientes(shell::Contexto &ctx, int accion, QWidget *parent)

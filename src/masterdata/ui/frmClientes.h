@@ -91,10 +91,9 @@ private:
     shell::Contexto &m_ctx;
 };
 
-// Passes every key typed into a box (a line edit, or an editable combo box and its edit)
-// through `filtro` before the box sees it: the key code the filter returns is typed instead, 0
-// drops the key. Keys with no printable text (arrows, shortcuts such as paste) pass untouched,
-// and text set by the program is never filtered, so stored values show as they are.
+// Passes every key typed or pasted into a box (a line edit, a several-line box, or an editable
+// combo box and its edit) through `filtro`: the forms' one key filter (platform::ui::KeyFilter).
+// Text set by the program is never filtered, so stored values show as they are.
 void instalaFiltroTeclas(QWidget *caja, std::function<int(int)> filtro);
 
 // Shows a window beside the form that asked for it: in the same work area when that form is a

@@ -3,6 +3,7 @@
 #include "masterdata/ArticuloDb.h"
 #include "masterdata/ui/frmArticulos.h"
 #include "masterdata/ui/frmClientes.h"
+#include "platform/Twips.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -23,8 +24,6 @@
 namespace masterdata::ui {
 
 namespace {
-
-constexpr int kTwipsPorPixel = 15;
 
 struct Columna {
     const char *encabezado;
@@ -65,6 +64,9 @@ frmGridArticulos *frmGridArticulos::Muestra(shell::Contexto &ctx, QWidget *desde
 frmGridArticulos::frmGridArticulos(shell::Contexto &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmGridArticulos"));
+    // The main window's command creates the list too; the line editor's "Agregar Nuevo" then finds it.
+    if (!g_ventana)
+        g_ventana = this;
     setWindowTitle(QStringLiteral("Catálogo de Artículos"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
@@ -76,10 +78,10 @@ frmGridArticulos::frmGridArticulos(shell::Contexto &ctx, QWidget *parent) : QWid
     cmbBuscar = new QComboBox(this);
     cmbBuscar->setObjectName(QStringLiteral("cmbBuscar"));
     cmbBuscar->addItems(itemsBusquedaArticulo());
-    cmbBuscar->setFixedWidth(1200 / kTwipsPorPixel);
+    cmbBuscar->setFixedWidth(1200 / platform::kTwipsPerPixel);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setMinimumWidth(5070 / kTwipsPorPixel);
+    Text1->setMinimumWidth(5070 / platform::kTwipsPerPixel);
     instalaFiltroTeclas(Text1, shell::Mayusculas);
     DataGrid1 = new QTableView(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
@@ -90,7 +92,7 @@ frmGridArticulos::frmGridArticulos(shell::Contexto &ctx, QWidget *parent) : QWid
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DataGrid1->setMinimumSize(7545 / kTwipsPorPixel, 5400 / kTwipsPorPixel);
+    DataGrid1->setMinimumSize(7545 / platform::kTwipsPerPixel, 5400 / platform::kTwipsPerPixel);
     cmdAgregar = new QPushButton(QStringLiteral("&Agregar"), this);
     cmdAgregar->setObjectName(QStringLiteral("cmdAgregar"));
     cmdModificar = new QPushButton(QStringLiteral("&Modificar"), this);
@@ -166,7 +168,7 @@ void frmGridArticulos::AjustarColumnasArticulos()
     for (int i = 0; i < int(std::size(kColumnas)); ++i) {
         DataGrid1->setColumnHidden(i, kColumnas[i].ancho == 0);
         if (kColumnas[i].ancho > 0)
-            DataGrid1->setColumnWidth(i, kColumnas[i].ancho / kTwipsPorPixel);
+            DataGrid1->setColumnWidth(i, kColumnas[i].ancho / platform::kTwipsPerPixel);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "masterdata/ClienteDb.h"
 #include "masterdata/ui/frmClientes.h"
+#include "platform/Twips.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -48,8 +49,6 @@ const Columna kColumnas[] = {
     {"RETISR", 0},
     {"REGIMENFISCALRECEPTOR", 0},
 };
-
-constexpr int kTwipsPorPixel = 15;
 
 QStringList valores(const Cliente &c)
 {
@@ -104,10 +103,10 @@ frmGridClientes::frmGridClientes(shell::Contexto &ctx, int accion, QWidget *capt
     cmbBuscar = new QComboBox(this);
     cmbBuscar->setObjectName(QStringLiteral("cmbBuscar"));
     cmbBuscar->addItems(itemsBusquedaCliente());
-    cmbBuscar->setFixedWidth(1200 / kTwipsPorPixel);
+    cmbBuscar->setFixedWidth(1200 / platform::kTwipsPerPixel);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setMinimumWidth(6465 / kTwipsPorPixel);
+    Text1->setMinimumWidth(6465 / platform::kTwipsPerPixel);
     instalaFiltroTeclas(Text1, shell::Mayusculas);
     DataGrid1 = new QTableView(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
@@ -118,7 +117,7 @@ frmGridClientes::frmGridClientes(shell::Contexto &ctx, int accion, QWidget *capt
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DataGrid1->setMinimumSize(9120 / kTwipsPorPixel, 5400 / kTwipsPorPixel);
+    DataGrid1->setMinimumSize(9120 / platform::kTwipsPerPixel, 5400 / platform::kTwipsPerPixel);
     DataGrid1->viewport()->installEventFilter(this);
     cmdAgregar = new QPushButton(QStringLiteral("&Agregar"), this);
     cmdAgregar->setObjectName(QStringLiteral("cmdAgregar"));
@@ -202,7 +201,7 @@ void frmGridClientes::AjustarColumnasClientes()
     for (int i = 0; i < int(std::size(kColumnas)); ++i) {
         DataGrid1->setColumnHidden(i, kColumnas[i].ancho == 0);
         if (kColumnas[i].ancho > 0)
-            DataGrid1->setColumnWidth(i, kColumnas[i].ancho / kTwipsPorPixel);
+            DataGrid1->setColumnWidth(i, kColumnas[i].ancho / platform::kTwipsPerPixel);
     }
 }
 

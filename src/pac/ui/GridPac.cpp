@@ -26,14 +26,8 @@ EntornoForma::EntornoForma(shell::Contexto &ctx)
 
 EntornoPac EntornoForma::entorno()
 {
-    return EntornoPac{m_ctx.db(),
-                      m_ctx.sink,
-                      m_config,
-                      VinculoEstadoPac(m_ctx.MensajeErrorPAC, m_ctx.EstatusHttpPAC, m_ctx.TimbradoExitoso),
-                      m_ctx.RFCContribuyente,
-                      m_ctx.secretos,
-                      &m_ctx.settings,
-                      m_ctx.espera};
+    return EntornoPac{m_ctx.db(),     m_ctx.sink,      m_config,    m_ctx.estadoPac, m_ctx.RFCContribuyente,
+                      m_ctx.secretos, &m_ctx.settings, m_ctx.espera};
 }
 
 void cierraForma(QWidget *forma)

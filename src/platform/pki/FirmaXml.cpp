@@ -105,7 +105,8 @@ Result<QByteArray> firmaEnvuelta(const QByteArray &documento, const PrivateKey &
     }
     const QByteArray der = certificado.der();
     if (xmlSecOpenSSLAppKeyCertLoadMemory(clave, reinterpret_cast<const xmlSecByte *>(der.constData()),
-                                          static_cast<xmlSecSize>(der.size()), xmlSecKeyDataFormatCertDer) < 0) {
+                                          static_cast<xmlSecSize>(der.size()),
+                                          xmlSecKeyDataFormatCertDer) < 0) {
         xmlSecKeyDestroy(clave);
         return falla(ErrorKind::Crypto, QStringLiteral("certificado"));
     }

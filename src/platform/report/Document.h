@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Twips.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -12,7 +14,8 @@
 namespace platform::report {
 
 // Lengths of a report are twips (1/1440 inch) from the top-left corner of the paper.
-constexpr double kTwipsPerInch = 1440.0;
+using platform::kTwipsPerInch;
+using platform::kTwipsPerPixel;
 constexpr double kTwipsPerPoint = 20.0;
 
 enum class SizeMode { Clip, Stretch, Zoom };

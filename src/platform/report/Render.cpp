@@ -10,7 +10,6 @@ namespace platform::report {
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
 constexpr double kCornerRadius = 150.0;
 
 QRectF imageTarget(const PageItem &i)

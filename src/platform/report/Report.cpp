@@ -28,8 +28,6 @@ QString installedFamily(const QString &family)
     return family;
 }
 
-constexpr double kTwipsPerPixel = 15.0; // a pixel of a 96-dpi screen
-
 // The text a label or field prints: a field whose text is a plain number takes its mask.
 QString displayText(const Control &c)
 {

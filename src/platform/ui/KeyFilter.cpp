@@ -2,29 +2,48 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 
 namespace platform::ui {
 
 KeyFilter::KeyFilter(QLineEdit *edit, Filter filter)
-    : QObject(edit), m_edit(edit), m_filter(std::move(filter))
+    : QObject(edit), m_line(edit), m_vigilados{edit}, m_filter(std::move(filter))
+{
+    menu(edit);
+}
+
+KeyFilter::KeyFilter(QPlainTextEdit *edit, Filter filter, int maximo)
+    : QObject(edit), m_plain(edit), m_vigilados{edit}, m_filter(std::move(filter)), m_maximo(maximo)
+{
+    menu(edit);
+}
+
+void KeyFilter::menu(QWidget *edit)
 {
     edit->installEventFilter(this);
     edit->setAcceptDrops(false);
     // The standard menu, with its paste going through the filter.
     edit->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(edit, &QLineEdit::customContextMenuRequested, this, [this](const QPoint &pos) {
-        QMenu *menu = m_edit->createStandardContextMenu();
+    connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint &pos) {
+        QMenu *menu = m_line ? m_line->createStandardContextMenu() : m_plain->createStandardContextMenu();
         if (QAction *pegar = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
             disconnect(pegar, &QAction::triggered, nullptr, nullptr);
             connect(pegar, &QAction::triggered, this, &KeyFilter::pega);
         }
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_edit->mapToGlobal(pos));
+        menu->popup(edit->mapToGlobal(pos));
     });
+}
+
+void KeyFilter::vigila(QObject *otro)
+{
+    otro->installEventFilter(this);
+    m_vigilados.append(otro);
 }
 
 QString KeyFilter::filtra(const QString &text) const
@@ -39,15 +58,26 @@ QString KeyFilter::filtra(const QString &text) const
     return out;
 }
 
+// How many characters a several-line box still takes; -1 when there is no limit.
+int KeyFilter::espacio() const
+{
+    if (!m_plain || m_maximo <= 0)
+        return -1;
+    return qMax(0, m_maximo - int(m_plain->toPlainText().size()));
+}
+
 void KeyFilter::pega()
 {
-    if (!m_edit->isReadOnly())
-        m_edit->insert(filtra(QGuiApplication::clipboard()->text()));
+    const QString text = filtra(QGuiApplication::clipboard()->text());
+    if (m_line && !m_line->isReadOnly())
+        m_line->insert(text);
+    if (m_plain && !m_plain->isReadOnly())
+        m_plain->insertPlainText(espacio() < 0 ? text : text.left(espacio()));
 }
 
 bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_edit || m_reenviando || event->type() != QEvent::KeyPress)
+    if (!m_vigilados.contains(watched) || m_reenviando || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->matches(QKeySequence::Paste)) {
@@ -60,21 +90,23 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
         !text.at(0).isPrint())
         return false;
     const QString kept = filtra(text);
+    if (espacio() == 0 || (espacio() > 0 && kept.size() > espacio()))
+        return true;
     if (kept == text)
         return false;
     if (!kept.isEmpty()) {
         QKeyEvent cambiada(QEvent::KeyPress, key->key(), key->modifiers(), kept, key->isAutoRepeat(),
                            ushort(key->count()));
         m_reenviando = true;
-        QCoreApplication::sendEvent(m_edit, &cambiada);
+        QCoreApplication::sendEvent(watched, &cambiada);
         m_reenviando = false;
     }
     return true;
 }
 
-void installKeyFilter(QLineEdit *edit, QList<KeyFilter::Filter> filters)
+KeyFilter::Filter combina(QList<KeyFilter::Filter> filters)
 {
-    auto combined = [filters = std::move(filters)](int key) {
+    return [filters = std::move(filters)](int key) {
         for (const auto &f : filters) {
             key = f(key);
             if (key == 0)
@@ -82,7 +114,23 @@ void installKeyFilter(QLineEdit *edit, QList<KeyFilter::Filter> filters)
         }
         return key;
     };
-    new KeyFilter(edit, std::move(combined));
+}
+
+void installKeyFilter(QWidget *edit, QList<KeyFilter::Filter> filters)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(edit); combo && combo->lineEdit())
+        (new KeyFilter(combo->lineEdit(), combina(std::move(filters))))->vigila(combo);
+    else if (auto *line = qobject_cast<QLineEdit *>(edit))
+        new KeyFilter(line, combina(std::move(filters)));
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(edit))
+        new KeyFilter(plain, combina(std::move(filters)));
+    else
+        qWarning("installKeyFilter: %s takes no typing", qPrintable(edit->objectName()));
+}
+
+void installKeyFilter(QPlainTextEdit *edit, QList<KeyFilter::Filter> filters, int maximo)
+{
+    new KeyFilter(edit, combina(std::move(filters)), maximo);
 }
 
 } // namespace platform::ui

@@ -5,33 +5,50 @@
 #include <functional>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace platform::ui {
 
-// Applies a key filter (character code in, code to keep out, 0 to drop) to what the operator
-// puts into a line edit: typed keys and pasted text (keyboard or context menu); dropping text on
-// it is turned off. Text set by the program is left as it is.
+// The one key filter of the forms: applies a filter (character code in, code to keep out, 0 to
+// drop) to what the operator puts into a line edit, an editable combo box or a several-line box:
+// typed keys and pasted text (keyboard or context menu); dropping text on it is turned off.
+// Control keys (Enter, Backspace, moving) pass. Text set by the program is left as it is.
 class KeyFilter : public QObject {
     Q_OBJECT
 public:
     using Filter = std::function<int(int)>;
     KeyFilter(QLineEdit *edit, Filter filter);
+    // A several-line box, which takes at most `maximo` characters (no limit when 0).
+    KeyFilter(QPlainTextEdit *edit, Filter filter, int maximo = 0);
 
     // The text as the filter leaves it.
     QString filtra(const QString &text) const;
+    // Also filters the keys `otro` receives (an editable combo box hands its keys to its edit).
+    void vigila(QObject *otro);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void menu(QWidget *edit);
     void pega();
+    int espacio() const;
 
-    QLineEdit *m_edit;
+    QLineEdit *m_line = nullptr;
+    QPlainTextEdit *m_plain = nullptr;
+    QList<QObject *> m_vigilados;
     Filter m_filter;
+    int m_maximo = 0;
     bool m_reenviando = false;
 };
 
-// Installs `filters` on `edit`, applied in order (e.g. upper case, then a character set).
-void installKeyFilter(QLineEdit *edit, QList<KeyFilter::Filter> filters);
+// Filters applied one after the other, stopping at the first 0.
+KeyFilter::Filter combina(QList<KeyFilter::Filter> filters);
+
+// Installs `filters` on `edit`, applied in order (e.g. upper case, then a character set). An
+// editable combo box takes them in its own line edit.
+void installKeyFilter(QWidget *edit, QList<KeyFilter::Filter> filters);
+// A several-line box with at most `maximo` characters.
+void installKeyFilter(QPlainTextEdit *edit, QList<KeyFilter::Filter> filters, int maximo);
 
 } // namespace platform::ui

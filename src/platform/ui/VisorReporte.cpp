@@ -28,8 +28,7 @@ namespace platform::ui {
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0; // at zoom 1, one screen pixel of 96 dpi
-constexpr int kGap = 12;                // pixels between pages
+constexpr int kGap = 12; // pixels between pages
 
 const double kZooms[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 

@@ -33,47 +33,6 @@ using Filtro = platform::ui::KeyFilter::Filter;
 
 namespace {
 
-// The key rules of a several-line box: typed characters pass through the filters (upper case,
-// then a character set) up to the box's length; Enter starts a new line.
-class ReglaTeclasTexto : public QObject {
-public:
-    ReglaTeclasTexto(QPlainTextEdit *caja, int maximo, QList<Filtro> filtros)
-        : QObject(caja), m_caja(caja), m_maximo(maximo), m_filtros(std::move(filtros))
-    {
-        caja->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (o != m_caja || e->type() != QEvent::KeyPress)
-            return false;
-        auto *k = static_cast<QKeyEvent *>(e);
-        const QString t = k->text();
-        if (t.size() != 1 || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Return ||
-            k->key() == Qt::Key_Enter)
-            return false;
-        int tecla = t.at(0).unicode();
-        for (const auto &f : m_filtros) {
-            tecla = f(tecla);
-            if (tecla == 0)
-                return true;
-        }
-        if (m_caja->toPlainText().size() >= m_maximo)
-            return true;
-        if (tecla != t.at(0).unicode()) {
-            m_caja->insertPlainText(QString(QChar(char16_t(tecla))));
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QPlainTextEdit *m_caja;
-    int m_maximo;
-    QList<Filtro> m_filtros;
-};
-
 QLineEdit *caja(QWidget *padre, const char *nombre, int maximo = 0)
 {
     auto *c = new QLineEdit(padre);
@@ -564,10 +523,10 @@ void frmEmpresasuc::reglasTeclas()
     installKeyFilter(txtServer, {shell::SoloDominio});
     installKeyFilter(txtEmail, {shell::SoloMail});
     installKeyFilter(txtPinteres, {SoloNumerosCalculos});
-    new ReglaTeclasTexto(txtMensajeCertificado, 150, {mayusculas, numerosLetras});
-    new ReglaTeclasTexto(txtMensajeFolio, 150, {mayusculas, numerosLetras});
-    new ReglaTeclasTexto(txtServicio, 2000, {mayusculas, numerosLetras});
-    new ReglaTeclasTexto(txtGarantia, 2000, {mayusculas, numerosLetras});
+    installKeyFilter(txtMensajeCertificado, {mayusculas, numerosLetras}, 150);
+    installKeyFilter(txtMensajeFolio, {mayusculas, numerosLetras}, 150);
+    installKeyFilter(txtServicio, {mayusculas, numerosLetras}, 2000);
+    installKeyFilter(txtGarantia, {mayusculas, numerosLetras}, 2000);
 }
 
 void frmEmpresasuc::conecta()

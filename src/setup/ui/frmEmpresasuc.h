@@ -47,11 +47,6 @@ public:
     void CmbProveedor_Click(int indice);
     void Image_Click();
 
-    // The form's checks; each returns true when the check failed, after its message.
-    bool ValidaCampo(QWidget *caja);
-    bool ValidaMail(QLineEdit *caja);
-    bool validaRFC(const QString &rfc);
-
     QTabWidget *TabContribuyente;
     QGroupBox *FrameContribuyente, *FrameFormatoImpresion, *FrameSerieDocumentos, *FrameImagenes;
     QGroupBox *FramePAC, *FrameVariables, *FrameAvisos;
@@ -126,6 +121,7 @@ private:
                      QString &ruta, QLabel *error, QLabel *marcaError);
     void reglaLeyenda(const QString &texto, QPlainTextEdit *caja, QCheckBox *marca);
 
+    void normaliza();
     bool revisa();
     Emisor leeEmisor() const;
     SucursalEmisor leeSucursal() const;

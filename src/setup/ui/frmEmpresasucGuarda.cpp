@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -15,7 +14,6 @@
 namespace setup::ui {
 
 using namespace empresa;
-using platform::Icon;
 
 namespace {
 
@@ -23,175 +21,63 @@ const QString kTitulo = QStringLiteral("TELORINA");
 
 } // namespace
 
-bool frmEmpresasuc::ValidaCampo(QWidget *caja)
+// The boxes the save normalises, kept so even when a check then fails: doubled quotes of the
+// legends, the address cleaned, and the groups switched off emptied.
+void frmEmpresasuc::normaliza()
 {
-    if (!texto(caja).trimmed().isEmpty()) {
-        pinta(caja, Qt::white);
-        return false;
-    }
-    pinta(caja, shell::ui::kAmarilloRequerido);
-    m_ctx.sink.warning(kTitulo, QStringLiteral("El campo ") + shell::ui::nombreCampo(caja) +
-                                    QStringLiteral(" es requerido"));
-    caja->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-bool frmEmpresasuc::ValidaMail(QLineEdit *caja)
-{
-    if (caja->text().trimmed().isEmpty())
-        return ValidaCampo(caja);
-    const bool mal = !contieneCorreo(caja->text());
-    if (mal)
-        m_ctx.sink.warning(kTitulo, QStringLiteral("El campo ") + shell::ui::nombreCampo(caja) +
-                                        QStringLiteral(" esta mal escrito o es incorrecto"));
-    pinta(caja, Qt::white);
-    return mal;
-}
-
-bool frmEmpresasuc::validaRFC(const QString &rfc)
-{
-    if (!ConfiguraRFC(rfc)) {
-        pinta(txtRFC, Qt::white);
-        return false;
-    }
-    pinta(txtRFC, shell::ui::kAmarilloRequerido);
-    m_ctx.sink.warning(kTitulo, QStringLiteral("Configuracíon del RFC no valida"));
-    txtRFC->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-// The checks before the save, in their order; false at the first that fails. Some boxes are
-// normalised on the way and stay so even when a later check fails.
-bool frmEmpresasuc::revisa()
-{
-    for (QWidget *c :
-         std::initializer_list<QWidget *>{txtEmpresa, txtDenominacion, txtContribuyente, txtDireccion,
-                                          txtColonia, txtCiudad, txtCP, txtDelegacion, txtEstado, txtPais})
-        if (ValidaCampo(c))
-            return false;
-
-    const QString regimen = CmbRegimen->currentText();
-    const auto rechazaRegimen = [&](const char *mensaje) {
-        pinta(CmbRegimen, shell::ui::kAmarilloRequerido);
-        m_ctx.sink.warning(kTitulo, QString::fromUtf8(mensaje));
-        CmbRegimen->setFocus(Qt::OtherFocusReason);
-        return false;
-    };
-    if (regimen.trimmed().isEmpty())
-        return rechazaRegimen("El Régimen es requerido.");
-    const auto existe = existeRegimen(m_ctx.db(), regimen.left(3));
-    if (!existe) {
-        shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Regimen"), existe.error(),
-                                   m_ctx.ErrorInsercion);
-        return false;
-    }
-    if (!*existe)
-        return rechazaRegimen("El Régimen no es Válido.");
-
-    if (txtCP->text().size() < 5) {
-        pinta(txtCP, shell::ui::kAmarilloRequerido);
-        m_ctx.sink.warning(kTitulo, QStringLiteral("El campo CP debe ser de 5 digitos"));
-        txtCP->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    if (!Option1->isChecked() && ValidaCampo(txtSerieFactura))
-        return false;
     for (auto *l : {TxtLeyenda1, TxtLeyenda2, TxtLeyenda3})
         l->setText(l->text().replace(QStringLiteral("''"), QStringLiteral("'")));
-    if (validaRFC(txtRFC->text()))
-        return false;
-
-    const SucursalEmisor sucursal = leeSucursal();
-    if (const auto aviso = comparaSeries(sucursal.series, sucursal.sinSerie)) {
-        m_ctx.sink.show({aviso->titulo, aviso->texto, aviso->icono, platform::Buttons::Ok});
-        return false;
-    }
-
     for (auto *c : {txtDireccion, txtColonia, txtCiudad, txtCP, txtEstado, txtPais})
         c->setText(shell::LimpiaTexto(c->text()));
-
     if (chckPagare->isChecked()) {
         m_plazoInteres = cboPlazo->currentText();
-        if (txtPinteres->text().trimmed().isEmpty() || txtPinteres->text() == QLatin1String("0")) {
-            pinta(txtPinteres, shell::ui::kAmarilloRequerido);
-            txtPinteres->setFocus(Qt::OtherFocusReason);
-            m_ctx.sink.warning(QStringLiteral("Validacion de Pagare"),
-                               QStringLiteral("Debe Ingresar el Valor de Porcentaje de Interes"));
-            return false;
-        }
     } else {
         txtPinteres->setText(QStringLiteral("0"));
         cboPlazo->setCurrentIndex(0);
         m_plazoInteres.clear();
     }
-
-    if (Chcklogo->isChecked()) {
-        if (ValidaCampo(txtlogo))
-            return false;
-    } else {
+    if (!Chcklogo->isChecked())
         txtlogo->clear();
-    }
-
-    if (chckip->isChecked()) {
-        if (ValidaCampo(txtServer) || ValidaCampo(txtPuerto) || ValidaMail(txtEmail))
-            return false;
-    } else {
+    if (!chckip->isChecked()) {
         txtServer->clear();
         txtPuerto->clear();
         txtEmail->clear();
     }
-    if (chckAutenticacion->isChecked() && !chckip->isChecked()) {
-        m_ctx.sink.info(
-            QStringLiteral("Ventana de Confirmacion de Datos"),
-            QStringLiteral("Si usa Autenticacion de Correo, debe Especificar el Servidor SMTP de Correo y "
-                           "el Correo Saliente"));
-        return false;
-    }
-    if (chckAutenticacion->isChecked()) {
-        if (ValidaCampo(txtUsuarioCorreo) || ValidaCampo(txtPasswordCorreo))
-            return false;
-    } else {
+    if (!chckAutenticacion->isChecked()) {
         txtUsuarioCorreo->clear();
         txtPasswordCorreo->clear();
     }
-
     const std::pair<QCheckBox *, QWidget *> grupos[] = {{chckPromociones, txtPromociones},
                                                         {chckCupones, txtCupones},
                                                         {chckServicio, txtServicio},
                                                         {chckGarantia, txtGarantia}};
-    for (const auto &[marcaGrupo, cajaGrupo] : grupos) {
-        if (marcaGrupo->isChecked()) {
-            if (ValidaCampo(cajaGrupo))
-                return false;
-        } else {
+    for (const auto &[marcaGrupo, cajaGrupo] : grupos)
+        if (!marcaGrupo->isChecked())
             fijaTexto(cajaGrupo, QString());
-        }
-    }
+}
 
-    struct Imagen {
-        QLineEdit *caja;
-        const QString *ruta;
-        const char *mensaje;
-        const char *titulo;
-    };
-    const Imagen imagenes[] = {
-        {txtlogo, &RutaLogotipo, "La Ruta Especificada en el Logotipo No es Correcta", "Logotipo de Imagen"},
-        {txtPromociones, &RutaPromociones, "La Ruta Especificada en la Imagen Promociones No es Correcta",
-         "Imagen para Promociones"},
-        {txtCupones, &RutaCupones, "La Ruta Especificada en la Imagen Cupones No es Correcta",
-         "Imagen para Cupones"},
-    };
-    for (const auto &i : imagenes) {
-        if (i.caja->text().trimmed().isEmpty())
+// The checks before the save (RevisaEmisor), then the pictures copied into the program's folder;
+// false at the first that fails.
+bool frmEmpresasuc::revisa()
+{
+    normaliza();
+    ValoresEmisor v{leeEmisor(),           leeSucursal(), CmbRegimen->currentText(), chckip->isChecked(),
+                    Chcklogo->isChecked(), RutaLogotipo,  RutaPromociones,           RutaCupones};
+    const auto revision =
+        RevisaEmisor(v, [this](const QString &clave) { return existeRegimen(m_ctx.db(), clave); });
+    if (!revision) {
+        shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Regimen"), revision.error(),
+                                   m_ctx.ErrorInsercion);
+        return false;
+    }
+    if (shell::ui::muestraAviso(this, *revision, m_ctx.sink))
+        return false;
+    const std::pair<QLineEdit *, const QString *> imagenes[] = {
+        {txtlogo, &RutaLogotipo}, {txtPromociones, &RutaPromociones}, {txtCupones, &RutaCupones}};
+    for (const auto &[caja, ruta] : imagenes) {
+        if (caja->text().trimmed().isEmpty())
             continue;
-        if (!QFileInfo(*i.ruta).isFile()) {
-            m_ctx.sink.warning(QString::fromUtf8(i.titulo), QString::fromUtf8(i.mensaje));
-            pinta(i.caja, shell::ui::kAmarilloRequerido);
-            i.caja->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-        // Each picture is copied as soon as it passes.
-        if (const auto copia = copiaImagen(*i.ruta, m_carpeta); !copia) {
+        if (const auto copia = copiaImagen(*ruta, m_carpeta); !copia) {
             shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Imagen"), copia.error(),
                                        m_ctx.ErrorInsercion);
             return false;

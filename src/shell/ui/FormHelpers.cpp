@@ -27,7 +27,35 @@ QColor fondo(const QWidget *campo)
 
 QString nombreCampo(const QWidget *campo)
 {
-    return campo->objectName().mid(3);
+    return shell::nombreCampo(campo->objectName());
+}
+
+namespace {
+
+// A combo box that takes typing shows its colour in its line edit.
+void pintaControl(QWidget *w, const QColor &color)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
+        pintaFondo(combo->lineEdit(), color);
+    pintaFondo(w, color);
+}
+
+} // namespace
+
+bool muestraAviso(QWidget *forma, const shell::Revision &revision, platform::MessageSink &sink)
+{
+    for (QWidget *w : forma->findChildren<QWidget *>())
+        if (fondo(w) == kAmarilloRequerido)
+            pintaFondo(w, Qt::white);
+    if (!revision)
+        return false;
+    QWidget *control = revision->campo.isEmpty() ? nullptr : forma->findChild<QWidget *>(revision->campo);
+    if (control)
+        pintaControl(control, kAmarilloRequerido);
+    sink.show({revision->titulo, revision->mensaje, revision->icono, platform::Buttons::Ok});
+    if (control)
+        control->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 bool CampoRequerido(QLineEdit *campo, platform::MessageSink &sink)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MessageSink.h"
+#include "shell/Aviso.h"
 
 #include <QColor>
 
@@ -24,6 +25,12 @@ QString nombreCampo(const QWidget *campo);
 // operator is told "El campo <name> es requerido" under "VARNEL (Validando  el campo <name>)".
 // False when it holds text: it is painted white.
 bool CampoRequerido(QLineEdit *campo, platform::MessageSink &sink);
+
+// The one way a form shows what its check found (shell::Aviso): the controls an earlier finding
+// painted light yellow turn white again, the named control (a child of `forma`) is painted light
+// yellow and focused, and the message goes through the sink. With nothing found only the
+// repainting happens. True when something was found.
+bool muestraAviso(QWidget *forma, const shell::Revision &revision, platform::MessageSink &sink);
 
 // Empties a form's entry fields: every line and text edit whose "tag" property is none of
 // Ingresopor, Descuento, DescripRet1 and DescripRet2, and every number box (spin box) whose tag is

@@ -35,7 +35,7 @@ const QList<Boton> &botones()
          "Sellos Digitales CSD",
          "Foliación de las Series",
          QStyle::SP_DialogApplyButton,
-         {QStringLiteral("Usuarios PAC")}},
+         {QStringLiteral("Usuarios PAC"), QStringLiteral("Pacs")}},
         {3,
          "Importación",
          "Importación de Documentos",

@@ -2,6 +2,7 @@
 
 #include "shell/Contexto.h"
 #include "shell/Permisos.h"
+#include "shell/ui/Formularios.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -17,10 +18,6 @@ class QToolBar;
 class QToolButton;
 
 namespace shell::ui {
-
-// The forms the commands open, by name; filled by the program, so that only the program knows
-// every form. A command whose form is missing stays visible, disabled, and says so.
-using Formularios = QHash<QString, std::function<QWidget *()>>;
 
 // Who may use a command: its own flag (or p_todo), p_todo alone, or anyone.
 enum class Regla { Flag, SoloTodo, Libre };

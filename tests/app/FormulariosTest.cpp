@@ -1,0 +1,141 @@
+#include "app/Formularios.h"
+
+#include "shell/ui/frmAyuda.h"
+#include "support/BaseEsquema.h"
+#include "support/ContextoForma.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using shell::ui::MIDZEV;
+
+namespace {
+
+// The forms that are built, each with the command or check that opens it.
+const char *const kConstruidas[] = {
+    "frmEmpresasuc",      "frmfoliacion",     "brwusuarios", "frmImportacionDatos", "frmImportaCatalogos40",
+    "frmGridClientes",    "frmGridArticulos", "frmAbout",    "frmDescargas",        "FrmRespaldoZEV",
+    "frmGridUsuariosPac", "frmGridPacs",      "frmFacturar",
+};
+
+// Forms that another form opens rather than a command: the document browser opens the
+// cancellation, the capture form a customer's addendum.
+bool abiertaPorOtraForma(const QString &forma)
+{
+    return forma == QStringLiteral("frmCancelacionMotivoV20") ||
+           forma.startsWith(QStringLiteral("frmAddenda"));
+}
+
+// The program's window with the program's own list of forms, the administrator signed in.
+class FormulariosTest : public testsupport::BaseEsquema {
+protected:
+    void SetUp() override
+    {
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QStringLiteral("ADMIN"));
+        lista = app::formularios(*estacion->ctx, principal, ayuda);
+        ventana = std::make_unique<MIDZEV>(*estacion->ctx, lista);
+        principal = ventana.get();
+    }
+    void TearDown() override
+    {
+        ventana.reset();
+        estacion.reset();
+        BaseEsquema::TearDown();
+    }
+    QStringList abiertas() const
+    {
+        QStringList out;
+        for (auto *m : ventana->area()->subWindowList())
+            out << m->objectName();
+        return out;
+    }
+    void cierraTodas()
+    {
+        for (auto *m : ventana->area()->subWindowList())
+            delete m;
+    }
+
+    platform::RecordingSink sink;
+    shell::ui::ModAyuda ayuda;
+    MIDZEV *principal = nullptr;
+    std::unique_ptr<testsupport::ContextoForma> estacion;
+    shell::ui::Formularios lista;
+    std::unique_ptr<MIDZEV> ventana;
+};
+
+TEST_P(FormulariosTest, everyBuiltFormIsListedAndEveryListedFormHasACommand)
+{
+    for (const char *f : kConstruidas)
+        EXPECT_TRUE(lista.contains(QString::fromLatin1(f)))
+            << f << " is built but the program does not list it";
+    for (const QString &f : app::formulariosInicio())
+        EXPECT_TRUE(lista.contains(f)) << f.toStdString() << ": a start-up check opens it";
+
+    QStringList alcanzables = app::formulariosInicio();
+    for (const auto &c : shell::ui::comandos())
+        alcanzables << c.formulario;
+    for (auto it = lista.cbegin(); it != lista.cend(); ++it)
+        EXPECT_TRUE(alcanzables.contains(it.key()) || abiertaPorOtraForma(it.key()))
+            << it.key().toStdString() << " is opened by nothing";
+}
+
+TEST_P(FormulariosTest, everyCommandOpensItsForm)
+{
+    int abiertos = 0;
+    for (const auto &c : shell::ui::comandos()) {
+        if (c.formulario.isEmpty() || !lista.contains(c.formulario))
+            continue;
+        const std::string que =
+            (c.elemento.isEmpty() ? QStringLiteral("botón %1").arg(c.boton) : c.elemento).toStdString();
+        cierraTodas();
+        sink.messages.clear();
+        if (c.elemento.isEmpty()) {
+            ASSERT_TRUE(ventana->boton(c.boton)) << que;
+            EXPECT_TRUE(ventana->boton(c.boton)->isEnabled()) << que;
+            ventana->posiciones(c.boton);
+        } else {
+            ASSERT_TRUE(ventana->accionElemento(c.elemento)) << que;
+            EXPECT_TRUE(ventana->accionElemento(c.elemento)->isEnabled()) << que;
+            ventana->elemento(c.elemento);
+        }
+        EXPECT_EQ(abiertas(), QStringList{c.formulario}) << que;
+        auto *activa = ventana->area()->activeSubWindow();
+        ASSERT_TRUE(activa && activa->widget()) << que;
+        EXPECT_EQ(activa->widget()->objectName(), c.formulario) << que;
+        ++abiertos;
+    }
+    EXPECT_EQ(abiertos, int(std::size(kConstruidas)));
+}
+
+TEST_P(FormulariosTest, theIssuerCheckAtStartOpensTheIssuerForm)
+{
+    struct Caso {
+        const char *denominacion;
+        bool abre;
+    };
+    const Caso casos[] = {{"", true}, {"ESCUELA KEMPER URGATE", false}};
+    for (const auto &c : casos) {
+        cierraTodas();
+        sink.messages.clear();
+        ejecuta(QStringLiteral("DELETE FROM VARSIS"));
+        ejecuta(QStringLiteral("INSERT INTO VARSIS (RFC, Denominacion) VALUES ('EKU9003173C9', ?)"),
+                {QString::fromLatin1(c.denominacion)});
+        setup::PasosCarga pasos;
+        app::revisionesInicio(pasos, *estacion->ctx, *ventana);
+        ASSERT_TRUE(pasos.ValidaDenominacion);
+        pasos.ValidaDenominacion();
+        EXPECT_EQ(abiertas().contains(QStringLiteral("frmEmpresasuc")), c.abre) << c.denominacion;
+        EXPECT_EQ(sink.messages.size() == 1, c.abre) << testsupport::mensajes(sink);
+    }
+}
+
+TELORINA_DB_TEST_SUITE(FormulariosTest);
+
+} // namespace
