@@ -129,7 +129,8 @@ protected:
         p.fillRect(rect(), QColor(250, 250, 235));
         p.setPen(Qt::black);
         const double porPulgada = 96.0 * m_visor->zoom();
-        const double ancho = m_visor->documento() ? m_visor->documento()->paper.width() / 1440.0 : 8.5;
+        const double ancho =
+            m_visor->documento() ? m_visor->documento()->paper.width() / report::kTwipsPerInch : 8.5;
         for (int k = 0; k <= int(ancho * 8); ++k) {
             const double x = kGap - m_x + k * porPulgada / 8;
             const int alto = k % 8 == 0 ? 10 : (k % 4 == 0 ? 7 : 4);
