@@ -94,10 +94,10 @@ QString TituloDocumento(const QString &serie, int folio)
     return serie + QLatin1Char(' ') + FolioConEspacio(folio);
 }
 
-int PaginasDe(double registros)
+int PaginasDe(double registros, int porPagina)
 {
-    if (registros > 16)
-        return int(std::ceil(registros / 16));
+    if (registros > porPagina)
+        return int(std::ceil(registros / porPagina));
     return 1;
 }
 

@@ -46,9 +46,9 @@ QString FolioConEspacio(int folio);
 // The viewer's title of a printed document: series, a blank and the folio with its blank ("A  15").
 QString TituloDocumento(const QString &serie, int folio);
 
-// Pages of a printout at 16 lines a page: 1 up to 16 lines, else the lines divided by 16 and
-// rounded up.
-int PaginasDe(double registros);
+// Pages of a printout at `porPagina` lines a page: 1 up to `porPagina` lines, else the lines
+// divided by `porPagina` and rounded up.
+int PaginasDe(double registros, int porPagina = 16);
 
 // True when the document's currency, trimmed, is exactly "Euro", "EUROS" or "E".
 bool EsMonedaEuro(const QString &moneda);

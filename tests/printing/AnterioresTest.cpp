@@ -1,5 +1,6 @@
 #include "printing/BaseImpresion.h"
 #include "printing/VistaPrevia.h"
+#include "printing/ui/ARFACTURA.h"
 #include "printing/ui/ArFactura33.h"
 #include "printing/ui/ArFactura40.h"
 #include "printing/ui/ArPago33.h"
@@ -517,4 +518,110 @@ TEST_P(AnterioresTest, aLongCfdi32ReceiptKeepsItsTotalsAndSealCaptionsOnItsRealL
     // The generic receiver without breakdown gets its amounts zeroed where the totals print.
     EXPECT_EQ(texto(doc, "Field18"), QStringLiteral("$0.00"));
     EXPECT_EQ(elementos(doc, QStringLiteral("Label34")).size(), 2); // the legend on every page
+}
+
+TEST_P(AnterioresTest, aCfdInvoicePrintsItsTotalsAndSealOnThePageOfItsLastLineWhateverTheEstimate)
+{
+    // 20 lines reckon one page at 24 a page; their long descriptions fill two.
+    Recibo r;
+    r.version = QStringLiteral("2.2");
+    r.folio = 90;
+    r.lineas.clear();
+    for (int i = 0; i < 20; ++i) {
+        Linea l;
+        l.descripcion = QStringLiteral("ARRENDAMIENTO DE LOCAL COMERCIAL EN PLAZA ").repeated(6);
+        l.impuestos.clear();
+        r.lineas << l;
+    }
+    guarda(r);
+    auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 90, 0, 1, true);
+    ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
+    ASSERT_NE(dynamic_cast<printing::ui::ARFACTURA *>(f->get()), nullptr);
+    ASSERT_TRUE((*f)->Show().ok());
+    const auto &doc = *(*f)->reporte().document();
+    ASSERT_GE(doc.pages.size(), 2);
+    int ultimaPartida = 0;
+    for (int k = 0; k < doc.pages.size(); ++k)
+        for (const auto &i : doc.pages.at(k).items)
+            if (i.name == QLatin1String("Field15"))
+                ultimaPartida = k;
+    for (const char *n : {"Label18", "Field18", "Field28", "Label35", "Field16", "lblLetra"}) {
+        const auto e = elementos(doc, QString::fromLatin1(n));
+        ASSERT_EQ(e.size(), 1) << n;
+        const auto &items = doc.pages.at(ultimaPartida).items;
+        EXPECT_TRUE(std::any_of(items.begin(), items.end(),
+                                [n](const auto &i) { return i.name == QLatin1String(n); }))
+            << n << " is not on the page of the last line";
+    }
+    EXPECT_EQ(texto(doc, "Label6"), QStringLiteral("FACTURA"));
+    EXPECT_EQ(texto(doc, "Field18"), QStringLiteral("$10,000.00"));
+    EXPECT_EQ(elementos(doc, QStringLiteral("Label34")).size(), doc.pages.size()); // the legend on every page
+}
+
+TEST_P(AnterioresTest, aCfdOriginalStringBeyondEightHundredCharactersContinuesOnTheNextPage)
+{
+    struct Caso {
+        int largo;
+        bool partida; // the rest in the report footer, after a page break
+    };
+    const Caso casos[] = {{800, false}, {801, true}, {1500, true}};
+    int folio = 100;
+    for (const Caso &c : casos) {
+        Recibo r;
+        r.version = QStringLiteral("2.0");
+        r.folio = ++folio;
+        guarda(r);
+        const QString cadena = QStringLiteral("|").repeated(c.largo - 1) + QStringLiteral("Z");
+        ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG=? WHERE FOLIO=?"), {cadena, r.folio});
+        auto f = printing::ui::PreparaFacturaCfd(entorno(), QStringLiteral("A"), r.folio, 0, 1, true);
+        ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
+        ASSERT_TRUE((*f)->Show().ok());
+        const auto &doc = *(*f)->reporte().document();
+        const auto pie = elementos(doc, QStringLiteral("Field16"));
+        ASSERT_EQ(pie.size(), 1) << c.largo;
+        EXPECT_EQ(pie.first()->text, cadena.left(800)) << c.largo;
+        EXPECT_EQ((*f)->ctl("PageBreak1").enabled, c.partida) << c.largo;
+        if (c.partida) {
+            EXPECT_EQ(texto(doc, "Field34"), cadena.mid(800)) << c.largo;
+            EXPECT_EQ(doc.pages.size(), 2) << c.largo;
+        } else {
+            EXPECT_TRUE(elementos(doc, QStringLiteral("Field34")).isEmpty()) << c.largo;
+        }
+    }
+}
+
+TEST_P(AnterioresTest, theFeeReceiptLayoutPrintsLineTaxesRelatedDocumentsAndEuroAmounts)
+{
+    struct Caso {
+        const char *moneda;
+        const char *subtotal;
+    };
+    const Caso casos[] = {{"MXN", "$10,000.00"}, {" EUROS ", "€10,000.00"}, {"E", "€10,000.00"}};
+    int folio = 110;
+    for (const Caso &c : casos) {
+        Recibo r;
+        r.version = QStringLiteral("3.3");
+        r.folio = ++folio;
+        r.moneda = QString::fromUtf8(c.moneda);
+        r.relacionados = 1;
+        guarda(r);
+        inserta("COMP_RELACIONADOS", {{"SERIE", r.serie},
+                                      {"FOLIO", r.folio},
+                                      {"TIPORELACION", QStringLiteral("04")},
+                                      {"UUID", QStringLiteral("11111111-2222-4333-8444-555555555555")},
+                                      {"FECHA", QDateTime(QDate(2021, 3, 4), QTime(10, 0))}});
+        auto f = printing::ui::PreparaFacturaHonorarios(entorno(), QStringLiteral("A"), r.folio, 0, 1, true);
+        ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
+        ASSERT_TRUE((*f)->Show().ok());
+        const QString t = textoPdf(pdfDe(**f));
+        if (t.isEmpty())
+            GTEST_SKIP() << "poppler-utils is not installed";
+        for (const char *e : {"RECIBO DE HONORARIOS", "CLAVE PROD SERV", "80131500",
+                              "DOCUMENTOS RELACIONADOS", "11111111-2222-4333-8444-555555555555", "03/04/2021",
+                              "TOTAL IMPUESTOS TRASLADADOS:", "SELLO DIGITAL DEL SAT"})
+            EXPECT_TRUE(t.contains(QString::fromUtf8(e))) << e << " / " << c.moneda << "\n"
+                                                          << t.toStdString();
+        EXPECT_TRUE(t.contains(QString::fromUtf8(c.subtotal))) << c.moneda << "\n" << t.toStdString();
+        EXPECT_EQ(texto(*(*f)->reporte().document(), "Field18"), QString::fromUtf8(c.subtotal)) << c.moneda;
+    }
 }

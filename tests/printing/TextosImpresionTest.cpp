@@ -85,6 +85,9 @@ TEST(TextosImpresion, pagesOfSixteenLines)
                                             {32, 2}, {33, 3}, {48, 3}, {49, 4}};
     for (const auto &[lineas, paginas] : casos)
         EXPECT_EQ(PaginasDe(lineas), paginas) << lineas;
+    const std::pair<double, int> cfd[] = {{0, 1}, {23, 1}, {24, 1}, {25, 2}, {48, 2}, {49, 3}};
+    for (const auto &[lineas, paginas] : cfd)
+        EXPECT_EQ(PaginasDe(lineas, 24), paginas) << lineas;
 }
 
 TEST(TextosImpresion, filesOfTheOutput)

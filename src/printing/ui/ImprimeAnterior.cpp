@@ -5,11 +5,14 @@
 #include "printing/DatosImpresion.h"
 #include "printing/TextosImpresion.h"
 #include "printing/VistaPrevia.h"
+#include "printing/ui/ARFACTURA.h"
 #include "printing/ui/ArFactura32.h"
 #include "printing/ui/ArPago33.h"
 #include "printing/ui/BloquesImpresion.h"
 #include "printing/ui/ImprimeFactura.h"
 #include "printing/ui/ImprimePago.h"
+
+#include <algorithm>
 
 namespace printing::ui {
 
@@ -49,15 +52,19 @@ platform::Status limpiaSiFalla(platform::Status st, EntornoImpresion &e, const Q
 
 } // namespace
 
-platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFactura32(EntornoImpresion &e,
-                                                                     const QString &serie, int folio,
-                                                                     int opcion, int DESGLOCE,
-                                                                     bool MustStateOpen)
+namespace {
+
+// What the launchers of the earlier lease-receipt layouts set alike: the print query, the document,
+// the amount in words, the promissory note and the footer's texts and pictures.
+template <class Reporte>
+platform::Result<std::unique_ptr<Reporte>> preparaAnterior(EntornoImpresion &e, const QString &serie,
+                                                           int folio, int opcion, int DESGLOCE,
+                                                           bool MustStateOpen)
 {
-    auto creado = ArFactura32::crea(e);
+    auto creado = Reporte::crea(e);
     if (!creado)
         return creado.error();
-    std::unique_ptr<ArFactura32> r = std::move(*creado);
+    std::unique_ptr<Reporte> r = std::move(*creado);
     r->setConsulta(
         ConsultaImpresion(e.db, serie, folio, QStringLiteral("HONORARIOS"), QStringLiteral("DETHONORARIOS")));
     auto datos = LeeDatosImpresionFactura(e.db, serie, folio);
@@ -75,7 +82,65 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFactura32(EntornoImpr
         return st.error();
     r->mostrarimg = mostrarimg;
     r->opcion = opcion;
-    return std::unique_ptr<ReporteDocumento>(std::move(r));
+    return r;
+}
+
+// The page of the CFD invoice that holds its last line, from a run that is only measured.
+platform::Result<int> paginaUltimaPartida(EntornoImpresion &e, const QString &serie, int folio, int DESGLOCE)
+{
+    auto medida = preparaAnterior<ARFACTURA>(e, serie, folio, 0, DESGLOCE, true);
+    if (!medida)
+        return medida.error();
+    if (auto st = (*medida)->reporte().run(); !st)
+        return st.error();
+    const auto &paginas = (*medida)->reporte().document()->pages;
+    const auto &detalle = (*medida)->sec("Detail").controls;
+    int ultima = 0;
+    for (int k = 0; k < paginas.size(); ++k)
+        for (const auto &item : paginas.at(k).items)
+            if (std::any_of(detalle.begin(), detalle.end(),
+                            [&item](const auto &c) { return c->name == item.name; }))
+                ultima = k + 1;
+    return ultima;
+}
+
+} // namespace
+
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFactura32(EntornoImpresion &e,
+                                                                     const QString &serie, int folio,
+                                                                     int opcion, int DESGLOCE,
+                                                                     bool MustStateOpen)
+{
+    auto r = preparaAnterior<ArFactura32>(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+    if (!r)
+        return r.error();
+    return std::unique_ptr<ReporteDocumento>(std::move(*r));
+}
+
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFacturaCfd(EntornoImpresion &e,
+                                                                      const QString &serie, int folio,
+                                                                      int opcion, int DESGLOCE,
+                                                                      bool MustStateOpen)
+{
+    auto ultima = paginaUltimaPartida(e, serie, folio, DESGLOCE);
+    if (!ultima)
+        return ultima.error();
+    auto r = preparaAnterior<ARFACTURA>(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+    if (!r)
+        return r.error();
+    (*r)->paginasFijas = *ultima;
+    return std::unique_ptr<ReporteDocumento>(std::move(*r));
+}
+
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFacturaHonorarios(EntornoImpresion &e,
+                                                                             const QString &serie, int folio,
+                                                                             int opcion, int DESGLOCE,
+                                                                             bool MustStateOpen)
+{
+    auto r = preparaAnterior<ARFACTURAMODBDR>(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+    if (!r)
+        return r.error();
+    return std::unique_ptr<ReporteDocumento>(std::move(*r));
 }
 
 platform::Result<std::unique_ptr<ReporteDocumento>> PreparaDocumentoGuardado(EntornoImpresion &e,
@@ -93,8 +158,11 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaDocumentoGuardado(Ent
                                {}};
     const QString version = (*doc)->version;
     const bool cfdi40 = version == QLatin1String("4.0");
-    if (version == QLatin1String("3.2") && (*doc)->tabla == QLatin1String("HONORARIOS"))
+    const bool honorarios = (*doc)->tabla == QLatin1String("HONORARIOS");
+    if (version == QLatin1String("3.2") && honorarios)
         return PreparaFactura32(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+    if ((version == QLatin1String("2.0") || version == QLatin1String("2.2")) && honorarios)
+        return PreparaFacturaCfd(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
     if (!cfdi40 && !version.isEmpty() && version != QLatin1String("3.3"))
         return sinVersion(serie, folio, version);
     if ((*doc)->tabla == QLatin1String("PAGOS"))

@@ -19,10 +19,24 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFactura32(EntornoImpr
                                                                      int opcion, int DESGLOCE,
                                                                      bool MustStateOpen);
 
+// The printout of a lease receipt sealed as a CFD (versions 2.0 and 2.2, no stamp), its totals
+// and seal on the page that holds its last line.
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFacturaCfd(EntornoImpresion &entorno,
+                                                                      const QString &serie, int folio,
+                                                                      int opcion, int DESGLOCE,
+                                                                      bool MustStateOpen);
+
+// The stamped lease receipt under the title "RECIBO DE HONORARIOS", with each line's taxes and
+// the related CFDI; no command prints with it, a caller may.
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFacturaHonorarios(EntornoImpresion &entorno,
+                                                                             const QString &serie, int folio,
+                                                                             int opcion, int DESGLOCE,
+                                                                             bool MustStateOpen);
+
 // The stored document's printout with its own version's layout, configured and not yet run: a
-// lease receipt (HONORARIOS) of CFDI 4.0, 3.3 or 3.2, a payment receipt (PAGOS) of CFDI 4.0 or 3.3; a
-// document stored without a version is CFDI 3.3. Fails when no document has that series and folio,
-// or when its version has no layout here.
+// lease receipt (HONORARIOS) of CFDI 4.0, 3.3 or 3.2 or a CFD 2.0 or 2.2, a payment receipt (PAGOS) of
+// CFDI 4.0 or 3.3; a document stored without a version is CFDI 3.3. Fails when no document has that series
+// and folio, or when its version has no layout here.
 platform::Result<std::unique_ptr<ReporteDocumento>> PreparaDocumentoGuardado(EntornoImpresion &entorno,
                                                                              const QString &serie, int folio,
                                                                              int opcion, int DESGLOCE,

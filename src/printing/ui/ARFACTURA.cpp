@@ -1,0 +1,174 @@
+#include "printing/ui/ARFACTURA.h"
+
+#include "printing/ConsultasReporte.h"
+#include "printing/TextosImpresion.h"
+
+namespace printing::ui {
+
+namespace {
+
+// The original string the page footer holds; the rest goes to the report footer.
+constexpr int kCadenaEnPie = 800;
+
+bool esCero(const platform::report::Record &f, const char *columna)
+{
+    const QString c = QString::fromLatin1(columna);
+    return !f.isNull(c) && f.decimal(c).isZero();
+}
+
+// A zero-length text, which is not the same as a missing one.
+bool vacia(const platform::report::Record &f, const char *columna)
+{
+    const QString c = QString::fromLatin1(columna);
+    return !f.isNull(c) && f.text(c).isEmpty();
+}
+
+bool receptorGenerico(const QString &rfc)
+{
+    return rfc == QLatin1String("XAXX010101000") || rfc == QLatin1String("XEXX010101000");
+}
+
+} // namespace
+
+platform::Result<std::unique_ptr<ARFACTURA>> ARFACTURA::crea(EntornoImpresion &entorno)
+{
+    auto diseno = CargaDiseno(QStringLiteral("ARFACTURA"));
+    if (!diseno)
+        return diseno.error();
+    std::unique_ptr<ARFACTURA> r(new ARFACTURA(entorno, std::move(*diseno)));
+    r->conectaEventos();
+    r->sec("ReportFooter").onFormat = [p = r.get()] { p->ReportFooter_Format(); };
+    return r;
+}
+
+void ARFACTURA::Detail_Format()
+{
+    const auto &f = m_reporte->fields();
+    paginas = paginasFijas > 0 ? paginasFijas : PaginasDe(registros, 24);
+    ctl("PageBreak1").enabled = !(vacia(f, "ADDENDA") && mostrarimg == 0);
+    if (esCero(f, "PRECIO") && esCero(f, "CANTIDAD"))
+        for (const char *n : {"Field27", "txtPrecio", "FLDIMPUESTO", "Field25"})
+            ctl(n).text.clear();
+    if (esCero(f, "IMPORTE") && esCero(f, "CANTIDAD"))
+        for (const char *n : {"Field27", "FLDIMPUESTO", "Field25"})
+            ctl(n).text.clear();
+    titulosDeRetenciones();
+    if (!f.isNull(QStringLiteral("LETRA")))
+        ctl("lblLetra").text = f.text(QStringLiteral("LETRA"));
+    posicionTotal();
+    if (vacia(f, "ADDENDA")) {
+        ctl("PageBreak1").enabled = false;
+        ctl("Field19").visible = false;
+        ctl("Field19").height = 0;
+    }
+    letraPagare();
+    if (mostrarimg == 1)
+        ctl("PageBreak1").enabled = true;
+    const QString cadena = f.text(QStringLiteral("CADENAORIG"));
+    if (cadena.size() > kCadenaEnPie) {
+        ctl("PageBreak1").enabled = true;
+        ctl("Field16").text = cadena.left(kCadenaEnPie);
+        ctl("Field34").text = cadena.mid(kCadenaEnPie);
+    }
+    ++PartidasFormateadas;
+}
+
+void ARFACTURA::totales(bool visibles)
+{
+    for (const char *n :
+         {"Label28", "lblLetra", "Label23", "Field9",  "Label35", "Field16", "Label18", "Label40", "Label19",
+          "Label20", "Label67",  "Label68", "Label69", "Label70", "txtIva",  "Label5",  "Field18", "Field21",
+          "Field17", "Field28",  "Field29", "Field30", "Field31", "Field32", "Field33"})
+        ctl(n).visible = visibles;
+}
+
+void ARFACTURA::PageFooter_Format()
+{
+    // The footer binds the whole string again as it prints: cut it there too.
+    const QString cadena = m_reporte->fields().text(QStringLiteral("CADENAORIG"));
+    if (cadena.size() > kCadenaEnPie)
+        ctl("Field16").text = cadena.left(kCadenaEnPie);
+    const int pagina = ctl("Field20").text.trimmed().toInt();
+    if (pagina == paginas) {
+        totales(true);
+        if (receptorGenerico(ctl("txtRFC").text) && DESGLOCE == 0)
+            for (const char *n : {"Field18", "Field21", "Field17"})
+                ctl(n).text = QStringLiteral("0.00");
+        return;
+    }
+    totales(false);
+    ctl("Label30").visible = false;
+    if (pagina > paginas) {
+        if (promo == 1)
+            ctl("ImgPromocion").visible = true;
+        ctl("lblSubTotal").visible = false;
+        ctl("LBLmoneda").visible = false;
+    }
+}
+
+void ARFACTURA::ReportFooter_Format()
+{
+    if (ctl("PageBreak1").enabled)
+        sec("PageHeader").visible = false;
+    if (promo == 1)
+        ctl("ImgPromocion").visible = true;
+}
+
+platform::Result<std::unique_ptr<ARFACTURAMODBDR>> ARFACTURAMODBDR::crea(EntornoImpresion &entorno)
+{
+    auto diseno = CargaDiseno(QStringLiteral("ARFACTURAMODBDR"));
+    if (!diseno)
+        return diseno.error();
+    std::unique_ptr<ARFACTURAMODBDR> r(new ARFACTURAMODBDR(entorno, std::move(*diseno)));
+    r->conectaEventos();
+    r->sec("ReportFooter").onFormat = [p = r.get()] { p->ReportFooter_Format(); };
+    return r;
+}
+
+void ARFACTURAMODBDR::Detail_Format()
+{
+    const auto &f = m_reporte->fields();
+    paginas = PaginasDe(registros, 16);
+    ctl("PageBreak1").enabled = !vacia(f, "ADDENDA");
+    if (esCero(f, "PRECIO") && esCero(f, "CANTIDAD"))
+        for (const char *n : {"Field27", "txtPrecio", "FLDIMPUESTO", "Field25"})
+            ctl(n).text.clear();
+    if (esCero(f, "IMPORTE") && esCero(f, "CANTIDAD"))
+        for (const char *n : {"Field27", "FLDIMPUESTO", "Field25"})
+            ctl(n).text.clear();
+    titulosDeRetenciones();
+    if (!f.isNull(QStringLiteral("LETRA")))
+        ctl("lblLetra").text = f.text(QStringLiteral("LETRA"));
+    posicionTotal();
+    if (vacia(f, "ADDENDA")) {
+        ctl("Field19").visible = false;
+        ctl("Field19").height = 0;
+    }
+    letraPagare();
+    // A control that cannot be read selects the taxes kept under control 0.
+    const qint64 control = f.decimal(QStringLiteral("CONTROL")).toInt64().value_or(0);
+    pon("SubReport1", hijo(m_impuestosPartida, "ArImpuestosPartida"),
+        ConsultaImpuestosPartida(sSerie, lFolio, control));
+    ++PartidasFormateadas;
+}
+
+void ARFACTURAMODBDR::ReportFooter_Format()
+{
+    if (ctl("PageBreak1").enabled)
+        sec("PageHeader").visible = false;
+    pon("SubReport2", hijo(m_subDR, "ArSubDR"), ConsultaDocRelacionados(sSerie, lFolio));
+    const auto monedas = MonedasDocumento(m_e.db, QStringLiteral("I"), sSerie, lFolio);
+    if (!monedas) {
+        anota(monedas.error());
+        return;
+    }
+    for (const QString &m : *monedas) {
+        const QString t = m.trimmed();
+        if (t == QLatin1String("EUROS") || t == QLatin1String("E"))
+            for (const char *n :
+                 {"Field18", "Field21", "Field17", "Field29", "Field30", "Field31", "Field32", "Field28"})
+                remascara(ctl(n), QStringLiteral("€###,###,##0.00"));
+    }
+}
+
+} // namespace printing::ui
