@@ -545,7 +545,7 @@ TEST_P(AnterioresTest, aCfdInvoicePrintsItsTotalsAndSealOnThePageOfItsLastLineWh
         for (const auto &i : doc.pages.at(k).items)
             if (i.name == QLatin1String("Field15"))
                 ultimaPartida = k;
-    for (const char *n : {"Label18", "Field18", "Field28", "Label35", "Field16", "lblLetra"}) {
+    for (const char *n : {"Label18", "Field18", "Field28", "Label30", "Label35", "Field16", "lblLetra"}) {
         const auto e = elementos(doc, QString::fromLatin1(n));
         ASSERT_EQ(e.size(), 1) << n;
         const auto &items = doc.pages.at(ultimaPartida).items;
@@ -623,5 +623,47 @@ TEST_P(AnterioresTest, theFeeReceiptLayoutPrintsLineTaxesRelatedDocumentsAndEuro
                                                           << t.toStdString();
         EXPECT_TRUE(t.contains(QString::fromUtf8(c.subtotal))) << c.moneda << "\n" << t.toStdString();
         EXPECT_EQ(texto(*(*f)->reporte().document(), "Field18"), QString::fromUtf8(c.subtotal)) << c.moneda;
+        // Without a promissory note or pictures the footer ends under the seals: no empty page.
+        EXPECT_EQ((*f)->reporte().document()->pages.size(), 1) << c.moneda;
+    }
+}
+
+TEST_P(AnterioresTest, aCfdi32NoteShowsItsTotalsOnThePageOfItsLastLineAndItsLegendOnEveryPage)
+{
+    struct Caso {
+        int lineas;
+        int paginas;
+    };
+    const Caso casos[] = {{1, 1}, {40, 2}};
+    int folio = 120;
+    for (const Caso &c : casos) {
+        Recibo r;
+        r.version = QStringLiteral("3.2");
+        r.folio = ++folio;
+        r.lineas.clear();
+        for (int i = 0; i < c.lineas; ++i) {
+            Linea l;
+            l.impuestos.clear();
+            r.lineas << l;
+        }
+        guarda(r);
+        const auto consulta =
+            printing::ConsultaImpresion(db(), QStringLiteral("A"), r.folio, QStringLiteral("HONORARIOS"),
+                                        QStringLiteral("DETHONORARIOS"));
+        auto f = printing::ui::PreparaNota32(entorno(), consulta, QStringLiteral("A"), r.folio, 0, ruta());
+        ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
+        ASSERT_TRUE((*f)->Show().ok());
+        const auto &doc = *(*f)->reporte().document();
+        ASSERT_EQ(doc.pages.size(), c.paginas) << c.lineas;
+        EXPECT_EQ(elementos(doc, QStringLiteral("Label34")).size(), c.paginas) << c.lineas;
+        const auto &ultima = doc.pages.last().items;
+        for (const char *n : {"Label18", "Field18", "Label20", "Field24", "Label30", "lblLetra"}) {
+            EXPECT_EQ(elementos(doc, QString::fromLatin1(n)).size(), 1) << n << " / " << c.lineas;
+            EXPECT_TRUE(std::any_of(ultima.begin(), ultima.end(),
+                                    [n](const auto &i) { return i.name == QLatin1String(n); }))
+                << n << " / " << c.lineas;
+        }
+        EXPECT_EQ(texto(doc, "Label6"), QStringLiteral("FACTURA"));
+        EXPECT_EQ(texto(doc, "Field18"), QStringLiteral("$10,000.00"));
     }
 }

@@ -75,10 +75,11 @@ void ARFACTURA::Detail_Format()
 
 void ARFACTURA::totales(bool visibles)
 {
+    // The seal's caption goes with the seal: once hidden on a first page it was lost for good.
     for (const char *n :
-         {"Label28", "lblLetra", "Label23", "Field9",  "Label35", "Field16", "Label18", "Label40", "Label19",
-          "Label20", "Label67",  "Label68", "Label69", "Label70", "txtIva",  "Label5",  "Field18", "Field21",
-          "Field17", "Field28",  "Field29", "Field30", "Field31", "Field32", "Field33"})
+         {"Label30", "Label28", "lblLetra", "Label23", "Field9",  "Label35", "Field16", "Label18", "Label40",
+          "Label19", "Label20", "Label67",  "Label68", "Label69", "Label70", "txtIva",  "Label5",  "Field18",
+          "Field21", "Field17", "Field28",  "Field29", "Field30", "Field31", "Field32", "Field33"})
         ctl(n).visible = visibles;
 }
 
@@ -97,7 +98,6 @@ void ARFACTURA::PageFooter_Format()
         return;
     }
     totales(false);
-    ctl("Label30").visible = false;
     if (pagina > paginas) {
         if (promo == 1)
             ctl("ImgPromocion").visible = true;
@@ -157,6 +157,7 @@ void ARFACTURAMODBDR::ReportFooter_Format()
     if (ctl("PageBreak1").enabled)
         sec("PageHeader").visible = false;
     pon("SubReport2", hijo(m_subDR, "ArSubDR"), ConsultaDocRelacionados(sSerie, lFolio));
+    pieHastaElContenido();
     const auto monedas = MonedasDocumento(m_e.db, QStringLiteral("I"), sSerie, lFolio);
     if (!monedas) {
         anota(monedas.error());
@@ -169,6 +170,50 @@ void ARFACTURAMODBDR::ReportFooter_Format()
                  {"Field18", "Field21", "Field17", "Field29", "Field30", "Field31", "Field32", "Field28"})
                 remascara(ctl(n), QStringLiteral("€###,###,##0.00"));
     }
+}
+
+platform::Result<std::unique_ptr<ArNotas32>> ArNotas32::crea(EntornoImpresion &entorno)
+{
+    auto diseno = CargaDiseno(QStringLiteral("ArNotas32"));
+    if (!diseno)
+        return diseno.error();
+    std::unique_ptr<ArNotas32> r(new ArNotas32(entorno, std::move(*diseno)));
+    r->conectaEventos();
+    r->sec("ReportFooter").onFormat = [p = r.get()] { p->ReportFooter_Format(); };
+    return r;
+}
+
+void ArNotas32::Detail_Format()
+{
+    const auto &f = m_reporte->fields();
+    if (vacia(f, "ADDENDA")) {
+        ctl("PageBreak1").enabled = false;
+        ctl("Field19").visible = false;
+        ctl("Field19").height = 0;
+    }
+    if (!f.isNull(QStringLiteral("DESCRIPRET1")))
+        ctl("Label68").text = f.text(QStringLiteral("DESCRIPRET1"));
+    ++PartidasFormateadas;
+}
+
+void ArNotas32::PageFooter_Format()
+{
+    // The totals belong to the page of the last line: on the pages before it they would be read
+    // as the total of what is printed so far, so none of them shows there. The legend shows on
+    // every page.
+    const int pagina = ctl("Field20").text.trimmed().toInt();
+    const bool ultima = pagina == (paginasFijas > 0 ? paginasFijas : 1);
+    for (const char *n :
+         {"Label30", "lblLetra", "Label28", "Label23", "Label18", "Label19", "Label20", "txtIva", "Label5",
+          "Label85", "Label67", "Label68", "Field18", "Field17", "Field25", "Field29", "Field30", "Field24"})
+        ctl(n).visible = ultima;
+    ctl("Label34").visible = true;
+}
+
+void ArNotas32::ReportFooter_Format()
+{
+    if (ctl("PageBreak1").enabled)
+        sec("PageHeader").visible = false;
 }
 
 } // namespace printing::ui

@@ -46,4 +46,24 @@ private:
     std::unique_ptr<SubReporte> m_subDR;
 };
 
+// The printed CFDI 3.2 note: the lease receipt's heading and columns, with the totals, the amount
+// in words and the seal captions in a page footer shown whole on the page that holds the last
+// line (`paginasFijas`, measured), and the addenda in the report footer.
+class ArNotas32 : public ReporteFactura {
+public:
+    static platform::Result<std::unique_ptr<ArNotas32>> crea(EntornoImpresion &entorno);
+
+    int paginasFijas = 0;
+
+    void ReportHeader_Format() override {}
+    void Detail_Format() override;
+    void GroupFooter1_Format() override {}
+    void GroupFooter2_Format() override {}
+    void PageFooter_Format() override;
+    void ReportFooter_Format();
+
+private:
+    using ReporteFactura::ReporteFactura;
+};
+
 } // namespace printing::ui

@@ -68,11 +68,7 @@ void ArFactura32::ReportFooter_Format()
     if ((rfc == QLatin1String("XAXX010101000") || rfc == QLatin1String("XEXX010101000")) && DESGLOCE == 0)
         for (const char *n : {"Field18", "Field21", "Field17"})
             ctl(n).text = QStringLiteral("0.00");
-    int abajo = 0;
-    for (const auto &c : sec("ReportFooter").controls)
-        if (c->visible && c->kind != platform::report::Kind::PageBreak && c->height > 0)
-            abajo = std::max(abajo, c->bottom());
-    sec("ReportFooter").height = abajo + 60;
+    pieHastaElContenido();
 }
 
 } // namespace printing::ui

@@ -85,16 +85,15 @@ platform::Result<std::unique_ptr<Reporte>> preparaAnterior(EntornoImpresion &e, 
     return r;
 }
 
-// The page of the CFD invoice that holds its last line, from a run that is only measured.
-platform::Result<int> paginaUltimaPartida(EntornoImpresion &e, const QString &serie, int folio, int DESGLOCE)
+// The page that holds the last line of a printout, from a run of a twin that is only measured.
+platform::Result<int> paginaUltimaPartida(ReporteDocumento &medida)
 {
-    auto medida = preparaAnterior<ARFACTURA>(e, serie, folio, 0, DESGLOCE, true);
-    if (!medida)
-        return medida.error();
-    if (auto st = (*medida)->reporte().run(); !st)
+    medida.MustStateOpen = true;
+    medida.opcion = 0;
+    if (auto st = medida.reporte().run(); !st)
         return st.error();
-    const auto &paginas = (*medida)->reporte().document()->pages;
-    const auto &detalle = (*medida)->sec("Detail").controls;
+    const auto &paginas = medida.reporte().document()->pages;
+    const auto &detalle = medida.sec("Detail").controls;
     int ultima = 0;
     for (int k = 0; k < paginas.size(); ++k)
         for (const auto &item : paginas.at(k).items)
@@ -122,7 +121,10 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFacturaCfd(EntornoImp
                                                                       int opcion, int DESGLOCE,
                                                                       bool MustStateOpen)
 {
-    auto ultima = paginaUltimaPartida(e, serie, folio, DESGLOCE);
+    auto medida = preparaAnterior<ARFACTURA>(e, serie, folio, 0, DESGLOCE, true);
+    if (!medida)
+        return medida.error();
+    auto ultima = paginaUltimaPartida(**medida);
     if (!ultima)
         return ultima.error();
     auto r = preparaAnterior<ARFACTURA>(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
@@ -140,6 +142,36 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFacturaHonorarios(Ent
     auto r = preparaAnterior<ARFACTURAMODBDR>(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
     if (!r)
         return r.error();
+    return std::unique_ptr<ReporteDocumento>(std::move(*r));
+}
+
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaNota32(EntornoImpresion &e,
+                                                                  const Consulta &consulta,
+                                                                  const QString &serie, int folio, int opcion,
+                                                                  const QString &ruta)
+{
+    const auto prepara = [&]() -> platform::Result<std::unique_ptr<ArNotas32>> {
+        auto creado = ArNotas32::crea(e);
+        if (!creado)
+            return creado.error();
+        std::unique_ptr<ArNotas32> r = std::move(*creado);
+        r->setConsulta(consulta);
+        r->sSerie = serie;
+        r->lFolio = folio;
+        r->RUTA = ruta;
+        r->opcion = opcion;
+        return r;
+    };
+    auto medida = prepara();
+    if (!medida)
+        return medida.error();
+    auto ultima = paginaUltimaPartida(**medida);
+    if (!ultima)
+        return ultima.error();
+    auto r = prepara();
+    if (!r)
+        return r.error();
+    (*r)->paginasFijas = *ultima;
     return std::unique_ptr<ReporteDocumento>(std::move(*r));
 }
 

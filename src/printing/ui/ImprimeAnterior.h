@@ -33,6 +33,13 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFacturaHonorarios(Ent
                                                                              int opcion, int DESGLOCE,
                                                                              bool MustStateOpen);
 
+// The printed CFDI 3.2 note over the rows its opener selects; its PDF goes to `ruta`. No command
+// prints with it, a caller may.
+platform::Result<std::unique_ptr<ReporteDocumento>> PreparaNota32(EntornoImpresion &entorno,
+                                                                  const Consulta &consulta,
+                                                                  const QString &serie, int folio, int opcion,
+                                                                  const QString &ruta);
+
 // The stored document's printout with its own version's layout, configured and not yet run: a
 // lease receipt (HONORARIOS) of CFDI 4.0, 3.3 or 3.2 or a CFD 2.0 or 2.2, a payment receipt (PAGOS) of
 // CFDI 4.0 or 3.3; a document stored without a version is CFDI 3.3. Fails when no document has that series

@@ -239,6 +239,15 @@ void ReporteFactura::alturaDetalle()
     sec("Detail").height = altura;
 }
 
+void ReporteFactura::pieHastaElContenido()
+{
+    int abajo = 0;
+    for (const auto &c : sec("ReportFooter").controls)
+        if (c->visible && c->kind != platform::report::Kind::PageBreak && c->height > 0)
+            abajo = std::max(abajo, c->bottom());
+    sec("ReportFooter").height = abajo + 60;
+}
+
 void ReporteFactura::documentosRelacionados()
 {
     if (DRelacionados != 1)

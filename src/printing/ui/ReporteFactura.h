@@ -78,6 +78,9 @@ protected:
     // The height of the band of a line without property account: 585 twips, or down to the end of
     // the taxes or customs data it prints.
     void alturaDetalle();
+    // The report footer ends under its lowest visible control, so that hidden pictures and notes
+    // do not push an empty page.
+    void pieHastaElContenido();
     // The related documents of the document in their placeholder, when it has them.
     void documentosRelacionados();
 
