@@ -44,6 +44,12 @@ Consulta ConsultaImpresion33(platform::db::Db &db, const QString &serie, int fol
 platform::Result<platform::report::DataSet> LeeImpresion33(platform::db::Db &db, const QString &serie,
                                                            int folio);
 
+// LeeImpresion33's rows with the electoral complement's five values of the document's first
+// REGINE row: an empty committee, federal entity or scope reads "-", an empty accounting id the
+// IDCONTABILIDAD; NULL stays NULL, and a document without a row gets NULLs.
+platform::Result<platform::report::DataSet> LeeImpresion33INE(platform::db::Db &db, const QString &serie,
+                                                              int folio);
+
 // Text compared as the CFDI 3.3 catalogs were: accents and letter case ignored, trailing blanks too.
 QString TextoSinAcentos(const QString &texto);
 

@@ -192,4 +192,35 @@ platform::Result<platform::report::DataSet> LeeImpresion33(platform::db::Db &db,
     return out;
 }
 
+platform::Result<platform::report::DataSet> LeeImpresion33INE(platform::db::Db &db, const QString &serie,
+                                                              int folio)
+{
+    auto filas = LeeImpresion33(db, serie, folio);
+    if (!filas)
+        return filas;
+    auto ine =
+        db.query(db.limit(QStringLiteral(
+                              "SELECT R.TIPOPROCESO, "
+                              "CASE WHEN R.TIPOCOMITE='' THEN '-' ELSE R.TIPOCOMITE END AS TIPOCOMITE, "
+                              "CASE WHEN R.CONTABILIDAD='' THEN R.IDCONTABILIDAD ELSE R.CONTABILIDAD END "
+                              "AS CONTABILIDAD, "
+                              "CASE WHEN R.CLAVEENTIDAD='' THEN '-' ELSE R.CLAVEENTIDAD END AS CLAVEENTIDAD, "
+                              "CASE WHEN R.AMBITO='' THEN '-' ELSE R.AMBITO END AS AMBITO "
+                              "FROM REGINE R WHERE R.SERIE=? AND R.FOLIO=? ORDER BY R.PARTIDA"),
+                          1),
+                 {serie.trimmed(), folio});
+    if (!ine)
+        return ine.error();
+    const QStringList extra = {QStringLiteral("TIPOPROCESO"), QStringLiteral("TIPOCOMITE"),
+                               QStringLiteral("CONTABILIDAD"), QStringLiteral("CLAVEENTIDAD"),
+                               QStringLiteral("AMBITO")};
+    QVariantList valores;
+    for (int k = 0; k < extra.size(); ++k)
+        valores << (ine->isEmpty() ? QVariant() : ine->first().value(k));
+    platform::report::DataSet salida(filas->columns() + extra, {});
+    for (int k = 0; k < filas->size(); ++k)
+        salida.append(filas->row(k) + valores);
+    return salida;
+}
+
 } // namespace printing

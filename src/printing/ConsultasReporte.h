@@ -45,6 +45,7 @@ Consulta ConsultaImpuestosPartida(const QString &serie, int folio, qint64 contro
 Consulta ConsultaDatosAduanales(const QString &serie, int folio, qint64 control);
 Consulta ConsultaDocRelacionados(const QString &serie, int folio);
 Consulta ConsultaIEDU(const QString &serie, int folio);
+Consulta ConsultaSPConstruccion(const QString &serie, int folio);
 platform::Result<bool> TieneFilas(platform::db::Db &db, const Consulta &c);
 
 // Series and folio of the document stored in this system with that fiscal folio.

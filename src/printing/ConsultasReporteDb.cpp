@@ -90,6 +90,12 @@ Consulta ConsultaIEDU(const QString &serie, int folio)
     return {QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO=? AND SERIE=?"), {folio, clave(serie)}};
 }
 
+Consulta ConsultaSPConstruccion(const QString &serie, int folio)
+{
+    return {QStringLiteral("SELECT * FROM REGSPCONSTRUCCION WHERE FOLIO=? AND SERIE=?"),
+            {folio, clave(serie)}};
+}
+
 platform::Result<bool> TieneFilas(platform::db::Db &db, const Consulta &c)
 {
     auto r = db.query(c.sql, c.params);

@@ -48,6 +48,7 @@ struct DatosImpresion {
     EmisorImpresion emisor;
     QString lineaSucursal; // the branch's "CIUDAD, ESTADO"
     QString titulo;        // notes: "NOTA CREDITO", "NOTA CARGO" or "NOTA DESCTO"
+    QString complemento;   // lease receipts: the word of the complement they carry ("INE", ...)
 };
 
 // Reads, for a lease receipt and in this order, the document's line count, its series' output

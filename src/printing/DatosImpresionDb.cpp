@@ -148,6 +148,7 @@ platform::Result<DatosImpresion> LeeDatosImpresionFactura(platform::db::Db &db, 
         return fila.error();
     if (!fila->isEmpty()) {
         d.DRelacionados = int(fila->first().integer(QStringLiteral("COMP_RELACIONADOS")));
+        d.complemento = fila->first().text(QStringLiteral("COMPLEMENTO")).trimmed();
         if (auto st = encabezado(fila->first(), clave, d); !st)
             return st.error();
     }

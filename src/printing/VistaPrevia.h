@@ -3,6 +3,7 @@
 #include "platform/Result.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace platform::db {
 class Db;
@@ -19,7 +20,11 @@ enum class TablasVistaPrevia { Honorarios, Pagos };
 // goes or none of it does. A document with a fiscal folio (UUID) is stamped, not a preview: it is
 // left whole and the call fails. A payment receipt's header is removed from the table that holds
 // it.
+// `complemento` names the tables of the document's complement removed with it, `temporales` the
+// complement's staging tables whose rows attached to this document go back to unattached (series
+// '' and folio 0); another document's staged rows are left alone.
 platform::Status BorraVistaPrevia(platform::db::Db &db, const QString &serie, int folio,
-                                  TablasVistaPrevia tablas);
+                                  TablasVistaPrevia tablas, const QStringList &complemento = {},
+                                  const QStringList &temporales = {});
 
 } // namespace printing

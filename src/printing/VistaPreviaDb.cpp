@@ -7,7 +7,8 @@
 namespace printing {
 
 platform::Status BorraVistaPrevia(platform::db::Db &db, const QString &serieDada, int folio,
-                                  TablasVistaPrevia tablas)
+                                  TablasVistaPrevia tablas, const QStringList &complemento,
+                                  const QStringList &temporales)
 {
     const QString serie = serieDada.trimmed();
     const QVariantList clave = {serie, folio};
@@ -49,6 +50,13 @@ platform::Status BorraVistaPrevia(platform::db::Db &db, const QString &serieDada
         borrar << QStringLiteral("DATOSADUANALES") << QStringLiteral("IMPUESTOS");
     borrar << QStringLiteral("COMP_RELACIONADOS") << QStringLiteral("RECEPCION_PAGOS")
            << QStringLiteral("PAGOS_IMPUESTOS") << QStringLiteral("PAGOS_DETDR");
+    borrar << complemento;
+    for (const QString &tabla : temporales)
+        if (auto r = db.exec(
+                QStringLiteral("UPDATE %1 SET FOLIO=0, SERIE='' WHERE SERIE=? AND FOLIO=?").arg(tabla),
+                clave);
+            !r)
+            return r.error();
     for (const QString &tabla : borrar)
         if (auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE SERIE=? AND FOLIO=?").arg(tabla), clave);
             !r)

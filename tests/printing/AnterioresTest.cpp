@@ -667,3 +667,72 @@ TEST_P(AnterioresTest, aCfdi32NoteShowsItsTotalsOnThePageOfItsLastLineAndItsLege
         EXPECT_EQ(texto(doc, "Field18"), QStringLiteral("$10,000.00"));
     }
 }
+
+TEST_P(AnterioresTest, anElectoralReceiptPrintsItsComplementBlockUnderItsOwnTitle)
+{
+    Recibo r = recibo33(130);
+    r.complemento = QStringLiteral("INE");
+    guarda33(r);
+    inserta("REGINE", {{"SERIE", QStringLiteral("A")},
+                       {"FOLIO", 130},
+                       {"PARTIDA", 1},
+                       {"TIPOPROCESO", QStringLiteral("Ordinario")},
+                       {"TIPOCOMITE", QStringLiteral("")},
+                       {"CONTABILIDAD", QStringLiteral("")},
+                       {"IDCONTABILIDAD", QStringLiteral("123456")},
+                       {"CLAVEENTIDAD", QStringLiteral("")},
+                       {"AMBITO", QVariant()}});
+    auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 130, 0, 1, true);
+    ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
+    ASSERT_TRUE((*f)->Show().ok());
+    const auto &doc = *(*f)->reporte().document();
+    struct Caso {
+        const char *control;
+        const char *texto;
+    };
+    const Caso casos[] = {{"Label101", "COMPLEMENTO INE"}, {"lblFactura", "FACTURA"},
+                          {"Field55", "Ordinario"},        {"Field57", "-"},
+                          {"Field45", "123456"},           {"Field56", "-"}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(texto(doc, c.control), QString::fromUtf8(c.texto)) << c.control;
+    // A NULL scope prints nothing at all.
+    const auto ambito = elementos(doc, QStringLiteral("Field44"));
+    EXPECT_TRUE(ambito.isEmpty() || ambito.first()->text.isEmpty());
+}
+
+TEST_P(AnterioresTest, aConstructionServicesPreviewPrintsEachPropertyAndLeavesOnlyOtherDocumentsStaged)
+{
+    Recibo r = recibo33(131);
+    r.complemento = QStringLiteral("SPCONSTRUCCION");
+    r.timbrado = false;
+    guarda33(r);
+    for (int k = 1; k <= 2; ++k)
+        inserta("REGSPCONSTRUCCION", {{"SERIE", QStringLiteral("A")},
+                                      {"FOLIO", 131},
+                                      {"NUMPERLICOAUT", QStringLiteral("LIC-%1").arg(k)},
+                                      {"IMBCALLE", QStringLiteral("AV. JUAREZ")},
+                                      {"IMBNUMINTERIOR", QStringLiteral("")},
+                                      {"IMBESTADO", QStringLiteral("Nuevo León")}});
+    for (const auto &[serie, folio] :
+         {std::pair{QStringLiteral("A"), 131}, std::pair{QStringLiteral("B"), 7}})
+        inserta("TEMP_REGSPCONSTRUCCION",
+                {{"SERIE", serie}, {"FOLIO", folio}, {"NUMPERLICOAUT", QStringLiteral("TEMP")}});
+    auto f = printing::ui::PreparaFactura(entorno(), QString(), QStringLiteral("A"), 131, 0, 1, 0, true, true,
+                                          QStringLiteral("preview"));
+    ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
+    ASSERT_TRUE((*f)->Show().ok());
+    const auto &doc = *(*f)->reporte().document();
+    EXPECT_EQ(texto(doc, "lblFactura"), QStringLiteral("VISTA PREVIA"));
+    EXPECT_EQ(elementos(doc, QStringLiteral("Label101")).size(), 1);
+    QStringList permisos;
+    for (const auto *i : elementos(doc, QStringLiteral("Field55")))
+        permisos << i->text;
+    EXPECT_EQ(permisos, (QStringList{QStringLiteral("LIC-1"), QStringLiteral("LIC-2")}));
+    EXPECT_EQ(elementos(doc, QStringLiteral("Label7")).size(), 2);
+    EXPECT_EQ(elementos(doc, QStringLiteral("Label104")).size(), 2); // "No. Int:" with an empty value
+    // The preview leaves nothing of its document, and frees only its own staged rows.
+    for (const char *tabla : {"HONORARIOS", "DETHONORARIOS", "REGSPCONSTRUCCION", "TEMP_REGSPCONSTRUCCION"})
+        EXPECT_EQ(filasDe(tabla, QStringLiteral("A"), 131), 0) << tabla;
+    EXPECT_EQ(filasDe("TEMP_REGSPCONSTRUCCION", QStringLiteral(""), 0), 1);
+    EXPECT_EQ(filasDe("TEMP_REGSPCONSTRUCCION", QStringLiteral("B"), 7), 1);
+}

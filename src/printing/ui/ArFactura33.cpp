@@ -1,5 +1,7 @@
 #include "printing/ui/ArFactura33.h"
 
+#include "printing/ConsultaImpresion.h"
+
 #include "printing/ConsultasReporte.h"
 #include "printing/VistaPrevia.h"
 #include "printing/ui/BloquesImpresion.h"
@@ -9,14 +11,20 @@ namespace printing::ui {
 using platform::report::Control;
 
 platform::Result<std::unique_ptr<ArFactura33>> ArFactura33::crea(EntornoImpresion &entorno,
-                                                                 const QString &modo)
+                                                                 const QString &modo, Complemento complemento)
 {
-    auto diseno = CargaDiseno(QStringLiteral("ArFactura33"), modo);
+    const QString nombre = complemento == Complemento::INE              ? QStringLiteral("ArFactura33INE")
+                           : complemento == Complemento::SPConstruccion ? QStringLiteral("ArFacturaSPC33")
+                                                                        : QStringLiteral("ArFactura33");
+    auto diseno = CargaDiseno(nombre, modo);
     if (!diseno)
         return diseno.error();
     std::unique_ptr<ArFactura33> r(new ArFactura33(entorno, std::move(*diseno)));
     r->conectaEventos();
     r->m_modo = modo;
+    r->m_complemento = complemento;
+    if (complemento == Complemento::INE)
+        r->setDatos([&db = entorno.db, r = r.get()] { return LeeImpresion33INE(db, r->sSerie, r->lFolio); });
     r->m_alturaDetalle = r->sec("Detail").height;
     return r;
 }
@@ -34,7 +42,28 @@ platform::Status ArFactura33::borraPreliminar()
 {
     if (m_modo.isEmpty())
         return ReporteFactura::borraPreliminar();
+    switch (m_complemento) {
+    case Complemento::INE:
+        // The electoral staging rows are left as they are: the capture keeps them by its own key.
+        return BorraVistaPrevia(m_e.db, sSerie, lFolio, TablasVistaPrevia::Honorarios,
+                                {QStringLiteral("REGINE")});
+    case Complemento::SPConstruccion:
+        return BorraVistaPrevia(m_e.db, sSerie, lFolio, TablasVistaPrevia::Honorarios,
+                                {QStringLiteral("REGSPCONSTRUCCION")},
+                                {QStringLiteral("TEMP_REGSPCONSTRUCCION")});
+    case Complemento::Ninguno: break;
+    }
     return BorraVistaPrevia(m_e.db, sSerie, lFolio, TablasVistaPrevia::Honorarios);
+}
+
+ArFactura33::Complemento ComplementoDe(const QString &palabra)
+{
+    const QString p = palabra.trimmed();
+    if (p == QLatin1String("INE"))
+        return ArFactura33::Complemento::INE;
+    if (p == QLatin1String("SPCONSTRUCCION"))
+        return ArFactura33::Complemento::SPConstruccion;
+    return ArFactura33::Complemento::Ninguno;
 }
 
 void ArFactura33::ReportHeader_Format()
@@ -72,6 +101,9 @@ void ArFactura33::Detail_Format()
 void ArFactura33::GroupFooter1_Format()
 {
     documentosRelacionados();
+    if (m_complemento == Complemento::SPConstruccion)
+        pon("SubSPConstruccion", hijo(m_spConstruccion, "ArSPConstruccion"),
+            ConsultaSPConstruccion(sSerie, lFolio));
 }
 
 void ArFactura33::GroupFooter2_Format()

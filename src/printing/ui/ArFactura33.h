@@ -11,11 +11,15 @@ namespace printing::ui {
 class ArFactura33 : public ReporteFactura {
     Q_OBJECT
 public:
+    // The complement a document may carry, each with its own layout built on this one: the
+    // electoral block in the header, or the construction permit and property after the lines.
+    enum class Complemento { Ninguno, INE, SPConstruccion };
+
     // `modo` "preview" gives the twin that previews a document stored for it: titled "VISTA PREVIA",
     // with the preview's line geometry; the document is removed when the report ends, never when
     // it is stamped.
-    static platform::Result<std::unique_ptr<ArFactura33>> crea(EntornoImpresion &entorno,
-                                                               const QString &modo = {});
+    static platform::Result<std::unique_ptr<ArFactura33>>
+    crea(EntornoImpresion &entorno, const QString &modo = {}, Complemento complemento = Complemento::Ninguno);
 
     void ReportHeader_Format() override;
     void Detail_Format() override;
@@ -30,10 +34,16 @@ private:
     using ReporteFactura::ReporteFactura;
     int m_alturaDetalle = 1260;
     QString m_modo;
+    Complemento m_complemento = Complemento::Ninguno;
+    std::unique_ptr<SubReporte> m_spConstruccion;
 };
 
 // The CFDI 3.3 layout, ready to be configured by the launcher.
 platform::Result<std::unique_ptr<ReporteFactura>> CreaFactura33(EntornoImpresion &entorno,
                                                                 const QString &modo = {});
+
+// The complement of a stored CFDI 3.3 lease receipt by the word its header keeps ("INE",
+// "SPCONSTRUCCION"); none for any other.
+ArFactura33::Complemento ComplementoDe(const QString &palabra);
 
 } // namespace printing::ui

@@ -14,6 +14,10 @@ platform::Result<std::unique_ptr<ReporteFactura>>
 PreparaFactura(EntornoImpresion &e, const QString &version, const QString &serie, int folio, int opcion,
                int DESGLOCE, int INCLUIRADDENDA, bool IsPreview, bool MustStateOpen, const QString &modo)
 {
+    auto datos = LeeDatosImpresionFactura(e.db, serie, folio);
+    if (!datos)
+        return datos.error();
+    const DatosImpresion &d = *datos;
     std::unique_ptr<ReporteFactura> r;
     if (!version.isEmpty()) {
         auto creado = ArFactura40::crea(e);
@@ -23,16 +27,15 @@ PreparaFactura(EntornoImpresion &e, const QString &version, const QString &serie
         r->setConsulta(ConsultaImpresion(e.db, serie, folio, QStringLiteral("HONORARIOS"),
                                          QStringLiteral("DETHONORARIOS")));
     } else {
-        auto creado = CreaFactura33(e, modo);
+        // A document with a complement prints with its complement's layout, which reads its rows.
+        const auto complemento = ComplementoDe(d.complemento);
+        auto creado = ArFactura33::crea(e, modo, complemento);
         if (!creado)
             return creado.error();
         r = std::move(*creado);
-        r->setDatos([&db = e.db, serie, folio] { return LeeImpresion33(db, serie, folio); });
+        if (complemento != ArFactura33::Complemento::INE)
+            r->setDatos([&db = e.db, serie, folio] { return LeeImpresion33(db, serie, folio); });
     }
-    auto datos = LeeDatosImpresionFactura(e.db, serie, folio);
-    if (!datos)
-        return datos.error();
-    const DatosImpresion &d = *datos;
 
     if (auto st = PonDocumento(*r, e, d, serie, folio); !st)
         return st.error();
