@@ -736,3 +736,29 @@ TEST_P(AnterioresTest, aConstructionServicesPreviewPrintsEachPropertyAndLeavesOn
     EXPECT_EQ(filasDe("TEMP_REGSPCONSTRUCCION", QStringLiteral(""), 0), 1);
     EXPECT_EQ(filasDe("TEMP_REGSPCONSTRUCCION", QStringLiteral("B"), 7), 1);
 }
+
+TEST_P(AnterioresTest, anEducationReceiptPrintsItsStudentAfterTheLines)
+{
+    Recibo r = recibo33(132);
+    r.complemento = QStringLiteral("IEDU");
+    guarda33(r);
+    inserta("REGIEDU", {{"SERIE", QStringLiteral("A")},
+                        {"FOLIO", 132},
+                        {"NOMBREALUMNO", QStringLiteral("ANA PEREZ LUNA")},
+                        {"CURP", QStringLiteral("PELA050505MNLRNN09")},
+                        {"NIVELEDUCATIVO", QStringLiteral("Secundaria")}});
+    auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 132, 0, 1, true);
+    ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
+    ASSERT_TRUE((*f)->Show().ok());
+    const auto &doc = *(*f)->reporte().document();
+    EXPECT_EQ(texto(doc, "lblFactura"), QStringLiteral("FACTURA"));
+    EXPECT_EQ(texto(doc, "Label101"), QStringLiteral("DATOS COMPLEMENTO IEDU"));
+    EXPECT_EQ(texto(doc, "Field56"), QStringLiteral("ANA PEREZ LUNA"));
+    EXPECT_EQ(texto(doc, "Field59"), QStringLiteral("Secundaria"));
+    // After the last line: the student follows the line band on its page.
+    const auto linea = elementos(doc, QStringLiteral("Field15"));
+    const auto alumno = elementos(doc, QStringLiteral("Field56"));
+    ASSERT_FALSE(linea.isEmpty());
+    ASSERT_FALSE(alumno.isEmpty());
+    EXPECT_GT(alumno.first()->rect.top(), linea.last()->rect.top());
+}

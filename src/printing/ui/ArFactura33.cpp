@@ -15,6 +15,7 @@ platform::Result<std::unique_ptr<ArFactura33>> ArFactura33::crea(EntornoImpresio
 {
     const QString nombre = complemento == Complemento::INE              ? QStringLiteral("ArFactura33INE")
                            : complemento == Complemento::SPConstruccion ? QStringLiteral("ArFacturaSPC33")
+                           : complemento == Complemento::IEDU           ? QStringLiteral("ArFacturaIEDU33")
                                                                         : QStringLiteral("ArFactura33");
     auto diseno = CargaDiseno(nombre, modo);
     if (!diseno)
@@ -51,6 +52,9 @@ platform::Status ArFactura33::borraPreliminar()
         return BorraVistaPrevia(m_e.db, sSerie, lFolio, TablasVistaPrevia::Honorarios,
                                 {QStringLiteral("REGSPCONSTRUCCION")},
                                 {QStringLiteral("TEMP_REGSPCONSTRUCCION")});
+    case Complemento::IEDU:
+        return BorraVistaPrevia(m_e.db, sSerie, lFolio, TablasVistaPrevia::Honorarios,
+                                {QStringLiteral("REGIEDU")}, {QStringLiteral("TEMP_REGIEDU")});
     case Complemento::Ninguno: break;
     }
     return BorraVistaPrevia(m_e.db, sSerie, lFolio, TablasVistaPrevia::Honorarios);
@@ -63,6 +67,8 @@ ArFactura33::Complemento ComplementoDe(const QString &palabra)
         return ArFactura33::Complemento::INE;
     if (p == QLatin1String("SPCONSTRUCCION"))
         return ArFactura33::Complemento::SPConstruccion;
+    if (p == QLatin1String("IEDU"))
+        return ArFactura33::Complemento::IEDU;
     return ArFactura33::Complemento::Ninguno;
 }
 
@@ -104,6 +110,8 @@ void ArFactura33::GroupFooter1_Format()
     if (m_complemento == Complemento::SPConstruccion)
         pon("SubSPConstruccion", hijo(m_spConstruccion, "ArSPConstruccion"),
             ConsultaSPConstruccion(sSerie, lFolio));
+    if (m_complemento == Complemento::IEDU)
+        pon("SubIEDU", hijo(m_iedu, "ArIEDU"), ConsultaIEDU(sSerie, lFolio));
 }
 
 void ArFactura33::GroupFooter2_Format()

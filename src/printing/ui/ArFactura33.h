@@ -12,8 +12,9 @@ class ArFactura33 : public ReporteFactura {
     Q_OBJECT
 public:
     // The complement a document may carry, each with its own layout built on this one: the
-    // electoral block in the header, or the construction permit and property after the lines.
-    enum class Complemento { Ninguno, INE, SPConstruccion };
+    // electoral block in the header, or the construction permit and property, or the student, after
+    // the lines.
+    enum class Complemento { Ninguno, INE, SPConstruccion, IEDU };
 
     // `modo` "preview" gives the twin that previews a document stored for it: titled "VISTA PREVIA",
     // with the preview's line geometry; the document is removed when the report ends, never when
@@ -36,6 +37,7 @@ private:
     QString m_modo;
     Complemento m_complemento = Complemento::Ninguno;
     std::unique_ptr<SubReporte> m_spConstruccion;
+    std::unique_ptr<SubReporte> m_iedu;
 };
 
 // The CFDI 3.3 layout, ready to be configured by the launcher.
@@ -43,7 +45,7 @@ platform::Result<std::unique_ptr<ReporteFactura>> CreaFactura33(EntornoImpresion
                                                                 const QString &modo = {});
 
 // The complement of a stored CFDI 3.3 lease receipt by the word its header keeps ("INE",
-// "SPCONSTRUCCION"); none for any other.
+// "SPCONSTRUCCION", "IEDU"); none for any other.
 ArFactura33::Complemento ComplementoDe(const QString &palabra);
 
 } // namespace printing::ui
