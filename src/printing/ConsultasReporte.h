@@ -46,6 +46,24 @@ Consulta ConsultaDatosAduanales(const QString &serie, int folio, qint64 control)
 Consulta ConsultaDocRelacionados(const QString &serie, int folio);
 Consulta ConsultaIEDU(const QString &serie, int folio);
 Consulta ConsultaSPConstruccion(const QString &serie, int folio);
+// The foreign-trade complement: its general data, the owner and the recipient of the goods, the
+// goods and their specific descriptions (by PARTIDA).
+Consulta ConsultaCompExt(const QString &serie, int folio);
+Consulta ConsultaPropietario(const QString &serie, int folio);
+Consulta ConsultaDestinatario(const QString &serie, int folio);
+Consulta ConsultaMercancias(const QString &serie, int folio);
+Consulta ConsultaDescEspecificas(const QString &serie, int folio);
+
+// The operation type and transfer reason of a document's foreign-trade complement (NULL reads as
+// ""); nothing when it has none.
+struct ClavesComercioExterior {
+    QString tipoOperacion;
+    QString motivoTraslado;
+};
+platform::Result<std::optional<ClavesComercioExterior>>
+LeeClavesComercioExterior(platform::db::Db &db, const QString &serie, int folio);
+// The stored document type of a lease receipt ("" when there is no such receipt).
+platform::Result<QString> TipoComprobanteRecibo(platform::db::Db &db, const QString &serie, int folio);
 platform::Result<bool> TieneFilas(platform::db::Db &db, const Consulta &c);
 
 // Series and folio of the document stored in this system with that fiscal folio.

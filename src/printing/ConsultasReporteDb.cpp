@@ -96,6 +96,68 @@ Consulta ConsultaSPConstruccion(const QString &serie, int folio)
             {folio, clave(serie)}};
 }
 
+Consulta ConsultaCompExt(const QString &serie, int folio)
+{
+    return {QStringLiteral("SELECT * FROM COMERCIOEXTERIOR WHERE FOLIO=? AND SERIE=?"),
+            {folio, clave(serie)}};
+}
+
+Consulta ConsultaPropietario(const QString &serie, int folio)
+{
+    return {QStringLiteral(
+                "SELECT PNUMREGIDTRIB,PRESIDENCIAFISCAL FROM COMERCIOEXTERIOR WHERE FOLIO=? AND SERIE=?"),
+            {folio, clave(serie)}};
+}
+
+Consulta ConsultaDestinatario(const QString &serie, int folio)
+{
+    return {QStringLiteral(
+                "SELECT DNUMREGIDTRIB,DNOMBRE,DCALLE,DNUMEROEXTERIOR,DNUMEROINTERIOR,DCOLONIA,DLOCALIDAD,"
+                "DREFERENCIA,DMUNICIPIO,DESTADO,DPAIS,DCODIGOPOSTAL FROM COMERCIOEXTERIOR "
+                "WHERE FOLIO=? AND SERIE=?"),
+            {folio, clave(serie)}};
+}
+
+Consulta ConsultaMercancias(const QString &serie, int folio)
+{
+    return {QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE FOLIO=? AND SERIE=?"),
+            {folio, clave(serie)}};
+}
+
+Consulta ConsultaDescEspecificas(const QString &serie, int folio)
+{
+    return {
+        QStringLiteral("SELECT * FROM DESCRIPCIONESESPECIFICAS WHERE FOLIO=? AND SERIE=? ORDER BY PARTIDA"),
+        {folio, clave(serie)}};
+}
+
+platform::Result<std::optional<ClavesComercioExterior>>
+LeeClavesComercioExterior(platform::db::Db &db, const QString &serie, int folio)
+{
+    auto filas = db.query(
+        db.limit(QStringLiteral(
+                     "SELECT TIPOOPERACION, MOTIVOTRASLADO FROM COMERCIOEXTERIOR WHERE FOLIO=? AND SERIE=?"),
+                 1),
+        {folio, clave(serie)});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return std::optional<ClavesComercioExterior>();
+    return std::optional<ClavesComercioExterior>(
+        ClavesComercioExterior{filas->first().text(QStringLiteral("TIPOOPERACION")),
+                               filas->first().text(QStringLiteral("MOTIVOTRASLADO"))});
+}
+
+platform::Result<QString> TipoComprobanteRecibo(platform::db::Db &db, const QString &serie, int folio)
+{
+    auto filas = db.query(
+        db.limit(QStringLiteral("SELECT TIPODECOMPROBANTE FROM HONORARIOS WHERE FOLIO=? AND SERIE=?"), 1),
+        {folio, clave(serie)});
+    if (!filas)
+        return filas.error();
+    return filas->isEmpty() ? QString() : filas->first().text(QStringLiteral("TIPODECOMPROBANTE"));
+}
+
 platform::Result<bool> TieneFilas(platform::db::Db &db, const Consulta &c)
 {
     auto r = db.query(c.sql, c.params);

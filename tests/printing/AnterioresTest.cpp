@@ -762,3 +762,77 @@ TEST_P(AnterioresTest, anEducationReceiptPrintsItsStudentAfterTheLines)
     ASSERT_FALSE(alumno.isEmpty());
     EXPECT_GT(alumno.first()->rect.top(), linea.last()->rect.top());
 }
+
+TEST_P(AnterioresTest, aForeignTradeReceiptShowsItsComplementBlocksByOperationReasonAndDocumentType)
+{
+    struct Caso {
+        const char *tipoOperacion;
+        const char *motivo;
+        const char *tipoComprobante;
+        bool descripciones;
+        bool general, propietario, destinatario, mercancias, especificas;
+    };
+    const Caso casos[] = {
+        {"2", "01", "I", true, true, false, false, true, true},
+        {"2", "05", "T", false, true, true, true, true, false},
+        {"A", "5", "Traslado", true, false, false, true, false, false},
+        {"2", " 05", "t", true, true, false, false, true, true},
+    };
+    int folio = 140;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(folio + 1);
+        Recibo r = recibo33(++folio);
+        r.complemento = QStringLiteral("CExterior");
+        guarda33(r);
+        ejecuta(QStringLiteral("UPDATE HONORARIOS SET TIPODECOMPROBANTE=? WHERE FOLIO=?"),
+                {QString::fromLatin1(c.tipoComprobante), folio});
+        inserta("COMERCIOEXTERIOR", {{"SERIE", QStringLiteral("A")},
+                                     {"FOLIO", folio},
+                                     {"TIPOOPERACION", QString::fromLatin1(c.tipoOperacion)},
+                                     {"MOTIVOTRASLADO", QString::fromLatin1(c.motivo)},
+                                     {"TOTALUSD", QStringLiteral("1234.5")},
+                                     {"PNUMREGIDTRIB", QStringLiteral("0012345")},
+                                     {"DNOMBRE", QStringLiteral("ACME CORP")}});
+        for (int k = 2; k >= 1; --k)
+            inserta("COMERCIOEXTERIORMERCANCIA", {{"SERIE", QStringLiteral("A")},
+                                                  {"FOLIO", folio},
+                                                  {"PARTIDA", k},
+                                                  {"NOIDENTIFICACION", QStringLiteral("MERC-%1").arg(k)}});
+        if (c.descripciones)
+            for (int k = 2; k >= 1; --k)
+                inserta("DESCRIPCIONESESPECIFICAS", {{"SERIE", QStringLiteral("A")},
+                                                     {"FOLIO", folio},
+                                                     {"PARTIDA", k},
+                                                     {"MARCA", QStringLiteral("MARCA-%1").arg(k)}});
+        auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), folio, 0, 1, true);
+        ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
+        ASSERT_TRUE((*f)->Show().ok());
+        const auto &doc = *(*f)->reporte().document();
+        const auto hay = [&doc](const char *titulo) {
+            for (const auto &p : doc.pages)
+                for (const auto &i : p.items)
+                    if (i.text == QString::fromUtf8(titulo))
+                        return true;
+            return false;
+        };
+        EXPECT_EQ(hay("DATOS COMPLEMENTO COMERCIO EXTERIOR"), c.general);
+        EXPECT_EQ(hay("Datos Propietario"), c.propietario);
+        EXPECT_EQ(hay("DATOS DESTINATARIO"), c.destinatario);
+        EXPECT_EQ(hay("MERCANCIAS"), c.mercancias);
+        EXPECT_EQ(hay("DESCRIPCIONES ESPECIFICAS"), c.especificas);
+        if (c.general) {
+            EXPECT_TRUE(hay("$ 1,234.50"));
+        }
+        if (c.propietario) {
+            EXPECT_TRUE(hay("0012345")); // digits print as stored
+        }
+        if (c.especificas) {
+            QStringList marcas;
+            for (const auto &p : doc.pages)
+                for (const auto &i : p.items)
+                    if (i.text.startsWith(QLatin1String("MARCA-")))
+                        marcas << i.text;
+            EXPECT_EQ(marcas, (QStringList{QStringLiteral("MARCA-1"), QStringLiteral("MARCA-2")}));
+        }
+    }
+}

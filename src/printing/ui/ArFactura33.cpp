@@ -13,10 +13,11 @@ using platform::report::Control;
 platform::Result<std::unique_ptr<ArFactura33>> ArFactura33::crea(EntornoImpresion &entorno,
                                                                  const QString &modo, Complemento complemento)
 {
-    const QString nombre = complemento == Complemento::INE              ? QStringLiteral("ArFactura33INE")
-                           : complemento == Complemento::SPConstruccion ? QStringLiteral("ArFacturaSPC33")
-                           : complemento == Complemento::IEDU           ? QStringLiteral("ArFacturaIEDU33")
-                                                                        : QStringLiteral("ArFactura33");
+    const QString nombre = complemento == Complemento::INE                ? QStringLiteral("ArFactura33INE")
+                           : complemento == Complemento::SPConstruccion   ? QStringLiteral("ArFacturaSPC33")
+                           : complemento == Complemento::IEDU             ? QStringLiteral("ArFacturaIEDU33")
+                           : complemento == Complemento::ComercioExterior ? QStringLiteral("ArFacturaCe33")
+                                                                          : QStringLiteral("ArFactura33");
     auto diseno = CargaDiseno(nombre, modo);
     if (!diseno)
         return diseno.error();
@@ -55,6 +56,13 @@ platform::Status ArFactura33::borraPreliminar()
     case Complemento::IEDU:
         return BorraVistaPrevia(m_e.db, sSerie, lFolio, TablasVistaPrevia::Honorarios,
                                 {QStringLiteral("REGIEDU")}, {QStringLiteral("TEMP_REGIEDU")});
+    case Complemento::ComercioExterior:
+        return BorraVistaPrevia(m_e.db, sSerie, lFolio, TablasVistaPrevia::Honorarios,
+                                {QStringLiteral("COMERCIOEXTERIOR"),
+                                 QStringLiteral("COMERCIOEXTERIORMERCANCIA"),
+                                 QStringLiteral("DESCRIPCIONESESPECIFICAS")},
+                                {QStringLiteral("TEMP_COMERCIOEXTERIOR"), QStringLiteral("TEMP_CE_MERCANCIA"),
+                                 QStringLiteral("TEMP_CE_DESCESPECIFICAS")});
     case Complemento::Ninguno: break;
     }
     return BorraVistaPrevia(m_e.db, sSerie, lFolio, TablasVistaPrevia::Honorarios);
@@ -69,6 +77,8 @@ ArFactura33::Complemento ComplementoDe(const QString &palabra)
         return ArFactura33::Complemento::SPConstruccion;
     if (p == QLatin1String("IEDU"))
         return ArFactura33::Complemento::IEDU;
+    if (p == QLatin1String("CExterior"))
+        return ArFactura33::Complemento::ComercioExterior;
     return ArFactura33::Complemento::Ninguno;
 }
 
@@ -76,6 +86,57 @@ void ArFactura33::ReportHeader_Format()
 {
     if (auto st = LugarExpedicionSucursal(*this, m_e.db); !st)
         anota(st.error());
+    if (m_complemento == Complemento::ComercioExterior)
+        encabezadoComercioExterior();
+}
+
+void ArFactura33::encabezadoComercioExterior()
+{
+    // Read afresh for each document: a document without the complement shows none of it, whatever
+    // the document printed before it had.
+    auto claves = LeeClavesComercioExterior(m_e.db, sSerie, lFolio);
+    if (!claves) {
+        anota(claves.error());
+        return;
+    }
+    const ClavesComercioExterior c = claves->value_or(ClavesComercioExterior{});
+    m_tipoOperacion = c.tipoOperacion;
+    auto tipo = TipoComprobanteRecibo(m_e.db, sSerie, lFolio);
+    if (!tipo) {
+        anota(tipo.error());
+        return;
+    }
+    if (m_tipoOperacion == QLatin1String("A"))
+        ctl("SubCE").visible = false;
+    else
+        pon("SubCE", hijo(m_compExt, "ArCompExt"), ConsultaCompExt(sSerie, lFolio));
+    if (c.motivoTraslado == QLatin1String("05")) {
+        ctl("SubPropietario").visible = true;
+        pon("SubPropietario", hijo(m_propietario, "ArPropietario"), ConsultaPropietario(sSerie, lFolio));
+    }
+    if (*tipo == QLatin1String("T") || *tipo == QLatin1String("Traslado")) {
+        ctl("SubDestinatario").visible = true;
+        pon("SubDestinatario", hijo(m_destinatario, "ArDestinatarios"), ConsultaDestinatario(sSerie, lFolio));
+    }
+}
+
+void ArFactura33::mercanciasComercioExterior()
+{
+    if (m_tipoOperacion == QLatin1String("A")) {
+        ctl("SubMerca").visible = false;
+        return;
+    }
+    pon("SubMerca", hijo(m_mercancias, "ArMercancias"), ConsultaMercancias(sSerie, lFolio));
+    const Consulta descripciones = ConsultaDescEspecificas(sSerie, lFolio);
+    const auto hay = TieneFilas(m_e.db, descripciones);
+    if (!hay) {
+        anota(hay.error());
+        return;
+    }
+    if (*hay) {
+        ctl("SubDescEspe").visible = true;
+        pon("SubDescEspe", hijo(m_descEspecificas, "ArDescEspecificas"), descripciones);
+    }
 }
 
 void ArFactura33::Detail_Format()
@@ -112,6 +173,8 @@ void ArFactura33::GroupFooter1_Format()
             ConsultaSPConstruccion(sSerie, lFolio));
     if (m_complemento == Complemento::IEDU)
         pon("SubIEDU", hijo(m_iedu, "ArIEDU"), ConsultaIEDU(sSerie, lFolio));
+    if (m_complemento == Complemento::ComercioExterior)
+        mercanciasComercioExterior();
 }
 
 void ArFactura33::GroupFooter2_Format()

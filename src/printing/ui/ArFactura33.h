@@ -14,7 +14,7 @@ public:
     // The complement a document may carry, each with its own layout built on this one: the
     // electoral block in the header, or the construction permit and property, or the student, after
     // the lines.
-    enum class Complemento { Ninguno, INE, SPConstruccion, IEDU };
+    enum class Complemento { Ninguno, INE, SPConstruccion, IEDU, ComercioExterior };
 
     // `modo` "preview" gives the twin that previews a document stored for it: titled "VISTA PREVIA",
     // with the preview's line geometry; the document is removed when the report ends, never when
@@ -38,6 +38,15 @@ private:
     Complemento m_complemento = Complemento::Ninguno;
     std::unique_ptr<SubReporte> m_spConstruccion;
     std::unique_ptr<SubReporte> m_iedu;
+    std::unique_ptr<SubReporte> m_compExt;
+    std::unique_ptr<SubReporte> m_propietario;
+    std::unique_ptr<SubReporte> m_destinatario;
+    std::unique_ptr<SubReporte> m_mercancias;
+    std::unique_ptr<SubReporte> m_descEspecificas;
+    // The foreign-trade operation type of the document being printed ("" when it has none).
+    QString m_tipoOperacion;
+    void encabezadoComercioExterior();
+    void mercanciasComercioExterior();
 };
 
 // The CFDI 3.3 layout, ready to be configured by the launcher.
@@ -45,7 +54,7 @@ platform::Result<std::unique_ptr<ReporteFactura>> CreaFactura33(EntornoImpresion
                                                                 const QString &modo = {});
 
 // The complement of a stored CFDI 3.3 lease receipt by the word its header keeps ("INE",
-// "SPCONSTRUCCION", "IEDU"); none for any other.
+// "SPCONSTRUCCION", "IEDU", "CExterior"); none for any other.
 ArFactura33::Complemento ComplementoDe(const QString &palabra);
 
 } // namespace printing::ui
