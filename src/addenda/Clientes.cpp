@@ -1,6 +1,11 @@
 #include "addenda/Clientes.h"
 
+#include "platform/text/Decimal.h"
 #include "shell/Base64.h"
+
+#include <QRegularExpression>
+
+#include <optional>
 
 namespace addenda {
 
@@ -31,7 +36,8 @@ Cliente gamesa()
          s("Dato fijo, debe ser el valor: 1")},
         {s("txtOrdenCompra"), s("Orden de Compra:"), {}, s("La \"Orden de Compra\" es requerida"), {}},
         {s("txtNotaDeEntrega"), s("Nota de Entrega:"), {}, s("La \"Nota de Entrega\" es requerida"), {}}};
-    c.lineas = [](const Valores &v, const Valores &) {
+    c.lineas = [](const Datos &d) {
+        const Valores &v = d.v;
         return QStringList{
             QStringLiteral(
                 "<AddendaCFDServicios xmlns=\"http://www.sat.gob.mx/cfd/2\" "
@@ -129,7 +135,9 @@ Cliente femsa()
         {s("CmbAnoFin"), s("Fin Periodo Liquidación, Año:"), {}, {}, periodo, T::Lista, {}},
         {s("txtdatosadicionales"), s("Datos Adicionales:"), {}, {}, {}},
     };
-    c.lineas = [](const Valores &v, const Valores &crudos) {
+    c.lineas = [](const Datos &d) {
+        const Valores &v = d.v;
+        const Valores &crudos = d.crudos;
         auto x = [&v](const char *clave) -> QString { return v.value(s(clave)); };
         // The class is its entry's first character, escaped on its own.
         const QString clase = crudos.value(s("CmbClaseDeDocumento")).left(1);
@@ -194,8 +202,15 @@ Cliente sanmina()
          {}},
         {s("txtMail"), s("Correo Electronico:"), {}, s("El campo \"Email\" es requerido"), {}},
         {s("txtPoNumber"), s("PONumber:"), {}, s("El campo \"PoNumber\" es requerido"), {}}};
-    c.completa = LeeDatosSanmina;
-    c.lineas = [](const Valores &v, const Valores &crudos) {
+    c.completa = [](platform::db::Db &db, const DocumentoEncontrado &d) -> platform::Result<Captura> {
+        auto v = LeeDatosSanmina(db, d);
+        if (!v)
+            return v.error();
+        return Captura{*v};
+    };
+    c.lineas = [](const Datos &d) {
+        const Valores &v = d.v;
+        const Valores &crudos = d.crudos;
         const QString ns = s("http://www.sanmina.com/partners-access");
         return QStringList{
             QStringLiteral(
@@ -210,11 +225,417 @@ Cliente sanmina()
     return c;
 }
 
+// The number a text begins with once trimmed; 0 when it begins with none.
+platform::Decimal leeNumero(const QString &texto)
+{
+    static const QRegularExpression inicio(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+    const auto m = inicio.match(texto.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const auto d = platform::Decimal::parse(m.captured());
+    return d ? *d : platform::Decimal{};
+}
+
+// A number as typed or as a grid shows it ("1,234.500" too); nothing when it is none.
+std::optional<platform::Decimal> comoNumero(const QString &texto)
+{
+    auto d = platform::Decimal::parseDisplay(texto.trimmed());
+    if (!d)
+        return std::nullopt;
+    return *d;
+}
+
+// `texto` in `mascara` when it is a number, else as it stands.
+QString conMascara(const QString &texto, const char *mascara)
+{
+    const auto d = comoNumero(texto);
+    return d ? d->format(QLatin1String(mascara)) : texto;
+}
+
+QString atributo(const char *nombre, const QString &valor)
+{
+    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(nombre), valor);
+}
+
+Cliente dupont()
+{
+    using T = Campo::Tipo;
+    Cliente c;
+    c.forma = s("frmAddendaDupont");
+    c.titulo = s("Addenda Dupont");
+    c.palabra = s("DUPONT");
+    c.marco = s("Datos de la Addenda Dupont");
+    c.exito = s("Información de Addenda DUPONT Almacenada.");
+    Rejilla ordenes;
+    ordenes.columnas = {s("type"), s("Valor")};
+    ordenes.fila = [](const Valores &v) -> platform::Result<QStringList> {
+        return QStringList{v.value(s("TxtType")).trimmed(), v.value(s("CmdreferenceIdentification"))};
+    };
+    ordenes.botonAgregar = s("CmdAgregarOrdenDeCompra");
+    ordenes.botonEliminar = s("CmdEliminarOrdenDeCompra");
+    ordenes.textoEliminar = s("Eliminar");
+    ordenes.sinFilas = s("No existen Ordenes de Compra Agregadas");
+    ordenes.tituloSinFilas = s("VARNEL (validando partidaDUPONTS)");
+    c.campos = {
+        {s("TxtRequestForPaymentType"),
+         s("Type:"),
+         s("SimpleInvoiceType"),
+         {},
+         s("En este campo siempre se deberá mandar el valor “SimpleInvoiceType”.")},
+        {s("TxtcontentVersion"),
+         s("contentVersion:"),
+         s("1.3.1"),
+         {},
+         s("En este campo deberá estar la versión de la adenda AMC7.1. El valor por default es 1.3.1 para "
+           "todos los documentos.")},
+        {s("TxtdocumentStructureVersion"),
+         s("documentStructureVersion:"),
+         s("AMC7.1"),
+         {},
+         s("En este campo deberá estar la versión de la estructura del documento. El valor es AMC7.1 para "
+           "todos los documentos.")},
+        {s("CmbdocumentStatus"),
+         s("documentStatus:"),
+         s("ORIGINAL"),
+         {},
+         s("En este campo deberá estar el estado del documento. El valor por default es “ORIGINAL”."),
+         T::Lista,
+         {s("ORIGINAL"), s("DELETE"), s("COPY"), s("REEMPLAZA")}},
+        {s("DTPDeliveryDate"),
+         s("DeliveryDate:"),
+         {},
+         {},
+         s("En este campo deberá estar la fecha de generación del documento en el formato AAAA-MM-DD."),
+         T::Fecha},
+        {s("CmbentityType"),
+         s("entityType:"),
+         s("1 - INVOICE = Factura"),
+         {},
+         s("En este campo se envía el tipo de documento de acuerdo a la lista abajo descrita."),
+         T::Lista,
+         {s("1 - INVOICE = Factura"), s("2 - DEBIT_NOTE = Nota de debito"),
+          s("3 - LEASE_RECEIPT = Recibo de arrendamiento"), s("4 - HONORARY_RECEIPT = Recibo de honorarios"),
+          s("5 - AUTO_INVOICE= Auto Factura"), s("6 - PARTIAL_INVOICE = Comprobante de pago a plazos"),
+          s("7 - TRANSPORT_DOCUMENT = Carta porte")}},
+        {s("TxtType"), s("Type:"), s("ON"), {}, s("Se deberá capturar el identificador “ON”")},
+        {s("CmdreferenceIdentification"),
+         s("Orden De Compra:"),
+         {},
+         {},
+         s("Número de orden de compra. Si se maneja más de una orden de compra, éstas deben estar dentro "
+           "del mismo segmento."),
+         T::Lista,
+         {s("Memo Order"), s("Consigna")}},
+        {s("MSFlexGridOrdenDeCompra"),
+         {},
+         {},
+         s("El \"Orden de Identificación\" es requerida"),
+         {},
+         T::Rejilla,
+         {},
+         ordenes},
+        {s("Txttext"),
+         s("text: /Correo Electrónico de Proveedor:text:"),
+         {},
+         {},
+         s("Correo electrónico de contacto del proveedor")},
+        {s("Txtname"),
+         s("name:"),
+         {},
+         {},
+         s("Razón social de la empresa a donde se va a embarcar en caso de ser diferente al comprador, o el "
+           "nombre de la bodega o centro de distribución")},
+        {s("CmbCurrencyISOCoder"),
+         s("CurrencyISOCoder:"),
+         s("MXN = Peso Mexicano"),
+         {},
+         s("Moneda utilizada para detallar la relación de facturas:"),
+         T::Lista,
+         {s("MXN = Peso Mexicano"), s("USD = Dolar"), s("EUR = Euro")}},
+    };
+    c.lineas = [](const Datos &d) {
+        auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
+        static const QStringList tipos{s("INVOICE"),           s("DEBIT_NOTE"),   s("LEASE_RECEIPT"),
+                                       s("HONORARY_RECEIPT"),  s("AUTO_INVOICE"), s("PARTIAL_INVOICE"),
+                                       s("TRANSPORT_DOCUMENT")};
+        const QString entidad = d.crudos.value(s("CmbentityType")).left(1);
+        const int n = entidad.size() == 1 && entidad[0] >= u'1' && entidad[0] <= u'7' ? entidad.toInt() : 0;
+        const QString moneda = d.crudos.value(s("CmbCurrencyISOCoder")).left(3);
+        QStringList l{s("<requestForPayment") + atributo("type", x("TxtRequestForPaymentType")) +
+                          atributo("contentVersion", x("TxtcontentVersion")) +
+                          atributo("documentStructureVersion", x("TxtdocumentStructureVersion")) +
+                          atributo("documentStatus", x("CmbdocumentStatus")) +
+                          atributo("DeliveryDate", x("DTPDeliveryDate")) + s(">"),
+                      s("<requestForPaymentIdentification>"),
+                      elemento("entityType", n ? tipos[n - 1] : QString()),
+                      elemento("uniqueCreatorIdentification", x("SerieDocumento") + x("FolioDocumento")),
+                      s("</requestForPaymentIdentification>"),
+                      s("<orderIdentification>")};
+        for (const QStringList &f : d.r.value(s("MSFlexGridOrdenDeCompra")))
+            l << s("<referenceIdentification") + atributo("type", f.value(0)) + s(">") + f.value(1) +
+                     s("</referenceIdentification>");
+        l << s("</orderIdentification>") << s("<buyer>") << s("<contactInformation>")
+          << s("<personOrDepartmentName>") << elemento("text", x("Txttext")) << s("</personOrDepartmentName>")
+          << s("</contactInformation>") << s("</buyer>") << s("<InvoiceCreator>") << s("<nameAndAddress>")
+          << elemento("name", x("Txtname")) << s("</nameAndAddress>") << s("</InvoiceCreator>")
+          << s("<currency") +
+                 atributo("currencyISOCode",
+                          QStringList{s("MXN"), s("USD"), s("EUR")}.contains(moneda) ? moneda : QString()) +
+                 s("/>")
+          << s("</requestForPayment>");
+        return l;
+    };
+    return c;
+}
+
+Cliente pilgrims()
+{
+    using T = Campo::Tipo;
+    Cliente c;
+    c.forma = s("frmAddendaPilgrims");
+    c.titulo = s("Addenda Pilgrim's");
+    c.palabra = s("PILGRIMS");
+    c.marco = s("Datos Addenda  Pilgrim's (*) Obligatorios");
+    c.exito = s("Información de Addenda PILGRIMS Almacenada.");
+    Rejilla partidas;
+    partidas.columnas = {s("Proveedor"),  s("Comprador"), s("Proceso"),    s("Pedido"), s("Posición"),
+                         s("Material"),   s("Cantidad"),  s("UdeM"),       s("Precio"), s("Entrada"),
+                         s("Referencia"), s("Pedimento"), s("Factura P."), s("Boletas")};
+    partidas.fila = [](const Valores &v) -> platform::Result<QStringList> {
+        auto x = [&v](const char *clave) { return v.value(s(clave)); };
+        auto falta = [](const char *mensaje) {
+            return platform::Error{platform::ErrorKind::Validation, s("addenda.fila"), s(mensaje), {}};
+        };
+        if (x("txtProveedor").trimmed().isEmpty())
+            return falta("Ingrese el Proveedor");
+        if (x("txtProceso").trimmed().isEmpty())
+            return falta("Ingrese el Proceso");
+        if (x("txtPedido").trimmed().isEmpty())
+            return falta("Ingrese el Pedido");
+        const auto posicion = comoNumero(x("tdbPosicion"));
+        if (!posicion || posicion->isZero())
+            return falta("Ingrese la posición");
+        auto numero = [&](const char *clave, const char *mascara) {
+            const auto d = comoNumero(x(clave));
+            return (d ? *d : platform::Decimal{}).format(QLatin1String(mascara));
+        };
+        return QStringList{x("txtProveedor"),
+                           x("txtComprador"),
+                           x("txtProceso"),
+                           x("txtPedido"),
+                           posicion->format(s("0")),
+                           x("txtMaterial"),
+                           numero("tdbCantidadAddenda", "#,###,##0.000"),
+                           x("txtUdeM"),
+                           numero("tdbPrecioAddenda", "###,###,##0.00###"),
+                           numero("tdbEntrada", "0"),
+                           QString(),
+                           x("txtPedimento"),
+                           x("txtFacturaPedimiento"),
+                           x("txtBoletas")};
+    };
+    partidas.limpia = {s("txtPedido"),    s("txtMaterial"),          s("txtUdeM"),
+                       s("txtPedimento"), s("txtFacturaPedimiento"), s("txtBoletas"),
+                       s("tdbPosicion"),  s("tdbCantidadAddenda"),   s("tdbPrecioAddenda"),
+                       s("tdbEntrada")};
+    partidas.botonAgregar = s("cmdAgregarAddenda");
+    partidas.botonEliminar = s("cmdBorrarAddenda");
+    partidas.textoEliminar = s("Borrar");
+    partidas.tituloAviso = s("TELORIN");
+    partidas.sinFilas = s("No existen partidas en la Addenda");
+    partidas.tituloSinFilas = s("VARNEL (validando partidas)");
+    c.campos = {
+        {s("txtProveedor"),
+         s("* Proveedor:"),
+         {},
+         s("El campo \"Proveedor\" es requerido"),
+         s("Número o clave de proveedor asignado por Pilgrim's Pride en el sistema SAP")},
+        {s("txtComprador"),
+         s("Comprador:"),
+         {},
+         {},
+         s("Nombre del Contacto con quien se negoció la compra o cosignación en Pilgrim's")},
+        {s("txtProceso"),
+         s("* Proceso:"),
+         {},
+         s("El campo \"Proceso\" es requerido"),
+         s("Para proceso de compras Generales debe ser 01")},
+        {s("txtPedido"),
+         s("* Pedido:"),
+         {},
+         {},
+         s("Número de la orden de compra ó pedido a la que se hace referencia en la posición de la "
+           "addenda.")},
+        {s("tdbPosicion"),
+         s("* Posicion:"),
+         {},
+         {},
+         s("Número de la partida del pedido a la que se hace referencia en la posición de la addenda"),
+         T::Numero},
+        {s("txtMaterial"),
+         s("Material:"),
+         {},
+         {},
+         s("Identificador o código asignado al material o servicio por Pilgrim's Pride en el sistema SAP.")},
+        {s("tdbCantidadAddenda"),
+         s("Cantidad"),
+         {},
+         {},
+         s("Cantidad facturada en referencia a la posición del pedido."),
+         T::Numero},
+        {s("txtUdeM"), s("U. de M.:"), {}, {}, s("Unidad de Medida de Facturación")},
+        {s("tdbPrecioAddenda"),
+         s("Precio:"),
+         {},
+         {},
+         s("Precio unitario facturado en referencia a la posición del pedido."),
+         T::Numero},
+        {s("tdbEntrada"),
+         s("Entrada"),
+         {},
+         {},
+         s("Número de documento que corresponde a la entrada de la mercancía al almacén o confirmación de la "
+           "recepción del servicio."),
+         T::Numero},
+        {s("txtPedimento"), s("Pedimento:"), {}, {}, s("Número de pedimento del agente aduanal.")},
+        {s("txtFacturaPedimiento"),
+         s("Factura Pedimento:"),
+         {},
+         {},
+         s("Número de la factura del material o servicio de importación.")},
+        {s("txtBoletas"), s("Boletas:"), {}, {}, s("Número de documento de recepción de ingredientes.")},
+        {s("MSFGAddendaPilGrims"),
+         {},
+         {},
+         s("Es necesario agregar Partidas en la Tabla"),
+         {},
+         T::Rejilla,
+         {},
+         partidas},
+    };
+    c.lineas = [](const Datos &d) {
+        auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
+        auto mayorQueCero = [](const QString &texto) { return leeNumero(texto).sign() > 0; };
+        QStringList l{s("<Pilgrims>"), elemento("Proveedor", x("txtProveedor"))};
+        if (!x("txtComprador").isEmpty())
+            l << elemento("Comprador", x("txtComprador"));
+        l << elemento("Proceso", x("txtProceso"));
+        const QList<QStringList> filas = d.r.value(s("MSFGAddendaPilGrims"));
+        const QList<QStringList> crudas = d.rCrudas.value(s("MSFGAddendaPilGrims"));
+        // The last row captured comes first.
+        for (qsizetype i = filas.size() - 1; i >= 0; --i) {
+            const QStringList &f = filas[i];
+            const QStringList &cr = crudas[i];
+            l << s("<Partida ") + atributo("Pedido", f.value(3)) + atributo("Posicion", f.value(4)) + s(">");
+            if (!f.value(5).isEmpty())
+                l << elemento("Material", f.value(5));
+            if (mayorQueCero(cr.value(6)))
+                l << elemento("Cantidad", shell::EscapaXML(conMascara(cr.value(6), "###,##0.000")));
+            if (mayorQueCero(cr.value(7)))
+                l << elemento("UdeM", f.value(7));
+            if (mayorQueCero(cr.value(8)))
+                l << elemento("Precio", shell::EscapaXML(conMascara(cr.value(8), "###,###,##0.00")));
+            if (mayorQueCero(cr.value(9)))
+                l << elemento("Entrada", f.value(9));
+            l << elemento("Referencia", x("SerieDocumento") + x("FolioDocumento"));
+            if (!f.value(11).isEmpty())
+                l << elemento("Pedimento", f.value(11));
+            if (!f.value(12).isEmpty())
+                l << elemento("FacturaPedimento", f.value(12));
+            if (!f.value(13).isEmpty())
+                l << elemento("Boletas", f.value(13));
+            l << s("</Partida>");
+        }
+        l << s("</Pilgrims>");
+        return l;
+    };
+    return c;
+}
+
+Cliente pepsico()
+{
+    using T = Campo::Tipo;
+    Cliente c;
+    c.forma = s("frmAddendaPepsico");
+    c.titulo = s("Addenda Pepsico");
+    c.palabra = s("PEPSICO");
+    c.marco = s("Datos PepsiCo");
+    c.exito = s("Información de Addenda Pepsico Almacenada.");
+    Rejilla factura;
+    factura.columnas = {s("Artículo"), s("Descripción"),  s("Cantidad"),
+                        s("Unidad"),   s("PrecioSinIva"), s("ImporteSinIva")};
+    // In the order of the checks.
+    c.campos = {
+        {s("txtversion"), s("Número Versión Addenda:"), {}, s("El campo \"Versión\" es requerido"), {}},
+        {s("TDBNTipoDoc"),
+         s("Tipo Documento:"),
+         {},
+         s("El campo \"Tipo Documeno\" es requerido"),
+         {},
+         T::Numero},
+        {s("txtIdPedido"), s("ID Pedido:"), {}, s("El campo \"Pedido\" es requerido"), {}},
+        {s("txtUUID"), s("UUID de la Factura:"), {}, s("El campo \"UUID\" es requerido"), {}},
+        {s("txtnombreaddenda"),
+         s("Nombre de Addenda:"),
+         {},
+         s("El campo \"Nombre Addenda\" es requerido"),
+         {}},
+        {s("TDBNIDProveedor"),
+         s("ID Proveedor:"),
+         {},
+         s("El campo \"ID Proveedor\" es requerido"),
+         {},
+         T::Numero},
+        {s("TDBNIDRecepcion"),
+         s("ID Recepcion:"),
+         {},
+         s("El campo \"ID Recepción\" es requerido"),
+         {},
+         T::Numero},
+        {s("MSFGFactura"), {}, {}, {}, {}, T::Rejilla, {}, factura},
+    };
+    c.completa = LeeDatosPepsico;
+    c.relee = LeeConceptosPepsico;
+    c.lineas = [](const Datos &d) {
+        auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
+        // A number box's value as a plain number.
+        auto numero = [&d](const char *clave) {
+            const auto n = comoNumero(d.crudos.value(s(clave)));
+            return shell::EscapaXML(n ? n->toString() : d.crudos.value(s(clave)));
+        };
+        const QString t2 = s("\t\t"), t3 = s("\t\t\t"), t4 = s("\t\t\t\t");
+        QStringList l{t2 + s("<RequestCFD") + atributo("version", x("txtversion")) +
+                          atributo("idPedido", x("txtIdPedido")) + atributo("tipo", x("txtnombreaddenda")) +
+                          s(">"),
+                      t2 + s("<Documento") + atributo("folioUUID", x("txtUUID")) +
+                          atributo("tipoDoc", numero("TDBNTipoDoc")) + s("/>"),
+                      t2 + s("<Proveedor") + atributo("idProveedor", numero("TDBNIDProveedor")) + s("/>"),
+                      t2 + s("<Recepciones>"),
+                      t3 + s("<Recepcion") + atributo("idRecepcion", numero("TDBNIDRecepcion")) + s(">")};
+        const QList<QStringList> crudas = d.rCrudas.value(s("Conceptos"));
+        const QList<QStringList> filas = d.r.value(s("Conceptos"));
+        for (qsizetype i = 0; i < filas.size(); ++i) {
+            const QStringList &cr = crudas[i];
+            const QString unidad = filas[i].value(3);
+            l << t4 + s("<Concepto") +
+                     atributo("importe", shell::EscapaXML(conMascara(cr.value(0), "########0.00"))) +
+                     atributo("valorUnitario", shell::EscapaXML(conMascara(cr.value(1), "########0.00"))) +
+                     atributo("descripcion", filas[i].value(2)) +
+                     atributo("unidad", unidad.isEmpty() ? s("-") : unidad) +
+                     atributo("cantidad", shell::EscapaXML(conMascara(cr.value(4), "######0.00##"))) +
+                     s("/>");
+        }
+        l << t3 + s("</Recepcion>") << t2 + s("</Recepciones>") << t2 + s("</RequestCFD>");
+        return l;
+    };
+    return c;
+}
+
 } // namespace
 
 const QList<Cliente> &clientes()
 {
-    static const QList<Cliente> todos{femsa(), gamesa(), sanmina()};
+    static const QList<Cliente> todos{femsa(), gamesa(), dupont(), pilgrims(), sanmina(), pepsico()};
     return todos;
 }
 
@@ -226,25 +647,62 @@ const Cliente *clientePorPalabra(const QString &palabra)
     return nullptr;
 }
 
-QString validaCampos(const Cliente &cliente, const Valores &valores)
+QString validaCampos(const Cliente &cliente, const Captura &captura)
 {
-    for (const Campo &campo : cliente.campos)
-        if (!campo.requerido.isEmpty() && valores.value(campo.clave).isEmpty())
+    for (const Campo &campo : cliente.campos) {
+        if (campo.requerido.isEmpty())
+            continue;
+        const QString v = captura.valores.value(campo.clave);
+        bool vacio = v.isEmpty();
+        if (campo.tipo == Campo::Tipo::Numero)
+            vacio = vacio || leeNumero(v).isZero();
+        else if (campo.tipo == Campo::Tipo::Rejilla)
+            vacio = captura.rejillas.value(campo.clave).isEmpty();
+        if (vacio)
             return campo.requerido;
+    }
     return {};
 }
 
-Addenda armaAddenda(const Cliente &cliente, const Valores &valores, const DocumentoEncontrado &documento)
+Addenda armaAddenda(const Cliente &cliente, const Captura &captura, const DocumentoEncontrado &documento)
 {
-    Valores limpios{{s("SerieDocumento"), shell::EscapaXML(documento.serie)},
-                    {s("FolioDocumento"), QString::number(documento.folio)}};
-    Valores crudos;
+    Datos d;
+    d.v = {{s("SerieDocumento"), shell::EscapaXML(documento.serie.trimmed())},
+           {s("FolioDocumento"), QString::number(documento.folio)}};
+    d.crudos = {{s("SerieDocumento"), documento.serie.trimmed()},
+                {s("FolioDocumento"), QString::number(documento.folio)}};
     for (const Campo &campo : cliente.campos) {
-        const QString v = valores.value(campo.clave).trimmed();
-        crudos.insert(campo.clave, v);
-        limpios.insert(campo.clave, shell::EscapaXML(v));
+        const QString v = captura.valores.value(campo.clave).trimmed();
+        d.crudos.insert(campo.clave, v);
+        d.v.insert(campo.clave, shell::EscapaXML(v));
     }
-    return Addenda{cliente.palabra, cliente.lineas(limpios, crudos)};
+    for (auto it = captura.rejillas.cbegin(); it != captura.rejillas.cend(); ++it) {
+        QList<QStringList> &limpias = d.r[it.key()];
+        QList<QStringList> &crudas = d.rCrudas[it.key()];
+        for (const QStringList &fila : it.value()) {
+            QStringList l, c;
+            for (const QString &celda : fila) {
+                c << celda.trimmed();
+                l << shell::EscapaXML(celda.trimmed());
+            }
+            limpias << l;
+            crudas << c;
+        }
+    }
+    return Addenda{cliente.palabra, cliente.lineas(d)};
+}
+
+platform::Result<Addenda> armaAddenda(platform::db::Db &db, const Cliente &cliente, Captura captura,
+                                      const DocumentoEncontrado &documento)
+{
+    if (cliente.relee && documento.encontrado()) {
+        auto rejillas = cliente.relee(db, documento);
+        if (!rejillas)
+            return rejillas.error();
+        for (auto it = rejillas->cbegin(); it != rejillas->cend(); ++it)
+            captura.rejillas.insert(it.key(), it.value());
+    }
+    return armaAddenda(cliente, captura, documento);
 }
 
 } // namespace addenda

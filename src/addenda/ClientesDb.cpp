@@ -1,6 +1,7 @@
 #include "addenda/Clientes.h"
 
 #include "platform/db/Db.h"
+#include "platform/text/Decimal.h"
 
 namespace addenda {
 
@@ -32,6 +33,92 @@ platform::Result<Valores> LeeDatosSanmina(platform::db::Db &db, const DocumentoE
                    {QStringLiteral("txtTipoMoneda"), moneda},
                    {QStringLiteral("txtNomEnLegal"), f.text(QStringLiteral("NOMBRE"))},
                    {QStringLiteral("txtMail"), f.text(QStringLiteral("CORREO"))}};
+}
+
+} // namespace addenda
+
+namespace addenda {
+
+namespace {
+
+QString numeroDe(const platform::db::Row &f, const char *columna, const char *mascara)
+{
+    const auto d = platform::Decimal::fromVariant(f.value(QLatin1String(columna)));
+    return d ? (mascara ? d->format(QLatin1String(mascara)) : d->toString()) : f.text(QLatin1String(columna));
+}
+
+platform::Error sinDocumento(const DocumentoEncontrado &d)
+{
+    return platform::Error{
+        platform::ErrorKind::Validation,
+        QStringLiteral("addenda.documento"),
+        QStringLiteral("No Existe un Documento con Serie %1 y con Folio %2.").arg(d.serie).arg(d.folio),
+        {}};
+}
+
+// The tables come from the frame's fixed pairs, never from the boxes.
+QString tablas(const QString &consulta, const DocumentoEncontrado &d)
+{
+    const bool pagos = d.tablaDocumento == QLatin1String("PAGOS");
+    return QString(consulta)
+        .replace(QStringLiteral("{T}"), pagos ? QStringLiteral("PAGOS") : QStringLiteral("HONORARIOS"))
+        .replace(QStringLiteral("{DT}"),
+                 pagos ? QStringLiteral("DETPAGOS") : QStringLiteral("DETHONORARIOS"));
+}
+
+} // namespace
+
+platform::Result<Captura> LeeDatosPepsico(platform::db::Db &db, const DocumentoEncontrado &d)
+{
+    const QString vivo = QStringLiteral(" WHERE F.SERIE = ? AND F.FOLIO = ? AND D.UUID <> '' "
+                                        "AND (F.CANCELADA IS NULL OR F.CANCELADA = 0)");
+    auto documento =
+        db.query(db.limit(tablas(QStringLiteral("SELECT D.UUID FROM {T} F INNER JOIN DATOSELECTRONICA D "
+                                                "ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE") +
+                                     vivo,
+                                 d),
+                          1),
+                 {d.serie, d.folio});
+    if (!documento)
+        return documento.error();
+    if (documento->isEmpty())
+        return sinDocumento(d);
+    auto lineas =
+        db.query(tablas(QStringLiteral("SELECT DT.ARTICULO, DT.DESCRIPCION, DT.CANTIDAD, DT.UNIDAD, "
+                                       "DT.PRECIO, DT.IMPORTE FROM {T} F "
+                                       "INNER JOIN {DT} DT ON DT.SERIE = F.SERIE AND DT.FOLIO = F.FOLIO "
+                                       "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO "
+                                       "AND D.SERIE = F.SERIE") +
+                            vivo + QStringLiteral(" ORDER BY DT.PARTIDA"),
+                        d),
+                 {d.serie, d.folio});
+    if (!lineas)
+        return lineas.error();
+    Captura c{{{QStringLiteral("txtUUID"), documento->first().text(QStringLiteral("UUID"))}}};
+    QList<QStringList> &rejilla = c.rejillas[QStringLiteral("MSFGFactura")];
+    for (const auto &f : *lineas)
+        rejilla << QStringList{f.text(QStringLiteral("ARTICULO")), f.text(QStringLiteral("DESCRIPCION")),
+                               numeroDe(f, "CANTIDAD", nullptr),   f.text(QStringLiteral("UNIDAD")),
+                               numeroDe(f, "PRECIO", "0.000000"),  numeroDe(f, "IMPORTE", "0.000000")};
+    return c;
+}
+
+platform::Result<Rejillas> LeeConceptosPepsico(platform::db::Db &db, const DocumentoEncontrado &d)
+{
+    auto lineas =
+        db.query(tablas(QStringLiteral("SELECT IMPORTE, PRECIO, DESCRIPCION, UNIDAD, CANTIDAD FROM {DT} "
+                                       "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                        d),
+                 {d.serie, d.folio});
+    if (!lineas)
+        return lineas.error();
+    Rejillas r;
+    QList<QStringList> &conceptos = r[QStringLiteral("Conceptos")];
+    for (const auto &f : *lineas)
+        conceptos << QStringList{numeroDe(f, "IMPORTE", nullptr), numeroDe(f, "PRECIO", nullptr),
+                                 f.text(QStringLiteral("DESCRIPCION")), f.text(QStringLiteral("UNIDAD")),
+                                 numeroDe(f, "CANTIDAD", nullptr)};
+    return r;
 }
 
 } // namespace addenda

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -36,6 +37,7 @@ struct Forma {
     const char *mensaje;                                        // ...and the message it gives
     int lineas;                                                 // rows stored
     const char *linea;                                          // one line of them
+    const char *agrega = nullptr;                               // button adding the typed grid row
 };
 
 const std::vector<Forma> &formas()
@@ -70,6 +72,39 @@ const std::vector<Forma> &formas()
          "InternalInvoiceNumber=\"A7\" ExchangeRate=\"1.0000\" Currency=\"MXN\" CustomerCode=\"C-9\" "
          "LegalEntityName=\"UNIVERSIDAD ROBOTICA ESPAÑOLA\" email=\"pagos@ure.mx\" PONumber=\"PO "
          "&quot;1&quot;\"/>"},
+        {"DUPONT",
+         {{"CmdreferenceIdentification", " Memo Order "}, {"CmbentityType", "3 - LEASE_RECEIPT = Recibo"}},
+         "MSFlexGridOrdenDeCompra",
+         "El \"Orden de Identificación\" es requerida",
+         22,
+         "<referenceIdentification type=\"ON\">Memo Order</referenceIdentification>",
+         "CmdAgregarOrdenDeCompra"},
+        {"PILGRIMS",
+         {{"txtProveedor", "777"},
+          {"txtProceso", "01"},
+          {"txtPedido", "PO77"},
+          {"tdbPosicion", "10"},
+          {"tdbCantidadAddenda", "1234.5"},
+          {"txtUdeM", "KG"},
+          {"tdbPrecioAddenda", "15.5"}},
+         "txtProveedor",
+         "El campo \"Proveedor\" es requerido",
+         9,
+         "<Cantidad>1,234.500</Cantidad>",
+         "cmdAgregarAddenda"},
+        // The search fills the UUID and the lines; the store reads the lines again.
+        {"PEPSICO",
+         {{"txtversion", "1"},
+          {"TDBNTipoDoc", "1"},
+          {"txtIdPedido", "P'1"},
+          {"txtnombreaddenda", "PEPSICO"},
+          {"TDBNIDProveedor", "55"},
+          {"TDBNIDRecepcion", "66"}},
+         "TDBNIDRecepcion",
+         "El campo \"ID Recepción\" es requerido",
+         9,
+         "<Concepto importe=\"1000.00\" valorUnitario=\"1000.00\" descripcion=\"Renta del local 5\" "
+         "unidad=\"Servicio\" cantidad=\"1.00\"/>"},
     };
     return todas;
 }
@@ -90,7 +125,8 @@ TEST(FragmentoSanmina, theExchangeRateKeepsFourToSixDecimals)
     };
     for (const TipoSanmina &c : casos) {
         SCOPED_TRACE(c.tipo);
-        const Addenda a = armaAddenda(*clientePorPalabra(t("SANMINA")), {{t("txtTipoCambio"), t(c.tipo)}},
+        const Valores v{{t("txtTipoCambio"), t(c.tipo)}};
+        const Addenda a = armaAddenda(*clientePorPalabra(t("SANMINA")), Captura{v},
                                       DocumentoEncontrado{t("B"), 12, t("HONORARIOS"), t("DETHONORARIOS")});
         ASSERT_EQ(a.lineas.size(), 1);
         EXPECT_TRUE(a.lineas[0].contains(t(c.linea))) << a.lineas[0].toStdString();
@@ -100,7 +136,9 @@ TEST(FragmentoSanmina, theExchangeRateKeepsFourToSixDecimals)
 
 void pon(QWidget *w, const QString &texto)
 {
-    if (auto *e = qobject_cast<QLineEdit *>(w))
+    if (auto *tabla = qobject_cast<QTableWidget *>(w); tabla && texto.isEmpty())
+        tabla->setRowCount(0);
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
         e->setText(texto);
     else if (auto *c = qobject_cast<QComboBox *>(w))
         c->setEditText(texto);
@@ -156,6 +194,8 @@ TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
             ASSERT_NE(w, nullptr) << clave;
             pon(w, t(valor));
         }
+        if (c.agrega)
+            clic(f, c.agrega);
 
         clic(f, "cmdAlmacenar"); // no search yet
         EXPECT_EQ(mensajes(), QStringList{t("Validando Controles | ") + mensajeSinDocumento()});
@@ -175,6 +215,8 @@ TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
         for (const auto &[clave, valor] : c.valores)
             if (std::string_view(clave) == c.faltante)
                 pon(requerido, t(valor));
+        if (qobject_cast<QTableWidget *>(requerido))
+            clic(f, c.agrega);
         clic(f, "cmdAlmacenar");
         EXPECT_EQ(mensajes(), QStringList{t(" | ") + cliente->exito});
         const QStringList guardadas = filas(7);
@@ -234,7 +276,7 @@ TEST(FragmentoFemsa, theClassAndTheConsignmentBoxShapeTheLines)
         Valores v;
         for (const auto &[clave, valor] : c.valores)
             v.insert(t(clave), t(valor));
-        const Addenda a = armaAddenda(femsa, v);
+        const Addenda a = armaAddenda(femsa, Captura{v});
         ASSERT_EQ(a.lineas.size(), 20);
         for (const auto &[n, texto] : c.lineas)
             EXPECT_EQ(a.lineas[n - 1], t(texto)) << n;

@@ -1,0 +1,299 @@
+// The fragments of the customers whose lines depend on grids and on the found document: which
+// lines are written, in which order and with which number formats.
+
+#include "addenda/Clientes.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace addenda;
+
+namespace {
+
+QString t(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+using Pares = std::vector<std::pair<const char *, const char *>>;
+using Filas = std::vector<std::vector<const char *>>;
+
+struct Caso {
+    const char *caso;
+    Pares valores;
+    Filas filas;                                      // rows of the customer's grid
+    int lineas;                                       // lines of the fragment
+    std::vector<std::pair<int, const char *>> exacta; // line number (1-based) and its text
+    std::vector<const char *> ausente = {};           // texts no line may hold
+};
+
+Captura captura(const char *rejilla, const Caso &c)
+{
+    Captura k;
+    for (const auto &[clave, valor] : c.valores)
+        k.valores.insert(t(clave), t(valor));
+    QList<QStringList> &filas = k.rejillas[t(rejilla)];
+    for (const auto &f : c.filas) {
+        QStringList celdas;
+        for (const char *celda : f)
+            celdas << t(celda);
+        filas << celdas;
+    }
+    return k;
+}
+
+void revisa(const char *palabra, const char *rejilla, const std::vector<Caso> &casos,
+            const DocumentoEncontrado &documento)
+{
+    const Cliente *cliente = clientePorPalabra(t(palabra));
+    ASSERT_NE(cliente, nullptr);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Addenda a = armaAddenda(*cliente, captura(rejilla, c), documento);
+        EXPECT_EQ(a.palabra, t(palabra));
+        ASSERT_EQ(a.lineas.size(), c.lineas) << a.lineas.join(u'\n').toStdString();
+        for (const auto &[n, texto] : c.exacta)
+            EXPECT_EQ(a.lineas[n - 1], t(texto)) << n;
+        for (const char *texto : c.ausente)
+            EXPECT_FALSE(a.lineas.join(u'\n').contains(t(texto))) << texto;
+    }
+}
+
+const DocumentoEncontrado kA15{t("A"), 15, t("HONORARIOS"), t("DETHONORARIOS")};
+
+TEST(FragmentoDupont, entityTypeCreatorCurrencyAndReferencesShapeTheLines)
+{
+    const Pares porDefecto{{"TxtRequestForPaymentType", "SimpleInvoiceType"},
+                           {"TxtcontentVersion", "1.3.1"},
+                           {"TxtdocumentStructureVersion", "AMC7.1"},
+                           {"CmbdocumentStatus", "ORIGINAL"},
+                           {"DTPDeliveryDate", "2026-12-14"},
+                           {"CmbentityType", "1 - INVOICE = Factura"},
+                           {"CmbCurrencyISOCoder", "MXN = Peso Mexicano"}};
+    auto con = [&](Pares cambios) {
+        Pares p = porDefecto;
+        for (const auto &c : cambios)
+            p.push_back(c);
+        return p;
+    };
+    const std::vector<Caso> casos{
+        {"the defaults and one reference",
+         porDefecto,
+         {{"ON", "Memo Order"}},
+         22,
+         {{1, "<requestForPayment type=\"SimpleInvoiceType\" contentVersion=\"1.3.1\" "
+              "documentStructureVersion=\"AMC7.1\" documentStatus=\"ORIGINAL\" DeliveryDate=\"2026-12-14\">"},
+          {3, "<entityType>INVOICE</entityType>"},
+          {4, "<uniqueCreatorIdentification>A15</uniqueCreatorIdentification>"},
+          {7, "<referenceIdentification type=\"ON\">Memo Order</referenceIdentification>"},
+          {8, "</orderIdentification>"},
+          {21, "<currency currencyISOCode=\"MXN\"/>"},
+          {22, "</requestForPayment>"}}},
+        {"a lease receipt, two equal references trimmed",
+         con({{"CmbentityType", "3 - LEASE_RECEIPT = Recibo de arrendamiento"}}),
+         {{"ON", "  Consigna "}, {"ON", "Consigna"}},
+         23,
+         {{3, "<entityType>LEASE_RECEIPT</entityType>"},
+          {7, "<referenceIdentification type=\"ON\">Consigna</referenceIdentification>"},
+          {8, "<referenceIdentification type=\"ON\">Consigna</referenceIdentification>"}}},
+        {"an entity typed without a leading digit from 1 to 7",
+         con({{"CmbentityType", "8 - OTRO"}}),
+         {{"ON", "X"}},
+         22,
+         {{3, "<entityType></entityType>"}}},
+        {"a currency typed in lower case",
+         con({{"CmbCurrencyISOCoder", "usd"}}),
+         {},
+         21,
+         {{20, "<currency currencyISOCode=\"\"/>"}}},
+        {"a currency entry",
+         con({{"CmbCurrencyISOCoder", "USD = Dolar"}}),
+         {},
+         21,
+         {{20, "<currency currencyISOCode=\"USD\"/>"}}},
+        {"values that would break the line",
+         con({{"Txtname", "A&B <S.A.>"}}),
+         {{"O\"N", "1<2"}},
+         22,
+         {{7, "<referenceIdentification type=\"O&quot;N\">1&lt;2</referenceIdentification>"},
+          {18, "<name>A&amp;B &lt;S.A.&gt;</name>"}}},
+    };
+    revisa("DUPONT", "MSFlexGridOrdenDeCompra", casos, kA15);
+    // No series: the folio alone identifies the creator.
+    const Addenda sinSerie =
+        armaAddenda(*clientePorPalabra(t("DUPONT")), Captura{},
+                    DocumentoEncontrado{QString(), 15, t("HONORARIOS"), t("DETHONORARIOS")});
+    EXPECT_EQ(sinSerie.lineas.value(3), t("<uniqueCreatorIdentification>15</uniqueCreatorIdentification>"));
+}
+
+// Grid columns: Proveedor, Comprador, Proceso, Pedido, Posición, Material, Cantidad, UdeM, Precio,
+// Entrada, Referencia, Pedimento, Factura P., Boletas.
+TEST(FragmentoPilgrims, rowsComeLastFirstAndOnlyPositiveNumbersAreWritten)
+{
+    const Pares cabecera{{"txtProveedor", "777"}, {"txtProceso", "01"}};
+    const std::vector<Caso> casos{
+        {"the worked example",
+         cabecera,
+         {{"777", "", "01", "PO77", "10", "", "2.000", "KG", "15.50", "0", "", "", "", ""}},
+         9,
+         {{1, "<Pilgrims>"},
+          {2, "<Proveedor>777</Proveedor>"},
+          {3, "<Proceso>01</Proceso>"},
+          {4, "<Partida  Pedido=\"PO77\" Posicion=\"10\">"},
+          {5, "<Cantidad>2.000</Cantidad>"},
+          {6, "<Precio>15.50</Precio>"},
+          {7, "<Referencia>AR25</Referencia>"},
+          {8, "</Partida>"},
+          {9, "</Pilgrims>"}},
+         {"UdeM", "Entrada"}},
+        {"a buyer, two rows in reverse order, only order and position",
+         {{"txtProveedor", "777"}, {"txtComprador", " Ana "}, {"txtProceso", "01"}},
+         {{"", "", "", "P1", "1", "", "0.000", "", "0.00", "0", "", "", "", ""},
+          {"", "", "", "P2", "2", "", "-1.000", "10", "-3.00", "5", "X", "PD", "FP", "B"}},
+         16,
+         {{3, "<Comprador>Ana</Comprador>"},
+          {5, "<Partida  Pedido=\"P2\" Posicion=\"2\">"},
+          {6, "<UdeM>10</UdeM>"},
+          {7, "<Entrada>5</Entrada>"},
+          {8, "<Referencia>AR25</Referencia>"},
+          {9, "<Pedimento>PD</Pedimento>"},
+          {10, "<FacturaPedimento>FP</FacturaPedimento>"},
+          {11, "<Boletas>B</Boletas>"},
+          {12, "</Partida>"},
+          {13, "<Partida  Pedido=\"P1\" Posicion=\"1\">"},
+          {14, "<Referencia>AR25</Referencia>"},
+          {15, "</Partida>"}},
+         {"Cantidad", "Precio", ">X<"}},
+        {"grouped numbers as the grid shows them",
+         cabecera,
+         {{"", "", "", "P<1>", "3", "M&1", "1,234.500", "", "1,234.567", "", "", "", "", ""}},
+         10,
+         {{4, "<Partida  Pedido=\"P&lt;1&gt;\" Posicion=\"3\">"},
+          {5, "<Material>M&amp;1</Material>"},
+          {6, "<Cantidad>1,234.500</Cantidad>"},
+          {7, "<Precio>1,234.57</Precio>"}}},
+    };
+    revisa("PILGRIMS", "MSFGAddendaPilGrims", casos,
+           DocumentoEncontrado{t("AR"), 25, t("HONORARIOS"), t("DETHONORARIOS")});
+}
+
+TEST(FragmentoPilgrims, aRowIsAddedOnlyWithSupplierProcessOrderAndPosition)
+{
+    const Cliente &c = *clientePorPalabra(t("PILGRIMS"));
+    const Campo *rejilla = nullptr;
+    for (const Campo &campo : c.campos)
+        if (campo.tipo == Campo::Tipo::Rejilla)
+            rejilla = &campo;
+    ASSERT_NE(rejilla, nullptr);
+    const Valores completos{{t("txtProveedor"), t("777")},
+                            {t("txtProceso"), t("01")},
+                            {t("txtPedido"), t("PO ")},
+                            {t("tdbPosicion"), t("10")},
+                            {t("tdbCantidadAddenda"), t("1234.5")},
+                            {t("tdbPrecioAddenda"), t("1234.567")},
+                            {t("tdbEntrada"), t("")}};
+    const std::vector<std::pair<const char *, const char *>> faltas{{"txtProveedor", "Ingrese el Proveedor"},
+                                                                    {"txtProceso", "Ingrese el Proceso"},
+                                                                    {"txtPedido", "Ingrese el Pedido"},
+                                                                    {"tdbPosicion", "Ingrese la posición"}};
+    for (const auto &[clave, mensaje] : faltas) {
+        SCOPED_TRACE(clave);
+        Valores v = completos;
+        v.insert(t(clave), std::string_view(clave) == "tdbPosicion" ? t("0") : t("  "));
+        const auto fila = rejilla->rejilla.fila(v);
+        ASSERT_FALSE(fila.ok());
+        EXPECT_EQ(fila.error().message, t(mensaje));
+    }
+    const auto fila = rejilla->rejilla.fila(completos);
+    ASSERT_TRUE(fila.ok());
+    EXPECT_EQ(*fila,
+              (QStringList{t("777"), QString(), t("01"), t("PO "), t("10"), QString(), t("1,234.500"),
+                           QString(), t("1,234.567"), t("0"), QString(), QString(), QString(), QString()}));
+}
+
+// Conceptos: amount, price, description, unit, quantity as stored.
+TEST(FragmentoPepsico, oneConceptPerLineWithItsNumberFormats)
+{
+    const Pares cabecera{{"txtversion", "1"},       {"txtIdPedido", "O'1"}, {"txtnombreaddenda", "PEP"},
+                         {"txtUUID", "U-1"},        {"TDBNTipoDoc", "1.0"}, {"TDBNIDProveedor", "55"},
+                         {"TDBNIDRecepcion", "066"}};
+    const std::vector<Caso> casos{
+        {"one line",
+         cabecera,
+         {{"1000", "1000", "RENTA", "E48", "1"}},
+         9,
+         {{1, "\t\t<RequestCFD version=\"1\" idPedido=\"O&apos;1\" tipo=\"PEP\">"},
+          {2, "\t\t<Documento folioUUID=\"U-1\" tipoDoc=\"1\"/>"},
+          {3, "\t\t<Proveedor idProveedor=\"55\"/>"},
+          {4, "\t\t<Recepciones>"},
+          {5, "\t\t\t<Recepcion idRecepcion=\"66\">"},
+          {6, "\t\t\t\t<Concepto importe=\"1000.00\" valorUnitario=\"1000.00\" descripcion=\"RENTA\" "
+              "unidad=\"E48\" cantidad=\"1.00\"/>"},
+          {7, "\t\t\t</Recepcion>"},
+          {8, "\t\t</Recepciones>"},
+          {9, "\t\t</RequestCFD>"}}},
+        {"quantities, blank and padded units, escaped descriptions",
+         cabecera,
+         {{"1.005", "2.5", "A & B", "  ", "1.5"},
+          {"0", "0", "O'Neil", " KGM ", "2.125"},
+          {"1", "1", "x", "u", "1.123456"}},
+         11,
+         {{6,
+           "\t\t\t\t<Concepto importe=\"1.01\" valorUnitario=\"2.50\" descripcion=\"A &amp; B\" unidad=\"-\" "
+           "cantidad=\"1.50\"/>"},
+          {7, "\t\t\t\t<Concepto importe=\"0.00\" valorUnitario=\"0.00\" descripcion=\"O&apos;Neil\" "
+              "unidad=\"KGM\" cantidad=\"2.125\"/>"},
+          {8, "\t\t\t\t<Concepto importe=\"1.00\" valorUnitario=\"1.00\" descripcion=\"x\" unidad=\"u\" "
+              "cantidad=\"1.1235\"/>"}}},
+        {"no lines", cabecera, {}, 8, {{6, "\t\t\t</Recepcion>"}}},
+    };
+    revisa("PEPSICO", "Conceptos", casos, kA15);
+}
+
+struct Requerido {
+    const char *palabra;
+    Pares valores;
+    bool conFila;
+    const char *mensaje; // empty: nothing missing
+};
+
+TEST(ValidaCampos, numberBoxesAtZeroAndEmptyGridsCountAsLeftEmpty)
+{
+    const Pares pepsico{{"txtversion", "1"},     {"TDBNTipoDoc", "2"},      {"txtIdPedido", "P"},
+                        {"txtUUID", "U"},        {"txtnombreaddenda", "N"}, {"TDBNIDProveedor", "3"},
+                        {"TDBNIDRecepcion", "4"}};
+    auto con = [](Pares p, const char *clave, const char *valor) {
+        for (auto &par : p)
+            if (std::string_view(par.first) == clave)
+                par.second = valor;
+        return p;
+    };
+    const std::vector<Requerido> casos{
+        {"PEPSICO", pepsico, false, ""},
+        {"PEPSICO", con(pepsico, "TDBNTipoDoc", "0"), false, "El campo \"Tipo Documeno\" es requerido"},
+        {"PEPSICO", con(pepsico, "TDBNIDProveedor", "0.00"), false, "El campo \"ID Proveedor\" es requerido"},
+        {"PEPSICO", con(pepsico, "TDBNIDRecepcion", ""), false, "El campo \"ID Recepción\" es requerido"},
+        {"PEPSICO", con(pepsico, "txtUUID", " "), false, ""},
+        {"DUPONT", {}, false, "El \"Orden de Identificación\" es requerida"},
+        {"DUPONT", {}, true, ""},
+        {"PILGRIMS",
+         {{"txtProveedor", " "}, {"txtProceso", "01"}},
+         false,
+         "Es necesario agregar Partidas en la Tabla"},
+        {"PILGRIMS", {{"txtProceso", "01"}}, true, "El campo \"Proveedor\" es requerido"},
+    };
+    for (const Requerido &c : casos) {
+        SCOPED_TRACE(c.palabra);
+        const Cliente &cliente = *clientePorPalabra(t(c.palabra));
+        Captura k;
+        for (const auto &[clave, valor] : c.valores)
+            k.valores.insert(t(clave), t(valor));
+        for (const Campo &campo : cliente.campos)
+            if (campo.tipo == Campo::Tipo::Rejilla && c.conFila)
+                k.rejillas[campo.clave] << QStringList{t("x")};
+        EXPECT_EQ(validaCampos(cliente, k), t(c.mensaje));
+    }
+}
+
+} // namespace
