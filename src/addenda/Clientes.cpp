@@ -268,7 +268,7 @@ Cliente dupont()
     c.exito = s("Información de Addenda DUPONT Almacenada.");
     Rejilla ordenes;
     ordenes.columnas = {s("type"), s("Valor")};
-    ordenes.fila = [](const Valores &v) -> platform::Result<QStringList> {
+    ordenes.fila = [](const Valores &v, qsizetype) -> platform::Result<QStringList> {
         return QStringList{v.value(s("TxtType")).trimmed(), v.value(s("CmdreferenceIdentification"))};
     };
     ordenes.botonAgregar = s("CmdAgregarOrdenDeCompra");
@@ -401,7 +401,7 @@ Cliente pilgrims()
     partidas.columnas = {s("Proveedor"),  s("Comprador"), s("Proceso"),    s("Pedido"), s("Posición"),
                          s("Material"),   s("Cantidad"),  s("UdeM"),       s("Precio"), s("Entrada"),
                          s("Referencia"), s("Pedimento"), s("Factura P."), s("Boletas")};
-    partidas.fila = [](const Valores &v) -> platform::Result<QStringList> {
+    partidas.fila = [](const Valores &v, qsizetype) -> platform::Result<QStringList> {
         auto x = [&v](const char *clave) { return v.value(s(clave)); };
         auto falta = [](const char *mensaje) {
             return platform::Error{platform::ErrorKind::Validation, s("addenda.fila"), s(mensaje), {}};
@@ -631,11 +631,177 @@ Cliente pepsico()
     return c;
 }
 
+// A value escaped as Sanofi's lines take it: upper-case Ñ written in lower case, blanks dropped.
+QString escapaSanofi(const QString &crudo)
+{
+    return shell::EscapaXML(QString(crudo).replace(u'Ñ', u'ñ')).trimmed();
+}
+
+const QString kNsSanofi = QStringLiteral("http://www.sanofi.com.mx/addenda");
+
+Cliente sanofi()
+{
+    using T = Campo::Tipo;
+    Cliente c;
+    c.forma = s("frmAddendaSanofi");
+    c.titulo = s("Addenda Sanofi");
+    c.palabra = s("SANOFI");
+    c.marco = s("Encabezado");
+    c.exito = s("Información de Addenda Sanofi Almacenada.");
+    Rejilla detalle;
+    detalle.columnas = {
+        s("Artículo"), s("Descripción"), s("NumLinea"),     s("NumEntrada"), s("CuentaPuente"), s("Unidades"),
+        s("Precio"),   s("Importe"),     s("UnidadMedida"), s("TasaIVA"),    s("ImporteIVA"),   s("Disp1"),
+        s("Disp2"),    s("Disp3"),       s("Disp4"),        s("Disp5"),      s("Disp6")};
+    detalle.fila = [](const Valores &v, qsizetype filas) -> platform::Result<QStringList> {
+        auto n = [&v](const char *clave, const char *mascara) {
+            return leeNumero(v.value(s(clave))).format(QLatin1String(mascara));
+        };
+        QStringList f{s("Articulo %1").arg(filas + 1),    QString(),
+                      n("tdbNumLinea", "0000"),           n("tdbNumEntrada", "0000000000"),
+                      n("tdbCuentaPuente", "0000000000"), n("tdbUnidades", "0.00"),
+                      n("tdbPrecioUnitario", "0.00"),     n("tdbImporteDetalle", "0.00"),
+                      v.value(s("cmbUnidadMedida")),      n("tdbTasaIVA", "00.00"),
+                      n("tdbImporteIVA", "0.00")};
+        for (int i = 1; i <= 6; ++i)
+            f << v.value(s("txtDisponibleDet%1").arg(i));
+        return f;
+    };
+    detalle.limpia = {s("tdbNumLinea"), s("tdbNumEntrada"),     s("tdbCuentaPuente"),
+                      s("tdbUnidades"), s("tdbPrecioUnitario"), s("tdbImporteDetalle"),
+                      s("tdbTasaIVA"),  s("tdbImporteIVA"),     s("cmbUnidadMedida")};
+    for (int i = 1; i <= 6; ++i)
+        detalle.limpia << s("txtDisponibleDet%1").arg(i);
+    detalle.botonAgregar = s("cmdAceptarSanofi");
+    detalle.textoAgregar = s("Aceptar");
+    detalle.botonEliminar = s("cmdDescartarSanofi");
+    detalle.textoEliminar = s("Eliminar");
+    detalle.sinFilas = s("No existen partidas en la Addenda");
+    detalle.tituloSinFilas = s("TELORIN (validando Partidas)");
+    c.campos = {
+        {s("cmbTipoDocto"),
+         s("Tipo de Documento:"),
+         s("01-Factura"),
+         s("El campo \"Tipo Documento\" es requerido"),
+         {},
+         T::Lista,
+         {s("01-Factura")}},
+        {s("TxtMoneda"), s("Moneda:"), {}, s("El campo \"Moneda\" es requerido"), {}},
+        {s("tdbNumOrden"), s("Número de Orden:"), s("0"), s("El campo \"Número de Orden\" es requerido"), {}},
+        {s("tdbNumProveedor"),
+         s("Número de Proveedor:"),
+         s("0"),
+         s("El campo \"Número de Proveedor\" es requerido"),
+         {}},
+        {s("tdbRetImpuesto"), s("Retención de Impuesto:"), {}, {}, {}, T::Numero},
+        {s("tdbImporteTotal"), s("Importe Total:"), {}, {}, {}, T::Numero},
+        {s("txtCuentaCorreo"), s("Cuenta Correo:"), {}, {}, {}},
+        {s("txtObservacionesSanofi"), s("Observaciones:"), {}, {}, {}},
+        {s("txtDisponibleEnc1"), s("Disponible 1:"), s("0"), {}, {}},
+        {s("txtDisponibleEnc2"), s("Disponible 2:"), s("0"), {}, {}},
+        {s("txtDisponibleEnc3"), s("Disponible 3:"), s("0"), {}, {}},
+        {s("txtDisponibleEnc4"), s("Disponible 4:"), s("0"), {}, {}},
+        {s("tdbNumLinea"), s("Número de Linea:"), {}, {}, {}, T::Numero},
+        {s("tdbNumEntrada"), s("Número de Entrada:"), {}, {}, {}, T::Numero},
+        {s("tdbCuentaPuente"), s("Cuenta Puente:"), {}, {}, {}, T::Numero},
+        {s("tdbUnidades"), s("Unidades:"), {}, {}, {}, T::Numero},
+        {s("tdbPrecioUnitario"), s("Precio Unitario:"), {}, {}, {}, T::Numero},
+        {s("tdbImporteDetalle"), s("Importe:"), {}, {}, {}, T::Numero},
+        {s("cmbUnidadMedida"),
+         s("Unidad de Medida:"),
+         s("PZ - PIEZA"),
+         {},
+         {},
+         T::Lista,
+         {s("BAG - BOLSA"),       s("BU - BILLONES DE UNIDADES"),
+          s("CJ1 - CAJA"),        s("ENV - ENVASE"),
+          s("FCO - FRASCO"),      s("GLN - GALON"),
+          s("G - GRAMO"),         s("H - HORA"),
+          s("KG - KILOGRAMO"),    s("KAC - KILOACTIVIDAD"),
+          s("LB - LIBRAS"),       s("L - LITRO"),
+          s("LOT - LOTE"),        s("M - METRO"),
+          s("M3 - METRO CUBICO"), s("ML - MILILITRO"),
+          s("THU - MILLAR"),      s("PQ - PAQUETE"),
+          s("TF - PIE"),          s("PZ - PIEZA"),
+          s("PUL - PULGADA"),     s("SV - SERVICIO"),
+          s("TR - TAMBOR"),       s("T - TONELADA"),
+          s("UN - UNIDAD")}},
+        {s("tdbTasaIVA"), s("Tasa IVA:"), {}, {}, {}, T::Numero},
+        {s("tdbImporteIVA"), s("Importe IVA:"), {}, {}, {}, T::Numero},
+        {s("txtDisponibleDet1"), s("Disponible 1:"), s("0"), {}, {}},
+        {s("txtDisponibleDet2"), s("Disponible 2:"), s("0"), {}, {}},
+        {s("txtDisponibleDet3"), s("Disponible 3:"), s("0"), {}, {}},
+        {s("txtDisponibleDet4"), s("Disponible 4:"), s("0"), {}, {}},
+        {s("txtDisponibleDet5"), s("Disponible 5:"), s("0"), {}, {}},
+        {s("txtDisponibleDet6"), s("Disponible 6:"), s("0"), {}, {}},
+        {s("MSFGdetalle"),
+         {},
+         {},
+         s("Es necesario agregar Partidas en la Tabla"),
+         {},
+         T::Rejilla,
+         {},
+         detalle},
+    };
+    c.completa = LeeDatosSanofi;
+    c.lineas = [](const Datos &d) {
+        auto tab = [](int n, const QString &texto) -> QString { return QString(n, u'\t') + texto; };
+        auto elem = [&tab](int n, const char *nombre, const QString &valor) -> QString {
+            return tab(n, QStringLiteral("<sanofi:%1>%2</sanofi:%1>").arg(QLatin1String(nombre), valor));
+        };
+        auto e = [&d](const char *clave) { return escapaSanofi(d.crudos.value(s(clave))); };
+        auto numero = [&d](const char *clave, const char *mascara) {
+            const auto n = comoNumero(d.crudos.value(s(clave)));
+            return shell::EscapaXML(n ? n->format(QLatin1String(mascara)) : d.crudos.value(s(clave)));
+        };
+        QStringList l{
+            QStringLiteral(
+                "<sanofi:sanofi xmlns:sanofi=\"%1\" version=\"1.0\" xsi:schemaLocation=\"%1 %1/sanofi.xsd\">")
+                .arg(kNsSanofi),
+            tab(1, s("<sanofi:Documento>")),
+            tab(2, s("<sanofi:header>")),
+            elem(3, "TIPO_DOCTO", d.crudos.value(s("cmbTipoDocto")) == s("01-Factura") ? s("01") : QString()),
+            elem(3, "NUM_ORDEN", numero("tdbNumOrden", "0000000000")),
+            elem(3, "NUM_PROVEEDOR", numero("tdbNumProveedor", "0000000000")),
+            elem(3, "FCTCONV", s("1.0000")),
+            elem(3, "MONEDA", d.v.value(s("TxtMoneda"))),
+            elem(3, "IMP_RETENCION", numero("tdbRetImpuesto", "0.00")),
+            elem(3, "IMP_TOTAL", numero("tdbImporteTotal", "0.00")),
+            elem(3, "OBSERVACIONES", e("txtObservacionesSanofi")),
+            elem(3, "CTA_CORREO", e("txtCuentaCorreo")),
+        };
+        for (int i = 1; i <= 4; ++i)
+            l << elem(3, QStringLiteral("DISPONIBLE_%1").arg(i).toLatin1().constData(),
+                      e(QStringLiteral("txtDisponibleEnc%1").arg(i).toLatin1().constData()));
+        l << tab(2, s("</sanofi:header>"));
+        static const char *const columnas[] = {"NUM_LINEA", "NUM_ENTRADA",     "CUENTA_PUENTE",
+                                               "UNIDADES",  "PRECIO_UNITARIO", "IMPORTE"};
+        for (const QStringList &f : d.rCrudas.value(s("MSFGdetalle"))) {
+            l << tab(2, s("<sanofi:details>"));
+            for (int k = 0; k < 6; ++k)
+                l << elem(3, columnas[k], shell::EscapaXML(f.value(2 + k)));
+            const QString unidad = f.value(8);
+            const qsizetype guion = unidad.indexOf(s(" - "));
+            l << elem(3, "UNIDAD_MEDIDA", shell::EscapaXML(guion >= 0 ? unidad.left(guion) : unidad))
+              << elem(3, "TASA_IVA", shell::EscapaXML(f.value(9)))
+              << elem(3, "IMPORTE_IVA", shell::EscapaXML(f.value(10)));
+            for (int k = 1; k <= 6; ++k)
+                l << elem(3, QStringLiteral("DISPONIBLE_%1").arg(k).toLatin1().constData(),
+                          escapaSanofi(f.value(10 + k)));
+            l << tab(2, s("</sanofi:details>"));
+        }
+        l << tab(1, s("</sanofi:Documento>")) << s("</sanofi:sanofi>");
+        return l;
+    };
+    return c;
+}
+
 } // namespace
 
 const QList<Cliente> &clientes()
 {
-    static const QList<Cliente> todos{femsa(), gamesa(), dupont(), pilgrims(), sanmina(), pepsico()};
+    static const QList<Cliente> todos{femsa(),   gamesa(),  dupont(), pilgrims(),
+                                      sanmina(), pepsico(), sanofi()};
     return todos;
 }
 

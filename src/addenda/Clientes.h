@@ -19,9 +19,11 @@ using Rejillas = QHash<QString, QList<QStringList>>;
 // `fila` the grid only shows what a search loaded into it.
 struct Rejilla {
     QStringList columnas;
-    // The row the add button makes from the inputs' values, or the message refusing it.
-    std::function<platform::Result<QStringList>(const Valores &)> fila = {};
-    QStringList limpia = {};   // inputs emptied after a row is added (a number input to "0")
+    // The row the add button makes from the inputs' values and the rows already there, or the
+    // message refusing it.
+    std::function<platform::Result<QStringList>(const Valores &, qsizetype filas)> fila = {};
+    QStringList limpia = {};   // inputs put back to their default after a row is added
+    QString textoAgregar = {}; // caption of the add button (none: "Agregar")
     QString botonAgregar = {}; // object names of the add and remove buttons
     QString botonEliminar = {};
     QString textoEliminar = {};  // caption of the remove button
@@ -106,6 +108,12 @@ platform::Result<Valores> LeeDatosSanmina(platform::db::Db &db, const DocumentoE
 // Pepsico's search: the UUID of a stamped, not cancelled document ("txtUUID") and its lines
 // (grid "MSFGFactura": article, description, quantity, unit, price and amount with six
 // decimals); else the frame's not-found message.
+// Sanofi's search: currency, e-mail, total and withheld taxes of a stamped, not cancelled
+// document with at least one line and a currency the catalog knows, and one grid row per line
+// and transferred tax of that line (joined on the line's control number); else the frame's
+// not-found message.
+platform::Result<Captura> LeeDatosSanofi(platform::db::Db &db, const DocumentoEncontrado &documento);
+
 platform::Result<Captura> LeeDatosPepsico(platform::db::Db &db, const DocumentoEncontrado &documento);
 // The document's lines as Pepsico's store writes them: amount, price, description, unit and
 // quantity as stored, in the detail table's order.

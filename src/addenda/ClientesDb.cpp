@@ -121,4 +121,61 @@ platform::Result<Rejillas> LeeConceptosPepsico(platform::db::Db &db, const Docum
     return r;
 }
 
+platform::Result<Captura> LeeDatosSanofi(platform::db::Db &db, const DocumentoEncontrado &d)
+{
+    const QString desde =
+        QStringLiteral(" FROM {T} F INNER JOIN {DT} DT ON DT.SERIE = F.SERIE AND DT.FOLIO = F.FOLIO "
+                       "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
+                       "INNER JOIN CAT_MONEDA CM ON (CM.DESCRIPCION = F.MONEDA OR CM.C_MONEDA = F.MONEDA) ");
+    const QString donde = QStringLiteral(" WHERE F.SERIE = ? AND F.FOLIO = ? AND D.UUID <> '' "
+                                         "AND (F.CANCELADA IS NULL OR F.CANCELADA = 0)");
+    auto cabecera = db.query(
+        db.limit(tablas(QStringLiteral("SELECT F.CORREO, F.TOTAL, CM.C_MONEDA, F.TOTALIMPUESTOSRETENIDOS") +
+                            desde + donde,
+                        d),
+                 1),
+        {d.serie, d.folio});
+    if (!cabecera)
+        return cabecera.error();
+    if (cabecera->isEmpty())
+        return sinDocumento(d);
+    // A line's taxes are the ones of its control number, so each line and tax gives one row.
+    auto lineas = db.query(
+        tablas(QStringLiteral("SELECT DT.ARTICULO, DT.DESCRIPCION, DT.PARTIDA, DT.CANTIDAD, DT.PRECIO, "
+                              "DT.IMPORTE AS IMPORTEFAC, IM.TASAOCUOTA, IM.IMPORTE") +
+                   desde +
+                   QStringLiteral("INNER JOIN IMPUESTOS IM ON IM.SERIE = DT.SERIE AND IM.FOLIO = DT.FOLIO "
+                                  "AND IM.CONTROL = DT.CONTROL") +
+                   donde +
+                   QStringLiteral(" AND IM.RETENCIONOTRASLADO = 'Traslado' ORDER BY DT.PARTIDA, IM.PARTIDA"),
+               d),
+        {d.serie, d.folio});
+    if (!lineas)
+        return lineas.error();
+    const auto &f = cabecera->first();
+    Captura c{{{QStringLiteral("txtCuentaCorreo"), f.text(QStringLiteral("CORREO"))},
+               {QStringLiteral("tdbImporteTotal"), numeroDe(f, "TOTAL", "0.00")},
+               {QStringLiteral("TxtMoneda"), f.text(QStringLiteral("C_MONEDA"))},
+               {QStringLiteral("tdbRetImpuesto"), numeroDe(f, "TOTALIMPUESTOSRETENIDOS", "0.00")}}};
+    QList<QStringList> &rejilla = c.rejillas[QStringLiteral("MSFGdetalle")];
+    for (const auto &l : *lineas) {
+        const auto tasa = platform::Decimal::fromVariant(l.value(QStringLiteral("TASAOCUOTA")));
+        QStringList fila{l.text(QStringLiteral("ARTICULO")),
+                         l.text(QStringLiteral("DESCRIPCION")),
+                         numeroDe(l, "PARTIDA", "0000"),
+                         QStringLiteral("0000000000"),
+                         QStringLiteral("0000000000"),
+                         numeroDe(l, "CANTIDAD", "0.00"),
+                         numeroDe(l, "PRECIO", "0.00"),
+                         numeroDe(l, "IMPORTEFAC", "0.00"),
+                         QStringLiteral("PZ - PIEZA"),
+                         tasa ? (*tasa * platform::Decimal(100)).format(QStringLiteral("00.00")) : QString(),
+                         numeroDe(l, "IMPORTE", "0.00")};
+        for (int i = 0; i < 6; ++i)
+            fila << QStringLiteral("0");
+        rejilla << fila;
+    }
+    return c;
+}
+
 } // namespace addenda

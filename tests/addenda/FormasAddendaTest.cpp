@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace addenda;
@@ -105,6 +106,13 @@ const std::vector<Forma> &formas()
          9,
          "<Concepto importe=\"1000.00\" valorUnitario=\"1000.00\" descripcion=\"Renta del local 5\" "
          "unidad=\"Servicio\" cantidad=\"1.00\"/>"},
+        // The search fills the currency and loads the line with its transferred tax.
+        {"SANOFI",
+         {{"TxtMoneda", "MXN"}, {"tdbNumOrden", "123"}},
+         "TxtMoneda",
+         "El campo \"Moneda\" es requerido",
+         36,
+         "<sanofi:TASA_IVA>16.00</sanofi:TASA_IVA>"},
     };
     return todas;
 }
@@ -322,6 +330,73 @@ TEST_P(FormasAddenda, sanminasSearchReadsTheHeaderOfAnUncancelledDocumentInAKnow
         EXPECT_EQ(v->value(t("txtTipoMoneda")), t(c.codigo));
         EXPECT_DOUBLE_EQ(v->value(t("txtTipoCambio")).toDouble(), c.tipo);
         EXPECT_EQ(v->value(t("txtNomEnLegal")), t("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
+    }
+}
+
+struct DatosSanofi {
+    const char *caso;
+    std::function<void(FormasAddenda &)> prepara;
+    QList<QStringList> filas; // empty: the document is not found
+};
+
+TEST_P(FormasAddenda, sanofisSearchGivesOneRowPerLineAndTransferredTaxOfThatLine)
+{
+    using F = FormasAddenda;
+    const QStringList primera{t("RENTA-01"),   t("Renta del local 5"),
+                              t("0001"),       t("0000000000"),
+                              t("0000000000"), t("1.00"),
+                              t("1000.00"),    t("1000.00"),
+                              t("PZ - PIEZA"), t("16.00"),
+                              t("160.00"),     t("0"),
+                              t("0"),          t("0"),
+                              t("0"),          t("0"),
+                              t("0")};
+    QStringList segunda = primera;
+    segunda[2] = t("0002");
+    segunda[5] = t("2.00");
+    segunda[6] = t("250.00");
+    segunda[7] = t("500.00");
+    segunda[9] = t("08.00");
+    segunda[10] = t("40.00");
+    const std::vector<DatosSanofi> casos{
+        {"one line", [](F &) {}, {primera}},
+        {"two lines, a withholding and a tax of another line",
+         [](F &f) {
+             f.linea(7, 2,
+                     {{t("CANTIDAD"), 2},
+                      {t("PRECIO"), pruebacfdi::dec("250")},
+                      {t("IMPORTE"), pruebacfdi::dec("500")}});
+             f.impuesto(7, 2, "Traslado", "002", "Tasa", pruebacfdi::dec("500"), pruebacfdi::dec("0.08"),
+                        pruebacfdi::dec("40"), 2);
+             f.impuesto(7, 1, "Retencion", "001", "Tasa", pruebacfdi::dec("1000"), pruebacfdi::dec("0.10"),
+                        pruebacfdi::dec("100"), 3);
+         },
+         {primera, segunda}},
+        {"cancelled", [](F &f) { f.ejecuta(t("UPDATE HONORARIOS SET CANCELADA = 1")); }, {}},
+        {"a currency the catalog lacks",
+         [](F &f) { f.ejecuta(t("UPDATE HONORARIOS SET MONEDA = 'ZZZ'")); },
+         {}},
+    };
+    for (const DatosSanofi &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuta(t("DELETE FROM DATOSELECTRONICA"));
+        ejecuta(t("DELETE FROM IMPUESTOS"));
+        ejecuta(t("DELETE FROM DETHONORARIOS"));
+        ejecuta(t("DELETE FROM HONORARIOS"));
+        timbrado(7);
+        c.prepara(*this);
+        const auto d = BuscaDocumento(db(), t("A"), t("7"));
+        ASSERT_TRUE(d.ok());
+        const auto v = LeeDatosSanofi(db(), *d);
+        if (c.filas.isEmpty()) {
+            ASSERT_FALSE(v.ok());
+            EXPECT_EQ(v.error().message, t("No Existe un Documento con Serie A y con Folio 7."));
+            continue;
+        }
+        ASSERT_TRUE(v.ok()) << v.error().text().toStdString();
+        EXPECT_EQ(v->rejillas.value(t("MSFGdetalle")), c.filas);
+        EXPECT_EQ(v->valores.value(t("TxtMoneda")), t("MXN"));
+        EXPECT_EQ(v->valores.value(t("tdbImporteTotal")), t("1160.00"));
     }
 }
 

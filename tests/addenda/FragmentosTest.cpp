@@ -201,11 +201,11 @@ TEST(FragmentoPilgrims, aRowIsAddedOnlyWithSupplierProcessOrderAndPosition)
         SCOPED_TRACE(clave);
         Valores v = completos;
         v.insert(t(clave), std::string_view(clave) == "tdbPosicion" ? t("0") : t("  "));
-        const auto fila = rejilla->rejilla.fila(v);
+        const auto fila = rejilla->rejilla.fila(v, 0);
         ASSERT_FALSE(fila.ok());
         EXPECT_EQ(fila.error().message, t(mensaje));
     }
-    const auto fila = rejilla->rejilla.fila(completos);
+    const auto fila = rejilla->rejilla.fila(completos, 0);
     ASSERT_TRUE(fila.ok());
     EXPECT_EQ(*fila,
               (QStringList{t("777"), QString(), t("01"), t("PO "), t("10"), QString(), t("1,234.500"),
@@ -249,6 +249,88 @@ TEST(FragmentoPepsico, oneConceptPerLineWithItsNumberFormats)
         {"no lines", cabecera, {}, 8, {{6, "\t\t\t</Recepcion>"}}},
     };
     revisa("PEPSICO", "Conceptos", casos, kA15);
+}
+
+// Grid columns: article, description, line, entry, bridge account, units, price, amount, unit,
+// VAT rate, VAT amount, six free values.
+TEST(FragmentoSanofi, headerThenSeventeenLinesPerRow)
+{
+    const Pares cabecera{{"cmbTipoDocto", "01-Factura"}, {"TxtMoneda", "MXN"},
+                         {"tdbNumOrden", "123"},         {"tdbNumProveedor", "45"},
+                         {"tdbRetImpuesto", "0"},        {"tdbImporteTotal", "1160"},
+                         {"txtCuentaCorreo", "a@b.mx"},  {"txtDisponibleEnc1", "0"}};
+    auto con = [&](Pares cambios) {
+        Pares p = cabecera;
+        for (const auto &c : cambios)
+            p.push_back(c);
+        return p;
+    };
+    const std::vector<const char *> fila{
+        "RENTA-01", "Renta",  "0001", "0000000000", "0000000000", "1.00", "1000.00", "1000.00", "PZ - PIEZA",
+        "16.00",    "160.00", "0",    "0",          "0",          "0",    "0",       "0"};
+    std::vector<const char *> otra = fila;
+    otra[8] = "KGM";
+    otra[11] = " Ñu & 'x' ";
+    const std::vector<Caso> casos{
+        {"one row",
+         cabecera,
+         {fila},
+         36,
+         {{1, "<sanofi:sanofi xmlns:sanofi=\"http://www.sanofi.com.mx/addenda\" version=\"1.0\" "
+              "xsi:schemaLocation=\"http://www.sanofi.com.mx/addenda "
+              "http://www.sanofi.com.mx/addenda/sanofi.xsd\">"},
+          {2, "\t<sanofi:Documento>"},
+          {4, "\t\t\t<sanofi:TIPO_DOCTO>01</sanofi:TIPO_DOCTO>"},
+          {5, "\t\t\t<sanofi:NUM_ORDEN>0000000123</sanofi:NUM_ORDEN>"},
+          {6, "\t\t\t<sanofi:NUM_PROVEEDOR>0000000045</sanofi:NUM_PROVEEDOR>"},
+          {7, "\t\t\t<sanofi:FCTCONV>1.0000</sanofi:FCTCONV>"},
+          {10, "\t\t\t<sanofi:IMP_TOTAL>1160.00</sanofi:IMP_TOTAL>"},
+          {16, "\t\t\t<sanofi:DISPONIBLE_4></sanofi:DISPONIBLE_4>"},
+          {17, "\t\t</sanofi:header>"},
+          {18, "\t\t<sanofi:details>"},
+          {19, "\t\t\t<sanofi:NUM_LINEA>0001</sanofi:NUM_LINEA>"},
+          {25, "\t\t\t<sanofi:UNIDAD_MEDIDA>PZ</sanofi:UNIDAD_MEDIDA>"},
+          {26, "\t\t\t<sanofi:TASA_IVA>16.00</sanofi:TASA_IVA>"},
+          {34, "\t\t</sanofi:details>"},
+          {35, "\t</sanofi:Documento>"},
+          {36, "</sanofi:sanofi>"}}},
+        {"a typed type, a bare unit, escaped free values, two rows",
+         con({{"cmbTipoDocto", "01"}, {"txtObservacionesSanofi", " Niño & Ñandú "}}),
+         {fila, otra},
+         53,
+         {{4, "\t\t\t<sanofi:TIPO_DOCTO></sanofi:TIPO_DOCTO>"},
+          {11, "\t\t\t<sanofi:OBSERVACIONES>Niño &amp; ñandú</sanofi:OBSERVACIONES>"},
+          {42, "\t\t\t<sanofi:UNIDAD_MEDIDA>KGM</sanofi:UNIDAD_MEDIDA>"},
+          {45, "\t\t\t<sanofi:DISPONIBLE_1>ñu &amp; &apos;x&apos;</sanofi:DISPONIBLE_1>"},
+          {52, "\t</sanofi:Documento>"}}},
+        {"no rows", cabecera, {}, 19, {{18, "\t</sanofi:Documento>"}}},
+    };
+    revisa("SANOFI", "MSFGdetalle", casos, kA15);
+}
+
+TEST(FragmentoSanofi, aRowTypedInTheDetailFieldsTakesTheBoxesPatterns)
+{
+    const Cliente &c = *clientePorPalabra(t("SANOFI"));
+    const Campo *rejilla = nullptr;
+    for (const Campo &campo : c.campos)
+        if (campo.tipo == Campo::Tipo::Rejilla)
+            rejilla = &campo;
+    ASSERT_NE(rejilla, nullptr);
+    const Valores v{{t("tdbNumLinea"), t("3")},
+                    {t("tdbNumEntrada"), t("77")},
+                    {t("tdbCuentaPuente"), t("")},
+                    {t("tdbUnidades"), t("2.5")},
+                    {t("tdbPrecioUnitario"), t("10")},
+                    {t("tdbImporteDetalle"), t("25")},
+                    {t("cmbUnidadMedida"), t("KG - KILOGRAMO")},
+                    {t("tdbTasaIVA"), t("8")},
+                    {t("tdbImporteIVA"), t("2")},
+                    {t("txtDisponibleDet1"), t("a")}};
+    const auto fila = rejilla->rejilla.fila(v, 2);
+    ASSERT_TRUE(fila.ok());
+    EXPECT_EQ(*fila, (QStringList{t("Articulo 3"), QString(), t("0003"), t("0000000077"), t("0000000000"),
+                                  t("2.50"), t("10.00"), t("25.00"), t("KG - KILOGRAMO"), t("08.00"),
+                                  t("2.00"), t("a"), QString(), QString(), QString(), QString(), QString()}));
 }
 
 struct Requerido {

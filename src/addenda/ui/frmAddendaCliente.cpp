@@ -114,11 +114,14 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
             tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
             tabla->setSelectionMode(QAbstractItemView::SingleSelection);
             tabla->verticalHeader()->hide();
+            tabla->setMinimumHeight(140);
             tabla->setObjectName(c.clave);
             tabla->setToolTip(c.ayuda);
             m_campos.insert(c.clave, tabla);
             if (c.rejilla.fila) {
-                auto *agregar = new QPushButton(QStringLiteral("Agregar"), datos);
+                auto *agregar = new QPushButton(c.rejilla.textoAgregar.isEmpty() ? QStringLiteral("Agregar")
+                                                                                 : c.rejilla.textoAgregar,
+                                                datos);
                 agregar->setObjectName(c.rejilla.botonAgregar);
                 auto *eliminar = new QPushButton(c.rejilla.textoEliminar, datos);
                 eliminar->setObjectName(c.rejilla.botonEliminar);
@@ -198,7 +201,8 @@ void frmAddendaCliente::agregaRenglon(QTableWidget *tabla, const QStringList &ce
 
 void frmAddendaCliente::agregaFila(const Campo &campo)
 {
-    auto fila = campo.rejilla.fila(valores());
+    auto *tabla = qobject_cast<QTableWidget *>(m_campos.value(campo.clave));
+    auto fila = campo.rejilla.fila(valores(), tabla->rowCount());
     if (!fila) {
         m_ctx.sink.critical(campo.rejilla.tituloAviso, fila.error().message);
         return;
