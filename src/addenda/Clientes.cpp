@@ -3,6 +3,7 @@
 #include "platform/text/Decimal.h"
 #include "shell/Base64.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include <optional>
@@ -21,14 +22,23 @@ QString elemento(const char *nombre, const QString &valor)
     return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(nombre), valor);
 }
 
-Cliente gamesa()
+// A customer's form, caption, word, box caption and success message.
+Cliente cliente(const char *forma, const char *titulo, const char *palabra, const char *marco,
+                const char *exito)
 {
     Cliente c;
-    c.forma = s("frmAddendaGamesa");
-    c.titulo = s("Addenda Gamesa");
-    c.palabra = s("GAMESA");
-    c.marco = s("Datos Addenda Gamesa");
-    c.exito = s("Información de Addenda Gamesa Almacenada.");
+    c.forma = s(forma);
+    c.titulo = s(titulo);
+    c.palabra = s(palabra);
+    c.marco = s(marco);
+    c.exito = s(exito);
+    return c;
+}
+
+Cliente gamesa()
+{
+    Cliente c = cliente("frmAddendaGamesa", "Addenda Gamesa", "GAMESA", "Datos Addenda Gamesa",
+                        "Información de Addenda Gamesa Almacenada.");
     c.folioMaximo = 32767;
     c.campos = {
         {s("txtVersion"), s("Versión:"), s("1.0"), s("La \"Versión\" es requerida"), {}},
@@ -53,12 +63,8 @@ Cliente gamesa()
 Cliente femsa()
 {
     using T = Campo::Tipo;
-    Cliente c;
-    c.forma = s("frmAddendaFemsa");
-    c.titulo = s("Addenda Femsa");
-    c.palabra = s("FEMSA");
-    c.marco = s("Datos Addenda Femsa");
-    c.exito = s("Información de Addenda Femsa Almacenada.");
+    Cliente c = cliente("frmAddendaFemsa", "Addenda Femsa", "FEMSA", "Datos Addenda Femsa",
+                        "Información de Addenda Femsa Almacenada.");
     c.folioMaximo = 32767;
     const QString retencion =
         s("Valor de acuerdo al tipo de Retencion. Ejemplo: Fletes, Honorarios, Arrendamientos, "
@@ -185,12 +191,8 @@ QString tipoDeCambio(const QString &texto)
 
 Cliente sanmina()
 {
-    Cliente c;
-    c.forma = s("frmAddendaSanmina");
-    c.titulo = s("Addenda Sanmina");
-    c.palabra = s("SANMINA");
-    c.marco = s("Datos Addenda Sanmina");
-    c.exito = s("Información de Addenda Sanmina.");
+    Cliente c = cliente("frmAddendaSanmina", "Addenda Sanmina", "SANMINA", "Datos Addenda Sanmina",
+                        "Información de Addenda Sanmina.");
     c.campos = {
         {s("txtTipoCambio"), s("Tipo de Cambio:"), {}, s("El campo \"Tipo Cambio\" es requerido"), {}},
         {s("txtTipoMoneda"), s("Moneda:"), {}, s("El campo \"Moneda\" es requerido"), {}},
@@ -260,12 +262,9 @@ QString atributo(const char *nombre, const QString &valor)
 Cliente dupont()
 {
     using T = Campo::Tipo;
-    Cliente c;
-    c.forma = s("frmAddendaDupont");
-    c.titulo = s("Addenda Dupont");
-    c.palabra = s("DUPONT");
-    c.marco = s("Datos de la Addenda Dupont");
-    c.exito = s("Información de Addenda DUPONT Almacenada.");
+    Cliente c = cliente("frmAddendaDupont", "Addenda Dupont", "DUPONT", "Datos de la Addenda Dupont",
+                        "Información de Addenda DUPONT Almacenada.");
+    c.folioMaximo = 32767;
     Rejilla ordenes;
     ordenes.columnas = {s("type"), s("Valor")};
     ordenes.fila = [](const Valores &v, qsizetype) -> platform::Result<QStringList> {
@@ -391,12 +390,9 @@ Cliente dupont()
 Cliente pilgrims()
 {
     using T = Campo::Tipo;
-    Cliente c;
-    c.forma = s("frmAddendaPilgrims");
-    c.titulo = s("Addenda Pilgrim's");
-    c.palabra = s("PILGRIMS");
-    c.marco = s("Datos Addenda  Pilgrim's (*) Obligatorios");
-    c.exito = s("Información de Addenda PILGRIMS Almacenada.");
+    Cliente c =
+        cliente("frmAddendaPilgrims", "Addenda Pilgrim's", "PILGRIMS",
+                "Datos Addenda  Pilgrim's (*) Obligatorios", "Información de Addenda PILGRIMS Almacenada.");
     Rejilla partidas;
     partidas.columnas = {s("Proveedor"),  s("Comprador"), s("Proceso"),    s("Pedido"), s("Posición"),
                          s("Material"),   s("Cantidad"),  s("UdeM"),       s("Precio"), s("Entrada"),
@@ -555,12 +551,8 @@ Cliente pilgrims()
 Cliente pepsico()
 {
     using T = Campo::Tipo;
-    Cliente c;
-    c.forma = s("frmAddendaPepsico");
-    c.titulo = s("Addenda Pepsico");
-    c.palabra = s("PEPSICO");
-    c.marco = s("Datos PepsiCo");
-    c.exito = s("Información de Addenda Pepsico Almacenada.");
+    Cliente c = cliente("frmAddendaPepsico", "Addenda Pepsico", "PEPSICO", "Datos PepsiCo",
+                        "Información de Addenda Pepsico Almacenada.");
     Rejilla factura;
     factura.columnas = {s("Artículo"), s("Descripción"),  s("Cantidad"),
                         s("Unidad"),   s("PrecioSinIva"), s("ImporteSinIva")};
@@ -595,7 +587,7 @@ Cliente pepsico()
         {s("MSFGFactura"), {}, {}, {}, {}, T::Rejilla, {}, factura},
     };
     c.completa = LeeDatosPepsico;
-    c.relee = LeeConceptosPepsico;
+    c.relee = LeeConceptos;
     c.lineas = [](const Datos &d) {
         auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
         // A number box's value as a plain number.
@@ -642,12 +634,8 @@ const QString kNsSanofi = QStringLiteral("http://www.sanofi.com.mx/addenda");
 Cliente sanofi()
 {
     using T = Campo::Tipo;
-    Cliente c;
-    c.forma = s("frmAddendaSanofi");
-    c.titulo = s("Addenda Sanofi");
-    c.palabra = s("SANOFI");
-    c.marco = s("Encabezado");
-    c.exito = s("Información de Addenda Sanofi Almacenada.");
+    Cliente c = cliente("frmAddendaSanofi", "Addenda Sanofi", "SANOFI", "Encabezado",
+                        "Información de Addenda Sanofi Almacenada.");
     Rejilla detalle;
     detalle.columnas = {
         s("Artículo"), s("Descripción"), s("NumLinea"),     s("NumEntrada"), s("CuentaPuente"), s("Unidades"),
@@ -796,12 +784,118 @@ Cliente sanofi()
     return c;
 }
 
+Cliente mabe()
+{
+    using T = Campo::Tipo;
+    Cliente c = cliente("frmAddendaMabe", "Addenda Mabe", "MABE", "Datos Addenda MABE",
+                        "Información de Addenda MABE Almacenada.");
+    c.cierraAlGuardar = false;
+    Rejilla factura;
+    factura.columnas = {s("Artículo"), s("Descripción"),  s("Cantidad"),
+                        s("Unidad"),   s("PrecioSinIva"), s("ImporteSinIva")};
+    // In the order of the checks.
+    c.campos = {
+        {s("txtVersion"), s("Versión:"), s("1.0"), s("El campo \"Versión\" es requerido"), {}},
+        {s("txtTipoDocumento"),
+         s("Tipo Documento:"),
+         s("FACTURA"),
+         s("El campo \"Tipo Documento\" es requerido"),
+         {}},
+        {s("txtordencompra"), s("Orden de Compra:"), {}, s("El campo \"Orden de Compra\" es requerido"), {}},
+        {s("txtreferencia1"), s("Referencia1:"), {}, {}, {}},
+        {s("txtreferencia2"), s("Referencia2:"), {}, {}, {}},
+        {s("txtcodigoproveedor"),
+         s("Codigo Proveedor:"),
+         {},
+         s("El campo \"Código de Proveedor\" es requerido"),
+         {}},
+        {s("txtcp"), s("CP:"), {}, s("El campo \"Código Postal\" es requerido"), {}},
+        {s("txtnointerior"), s("No Interior:"), {}, {}, {}},
+        {s("txtnoexterior"), s("No Exterior:"), {}, {}, {}},
+        {s("txtcalle"), s("Calle:"), {}, {}, {}},
+        {s("txtplantaentrega"),
+         s("Planta Entrega:"),
+         {},
+         s("El campo \"Planta de Entrega\" es requerido"),
+         {}},
+        {s("MSFGFactura"), {}, {}, s("Las Partidas son requeridas"), {}, T::Rejilla, {}, factura},
+        {s("txtMoneda"), s("Tipo de Moneda:"), {}, s("El campo \"Moneda\" es requerido"), {}, T::Lista, {}},
+        {s("tdbTipoCambio"), s("Tipo de Cambio:"), {}, {}, {}, T::Numero},
+        {s("txtImporteLetra"), s("Importe con letra:"), {}, {}, {}},
+        {s("txttipotraslado"), s("Tipo Traslado:"), s("I.V.A"), {}, {}},
+        {s("TDBNtasatraslado"), s("Tasa:"), {}, {}, {}, T::Numero},
+        {s("TDBNImporteTraslado"), s("Importe:"), {}, {}, {}, T::Numero},
+        {s("TDBNSubTotalImporte"), s("Subtotal Importe:"), {}, {}, {}, T::Numero},
+        {s("TDBNTotalImporte"), s("Total Importe:"), {}, {}, {}, T::Numero},
+    };
+    c.completa = LeeDatosMabe;
+    c.relee = LeeConceptos;
+    c.lineas = [](const Datos &d) {
+        auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
+        auto numero = [&d](const char *clave, const char *mascara) {
+            return leeNumero(d.crudos.value(s(clave))).format(QLatin1String(mascara));
+        };
+        const QString ns = s("http://recepcionfe.mabempresa.com/cfd/addenda/v1");
+        const QString moneda = x("txtMoneda");
+        QString cambio;
+        if (moneda == s("MXN"))
+            cambio = atributo("tipoCambio", s("1"));
+        else if (leeNumero(d.crudos.value(s("tdbTipoCambio"))).sign() > 0)
+            cambio = atributo("tipoCambio", numero("tdbTipoCambio", "#######0.0000"));
+        QString entrega = atributo("plantaEntrega", x("txtplantaentrega"));
+        for (const auto &[clave, nombre] :
+             {std::pair{"txtcalle", "calle"}, std::pair{"txtnointerior", "noInterior"},
+              std::pair{"txtnoexterior", "noExterior"}, std::pair{"txtcp", "codigoPostal"}})
+            if (!x(clave).isEmpty())
+                entrega += atributo(nombre, x(clave));
+        QStringList l{s("<mabe:Factura") + atributo("xmlns:mabe", ns) +
+                          atributo("xsi:schemaLocation", ns + u' ' + ns + s("/mabev1.xsd")) +
+                          atributo("version", s("1.0")) + atributo("tipoDocumento", x("txtTipoDocumento")) +
+                          atributo("folio", x("FolioDocumento")) +
+                          atributo("fecha", QDate::currentDate().toString(s("yyyy-MM-dd"))) +
+                          atributo("ordenCompra", x("txtordencompra")) +
+                          atributo("referencia1", x("txtreferencia1")) +
+                          atributo("referencia2", x("txtreferencia2")) + s("> "),
+                      s("<mabe:Moneda") + atributo("tipoMoneda", moneda) + cambio +
+                          atributo("importeConLetra", x("txtImporteLetra")) + s("/>"),
+                      s("  <mabe:Proveedor") + atributo("codigo", x("txtcodigoproveedor")) + s("/>"),
+                      s("  <mabe:Entrega") + entrega + s("/>"), s("<mabe:Detalles>")};
+        // Amount, price, description, unit, quantity, line number, article; cut before escaping.
+        for (const QStringList &f : d.rCrudas.value(s("Conceptos"))) {
+            auto cifra = [&f](int i, const char *mascara) {
+                const auto n = comoNumero(f.value(i));
+                return shell::EscapaXML(n ? n->format(QLatin1String(mascara)) : f.value(i));
+            };
+            const QString articulo = f.value(6), unidad = f.value(3);
+            l << s("<mabe:Detalle") + atributo("noLineaArticulo", shell::EscapaXML(f.value(5))) +
+                     atributo("codigoArticulo",
+                              articulo.isEmpty() ? s("-") : shell::EscapaXML(articulo.left(47))) +
+                     atributo("descripcion", shell::EscapaXML(f.value(2).left(35))) +
+                     atributo("unidad", unidad.isEmpty() ? s("-") : shell::EscapaXML(unidad.left(3))) +
+                     atributo("cantidad", cifra(4, "########0")) +
+                     atributo("precioSinIva", cifra(1, "########0.00")) +
+                     atributo("importeSinIva", cifra(0, "########0.00")) + s("/>");
+        }
+        l << s("</mabe:Detalles>")
+          << s("<mabe:Subtotal") + atributo("importe", numero("TDBNSubTotalImporte", "#######0.00")) + s("/>")
+          << s("<mabe:Traslados>")
+          << s("<mabe:Traslado") + atributo("tipo", x("txttipotraslado")) +
+                 atributo("tasa", numero("TDBNtasatraslado", "#######0")) +
+                 atributo("importe", numero("TDBNImporteTraslado", "#######0.00")) + s("/>")
+          << s("</mabe:Traslados>")
+          << s("<mabe:Total") + atributo("importe", numero("TDBNTotalImporte", "#######0.00")) + s("/>")
+          << s("</mabe:Factura>");
+        return l;
+    };
+    return c;
+}
+
 } // namespace
 
 const QList<Cliente> &clientes()
 {
-    static const QList<Cliente> todos{femsa(),   gamesa(),  dupont(), pilgrims(),
-                                      sanmina(), pepsico(), sanofi()};
+    static const QList<Cliente> todos{femsa(),    gamesa(),  mabe(),    dupont(),
+                                      pilgrims(), sanmina(), pepsico(), sanofi()};
     return todos;
 }
 

@@ -80,6 +80,7 @@ struct Cliente {
     std::function<platform::Result<Rejillas>(platform::db::Db &, const DocumentoEncontrado &)> relee;
     // The fragment's lines.
     std::function<QStringList(const Datos &)> lineas;
+    bool cierraAlGuardar = true; // else the form stays open for the next document
 };
 
 // The customers served, in the order of the capture form's combo.
@@ -115,8 +116,13 @@ platform::Result<Valores> LeeDatosSanmina(platform::db::Db &db, const DocumentoE
 platform::Result<Captura> LeeDatosSanofi(platform::db::Db &db, const DocumentoEncontrado &documento);
 
 platform::Result<Captura> LeeDatosPepsico(platform::db::Db &db, const DocumentoEncontrado &documento);
-// The document's lines as Pepsico's store writes them: amount, price, description, unit and
-// quantity as stored, in the detail table's order.
-platform::Result<Rejillas> LeeConceptosPepsico(platform::db::Db &db, const DocumentoEncontrado &documento);
+// Mabe's search: the lines of a stamped, not cancelled document (grid "MSFGFactura", as
+// Pepsico's) and its currency (MXN or USD only), exchange rate, subtotal, total and amount in
+// words (a lease receipt's from its total); else the frame's not-found message.
+platform::Result<Captura> LeeDatosMabe(platform::db::Db &db, const DocumentoEncontrado &documento);
+// The document's lines as the stores of Pepsico and Mabe read them again (grid "Conceptos"):
+// amount, price, description, unit, quantity, line number and article, in the detail table's
+// order.
+platform::Result<Rejillas> LeeConceptos(platform::db::Db &db, const DocumentoEncontrado &documento);
 
 } // namespace addenda

@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/text/Decimal.h"
+#include "shell/NumeroALetras.h"
 
 namespace addenda {
 
@@ -68,14 +69,41 @@ QString tablas(const QString &consulta, const DocumentoEncontrado &d)
 
 } // namespace
 
+namespace {
+
+const QString kVivo = QStringLiteral(" WHERE F.SERIE = ? AND F.FOLIO = ? AND D.UUID <> '' "
+                                     "AND (F.CANCELADA IS NULL OR F.CANCELADA = 0)");
+
+// The lines of a stamped, not cancelled document as Pepsico's and Mabe's grids show them.
+platform::Result<QList<QStringList>> lineasDocumento(platform::db::Db &db, const DocumentoEncontrado &d)
+{
+    auto lineas =
+        db.query(tablas(QStringLiteral("SELECT DT.ARTICULO, DT.DESCRIPCION, DT.CANTIDAD, DT.UNIDAD, "
+                                       "DT.PRECIO, DT.IMPORTE FROM {T} F "
+                                       "INNER JOIN {DT} DT ON DT.SERIE = F.SERIE AND DT.FOLIO = F.FOLIO "
+                                       "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO "
+                                       "AND D.SERIE = F.SERIE") +
+                            kVivo + QStringLiteral(" ORDER BY DT.PARTIDA"),
+                        d),
+                 {d.serie, d.folio});
+    if (!lineas)
+        return lineas.error();
+    QList<QStringList> rejilla;
+    for (const auto &f : *lineas)
+        rejilla << QStringList{f.text(QStringLiteral("ARTICULO")), f.text(QStringLiteral("DESCRIPCION")),
+                               numeroDe(f, "CANTIDAD", nullptr),   f.text(QStringLiteral("UNIDAD")),
+                               numeroDe(f, "PRECIO", "0.000000"),  numeroDe(f, "IMPORTE", "0.000000")};
+    return rejilla;
+}
+
+} // namespace
+
 platform::Result<Captura> LeeDatosPepsico(platform::db::Db &db, const DocumentoEncontrado &d)
 {
-    const QString vivo = QStringLiteral(" WHERE F.SERIE = ? AND F.FOLIO = ? AND D.UUID <> '' "
-                                        "AND (F.CANCELADA IS NULL OR F.CANCELADA = 0)");
     auto documento =
         db.query(db.limit(tablas(QStringLiteral("SELECT D.UUID FROM {T} F INNER JOIN DATOSELECTRONICA D "
                                                 "ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE") +
-                                     vivo,
+                                     kVivo,
                                  d),
                           1),
                  {d.serie, d.folio});
@@ -83,41 +111,64 @@ platform::Result<Captura> LeeDatosPepsico(platform::db::Db &db, const DocumentoE
         return documento.error();
     if (documento->isEmpty())
         return sinDocumento(d);
-    auto lineas =
-        db.query(tablas(QStringLiteral("SELECT DT.ARTICULO, DT.DESCRIPCION, DT.CANTIDAD, DT.UNIDAD, "
-                                       "DT.PRECIO, DT.IMPORTE FROM {T} F "
-                                       "INNER JOIN {DT} DT ON DT.SERIE = F.SERIE AND DT.FOLIO = F.FOLIO "
-                                       "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO "
-                                       "AND D.SERIE = F.SERIE") +
-                            vivo + QStringLiteral(" ORDER BY DT.PARTIDA"),
-                        d),
-                 {d.serie, d.folio});
+    auto lineas = lineasDocumento(db, d);
     if (!lineas)
         return lineas.error();
-    Captura c{{{QStringLiteral("txtUUID"), documento->first().text(QStringLiteral("UUID"))}}};
-    QList<QStringList> &rejilla = c.rejillas[QStringLiteral("MSFGFactura")];
-    for (const auto &f : *lineas)
-        rejilla << QStringList{f.text(QStringLiteral("ARTICULO")), f.text(QStringLiteral("DESCRIPCION")),
-                               numeroDe(f, "CANTIDAD", nullptr),   f.text(QStringLiteral("UNIDAD")),
-                               numeroDe(f, "PRECIO", "0.000000"),  numeroDe(f, "IMPORTE", "0.000000")};
+    return Captura{{{QStringLiteral("txtUUID"), documento->first().text(QStringLiteral("UUID"))}},
+                   {{QStringLiteral("MSFGFactura"), *lineas}}};
+}
+
+platform::Result<Captura> LeeDatosMabe(platform::db::Db &db, const DocumentoEncontrado &d)
+{
+    auto lineas = lineasDocumento(db, d);
+    if (!lineas)
+        return lineas.error();
+    if (lineas->isEmpty())
+        return sinDocumento(d);
+    const bool pagos = d.tablaDocumento == QLatin1String("PAGOS");
+    auto cabecera = db.query(db.limit(tablas(QStringLiteral("SELECT MONEDA, TIPOCAMBIO, SUBTOTAL, TOTAL") +
+                                                 (pagos ? QStringLiteral(", LETRA") : QString()) +
+                                                 QStringLiteral(" FROM {T} WHERE SERIE = ? AND FOLIO = ?"),
+                                             d),
+                                      1),
+                             {d.serie, d.folio});
+    if (!cabecera)
+        return cabecera.error();
+    Captura c{{}, {{QStringLiteral("MSFGFactura"), *lineas}}};
+    if (!cabecera->isEmpty()) {
+        const auto &f = cabecera->first();
+        const QString moneda = f.text(QStringLiteral("MONEDA")).trimmed();
+        if (moneda == QLatin1String("MXN") || moneda == QLatin1String("USD"))
+            c.valores.insert(QStringLiteral("txtMoneda"), moneda);
+        c.valores.insert(QStringLiteral("TDBNTotalImporte"), numeroDe(f, "TOTAL", nullptr));
+        c.valores.insert(QStringLiteral("TDBNSubTotalImporte"), numeroDe(f, "SUBTOTAL", nullptr));
+        c.valores.insert(QStringLiteral("tdbTipoCambio"), numeroDe(f, "TIPOCAMBIO", nullptr));
+        // Lease receipts keep no amount in words: it is the total's, in the document's currency.
+        const auto total = platform::Decimal::fromVariant(f.value(QStringLiteral("TOTAL")));
+        c.valores.insert(QStringLiteral("txtImporteLetra"), pagos   ? f.text(QStringLiteral("LETRA"))
+                                                            : total ? shell::NumeroALetras(*total, moneda)
+                                                                    : QString());
+    }
     return c;
 }
 
-platform::Result<Rejillas> LeeConceptosPepsico(platform::db::Db &db, const DocumentoEncontrado &d)
+platform::Result<Rejillas> LeeConceptos(platform::db::Db &db, const DocumentoEncontrado &d)
 {
-    auto lineas =
-        db.query(tablas(QStringLiteral("SELECT IMPORTE, PRECIO, DESCRIPCION, UNIDAD, CANTIDAD FROM {DT} "
-                                       "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
-                        d),
-                 {d.serie, d.folio});
+    auto lineas = db.query(
+        tablas(QStringLiteral("SELECT IMPORTE, PRECIO, DESCRIPCION, UNIDAD, CANTIDAD, PARTIDA, ARTICULO "
+                              "FROM {DT} "
+                              "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+               d),
+        {d.serie, d.folio});
     if (!lineas)
         return lineas.error();
     Rejillas r;
     QList<QStringList> &conceptos = r[QStringLiteral("Conceptos")];
     for (const auto &f : *lineas)
-        conceptos << QStringList{numeroDe(f, "IMPORTE", nullptr), numeroDe(f, "PRECIO", nullptr),
+        conceptos << QStringList{numeroDe(f, "IMPORTE", nullptr),       numeroDe(f, "PRECIO", nullptr),
                                  f.text(QStringLiteral("DESCRIPCION")), f.text(QStringLiteral("UNIDAD")),
-                                 numeroDe(f, "CANTIDAD", nullptr)};
+                                 numeroDe(f, "CANTIDAD", nullptr),      f.text(QStringLiteral("PARTIDA")),
+                                 f.text(QStringLiteral("ARTICULO"))};
     return r;
 }
 

@@ -106,6 +106,19 @@ const std::vector<Forma> &formas()
          9,
          "<Concepto importe=\"1000.00\" valorUnitario=\"1000.00\" descripcion=\"Renta del local 5\" "
          "unidad=\"Servicio\" cantidad=\"1.00\"/>"},
+        // The search fills currency and totals and loads the lines; the form stays open.
+        {"MABE",
+         {{"txtordencompra", "OC'1"},
+          {"txtcodigoproveedor", "P1"},
+          {"txtcp", "06600"},
+          {"txtplantaentrega", "Planta 2"},
+          {"TDBNtasatraslado", "16"},
+          {"TDBNImporteTraslado", "160"}},
+         "txtcp",
+         "El campo \"Código Postal\" es requerido",
+         13,
+         "<mabe:Detalle noLineaArticulo=\"1\" codigoArticulo=\"RENTA-01\" descripcion=\"Renta del local 5\" "
+         "unidad=\"Ser\" cantidad=\"1\" precioSinIva=\"1000.00\" importeSinIva=\"1000.00\"/>"},
         // The search fills the currency and loads the line with its transferred tax.
         {"SANOFI",
          {{"TxtMoneda", "MXN"}, {"tdbNumOrden", "123"}},
@@ -232,7 +245,8 @@ TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
         EXPECT_TRUE(guardadas.join(u'\n').contains(t(c.linea))) << guardadas.join(u'\n').toStdString();
         EXPECT_TRUE(pruebacfdi::leeArchivo(archivo(7)).contains(t(c.linea).toUtf8()));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(f.isNull()); // closed after the store
+        EXPECT_EQ(f.isNull(), cliente->cierraAlGuardar); // closed after the store, or open for the next
+        delete f.data();
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "addenda/Clientes.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -331,6 +333,67 @@ TEST(FragmentoSanofi, aRowTypedInTheDetailFieldsTakesTheBoxesPatterns)
     EXPECT_EQ(*fila, (QStringList{t("Articulo 3"), QString(), t("0003"), t("0000000077"), t("0000000000"),
                                   t("2.50"), t("10.00"), t("25.00"), t("KG - KILOGRAMO"), t("08.00"),
                                   t("2.00"), t("a"), QString(), QString(), QString(), QString(), QString()}));
+}
+
+// Conceptos: amount, price, description, unit, quantity, line number, article.
+TEST(FragmentoMabe, oneDetailPerLineCurrencyAndDeliveryAttributes)
+{
+    const QString hoy = QDate::currentDate().toString(t("yyyy-MM-dd"));
+    const Pares cabecera{{"txtTipoDocumento", "FACTURA"}, {"txtVersion", "2.0"},
+                         {"txtordencompra", "O'1"},       {"txtcodigoproveedor", " P1 "},
+                         {"txtplantaentrega", "PL"},      {"txtMoneda", "MXN"},
+                         {"tdbTipoCambio", "17.5"},       {"txtImporteLetra", "MIL PESOS"},
+                         {"txttipotraslado", "I.V.A"},    {"TDBNtasatraslado", "16"},
+                         {"TDBNImporteTraslado", "48"},   {"TDBNSubTotalImporte", "300"},
+                         {"TDBNTotalImporte", "348"}};
+    auto con = [&](Pares cambios) {
+        Pares p = cabecera;
+        for (const auto &c : cambios)
+            p.push_back(c);
+        return p;
+    };
+    const std::vector<Caso> casos{
+        {"two lines",
+         cabecera,
+         {{"300", "100", "A & B", "PIEZA", "3", "1", ""},
+          {"10", "4.444", "0123456789012345678901234567890123456789", "", "2.25", "2", "ART"}},
+         14,
+         {{2, "<mabe:Moneda tipoMoneda=\"MXN\" tipoCambio=\"1\" importeConLetra=\"MIL PESOS\"/>"},
+          {3, "  <mabe:Proveedor codigo=\"P1\"/>"},
+          {4, "  <mabe:Entrega plantaEntrega=\"PL\"/>"},
+          {5, "<mabe:Detalles>"},
+          {6, "<mabe:Detalle noLineaArticulo=\"1\" codigoArticulo=\"-\" descripcion=\"A &amp; B\" "
+              "unidad=\"PIE\" "
+              "cantidad=\"3\" precioSinIva=\"100.00\" importeSinIva=\"300.00\"/>"},
+          {7, "<mabe:Detalle noLineaArticulo=\"2\" codigoArticulo=\"ART\" "
+              "descripcion=\"01234567890123456789012345678901234\" unidad=\"-\" cantidad=\"2\" "
+              "precioSinIva=\"4.44\" importeSinIva=\"10.00\"/>"},
+          {8, "</mabe:Detalles>"},
+          {9, "<mabe:Subtotal importe=\"300.00\"/>"},
+          {11, "<mabe:Traslado tipo=\"I.V.A\" tasa=\"16\" importe=\"48.00\"/>"},
+          {13, "<mabe:Total importe=\"348.00\"/>"},
+          {14, "</mabe:Factura>"}}},
+        {"dollars with a rate, a full address",
+         con({{"txtMoneda", "USD"}, {"txtcalle", "Reforma"}, {"txtnointerior", " 4 "}, {"txtcp", "06600"}}),
+         {},
+         12,
+         {{2, "<mabe:Moneda tipoMoneda=\"USD\" tipoCambio=\"17.5000\" importeConLetra=\"MIL PESOS\"/>"},
+          {4, "  <mabe:Entrega plantaEntrega=\"PL\" calle=\"Reforma\" noInterior=\"4\" "
+              "codigoPostal=\"06600\"/>"}}},
+        {"euros with no rate",
+         con({{"txtMoneda", "EUR"}, {"tdbTipoCambio", "0"}}),
+         {},
+         12,
+         {{2, "<mabe:Moneda tipoMoneda=\"EUR\" importeConLetra=\"MIL PESOS\"/>"}}},
+    };
+    revisa("MABE", "Conceptos", casos, kA15);
+    const Addenda a = armaAddenda(*clientePorPalabra(t("MABE")), captura("Conceptos", casos[0]), kA15);
+    EXPECT_EQ(a.lineas.value(0),
+              t("<mabe:Factura xmlns:mabe=\"http://recepcionfe.mabempresa.com/cfd/addenda/v1\" "
+                "xsi:schemaLocation=\"http://recepcionfe.mabempresa.com/cfd/addenda/v1 "
+                "http://recepcionfe.mabempresa.com/cfd/addenda/v1/mabev1.xsd\" version=\"1.0\" "
+                "tipoDocumento=\"FACTURA\" folio=\"15\" fecha=\"") +
+                  hoy + t("\" ordenCompra=\"O&apos;1\" referencia1=\"\" referencia2=\"\"> "));
 }
 
 struct Requerido {

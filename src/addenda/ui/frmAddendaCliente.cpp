@@ -287,7 +287,8 @@ void frmAddendaCliente::cmdAlmacenar_Click()
     m_ctx.sink.show({{}, m_cliente.exito});
     m_documento = {};
     emit guardada(*r);
-    close();
+    if (m_cliente.cierraAlGuardar)
+        close();
 }
 
 } // namespace addenda::ui
