@@ -890,12 +890,67 @@ Cliente mabe()
     return c;
 }
 
+Cliente asofarma()
+{
+    using T = Campo::Tipo;
+    Cliente c = cliente("frmAddendaAsofarma", "Addenda Asofarma", "ASOFARMA", "Datos Addenda Asofarma",
+                        "Información de Addenda ASOFARMA Almacenada.");
+    Rejilla partidas;
+    partidas.columnas = {s("Artículo"),        s("Partida"),      s("Ret/Tras"),
+                         s("Iva Acreditable"), s("Iva Denegado"), s("Otros")};
+    partidas.fila = [](const Valores &v, qsizetype filas) -> platform::Result<QStringList> {
+        const platform::Decimal acreditable = leeNumero(v.value(s("TDBNIvaAcreditable")));
+        const platform::Decimal devengado = leeNumero(v.value(s("TDBNIvaDevengado")));
+        const QString tipo = acreditable.sign() > 0 ? s("Traslado")
+                             : devengado.sign() > 0 ? s("Retencion")
+                                                    : QString();
+        const QString r = QString::number(filas + 1);
+        return QStringList{s("ARTICULO ") + r,    r, tipo, acreditable.toString(), devengado.toString(),
+                           v.value(s("txtOtros"))};
+    };
+    partidas.limpia = {s("txtOtros"), s("TDBNIvaAcreditable"), s("TDBNIvaDevengado")};
+    partidas.botonAgregar = s("cmdRegistrar");
+    partidas.textoAgregar = s("Registrar");
+    partidas.botonEliminar = s("cmdElimina");
+    partidas.textoEliminar = s("Eliminar");
+    partidas.sinFilas = s("No existen partidas en la Addenda");
+    partidas.tituloSinFilas = s("TELORIN (validando Partidas)");
+    c.campos = {
+        {s("txtNoProveedor"), s("No. Proveedor:"), {}, {}, {}},
+        {s("txtTipoProveedor"), s("Tipo de Proveedor:"), {}, {}, {}},
+        {s("txtOrdenCompra"), s("Orden de Compra:"), {}, {}, {}},
+        {s("txtOtros"), s("Otros :"), {}, {}, {}},
+        {s("TDBNIvaAcreditable"), s("IVA Acreditable: :"), {}, {}, {}, T::Numero},
+        {s("TDBNIvaDevengado"), s("Iva Denegado:"), {}, {}, {}, T::Numero},
+        {s("MSFGFactura"), {}, {}, {}, {}, T::Rejilla, {}, partidas},
+    };
+    c.completa = LeeDatosAsofarma;
+    c.lineas = [](const Datos &d) {
+        auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
+        const QString t2 = s("\t\t"), t4 = s("\t\t\t\t"), t5 = s("\t\t\t\t\t");
+        QStringList l{t2 + s("<ASONIOSCOC") + atributo("tipoProveedor", x("txtTipoProveedor")) +
+                          atributo("noProveedor", x("txtNoProveedor")) +
+                          atributo("serie", x("SerieDocumento")) + atributo("folio", x("FolioDocumento")) +
+                          atributo("ordenCompra", x("txtOrdenCompra")) + s(">"),
+                      t4 + s("<Partidas>")};
+        int i = 0;
+        for (const QStringList &f : d.rCrudas.value(s("MSFGFactura")))
+            l << t5 + s("<Partida") + atributo("noPartida", QString::number(++i)) +
+                     atributo("ivaAcreditable", shell::EscapaXML(conMascara(f.value(3), "###0.00"))) +
+                     atributo("ivaDevengado", shell::EscapaXML(conMascara(f.value(4), "###0.00"))) +
+                     s(" Otros = \"") + shell::EscapaXML(f.value(5)) + s("\"/>");
+        l << t4 + s("</Partidas>") << t2 + s("</ASONIOSCOC>");
+        return l;
+    };
+    return c;
+}
+
 } // namespace
 
 const QList<Cliente> &clientes()
 {
-    static const QList<Cliente> todos{femsa(),    gamesa(),  mabe(),    dupont(),
-                                      pilgrims(), sanmina(), pepsico(), sanofi()};
+    static const QList<Cliente> todos{femsa(),   gamesa(),  mabe(),     dupont(), pilgrims(),
+                                      sanmina(), pepsico(), asofarma(), sanofi()};
     return todos;
 }
 

@@ -115,6 +115,11 @@ platform::Result<Valores> LeeDatosSanmina(platform::db::Db &db, const DocumentoE
 // not-found message.
 platform::Result<Captura> LeeDatosSanofi(platform::db::Db &db, const DocumentoEncontrado &documento);
 
+// Asofarma's search: the tax rows of a stamped, not cancelled document (grid "MSFGFactura":
+// the article of the row's line, its number, its kind and its amount as credited or accrued
+// IVA), matched to their line by its control number. No rows is no error.
+platform::Result<Captura> LeeDatosAsofarma(platform::db::Db &db, const DocumentoEncontrado &documento);
+
 platform::Result<Captura> LeeDatosPepsico(platform::db::Db &db, const DocumentoEncontrado &documento);
 // Mabe's search: the lines of a stamped, not cancelled document (grid "MSFGFactura", as
 // Pepsico's) and its currency (MXN or USD only), exchange rate, subtotal, total and amount in

@@ -229,4 +229,32 @@ platform::Result<Captura> LeeDatosSanofi(platform::db::Db &db, const DocumentoEn
     return c;
 }
 
+platform::Result<Captura> LeeDatosAsofarma(platform::db::Db &db, const DocumentoEncontrado &d)
+{
+    auto filas = db.query(
+        tablas(QStringLiteral("SELECT DT.ARTICULO, IM.PARTIDA, IM.RETENCIONOTRASLADO, IM.IMPORTE FROM {T} F "
+                              "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
+                              "INNER JOIN IMPUESTOS IM ON IM.SERIE = F.SERIE AND IM.FOLIO = F.FOLIO "
+                              "LEFT JOIN {DT} DT ON DT.SERIE = IM.SERIE AND DT.FOLIO = IM.FOLIO "
+                              "AND DT.CONTROL = IM.CONTROL") +
+                   kVivo + QStringLiteral(" ORDER BY IM.CONTROL, IM.PARTIDA"),
+               d),
+        {d.serie, d.folio});
+    if (!filas)
+        return filas.error();
+    Captura c;
+    QList<QStringList> &rejilla = c.rejillas[QStringLiteral("MSFGFactura")];
+    for (const auto &f : *filas) {
+        const QString tipo = f.text(QStringLiteral("RETENCIONOTRASLADO"));
+        const QString importe = numeroDe(f, "IMPORTE", nullptr);
+        rejilla << QStringList{f.text(QStringLiteral("ARTICULO")),
+                               f.text(QStringLiteral("PARTIDA")),
+                               tipo,
+                               tipo == QLatin1String("Traslado") ? importe : QStringLiteral("0"),
+                               tipo == QLatin1String("Retencion") ? importe : QStringLiteral("0"),
+                               QStringLiteral("0")};
+    }
+    return c;
+}
+
 } // namespace addenda

@@ -119,6 +119,13 @@ const std::vector<Forma> &formas()
          13,
          "<mabe:Detalle noLineaArticulo=\"1\" codigoArticulo=\"RENTA-01\" descripcion=\"Renta del local 5\" "
          "unidad=\"Ser\" cantidad=\"1\" precioSinIva=\"1000.00\" importeSinIva=\"1000.00\"/>"},
+        // No required input; the search loads the document's tax rows.
+        {"ASOFARMA",
+         {{"txtNoProveedor", "A47"}, {"txtTipoProveedor", "2"}, {"txtOrdenCompra", "OC-9"}},
+         nullptr,
+         nullptr,
+         5,
+         "<Partida noPartida=\"1\" ivaAcreditable=\"160.00\" ivaDevengado=\"0.00\""},
         // The search fills the currency and loads the line with its transferred tax.
         {"SANOFI",
          {{"TxtMoneda", "MXN"}, {"tdbNumOrden", "123"}},
@@ -227,17 +234,19 @@ TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
         // Boxes edited after the search: the found document is still the one stored to.
         f->findChild<QLineEdit *>(t("txtFolio"))->setText(t("8"));
 
-        QWidget *requerido = f->findChild<QWidget *>(t(c.faltante));
-        pon(requerido, QString());
-        clic(f, "cmdAlmacenar");
-        EXPECT_EQ(mensajes(), QStringList{t("Validando Controles | ") + t(c.mensaje)});
-        EXPECT_EQ(filas(7), QStringList{});
+        if (c.faltante) { // a customer with required inputs
+            QWidget *requerido = f->findChild<QWidget *>(t(c.faltante));
+            pon(requerido, QString());
+            clic(f, "cmdAlmacenar");
+            EXPECT_EQ(mensajes(), QStringList{t("Validando Controles | ") + t(c.mensaje)});
+            EXPECT_EQ(filas(7), QStringList{});
 
-        for (const auto &[clave, valor] : c.valores)
-            if (std::string_view(clave) == c.faltante)
-                pon(requerido, t(valor));
-        if (qobject_cast<QTableWidget *>(requerido))
-            clic(f, c.agrega);
+            for (const auto &[clave, valor] : c.valores)
+                if (std::string_view(clave) == c.faltante)
+                    pon(requerido, t(valor));
+            if (qobject_cast<QTableWidget *>(requerido))
+                clic(f, c.agrega);
+        }
         clic(f, "cmdAlmacenar");
         EXPECT_EQ(mensajes(), QStringList{t(" | ") + cliente->exito});
         const QStringList guardadas = filas(7);

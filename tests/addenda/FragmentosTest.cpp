@@ -396,6 +396,56 @@ TEST(FragmentoMabe, oneDetailPerLineCurrencyAndDeliveryAttributes)
                   hoy + t("\" ordenCompra=\"O&apos;1\" referencia1=\"\" referencia2=\"\"> "));
 }
 
+// Grid columns: article, number, kind, credited IVA, accrued IVA, other charges.
+TEST(FragmentoAsofarma, oneEntryPerGridRowNumberedByItsPosition)
+{
+    const Pares cabecera{{"txtNoProveedor", "A47"}, {"txtTipoProveedor", "2"}, {"txtOrdenCompra", "OC-9"}};
+    const std::vector<Caso> casos{
+        {"the worked example",
+         cabecera,
+         {{"RENTA-01", "1", "Traslado", "16", "0", "0"}},
+         5,
+         {{1, "\t\t<ASONIOSCOC tipoProveedor=\"2\" noProveedor=\"A47\" serie=\"AR\" folio=\"25\" "
+              "ordenCompra=\"OC-9\">"},
+          {2, "\t\t\t\t<Partidas>"},
+          {3, "\t\t\t\t\t<Partida noPartida=\"1\" ivaAcreditable=\"16.00\" ivaDevengado=\"0.00\" Otros = "
+              "\"0\"/>"},
+          {4, "\t\t\t\t</Partidas>"},
+          {5, "\t\t</ASONIOSCOC>"}}},
+        {"no rows", cabecera, {}, 4, {{3, "\t\t\t\t</Partidas>"}}},
+        {"rows numbered by position, amounts with two decimals, escaped",
+         {{"txtNoProveedor", "A<1>"}},
+         {{"X", "2", "", "1234.5", "0", ""}, {"Y", "3", "", "0", "7", "a&b"}},
+         6,
+         {{1, "\t\t<ASONIOSCOC tipoProveedor=\"\" noProveedor=\"A&lt;1&gt;\" serie=\"AR\" folio=\"25\" "
+              "ordenCompra=\"\">"},
+          {3, "\t\t\t\t\t<Partida noPartida=\"1\" ivaAcreditable=\"1234.50\" ivaDevengado=\"0.00\" Otros = "
+              "\"\"/>"},
+          {4, "\t\t\t\t\t<Partida noPartida=\"2\" ivaAcreditable=\"0.00\" ivaDevengado=\"7.00\" "
+              "Otros = \"a&amp;b\"/>"}}},
+    };
+    revisa("ASOFARMA", "MSFGFactura", casos,
+           DocumentoEncontrado{t("AR"), 25, t("HONORARIOS"), t("DETHONORARIOS")});
+
+    const Cliente &c = *clientePorPalabra(t("ASOFARMA"));
+    const Campo &rejilla = c.campos.last();
+    ASSERT_EQ(rejilla.tipo, Campo::Tipo::Rejilla);
+    struct Registro {
+        const char *acreditable, *devengado, *tipo;
+    };
+    for (const Registro &r :
+         std::vector<Registro>{{"0", "0", ""}, {"5", "3", "Traslado"}, {"0", "3", "Retencion"}}) {
+        SCOPED_TRACE(r.tipo);
+        const auto fila = rejilla.rejilla.fila({{t("TDBNIvaAcreditable"), t(r.acreditable)},
+                                                {t("TDBNIvaDevengado"), t(r.devengado)},
+                                                {t("txtOtros"), t("")}},
+                                               2);
+        ASSERT_TRUE(fila.ok());
+        EXPECT_EQ(*fila, (QStringList{t("ARTICULO 3"), t("3"), t(r.tipo), t(r.acreditable), t(r.devengado),
+                                      QString()}));
+    }
+}
+
 struct Requerido {
     const char *palabra;
     Pares valores;
