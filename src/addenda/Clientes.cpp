@@ -945,12 +945,175 @@ Cliente asofarma()
     return c;
 }
 
+Cliente commsa()
+{
+    using T = Campo::Tipo;
+    Cliente c = cliente("frmAddendaCommsa", "Addenda Commsa", "COMMSA", "Datos de Encabezado",
+                        "Información de Addenda COMMSA Almacenada.");
+    c.folioMaximo = 32767;
+    auto rejilla = [](QStringList columnas, QStringList fuentes, const char *agregar, const char *eliminar) {
+        Rejilla r;
+        r.columnas = std::move(columnas);
+        r.fila = [fuentes](const Valores &v, qsizetype) -> platform::Result<QStringList> {
+            QStringList f;
+            for (const QString &k : fuentes)
+                f << v.value(k);
+            return f;
+        };
+        r.limpia = fuentes;
+        r.botonAgregar = s(agregar);
+        r.botonEliminar = s(eliminar);
+        r.textoEliminar = s("Eliminar");
+        r.sinFilas = s("No existen partidas en la Addenda");
+        r.tituloSinFilas = s("TELORIN (validando Partidas)");
+        return r;
+    };
+    c.campos = {
+        {s("CmbEnviar"),
+         s("Tipo:"),
+         {},
+         s("El campo \"Enviar\" es requerido"),
+         {},
+         T::Lista,
+         {s("1 - Factura con pedido"), s("2 - Factura sin pedido"), s("3 - Nota de Cargo"),
+          s("4 - Nota de Credito")}},
+        {s("CmbClase"),
+         s("Clase:"),
+         {},
+         s("El campo \"Clase\" es requerido"),
+         {},
+         T::Lista,
+         {s("PE - Factura con pedido de compra"), s("PS - Factura sin pedido"),
+          s("PA - Factura de pedido con anticipo"), s("AS - Factura de anticipo sin pedido"),
+          s("HS - Factura con hoja de servicio o servicio de maquila"),
+          s("FC - Factura de flete de compra o transporte de maquila"),
+          s("FV - Factura de fkete de venta o carta porte"), s("AA - Factura de agente aduanal"),
+          s("CO - Factura de consignacion"), s("KT - Factura de Felte proven"),
+          s("PT - Factura de premios y castigos"), s("AC - Nota de Credito"), s("NC - Nota de Cargo")}},
+        {s("CmbSociedad"),
+         s("Num. de Sociedad:"),
+         {},
+         s("El campo \"Sociedad\" es requerido"),
+         {},
+         T::Lista,
+         {s("S001 - Altos Hornos de Mexico"), s("S003 - Minera del Norte S.A."),
+          s("S005 - Servs. Corp. AHMSA S.A."), s("S006 - Servs. Area Carbón S.A."),
+          s("S008 - REDINSA S.A. de C.V."), s("S021 - Servicios ANTAIR"), s("S022 - Corporativo ANSAT"),
+          s("S024 - ANTAIR"), s("S027 - Servicios Monclova S.A."), s("S028 - Tecno Servicios S.A."),
+          s("S029 - Resguardo Corporativo SA")}},
+        {s("CmbNumDivision"),
+         s("Num. Division:"),
+         {},
+         s("El campo \"Num Division\" es requerido"),
+         {},
+         T::Lista,
+         {s("D002 - Unidad MICARE"), s("D003 - Unidad MINOSA"), s("D018 - Unidad Hercules"),
+          s("D020 - Unidad Cerro de Mercado"), s("DIV   - DIVISION")}},
+        {s("TxtNumProv"), s("Num. Proveedor:"), s("0000000000"), {}, {}},
+        {s("TxtCorreo"), s("Correo:"), {}, s("El campo \"Correo\" es requerido"), {}},
+        {s("cmbTipoMoneda"),
+         s("Moneda:"),
+         {},
+         s("El campo \"Moneda\" es requerido"),
+         {},
+         T::Lista,
+         {s("PESOS"), s("DOLARES"), s("EUROS")}},
+        {s("TxtPedido"), s("Pedido:"), {}, {}, {}},
+        {s("TxtRecepcion"), s("Recepción:"), {}, {}, {}},
+        {s("MSFGCommsaDet"),
+         {},
+         {},
+         s("El Pedido y la Recepción es requerida"),
+         {},
+         T::Rejilla,
+         {},
+         rejilla({s("Pedido"), s("Recepción")}, {s("TxtPedido"), s("TxtRecepcion")}, "cmdAddDetCommsa",
+                 "cmdDelDetCommsa")},
+        {s("ChkHServicio"), s("Hoja Servicio"), {}, {}, {}, T::Casilla},
+        {s("TxtHServicio"), s("Número:"), {}, {}, {}},
+        {s("ChkTransporte"), s("Transporte"), {}, {}, {}, T::Casilla},
+        {s("TxtTransporte"), s("Número:"), {}, {}, {}},
+        {s("ChkCxPagar"), s("Cuenta Por Pagar"), {}, {}, {}, T::Casilla},
+        {s("TxtCtaxPag"), s("Numero:"), {}, {}, {}},
+        {s("TxtEjercicio"), s("Ejercicio:"), {}, {}, {}},
+        {s("ChkLiquidacion"), s("Liquidacion"), {}, {}, {}, T::Casilla},
+        {s("DTPinicio"), s("Fecha Inicio:"), {}, {}, {}, T::Fecha},
+        {s("DTPfin"), s("Fecha Fin:"), {}, {}, {}, T::Fecha},
+        {s("ChkAnxs"), s("Anexos"), {}, {}, {}, T::Casilla},
+        {s("TxtArchivo"), s("Nombre de Archivo:"), {}, {}, {}},
+        {s("MSFGCommsaAnx"),
+         {},
+         {},
+         {},
+         {},
+         T::Rejilla,
+         {},
+         rejilla({s("Archivo")}, {s("TxtArchivo")}, "cmdAddAnxCommsa", "cmdDelAnxCommsa")},
+    };
+    c.lineas = [](const Datos &d) {
+        auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
+        auto codigo = [&d](const char *clave, int largo) {
+            return shell::EscapaXML(d.crudos.value(s(clave)).left(largo));
+        };
+        auto marcada = [&d](const char *clave) { return !d.crudos.value(s(clave)).isEmpty(); };
+        auto fecha = [&d](const char *clave) {
+            return QDate::fromString(d.crudos.value(s(clave)), s("yyyy-MM-dd")).toString(s("dd.MM.yyyy"));
+        };
+        const QString ns = s("http://www.ahmsa.com/xsd/AddendaAHM1");
+        const QHash<QString, QString> monedas{
+            {s("PESOS"), s("MXN")}, {s("DOLARES"), s("USD")}, {s("EUROS"), s("EUR")}};
+        QStringList l{s("<ahmsa:AddendaAHM") + atributo("xmlns:ahmsa", ns) +
+                          atributo("xsi:schemaLocation", ns + u' ' + ns + s("/AddendaAHM.xsd")) +
+                          atributo("Version", s("1.0")) + s(">"),
+                      s("<ahmsa:Documento") + atributo("Tipo", codigo("CmbEnviar", 1)) +
+                          atributo("Clase", codigo("CmbClase", 2)) + s(">"),
+                      s("<ahmsa:Encabezado") + atributo("NumSociedad", codigo("CmbSociedad", 4)) +
+                          atributo("NumDivision", codigo("CmbNumDivision", 4)) +
+                          atributo("NumProveedor", x("TxtNumProv")) + atributo("Correo", x("TxtCorreo")) +
+                          atributo("Moneda", monedas.value(d.crudos.value(s("cmbTipoMoneda")))) + s("/>"),
+                      s("<ahmsa:Detalle>")};
+        // Consecutive rows of one order share its element.
+        std::optional<QString> abierto;
+        for (const QStringList &f : d.r.value(s("MSFGCommsaDet"))) {
+            if (!abierto || *abierto != f.value(0)) {
+                if (abierto)
+                    l << s("</ahmsa:Pedido>");
+                l << s("<ahmsa:Pedido") + atributo("Num", f.value(0)) + s(">");
+                abierto = f.value(0);
+            }
+            l << elemento("ahmsa:Recepcion", f.value(1));
+        }
+        if (abierto)
+            l << s("</ahmsa:Pedido>");
+        if (marcada("ChkHServicio"))
+            l << s("<ahmsa:HojaServicio") + atributo("Num", x("TxtHServicio")) + s("/>");
+        if (marcada("ChkTransporte"))
+            l << s("<ahmsa:Transporte") + atributo("Num", x("TxtTransporte")) + s("/>");
+        if (marcada("ChkCxPagar"))
+            l << s("<ahmsa:CtaxPag") + atributo("Num", x("TxtCtaxPag")) +
+                     atributo("Ejercicio", x("TxtEjercicio")) + s("/>");
+        if (marcada("ChkLiquidacion"))
+            l << s("<ahmsa:Liquidacion") + atributo("FechaInicio", fecha("DTPinicio")) +
+                     atributo("FechaFin", fecha("DTPfin")) + s("/>");
+        l << s("</ahmsa:Detalle>");
+        if (marcada("ChkAnxs")) {
+            l << s("<ahmsa:Anexos>");
+            for (const QStringList &f : d.r.value(s("MSFGCommsaAnx")))
+                l << elemento("ahmsa:Anexo", f.value(0));
+            l << s("</ahmsa:Anexos>");
+        }
+        l << s("</ahmsa:Documento>") << s("</ahmsa:AddendaAHM>");
+        return l;
+    };
+    return c;
+}
+
 } // namespace
 
 const QList<Cliente> &clientes()
 {
     static const QList<Cliente> todos{femsa(),   gamesa(),  mabe(),     dupont(), pilgrims(),
-                                      sanmina(), pepsico(), asofarma(), sanofi()};
+                                      sanmina(), pepsico(), asofarma(), sanofi(), commsa()};
     return todos;
 }
 

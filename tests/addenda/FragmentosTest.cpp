@@ -446,6 +446,91 @@ TEST(FragmentoAsofarma, oneEntryPerGridRowNumberedByItsPosition)
     }
 }
 
+// Grid columns: order, goods receipt.
+TEST(FragmentoCommsa, consecutiveRowsOfOneOrderShareItsElementAndTickedBlocksAreWritten)
+{
+    const Pares cabecera{{"CmbEnviar", "1 - Factura con pedido"},
+                         {"CmbClase", "PE - Factura con pedido de compra"},
+                         {"CmbSociedad", "S001 - Altos Hornos de Mexico"},
+                         {"CmbNumDivision", "DIV   - DIVISION"},
+                         {"TxtNumProv", "0000000000"},
+                         {"TxtCorreo", "a@b.mx"},
+                         {"cmbTipoMoneda", "PESOS"},
+                         {"TxtHServicio", "H1"},
+                         {"TxtCtaxPag", "C1"},
+                         {"TxtEjercicio", "2026"},
+                         {"DTPinicio", "2026-12-01"},
+                         {"DTPfin", "2026-12-31"}};
+    auto con = [&](Pares cambios) {
+        Pares p = cabecera;
+        for (const auto &c : cambios)
+            p.push_back(c);
+        return p;
+    };
+    const std::vector<Caso> casos{
+        {"orders A, A, B and no box ticked",
+         cabecera,
+         {{"A", "1"}, {"A", "2"}, {"B", "3"}},
+         14,
+         {{1, "<ahmsa:AddendaAHM xmlns:ahmsa=\"http://www.ahmsa.com/xsd/AddendaAHM1\" "
+              "xsi:schemaLocation=\"http://www.ahmsa.com/xsd/AddendaAHM1 "
+              "http://www.ahmsa.com/xsd/AddendaAHM1/AddendaAHM.xsd\" Version=\"1.0\">"},
+          {2, "<ahmsa:Documento Tipo=\"1\" Clase=\"PE\">"},
+          {3, "<ahmsa:Encabezado NumSociedad=\"S001\" NumDivision=\"DIV \" NumProveedor=\"0000000000\" "
+              "Correo=\"a@b.mx\" Moneda=\"MXN\"/>"},
+          {4, "<ahmsa:Detalle>"},
+          {5, "<ahmsa:Pedido Num=\"A\">"},
+          {6, "<ahmsa:Recepcion>1</ahmsa:Recepcion>"},
+          {7, "<ahmsa:Recepcion>2</ahmsa:Recepcion>"},
+          {8, "</ahmsa:Pedido>"},
+          {9, "<ahmsa:Pedido Num=\"B\">"},
+          {10, "<ahmsa:Recepcion>3</ahmsa:Recepcion>"},
+          {11, "</ahmsa:Pedido>"},
+          {12, "</ahmsa:Detalle>"},
+          {13, "</ahmsa:Documento>"},
+          {14, "</ahmsa:AddendaAHM>"}}},
+        {"orders A, B, A",
+         cabecera,
+         {{"A", "1"}, {"B", "2"}, {"A", "3"}},
+         16,
+         {{5, "<ahmsa:Pedido Num=\"A\">"},
+          {8, "<ahmsa:Pedido Num=\"B\">"},
+          {11, "<ahmsa:Pedido Num=\"A\">"}}},
+        {"every box ticked, no annex row, dollars",
+         con({{"ChkHServicio", "1"},
+              {"ChkTransporte", "1"},
+              {"ChkCxPagar", "1"},
+              {"ChkLiquidacion", "1"},
+              {"ChkAnxs", "1"},
+              {"cmbTipoMoneda", "DOLARES"},
+              {"TxtCorreo", "a&b"}}),
+         {{"A", "1"}},
+         16,
+         {{3, "<ahmsa:Encabezado NumSociedad=\"S001\" NumDivision=\"DIV \" NumProveedor=\"0000000000\" "
+              "Correo=\"a&amp;b\" Moneda=\"USD\"/>"},
+          {8, "<ahmsa:HojaServicio Num=\"H1\"/>"},
+          {9, "<ahmsa:Transporte Num=\"\"/>"},
+          {10, "<ahmsa:CtaxPag Num=\"C1\" Ejercicio=\"2026\"/>"},
+          {11, "<ahmsa:Liquidacion FechaInicio=\"01.12.2026\" FechaFin=\"31.12.2026\"/>"},
+          {12, "</ahmsa:Detalle>"},
+          {13, "<ahmsa:Anexos>"},
+          {14, "</ahmsa:Anexos>"}}},
+    };
+    revisa("COMMSA", "MSFGCommsaDet", casos, kA15);
+
+    // Annex rows are written only with their box ticked.
+    Caso anexos{"annexes", con({{"ChkAnxs", "1"}}), {}, 0, {}};
+    Captura k = captura("MSFGCommsaDet", anexos);
+    k.rejillas[t("MSFGCommsaAnx")] = {QStringList{t("f1.pdf")}, QStringList{t("f<2>.pdf")}};
+    const Cliente &c = *clientePorPalabra(t("COMMSA"));
+    const QStringList l = armaAddenda(c, k, kA15).lineas;
+    EXPECT_EQ(l.mid(5, 4),
+              (QStringList{t("<ahmsa:Anexos>"), t("<ahmsa:Anexo>f1.pdf</ahmsa:Anexo>"),
+                           t("<ahmsa:Anexo>f&lt;2&gt;.pdf</ahmsa:Anexo>"), t("</ahmsa:Anexos>")}));
+    k.valores.remove(t("ChkAnxs"));
+    EXPECT_FALSE(armaAddenda(c, k, kA15).lineas.join(u'\n').contains(t("Anexo")));
+}
+
 struct Requerido {
     const char *palabra;
     Pares valores;
