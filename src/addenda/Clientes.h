@@ -11,11 +11,34 @@
 
 namespace addenda {
 
+using Valores = QHash<QString, QString>;
+// A grid's rows by the grid's key, each row its cells in column order.
+using Rejillas = QHash<QString, QList<QStringList>>;
+
+// A grid input: its column titles, and how a row is added from the other inputs. With no
+// `fila` the grid only shows what a search loaded into it.
+struct Rejilla {
+    QStringList columnas;
+    // The row the add button makes from the inputs' values and the rows already there, or the
+    // message refusing it.
+    std::function<platform::Result<QStringList>(const Valores &, qsizetype filas)> fila = {};
+    QStringList limpia = {};   // inputs put back to their default after a row is added
+    QString textoAgregar = {}; // caption of the add button (none: "Agregar")
+    QString botonAgregar = {}; // object names of the add and remove buttons
+    QString botonEliminar = {};
+    QString textoEliminar = {};  // caption of the remove button
+    QString tituloAviso = {};    // title of the box refusing a row
+    QString sinFilas = {};       // shown when the remove button finds one row or none...
+    QString tituloSinFilas = {}; // ...under this title
+};
+
 // A customer's input: its key in the values, its label, its default text, the message shown
 // when it is left empty (none: optional), its tool tip, and its kind: a text box, an editable
-// list (with its entries) or a check box (value "1" when ticked, else empty).
+// list (with its entries), a check box (value "1" when ticked, else empty), a number box (empty
+// or zero counts as left empty), a date ("yyyy-MM-dd", today at first) or a grid (no rows
+// counts as left empty).
 struct Campo {
-    enum class Tipo { Texto, Lista, Casilla };
+    enum class Tipo { Texto, Lista, Casilla, Numero, Fecha, Rejilla };
     QString clave;
     QString etiqueta;
     QString defecto;
@@ -23,9 +46,23 @@ struct Campo {
     QString ayuda;
     Tipo tipo = Tipo::Texto;
     QStringList entradas = {};
+    Rejilla rejilla = {};
 };
 
-using Valores = QHash<QString, QString>;
+// What the inputs hold: the single values by key and the grids' rows.
+struct Captura {
+    Valores valores;
+    Rejillas rejillas = {};
+};
+
+// The values a fragment's lines are built from: each trimmed and XML-escaped (`v`, `r`), and
+// only trimmed (`crudos`, `rCrudas`) for a line that tests or reshapes a value before escaping.
+struct Datos {
+    Valores v;
+    Valores crudos;
+    Rejillas r;
+    Rejillas rCrudas;
+};
 
 // What sets one customer's addendum form apart from another's: everything else is the frame.
 struct Cliente {
@@ -38,10 +75,12 @@ struct Cliente {
     QList<Campo> campos;
     // A search of the customer's own beyond the frame's: reads the found document's values into
     // the inputs (by key), or refuses the document with the message to show.
-    std::function<platform::Result<Valores>(platform::db::Db &, const DocumentoEncontrado &)> completa;
-    // The fragment's lines from the values trimmed and XML-escaped (`v`), and only trimmed
-    // (`crudos`) for a line that picks characters out of a value before escaping them.
-    std::function<QStringList(const Valores &v, const Valores &crudos)> lineas;
+    std::function<platform::Result<Captura>(platform::db::Db &, const DocumentoEncontrado &)> completa;
+    // Grids the store reads again from the document rather than from the form.
+    std::function<platform::Result<Rejillas>(platform::db::Db &, const DocumentoEncontrado &)> relee;
+    // The fragment's lines.
+    std::function<QStringList(const Datos &)> lineas;
+    bool cierraAlGuardar = true; // else the form stays open for the next document
 };
 
 // The customers served, in the order of the capture form's combo.
@@ -50,17 +89,45 @@ const Cliente *clientePorPalabra(const QString &palabra);
 
 // The first required field left empty, as its message; empty when all are filled. Blanks alone
 // count as filled.
-QString validaCampos(const Cliente &cliente, const Valores &valores);
+QString validaCampos(const Cliente &cliente, const Captura &captura);
 
 // The customer's addendum from the typed values: each trimmed and XML-escaped before it enters
 // its line, so no value can break the fragment. The found document's series and folio reach the
 // lines as "SerieDocumento" and "FolioDocumento".
-Addenda armaAddenda(const Cliente &cliente, const Valores &valores,
+Addenda armaAddenda(const Cliente &cliente, const Captura &captura,
                     const DocumentoEncontrado &documento = {});
+
+// The same, after the grids the customer reads at the store are read again from the document.
+platform::Result<Addenda> armaAddenda(platform::db::Db &db, const Cliente &cliente, Captura captura,
+                                      const DocumentoEncontrado &documento);
 
 // The header values of Sanmina's form: exchange rate (1 for pesos or none), currency code, legal
 // name and e-mail of a document that is not cancelled and whose currency, by code or by
 // description, is in the catalog; else the frame's not-found message.
 platform::Result<Valores> LeeDatosSanmina(platform::db::Db &db, const DocumentoEncontrado &documento);
+
+// Pepsico's search: the UUID of a stamped, not cancelled document ("txtUUID") and its lines
+// (grid "MSFGFactura": article, description, quantity, unit, price and amount with six
+// decimals); else the frame's not-found message.
+// Sanofi's search: currency, e-mail, total and withheld taxes of a stamped, not cancelled
+// document with at least one line and a currency the catalog knows, and one grid row per line
+// and transferred tax of that line (joined on the line's control number); else the frame's
+// not-found message.
+platform::Result<Captura> LeeDatosSanofi(platform::db::Db &db, const DocumentoEncontrado &documento);
+
+// Asofarma's search: the tax rows of a stamped, not cancelled document (grid "MSFGFactura":
+// the article of the row's line, its number, its kind and its amount as credited or accrued
+// IVA), matched to their line by its control number. No rows is no error.
+platform::Result<Captura> LeeDatosAsofarma(platform::db::Db &db, const DocumentoEncontrado &documento);
+
+platform::Result<Captura> LeeDatosPepsico(platform::db::Db &db, const DocumentoEncontrado &documento);
+// Mabe's search: the lines of a stamped, not cancelled document (grid "MSFGFactura", as
+// Pepsico's) and its currency (MXN or USD only), exchange rate, subtotal, total and amount in
+// words (a lease receipt's from its total); else the frame's not-found message.
+platform::Result<Captura> LeeDatosMabe(platform::db::Db &db, const DocumentoEncontrado &documento);
+// The document's lines as the stores of Pepsico and Mabe read them again (grid "Conceptos"):
+// amount, price, description, unit, quantity, line number and article, in the detail table's
+// order.
+platform::Result<Rejillas> LeeConceptos(platform::db::Db &db, const DocumentoEncontrado &documento);
 
 } // namespace addenda

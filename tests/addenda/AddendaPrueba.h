@@ -8,6 +8,8 @@
 #include "cfdi/TimbradoPrueba.h"
 #include "cfdi/XmlTimbrado40.h"
 
+#include <functional>
+
 namespace pruebaaddenda {
 
 using namespace addenda;
@@ -22,9 +24,12 @@ inline const cfdi::Sesion kSesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1
 class PruebaAddenda : public pruebacfdi::BaseCfdi40 {
 public:
     // A lease receipt sealed, stamped and with its final file written, as stamping leaves it.
-    void timbrado(int folio)
+    // `antes` runs once the document is saved, before its string is made.
+    void timbrado(int folio, const std::function<void()> &antes = {})
     {
         documentoSencillo(folio);
+        if (antes)
+            antes();
         ASSERT_TRUE(cfdi::GeneraCadena40(db(), kSesion, t("A"), folio).ok());
         platform::RecordingSink sink;
         ASSERT_TRUE(cfdi::GeneraSelloDocumento(db(), sink, t("A"), folio).ok());
@@ -75,10 +80,11 @@ public:
     }
     static Addenda gamesa(const char *orden, const char *nota)
     {
-        return armaAddenda(*clientePorPalabra(t("GAMESA")), {{t("txtVersion"), t("1.0")},
-                                                             {t("txtTipoDocumento"), t("1")},
-                                                             {t("txtOrdenCompra"), t(orden)},
-                                                             {t("txtNotaDeEntrega"), t(nota)}});
+        const Valores v{{t("txtVersion"), t("1.0")},
+                        {t("txtTipoDocumento"), t("1")},
+                        {t("txtOrdenCompra"), t(orden)},
+                        {t("txtNotaDeEntrega"), t(nota)}};
+        return armaAddenda(*clientePorPalabra(t("GAMESA")), Captura{v});
     }
 };
 

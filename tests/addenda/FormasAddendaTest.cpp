@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace addenda;
@@ -36,6 +38,7 @@ struct Forma {
     const char *mensaje;                                        // ...and the message it gives
     int lineas;                                                 // rows stored
     const char *linea;                                          // one line of them
+    const char *agrega = nullptr;                               // button adding the typed grid row
 };
 
 const std::vector<Forma> &formas()
@@ -70,6 +73,80 @@ const std::vector<Forma> &formas()
          "InternalInvoiceNumber=\"A7\" ExchangeRate=\"1.0000\" Currency=\"MXN\" CustomerCode=\"C-9\" "
          "LegalEntityName=\"UNIVERSIDAD ROBOTICA ESPAÑOLA\" email=\"pagos@ure.mx\" PONumber=\"PO "
          "&quot;1&quot;\"/>"},
+        {"DUPONT",
+         {{"CmdreferenceIdentification", " Memo Order "}, {"CmbentityType", "3 - LEASE_RECEIPT = Recibo"}},
+         "MSFlexGridOrdenDeCompra",
+         "El \"Orden de Identificación\" es requerida",
+         22,
+         "<referenceIdentification type=\"ON\">Memo Order</referenceIdentification>",
+         "CmdAgregarOrdenDeCompra"},
+        {"PILGRIMS",
+         {{"txtProveedor", "777"},
+          {"txtProceso", "01"},
+          {"txtPedido", "PO77"},
+          {"tdbPosicion", "10"},
+          {"tdbCantidadAddenda", "1234.5"},
+          {"txtUdeM", "KG"},
+          {"tdbPrecioAddenda", "15.5"}},
+         "txtProveedor",
+         "El campo \"Proveedor\" es requerido",
+         9,
+         "<Cantidad>1,234.500</Cantidad>",
+         "cmdAgregarAddenda"},
+        // The search fills the UUID and the lines; the store reads the lines again.
+        {"PEPSICO",
+         {{"txtversion", "1"},
+          {"TDBNTipoDoc", "1"},
+          {"txtIdPedido", "P'1"},
+          {"txtnombreaddenda", "PEPSICO"},
+          {"TDBNIDProveedor", "55"},
+          {"TDBNIDRecepcion", "66"}},
+         "TDBNIDRecepcion",
+         "El campo \"ID Recepción\" es requerido",
+         9,
+         "<Concepto importe=\"1000.00\" valorUnitario=\"1000.00\" descripcion=\"Renta del local 5\" "
+         "unidad=\"Servicio\" cantidad=\"1.00\"/>"},
+        // The search fills currency and totals and loads the lines; the form stays open.
+        {"MABE",
+         {{"txtordencompra", "OC'1"},
+          {"txtcodigoproveedor", "P1"},
+          {"txtcp", "06600"},
+          {"txtplantaentrega", "Planta 2"},
+          {"TDBNtasatraslado", "16"},
+          {"TDBNImporteTraslado", "160"}},
+         "txtcp",
+         "El campo \"Código Postal\" es requerido",
+         13,
+         "<mabe:Detalle noLineaArticulo=\"1\" codigoArticulo=\"RENTA-01\" descripcion=\"Renta del local 5\" "
+         "unidad=\"Ser\" cantidad=\"1\" precioSinIva=\"1000.00\" importeSinIva=\"1000.00\"/>"},
+        {"COMMSA",
+         {{"CmbEnviar", "1 - Factura con pedido"},
+          {"CmbClase", "PE - Factura con pedido de compra"},
+          {"CmbSociedad", "S001 - Altos Hornos de Mexico"},
+          {"CmbNumDivision", "D002 - Unidad MICARE"},
+          {"TxtCorreo", "a@b.mx"},
+          {"cmbTipoMoneda", "PESOS"},
+          {"TxtPedido", "P-1"},
+          {"TxtRecepcion", "R-1"}},
+         "cmbTipoMoneda",
+         "El campo \"Moneda\" es requerido",
+         10,
+         "<ahmsa:Recepcion>R-1</ahmsa:Recepcion>",
+         "cmdAddDetCommsa"},
+        // No required input; the search loads the document's tax rows.
+        {"ASOFARMA",
+         {{"txtNoProveedor", "A47"}, {"txtTipoProveedor", "2"}, {"txtOrdenCompra", "OC-9"}},
+         nullptr,
+         nullptr,
+         5,
+         "<Partida noPartida=\"1\" ivaAcreditable=\"160.00\" ivaDevengado=\"0.00\""},
+        // The search fills the currency and loads the line with its transferred tax.
+        {"SANOFI",
+         {{"TxtMoneda", "MXN"}, {"tdbNumOrden", "123"}},
+         "TxtMoneda",
+         "El campo \"Moneda\" es requerido",
+         36,
+         "<sanofi:TASA_IVA>16.00</sanofi:TASA_IVA>"},
     };
     return todas;
 }
@@ -90,7 +167,8 @@ TEST(FragmentoSanmina, theExchangeRateKeepsFourToSixDecimals)
     };
     for (const TipoSanmina &c : casos) {
         SCOPED_TRACE(c.tipo);
-        const Addenda a = armaAddenda(*clientePorPalabra(t("SANMINA")), {{t("txtTipoCambio"), t(c.tipo)}},
+        const Valores v{{t("txtTipoCambio"), t(c.tipo)}};
+        const Addenda a = armaAddenda(*clientePorPalabra(t("SANMINA")), Captura{v},
                                       DocumentoEncontrado{t("B"), 12, t("HONORARIOS"), t("DETHONORARIOS")});
         ASSERT_EQ(a.lineas.size(), 1);
         EXPECT_TRUE(a.lineas[0].contains(t(c.linea))) << a.lineas[0].toStdString();
@@ -100,7 +178,9 @@ TEST(FragmentoSanmina, theExchangeRateKeepsFourToSixDecimals)
 
 void pon(QWidget *w, const QString &texto)
 {
-    if (auto *e = qobject_cast<QLineEdit *>(w))
+    if (auto *tabla = qobject_cast<QTableWidget *>(w); tabla && texto.isEmpty())
+        tabla->setRowCount(0);
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
         e->setText(texto);
     else if (auto *c = qobject_cast<QComboBox *>(w))
         c->setEditText(texto);
@@ -156,6 +236,8 @@ TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
             ASSERT_NE(w, nullptr) << clave;
             pon(w, t(valor));
         }
+        if (c.agrega)
+            clic(f, c.agrega);
 
         clic(f, "cmdAlmacenar"); // no search yet
         EXPECT_EQ(mensajes(), QStringList{t("Validando Controles | ") + mensajeSinDocumento()});
@@ -166,15 +248,19 @@ TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
         // Boxes edited after the search: the found document is still the one stored to.
         f->findChild<QLineEdit *>(t("txtFolio"))->setText(t("8"));
 
-        QWidget *requerido = f->findChild<QWidget *>(t(c.faltante));
-        pon(requerido, QString());
-        clic(f, "cmdAlmacenar");
-        EXPECT_EQ(mensajes(), QStringList{t("Validando Controles | ") + t(c.mensaje)});
-        EXPECT_EQ(filas(7), QStringList{});
+        if (c.faltante) { // a customer with required inputs
+            QWidget *requerido = f->findChild<QWidget *>(t(c.faltante));
+            pon(requerido, QString());
+            clic(f, "cmdAlmacenar");
+            EXPECT_EQ(mensajes(), QStringList{t("Validando Controles | ") + t(c.mensaje)});
+            EXPECT_EQ(filas(7), QStringList{});
 
-        for (const auto &[clave, valor] : c.valores)
-            if (std::string_view(clave) == c.faltante)
-                pon(requerido, t(valor));
+            for (const auto &[clave, valor] : c.valores)
+                if (std::string_view(clave) == c.faltante)
+                    pon(requerido, t(valor));
+            if (qobject_cast<QTableWidget *>(requerido))
+                clic(f, c.agrega);
+        }
         clic(f, "cmdAlmacenar");
         EXPECT_EQ(mensajes(), QStringList{t(" | ") + cliente->exito});
         const QStringList guardadas = filas(7);
@@ -182,7 +268,8 @@ TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
         EXPECT_TRUE(guardadas.join(u'\n').contains(t(c.linea))) << guardadas.join(u'\n').toStdString();
         EXPECT_TRUE(pruebacfdi::leeArchivo(archivo(7)).contains(t(c.linea).toUtf8()));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(f.isNull()); // closed after the store
+        EXPECT_EQ(f.isNull(), cliente->cierraAlGuardar); // closed after the store, or open for the next
+        delete f.data();
     }
 }
 
@@ -234,7 +321,7 @@ TEST(FragmentoFemsa, theClassAndTheConsignmentBoxShapeTheLines)
         Valores v;
         for (const auto &[clave, valor] : c.valores)
             v.insert(t(clave), t(valor));
-        const Addenda a = armaAddenda(femsa, v);
+        const Addenda a = armaAddenda(femsa, Captura{v});
         ASSERT_EQ(a.lineas.size(), 20);
         for (const auto &[n, texto] : c.lineas)
             EXPECT_EQ(a.lineas[n - 1], t(texto)) << n;
@@ -280,6 +367,73 @@ TEST_P(FormasAddenda, sanminasSearchReadsTheHeaderOfAnUncancelledDocumentInAKnow
         EXPECT_EQ(v->value(t("txtTipoMoneda")), t(c.codigo));
         EXPECT_DOUBLE_EQ(v->value(t("txtTipoCambio")).toDouble(), c.tipo);
         EXPECT_EQ(v->value(t("txtNomEnLegal")), t("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
+    }
+}
+
+struct DatosSanofi {
+    const char *caso;
+    std::function<void(FormasAddenda &)> prepara;
+    QList<QStringList> filas; // empty: the document is not found
+};
+
+TEST_P(FormasAddenda, sanofisSearchGivesOneRowPerLineAndTransferredTaxOfThatLine)
+{
+    using F = FormasAddenda;
+    const QStringList primera{t("RENTA-01"),   t("Renta del local 5"),
+                              t("0001"),       t("0000000000"),
+                              t("0000000000"), t("1.00"),
+                              t("1000.00"),    t("1000.00"),
+                              t("PZ - PIEZA"), t("16.00"),
+                              t("160.00"),     t("0"),
+                              t("0"),          t("0"),
+                              t("0"),          t("0"),
+                              t("0")};
+    QStringList segunda = primera;
+    segunda[2] = t("0002");
+    segunda[5] = t("2.00");
+    segunda[6] = t("250.00");
+    segunda[7] = t("500.00");
+    segunda[9] = t("08.00");
+    segunda[10] = t("40.00");
+    const std::vector<DatosSanofi> casos{
+        {"one line", [](F &) {}, {primera}},
+        {"two lines, a withholding and a tax of another line",
+         [](F &f) {
+             f.linea(7, 2,
+                     {{t("CANTIDAD"), 2},
+                      {t("PRECIO"), pruebacfdi::dec("250")},
+                      {t("IMPORTE"), pruebacfdi::dec("500")}});
+             f.impuesto(7, 2, "Traslado", "002", "Tasa", pruebacfdi::dec("500"), pruebacfdi::dec("0.08"),
+                        pruebacfdi::dec("40"), 2);
+             f.impuesto(7, 1, "Retencion", "001", "Tasa", pruebacfdi::dec("1000"), pruebacfdi::dec("0.10"),
+                        pruebacfdi::dec("100"), 3);
+         },
+         {primera, segunda}},
+        {"cancelled", [](F &f) { f.ejecuta(t("UPDATE HONORARIOS SET CANCELADA = 1")); }, {}},
+        {"a currency the catalog lacks",
+         [](F &f) { f.ejecuta(t("UPDATE HONORARIOS SET MONEDA = 'ZZZ'")); },
+         {}},
+    };
+    for (const DatosSanofi &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuta(t("DELETE FROM DATOSELECTRONICA"));
+        ejecuta(t("DELETE FROM IMPUESTOS"));
+        ejecuta(t("DELETE FROM DETHONORARIOS"));
+        ejecuta(t("DELETE FROM HONORARIOS"));
+        timbrado(7);
+        c.prepara(*this);
+        const auto d = BuscaDocumento(db(), t("A"), t("7"));
+        ASSERT_TRUE(d.ok());
+        const auto v = LeeDatosSanofi(db(), *d);
+        if (c.filas.isEmpty()) {
+            ASSERT_FALSE(v.ok());
+            EXPECT_EQ(v.error().message, t("No Existe un Documento con Serie A y con Folio 7."));
+            continue;
+        }
+        ASSERT_TRUE(v.ok()) << v.error().text().toStdString();
+        EXPECT_EQ(v->rejillas.value(t("MSFGdetalle")), c.filas);
+        EXPECT_EQ(v->valores.value(t("TxtMoneda")), t("MXN"));
+        EXPECT_EQ(v->valores.value(t("tdbImporteTotal")), t("1160.00"));
     }
 }
 

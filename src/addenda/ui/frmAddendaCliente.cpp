@@ -4,13 +4,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace addenda::ui {
@@ -26,9 +30,13 @@ QPushButton *boton(QWidget *padre, const char *nombre, const char *texto)
     return b;
 }
 
+const QString kFecha = QStringLiteral("yyyy-MM-dd");
+
 void ponValor(QWidget *campo, const QString &valor)
 {
-    if (auto *texto = qobject_cast<QLineEdit *>(campo))
+    if (auto *fecha = qobject_cast<QDateEdit *>(campo))
+        fecha->setDate(QDate::fromString(valor, kFecha));
+    else if (auto *texto = qobject_cast<QLineEdit *>(campo))
         texto->setText(valor);
     else if (auto *lista = qobject_cast<QComboBox *>(campo))
         lista->setEditText(valor);
@@ -84,6 +92,50 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
             break;
         }
         case Campo::Tipo::Casilla: e = new QCheckBox(datos); break;
+        case Campo::Tipo::Numero: {
+            auto *numero = new QLineEdit(c.defecto.isEmpty() ? QStringLiteral("0") : c.defecto, datos);
+            numero->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), numero));
+            numero->setAlignment(Qt::AlignRight);
+            e = numero;
+            break;
+        }
+        case Campo::Tipo::Fecha: {
+            auto *fecha = new QDateEdit(QDate::currentDate(), datos);
+            fecha->setDisplayFormat(kFecha);
+            fecha->setCalendarPopup(true);
+            e = fecha;
+            break;
+        }
+        case Campo::Tipo::Rejilla: {
+            auto *tabla = new QTableWidget(0, int(c.rejilla.columnas.size()), datos);
+            tabla->setHorizontalHeaderLabels(c.rejilla.columnas);
+            tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
+            tabla->setSelectionMode(QAbstractItemView::SingleSelection);
+            tabla->verticalHeader()->hide();
+            tabla->setMinimumHeight(140);
+            tabla->setObjectName(c.clave);
+            tabla->setToolTip(c.ayuda);
+            m_campos.insert(c.clave, tabla);
+            if (c.rejilla.fila) {
+                auto *agregar = new QPushButton(c.rejilla.textoAgregar.isEmpty() ? QStringLiteral("Agregar")
+                                                                                 : c.rejilla.textoAgregar,
+                                                datos);
+                agregar->setObjectName(c.rejilla.botonAgregar);
+                auto *eliminar = new QPushButton(c.rejilla.textoEliminar, datos);
+                eliminar->setObjectName(c.rejilla.botonEliminar);
+                auto *fila = new QHBoxLayout;
+                fila->addStretch();
+                fila->addWidget(agregar);
+                fila->addWidget(eliminar);
+                formulario->addRow(fila);
+                connect(agregar, &QPushButton::clicked, this, [this, &c] { agregaFila(c); });
+                connect(eliminar, &QPushButton::clicked, this, [this, &c] { eliminaFila(c); });
+            }
+            formulario->addRow(tabla);
+            continue;
+        }
         }
         e->setObjectName(c.clave);
         e->setToolTip(c.ayuda);
@@ -127,17 +179,75 @@ void frmAddendaCliente::cmdbuscar_Click()
             m_ctx.sink.show({{}, datos.error().message});
             return;
         }
-        for (auto it = datos->cbegin(); it != datos->cend(); ++it)
+        for (auto it = datos->valores.cbegin(); it != datos->valores.cend(); ++it)
             ponValor(m_campos.value(it.key()), it.value());
+        for (auto it = datos->rejillas.cbegin(); it != datos->rejillas.cend(); ++it)
+            if (auto *tabla = qobject_cast<QTableWidget *>(m_campos.value(it.key()))) {
+                tabla->setRowCount(0);
+                for (const QStringList &fila : it.value())
+                    agregaRenglon(tabla, fila);
+            }
     }
     m_documento = *d;
+}
+
+void frmAddendaCliente::agregaRenglon(QTableWidget *tabla, const QStringList &celdas)
+{
+    const int r = tabla->rowCount();
+    tabla->insertRow(r);
+    for (int i = 0; i < celdas.size() && i < tabla->columnCount(); ++i)
+        tabla->setItem(r, i, new QTableWidgetItem(celdas[i]));
+}
+
+void frmAddendaCliente::agregaFila(const Campo &campo)
+{
+    auto *tabla = qobject_cast<QTableWidget *>(m_campos.value(campo.clave));
+    auto fila = campo.rejilla.fila(valores(), tabla->rowCount());
+    if (!fila) {
+        m_ctx.sink.critical(campo.rejilla.tituloAviso, fila.error().message);
+        return;
+    }
+    agregaRenglon(qobject_cast<QTableWidget *>(m_campos.value(campo.clave)), *fila);
+    for (const Campo &c : m_cliente.campos)
+        if (campo.rejilla.limpia.contains(c.clave))
+            ponValor(m_campos.value(c.clave),
+                     c.tipo == Campo::Tipo::Numero ? QStringLiteral("0") : QString());
+}
+
+void frmAddendaCliente::eliminaFila(const Campo &campo)
+{
+    auto *tabla = qobject_cast<QTableWidget *>(m_campos.value(campo.clave));
+    const int filas = tabla->rowCount();
+    const int elegida = tabla->currentRow();
+    if (elegida >= 0)
+        tabla->removeRow(elegida);
+    if (filas < 2)
+        m_ctx.sink.info(campo.rejilla.tituloSinFilas, campo.rejilla.sinFilas);
+}
+
+Captura frmAddendaCliente::captura() const
+{
+    Captura c{valores()};
+    for (auto it = m_campos.cbegin(); it != m_campos.cend(); ++it)
+        if (auto *tabla = qobject_cast<QTableWidget *>(it.value())) {
+            QList<QStringList> &filas = c.rejillas[it.key()];
+            for (int r = 0; r < tabla->rowCount(); ++r) {
+                QStringList celdas;
+                for (int k = 0; k < tabla->columnCount(); ++k)
+                    celdas << (tabla->item(r, k) ? tabla->item(r, k)->text() : QString());
+                filas << celdas;
+            }
+        }
+    return c;
 }
 
 Valores frmAddendaCliente::valores() const
 {
     Valores v;
     for (auto it = m_campos.cbegin(); it != m_campos.cend(); ++it) {
-        if (auto *texto = qobject_cast<QLineEdit *>(it.value()))
+        if (auto *fecha = qobject_cast<QDateEdit *>(it.value()))
+            v.insert(it.key(), fecha->date().toString(kFecha));
+        else if (auto *texto = qobject_cast<QLineEdit *>(it.value()))
             v.insert(it.key(), texto->text());
         else if (auto *lista = qobject_cast<QComboBox *>(it.value()))
             v.insert(it.key(), lista->currentText());
@@ -155,7 +265,7 @@ bool frmAddendaCliente::ValidaControles()
     else if (txtFolio->text().isEmpty())
         falta = QStringLiteral("El campo \"Folio\" es requerido");
     else
-        falta = validaCampos(m_cliente, valores());
+        falta = validaCampos(m_cliente, captura());
     if (falta.isEmpty())
         return true;
     m_ctx.sink.warning(kValidando, falta);
@@ -167,7 +277,9 @@ void frmAddendaCliente::cmdAlmacenar_Click()
     if (!ValidaControles())
         return;
     // The document the search found, whatever the boxes hold now.
-    auto r = GuardaAddenda(m_ctx.db(), m_documento, armaAddenda(m_cliente, valores(), m_documento));
+    auto addenda = armaAddenda(m_ctx.db(), m_cliente, captura(), m_documento);
+    auto r = addenda ? GuardaAddenda(m_ctx.db(), m_documento, *addenda)
+                     : platform::Result<QString>(addenda.error());
     if (!r) {
         m_ctx.sink.critical(m_cliente.titulo, r.error().text());
         return;
@@ -175,7 +287,8 @@ void frmAddendaCliente::cmdAlmacenar_Click()
     m_ctx.sink.show({{}, m_cliente.exito});
     m_documento = {};
     emit guardada(*r);
-    close();
+    if (m_cliente.cierraAlGuardar)
+        close();
 }
 
 } // namespace addenda::ui

@@ -9,6 +9,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 
 namespace shell {
 struct Contexto;
@@ -27,6 +28,8 @@ public:
     QWidget *campo(const QString &clave) const { return m_campos.value(clave); }
     // What the customer's inputs hold now, by key.
     Valores valores() const;
+    // The values and the grids' rows.
+    Captura captura() const;
 
 signals:
     void guardada(const QString &archivo);
@@ -35,6 +38,9 @@ private:
     void cmdbuscar_Click();
     void cmdAlmacenar_Click();
     bool ValidaControles();
+    void agregaFila(const Campo &campo);
+    void eliminaFila(const Campo &campo);
+    static void agregaRenglon(QTableWidget *tabla, const QStringList &celdas);
 
     shell::Contexto &m_ctx;
     const Cliente &m_cliente;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/text/Decimal.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace platform::db {
+class Db;
+}
+
+namespace addenda {
+
+// One item of the document being captured, as the retail-detail lines take it.
+struct PartidaLiverpool {
+    QString articulo;
+    QString descripcion;
+    QString cantidad; // as the capture holds it
+    QString unidad;
+    platform::Decimal precio;
+    platform::Decimal importe;
+};
+
+// What the retail-detail fragment takes from the document being captured.
+struct DocumentoLiverpool {
+    QString tipoDocumento; // "Factura", "Nota de Crédito", "Nota de Cargo", "Arrendamientos"...
+    QString importeLetra;
+    platform::Decimal subtotal;
+    QList<PartidaLiverpool> partidas;
+};
+
+// What the operator captures; list values are the chosen entries as they stand (empty: none).
+struct DatosLiverpool {
+    QString estado;
+    QString orden;
+    QDate fechaOrden;
+    QString tipoReferencia;
+    QString referencia;
+    QString contraRecibo;
+    QDate fechaContraRecibo;
+    QString glnComprador;
+    QString contactoCompras;
+    QString glnVendedor;
+    QString claveVendedor;
+    QString indicadorCargo;
+    QString generado;
+    QString tipoDescuento;
+    platform::Decimal porcentaje;
+    QString descuentoGlobal;
+    platform::Decimal importeDescuentoGlobal;
+};
+
+// What a save hands back to the capture form: the staging folio and the values its original
+// string segment needs. Both GLNs are the normalised ones written in the fragment.
+struct EntregaLiverpool {
+    int folioTemp = 0;
+    QString orden;
+    QDate fechaRef;
+    QString glnBuyer;
+    QString glnVendedor;
+    QString claveVend;
+    QString descCargoGlobal;
+    QString importeDescGlobal;
+};
+
+inline const QString kPalabraLiverpool = QStringLiteral("LIVERPOOL");
+inline const QString kSerieTemporal = QStringLiteral("TEMPO");
+
+// A GLN as the fragment and the original string carry it: the last 13 characters of thirteen
+// zeros followed by the text, so that a short GLN fills to the schema's fixed length.
+QString normalizaGln(const QString &gln);
+
+// The retail-detail entity type of a capture document type; empty when none fits.
+QString tipoEntidadLiverpool(const QString &tipoDocumento);
+
+// The fragment's lines, each with its leading tabs: 39 opening lines, 24 per item and 8 closing
+// ones. Every value is XML-escaped; both GLNs are normalised.
+QStringList lineasLiverpool(const DatosLiverpool &datos, const DocumentoLiverpool &documento);
+
+// Stages the fragment in TEMP_ADDENDA under series "TEMPO": under `folioTemp` when it is not 0
+// (its earlier rows replaced), else under a new folio one above the table's highest. One
+// transaction: on failure nothing of it stays and the earlier rows are kept.
+platform::Result<EntregaLiverpool> GuardaLiverpool(platform::db::Db &db, int folioTemp,
+                                                   const DatosLiverpool &datos,
+                                                   const DocumentoLiverpool &documento);
+
+// Moves the staged rows of `folioTemp` to ADDENDA under the saved document's series and folio,
+// replacing that document's earlier Liverpool rows. Runs inside the caller's transaction (the
+// document's save), so the rows move with the document or not at all.
+platform::Status TrasladaLiverpool(platform::db::Db &db, int folioTemp, const QString &serie, int folio);
+
+// Discards the staged rows of `folioTemp` (the capture was reset or closed).
+platform::Status DescartaLiverpool(platform::db::Db &db, int folioTemp);
+
+} // namespace addenda
