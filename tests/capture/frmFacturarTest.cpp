@@ -451,6 +451,7 @@ TEST_P(frmFacturarTest, relatedDocumentsAreFoundListedAndSavedWithTheReceipt)
     forma->txtUUID->setText(QStringLiteral("0F1E2D3C-4B5A-4968-8776-655443322110"));
     QTest::keyClick(forma->txtUUID, Qt::Key_Return);
     EXPECT_EQ(forma->PartidaRelacionados, 2);
+    foto("frmFacturar-relacionados.png");
     forma->MSFGrelacionados->setCurrentCell(1, 0);
     forma->cmdEliminaRelacionado->click();
     EXPECT_EQ(forma->PartidaRelacionados, 1);

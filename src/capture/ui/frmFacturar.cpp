@@ -300,6 +300,15 @@ void frmFacturar::construye()
     pila->addWidget(frameComplementos);
     pila->addStretch();
     frameFondoEncabezado->setWidget(movil);
+    // The moving frame is as tall as its stack: the scroll area scrolls it rather than squeeze
+    // the fields when a panel unfolds.
+    const auto ajustaAltura = [movil, pila] {
+        pila->invalidate();
+        movil->setMinimumHeight(pila->sizeHint().height());
+    };
+    for (PanelPlegable *p : {frameDatosCliente, frameRelacionados, frameAddendas, frameComplementos})
+        connect(p, &PanelPlegable::plegadoCambiado, this, ajustaAltura);
+    ajustaAltura();
     TabControl->addTab(frameFondoEncabezado, QStringLiteral("Datos Generales"));
 
     detalle = new DetalleArticulos(m_ctx, TabControl);
