@@ -31,7 +31,10 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
     const auto abre = [&principal](const QString &nombre) -> QWidget * {
         return principal ? principal->abre(nombre) : nullptr;
     };
-    registraTodos(f, shell::ui::EntornoFormularios{ctx, muestra, &ayuda, abre});
+    const auto disponible = [&principal](const QString &nombre) {
+        return principal && principal->disponible(nombre);
+    };
+    registraTodos(f, shell::ui::EntornoFormularios{ctx, muestra, &ayuda, abre, disponible});
     return f;
 }
 

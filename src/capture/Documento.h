@@ -80,17 +80,35 @@ struct DocumentoRelacionado {
     QString uuid;
 };
 
-// A lease receipt ready to be saved: header, the capture's lines and staged rows, and the
-// related documents (stored only while `conRelacionados`).
+// A field of the free addendum: its label and content.
+struct CampoAddenda {
+    QString etiqueta;
+    QString contenido;
+};
+
+// A lease receipt ready to be saved: header, the capture's lines and staged rows, the related
+// documents (stored only while `conRelacionados`) and the free addendum's fields (stored under
+// the addendum's title).
 struct DocumentoCaptura {
     EncabezadoDocumento encabezado;
     const PartidasCaptura *partidas = nullptr;
     bool conRelacionados = false;
     QList<DocumentoRelacionado> relacionados;
+    QList<CampoAddenda> addenda = {};
 };
 
 // The steps of the save, in order; a test names one to make it fail.
-enum class PasoGuardado { Folio, Encabezado, Partida, Impuestos, Aduanas, Relacionados, Cadena, Sello };
+enum class PasoGuardado {
+    Folio,
+    Encabezado,
+    Partida,
+    Impuestos,
+    Aduanas,
+    Relacionados,
+    Addenda,
+    Cadena,
+    Sello
+};
 using FallaGuardado = std::function<platform::Status(PasoGuardado)>;
 
 // Upper-cases a text as the stored address, observations and descriptions are: accented vowels

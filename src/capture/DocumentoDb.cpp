@@ -250,6 +250,18 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
                 return s.error();
         }
     }
+    int campo = 0;
+    for (const CampoAddenda &a : doc.addenda) {
+        if (auto s = paso(PasoGuardado::Addenda); !s)
+            return s.error();
+        auto s =
+            ejecuta(db,
+                    QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, "
+                                   "VALORCAMPO) VALUES (?, ?, ?, ?, ?, ?)"),
+                    {folio, e.serie, ++campo, e.addenda, a.etiqueta, a.contenido});
+        if (!s)
+            return s.error();
+    }
 
     if (auto s = paso(PasoGuardado::Cadena); !s)
         return s.error();

@@ -13,10 +13,23 @@ QString serieIgual(Db &db)
     return db.ciEquals(QStringLiteral("SERIE"), QStringLiteral("?"));
 }
 
+Result<std::optional<QString>> archivoDeSerie(Db &db, const QString &serie)
+{
+    auto propia = db.query(
+        db.limit(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE ") + serieIgual(db), 1), {serie});
+    if (!propia)
+        return propia.error();
+    if (propia->isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(propia->first().text(QStringLiteral("ARCHIVOCER")).trimmed());
+}
+
 } // namespace
 
-Result<std::optional<QString>> leeArchivoCertificadoSerie(Db &db, const QString &serie)
+Result<std::optional<QString>> leeArchivoCertificadoSerie(Db &db, const QString &serie, bool soloSerie)
 {
+    if (soloSerie)
+        return archivoDeSerie(db, serie);
     auto aprobada = db.query(db.limit(QStringLiteral("SELECT ARCHCERTIFCADO FROM APROBACION WHERE ") +
                                           serieIgual(db) + QStringLiteral(" AND ACTIVO = 1"),
                                       1),
@@ -27,13 +40,7 @@ Result<std::optional<QString>> leeArchivoCertificadoSerie(Db &db, const QString 
         return std::optional<QString>(aprobada->first().text(QStringLiteral("ARCHCERTIFCADO")).trimmed());
 
     // No form of this edition writes APROBACION: the series' own certificate is the one it seals with.
-    auto propia = db.query(
-        db.limit(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE ") + serieIgual(db), 1), {serie});
-    if (!propia)
-        return propia.error();
-    if (propia->isEmpty())
-        return std::optional<QString>();
-    return std::optional<QString>(propia->first().text(QStringLiteral("ARCHIVOCER")).trimmed());
+    return archivoDeSerie(db, serie);
 }
 
 Result<AvisoCertificado> leeAvisoCertificado(Db &db)

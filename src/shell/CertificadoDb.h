@@ -10,9 +10,9 @@
 namespace shell {
 
 // The certificate file name of a series: the active APROBACION row first, then the series' own
-// CLAFIEL.ARCHIVOCER; nothing when the series has neither row.
-platform::Result<std::optional<QString>> leeArchivoCertificadoSerie(platform::db::Db &db,
-                                                                    const QString &serie);
+// CLAFIEL.ARCHIVOCER (only the latter with `soloSerie`); nothing when the series has neither row.
+platform::Result<std::optional<QString>>
+leeArchivoCertificadoSerie(platform::db::Db &db, const QString &serie, bool soloSerie = false);
 
 // The expiry warning settings of VARSIS, with the defaults of a NULL (or missing) row.
 struct AvisoCertificado {

@@ -57,7 +57,7 @@ QString RutaArchivoPrograma(const QString &nombre, const QString &carpeta)
 bool ValidaVigenciaCertificado(platform::db::Db &db, MessageSink &sink, const QString &serie,
                                const OpcionesVigencia &opciones)
 {
-    const auto archivo = leeArchivoCertificadoSerie(db, serie);
+    const auto archivo = leeArchivoCertificadoSerie(db, serie, opciones.certificadoDeSello);
     if (!archivo) {
         // Without knowing the certificate the document would only fail later, at the seal.
         muestraError(sink, archivo.error());

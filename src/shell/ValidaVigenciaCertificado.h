@@ -21,6 +21,8 @@ QString RutaArchivoPrograma(const QString &nombre, const QString &carpeta = {});
 struct OpcionesVigencia {
     QString carpeta; // where certificate names are looked up; the program's folder when empty
     QDateTime ahora; // the moment to judge; the current time when invalid
+    // Judge only the series' own CLAFIEL certificate, the one its documents are sealed with.
+    bool certificadoDeSello = false;
 };
 
 // The last check before a document is saved: true when the document must not be generated.

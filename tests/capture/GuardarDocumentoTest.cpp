@@ -109,7 +109,8 @@ protected:
             cabecera(),
             &c,
             true,
-            {{QStringLiteral("04 - Sustitución"), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")}}};
+            {{QStringLiteral("04 - Sustitución"), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")}},
+            {{QStringLiteral("Clave"), QStringLiteral("O'Brien 123")}}};
         return GuardarDocumento(db(), sink, doc, kSesion, opciones(), falla);
     }
 
@@ -124,8 +125,9 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(GuardarDocumentoTest);
 
-const char *const kTablasDocumento[] = {"HONORARIOS",        "DETHONORARIOS",  "IMPUESTOS",
-                                        "COMP_RELACIONADOS", "DATOSADUANALES", "DATOSELECTRONICA"};
+const char *const kTablasDocumento[] = {
+    "HONORARIOS",     "DETHONORARIOS",    "IMPUESTOS", "COMP_RELACIONADOS",
+    "DATOSADUANALES", "DATOSELECTRONICA", "ADDENDA"};
 
 } // namespace
 
@@ -157,6 +159,11 @@ TEST_P(GuardarDocumentoTest, storesTheWholeReceiptWithItsStringAndSeal)
         2);
     EXPECT_EQ(valor(QStringLiteral("SELECT TIPORELACION FROM COMP_RELACIONADOS WHERE FOLIO = 1")).toString(),
               QStringLiteral("04"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALORCAMPO FROM ADDENDA WHERE SERIE = 'A' AND FOLIO = 1 AND "
+                                   "PARTIDA = 1 AND NOMCAMPO = 'Clave'"))
+                  .toString(),
+              QStringLiteral("O'Brien 123"))
+        << "the free addendum is stored with the document, its quote as typed";
     const QString cadena =
         valor(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"))
             .toString();
@@ -180,8 +187,9 @@ TEST_P(GuardarDocumentoTest, aFailureAtAnyStepLeavesNoRowAndConsumesNoFolio)
     captura(c);
     ASSERT_FALSE(HasFatalFailure());
     const PasoGuardado kPasos[] = {
-        PasoGuardado::Folio,   PasoGuardado::Encabezado,   PasoGuardado::Partida, PasoGuardado::Impuestos,
-        PasoGuardado::Aduanas, PasoGuardado::Relacionados, PasoGuardado::Cadena,  PasoGuardado::Sello};
+        PasoGuardado::Folio,     PasoGuardado::Encabezado, PasoGuardado::Partida,
+        PasoGuardado::Impuestos, PasoGuardado::Aduanas,    PasoGuardado::Relacionados,
+        PasoGuardado::Addenda,   PasoGuardado::Cadena,     PasoGuardado::Sello};
     for (PasoGuardado p : kPasos) {
         int vistas = 0;
         auto r = guarda(c, [p, &vistas](PasoGuardado actual) -> platform::Status {

@@ -3,19 +3,29 @@
 
 #include "capture/ui/frmFacturar.h"
 #include "capture/ui/DetalleArticulos.h"
+#include "capture/ui/PanelPlegable.h"
 #include "cfdi/BaseCfdi40.h"
 #include "cfdi/TimbradoPrueba.h"
 #include "pac/TimbreFiscal.h"
 #include "platform/settings/Settings.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
+#include "shell/ui/frmAyuda.h"
+#include "support/ContextoForma.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTest>
 
 using namespace capture;
 using capture::ui::frmFacturar;
@@ -64,6 +74,38 @@ protected:
         forma->resize(1100, 760);
         forma->show();
     }
+    // Opens the form again (it reads the customers when it opens) with the program's modules.
+    void reabre(capture::ui::ModulosCaptura modulos = {})
+    {
+        forma.reset();
+        forma = std::make_unique<frmFacturar>(*ctx, std::move(modulos));
+        forma->impresion().carpetaPrograma = carpeta.path();
+        forma->resize(1100, 760);
+        forma->show();
+    }
+
+    void cliente(const char *rfc, const char *nombre, const char *regimen, const char *cp = "06600")
+    {
+        inserta(QStringLiteral("CLIENTES"),
+                {{QStringLiteral("RFC"), QString::fromUtf8(rfc)},
+                 {QStringLiteral("CONTRIBUYENTE"), QString::fromUtf8(nombre)},
+                 {QStringLiteral("CP"), QString::fromUtf8(cp)},
+                 {QStringLiteral("DIRECCION"), QStringLiteral("AV. CENTRAL 10")},
+                 {QStringLiteral("COLONIA"), QStringLiteral("CENTRO")},
+                 {QStringLiteral("CIUDAD"), QStringLiteral("CDMX")},
+                 {QStringLiteral("PLAZO"), 30},
+                 {QStringLiteral("CORREO"), QStringLiteral("pagos@ure.mx")},
+                 {QStringLiteral("NUMCTAPAG"), QStringLiteral("4321")},
+                 {QStringLiteral("REGIMENFISCALRECEPTOR"), QString::fromUtf8(regimen)}});
+    }
+
+    // Leaving or entering a control as the operator does with the Tab key.
+    static void foco(QWidget *w, QEvent::Type tipo)
+    {
+        QFocusEvent e(tipo, Qt::TabFocusReason);
+        QApplication::sendEvent(w, &e);
+    }
+
     void TearDown() override
     {
         forma.reset();
@@ -76,14 +118,14 @@ protected:
     // The customer and the fiscal header, as the operator fills them.
     void llena()
     {
-        forma->txtRFC->setText(QStringLiteral("URE180429TM6"));
-        forma->txtNombreCliente->setText(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
+        forma->txtRFC->setEditText(QStringLiteral("URE180429TM6"));
+        forma->txtNombreCliente->setEditText(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
         forma->txtCodigoPostal->setText(QStringLiteral("86991"));
         forma->txtDireccion->setText(QStringLiteral("av. central 10"));
         forma->txtRegimenFiscalReceptor->setCurrentText(QStringLiteral("601"));
         forma->txtUsoCFDI->setCurrentText(QStringLiteral("G03 - Gastos en general"));
-        forma->txtFormaPago->setCurrentText(QStringLiteral("03"));
         forma->txtMetodoPago->setCurrentText(QStringLiteral("PUE"));
+        forma->txtFormaPago->setCurrentText(QStringLiteral("03"));
         forma->txtMoneda->setCurrentText(QStringLiteral("MXN"));
         forma->txtExportacion->setCurrentText(QStringLiteral("01"));
         forma->txtTipoDeComprobante->setCurrentText(QStringLiteral("I - Ingreso"));
@@ -198,7 +240,7 @@ TEST_P(frmFacturarTest, generatesAStampedReceiptWithItsXmlAndPdf)
               3710.0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE FOLIO = 1")).toInt(), 4);
     EXPECT_EQ(forma->detalle->partidas().Partida(), 0) << "the capture starts again";
-    EXPECT_TRUE(forma->txtRFC->text().isEmpty());
+    EXPECT_TRUE(forma->txtRFC->currentText().isEmpty());
     EXPECT_EQ(forma->txtSerie->currentText(), QStringLiteral("A"));
     foto("frmFacturar-generado.png");
 }
@@ -223,7 +265,7 @@ TEST_P(frmFacturarTest, aCheckThatFailsSavesNothingAndMarksTheField)
     llena();
     lineas();
     ASSERT_FALSE(HasFatalFailure());
-    forma->txtRFC->clear();
+    forma->txtRFC->setEditText(QString());
     EXPECT_FALSE(forma->GenerarDocumento());
     ASSERT_FALSE(sink.messages.isEmpty());
     EXPECT_EQ(sink.messages.last().text, QStringLiteral("El RFC es requerido,"));
@@ -231,4 +273,408 @@ TEST_P(frmFacturarTest, aCheckThatFailsSavesNothingAndMarksTheField)
     EXPECT_EQ(forma->FolioDocumento(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(), 0);
     EXPECT_EQ(forma->detalle->partidas().Partida(), 2) << "the capture stays on screen";
+}
+
+TEST_P(frmFacturarTest, typingAnRfcCompletesFromTheCustomerList)
+{
+    cliente("ABC111111AA1", "ALFA", "601");
+    cliente("ABD222222BB2", "BETA", "612");
+    reabre();
+    QLineEdit *rfc = forma->txtRFC->lineEdit();
+    rfc->setFocus();
+    QTest::keyClicks(rfc, QStringLiteral("ab"));
+    EXPECT_EQ(forma->txtRFC->currentText(), QStringLiteral("ABC111111AA1")) << "typed in lower case";
+    EXPECT_EQ(rfc->selectedText(), QStringLiteral("C111111AA1"));
+    QTest::keyClick(rfc, Qt::Key_D);
+    EXPECT_EQ(forma->txtRFC->currentText(), QStringLiteral("ABD222222BB2"));
+    QTest::keyClick(rfc, Qt::Key_Backspace);
+    EXPECT_EQ(forma->txtRFC->currentText(), QStringLiteral("ABD")) << "erasing does not complete again";
+    QTest::keyClick(rfc, Qt::Key_2);
+    EXPECT_EQ(forma->txtRFC->currentText(), QStringLiteral("ABD222222BB2")) << "the next key completes";
+    QTest::keyClicks(rfc, QStringLiteral("?"));
+    EXPECT_EQ(forma->txtRFC->currentText(), QStringLiteral("ABD222222BB2")) << "the RFC filter drops it";
+    EXPECT_TRUE(forma->txtNombreCliente->currentText().isEmpty()) << "completion never looks the customer up";
+}
+
+TEST_P(frmFacturarTest, aCustomerLookUpFillsTheReceiverAndByNameItsRegime)
+{
+    cliente("URE180429TM6", "UNIVERSIDAD ROBOTICA O'HARA", "601");
+    reabre();
+    forma->txtRegimenFiscalReceptor->setEditText(QStringLiteral("616"));
+    forma->txtRFC->setEditText(QStringLiteral("URE180429TM6"));
+    forma->LlenarCampos_txtRFC();
+    EXPECT_EQ(forma->txtNombreCliente->currentText(), QStringLiteral("UNIVERSIDAD ROBOTICA O'HARA"));
+    EXPECT_EQ(forma->txtDireccion->text(), QStringLiteral("AV. CENTRAL 10"));
+    EXPECT_EQ(forma->txtColonia->currentText(), QStringLiteral("CENTRO")) << "the customer's own text wins";
+    EXPECT_EQ(forma->txtColonia->count(), 2) << "while the list is the postal code's";
+    EXPECT_EQ(forma->txtPlazo->text(), QStringLiteral("30"));
+    EXPECT_EQ(forma->txtCorreoElectronico->text(), QStringLiteral("pagos@ure.mx"));
+    EXPECT_EQ(forma->txtRegimenFiscalReceptor->currentText(), QStringLiteral("616")) << "not by RFC";
+
+    forma->txtRFC->setEditText(QString());
+    EXPECT_TRUE(forma->txtNombreCliente->currentText().isEmpty()) << "blanking one combo blanks the receiver";
+    EXPECT_TRUE(forma->txtCodigoPostal->text().isEmpty());
+    EXPECT_EQ(forma->txtPlazo->text(), QStringLiteral("0"));
+
+    forma->txtNombreCliente->setEditText(QStringLiteral("UNIVERSIDAD ROBOTICA O'HARA"));
+    foco(forma->txtNombreCliente, QEvent::FocusOut);
+    EXPECT_EQ(forma->txtRFC->currentText(), QStringLiteral("URE180429TM6")) << "the quote reaches SQL bound";
+    EXPECT_TRUE(forma->txtRegimenFiscalReceptor->currentText().startsWith(QStringLiteral("601")))
+        << forma->txtRegimenFiscalReceptor->currentText().toStdString();
+}
+
+TEST_P(frmFacturarTest, aChosenEntryPicksItsCustomerAmongThoseSharingAnRfc)
+{
+    cliente("XAXX010101000", "PUBLICO A", "616");
+    cliente("XAXX010101000", "PUBLICO B", "616", "86991");
+    reabre();
+    forma->txtRFC->setEditText(QStringLiteral("XAXX010101000"));
+    forma->LlenarCampos_txtRFC();
+    EXPECT_EQ(forma->txtNombreCliente->currentText(), QStringLiteral("PUBLICO B")) << "the last match wins";
+    forma->txtRFC->setCurrentIndex(0);
+    const qint64 id = forma->txtRFC->itemData(0).toLongLong();
+    forma->LlenarCampos_txtRFC();
+    EXPECT_EQ(forma->txtNombreCliente->currentText(),
+              valor(QStringLiteral("SELECT CONTRIBUYENTE FROM CLIENTES WHERE ID = ?"), {id}).toString());
+}
+
+TEST_P(frmFacturarTest, thePostalCodeFillsTheAddressListsFromTheCatalog)
+{
+    for (const char *l : {"Tlalpan", "Azcapotzalco"})
+        inserta(QStringLiteral("CAT_LOCALIDAD"), {{QStringLiteral("C_LOCALIDAD"), QStringLiteral("01")},
+                                                  {QStringLiteral("C_ESTADO"), QStringLiteral("CMX")},
+                                                  {QStringLiteral("C_DESCRIPCION"), QString::fromUtf8(l)}});
+    forma->txtColonia->setEditText(QStringLiteral("A MANO"));
+    for (const char *parcial : {"0", "066", "0660"}) {
+        forma->txtCodigoPostal->setText(QString::fromLatin1(parcial));
+        EXPECT_EQ(forma->txtColonia->currentText(), QStringLiteral("A MANO")) << "partial code " << parcial;
+    }
+    forma->txtCodigoPostal->setText(QStringLiteral("06600"));
+    EXPECT_TRUE(
+        forma->txtEstado->currentText().startsWith(QStringLiteral("Ciudad de M"), Qt::CaseInsensitive))
+        << forma->txtEstado->currentText().toStdString();
+    EXPECT_TRUE(
+        forma->txtDelegacion->currentText().startsWith(QStringLiteral("Cuauht"), Qt::CaseInsensitive));
+    EXPECT_EQ(forma->txtCiudad->currentText(), QStringLiteral("Azcapotzalco")) << "alphabetically first";
+    EXPECT_EQ(forma->txtCiudad->count(), 2) << "every locality of the state";
+    EXPECT_EQ(forma->txtColonia->currentText(), QStringLiteral("Anzures"));
+    EXPECT_EQ(forma->txtColonia->count(), 2);
+
+    forma->txtCodigoPostal->setText(QStringLiteral("99999"));
+    EXPECT_EQ(forma->txtColonia->currentText(), QStringLiteral("Anzures"))
+        << "an unknown code changes nothing";
+}
+
+TEST_P(frmFacturarTest, headerFieldsFollowEachOther)
+{
+    forma->txtTipoDeComprobante->setCurrentText(QStringLiteral("I - Ingreso"));
+    forma->txtFormaPago->setEditText(QStringLiteral("03"));
+    forma->txtMetodoPago->setEditText(QStringLiteral("PPD - Pago en parcialidades o diferido"));
+    EXPECT_EQ(forma->txtFormaPago->currentText(), QStringLiteral("99 - Por definir"));
+    forma->txtMetodoPago->setEditText(QStringLiteral("PUE"));
+    EXPECT_TRUE(forma->txtFormaPago->currentText().isEmpty());
+
+    forma->tdbTipoCambio->setText(QStringLiteral("17.5"));
+    forma->txtMoneda->setEditText(QStringLiteral("MXN"));
+    foco(forma->txtMoneda, QEvent::FocusOut);
+    EXPECT_EQ(forma->tdbTipoCambio->text(), QStringLiteral("1"));
+    const auto antes = sink.messages.size();
+    forma->txtMoneda->setEditText(QStringLiteral("USD"));
+    foco(forma->txtMoneda, QEvent::FocusOut);
+    ASSERT_EQ(sink.messages.size(), antes + 1);
+    EXPECT_EQ(sink.messages.last().text, QStringLiteral("Debe Ingresar un Tipo de Cambio"));
+
+    forma->txtExportacion->addItem(QStringLiteral("02 - Definitiva"));
+    forma->txtExportacion->setCurrentIndex(forma->txtExportacion->count() - 1);
+    emit forma->txtExportacion->activated(forma->txtExportacion->currentIndex());
+    ASSERT_EQ(sink.messages.size(), antes + 2);
+    EXPECT_TRUE(sink.messages.last().text.startsWith(QStringLiteral("Para este Tipo de Exportación 02")));
+
+    forma->txtCodigoPostal->setText(QStringLiteral("86991"));
+    forma->txtPeriodicidad->addItem(QStringLiteral("05 - Bimestral"));
+    forma->txtPeriodicidad->addItem(QStringLiteral("04 - Mensual"));
+    forma->txtPeriodicidad->setCurrentIndex(forma->txtPeriodicidad->count() - 2);
+    emit forma->txtPeriodicidad->activated(forma->txtPeriodicidad->currentIndex());
+    EXPECT_EQ(forma->txtRegimen->text(), QStringLiteral("621"));
+    forma->txtPeriodicidad->setCurrentIndex(forma->txtPeriodicidad->count() - 1);
+    emit forma->txtPeriodicidad->activated(forma->txtPeriodicidad->currentIndex());
+    EXPECT_EQ(forma->txtRegimen->text(), QStringLiteral("601")) << "the branch's regime returns";
+    EXPECT_EQ(forma->txtCodigoPostal->text(), QStringLiteral("06600")) << "and its postal code";
+}
+
+TEST_P(frmFacturarTest, relatedDocumentsAreFoundListedAndSavedWithTheReceipt)
+{
+    ejecuta(QStringLiteral("INSERT INTO CAT_TIPORELACION (C_TIPORELACION, DESCRIPCION) VALUES ('04', "
+                           "'Sustitución')"));
+    ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('B', 7, ?)"), {kUuid});
+    ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('B', 8, NULL)"));
+    EXPECT_TRUE(forma->frameRelacionados->plegado());
+    forma->chkTipoRelacion->click();
+    EXPECT_FALSE(forma->frameRelacionados->plegado()) << "ticking unfolds the panel";
+    EXPECT_TRUE(forma->frmTipoRel->isEnabled());
+    forma->txtTipoRelacion->setEditText(QStringLiteral("04 - Sustitución"));
+
+    const struct {
+        const char *serie;
+        const char *folio;
+        const char *mensaje; // "" for none
+        int filas;
+    } busquedas[] = {
+        {"B", "x1", "", 0},
+        {"B", "9", "No existe ese documento", 0},
+        {"B", "8", "Ese documento no está timbrado", 0},
+        {"B'--", "7", "No existe ese documento", 0},
+        {"B", "7", "", 1},
+    };
+    for (const auto &b : busquedas) {
+        sink.messages.clear();
+        forma->txtSerieRelacionado->setText(QString::fromUtf8(b.serie));
+        forma->txtFolioRelacionado->setText(QString::fromUtf8(b.folio));
+        QTest::keyClick(forma->txtFolioRelacionado, Qt::Key_Return);
+        if (*b.mensaje) {
+            ASSERT_EQ(sink.messages.size(), 1) << b.folio;
+            EXPECT_EQ(sink.messages.last().text, QString::fromUtf8(b.mensaje));
+        } else {
+            EXPECT_TRUE(sink.messages.isEmpty()) << b.folio;
+        }
+        EXPECT_EQ(forma->PartidaRelacionados, b.filas) << b.serie << b.folio;
+    }
+    EXPECT_EQ(forma->MSFGrelacionados->item(0, 1)->text(), kUuid);
+    EXPECT_EQ(forma->MSFGrelacionados->item(0, 0)->text(), QStringLiteral("04 - Sustitución"));
+
+    sink.messages.clear();
+    forma->txtUUID->setText(QStringLiteral("   "));
+    QTest::keyClick(forma->txtUUID, Qt::Key_Return);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.last().title, QStringLiteral("VARNEL (Validando  el campo UUID)"));
+    EXPECT_EQ(forma->PartidaRelacionados, 1);
+    forma->txtUUID->setText(QStringLiteral("0F1E2D3C-4B5A-4968-8776-655443322110"));
+    QTest::keyClick(forma->txtUUID, Qt::Key_Return);
+    EXPECT_EQ(forma->PartidaRelacionados, 2);
+    foto("frmFacturar-relacionados.png");
+    forma->MSFGrelacionados->setCurrentCell(1, 0);
+    forma->cmdEliminaRelacionado->click();
+    EXPECT_EQ(forma->PartidaRelacionados, 1);
+    EXPECT_EQ(forma->MSFGrelacionados->rowCount(), 1);
+
+    llena();
+    lineas();
+    ASSERT_FALSE(HasFatalFailure());
+    forma->setClientesTimbrado({responde(), responde(), responde()});
+    ASSERT_TRUE(forma->GenerarDocumento())
+        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    EXPECT_EQ(valor(QStringLiteral("SELECT UUID FROM COMP_RELACIONADOS WHERE SERIE = 'A' AND FOLIO = ?"),
+                    {forma->FolioDocumento()})
+                  .toString(),
+              kUuid);
+    EXPECT_EQ(forma->PartidaRelacionados, 0) << "the capture starts again";
+    EXPECT_TRUE(forma->MSFGrelacionados->item(0, 1) == nullptr ||
+                forma->MSFGrelacionados->item(0, 1)->text().isEmpty());
+}
+
+TEST_P(frmFacturarTest, emptyingTheListOrAddendaTellsTheOperator)
+{
+    forma->chkTipoRelacion->click();
+    const struct {
+        QPushButton *boton;
+        const char *mensaje;
+    } casos[] = {{forma->cmdEliminaRelacionado, "No existen partidas de Comprobantes Relacionados"},
+                 {forma->cmdEliminaCampo, "No existen partidas en la Addenda"}};
+    for (const auto &c : casos) {
+        sink.messages.clear();
+        c.boton->click();
+        ASSERT_EQ(sink.messages.size(), 1);
+        EXPECT_EQ(sink.messages.last().text, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(sink.messages.last().title, QStringLiteral("VARNEL (validando partidas)"));
+    }
+    EXPECT_EQ(forma->MSFGaddenda->rowCount(), 1) << "a blank row stays";
+    EXPECT_EQ(forma->PartidaAddenda, 0);
+}
+
+TEST_P(frmFacturarTest, theFreeAddendumIsSavedUnderItsTitle)
+{
+    forma->chkAddenda->click();
+    EXPECT_FALSE(forma->frameAddendas->plegado());
+    forma->txtTitulo->setEditText(QStringLiteral("PROPIA"));
+    sink.messages.clear();
+    forma->cmdAgregaCampo->click();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.last().text, QStringLiteral("El campo NombreCampo es requerido"));
+    forma->txtNombreCampo->setText(QStringLiteral("Pedido"));
+    forma->cmdAgregaCampo->click();
+    EXPECT_EQ(sink.messages.last().text, QStringLiteral("El campo ValorCampo es requerido"));
+    forma->txtValorCampo->setText(QStringLiteral("PO-77"));
+    forma->cmdAgregaCampo->click();
+    EXPECT_EQ(forma->PartidaAddenda, 1);
+    EXPECT_TRUE(forma->txtNombreCampo->text().isEmpty());
+
+    llena();
+    lineas();
+    ASSERT_FALSE(HasFatalFailure());
+    forma->setClientesTimbrado({responde(), responde(), responde()});
+    ASSERT_TRUE(forma->GenerarDocumento())
+        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALORCAMPO FROM ADDENDA WHERE NOMBREADDENDA = 'PROPIA' AND "
+                                   "NOMCAMPO = 'Pedido' AND FOLIO = 1"))
+                  .toString(),
+              QStringLiteral("PO-77"));
+    EXPECT_EQ(forma->PartidaAddenda, 0);
+}
+
+TEST_P(frmFacturarTest, modulesWithoutAFormStayGreyedAndOthersOpen)
+{
+    QStringList abiertas;
+    reabre({[&abiertas](const QString &f) -> QWidget * {
+                abiertas << f;
+                return nullptr;
+            },
+            [](const QString &f) { return f == QStringLiteral("frmImpLocales"); }, nullptr});
+    auto *modelo = qobject_cast<QStandardItemModel *>(forma->txtComplementos->model());
+    ASSERT_NE(modelo, nullptr);
+    for (int i = 0; i < modelo->rowCount(); ++i) {
+        const bool implocales = modelo->item(i)->text() == QStringLiteral("IMPLOCALES");
+        EXPECT_EQ(modelo->item(i)->isEnabled(), implocales) << i;
+        EXPECT_EQ(modelo->item(i)->toolTip().isEmpty(), implocales) << i;
+    }
+    auto *titulos = qobject_cast<QStandardItemModel *>(forma->txtTitulo->model());
+    ASSERT_NE(titulos, nullptr);
+    EXPECT_EQ(titulos->item(0)->toolTip(),
+              QStringLiteral("Este módulo aún no está disponible en esta versión"));
+
+    forma->chkComplemento->click();
+    EXPECT_TRUE(forma->txtComplementos->isEnabled());
+    for (const char *tipo : {"INE", "IMPLOCALES"}) {
+        forma->txtComplementos->setCurrentText(QString::fromLatin1(tipo));
+        emit forma->txtComplementos->activated(forma->txtComplementos->currentIndex());
+    }
+    EXPECT_EQ(abiertas, QStringList{QStringLiteral("frmImpLocales")});
+    forma->chkComplemento->click();
+    EXPECT_TRUE(forma->txtComplementos->currentText().isEmpty())
+        << "clearing the switch drops the complement";
+    EXPECT_TRUE(forma->frameComplementos->plegado());
+}
+
+TEST_P(frmFacturarTest, aBranchWithoutSeriesOpensTheSeriesFormOnlyWithItsPermission)
+{
+    ejecuta(QStringLiteral(
+        "INSERT INTO SUCURSALES (SUCURSAL, DESCRIPCION, CP) VALUES ('NORTE', 'Norte', '64000')"));
+    QStringList abiertas;
+    const auto abre = [&abiertas](const QString &f) -> QWidget * {
+        abiertas << f;
+        return nullptr;
+    };
+    const struct {
+        int serie;
+        bool abre;
+    } casos[] = {{0, false}, {1, true}};
+    for (const auto &c : casos) {
+        ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE LOGIN = 'CAJA1'"));
+        // An operator whose only right is (or is not) the series form's.
+        QStringList columnas = {QStringLiteral("LOGIN"), QStringLiteral("PASSWORD"),
+                                QStringLiteral("SUCURSAL"), QStringLiteral("ACTIVADO")};
+        QVariantList valores = {QStringLiteral("CAJA1"), QStringLiteral("x"), 0, 1};
+        for (int i = 0; i < shell::kNumPermisos; ++i) {
+            const auto p = shell::Permiso(i);
+            columnas << QString::fromLatin1(shell::columnaPermiso(p));
+            valores << (p == shell::Permiso::p_visualizar_series ? c.serie : 0);
+        }
+        ejecuta(QStringLiteral("INSERT INTO USUARIOS (%1) VALUES (%2)")
+                    .arg(columnas.join(QLatin1Char(',')),
+                         QStringList(columnas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                valores);
+        abiertas.clear();
+        reabre({abre, {}, nullptr});
+        sink.messages.clear();
+        forma->cmbSucursal->setCurrentIndex(forma->cmbSucursal->findText(QStringLiteral("NORTE")));
+        emit forma->cmbSucursal->activated(forma->cmbSucursal->currentIndex());
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_EQ(sink.messages.first().text,
+                  QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de "
+                                 "Documento Arrendamientos, Ingrese una Serie en "
+                                 "Sellos Digitales"));
+        EXPECT_EQ(abiertas.contains(QStringLiteral("frmfoliacion")), c.abre) << c.serie;
+        if (!c.abre) {
+            EXPECT_EQ(sink.messages.last().text, QStringLiteral("CAJA1 no tiene permisos para este modulo"));
+        }
+        EXPECT_EQ(forma->txtLugarExpedicion->text(), QStringLiteral("64000")) << "the branch's own place";
+    }
+}
+
+TEST_P(frmFacturarTest, theSealingCertificateIsCheckedBeforeTheSave)
+{
+    // An approval row naming a valid certificate must not hide the series' own, which seals.
+    ejecuta(QStringLiteral(
+                "INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, CERTIFICADO, ARCHCERTIFCADO, ACTIVO) "
+                "VALUES ('A', 2024, 1, '1', ?, 1)"),
+            {valor(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE SERIE = 'A'"))});
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?"),
+            {carpeta.filePath(QStringLiteral("falta.cer"))});
+    llena();
+    lineas();
+    ASSERT_FALSE(HasFatalFailure());
+    forma->setClientesTimbrado({responde(), responde(), responde()});
+    EXPECT_FALSE(forma->GenerarDocumento());
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_TRUE(sink.messages.last().text.contains(QStringLiteral("No Existe")))
+        << sink.messages.last().text.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(), 0);
+    EXPECT_EQ(forma->detalle->partidas().Partida(), 2) << "the capture stays on screen";
+}
+
+TEST_P(frmFacturarTest, contextHelpFollowsTheFocusWhileOn)
+{
+    shell::ui::ModAyuda ayuda;
+    reabre({{}, {}, &ayuda});
+    foco(forma->txtRFC, QEvent::FocusIn);
+    EXPECT_TRUE(ayuda.UltimaClaveAyuda().isEmpty()) << "help mode off";
+    forma->cmdAyuda->click();
+    ASSERT_TRUE(ayuda.AyudaActiva());
+    const struct {
+        QWidget *control;
+        const char *clave;
+    } casos[] = {{forma->txtRFC, "FRMFACTURAR_TXTRFC"},
+                 {forma->txtUsoCFDI, "FRMFACTURAR_TXTUSOCFDI"},
+                 {forma->cmdGenerar, "FRMFACTURAR_CMDGENERAR"}};
+    for (const auto &c : casos) {
+        foco(c.control, QEvent::FocusIn);
+        EXPECT_EQ(ayuda.UltimaClaveAyuda(), QString::fromLatin1(c.clave));
+    }
+    ASSERT_NE(ayuda.FormaAyuda(), nullptr);
+    EXPECT_FALSE(ayuda.FormaAyuda()->texto().isEmpty());
+    forma->cmdAyuda->click();
+    EXPECT_FALSE(ayuda.AyudaActiva());
+    forma.reset(); // before the help module it points to
+}
+
+TEST_P(frmFacturarTest, keyFiltersAndTheAccountLengthCheck)
+{
+    const struct {
+        QWidget *caja;
+        const char *tecleado;
+        const char *queda;
+    } casos[] = {
+        {forma->txtCodigoPostal, "06a-6", "066"},
+        {forma->txtDireccion, "peña ¡5!", "PEÑA 5"},
+        {forma->txtMetodoPago, "pue/", "PUE"},
+    };
+    for (const auto &c : casos) {
+        QWidget *destino = c.caja;
+        if (auto *cb = qobject_cast<QComboBox *>(c.caja)) {
+            cb->setEditText(QString());
+            destino = cb->lineEdit();
+        }
+        testsupport::teclea(destino, QString::fromUtf8(c.tecleado));
+        const QString texto = qobject_cast<QLineEdit *>(destino)->text();
+        EXPECT_EQ(texto, QString::fromUtf8(c.queda)) << c.tecleado;
+    }
+    sink.messages.clear();
+    forma->txtNumCtaPag->setText(QStringLiteral(" 12 "));
+    foco(forma->txtNumCtaPag, QEvent::FocusOut);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.last().text,
+              QStringLiteral("En el NumDeCuenta La longitud minima para esta campo es de 4 digitos"));
+    EXPECT_TRUE(forma->txtNumCtaPag->styleSheet().contains(QStringLiteral("255, 255, 128")));
+    forma->txtNumCtaPag->setText(QStringLiteral("1234"));
+    foco(forma->txtNumCtaPag, QEvent::FocusOut);
+    EXPECT_TRUE(forma->txtNumCtaPag->styleSheet().isEmpty());
 }

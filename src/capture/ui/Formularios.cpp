@@ -6,7 +6,8 @@ namespace capture::ui {
 void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoFormularios &e)
 {
     shell::Contexto &ctx = e.ctx;
-    f.insert(QStringLiteral("frmFacturar"), [&ctx] { return new frmFacturar(ctx); });
+    const ModulosCaptura modulos{e.abre, e.disponible, e.ayuda};
+    f.insert(QStringLiteral("frmFacturar"), [&ctx, modulos] { return new frmFacturar(ctx, modulos); });
 }
 
 } // namespace capture::ui

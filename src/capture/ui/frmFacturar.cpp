@@ -2,34 +2,54 @@
 
 #include "capture/ui/DetalleArticulos.h"
 #include "capture/ui/GeneraRecibo.h"
+#include "capture/ui/PanelPlegable.h"
 #include "masterdata/ClienteComun.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
+#include "platform/ui/KeyFilter.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
+#include "shell/FiltrosTecla.h"
+#include "shell/Permisos.h"
+#include "shell/TextoUtil.h"
+#include "shell/ValidaVigenciaCertificado.h"
+#include "shell/ui/frmAyuda.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace capture::ui {
 
+using platform::Buttons;
 using platform::Decimal;
+using platform::Icon;
 
 namespace {
 
 const QString kArrendamientos = QStringLiteral("Arrendamientos");
+const QString kTitulo = QStringLiteral("TELORINA");
+const QString kAmarillo = QStringLiteral("background-color: rgb(255, 255, 128);");
 
 QLineEdit *texto(QWidget *padre, const char *nombre)
 {
@@ -43,7 +63,58 @@ QComboBox *combo(QWidget *padre, const char *nombre, bool editable = true)
     auto *c = new QComboBox(padre);
     c->setObjectName(QString::fromLatin1(nombre));
     c->setEditable(editable);
+    if (editable) {
+        // Enter must not add the typed text to the list, and completion follows the form's rules.
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setCompleter(nullptr);
+    }
     return c;
+}
+
+QTableWidget *rejilla(QWidget *padre, const char *nombre, const QStringList &columnas)
+{
+    auto *t = new QTableWidget(1, int(columnas.size()), padre);
+    t->setObjectName(QString::fromLatin1(nombre));
+    t->setHorizontalHeaderLabels(columnas);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->verticalHeader()->setVisible(false);
+    t->horizontalHeader()->setStretchLastSection(true);
+    t->setMinimumHeight(110);
+    return t;
+}
+
+QString celda(const QTableWidget *t, int fila, int columna)
+{
+    const QTableWidgetItem *i = t->item(fila, columna);
+    return i ? i->text() : QString();
+}
+
+void fijaCelda(QTableWidget *t, int fila, int columna, const QString &valor)
+{
+    t->setItem(fila, columna, new QTableWidgetItem(valor));
+}
+
+// Removes the selected row of a grid that keeps at least one row; the count of filled rows
+// follows. True when the list had at most one row (the caller tells the operator).
+bool eliminaFila(QTableWidget *t, int &cuenta)
+{
+    const bool vacia = cuenta < 2;
+    if (vacia)
+        t->insertRow(t->rowCount());
+    const int fila = t->currentRow() >= 0 ? t->currentRow() : 0;
+    t->removeRow(fila);
+    if (cuenta > 0)
+        --cuenta;
+    return vacia;
+}
+
+void vaciaRejilla(QTableWidget *t, int &cuenta)
+{
+    t->clearContents();
+    t->setRowCount(1);
+    cuenta = 0;
 }
 
 Decimal valor(const QLineEdit *e)
@@ -52,10 +123,23 @@ Decimal valor(const QLineEdit *e)
     return d ? *d : Decimal();
 }
 
+void llenaCombo(QComboBox *c, const QStringList &lista)
+{
+    c->clear();
+    c->addItems(lista);
+    c->setEditText(lista.isEmpty() ? QString() : lista.first());
+}
+
+void filtra(QWidget *caja, QList<platform::ui::KeyFilter::Filter> filtros)
+{
+    platform::ui::installKeyFilter(caja, std::move(filtros));
+}
+
 } // namespace
 
-frmFacturar::frmFacturar(shell::Contexto &ctx, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_config(pac::LeeConfiguracionPac(ctx.settings, ctx.secretos)),
+frmFacturar::frmFacturar(shell::Contexto &ctx, ModulosCaptura modulos, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx), m_modulos(std::move(modulos)),
+      m_config(pac::LeeConfiguracionPac(ctx.settings, ctx.secretos)),
       m_impresion(std::make_unique<printing::ui::EntornoImpresion>(ctx.db(), ctx.sink))
 {
     setObjectName(QStringLiteral("frmFacturar"));
@@ -65,12 +149,22 @@ frmFacturar::frmFacturar(shell::Contexto &ctx, QWidget *parent)
     for (const auto &s :
          {masterdata::ui::LlenaRegimenFiscalReceptor(db, txtRegimenFiscalReceptor),
           masterdata::ui::LlenaExportacion(db, txtExportacion),
+          masterdata::ui::LlenaPeriodicidad(db, txtPeriodicidad), masterdata::ui::LlenaMeses(db, txtMeses),
           masterdata::ui::LlenaFormaPago(db, txtFormaPago), masterdata::ui::LlenaMoneda(db, txtMoneda),
-          masterdata::ui::LlenaMetodoPago(db, txtMetodoPago), masterdata::ui::LlenaUsoCFDI(db, txtUsoCFDI),
-          masterdata::ui::LlenaTipoDeComprobante(db, kArrendamientos, txtTipoDeComprobante)})
+          masterdata::ui::LlenaMetodoPago(db, txtMetodoPago),
+          masterdata::ui::LlenaTipoRelacion(db, txtTipoRelacion),
+          masterdata::ui::LlenaUsoCFDI(db, txtUsoCFDI)})
         if (!s)
             reporta(s.error());
-    cargaSucursales();
+    txtPeriodicidad->setEditText(QString());
+    txtMeses->setEditText(QString());
+    txtTipoRelacion->setEditText(QString());
+    InicializarFormulario();
+    conectaEncabezado();
+    txtMoneda_Change();
+    instalaFiltros();
+    if (m_modulos.ayuda && m_modulos.ayuda->AyudaActiva())
+        m_modulos.ayuda->ActivaAyuda(this);
 }
 
 frmFacturar::~frmFacturar() = default;
@@ -78,15 +172,9 @@ frmFacturar::~frmFacturar() = default;
 void frmFacturar::construye()
 {
     auto *raiz = new QVBoxLayout(this);
-    TabControl = new QTabWidget(this);
-    TabControl->setObjectName(QStringLiteral("TabControl"));
-    raiz->addWidget(TabControl);
 
-    auto *generales = new QWidget(TabControl);
-    auto *rejilla = new QGridLayout(generales);
-
-    auto *documentoCaja = new QGroupBox(QStringLiteral("Documento"), generales);
-    auto *fd = new QFormLayout(documentoCaja);
+    auto *documentoCaja = new QGroupBox(QStringLiteral("Documento"), this);
+    auto *fd = new QGridLayout(documentoCaja);
     cmbSucursal = combo(documentoCaja, "cmbSucursal", false);
     cmbDocumento = combo(documentoCaja, "cmbDocumento", false);
     cmbDocumento->addItem(kArrendamientos);
@@ -95,45 +183,59 @@ void frmFacturar::construye()
     txtLugarExpedicion->setReadOnly(true);
     txtRegimen = texto(documentoCaja, "txtRegimen");
     txtRegimen->setReadOnly(true);
-    fd->addRow(QStringLiteral("Sucursal:"), cmbSucursal);
-    fd->addRow(QStringLiteral("Documento:"), cmbDocumento);
-    fd->addRow(QStringLiteral("Serie:"), txtSerie);
-    fd->addRow(QStringLiteral("Lugar de Expedición:"), txtLugarExpedicion);
-    fd->addRow(QStringLiteral("Régimen:"), txtRegimen);
-    rejilla->addWidget(documentoCaja, 0, 0);
+    fd->addWidget(new QLabel(QStringLiteral("Sucursal:"), documentoCaja), 0, 0);
+    fd->addWidget(cmbSucursal, 0, 1);
+    fd->addWidget(new QLabel(QStringLiteral("Documento:"), documentoCaja), 0, 2);
+    fd->addWidget(cmbDocumento, 0, 3);
+    fd->addWidget(new QLabel(QStringLiteral("Serie:"), documentoCaja), 0, 4);
+    fd->addWidget(txtSerie, 0, 5);
+    fd->addWidget(new QLabel(QStringLiteral("Lugar de Expedición:"), documentoCaja), 1, 0);
+    fd->addWidget(txtLugarExpedicion, 1, 1);
+    fd->addWidget(new QLabel(QStringLiteral("Regimen Fiscal:"), documentoCaja), 1, 2);
+    fd->addWidget(txtRegimen, 1, 3);
+    raiz->addWidget(documentoCaja);
 
-    auto *clienteCaja = new QGroupBox(QStringLiteral("Receptor"), generales);
-    auto *fc = new QFormLayout(clienteCaja);
-    cmdBuscarCliente = new QPushButton(QStringLiteral("Buscar Cliente"), clienteCaja);
-    cmdBuscarCliente->setObjectName(QStringLiteral("cmdBuscarCliente"));
-    txtRFC = texto(clienteCaja, "txtRFC");
-    txtNombreCliente = texto(clienteCaja, "txtNombreCliente");
-    txtCodigoPostal = texto(clienteCaja, "txtCodigoPostal");
-    txtDireccion = texto(clienteCaja, "txtDireccion");
-    txtColonia = texto(clienteCaja, "txtColonia");
-    txtCiudad = texto(clienteCaja, "txtCiudad");
-    txtDelegacion = texto(clienteCaja, "txtDelegacion");
-    txtEstado = texto(clienteCaja, "txtEstado");
-    txtPais = texto(clienteCaja, "txtPais");
-    txtPlazo = texto(clienteCaja, "txtPlazo");
-    txtPlazo->setText(QStringLiteral("0"));
-    txtNumCtaPag = texto(clienteCaja, "txtNumCtaPag");
-    fc->addRow(QString(), cmdBuscarCliente);
-    fc->addRow(QStringLiteral("RFC:"), txtRFC);
-    fc->addRow(QStringLiteral("Nombre:"), txtNombreCliente);
-    fc->addRow(QStringLiteral("Código Postal:"), txtCodigoPostal);
-    fc->addRow(QStringLiteral("Dirección:"), txtDireccion);
-    fc->addRow(QStringLiteral("Colonia:"), txtColonia);
-    fc->addRow(QStringLiteral("Ciudad:"), txtCiudad);
-    fc->addRow(QStringLiteral("Delegación:"), txtDelegacion);
-    fc->addRow(QStringLiteral("Estado:"), txtEstado);
-    fc->addRow(QStringLiteral("País:"), txtPais);
-    fc->addRow(QStringLiteral("Plazo:"), txtPlazo);
-    fc->addRow(QStringLiteral("Cuenta de Pago:"), txtNumCtaPag);
-    rejilla->addWidget(clienteCaja, 0, 1, 2, 1);
+    TabControl = new QTabWidget(this);
+    TabControl->setObjectName(QStringLiteral("TabControl"));
+    raiz->addWidget(TabControl, 1);
 
-    auto *fiscal = new QGroupBox(QStringLiteral("Datos Fiscales"), generales);
-    auto *ff = new QFormLayout(fiscal);
+    frameFondoEncabezado = new QScrollArea(TabControl);
+    frameFondoEncabezado->setObjectName(QStringLiteral("frameFondoEncabezado"));
+    frameFondoEncabezado->setWidgetResizable(true);
+    auto *movil = new QWidget(frameFondoEncabezado);
+    movil->setObjectName(QStringLiteral("frameMovilEncabezado"));
+    auto *pila = new QVBoxLayout(movil);
+
+    // The receiver and the fiscal header, always shown.
+    auto *receptor = new QGroupBox(QStringLiteral("Receptor"), movil);
+    auto *fr = new QGridLayout(receptor);
+    cmdBuscarCliente = new QPushButton(QStringLiteral("Buscar Cliente"), receptor);
+    cmdBuscarCliente->setObjectName(QStringLiteral("cmdBuscar"));
+    txtRFC = combo(receptor, "txtRFC");
+    txtNombreCliente = combo(receptor, "txtNombreCliente");
+    txtCorreoElectronico = texto(receptor, "txtCorreoElectronico");
+    auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), receptor);
+    frameRFC->setObjectName(QStringLiteral("frameRFC"));
+    auto *fg = new QHBoxLayout(frameRFC);
+    optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
+    optNacional->setObjectName(QStringLiteral("optNacional"));
+    optExtranjero = new QRadioButton(QStringLiteral("Extranjero"), frameRFC);
+    optExtranjero->setObjectName(QStringLiteral("optExtranjero"));
+    fg->addWidget(optNacional);
+    fg->addWidget(optExtranjero);
+    fr->addWidget(new QLabel(QStringLiteral("RFC:"), receptor), 0, 0);
+    fr->addWidget(txtRFC, 0, 1);
+    fr->addWidget(frameRFC, 0, 2, 2, 1);
+    fr->addWidget(cmdBuscarCliente, 0, 3);
+    fr->addWidget(new QLabel(QStringLiteral("Nombre:"), receptor), 1, 0);
+    fr->addWidget(txtNombreCliente, 1, 1);
+    fr->addWidget(new QLabel(QStringLiteral("Correo:"), receptor), 2, 0);
+    fr->addWidget(txtCorreoElectronico, 2, 1);
+    fr->setColumnStretch(1, 1);
+    pila->addWidget(receptor);
+
+    auto *fiscal = new QGroupBox(QStringLiteral("Datos Fiscales"), movil);
+    auto *ff = new QGridLayout(fiscal);
     txtRegimenFiscalReceptor = combo(fiscal, "txtRegimenFiscalReceptor");
     txtUsoCFDI = combo(fiscal, "txtUsoCFDI");
     txtFormaPago = combo(fiscal, "txtFormaPago");
@@ -143,40 +245,98 @@ void frmFacturar::construye()
     tdbTipoCambio->setText(QStringLiteral("1"));
     txtTipoDeComprobante = combo(fiscal, "txtTipoDeComprobante");
     txtExportacion = combo(fiscal, "txtExportacion");
+    txtPeriodicidad = combo(fiscal, "txtPeriodicidad");
+    txtMeses = combo(fiscal, "txtMeses");
+    txtPlazo = texto(fiscal, "txtPlazo");
+    txtPlazo->setText(QStringLiteral("0"));
     txtObservaciones = texto(fiscal, "txtObservaciones");
-    ff->addRow(QStringLiteral("Régimen Fiscal Receptor:"), txtRegimenFiscalReceptor);
-    ff->addRow(QStringLiteral("Uso CFDI:"), txtUsoCFDI);
-    ff->addRow(QStringLiteral("Forma de Pago:"), txtFormaPago);
-    ff->addRow(QStringLiteral("Método de Pago:"), txtMetodoPago);
-    ff->addRow(QStringLiteral("Moneda:"), txtMoneda);
-    ff->addRow(QStringLiteral("Tipo de Cambio:"), tdbTipoCambio);
-    ff->addRow(QStringLiteral("Tipo de Comprobante:"), txtTipoDeComprobante);
-    ff->addRow(QStringLiteral("Exportación:"), txtExportacion);
-    ff->addRow(QStringLiteral("Observaciones:"), txtObservaciones);
-    rejilla->addWidget(fiscal, 1, 0);
-    TabControl->addTab(generales, QStringLiteral("Datos Generales"));
+    const QList<QPair<QString, QWidget *>> campos = {
+        {QStringLiteral("Rég Fiscal Receptor:"), txtRegimenFiscalReceptor},
+        {QStringLiteral("Uso CFDI:"), txtUsoCFDI},
+        {QStringLiteral("Metodo de Pago:"), txtMetodoPago},
+        {QStringLiteral("Forma Pago:"), txtFormaPago},
+        {QStringLiteral("Tipo de Moneda:"), txtMoneda},
+        {QStringLiteral("Tipo de Cambio:"), tdbTipoCambio},
+        {QStringLiteral("Tipo Comprobante:"), txtTipoDeComprobante},
+        {QStringLiteral("Exportación:"), txtExportacion},
+        {QStringLiteral("Periodicidad:"), txtPeriodicidad},
+        {QStringLiteral("Meses:"), txtMeses},
+        {QStringLiteral("Plazo:"), txtPlazo},
+        {QStringLiteral("Observaciones:"), txtObservaciones},
+    };
+    for (int i = 0; i < campos.size(); ++i) {
+        ff->addWidget(new QLabel(campos.at(i).first, fiscal), i / 2, (i % 2) * 2);
+        ff->addWidget(campos.at(i).second, i / 2, (i % 2) * 2 + 1);
+    }
+    ff->setColumnStretch(1, 1);
+    ff->setColumnStretch(3, 1);
+    pila->addWidget(fiscal);
+
+    auto *tituloCliente = new QLabel(QStringLiteral("Datos del Cliente"));
+    tituloCliente->setObjectName(QStringLiteral("lblFrameDatosCliente"));
+    frameDatosCliente = new PanelPlegable(QStringLiteral("frameDatosCliente"), tituloCliente, false, movil);
+    construyeCliente(frameDatosCliente->contenido());
+    pila->addWidget(frameDatosCliente);
+
+    chkTipoRelacion = new QCheckBox(QStringLiteral("¿Agregar Documentos Relacionados?"));
+    chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
+    frameRelacionados = new PanelPlegable(QStringLiteral("frameRelacionados"), chkTipoRelacion, true, movil);
+    frameRelacionados->alternador()->setObjectName(QStringLiteral("cmdVerCompRelacionados"));
+    construyeRelacionados(frameRelacionados->contenido());
+    pila->addWidget(frameRelacionados);
+
+    chkAddenda = new QCheckBox(QStringLiteral("¿Incluir Addenda?"));
+    chkAddenda->setObjectName(QStringLiteral("chkAddenda"));
+    frameAddendas = new PanelPlegable(QStringLiteral("frameAddendas"), chkAddenda, true, movil);
+    frameAddendas->alternador()->setObjectName(QStringLiteral("cmdVerAddenda"));
+    construyeAddendas(frameAddendas->contenido());
+    pila->addWidget(frameAddendas);
+
+    chkComplemento = new QCheckBox(QStringLiteral("¿Incluir Complemento?"));
+    chkComplemento->setObjectName(QStringLiteral("chkComplemento"));
+    frameComplementos = new PanelPlegable(QStringLiteral("frameComplementos"), chkComplemento, true, movil);
+    frameComplementos->alternador()->setObjectName(QStringLiteral("cmdVerComplemento"));
+    construyeComplementos(frameComplementos->contenido());
+    pila->addWidget(frameComplementos);
+    pila->addStretch();
+    frameFondoEncabezado->setWidget(movil);
+    // The moving frame is as tall as its stack: the scroll area scrolls it rather than squeeze
+    // the fields when a panel unfolds.
+    const auto ajustaAltura = [movil, pila] {
+        pila->invalidate();
+        movil->setMinimumHeight(pila->sizeHint().height());
+    };
+    for (PanelPlegable *p : {frameDatosCliente, frameRelacionados, frameAddendas, frameComplementos})
+        connect(p, &PanelPlegable::plegadoCambiado, this, ajustaAltura);
+    ajustaAltura();
+    TabControl->addTab(frameFondoEncabezado, QStringLiteral("Datos Generales"));
 
     detalle = new DetalleArticulos(m_ctx, TabControl);
     TabControl->addTab(detalle, QStringLiteral("Detalle Articulos"));
 
     auto *botones = new QHBoxLayout;
+    cmdAyuda = new QPushButton(QStringLiteral("Ayuda"), this);
+    cmdAyuda->setObjectName(QStringLiteral("cmdAyuda"));
     cmdGenerar = new QPushButton(QStringLiteral("Generar Documento"), this);
     cmdGenerar->setObjectName(QStringLiteral("cmdGenerar"));
     cmdPreview = new QPushButton(QStringLiteral("Vista Previa"), this);
     cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
     cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
     cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
+    botones->addWidget(cmdAyuda);
     botones->addStretch();
     botones->addWidget(cmdPreview);
     botones->addWidget(cmdGenerar);
     botones->addWidget(cmdSalir);
     raiz->addLayout(botones);
 
+    connect(cmdAyuda, &QPushButton::clicked, this, [this] { alternaAyuda(); });
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f1, &QShortcut::activated, this, [this] { alternaAyuda(); });
     connect(cmbSucursal, &QComboBox::activated, this, [this] { cmbSucursal_Click(); });
     connect(cmdBuscarCliente, &QPushButton::clicked, this,
             [this] { masterdata::ui::frmGridClientes::BuscaCliente(m_ctx, this); });
-    connect(txtMoneda, &QComboBox::currentTextChanged, this,
-            [this](const QString &t) { detalle->setMoneda(t, QStringLiteral("$##,###,###,##0.00")); });
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { VistaPrevia(); });
     connect(cmdSalir, &QPushButton::clicked, this, [this] {
@@ -189,7 +349,223 @@ void frmFacturar::construye()
     });
 }
 
-void frmFacturar::cargaSucursales()
+QWidget *frmFacturar::construyeCliente(QWidget *padre)
+{
+    auto *fc = new QGridLayout(padre);
+    txtCodigoPostal = texto(padre, "txtCodigoPostal");
+    txtDireccion = texto(padre, "txtDireccion");
+    txtColonia = combo(padre, "txtColonia");
+    txtCiudad = combo(padre, "txtCiudad");
+    txtDelegacion = combo(padre, "txtDelegacion");
+    txtEstado = combo(padre, "txtEstado");
+    txtPais = texto(padre, "txtPais");
+    txtNumCtaPag = texto(padre, "txtNumCtaPag");
+    txtNumCtaPag->setToolTip(
+        QStringLiteral("Escriba por lo Menos los ultimos 4 Digitos de la Tarjeta de Crédito, Débito, etc"));
+    const QList<QPair<QString, QWidget *>> campos = {
+        {QStringLiteral("Código Postal:"), txtCodigoPostal},
+        {QStringLiteral("Dirección:"), txtDireccion},
+        {QStringLiteral("Estado:"), txtEstado},
+        {QStringLiteral("Delegación:"), txtDelegacion},
+        {QStringLiteral("Ciudad:"), txtCiudad},
+        {QStringLiteral("Colonia:"), txtColonia},
+        {QStringLiteral("País:"), txtPais},
+        {QStringLiteral("Cuenta de Pago:"), txtNumCtaPag},
+    };
+    for (int i = 0; i < campos.size(); ++i) {
+        fc->addWidget(new QLabel(campos.at(i).first, padre), i / 2, (i % 2) * 2);
+        fc->addWidget(campos.at(i).second, i / 2, (i % 2) * 2 + 1);
+    }
+    fc->setColumnStretch(1, 1);
+    fc->setColumnStretch(3, 1);
+    return padre;
+}
+
+void frmFacturar::construyeRelacionados(QWidget *padre)
+{
+    auto *v = new QVBoxLayout(padre);
+    auto *fila = new QHBoxLayout;
+    auto *lbl = new QLabel(QStringLiteral("Tipo Relación:"), padre);
+    lbl->setObjectName(QStringLiteral("lblTipoRelacion"));
+    txtTipoRelacion = combo(padre, "txtTipoRelacion");
+    fila->addWidget(lbl);
+    fila->addWidget(txtTipoRelacion, 1);
+    v->addLayout(fila);
+    frmTipoRel = new QGroupBox(QStringLiteral("Comprobantes Relacionados "), padre);
+    frmTipoRel->setObjectName(QStringLiteral("frmTipoRel"));
+    auto *g = new QGridLayout(frmTipoRel);
+    txtSerieRelacionado = texto(frmTipoRel, "txtSerieRelacionado");
+    txtFolioRelacionado = texto(frmTipoRel, "txtFolioRelacionado");
+    txtUUID = texto(frmTipoRel, "txtUUID");
+    // The stored column holds 100 characters; a longer text would be cut or refused at the save.
+    txtUUID->setMaxLength(100);
+    for (QLineEdit *e : {txtSerieRelacionado, txtFolioRelacionado, txtUUID})
+        e->setToolTip(QStringLiteral("Presione Enter para agregar el documento."));
+    g->addWidget(new QLabel(QStringLiteral("Serie:"), frmTipoRel), 0, 0);
+    g->addWidget(txtSerieRelacionado, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Folio:"), frmTipoRel), 0, 2);
+    g->addWidget(txtFolioRelacionado, 0, 3);
+    g->addWidget(new QLabel(QStringLiteral("UUID:"), frmTipoRel), 1, 0);
+    g->addWidget(txtUUID, 1, 1, 1, 3);
+    MSFGrelacionados =
+        rejilla(frmTipoRel, "MSFGrelacionados", {QStringLiteral("TipoRelacion"), QStringLiteral("UUID")});
+    MSFGrelacionados->setColumnWidth(0, 347);
+    g->addWidget(MSFGrelacionados, 2, 0, 1, 4);
+    cmdEliminaRelacionado = new QPushButton(QStringLiteral("Eliminar partida"), frmTipoRel);
+    cmdEliminaRelacionado->setObjectName(QStringLiteral("cmdEliminaRelacionado"));
+    g->addWidget(cmdEliminaRelacionado, 3, 3);
+    v->addWidget(frmTipoRel);
+    lbl->setEnabled(false);
+    txtTipoRelacion->setEnabled(false);
+    frmTipoRel->setEnabled(false);
+
+    connect(chkTipoRelacion, &QCheckBox::clicked, this, [this] { chkTipoRelacion_Click(); });
+    connect(txtSerieRelacionado, &QLineEdit::returnPressed, this, [this] { buscaRelacionado(); });
+    connect(txtFolioRelacionado, &QLineEdit::returnPressed, this, [this] { buscaRelacionado(); });
+    connect(txtUUID, &QLineEdit::returnPressed, this, [this] { agregaRelacionado(); });
+    connect(MSFGrelacionados, &QTableWidget::cellDoubleClicked, this, [this] { cargaRelacionado(); });
+    connect(cmdEliminaRelacionado, &QPushButton::clicked, this, [this] { cmdEliminaRelacionado_Click(); });
+}
+
+void frmFacturar::construyeAddendas(QWidget *padre)
+{
+    auto *g = new QGridLayout(padre);
+    auto *lbl = new QLabel(QStringLiteral("Título de la Addenda"), padre);
+    lbl->setObjectName(QStringLiteral("lblTitulo"));
+    txtTitulo = combo(padre, "txtTitulo");
+    for (const auto &m : addendasCaptura())
+        txtTitulo->addItem(m.texto);
+    txtTitulo->setEditText(QString());
+    txtNombreCampo = texto(padre, "txtNombreCampo");
+    txtNombreCampo->setMaxLength(100);
+    txtValorCampo = texto(padre, "txtValorCampo");
+    txtValorCampo->setMaxLength(200);
+    cmdAgregaCampo = new QPushButton(QStringLiteral("Agregar partida"), padre);
+    cmdAgregaCampo->setObjectName(QStringLiteral("cmdAgregaCampo"));
+    cmdEliminaCampo = new QPushButton(QStringLiteral("Eliminar partida"), padre);
+    cmdEliminaCampo->setObjectName(QStringLiteral("cmdEliminaCampo"));
+    MSFGaddenda = rejilla(padre, "MSFGaddenda", {QStringLiteral("Etiqueta"), QStringLiteral("Contenido")});
+    MSFGaddenda->setColumnWidth(0, 133);
+    chkAddendaPdf = new QCheckBox(QStringLiteral("Incluir Addenda en PDF"), padre);
+    chkAddendaPdf->setObjectName(QStringLiteral("chkAddendaPdf"));
+    g->addWidget(lbl, 0, 0);
+    g->addWidget(txtTitulo, 0, 1, 1, 2);
+    g->addWidget(chkAddendaPdf, 0, 3);
+    g->addWidget(txtNombreCampo, 1, 0);
+    g->addWidget(txtValorCampo, 1, 1, 1, 2);
+    g->addWidget(cmdAgregaCampo, 1, 3);
+    g->addWidget(MSFGaddenda, 2, 0, 1, 4);
+    g->addWidget(cmdEliminaCampo, 3, 3);
+    for (QWidget *w : std::initializer_list<QWidget *>{lbl, txtTitulo, txtNombreCampo, txtValorCampo,
+                                                       cmdAgregaCampo, MSFGaddenda, chkAddendaPdf})
+        w->setEnabled(false);
+
+    connect(chkAddenda, &QCheckBox::clicked, this, [this] { chkAddenda_Click(); });
+    connect(cmdAgregaCampo, &QPushButton::clicked, this, [this] { cmdAgregaCampo_Click(); });
+    connect(cmdEliminaCampo, &QPushButton::clicked, this, [this] { cmdEliminaCampo_Click(); });
+    connect(txtTitulo, &QComboBox::activated, this,
+            [this] { abreModulo(formaModulo(addendasCaptura(), txtTitulo->currentText())); });
+}
+
+void frmFacturar::construyeComplementos(QWidget *padre)
+{
+    auto *h = new QHBoxLayout(padre);
+    auto *lbl = new QLabel(QStringLiteral("Tipo de Complemento:"), padre);
+    lbl->setObjectName(QStringLiteral("lblTipoComplemento"));
+    txtComplementos = combo(padre, "txtComplementos");
+    for (const auto &m : complementosCaptura())
+        txtComplementos->addItem(m.texto);
+    txtComplementos->setEditText(QString());
+    h->addWidget(lbl);
+    h->addWidget(txtComplementos, 1);
+    lbl->setEnabled(false);
+    txtComplementos->setEnabled(false);
+    connect(chkComplemento, &QCheckBox::clicked, this, [this] { chkComplemento_Click(); });
+    connect(txtComplementos, &QComboBox::activated, this, [this] {
+        // The complement forms read the document's current total.
+        if (auto s = detalle->recalcula(); !s)
+            reporta(s.error());
+        abreModulo(formaModulo(complementosCaptura(), txtComplementos->currentText()));
+    });
+}
+
+void frmFacturar::conectaEncabezado()
+{
+    marcaDisponibles(txtTitulo, addendasCaptura());
+    marcaDisponibles(txtComplementos, complementosCaptura());
+
+    for (QComboBox *c : {txtRFC, txtNombreCliente}) {
+        connect(c, &QComboBox::editTextChanged, this, [this, c] {
+            if (!m_completando)
+                BorrarAutoCompletar(c);
+        });
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, c] { AutoCompletar(c); });
+        connect(c->lineEdit(), &QLineEdit::returnPressed, this, [this, c] {
+            c->hidePopup();
+            if (!c->currentText().trimmed().isEmpty())
+                llenaCliente(c == txtNombreCliente);
+        });
+        connect(c, &QComboBox::activated, this, [this, c] {
+            if (!c->currentText().trimmed().isEmpty())
+                llenaCliente(c == txtNombreCliente);
+        });
+        c->installEventFilter(this);
+        c->lineEdit()->installEventFilter(this);
+    }
+    connect(optNacional, &QRadioButton::clicked, this,
+            [this] { txtRFC->setEditText(QStringLiteral("XAXX010101000")); });
+    connect(optExtranjero, &QRadioButton::clicked, this,
+            [this] { txtRFC->setEditText(QStringLiteral("XEXX010101000")); });
+    connect(txtCodigoPostal, &QLineEdit::textChanged, this, [this] { LlenaDireccionCP(); });
+    connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { LlenaDireccionCP(); });
+
+    connect(txtMoneda, &QComboBox::currentTextChanged, this, [this] { txtMoneda_Change(); });
+    connect(txtMetodoPago, &QComboBox::currentTextChanged, this, [this] { txtMetodoPago_Change(); });
+    connect(txtMetodoPago, &QComboBox::activated, this, [this] {
+        if (txtTipoDeComprobante->currentText().isEmpty())
+            m_ctx.sink.show({kTitulo, QStringLiteral("Seleccione primero un Tipo de Comprobante"), Icon::None,
+                             Buttons::Ok});
+        else
+            txtMetodoPago_Change();
+    });
+    connect(txtTipoDeComprobante, &QComboBox::currentTextChanged, this,
+            [this] { txtTipoDeComprobante_Change(); });
+    connect(txtRegimenFiscalReceptor, &QComboBox::activated, this, [this] { eligeRegimen(true); });
+    connect(txtUsoCFDI, &QComboBox::activated, this, [this] { eligeUso(); });
+    connect(txtPeriodicidad, &QComboBox::activated, this, [this] { txtPeriodicidad_Click(); });
+    connect(txtExportacion, &QComboBox::activated, this, [this] {
+        if (const auto aviso =
+                avisoExportacion(txtExportacion->currentText(), txtComplementos->currentText()))
+            m_ctx.sink.show({kTitulo, *aviso, Icon::None, Buttons::Ok});
+    });
+    for (QWidget *w : std::initializer_list<QWidget *>{txtMoneda, txtRegimenFiscalReceptor, txtUsoCFDI,
+                                                       txtNumCtaPag, txtMetodoPago})
+        w->installEventFilter(this);
+}
+
+void frmFacturar::instalaFiltros()
+{
+    using shell::CaracteresValidos;
+    using shell::Mayusculas;
+    filtra(txtRFC, {Mayusculas, shell::SoloAlfanumericos});
+    filtra(txtNombreCliente, {Mayusculas, CaracteresValidos});
+    for (QWidget *w : std::initializer_list<QWidget *>{txtDireccion, txtColonia, txtCiudad, txtDelegacion,
+                                                       txtEstado, txtPais, txtNumCtaPag, txtRegimen})
+        filtra(w, {Mayusculas, CaracteresValidos});
+    // While the foreign-trade complement is chosen the postal code may be a foreign one.
+    filtra(txtCodigoPostal, {[this](int tecla) {
+               return txtComplementos->currentText() == kComercioExterior ? tecla : shell::SoloDigitos(tecla);
+           }});
+    filtra(txtMetodoPago,
+           {Mayusculas, [this](int tecla) { return SoloLetras(tecla, txtMetodoPago->currentText()); }});
+
+    // Context help: every named control reports itself when entered or pointed at.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (!w->objectName().isEmpty())
+            w->installEventFilter(this);
+}
+
+void frmFacturar::InicializarFormulario()
 {
     auto s = readSucursalesCaptura(m_ctx.db());
     if (!s) {
@@ -200,10 +576,36 @@ void frmFacturar::cargaSucursales()
     cmbSucursal->clear();
     for (const auto &x : m_sucursales)
         cmbSucursal->addItem(x.sucursal);
+    cargaClientes();
+    txtMetodoPago->setEditText(QString());
     if (!m_sucursales.isEmpty()) {
         cmbSucursal->setCurrentIndex(0);
         cmbSucursal_Click();
     }
+    if (auto t = masterdata::ui::LlenaTipoDeComprobante(m_ctx.db(), kArrendamientos, txtTipoDeComprobante);
+        !t)
+        reporta(t.error());
+}
+
+void frmFacturar::cargaClientes()
+{
+    auto listas = readListasClientes(m_ctx.db());
+    if (!listas) {
+        reporta(listas.error());
+        return;
+    }
+    m_completando = true;
+    txtRFC->clear();
+    txtNombreCliente->clear();
+    for (const auto &e : listas->rfcs)
+        txtRFC->addItem(e.texto, e.id);
+    for (const auto &e : listas->nombres)
+        txtNombreCliente->addItem(e.texto, e.id);
+    txtRFC->setCurrentIndex(-1);
+    txtNombreCliente->setCurrentIndex(-1);
+    txtRFC->setEditText(QString());
+    txtNombreCliente->setEditText(QString());
+    m_completando = false;
 }
 
 // The chosen branch brings its own place of issue, regime and VAT rate, and its series.
@@ -216,17 +618,491 @@ void frmFacturar::cmbSucursal_Click()
     txtLugarExpedicion->setText(s.cp);
     txtRegimen->setText(s.regimen);
     detalle->setPorcentajeIva(s.iva);
-    auto series = readSeriesCaptura(m_ctx.db(), s.sucursal, kArrendamientos);
+    CargarSeries();
+}
+
+void frmFacturar::CargarSeries()
+{
+    txtSerie->clear();
+    auto series = readSeriesCaptura(m_ctx.db(), cmbSucursal->currentText(), kArrendamientos);
     if (!series) {
         reporta(series.error());
         return;
     }
-    txtSerie->clear();
-    txtSerie->addItems(*series);
-    if (series->isEmpty())
-        m_ctx.sink.warning(QStringLiteral("TELORINRH"),
-                           QStringLiteral("No existen series registradas para la sucursal ") + s.sucursal +
-                               QStringLiteral(", regístrela en Sellos Digitales CSD."));
+    for (const QString &serie : *series)
+        txtSerie->addItem(serie.trimmed().isEmpty() ? QStringLiteral(" ") : serie);
+    if (!series->isEmpty())
+        return;
+    m_ctx.sink.show({kTitulo,
+                     QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") +
+                         kArrendamientos + QStringLiteral(", Ingrese una Serie en Sellos Digitales"),
+                     Icon::None, Buttons::Ok});
+    abreFoliacion();
+}
+
+// The series form is guarded by its own flag in the main window; reached from here it is too.
+void frmFacturar::abreFoliacion()
+{
+    if (!m_modulos.abre)
+        return;
+    if (!shell::CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario) ||
+        !shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_visualizar_series)) {
+        m_ctx.sink.show({kTitulo, shell::MensajeSinPermiso(m_ctx.UsuarioActual), Icon::None, Buttons::Ok});
+        return;
+    }
+    m_modulos.abre(QStringLiteral("frmfoliacion"));
+}
+
+void frmFacturar::BorrarAutoCompletar(QComboBox *combo)
+{
+    if (!combo->currentText().trimmed().isEmpty())
+        return;
+    m_completando = true;
+    for (QComboBox *c : {txtRFC, txtNombreCliente, txtColonia, txtCiudad, txtEstado, txtDelegacion})
+        c->setEditText(QString());
+    for (QLineEdit *e : {txtDireccion, txtPais, txtCodigoPostal, txtCorreoElectronico, txtNumCtaPag})
+        e->clear();
+    if (!txtPlazo->text().isEmpty())
+        txtPlazo->setText(QStringLiteral("0"));
+    m_completando = false;
+}
+
+void frmFacturar::AutoCompletar(QComboBox *combo)
+{
+    const QString escrito = combo->currentText();
+    if (escrito.isEmpty() || m_teclaBorrado) {
+        m_teclaBorrado = false;
+        return;
+    }
+    QStringList lista;
+    for (int i = 0; i < combo->count(); ++i)
+        lista.append(combo->itemText(i));
+    const int i = autocompleta(lista, escrito);
+    if (i < 0)
+        return;
+    QLineEdit *edit = combo->lineEdit();
+    const int posicion = edit->cursorPosition();
+    m_completando = true;
+    combo->setEditText(lista.at(i));
+    m_completando = false;
+    edit->setSelection(posicion, int(lista.at(i).size()) - posicion);
+}
+
+void frmFacturar::LlenarCampos_txtRFC()
+{
+    llenaCliente(false);
+}
+
+void frmFacturar::LlenarCampos_txtNombreCliente()
+{
+    llenaCliente(true);
+}
+
+void frmFacturar::llenaCliente(bool porNombre)
+{
+    QComboBox *c = porNombre ? txtNombreCliente : txtRFC;
+    const QString buscado = c->currentText().trimmed();
+    // The customer's ID narrows the look-up only while the text is still the chosen entry's.
+    std::optional<qint64> id;
+    if (c->currentIndex() >= 0 && c->itemText(c->currentIndex()).trimmed() == buscado)
+        id = c->itemData(c->currentIndex()).toLongLong();
+    auto cliente = buscaClienteCaptura(m_ctx.db(), porNombre, buscado, id);
+    if (!cliente) {
+        reporta(cliente.error());
+        return;
+    }
+    if (!*cliente)
+        return;
+    const masterdata::Cliente &k = **cliente;
+    m_completando = true;
+    txtRFC->setEditText(k.rfc);
+    txtNombreCliente->setEditText(k.contribuyente);
+    m_completando = false;
+    txtCodigoPostal->setText(k.cp);
+    txtDireccion->setText(k.direccion);
+    txtColonia->setEditText(k.colonia);
+    txtCiudad->setEditText(k.ciudad);
+    txtEstado->setEditText(k.estado);
+    txtDelegacion->setEditText(k.delegacion);
+    txtPais->setText(k.pais);
+    if (txtPlazo->text().isEmpty())
+        txtPlazo->setText(QStringLiteral("0"));
+    else
+        txtPlazo->setText(QString::number(k.plazo.value_or(0)));
+    txtCorreoElectronico->setText(k.correo);
+    txtNumCtaPag->setText(k.numCtaPag);
+    if (porNombre) {
+        txtRegimenFiscalReceptor->setEditText(k.regimen);
+        QStringList entradas;
+        for (int i = 0; i < txtRegimenFiscalReceptor->count(); ++i)
+            entradas.append(txtRegimenFiscalReceptor->itemText(i));
+        const int i = masterdata::SeleccionaPorClave(entradas, k.regimen, QStringLiteral("-"));
+        if (i >= 0) {
+            txtRegimenFiscalReceptor->setCurrentIndex(i);
+            eligeRegimen(true);
+        }
+    }
+}
+
+void frmFacturar::LlenaDireccionCP()
+{
+    auto d = readDireccionCP(m_ctx.db(), txtCodigoPostal->text());
+    if (!d) {
+        reporta(d.error());
+        return;
+    }
+    if (!*d)
+        return;
+    llenaCombo(txtEstado, (*d)->estados);
+    llenaCombo(txtDelegacion, (*d)->municipios);
+    llenaCombo(txtCiudad, (*d)->localidades);
+    llenaCombo(txtColonia, (*d)->colonias);
+}
+
+void frmFacturar::eligeRegimen(bool guarda)
+{
+    const QString texto = txtRegimenFiscalReceptor->currentText();
+    const QString codigo = claveRegimenElegido(texto);
+    m_seleccion.RegimenReceptorSeleccionado = codigo;
+    if (auto s = masterdata::ui::FiltraUsoCFDIPorRegimen(m_ctx.db(), codigo, m_seleccion, txtUsoCFDI,
+                                                         txtRegimenFiscalReceptor);
+        !s)
+        reporta(s.error());
+    if (guarda && !texto.isEmpty())
+        if (auto s = masterdata::GuardaRegimenCliente(m_ctx.db(), txtRFC->currentText().trimmed(), codigo);
+            !s)
+            reporta(s.error());
+}
+
+void frmFacturar::eligeUso()
+{
+    const QString codigo = claveUsoElegido(txtUsoCFDI->currentText());
+    m_seleccion.UsoCFDISeleccionado = codigo;
+    if (auto s = masterdata::ui::FiltraRegimenPorUsoCFDI(m_ctx.db(), codigo, m_seleccion, txtUsoCFDI,
+                                                         txtRegimenFiscalReceptor);
+        !s)
+        reporta(s.error());
+}
+
+void frmFacturar::txtMoneda_Change()
+{
+    auto decimales = readDecimalesMoneda(
+        m_ctx.db(), masterdata::TraeClaveCombo(txtMoneda->currentText(), QStringLiteral("-"), -1));
+    if (!decimales)
+        reporta(decimales.error());
+    else if (*decimales)
+        m_formatoMoneda = FormatoMonedaDecimales(**decimales);
+    detalle->setMoneda(txtMoneda->currentText(), m_formatoMoneda);
+}
+
+void frmFacturar::txtMoneda_LostFocus()
+{
+    const QString codigo = masterdata::TraeClaveCombo(txtMoneda->currentText(), QStringLiteral("-"), -1);
+    auto decimales = readDecimalesMoneda(m_ctx.db(), codigo);
+    if (!decimales) {
+        reporta(decimales.error());
+        return;
+    }
+    if (*decimales && TipoCambioUnitario(codigo))
+        tdbTipoCambio->setText(QStringLiteral("1"));
+    else
+        m_ctx.sink.show(
+            {kTitulo, QStringLiteral("Debe Ingresar un Tipo de Cambio"), Icon::None, Buttons::Ok});
+}
+
+void frmFacturar::txtMetodoPago_Change()
+{
+    txtFormaPago->setEditText(FormaPagoPorMetodo(txtMetodoPago->currentText()));
+}
+
+void frmFacturar::txtTipoDeComprobante_Change()
+{
+    const auto regla = reglaTipoComprobante(txtTipoDeComprobante->currentText());
+    if (!regla)
+        return;
+    using M = ReglaTipoComprobante::Metodo;
+    if (regla->metodo == M::Catalogo) {
+        if (auto s = masterdata::ui::LlenaMetodoPago(m_ctx.db(), txtMetodoPago); !s)
+            reporta(s.error());
+        txtMetodoPago->setCurrentIndex(-1);
+        txtMetodoPago->setEditText(QString());
+    } else {
+        txtMetodoPago->clear();
+        txtMetodoPago->addItem(regla->metodo == M::UnaExhibicion ? kMetodoUnaExhibicion
+                                                                 : kMetodoParcialidades);
+    }
+    txtUsoCFDI->setEditText(regla->usoCfdi);
+    TabControl->setTabVisible(1, regla->detalleVisible);
+    txtMoneda->clear();
+    if (regla->monedaCatalogo) {
+        if (auto s = masterdata::ui::LlenaMoneda(m_ctx.db(), txtMoneda); !s)
+            reporta(s.error());
+    } else {
+        txtMoneda->setEditText(kMonedaNinguna);
+    }
+    if (regla->metodo != M::Parcialidades)
+        txtFormaPago->setEditText(regla->formaPago);
+}
+
+void frmFacturar::txtPeriodicidad_Click()
+{
+    const ReglaPeriodicidad r = reglaPeriodicidad(txtPeriodicidad->currentText());
+    if (auto s = masterdata::ui::LlenaMesesPorPeriodicidad(m_ctx.db(), r.meses, txtMeses); !s)
+        reporta(s.error());
+    if (!r.regimen.isEmpty())
+        txtRegimen->setText(r.regimen);
+    if (!r.datosSucursal)
+        return;
+    for (const SucursalCaptura &s : m_sucursales)
+        if (s.sucursal == cmbSucursal->currentText()) {
+            txtRegimen->setText(s.regimen);
+            txtCodigoPostal->setText(s.cp);
+        }
+}
+
+void frmFacturar::chkTipoRelacion_Click()
+{
+    const bool activo = chkTipoRelacion->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             frameRelacionados->findChild<QLabel *>(QStringLiteral("lblTipoRelacion")), txtTipoRelacion,
+             frmTipoRel})
+        if (w)
+            w->setEnabled(activo);
+    frameRelacionados->pliega(!activo);
+    if (m_modulos.ayuda && frameRelacionados->plegado())
+        m_modulos.ayuda->MuestraTextoAyuda(QStringLiteral("FRMFACTURAR_FRAMERELACIONADOS"));
+}
+
+void frmFacturar::buscaRelacionado()
+{
+    bool numero = false;
+    txtFolioRelacionado->text().trimmed().toInt(&numero);
+    if (!numero)
+        return;
+    txtUUID->clear();
+    m_modificandoRelacionado = false;
+    auto b = capture::buscaRelacionado(m_ctx.db(), txtSerieRelacionado->text(), txtFolioRelacionado->text());
+    if (!b) {
+        reporta(b.error());
+        return;
+    }
+    using E = BusquedaRelacionado::Estado;
+    if (b->estado == E::NoExiste) {
+        m_ctx.sink.show({kTitulo, QStringLiteral("No existe ese documento"), Icon::None, Buttons::Ok});
+    } else if (b->estado == E::SinTimbre) {
+        m_ctx.sink.show({kTitulo, QStringLiteral("Ese documento no está timbrado"), Icon::None, Buttons::Ok});
+    } else if (b->estado == E::Encontrado) {
+        txtUUID->setText(b->uuid);
+        agregaRelacionado();
+    }
+}
+
+void frmFacturar::agregaRelacionado()
+{
+    const QString uuid = txtUUID->text().trimmed();
+    if (uuid.isEmpty()) {
+        const auto aviso = masterdata::avisoRequerido(QStringLiteral("txtUUID"), QStringLiteral("UUID"),
+                                                      QStringLiteral("VARNEL"));
+        txtUUID->setStyleSheet(kAmarillo);
+        m_ctx.sink.show({aviso.titulo, aviso.texto, Icon::Warning, Buttons::Ok});
+        txtUUID->setFocus();
+        return;
+    }
+    txtUUID->setStyleSheet(QString());
+    const QString tipo = txtTipoRelacion->currentText().trimmed();
+    if (m_modificandoRelacionado) {
+        const int fila = MSFGrelacionados->currentRow() >= 0 ? MSFGrelacionados->currentRow() : 0;
+        fijaCelda(MSFGrelacionados, fila, 0, tipo);
+        txtTipoRelacion->setEditText(QString());
+        fijaCelda(MSFGrelacionados, fila, 1, uuid);
+        txtUUID->clear();
+        m_modificandoRelacionado = false;
+        return;
+    }
+    if (PartidaRelacionados > 0)
+        MSFGrelacionados->insertRow(MSFGrelacionados->rowCount());
+    ++PartidaRelacionados;
+    fijaCelda(MSFGrelacionados, PartidaRelacionados - 1, 0, tipo);
+    fijaCelda(MSFGrelacionados, PartidaRelacionados - 1, 1, uuid);
+    txtUUID->clear();
+}
+
+void frmFacturar::cargaRelacionado()
+{
+    const int fila = MSFGrelacionados->currentRow() >= 0 ? MSFGrelacionados->currentRow() : 0;
+    txtTipoRelacion->setEditText(celda(MSFGrelacionados, fila, 0));
+    txtUUID->setText(celda(MSFGrelacionados, fila, 1));
+    txtUUID->setFocus();
+    m_modificandoRelacionado = true;
+}
+
+void frmFacturar::cmdEliminaRelacionado_Click()
+{
+    if (eliminaFila(MSFGrelacionados, PartidaRelacionados))
+        m_ctx.sink.show({QStringLiteral("VARNEL (validando partidas)"),
+                         QStringLiteral("No existen partidas de Comprobantes Relacionados"),
+                         Icon::Information, Buttons::Ok});
+}
+
+void frmFacturar::chkAddenda_Click()
+{
+    const bool activo = chkAddenda->isChecked();
+    if (!activo)
+        txtTitulo->setEditText(QString());
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             frameAddendas->findChild<QLabel *>(QStringLiteral("lblTitulo")), txtTitulo, txtNombreCampo,
+             txtValorCampo, cmdAgregaCampo, MSFGaddenda, chkAddendaPdf})
+        if (w)
+            w->setEnabled(activo);
+    frameAddendas->pliega(!activo);
+    if (m_modulos.ayuda && frameAddendas->plegado())
+        m_modulos.ayuda->MuestraTextoAyuda(QStringLiteral("FRMFACTURAR_FRAMEADDENDAS"));
+}
+
+void frmFacturar::chkComplemento_Click()
+{
+    const bool activo = chkComplemento->isChecked();
+    if (auto *l = frameComplementos->findChild<QLabel *>(QStringLiteral("lblTipoComplemento")))
+        l->setEnabled(activo);
+    txtComplementos->setEnabled(activo);
+    if (!activo)
+        txtComplementos->setEditText(QString());
+    frameComplementos->pliega(!activo);
+    if (m_modulos.ayuda && frameComplementos->plegado())
+        m_modulos.ayuda->MuestraTextoAyuda(QStringLiteral("FRMFACTURAR_FRAMECOMPLEMENTOS"));
+}
+
+void frmFacturar::cmdAgregaCampo_Click()
+{
+    for (const auto &[caja, nombre] : {std::pair{txtNombreCampo, QStringLiteral("NombreCampo")},
+                                       std::pair{txtValorCampo, QStringLiteral("ValorCampo")}}) {
+        if (caja->text().trimmed().isEmpty()) {
+            const auto aviso =
+                masterdata::avisoRequerido(caja->objectName(), nombre, QStringLiteral("VARNEL"));
+            caja->setStyleSheet(kAmarillo);
+            m_ctx.sink.show({aviso.titulo, aviso.texto, Icon::Warning, Buttons::Ok});
+            caja->setFocus();
+            return;
+        }
+        caja->setStyleSheet(QString());
+    }
+    if (PartidaAddenda > 0)
+        MSFGaddenda->insertRow(MSFGaddenda->rowCount());
+    ++PartidaAddenda;
+    fijaCelda(MSFGaddenda, PartidaAddenda - 1, 0, shell::LimpiaTexto(txtNombreCampo->text()));
+    fijaCelda(MSFGaddenda, PartidaAddenda - 1, 1, shell::LimpiaTexto(txtValorCampo->text()));
+    txtNombreCampo->clear();
+    txtValorCampo->clear();
+    txtNombreCampo->setFocus();
+}
+
+void frmFacturar::cmdEliminaCampo_Click()
+{
+    if (eliminaFila(MSFGaddenda, PartidaAddenda))
+        m_ctx.sink.show({QStringLiteral("VARNEL (validando partidas)"),
+                         QStringLiteral("No existen partidas en la Addenda"), Icon::Information,
+                         Buttons::Ok});
+}
+
+void frmFacturar::abreModulo(const QString &forma)
+{
+    if (forma.isEmpty() || !m_modulos.abre)
+        return;
+    if (m_modulos.disponible && !m_modulos.disponible(forma))
+        return;
+    m_modulos.abre(forma);
+}
+
+// A module whose form this edition lacks stays in the list, greyed, and says why.
+void frmFacturar::marcaDisponibles(QComboBox *combo, const QList<ModuloCaptura> &lista)
+{
+    auto *modelo = qobject_cast<QStandardItemModel *>(combo->model());
+    if (!modelo)
+        return;
+    for (int i = 0; i < lista.size() && i < modelo->rowCount(); ++i) {
+        const bool hay = m_modulos.disponible && m_modulos.disponible(lista.at(i).forma);
+        QStandardItem *item = modelo->item(i);
+        item->setEnabled(hay);
+        item->setToolTip(hay ? QString() : kModuloNoDisponible);
+        item->setData(hay ? QVariant() : QVariant(kModuloNoDisponible), Qt::ToolTipRole);
+    }
+}
+
+bool frmFacturar::eventFilter(QObject *objeto, QEvent *evento)
+{
+    const auto tipo = evento->type();
+    if (tipo == QEvent::KeyPress) {
+        // Erasing with Backspace or Delete must not complete the customer again at once.
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        if ((objeto == txtRFC->lineEdit() || objeto == txtNombreCliente->lineEdit()) &&
+            (tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Delete) &&
+            !static_cast<QLineEdit *>(objeto)->text().isEmpty())
+            m_teclaBorrado = true;
+    } else if (tipo == QEvent::FocusOut) {
+        // Leaving a field means the operator moved on inside the form, not that another window
+        // or the field's own list took the focus.
+        const auto razon = static_cast<QFocusEvent *>(evento)->reason();
+        if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason)
+            return QWidget::eventFilter(objeto, evento);
+        if (objeto == txtRFC) {
+            if (!txtRFC->currentText().trimmed().isEmpty()) {
+                llenaCliente(false);
+                const QString rfc = txtRFC->currentText();
+                if (rfc != QStringLiteral("XAXX010101000") && rfc != QStringLiteral("XEXX010101000")) {
+                    optNacional->setAutoExclusive(false);
+                    optExtranjero->setAutoExclusive(false);
+                    optNacional->setChecked(false);
+                    optExtranjero->setChecked(false);
+                    optNacional->setAutoExclusive(true);
+                    optExtranjero->setAutoExclusive(true);
+                }
+            }
+        } else if (objeto == txtNombreCliente) {
+            if (!txtNombreCliente->currentText().trimmed().isEmpty())
+                llenaCliente(true);
+        } else if (objeto == txtMoneda) {
+            txtMoneda_LostFocus();
+        } else if (objeto == txtRegimenFiscalReceptor) {
+            eligeRegimen(false);
+        } else if (objeto == txtUsoCFDI) {
+            eligeUso();
+        } else if (objeto == txtMetodoPago) {
+            txtMetodoPago_Change();
+        } else if (objeto == txtNumCtaPag) {
+            if (masterdata::CuentaCorta(txtNumCtaPag->text())) {
+                m_ctx.sink.show(
+                    {QStringLiteral("VARNEL"),
+                     QStringLiteral("En el NumDeCuenta La longitud minima para esta campo es de 4 digitos"),
+                     Icon::Information, Buttons::Ok});
+                txtNumCtaPag->setStyleSheet(kAmarillo);
+                txtNumCtaPag->setFocus();
+            } else {
+                txtNumCtaPag->setStyleSheet(QString());
+            }
+        }
+    } else if ((tipo == QEvent::FocusIn || tipo == QEvent::Enter) && m_modulos.ayuda) {
+        if (auto *w = qobject_cast<QWidget *>(objeto); w && !w->objectName().isEmpty()) {
+            QString nombre = w->objectName();
+            // A panel's title row speaks for its panel, and only while the panel is folded.
+            if (nombre == QStringLiteral("lblFrameDatosCliente"))
+                nombre = QStringLiteral("frameDatosCliente");
+            if (auto *panel = qobject_cast<PanelPlegable *>(findChild<QWidget *>(nombre));
+                panel && !panel->plegado())
+                return QWidget::eventFilter(objeto, evento);
+            m_modulos.ayuda->MuestraTextoAyuda(objectName().toUpper() + QLatin1Char('_') + nombre.toUpper());
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void frmFacturar::alternaAyuda()
+{
+    if (!m_modulos.ayuda)
+        return;
+    if (m_modulos.ayuda->AyudaActiva())
+        m_modulos.ayuda->DesactivaAyuda();
+    else
+        m_modulos.ayuda->ActivaAyuda(this);
 }
 
 CamposDocumento frmFacturar::campos() const
@@ -242,7 +1118,10 @@ CamposDocumento frmFacturar::campos() const
     c.metodoPago = txtMetodoPago->currentText();
     c.regimenFiscalReceptor = txtRegimenFiscalReceptor->currentText();
     c.usoCfdi = txtUsoCFDI->currentText();
-    c.rfc = txtRFC->text();
+    c.conRelacionados = chkTipoRelacion->isChecked();
+    c.tipoRelacion = txtTipoRelacion->currentText();
+    c.relacionados = PartidaRelacionados;
+    c.rfc = txtRFC->currentText();
     c.lugarExpedicion = txtLugarExpedicion->text();
     c.codigoPostal = txtCodigoPostal->text();
     c.partidas = detalle->partidas().Partida();
@@ -265,29 +1144,39 @@ DocumentoCaptura frmFacturar::documento() const
     e.total = t.total;
     e.trasladados = t.trasladados;
     e.retenidos = t.retenidos;
-    e.nombre = txtNombreCliente->text().trimmed();
+    e.nombre = txtNombreCliente->currentText().trimmed();
     e.direccion = txtDireccion->text();
-    e.colonia = txtColonia->text();
-    e.ciudad = txtCiudad->text();
-    e.estado = txtEstado->text();
-    e.delegacion = txtDelegacion->text();
+    e.colonia = txtColonia->currentText();
+    e.ciudad = txtCiudad->currentText();
+    e.estado = txtEstado->currentText();
+    e.delegacion = txtDelegacion->currentText();
     e.cp = txtCodigoPostal->text().trimmed();
-    e.rfc = txtRFC->text().trimmed();
+    e.rfc = txtRFC->currentText().trimmed();
     e.pais = txtPais->text();
     e.plazo = txtPlazo->text().toInt();
+    e.correo = txtCorreoElectronico->text().trimmed();
     e.observaciones = txtObservaciones->text();
     e.porcentajeIva = detalle->parametros().porcentajeIva;
     e.metodoPago = clave(txtMetodoPago->currentText());
     e.lugarExpedicion = txtLugarExpedicion->text().trimmed();
     e.regimen = txtRegimen->text().trimmed();
     e.numCtaPag = txtNumCtaPag->text().trimmed();
+    e.addenda = txtTitulo->currentText().trimmed();
+    e.complementos = txtComplementos->currentText();
     e.formaPago = clave(txtFormaPago->currentText());
     e.tipoComprobante = clave(txtTipoDeComprobante->currentText());
     e.textoTipoComprobante = txtTipoDeComprobante->currentText();
     e.usoCfdi = clave(txtUsoCFDI->currentText());
     e.regimenFiscalReceptor = clave(txtRegimenFiscalReceptor->currentText());
     e.exportacion = clave(txtExportacion->currentText());
-    return DocumentoCaptura{e, &const_cast<DetalleArticulos *>(detalle)->partidas(), false, {}};
+    DocumentoCaptura d{
+        e, &const_cast<DetalleArticulos *>(detalle)->partidas(), chkTipoRelacion->isChecked(), {}};
+    for (int i = 0; i < PartidaRelacionados && i < MSFGrelacionados->rowCount(); ++i)
+        d.relacionados.append({celda(MSFGrelacionados, i, 0), celda(MSFGrelacionados, i, 1)});
+    // The free addendum is stored whether or not its switch is on, as the fields were entered.
+    for (int i = 0; i < PartidaAddenda && i < MSFGaddenda->rowCount(); ++i)
+        d.addenda.append({celda(MSFGaddenda, i, 0), celda(MSFGaddenda, i, 1)});
+    return d;
 }
 
 void frmFacturar::marca(const QStringList &campos, const QString &foco)
@@ -295,7 +1184,7 @@ void frmFacturar::marca(const QStringList &campos, const QString &foco)
     for (const QString &c : campos) {
         for (const QString &prefijo : {QStringLiteral("txt"), QStringLiteral("cmb"), QStringLiteral("tdb")}) {
             if (auto *w = findChild<QWidget *>(prefijo + c)) {
-                w->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 128);"));
+                w->setStyleSheet(kAmarillo);
                 if (c == foco)
                     w->setFocus();
             }
@@ -306,20 +1195,45 @@ void frmFacturar::marca(const QStringList &campos, const QString &foco)
 bool frmFacturar::revisa(bool vistaPrevia)
 {
     for (QWidget *w : findChildren<QWidget *>())
-        if (!w->styleSheet().isEmpty() && w->objectName().size() > 3)
+        if (w->styleSheet() == kAmarillo)
             w->setStyleSheet(QString());
     auto r = RevisaDocumento(m_ctx.db(), m_ctx.sink, campos(), vistaPrevia);
     if (!r)
         return !reporta(r.error());
     marca(r->marcados, r->foco);
-    return r->continua;
+    return r->continua && certificadoVigente();
+}
+
+// The last check: the certificate the series seals with must be valid now.
+bool frmFacturar::certificadoVigente()
+{
+    shell::OpcionesVigencia o;
+    o.certificadoDeSello = true;
+    return !shell::ValidaVigenciaCertificado(m_ctx.db(), m_ctx.sink, txtSerie->currentText().trimmed(), o);
 }
 
 bool frmFacturar::reporta(const platform::Error &e)
 {
     qWarning("frmFacturar: %s", qUtf8Printable(e.text()));
-    m_ctx.sink.critical(QStringLiteral("TELORINA"), e.message);
+    m_ctx.sink.critical(kTitulo, e.message);
     return true;
+}
+
+void frmFacturar::LimpiaCaptura()
+{
+    for (QLineEdit *campo :
+         {txtCorreoElectronico, txtCodigoPostal, txtDireccion, txtPais, txtNumCtaPag, txtObservaciones,
+          txtSerieRelacionado, txtFolioRelacionado, txtUUID, txtNombreCampo, txtValorCampo})
+        campo->clear();
+    for (QComboBox *c : {txtColonia, txtCiudad, txtDelegacion, txtEstado})
+        c->clear();
+    txtPlazo->setText(QStringLiteral("0"));
+    if (auto s = detalle->descarta(); !s)
+        reporta(s.error());
+    vaciaRejilla(MSFGaddenda, PartidaAddenda);
+    vaciaRejilla(MSFGrelacionados, PartidaRelacionados);
+    txtComplementos->setEditText(QString());
+    InicializarFormulario();
 }
 
 bool frmFacturar::GenerarDocumento()
@@ -349,14 +1263,9 @@ bool frmFacturar::GenerarDocumento()
                                                               QStringLiteral(" GENERADA EXITOSAMENTE"));
             else
                 m_ctx.sink.warning(QStringLiteral("TELORINF"), r->aviso);
-            // The receipt is kept: the capture starts again.
-            if (auto s = detalle->descarta(); !s)
-                reporta(s.error());
-            for (QLineEdit *campo :
-                 {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtColonia, txtCiudad,
-                  txtDelegacion, txtEstado, txtPais, txtNumCtaPag, txtObservaciones})
-                campo->clear();
-            txtPlazo->setText(QStringLiteral("0"));
+            // The receipt is kept: the capture starts again. A receipt that was not saved stays on
+            // screen for the operator to correct.
+            LimpiaCaptura();
         }
     }
     m_generando = false;

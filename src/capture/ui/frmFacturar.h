@@ -1,24 +1,35 @@
 #pragma once
 
 #include "capture/Documento.h"
+#include "capture/EncabezadoFiscal.h"
+#include "capture/Receptor.h"
 #include "capture/Sucursales.h"
 #include "capture/ValidaDocumento.h"
+#include "masterdata/CatalogoConsultas.h"
 #include "pac/Configuracion.h"
 #include "pac/Timbrado.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class QScrollArea;
 class QTabWidget;
+class QTableWidget;
 
 namespace shell {
 struct Contexto;
+}
+namespace shell::ui {
+class ModAyuda;
 }
 namespace printing::ui {
 struct EntornoImpresion;
@@ -27,13 +38,23 @@ struct EntornoImpresion;
 namespace capture::ui {
 
 class DetalleArticulos;
+class PanelPlegable;
 
-// "Recibo de Arrendamiento": branch and series, the customer, the fiscal header and the lines
-// (hosted), then "Generar Documento" (checks, save, stamp, XML and PDF) or "Vista Previa".
+// What the program lends the capture form to reach other forms: open one by name, ask whether
+// it exists, and the context-help mode.
+struct ModulosCaptura {
+    std::function<QWidget *(const QString &)> abre;
+    std::function<bool(const QString &)> disponible;
+    shell::ui::ModAyuda *ayuda = nullptr;
+};
+
+// "Recibo de Arrendamiento": branch and series, the customer, the fiscal header, related
+// documents, addenda and complements, and the lines (hosted), then "Generar Documento" (checks,
+// certificate, save, stamp, XML and PDF) or "Vista Previa".
 class frmFacturar : public QWidget {
     Q_OBJECT
 public:
-    explicit frmFacturar(shell::Contexto &ctx, QWidget *parent = nullptr);
+    explicit frmFacturar(shell::Contexto &ctx, ModulosCaptura modulos = {}, QWidget *parent = nullptr);
     ~frmFacturar() override;
 
     // The stamping clients; the program's own unless a caller sets others.
@@ -51,21 +72,36 @@ public:
     int FolioDocumento() const { return m_folio; }
     bool TimbradoExitoso() const { return m_timbrado; }
 
+    // The customer look-ups (Enter, a list choice or leaving the combo), by RFC or by name.
+    void LlenarCampos_txtRFC();
+    void LlenarCampos_txtNombreCliente();
+    // The receiver's address lists and texts from the postal code.
+    void LlenaDireccionCP();
+    // The capture reset after a generated receipt: an empty form on the first branch and series.
+    void LimpiaCaptura();
+    // The related documents and free addendum fields in their grids.
+    int PartidaRelacionados = 0;
+    int PartidaAddenda = 0;
+
     QTabWidget *TabControl;
+    QScrollArea *frameFondoEncabezado;
     QComboBox *cmbSucursal;
     QComboBox *cmbDocumento;
     QComboBox *txtSerie;
     QLineEdit *txtLugarExpedicion;
     QLineEdit *txtRegimen;
     QPushButton *cmdBuscarCliente;
-    QLineEdit *txtRFC;
-    QLineEdit *txtNombreCliente;
+    QComboBox *txtRFC;
+    QComboBox *txtNombreCliente;
+    QRadioButton *optNacional;
+    QRadioButton *optExtranjero;
+    QLineEdit *txtCorreoElectronico;
     QLineEdit *txtCodigoPostal;
     QLineEdit *txtDireccion;
-    QLineEdit *txtColonia;
-    QLineEdit *txtCiudad;
-    QLineEdit *txtDelegacion;
-    QLineEdit *txtEstado;
+    QComboBox *txtColonia;
+    QComboBox *txtCiudad;
+    QComboBox *txtDelegacion;
+    QComboBox *txtEstado;
     QLineEdit *txtPais;
     QLineEdit *txtPlazo;
     QLineEdit *txtNumCtaPag;
@@ -77,26 +113,99 @@ public:
     QLineEdit *tdbTipoCambio;
     QComboBox *txtTipoDeComprobante;
     QComboBox *txtExportacion;
+    QComboBox *txtPeriodicidad;
+    QComboBox *txtMeses;
     QLineEdit *txtObservaciones;
+
+    PanelPlegable *frameDatosCliente;
+    PanelPlegable *frameRelacionados;
+    QCheckBox *chkTipoRelacion;
+    QComboBox *txtTipoRelacion;
+    QGroupBox *frmTipoRel;
+    QLineEdit *txtSerieRelacionado;
+    QLineEdit *txtFolioRelacionado;
+    QLineEdit *txtUUID;
+    QTableWidget *MSFGrelacionados;
+    QPushButton *cmdEliminaRelacionado;
+
+    PanelPlegable *frameAddendas;
+    QCheckBox *chkAddenda;
+    QComboBox *txtTitulo;
+    QLineEdit *txtNombreCampo;
+    QLineEdit *txtValorCampo;
+    QPushButton *cmdAgregaCampo;
+    QPushButton *cmdEliminaCampo;
+    QTableWidget *MSFGaddenda;
+    QCheckBox *chkAddendaPdf;
+
+    PanelPlegable *frameComplementos;
+    QCheckBox *chkComplemento;
+    QComboBox *txtComplementos;
+
     DetalleArticulos *detalle;
+    QPushButton *cmdAyuda;
     QPushButton *cmdGenerar;
     QPushButton *cmdPreview;
     QPushButton *cmdSalir;
 
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 private:
     void construye();
-    void cargaSucursales();
+    QWidget *construyeCliente(QWidget *padre);
+    void construyeRelacionados(QWidget *padre);
+    void construyeAddendas(QWidget *padre);
+    void construyeComplementos(QWidget *padre);
+    void conectaEncabezado();
+    void instalaFiltros();
+    void InicializarFormulario();
+    void cargaClientes();
     void cmbSucursal_Click();
+    void CargarSeries();
+    void abreFoliacion();
+
+    void AutoCompletar(QComboBox *combo);
+    void BorrarAutoCompletar(QComboBox *combo);
+    void llenaCliente(bool porNombre);
+    void eligeRegimen(bool guarda);
+    void eligeUso();
+    void txtMoneda_Change();
+    void txtMoneda_LostFocus();
+    void txtMetodoPago_Change();
+    void txtTipoDeComprobante_Change();
+    void txtPeriodicidad_Click();
+
+    void chkTipoRelacion_Click();
+    void buscaRelacionado();
+    void agregaRelacionado();
+    void cargaRelacionado();
+    void cmdEliminaRelacionado_Click();
+    void chkAddenda_Click();
+    void chkComplemento_Click();
+    void cmdAgregaCampo_Click();
+    void cmdEliminaCampo_Click();
+    void abreModulo(const QString &forma);
+    void marcaDisponibles(QComboBox *combo, const QList<capture::ModuloCaptura> &lista);
+
     bool revisa(bool vistaPrevia);
+    bool certificadoVigente();
     void marca(const QStringList &campos, const QString &foco);
     bool reporta(const platform::Error &e);
+    void alternaAyuda();
 
     shell::Contexto &m_ctx;
+    ModulosCaptura m_modulos;
     QList<SucursalCaptura> m_sucursales;
     pac::ConfiguracionPac m_config;
     std::unique_ptr<printing::ui::EntornoImpresion> m_impresion;
     std::optional<pac::ClientesTimbrado> m_clientes;
+    masterdata::SeleccionCatalogos m_seleccion;
+    QString m_formatoMoneda = QStringLiteral("$##,###,###,##0.00");
     bool m_generando = false;
+    bool m_teclaBorrado = false;
+    bool m_completando = false;
+    bool m_modificandoRelacionado = false;
     int m_folio = 0;
     bool m_timbrado = false;
 };

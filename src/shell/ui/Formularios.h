@@ -26,6 +26,8 @@ struct EntornoFormularios {
     // Opens another registered form by name in the work area (a capture form's addendum, the
     // browser's cancellation); nothing when no such form is registered.
     std::function<QWidget *(const QString &)> abre = {};
+    // Whether the program has a form of that name (a module not yet built has none).
+    std::function<bool(const QString &)> disponible = {};
 };
 
 // Every subsystem with forms keeps their registration next to them, in <subsystem>/ui/Formularios.cpp,

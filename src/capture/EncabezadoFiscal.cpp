@@ -1,0 +1,112 @@
+#include "capture/EncabezadoFiscal.h"
+
+namespace capture {
+
+QString FormatoMonedaDecimales(int decimales)
+{
+    QString mascara = QStringLiteral("$##,###,###,##0");
+    if (decimales > 0)
+        mascara += QStringLiteral(".") + QString(decimales, QLatin1Char('0'));
+    return mascara;
+}
+
+bool TipoCambioUnitario(const QString &claveMoneda)
+{
+    return claveMoneda == QStringLiteral("MXN") || claveMoneda == QStringLiteral("XXX");
+}
+
+QString FormaPagoPorMetodo(const QString &textoMetodo)
+{
+    return textoMetodo == QStringLiteral("PPD - Pago en parcialidades o diferido")
+               ? QStringLiteral("99 - Por definir")
+               : QString();
+}
+
+QString claveRegimenElegido(const QString &textoRegimen)
+{
+    return textoRegimen.left(3);
+}
+
+QString claveUsoElegido(const QString &textoUso)
+{
+    return textoUso.left(4).trimmed();
+}
+
+ReglaPeriodicidad reglaPeriodicidad(const QString &textoPeriodicidad)
+{
+    if (textoPeriodicidad.left(2) == QStringLiteral("05"))
+        return {QStringLiteral("05"), QStringLiteral("621"), false};
+    return {QString(), QString(), true};
+}
+
+std::optional<QString> avisoExportacion(const QString &textoExportacion, const QString &complemento)
+{
+    if (textoExportacion.left(2) != QStringLiteral("02") || complemento == kComercioExterior)
+        return std::nullopt;
+    return QStringLiteral("Para este Tipo de Exportación ") + textoExportacion +
+           QStringLiteral(", debe de Incluir el Complemento de \"Comercio Exterior\" ");
+}
+
+std::optional<ReglaTipoComprobante> reglaTipoComprobante(const QString &texto)
+{
+    using M = ReglaTipoComprobante::Metodo;
+    if (texto == QStringLiteral("Traslado") || texto == QStringLiteral("Nómina"))
+        return ReglaTipoComprobante{
+            M::UnaExhibicion, false, QString(), true, true, QStringLiteral("Por definir")};
+    if (texto == QStringLiteral("Egreso") || texto == QStringLiteral("Ingreso"))
+        return ReglaTipoComprobante{M::Catalogo, true, QString(), true, true, QString()};
+    if (texto == QStringLiteral("Pago"))
+        return ReglaTipoComprobante{M::Parcialidades, true, QStringLiteral("Por definir"), false, false,
+                                    QString()};
+    return std::nullopt;
+}
+
+const QList<ModuloCaptura> &addendasCaptura()
+{
+    static const QList<ModuloCaptura> l = [] {
+        QList<ModuloCaptura> out;
+        const char *const titulos[][2] = {
+            {"FEMSA", "Femsa"},     {"GAMESA", "Gamesa"},     {"MABE", "Mabe"},
+            {"DUPONT", "Dupont"},   {"PILGRIMS", "Pilgrims"}, {"LIVERPOOL", "Liverpool"},
+            {"SANMINA", "Sanmina"}, {"PEPSICO", "Pepsico"},   {"ASOFARMA", "Asofarma"},
+            {"SANOFI", "Sanofi"},   {"COMMSA", "Commsa"},
+        };
+        for (const auto &t : titulos)
+            out.append({QString::fromLatin1(t[0]), QStringLiteral("frmAddenda") + QString::fromLatin1(t[1])});
+        return out;
+    }();
+    return l;
+}
+
+const QList<ModuloCaptura> &complementosCaptura()
+{
+    static const QList<ModuloCaptura> l = {
+        {QStringLiteral("IMPLOCALES"), QStringLiteral("frmImpLocales")},
+        {QStringLiteral("INE"), QStringLiteral("frmComplementoINE")},
+        {kComercioExterior, QStringLiteral("frmComercioExterior")},
+        {QStringLiteral("NOTARIOS PUBLICOS"), QStringLiteral("frmNotariosPublicos")},
+        {QStringLiteral("SER. PAR. CONSTRUCCION"), QStringLiteral("frmServParConstruccion")},
+        {QStringLiteral("IEDU"), QStringLiteral("frmComplementoIEDU")},
+    };
+    return l;
+}
+
+QString formaModulo(const QList<ModuloCaptura> &lista, const QString &texto)
+{
+    for (const auto &m : lista)
+        if (m.texto == texto)
+            return m.forma;
+    return {};
+}
+
+int SoloLetras(int tecla, const QString &textoMetodo)
+{
+    if (tecla == 13 || tecla == 8)
+        return tecla;
+    if (textoMetodo.trimmed().size() >= 99)
+        return 0;
+    static const QString kPermitidas = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-., ");
+    return tecla > 0 && tecla < 0x10000 && kPermitidas.contains(QChar(tecla)) ? tecla : 0;
+}
+
+} // namespace capture

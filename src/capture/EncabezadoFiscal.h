@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace capture {
+
+// The rules that tie the capture form's fiscal header fields to each other. Pure: the form reads
+// the catalogs and applies what these return.
+
+// The amount mask of a currency with that many decimals: "$##,###,###,##0", then ".0" and one
+// more "0" for each further decimal.
+QString FormatoMonedaDecimales(int decimales);
+
+// The currencies whose exchange rate is always 1 (the peso and "no currency").
+bool TipoCambioUnitario(const QString &claveMoneda);
+
+// The payment form that follows a payment method: "99 - Por definir" for the deferred method,
+// "" for any other (the operator then chooses it).
+QString FormaPagoPorMetodo(const QString &textoMetodo);
+
+// The codes a regime or use choice narrows the other list by, and remembers.
+QString claveRegimenElegido(const QString &textoRegimen); // the first three characters
+QString claveUsoElegido(const QString &textoUso);         // the first four, trimmed
+
+// What choosing a periodicity does: the bimonthly one (05) puts the issuer under regime 621 and
+// offers the two-month periods; any other offers every month and puts the branch's regime and
+// postal code back.
+struct ReglaPeriodicidad {
+    QString meses;              // the periodicity whose months are offered: "05" or ""
+    QString regimen;            // "621", or "" when the branch's own is restored
+    bool datosSucursal = false; // the branch's regime and postal code (into the receiver's) return
+};
+ReglaPeriodicidad reglaPeriodicidad(const QString &textoPeriodicidad);
+
+// The reminder that an export of goods (02) needs the foreign-trade complement; nothing when the
+// code is another or the complement is chosen.
+std::optional<QString> avisoExportacion(const QString &textoExportacion, const QString &complemento);
+
+// The voucher-type words an operator may type into the voucher combo, and what each does to the
+// other header fields. The list entry "I - Ingreso" matches none.
+struct ReglaTipoComprobante {
+    enum class Metodo { UnaExhibicion, Catalogo, Parcialidades } metodo;
+    bool relacionadosActivos; // the related-document buttons stay usable
+    QString usoCfdi;          // the text the use combo takes
+    bool detalleVisible;      // the tab of lines stays
+    bool monedaCatalogo;      // the currency list is rebuilt (otherwise emptied, "no currency")
+    QString formaPago;        // the text the payment-form combo ends with
+};
+std::optional<ReglaTipoComprobante> reglaTipoComprobante(const QString &texto);
+inline const QString kMetodoUnaExhibicion = QStringLiteral("Pago en una sola exhibición");
+inline const QString kMetodoParcialidades = QStringLiteral("Pago en parcialidades o diferido");
+inline const QString kMonedaNinguna =
+    QStringLiteral("Los códigos asignados para las transacciones en que intervenga ninguna moneda");
+
+// The customer addenda and the complements the capture form offers, in the order of its lists,
+// with the form each one opens.
+struct ModuloCaptura {
+    QString texto;
+    QString forma;
+};
+const QList<ModuloCaptura> &addendasCaptura();
+const QList<ModuloCaptura> &complementosCaptura();
+// The form a title or kind opens; "" for a text not in the list (typed texts open nothing).
+QString formaModulo(const QList<ModuloCaptura> &lista, const QString &texto);
+inline const QString kComercioExterior = QStringLiteral("COMERCIO EXTERIOR");
+inline const QString kModuloNoDisponible =
+    QStringLiteral("Este módulo aún no está disponible en esta versión");
+
+// The payment method's own key filter: capitals, digits, "-", ".", "," and the blank, while the
+// method's trimmed text is shorter than 99 characters; Enter and Backspace always pass.
+int SoloLetras(int tecla, const QString &textoMetodo);
+
+} // namespace capture

@@ -1,0 +1,158 @@
+// The rules that tie the capture form's header fields together, as tables of cases.
+
+#include "capture/EncabezadoFiscal.h"
+#include "capture/Receptor.h"
+
+#include <gtest/gtest.h>
+
+using namespace capture;
+
+namespace {
+
+QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+TEST(EncabezadoFiscal, currencyMaskFollowsItsDecimals)
+{
+    const struct {
+        int decimales;
+        const char *mascara;
+    } casos[] = {
+        {0, "$##,###,###,##0"},
+        {2, "$##,###,###,##0.00"},
+        {3, "$##,###,###,##0.000"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(FormatoMonedaDecimales(c.decimales), u8(c.mascara)) << c.decimales;
+}
+
+TEST(EncabezadoFiscal, theRuleBetweenFieldsGivesTheFollowingValue)
+{
+    const struct {
+        QString obtenido;
+        const char *esperado;
+        const char *porque;
+    } casos[] = {
+        {FormaPagoPorMetodo(u8("PPD - Pago en parcialidades o diferido")), "99 - Por definir", "deferred"},
+        {FormaPagoPorMetodo(u8("PUE - Pago en una sola exhibición")), "",
+         "one payment: the operator chooses"},
+        {FormaPagoPorMetodo(u8("PPD")), "", "a partly typed method matches no entry"},
+        {claveRegimenElegido(u8("601 - General de Ley Personas Morales")), "601", "regime code"},
+        {claveUsoElegido(u8("G03 - Gastos en general")), "G03", "three-letter use, trimmed"},
+        {claveUsoElegido(u8("CN01 - Nómina")), "CN01", "four-letter use"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(c.obtenido, u8(c.esperado)) << c.porque;
+}
+
+TEST(EncabezadoFiscal, onlyThePesoAndNoCurrencyHaveAFixedRate)
+{
+    const struct {
+        const char *clave;
+        bool unitario;
+    } casos[] = {{"MXN", true}, {"XXX", true}, {"USD", false}, {"", false}, {"mxn", false}};
+    for (const auto &c : casos)
+        EXPECT_EQ(TipoCambioUnitario(u8(c.clave)), c.unitario) << c.clave;
+}
+
+TEST(EncabezadoFiscal, periodicityChoosesMonthsAndRegime)
+{
+    const struct {
+        const char *periodicidad;
+        const char *meses;
+        const char *regimen;
+        bool sucursal;
+    } casos[] = {
+        {"05 - Bimestral", "05", "621", false},
+        {"04 - Mensual", "", "", true},
+        {"", "", "", true},
+    };
+    for (const auto &c : casos) {
+        const auto r = reglaPeriodicidad(u8(c.periodicidad));
+        EXPECT_EQ(r.meses, u8(c.meses)) << c.periodicidad;
+        EXPECT_EQ(r.regimen, u8(c.regimen)) << c.periodicidad;
+        EXPECT_EQ(r.datosSucursal, c.sucursal) << c.periodicidad;
+    }
+}
+
+TEST(EncabezadoFiscal, exportOfGoodsRemindsOfTheForeignTradeComplement)
+{
+    const auto aviso = avisoExportacion(u8("02 - Definitiva con clave A1"), QString());
+    ASSERT_TRUE(aviso.has_value());
+    EXPECT_EQ(*aviso, u8("Para este Tipo de Exportación 02 - Definitiva con clave A1, debe de Incluir el "
+                         "Complemento de \"Comercio Exterior\" "));
+    EXPECT_FALSE(avisoExportacion(u8("02 - Definitiva"), u8("COMERCIO EXTERIOR")).has_value());
+    EXPECT_FALSE(avisoExportacion(u8("01 - No aplica"), QString()).has_value());
+    EXPECT_TRUE(avisoExportacion(u8("02 - Definitiva"), u8("comercio exterior")).has_value())
+        << "the complement is compared exactly";
+}
+
+TEST(EncabezadoFiscal, typedVoucherWordsRestrictTheHeader)
+{
+    using M = ReglaTipoComprobante::Metodo;
+    EXPECT_FALSE(reglaTipoComprobante(u8("I - Ingreso")).has_value()) << "the list entry triggers nothing";
+    EXPECT_FALSE(reglaTipoComprobante(u8("traslado")).has_value()) << "exact comparison";
+
+    const auto traslado = reglaTipoComprobante(u8("Traslado"));
+    ASSERT_TRUE(traslado.has_value());
+    EXPECT_EQ(traslado->metodo, M::UnaExhibicion);
+    EXPECT_FALSE(traslado->relacionadosActivos);
+    EXPECT_EQ(traslado->formaPago, u8("Por definir"));
+    EXPECT_TRUE(traslado->detalleVisible);
+
+    const auto pago = reglaTipoComprobante(u8("Pago"));
+    ASSERT_TRUE(pago.has_value());
+    EXPECT_EQ(pago->metodo, M::Parcialidades);
+    EXPECT_EQ(pago->usoCfdi, u8("Por definir"));
+    EXPECT_FALSE(pago->detalleVisible);
+    EXPECT_FALSE(pago->monedaCatalogo);
+
+    const auto ingreso = reglaTipoComprobante(u8("Ingreso"));
+    ASSERT_TRUE(ingreso.has_value());
+    EXPECT_EQ(ingreso->metodo, M::Catalogo);
+    EXPECT_TRUE(ingreso->formaPago.isEmpty());
+}
+
+TEST(EncabezadoFiscal, typeAheadFindsTheFirstEntryBeginningWithTheText)
+{
+    const QStringList lista = {u8("ABC111"), u8("ABD222"), u8("XAXX010101000")};
+    const struct {
+        const char *texto;
+        int indice;
+    } casos[] = {{"a", 0}, {"AB", 0}, {"abd", 1}, {"X", 2}, {"ZZ", -1}, {"", -1}, {"ABC1112", -1}};
+    for (const auto &c : casos)
+        EXPECT_EQ(autocompleta(lista, u8(c.texto)), c.indice) << c.texto;
+}
+
+TEST(EncabezadoFiscal, modulesOpenTheirFormsByExactListText)
+{
+    EXPECT_EQ(formaModulo(complementosCaptura(), u8("IMPLOCALES")), u8("frmImpLocales"));
+    EXPECT_EQ(formaModulo(complementosCaptura(), u8("SER. PAR. CONSTRUCCION")), u8("frmServParConstruccion"));
+    EXPECT_EQ(formaModulo(complementosCaptura(), u8("COMERCIO EXTERIOR")), u8("frmComercioExterior"));
+    EXPECT_EQ(formaModulo(addendasCaptura(), u8("LIVERPOOL")), u8("frmAddendaLiverpool"));
+    EXPECT_EQ(formaModulo(addendasCaptura(), u8("GAMESA")), u8("frmAddendaGamesa"));
+    EXPECT_TRUE(formaModulo(addendasCaptura(), u8("femsa")).isEmpty()) << "typed text opens nothing";
+    EXPECT_EQ(addendasCaptura().size(), 11);
+    EXPECT_EQ(complementosCaptura().size(), 6);
+}
+
+TEST(EncabezadoFiscal, paymentMethodFilterKeepsCapitalsDigitsAndPunctuation)
+{
+    const struct {
+        int tecla;
+        const char *metodo;
+        bool pasa;
+    } casos[] = {
+        {'P', "", true},   {'7', "", true},  {'-', "", true}, {' ', "", true}, {'p', "", false},
+        {0xD1, "", false}, {'/', "", false}, {13, "", true},  {8, "", true},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(SoloLetras(c.tecla, u8(c.metodo)) != 0, c.pasa) << c.tecla;
+    const QString largo(99, QLatin1Char('A'));
+    EXPECT_EQ(SoloLetras('B', largo), 0) << "no more than 99 characters";
+    EXPECT_EQ(SoloLetras(8, largo), 8) << "Backspace still passes";
+}
