@@ -167,6 +167,7 @@ TEST_P(ComplementosReciboTest, eachComplementReachesTheStampedFile)
         std::function<platform::Status(platform::db::Db &, const ClaveCaptura &)> captura;
         const char *enXml;
         const char *tabla; // its final table, one document's rows
+        std::function<void(EncabezadoDocumento &)> receptor = {};
     };
     const Caso casos[] = {
         {"IMPLOCALES",
@@ -204,13 +205,53 @@ TEST_P(ComplementosReciboTest, eachComplementReachesTheStampedFile)
              return GuardaTempINE(db, c, {t("Campaña"), {}, {}, {{t("JAL"), t("Local"), t("12")}}});
          },
          "<ine:Entidad ClaveEntidad=\"JAL\" Ambito=\"Local\">", "REGINE"},
+        {"COMERCIO EXTERIOR",
+         [](platform::db::Db &db, const ClaveCaptura &c) {
+             DatosCE ce;
+             ce.encabezado = {{t("VERSION"), t("1.1")},
+                              {t("TIPOOPERACION"), t("2")},
+                              {t("CLAVEDEPEDIMENTO"), t("A1")},
+                              {t("CERTIFICADOORIGEN"), t("0")},
+                              {t("INCOTERM"), t("FOB")},
+                              {t("SUBDIVISION"), t("0")},
+                              {t("ECALLE"), t("Av. Reforma")},
+                              {t("ENUMEXTERIOR"), t("10")},
+                              {t("ECOLONIA"), t("Juárez")},
+                              {t("EMUNICIPIO"), t("Cuauhtémoc")},
+                              {t("EESTADO"), t("Ciudad de México")},
+                              {t("EPAIS"), t("México")},
+                              {t("ECODIGOPOSTAL"), t("06600")}};
+             ce.tipoCambioUSD = d("17.5");
+             ce.totalUSD = d("57.14");
+             ce.mercancias = {{t("RENTA"), t("8471300101"), d("1"), t("06"), d("57.14"), d("57.14")}};
+             return GuardaTempCE(db, c, ce);
+         },
+         "<cce11:Domicilio Calle=\"Main St\" Colonia=\"Downtown\" Municipio=\"Austin\" Estado=\"TX\"",
+         "COMERCIOEXTERIOR",
+         [](EncabezadoDocumento &e) {
+             e.rfc = t("XEXX010101000");
+             e.nombre = t("ACME INC");
+             e.exportacion = t("02");
+             e.residenciaFiscal = t("USA");
+             e.numRegIdTrib = t("123456789");
+             e.usoCfdi = t("G01");
+             e.direccion = t("Main St");
+             e.colonia = t("Downtown");
+             e.delegacion = t("Austin");
+             e.estado = t("Texas");
+             e.pais = t("Estados Unidos (los)");
+             e.cp = t("73301");
+         }},
     };
     int folio = 0;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.complemento);
         ASSERT_TRUE(c.captura(db(), clave()).ok());
         auto e = entorno();
-        auto r = capture::ui::GeneraRecibo(e, documento(t(c.complemento)));
+        DocumentoCaptura doc = documento(t(c.complemento));
+        if (c.receptor)
+            c.receptor(doc.encabezado);
+        auto r = capture::ui::GeneraRecibo(e, doc);
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         ++folio;
         EXPECT_EQ(r->folio, folio);

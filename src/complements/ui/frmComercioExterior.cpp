@@ -96,6 +96,7 @@ frmComercioExterior::frmComercioExterior(shell::Contexto &ctx, QWidget *parent)
     : FormaComplemento(ctx, QStringLiteral("Complemento de Comercio Exterior"), parent)
 {
     setObjectName(QStringLiteral("frmComercioExterior"));
+    setMinimumWidth(560);
     auto *raiz = new QVBoxLayout(this);
     auto *tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabComercioExterior"));

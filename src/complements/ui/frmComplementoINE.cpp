@@ -18,6 +18,7 @@ frmComplementoINE::frmComplementoINE(shell::Contexto &ctx, QWidget *parent)
     : FormaComplemento(ctx, QStringLiteral("Complemento INE"), parent)
 {
     setObjectName(QStringLiteral("frmComplementoINE"));
+    setMinimumWidth(560);
     auto *raiz = new QVBoxLayout(this);
     auto *f = new QFormLayout;
     cmbTipoProceso = combo(f, "cmbTipoProceso", QStringLiteral("Tipo de Proceso:"), tiposProcesoINE());

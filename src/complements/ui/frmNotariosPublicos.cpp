@@ -103,6 +103,9 @@ QWidget *frmNotariosPublicos::paginaOperacion()
     txtCodigoPostal = texto(fi, "txtCodigoPostal", QStringLiteral("Codigo Postal:"));
     txtEstado = combo(fi, "txtEstado", QStringLiteral("Estado:"), entidades, true);
     txtPais = combo(fi, "txtPais", QStringLiteral("Pais:"), catalogo(CatalogoNotarios::Paises), true);
+    // The catalog combos start empty: a description is chosen, never taken by default.
+    txtTipoInmueble->setCurrentIndex(-1);
+    txtEstado->setCurrentIndex(-1);
     if (auto mex = paisPorOmision(m_ctx.db()); mex && !mex->isEmpty())
         txtPais->setCurrentText(*mex);
     auto *b = new QHBoxLayout;
