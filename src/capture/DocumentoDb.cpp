@@ -1,4 +1,5 @@
 #include "capture/Documento.h"
+#include "complements/Complementos.h"
 
 #include "platform/db/Db.h"
 
@@ -235,6 +236,11 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
         if (auto s = paso(PasoGuardado::Aduanas); !s)
             return s.error();
         if (auto s = copiaAduanas(db, *doc.partidas, e.serie, folio); !s)
+            return s.error();
+        if (auto s = complements::GuardaComplementos(
+                db, {doc.partidas->usuario(), doc.partidas->captura()}, e.serie, folio,
+                {e.numRegIdTrib, e.direccion, e.colonia, e.ciudad, e.delegacion, e.estado, e.pais, e.cp});
+            !s)
             return s.error();
     }
     if (doc.conRelacionados) {

@@ -1,4 +1,5 @@
 #include "capture/PartidasCaptura.h"
+#include "complements/Complementos.h"
 
 #include "masterdata/ArticuloDb.h"
 #include "platform/db/Db.h"
@@ -444,12 +445,12 @@ Result<TotalesDocumento> PartidasCaptura::totales(const ParametrosTotales &p)
     if (!impuestos)
         return impuestos.error();
 
-    // Local taxes are staged for the document under an empty series and folio 0 by the operator.
+    // Local taxes are staged for the document under an empty series and folio 0 by the capture.
     auto locales =
         m_db.query(QStringLiteral("SELECT IMPORTETRASLADADOS, IMPORTERETENCIONES FROM TEMP_IMPLOCALES "
-                                  "WHERE SERIE = '' AND FOLIO = 0 AND ") +
+                                  "WHERE SERIE = '' AND FOLIO = 0 AND CAPTURA = ? AND ") +
                        m_db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?")),
-                   {m_usuario});
+                   {m_captura, m_usuario});
     if (!locales)
         return locales.error();
     const int decimales = shell::decimalesMascara(p.formatoMoneda);
@@ -492,6 +493,8 @@ Status PartidasCaptura::descarta()
             !s)
             return s;
     }
+    if (auto s = complements::BorraComplementos(m_db, {m_usuario, m_captura}); !s)
+        return s;
     if (auto s = tx.commit(); !s)
         return s;
     m_lineas.clear();

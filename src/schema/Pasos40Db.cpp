@@ -155,6 +155,17 @@ void ActualizaTablas40(Entorno &e)
         // one login on two workstations never meet; a staged tax keeps its catalog code.
         {"TEMP_IMPUESTOS", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}, {"C_IMPUESTO", tipo::varchar(10)}}},
         {"TEMP_DATOSADUANALES", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
+        // The complements' staged rows carry the capture's key as well.
+        {"TEMP_IMPLOCALES", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
+        {"TEMP_REGINE", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
+        {"TEMP_COMERCIOEXTERIOR", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
+        {"TEMP_CE_MERCANCIA", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
+        {"TEMP_CE_DESCESPECIFICAS", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
+        {"TEMP_NOTARIOSPUBLICOS", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
+        {"TEMP_DESCINMUEBLES", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
+        {"TEMP_ENAJENANTESYADQUIRIENTES", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
+        {"TEMP_REGSPCONSTRUCCION", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
+        {"TEMP_REGIEDU", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
     };
     // Shows nothing: a failed statement is passed over. A companion column that the table has
     // already (TEMP_PAGOS_DETDR.CONTROL_RP, there from its creation) is not added again; only the

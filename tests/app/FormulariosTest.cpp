@@ -23,11 +23,15 @@ const char *const kConstruidas[] = {
 };
 
 // Forms that another form opens rather than a command: the document browser opens the
-// cancellation, the capture form a customer's addendum.
+// cancellation, the capture form a customer's addendum and the complements.
 bool abiertaPorOtraForma(const QString &forma)
 {
+    static const QStringList kComplementos = {
+        QStringLiteral("frmImpLocales"),          QStringLiteral("frmNotariosPublicos"),
+        QStringLiteral("frmServParConstruccion"), QStringLiteral("frmComplementoIEDU"),
+        QStringLiteral("frmComplementoINE"),      QStringLiteral("frmComercioExterior")};
     return forma == QStringLiteral("frmCancelacionMotivoV20") ||
-           forma.startsWith(QStringLiteral("frmAddenda"));
+           forma.startsWith(QStringLiteral("frmAddenda")) || kComplementos.contains(forma);
 }
 
 // The program's window with the program's own list of forms, the administrator signed in.

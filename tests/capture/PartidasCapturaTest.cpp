@@ -268,11 +268,15 @@ TEST_P(PartidasCapturaTest, localTaxesStagedForTheDocumentEnterTheTotal)
 {
     PartidasCaptura c(db(), QStringLiteral("CAJA1"));
     acepta(c, nueva("1", "1000", {impuesto("Traslado", "IVA", "0.16", "0", "0")}), Aceptacion::Agregada);
-    const char *insert = "INSERT INTO TEMP_IMPLOCALES (SERIE, FOLIO, TOTALTRASLADADOS, IMPORTETRASLADADOS, "
-                         "TOTALRETENCIONES, IMPORTERETENCIONES, QUIEN) VALUES ('', 0, ?, ?, ?, ?, ?)";
-    exec(insert, {u8("20"), u8("20"), u8("0"), u8("0"), u8("CAJA1")});
-    exec(insert, {u8("0"), u8("0"), u8("5.5"), u8("5.5"), u8("CAJA1")});
-    exec(insert, {u8("99"), u8("99"), u8("0"), u8("0"), u8("OTRA")}); // another operator's capture
+    const char *insert =
+        "INSERT INTO TEMP_IMPLOCALES (SERIE, FOLIO, TOTALTRASLADADOS, IMPORTETRASLADADOS, "
+        "TOTALRETENCIONES, IMPORTERETENCIONES, QUIEN, CAPTURA) VALUES ('', 0, ?, ?, ?, ?, ?, ?)";
+    exec(insert, {u8("20"), u8("20"), u8("0"), u8("0"), u8("CAJA1"), c.captura()});
+    exec(insert, {u8("0"), u8("0"), u8("5.5"), u8("5.5"), u8("CAJA1"), c.captura()});
+    exec(insert,
+         {u8("99"), u8("99"), u8("0"), u8("0"), u8("OTRA"), c.captura()}); // another operator's capture
+    exec(insert,
+         {u8("77"), u8("77"), u8("0"), u8("0"), u8("CAJA1"), u8("otra")}); // one login, another capture
     const auto t = totales(c);
     EXPECT_EQ(t.localesTrasladados, d("20"));
     EXPECT_EQ(t.localesRetenidos, d("5.5"));

@@ -186,6 +186,8 @@ TEST_P(Pasos, stagingTablesMadeWithoutTheOperatorGetItAndKeepTheirRows)
 
         auto e = entorno();
         schema::ejecutaPasos(e, c.desde, c.hasta);
+        // and the capture's key, which the complements' staging carries since the 4.0 step
+        schema::ejecutaPasos(e, 22, 22);
         EXPECT_TRUE(sink.messages.isEmpty()) << c.tabla << textos(sink);
         EXPECT_EQ(columna(c.tabla, "QUIEN").type, schema::tipo::varchar(20)) << c.tabla;
         EXPECT_EQ(cuenta(antigua.name), 1) << c.tabla;

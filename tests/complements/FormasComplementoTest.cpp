@@ -1,0 +1,259 @@
+// The complement forms through their own widgets, linked to a capture as the capture form links
+// them.
+
+#include "complements/ImpLocales.h"
+#include "complements/Notarios.h"
+#include "complements/OtrosComplementos.h"
+#include "complements/ui/frmComercioExterior.h"
+#include "complements/ui/frmComplementoIEDU.h"
+#include "complements/ui/frmComplementoINE.h"
+#include "complements/ui/frmImpLocales.h"
+#include "complements/ui/frmNotariosPublicos.h"
+#include "complements/ui/frmServParConstruccion.h"
+#include "shell/ui/FormHelpers.h"
+#include "support/BaseEsquema.h"
+#include "support/ContextoForma.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace complements;
+using namespace complements::ui;
+using testsupport::hijo;
+
+namespace {
+
+QString t(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+Decimal d(const char *s)
+{
+    return *Decimal::parse(QString::fromLatin1(s));
+}
+
+class FormasComplementoTest : public testsupport::BaseEsquema {
+protected:
+    void SetUp() override
+    {
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const auto &[clave, desc] : {std::pair{"09", "CIUDAD DE MEXICO"}, std::pair{"15", "MEXICO"}})
+            ejecuta(t("INSERT INTO CAT_ENTIDADESFEDERATIVAS (CLAVE, DESCRIPCION) VALUES (?, ?)"),
+                    {t(clave), t(desc)});
+        ejecuta(t("INSERT INTO CAT_TIPOINMUEBLE (CLAVE, DESCRIPCION) VALUES ('03', 'Casa habitación')"));
+        for (const auto &[clave, desc] : {std::pair{"AFG", "Afganistán"}, std::pair{"MEX", "México"}})
+            ejecuta(t("INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES (?, ?)"), {t(clave), t(desc)});
+        forma.emplace(sink, scratch(), t("CAJA1"));
+        enlace.clave = {t("CAJA1"), t("captura-1")};
+        enlace.subtotal = [] { return d("1000"); };
+        enlace.recalculaTotales = [this] { ++recalculos; };
+        enlace.quitaComplemento = [this] { ++quitados; };
+        enlace.tipoDeComprobante = [] { return t("Ingreso"); };
+    }
+    template <typename F> F *abre()
+    {
+        auto *f = new F(*forma->ctx);
+        f->enlaza(enlace);
+        return f;
+    }
+    static void escribe(QWidget *f, const char *nombre, const QString &texto)
+    {
+        auto *e = hijo<QLineEdit>(f, nombre);
+        e->setText(texto);
+        emit e->editingFinished();
+    }
+    // A click, and the deletion of a form it closed.
+    static void pulsa(QWidget *f, const char *nombre)
+    {
+        hijo<QPushButton>(f, nombre)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString ultimo() const { return sink.messages.isEmpty() ? QString() : sink.messages.last().text; }
+
+    platform::RecordingSink sink;
+    std::optional<testsupport::ContextoForma> forma;
+    EnlaceCaptura enlace;
+    int recalculos = 0;
+    int quitados = 0;
+};
+TELORINA_DB_TEST_SUITE(FormasComplementoTest);
+
+} // namespace
+
+TEST_P(FormasComplementoTest, localTaxesFromTheRateToTheCapturesTotals)
+{
+    QPointer<frmImpLocales> f = abre<frmImpLocales>();
+    f->show();
+    escribe(f, "TDBNTasaTraslados", t("3"));
+    EXPECT_EQ(hijo<QLineEdit>(f, "TDBNImporteTraslado")->text(), t("30.00"))
+        << "3% of the capture's 1,000.00";
+    hijo<QLineEdit>(f, "txtDescTraslados")->setText(t("ISH"));
+    pulsa(f, "cmdAgregarTraslados");
+    hijo<QLineEdit>(f, "txtDescRetencion")->setText(t("Estatal"));
+    escribe(f, "TDBNImporteRetencion", t("100"));
+    pulsa(f, "cmdAgregarRetenciones");
+    auto *grid = hijo<GridLista>(f, "MSFGImpLocales");
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->fila(1), (QStringList{t("Retenciones"), t("Estatal"), t("0"), t("$100.00")}));
+    EXPECT_EQ(hijo<QLineEdit>(f, "TDBNTotalTraslados")->text(), t("$30.00"));
+
+    // A withheld row of 100.00 changed to 80.00 keeps its place and kind.
+    grid->selectRow(1);
+    pulsa(f, "cmdModificarPartida");
+    const qsizetype antes = sink.messages.size();
+    pulsa(f, "cmdEliminaParitda");
+    EXPECT_EQ(ultimo(),
+              t("Está modificando una partida, asegurese de guardar la partida y vuelva a intentarlo"));
+    EXPECT_EQ(grid->rowCount(), 2) << "nothing is deleted while a change is pending";
+    EXPECT_EQ(sink.messages.size(), antes + 1);
+    hijo<QLineEdit>(f, "TDBNImporteRetencion")->setText(t("80"));
+    pulsa(f, "cmdAgregarRetenciones");
+    EXPECT_EQ(grid->fila(1).at(3), t("$80.00"));
+    EXPECT_EQ(hijo<QLineEdit>(f, "TDBNTotalRetencion")->text(), t("$80.00"));
+
+    pulsa(f, "cmdAlmacenar");
+    EXPECT_EQ(ultimo(), t("Información de Impuestos Locales Almacenada."));
+    EXPECT_EQ(recalculos, 1) << "the capture recomputes its total with the staged taxes";
+    EXPECT_TRUE(f.isNull()) << "the form closes";
+    auto staged = CargaTempImpLocales(db(), enlace.clave);
+    ASSERT_TRUE(staged.ok());
+    ASSERT_EQ(staged->size(), 2);
+    EXPECT_EQ(staged->at(1).importe, d("80"));
+
+    // Opened again during the same capture, it shows what was staged.
+    QPointer<frmImpLocales> otra = abre<frmImpLocales>();
+    EXPECT_EQ(hijo<GridLista>(otra, "MSFGImpLocales")->rowCount(), 2);
+    delete otra;
+}
+
+TEST_P(FormasComplementoTest, notariesCoOwnershipThroughTheWidgets)
+{
+    QPointer<frmNotariosPublicos> f = abre<frmNotariosPublicos>();
+    EXPECT_EQ(hijo<QComboBox>(f, "txtPais")->currentText(), t("México"));
+    const auto persona = [&](const char *parte, const char *nombre, const char *rfc) {
+        hijo<QLineEdit>(f, QByteArray("txtNombre").append(parte).constData())->setText(t(nombre));
+        hijo<QLineEdit>(f, QByteArray("txtApellidoPat").append(parte).constData())->setText(t("PEREZ"));
+        hijo<QLineEdit>(f, QByteArray("txtRfc").append(parte).constData())->setText(t(rfc));
+        hijo<QLineEdit>(f, QByteArray("txtCurp").append(parte).constData())->setText(t("PEPJ800101HDFRRN01"));
+        pulsa(f, QByteArray("cmdAgrega").append(parte).constData());
+    };
+    persona("Enajenante", "JUAN", "PEPJ800101AB1");
+    persona("Enajenante", "PEDRO", "PEPP800101AB1");
+    EXPECT_EQ(ultimo(),
+              t("No puede agregar más de un Enajenante si no está seleccionada la opción Copropiedad o "
+                "Sociedad Conyugal."));
+    EXPECT_EQ(hijo<GridLista>(f, "MSFGEnajenantes")->rowCount(), 1);
+    EXPECT_EQ(hijo<QLineEdit>(f, "txtNombreEnajenante")->text(), t("PEDRO")) << "the entry keeps its text";
+
+    auto *copro = hijo<QCheckBox>(f, "chkCopropiedadAdquiriente");
+    copro->setChecked(true);
+    EXPECT_TRUE(hijo<QLineEdit>(f, "tdbPorcentajeAdquiriente")->isEnabled());
+    persona("Adquiriente", "ANA", "PEPA800101AB1");
+    persona("Adquiriente", "LUIS", "PEPL800101AB1");
+    copro->setChecked(false);
+    EXPECT_EQ(ultimo(), t("Ya se ha ingresado más de un Adquiriente."));
+    EXPECT_TRUE(copro->isChecked());
+
+    // Aceptar with no property: the first thing missing is named.
+    hijo<QLineEdit>(f, "txtNumInstNotarial")->setText(t("1234"));
+    hijo<QLineEdit>(f, "txtCURP")->setText(t("AAAA800101HDFLRN09"));
+    hijo<QLineEdit>(f, "txtNumNotaria")->setText(t("12"));
+    hijo<QComboBox>(f, "txtEntidadFederativa")->setCurrentText(t("CIUDAD DE MEXICO"));
+    pulsa(f, "cmdAceptar");
+    EXPECT_EQ(ultimo(), t("No se han insertado partidas de Inmuebles."));
+    EXPECT_EQ(shell::ui::fondo(hijo<QComboBox>(f, "txtTipoInmueble")), shell::ui::kAmarilloRequerido);
+
+    hijo<QComboBox>(f, "txtTipoInmueble")->setCurrentText(t("Casa habitación"));
+    hijo<QLineEdit>(f, "txtCalle")->setText(t("Insurgentes"));
+    hijo<QLineEdit>(f, "txtMunicipio")->setText(t("Cuauhtémoc"));
+    hijo<QLineEdit>(f, "txtCodigoPostal")->setText(t("06700"));
+    hijo<QComboBox>(f, "txtEstado")->setCurrentText(t("CIUDAD DE MEXICO"));
+    pulsa(f, "cmdAgregaInmueble");
+    EXPECT_EQ(hijo<GridLista>(f, "MSFGInmuebles")->rowCount(), 1);
+    EXPECT_EQ(hijo<QComboBox>(f, "txtPais")->currentText(), t("México")) << "the country stays for the next";
+    pulsa(f, "cmdAceptar");
+    EXPECT_TRUE(f.isNull());
+    auto staged = CargaTempNotarios(db(), enlace.clave);
+    ASSERT_TRUE(staged.ok() && staged->has_value());
+    EXPECT_EQ((*staged)->adquirientes.personas.size(), 2);
+    EXPECT_TRUE((*staged)->adquirientes.copropiedad);
+
+    QPointer<frmNotariosPublicos> otra = abre<frmNotariosPublicos>();
+    EXPECT_EQ(hijo<GridLista>(otra, "MSFGAdquirientes")->rowCount(), 2);
+    EXPECT_TRUE(hijo<QCheckBox>(otra, "chkCopropiedadAdquiriente")->isChecked());
+    EXPECT_EQ(otra->folioTemp(), 1);
+    delete otra;
+}
+
+TEST_P(FormasComplementoTest, constructionServicesRefuseAStateOutsideTheCatalog)
+{
+    QPointer<frmServParConstruccion> f = abre<frmServParConstruccion>();
+    EXPECT_EQ(hijo<QComboBox>(f, "TxtImbEstado")->count(), 2);
+    hijo<QLineEdit>(f, "txtNumPerLicoAut")->setText(t("LIC-77"));
+    hijo<QLineEdit>(f, "txtImbDireccion")->setText(t("JUAREZ"));
+    hijo<QLineEdit>(f, "TxtImbMunicipio")->setText(t("TOLUCA"));
+    hijo<QLineEdit>(f, "TxtImbCodigoPostal")->setText(t("50000"));
+    hijo<QComboBox>(f, "TxtImbEstado")->setCurrentText(t("EDOMEX"));
+    pulsa(f, "cmdAlmacenar");
+    EXPECT_EQ(ultimo(), t("El Estado no es válido."));
+    EXPECT_FALSE(f.isNull());
+    EXPECT_FALSE(hayStaging(db(), t("TEMP_REGSPCONSTRUCCION"), enlace.clave).valueOr(true));
+    hijo<QComboBox>(f, "TxtImbEstado")->setCurrentText(t("MEXICO"));
+    pulsa(f, "cmdAlmacenar");
+    EXPECT_TRUE(f.isNull());
+    auto staged = CargaTempSPConstruccion(db(), enlace.clave);
+    ASSERT_TRUE(staged.ok() && staged->has_value());
+    EXPECT_EQ((*staged)->estado, t("MEXICO"));
+    QPointer<frmServParConstruccion> otra = abre<frmServParConstruccion>();
+    EXPECT_EQ(hijo<QLineEdit>(otra, "txtNumPerLicoAut")->text(), t("LIC-77")) << "reloaded";
+    delete otra;
+}
+
+TEST_P(FormasComplementoTest, cancellingEducationOrElectoralDropsWhatTheyStaged)
+{
+    ASSERT_TRUE(GuardaTempIEDU(db(), enlace.clave,
+                               {t("1.0"), t("MARIA"), t("LODM100101MDFPZR09"), t("Primaria"), t("RVOE"), {}})
+                    .ok());
+    ASSERT_TRUE(GuardaTempINE(db(), enlace.clave, {t("Ordinario"), t("Ejecutivo Nacional"), {}, {}}).ok());
+    ASSERT_TRUE(GuardaTempIEDU(db(), {t("CAJA2"), t("otra")},
+                               {t("1.0"), t("JUAN"), t("LODM100101MDFPZR09"), t("Primaria"), t("RVOE"), {}})
+                    .ok());
+    QPointer<frmComplementoIEDU> iedu = abre<frmComplementoIEDU>();
+    EXPECT_EQ(hijo<QLineEdit>(iedu, "txtNombreAlumno")->text(), t("MARIA"));
+    pulsa(iedu, "cmdCancelar");
+    QPointer<frmComplementoINE> ine = abre<frmComplementoINE>();
+    EXPECT_EQ(hijo<QComboBox>(ine, "cmbTipoComite")->currentText(), t("Ejecutivo Nacional"));
+    pulsa(ine, "cmdCancelar");
+    EXPECT_TRUE(iedu.isNull() && ine.isNull());
+    EXPECT_EQ(quitados, 2);
+    EXPECT_FALSE(hayStaging(db(), t("TEMP_REGIEDU"), enlace.clave).valueOr(true));
+    EXPECT_FALSE(hayStaging(db(), t("TEMP_REGINE"), enlace.clave).valueOr(true));
+    EXPECT_TRUE(hayStaging(db(), t("TEMP_REGIEDU"), {t("CAJA2"), t("otra")}).valueOr(false));
+}
+
+TEST_P(FormasComplementoTest, foreignTradeStartsFromTheCapturesLines)
+{
+    enlace.partidas = [] {
+        return QList<QPair<QString, Decimal>>{{t("RENTA-01"), d("57.14")}, {t("SERV"), d("3")}};
+    };
+    QPointer<frmComercioExterior> f = abre<frmComercioExterior>();
+    EXPECT_FALSE(hijo<QComboBox>(f, "cmbMtraslado")->isEnabled())
+        << "an income voucher has no transfer motive";
+    EXPECT_EQ(hijo<GridLista>(f, "MSFlexMerc")->rowCount(), 2);
+    EXPECT_EQ(hijo<QLineEdit>(f, "TDBNTUSD")->text(), t("60.14"));
+    hijo<QLineEdit>(f, "txtIncoterm")->setText(t("FOB"));
+    hijo<QLineEdit>(f, "TDBNcambio")->setText(t("17.5"));
+    pulsa(f, "cmdAceptar");
+    EXPECT_TRUE(f.isNull()) << ultimo().toStdString();
+    auto staged = CargaTempCE(db(), enlace.clave);
+    ASSERT_TRUE(staged.ok() && staged->has_value());
+    EXPECT_EQ((*staged)->mercancias.size(), 2);
+    EXPECT_EQ((*staged)->valor(t("INCOTERM")), t("FOB"));
+}
