@@ -123,7 +123,6 @@ const QList<Comando> &comandos()
         boton(6, "", std::nullopt, Regla::Libre),
         boton(7, "frmDocumentos", P::p_visualizar_documentos),
         boton(8, "frmCancelacionV20", P::p_cancelar_documentos),
-        item(8, "Servicios De Cancelación", "frmConsultaCancelacion", P::p_cancelar_documentos, Regla::Flag),
         boton(9, "FRMREPORTES", P::p_reportes),
         boton(10, "brwusuarios", P::p_visualizar_usuarios),
         boton(11, "FrmRespaldoZEV", P::p_respaldo_info),
@@ -134,6 +133,7 @@ const QList<Comando> &comandos()
         boton(14, "frmAbout", std::nullopt, Regla::Libre),
         item(14, "Descargas", "frmDescargas", std::nullopt, Regla::Libre),
         item(2, "Pacs", "frmGridPacs", std::nullopt, Regla::SoloTodo),
+        item(8, "Servicios De Cancelación", "frmConsultaCancelacion", P::p_cancelar_documentos, Regla::Flag),
     };
     return c;
 }
