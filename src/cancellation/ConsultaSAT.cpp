@@ -3,6 +3,7 @@
 #include "pac/Cancelacion.h"
 #include "platform/net/Soap.h"
 #include "platform/net/SoapAnswer.h"
+#include "platform/settings/Settings.h"
 #include "platform/xml/XmlWriter.h"
 
 namespace cancellation {
@@ -14,6 +15,21 @@ const QString kTitulo = QStringLiteral("TELORINR");
 const QString kRaiz = QStringLiteral("s:Envelope/s:Body/ConsultaResponse/ConsultaResult/");
 
 } // namespace
+
+ConfiguracionConsultaSAT LeeConfiguracionConsultaSAT(const platform::settings::Settings &settings)
+{
+    ConfiguracionConsultaSAT c;
+    const auto texto = [&settings](const char *key, const QString &fallback) {
+        const QString v = settings.value(QString::fromLatin1(key)).trimmed();
+        return v.isEmpty() ? fallback : v;
+    };
+    c.direccion = texto(clave::DireccionConsultaSAT, c.direccion);
+    c.espacio = texto(clave::EspacioConsultaSAT, c.espacio);
+    const int intentos = settings.integer(QString::fromLatin1(clave::IntentosConsultaSAT), 0);
+    if (intentos > 0)
+        c.intentos = intentos;
+    return c;
+}
 
 QString ExpresionImpresa(const DocumentoConsulta &d)
 {

@@ -9,6 +9,10 @@
 
 #include <optional>
 
+namespace platform::settings {
+class Settings;
+}
+
 namespace cancellation {
 
 // The tax authority's CFDI status service. Its address and namespace are configuration; the
@@ -20,6 +24,17 @@ struct ConfiguracionConsultaSAT {
     // Attempts while no answer comes; the attempts then end with "Sin conexión a internet".
     int intentos = 3;
 };
+
+// Settings keys of the status service (group "TELORINA" of the settings store).
+namespace clave {
+inline constexpr const char *DireccionConsultaSAT = "DireccionConsultaSAT";
+inline constexpr const char *EspacioConsultaSAT = "EspacioNombresConsultaSAT";
+inline constexpr const char *IntentosConsultaSAT = "IntentosConsultaSAT";
+} // namespace clave
+
+// The status service's configuration from the settings store; a missing or blank key keeps the
+// default, and so does an attempt count below 1.
+ConfiguracionConsultaSAT LeeConfiguracionConsultaSAT(const platform::settings::Settings &settings);
 
 // What the status query needs of a document.
 struct DocumentoConsulta {

@@ -1,5 +1,8 @@
 #include "cancellation/ConsultaSAT.h"
 #include "pac/CancelacionPrueba.h"
+#include "platform/settings/Settings.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -21,6 +24,41 @@ QByteArray respuesta(const QByteArray &codigo, const QByteArray &estado, const Q
 }
 
 const QByteArray kExito = "S - Comprobante obtenido satisfactoriamente.";
+
+TEST(ConfiguracionConsultaSAT, ComesFromTheSettingsWithTheDefaultsForTheRest)
+{
+    const cancellation::ConfiguracionConsultaSAT base;
+    struct Caso {
+        QString direccion;
+        QString espacio;
+        QString intentos;
+        cancellation::ConfiguracionConsultaSAT esperada;
+    };
+    const QList<Caso> casos{
+        {QString(), QString(), QString(), base},
+        {QStringLiteral(" https://sat.example/c.svc "),
+         QStringLiteral("urn:x"),
+         QStringLiteral("5"),
+         {QStringLiteral("https://sat.example/c.svc"), QStringLiteral("urn:x"), 5}},
+        {QStringLiteral("  "), QString(), QStringLiteral("0"), base},
+        {QString(), QString(), QStringLiteral("muchos"), base},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.direccion.toStdString() + " " + c.intentos.toStdString());
+        QTemporaryDir carpeta;
+        platform::settings::Settings s(carpeta.filePath(QStringLiteral("s.ini")));
+        if (!c.direccion.isNull())
+            s.setValue(QString::fromLatin1(cancellation::clave::DireccionConsultaSAT), c.direccion);
+        if (!c.espacio.isNull())
+            s.setValue(QString::fromLatin1(cancellation::clave::EspacioConsultaSAT), c.espacio);
+        if (!c.intentos.isNull())
+            s.setValue(QString::fromLatin1(cancellation::clave::IntentosConsultaSAT), c.intentos);
+        const auto leida = cancellation::LeeConfiguracionConsultaSAT(s);
+        EXPECT_EQ(leida.direccion, c.esperada.direccion);
+        EXPECT_EQ(leida.espacio, c.esperada.espacio);
+        EXPECT_EQ(leida.intentos, c.esperada.intentos);
+    }
+}
 
 class ConsultaSAT : public BaseCancelacion {
 protected:

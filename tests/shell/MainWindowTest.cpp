@@ -128,7 +128,7 @@ TEST_P(MainWindowTest, permissionMatrix)
             EXPECT_FALSE(abre(c)) << que << ": a flag of -1 refuses";
         }
     }
-    EXPECT_EQ(shell::ui::comandos().size(), 22);
+    EXPECT_EQ(shell::ui::comandos().size(), 23);
 }
 
 TEST_P(MainWindowTest, flagsAreReloadedAtEveryCommand)
@@ -177,7 +177,7 @@ TEST_P(MainWindowTest, theButtonsWithoutAFormOfTheirOwn)
     EXPECT_EQ(sink.messages[0].title, u"TELORINA");
 
     sink.messages.clear();
-    for (int b : {5, 6, 8, 12})
+    for (int b : {5, 6, 12})
         ventana->posiciones(b);
     EXPECT_TRUE(sink.messages.isEmpty());
     EXPECT_TRUE(abiertas.isEmpty());

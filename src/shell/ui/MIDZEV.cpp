@@ -49,7 +49,11 @@ const QList<Boton> &botones()
         {5, "Generar Facturas", "Generación de Facturas Electronicas", QStyle::SP_FileDialogNewFolder, {}},
         {6, "Generar Notas", "Generación de Nota de Crédito Elec", QStyle::SP_FileDialogDetailedView, {}},
         {7, "Documentos", "Visualización de Documentos Electronicos", QStyle::SP_DirOpenIcon, {}},
-        {8, "Cancelación Documentos V2.0", "", QStyle::SP_DialogCancelButton, {}},
+        {8,
+         "Cancelación Documentos V2.0",
+         "",
+         QStyle::SP_DialogCancelButton,
+         {QStringLiteral("Servicios De Cancelación")}},
         {9, "Reportes", "Generación de Reporte a SHCP ", QStyle::SP_FileDialogListView, {}},
         {10, "Usuarios", "Permiso de usuarios", QStyle::SP_DialogYesButton, {}},
         {11, "Respaldo", "Respaldo de la Base de Datos", QStyle::SP_DialogSaveButton, {}},
@@ -118,7 +122,7 @@ const QList<Comando> &comandos()
         boton(5, "", std::nullopt, Regla::Libre),
         boton(6, "", std::nullopt, Regla::Libre),
         boton(7, "frmDocumentos", P::p_visualizar_documentos),
-        boton(8, "", std::nullopt, Regla::Libre),
+        boton(8, "frmCancelacionV20", P::p_cancelar_documentos),
         boton(9, "FRMREPORTES", P::p_reportes),
         boton(10, "brwusuarios", P::p_visualizar_usuarios),
         boton(11, "FrmRespaldoZEV", P::p_respaldo_info),
@@ -129,6 +133,7 @@ const QList<Comando> &comandos()
         boton(14, "frmAbout", std::nullopt, Regla::Libre),
         item(14, "Descargas", "frmDescargas", std::nullopt, Regla::Libre),
         item(2, "Pacs", "frmGridPacs", std::nullopt, Regla::SoloTodo),
+        item(8, "Servicios De Cancelación", "frmConsultaCancelacion", P::p_cancelar_documentos, Regla::Flag),
     };
     return c;
 }

@@ -1,0 +1,259 @@
+#include "cancellation/ui/frmCancelacionV20.h"
+#include "cancellation/Buscador.h"
+#include "cancellation/ui/frmCancelacionMotivoV20.h"
+#include "pac/CancelacionPrueba.h"
+#include "platform/settings/Settings.h"
+#include "shell/Contexto.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace {
+
+using namespace pruebapac;
+
+const QByteArray kRutaSAT = "/ConsultaCFDIService.svc";
+
+QByteArray respuestaSAT(const QByteArray &estado)
+{
+    return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><ConsultaResponse>"
+           "<ConsultaResult xmlns:a=\"urn:a\"><a:CodigoEstatus>S - Comprobante obtenido satisfactoriamente."
+           "</a:CodigoEstatus><a:Estado>" +
+           estado +
+           "</a:Estado><a:EstatusCancelacion></a:EstatusCancelacion></ConsultaResult>"
+           "</ConsultaResponse></s:Body></s:Envelope>";
+}
+
+TEST(EstadoDocumento, FollowsTheMarkTheUUIDAndTheCode)
+{
+    struct Caso {
+        QVariant cancelada;
+        QString uuid;
+        QString codigo;
+        QString estado;
+    };
+    const QList<Caso> casos{
+        {1, kUUID, QString(), cancellation::kCancelada},
+        {QVariant(), kUUID, QString(), cancellation::kCancelada},
+        {0, QString(), QStringLiteral("211"), cancellation::kSinTimbrar},
+        {0, QStringLiteral("  "), QString(), cancellation::kSinTimbrar},
+        {0, kUUID, QStringLiteral("211"), cancellation::kEnProcesoCancelacion},
+        {0, kUUID, QStringLiteral("214 "), cancellation::kEnProcesoCancelacion},
+        {0, kUUID, QStringLiteral("205"), cancellation::kTimbrada},
+        {0, kUUID, QString(), cancellation::kTimbrada},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(cancellation::EstadoDocumento(c.cancelada, c.uuid, c.codigo), c.estado)
+            << c.uuid.toStdString() << " " << c.codigo.toStdString();
+}
+
+// Four lease receipts of series A: 12 stamped, 13 never stamped, 14 in process, 15 with its mark
+// NULL; one of series B.
+class frmCancelacionV20 : public BaseCancelacion {
+protected:
+    void SetUp() override
+    {
+        BaseCancelacion::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        settings = std::make_unique<platform::settings::Settings>(carpeta.filePath(QStringLiteral("s.ini")));
+        ctx = std::make_unique<shell::Contexto>(sink, *settings);
+        ctx->cnSistema = scratch().reopen();
+        ASSERT_TRUE(ctx->cnSistema);
+        ejecuta(QStringLiteral("UPDATE HONORARIOS SET CANCELADA = 0, NOMBRE = 'PEÑA', FECHA = ?"),
+                {QDateTime(QDate(2024, 3, 5), QTime(10, 0))});
+        const auto agrega = [this](const QString &serie, int folio, const QVariant &cancelada,
+                                   const QString &uuid, const QString &codigo, const QDateTime &fecha) {
+            ejecuta(QStringLiteral(
+                        "INSERT INTO HONORARIOS (SUCURSAL, SERIE, FOLIO, RFC, TOTAL, CANCELADA, NOMBRE, "
+                        "FECHA) VALUES ('1', ?, ?, 'XAXX010101000', 100, ?, 'OTRO', ?)"),
+                    {serie, folio, cancelada, fecha});
+            ejecuta(
+                QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID, CODIGOCANCELACION) VALUES "
+                               "(?, ?, ?, ?)"),
+                {folio, serie, uuid, codigo});
+        };
+        const QDateTime dia(QDate(2024, 3, 6), QTime(23, 59, 30));
+        agrega(kSerie, 13, 0, QString(), QString(), dia);
+        agrega(kSerie, 14, 0, QStringLiteral("6FB2822E-396D-4725-8521-CDC4BDD20CCF"), QStringLiteral("211"),
+               dia);
+        agrega(kSerie, 15, QVariant(QMetaType::fromType<int>()), kUUID, QString(), dia);
+        agrega(QStringLiteral("B"), 1, 0, kUUID, QString(), dia);
+        seguro->answer(kRutaSAT, {200, "text/xml; charset=utf-8", respuestaSAT("Cancelado")});
+        consulta.direccion = seguro->url(QString::fromLatin1(kRutaSAT));
+    }
+
+    std::unique_ptr<cancellation::ui::frmCancelacionV20> forma()
+    {
+        auto f = std::make_unique<cancellation::ui::frmCancelacionV20>(
+            *ctx, config, consulta, [this](const QString &nombre) -> QWidget * {
+                abiertos << nombre;
+                dialogo = std::make_unique<cancellation::ui::frmCancelacionMotivoV20>(*ctx, config, consulta,
+                                                                                      opciones);
+                return dialogo.get();
+            });
+        auto *tipo = f->findChild<QComboBox *>(QStringLiteral("cmbDocumento"));
+        tipo->setCurrentIndex(1);
+        emit tipo->activated(1);
+        return f;
+    }
+    // Series, folio and status of every listed row.
+    static QStringList filas(QWidget *f)
+    {
+        auto *g = f->findChild<QTableWidget *>(QStringLiteral("GridDocumentos"));
+        QStringList l;
+        for (int i = 0; i < g->rowCount(); ++i)
+            l << (g->item(i, 1) ? g->item(i, 1)->text() + g->item(i, 2)->text() + u' ' + g->item(i, 5)->text()
+                                : QString());
+        return l;
+    }
+
+    std::unique_ptr<platform::settings::Settings> settings;
+    std::unique_ptr<shell::Contexto> ctx;
+    cancellation::ConfiguracionConsultaSAT consulta;
+    std::unique_ptr<cancellation::ui::frmCancelacionMotivoV20> dialogo;
+    QStringList abiertos;
+};
+
+TEST_P(frmCancelacionV20, ListsWhatTheFiltersAsk)
+{
+    struct Caso {
+        QString serie;
+        int folio;
+        bool conFecha;
+        QDate desde;
+        QStringList filas;
+    };
+    const QList<Caso> casos{
+        {QString(),
+         0,
+         false,
+         {},
+         {QStringLiteral("A12 Timbrada"), QStringLiteral("A13 Sin Timbrar"),
+          QStringLiteral("A14 En Proceso De Cancelación"), QStringLiteral("A15 Cancelada"),
+          QStringLiteral("B1 Timbrada")}},
+        {QStringLiteral(" A "), 14, false, {}, {QStringLiteral("A14 En Proceso De Cancelación")}},
+        // The last day counts up to its last second.
+        {QString(),
+         0,
+         true,
+         QDate(2024, 3, 6),
+         {QStringLiteral("B1 Timbrada"), QStringLiteral("A13 Sin Timbrar"),
+          QStringLiteral("A14 En Proceso De Cancelación"), QStringLiteral("A15 Cancelada")}},
+        {QStringLiteral("A'B"), 0, false, {}, {QString()}},
+    };
+    auto f = forma();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.serie.toStdString());
+        f->findChild<QComboBox *>(QStringLiteral("txtSerie"))->setEditText(c.serie);
+        f->findChild<QSpinBox *>(QStringLiteral("TDBFolio"))->setValue(c.folio);
+        f->findChild<QCheckBox *>(QStringLiteral("CHKFECHA"))->setChecked(c.conFecha);
+        f->findChild<QDateEdit *>(QStringLiteral("dtpfecha"))
+            ->setDate(c.desde.isValid() ? c.desde : QDate(2024, 1, 1));
+        f->findChild<QDateEdit *>(QStringLiteral("dtpfechafin"))
+            ->setDate(c.desde.isValid() ? c.desde : QDate(2024, 1, 1));
+        f->cmdbuscar_Click();
+        EXPECT_EQ(filas(f.get()), c.filas);
+    }
+    EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+TEST_P(frmCancelacionV20, RefusesASearchWithoutKindOrWithReversedDates)
+{
+    cancellation::ui::frmCancelacionV20 sinTipo(*ctx, config, consulta, {});
+    sinTipo.cmdbuscar_Click();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(
+        sink.messages.last().text,
+        QStringLiteral("Seleccione un Tipo de Documento para realizar la busqueda del Documento Fiscal."));
+    auto f = forma();
+    f->findChild<QCheckBox *>(QStringLiteral("CHKFECHA"))->setChecked(true);
+    f->findChild<QDateEdit *>(QStringLiteral("dtpfecha"))->setDate(QDate(2024, 3, 7));
+    f->findChild<QDateEdit *>(QStringLiteral("dtpfechafin"))->setDate(QDate(2024, 3, 6));
+    f->cmdbuscar_Click();
+    ASSERT_EQ(sink.messages.size(), 2);
+    EXPECT_EQ(sink.messages.last().text,
+              QStringLiteral("La Fecha Inicial no puede ser mayor que la Fecha Final."));
+}
+
+TEST_P(frmCancelacionV20, ADoubleClickTakesTheRoadOfTheRow)
+{
+    struct Caso {
+        int fila;
+        QString estado;  // of the row after the action
+        QString mensaje; // the last message shown
+        bool abreDialogo;
+        int consultas; // requests that reached the status service
+    };
+    const QList<Caso> casos{
+        {0, QStringLiteral("A12 Timbrada"),
+         QStringLiteral("¿Esta Seguro de Cancelar el Documento con Serie A y Folio 12 de Arrendamiento ?"),
+         true, 0},
+        {1, QStringLiteral("A13 Cancelada"),
+         QStringLiteral(
+             "El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación Interna al "
+             "Documento con Serie A y Folio 13 de Arrendamiento ?"),
+         false, 0},
+        {2, QStringLiteral("A14 Cancelada"),
+         QStringLiteral(
+             "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo Status en "
+             "el SAT del Documento con Serie A y Folio 14 de Arrendamiento ?"),
+         false, 1},
+        {3, QStringLiteral("A15 Cancelada"), QStringLiteral("El Documento ya ha sido Cancelado."), false, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.estado.toStdString());
+        abiertos.clear();
+        const int antes = seguro->count();
+        auto f = forma();
+        f->cmdbuscar_Click();
+        auto *g = f->findChild<QTableWidget *>(QStringLiteral("GridDocumentos"));
+        emit g->cellDoubleClicked(c.fila, 0);
+        ASSERT_FALSE(sink.messages.isEmpty());
+        const bool pregunta = c.mensaje.endsWith(u'?');
+        const auto &m = pregunta ? sink.messages.first() : sink.messages.last();
+        EXPECT_TRUE(std::any_of(sink.messages.begin(), sink.messages.end(), [&c](const auto &x) {
+            return x.text == c.mensaje;
+        })) << m.text.toStdString();
+        EXPECT_EQ(filas(f.get()).value(c.fila), c.estado);
+        EXPECT_EQ(abiertos.size(), c.abreDialogo ? 1 : 0);
+        EXPECT_EQ(seguro->count() - antes, c.consultas);
+        if (c.abreDialogo) {
+            ASSERT_TRUE(dialogo);
+            EXPECT_EQ(dialogo->findChild<QLineEdit *>(QStringLiteral("txtUUID"))->text(), kUUID);
+            EXPECT_EQ(dialogo->findChild<QLineEdit *>(QStringLiteral("txtSerie"))->text(), kSerie);
+        }
+        sink.messages.clear();
+    }
+    // Only the never-stamped and the tax authority's cancelled one were marked.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS WHERE CANCELADA = 1")).toInt(), 2);
+}
+
+TEST_P(frmCancelacionV20, OffersTheStatusOfADocumentInProcess)
+{
+    for (const auto respuesta : {platform::Answer::No, platform::Answer::Yes}) {
+        sink.answers = {respuesta};
+        const int antes = seguro->count();
+        auto f = forma();
+        f->ofreceConsulta();
+        EXPECT_EQ(seguro->count() - antes, respuesta == platform::Answer::Yes ? 1 : 0);
+    }
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE FOLIO = 14")).toString(),
+        QStringLiteral("201"));
+    // Nothing is in process any more: no question.
+    sink.messages.clear();
+    forma()->ofreceConsulta();
+    EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+TELORINA_DB_TEST_SUITE(frmCancelacionV20);
+
+} // namespace
