@@ -46,11 +46,11 @@ struct Fixture {
             const QString serie = QString(QChar(u'A' + i % 5));
             const int folio = i / 5 + 1;
             const int cliente = i % 2000;
-            (void)h->exec(
-                {QStringLiteral("MATRIZ"), serie, folio, inicio.addSecs(qint64(i) * 315),
-                 QStringLiteral("CLIENTE NUMERO %1 SA DE CV").arg(cliente),
-                 QStringLiteral("CLI%1").arg(cliente, 6, 10, QLatin1Char('0')) + QStringLiteral("AB1"),
-                 QStringLiteral("cliente%1@ejemplo.mx").arg(cliente), QStringLiteral("1160.00")});
+            (void)h->exec({QStringLiteral("MATRIZ"), serie, folio, inicio.addSecs(qint64(i) * 315),
+                           QStringLiteral("CLIENTE NUMERO %1 SA DE CV").arg(cliente),
+                           QString(QStringLiteral("CLI%1").arg(cliente, 6, 10, QLatin1Char('0')) +
+                                   QStringLiteral("AB1")),
+                           QStringLiteral("cliente%1@ejemplo.mx").arg(cliente), QStringLiteral("1160.00")});
             (void)d->exec({serie, folio, QStringLiteral("UUID-%1").arg(i),
                            i % 97 == 0 ? QStringLiteral("211") : QString()});
         }

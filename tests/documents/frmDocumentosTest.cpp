@@ -8,12 +8,14 @@
 #include "cfdi/Sello.h"
 #include "cfdi/TimbradoPrueba.h"
 #include "fakes/PacDobles.h"
+#include "fakes/SmtpDouble.h"
 #include "support/ContextoForma.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -249,4 +251,79 @@ TEST_P(frmDocumentosTest, aCancelledSaveDialogWritesNoDuplicate)
     EXPECT_EQ(propuesto, u"DuplicadoA9.XML");
     EXPECT_TRUE(sink.messages.isEmpty()) << testsupport::mensajes(sink);
     EXPECT_TRUE(QDir(carpeta.path()).entryList({QStringLiteral("*.XML"), QStringLiteral("*.xml")}).isEmpty());
+}
+
+TEST_P(frmDocumentosTest, aStampedDocumentIsMailedWithItsXmlAndPdf)
+{
+    encabezado(10, {{QStringLiteral("CANCELADA"), 0},
+                    {QStringLiteral("CORREO"), QStringLiteral("cliente@ejemplo.mx")}});
+    timbrado(10);
+    encabezado(11, {{QStringLiteral("CANCELADA"), 0}, {QStringLiteral("CORREO"), QStringLiteral("")}});
+    timbrado(11);
+    for (const char *nombre : {"A10.xml", "A10.PDF"}) {
+        QFile f(carpeta.filePath(QString::fromLatin1(nombre)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("contenido de ") + nombre);
+    }
+    fakes::SmtpDouble servidor({QStringLiteral("facturas"), QStringLiteral("clave-correo"), true, {}});
+    auto f = abre();
+    ASSERT_EQ(renglones(f.get()),
+              (QStringList{QStringLiteral("A10 Timbrada"), QStringLiteral("A11 Timbrada")}));
+
+    const auto envia = [&](int renglon) {
+        elige(f.get(), renglon);
+        sink.messages.clear();
+        testsupport::hijo<QPushButton>(f.get(), "cmdEnviarDocto")->click();
+        return sink.messages.isEmpty() ? QString() : sink.messages.last().text;
+    };
+    EXPECT_EQ(envia(0), u"Primero debe Configurar la Información del Envió de Correos: "
+                        u"SMTP,Correo,Password,Remitente,Puerto, etc.");
+    ejecuta(QStringLiteral(
+                "UPDATE VARSIS SET DOMINIO = '127.0.0.1', REMITENTE = 'facturas@emisor.mx', USUARIOCORREO = "
+                "'facturas', PASSWORDCORREO = 'clave-correo', PUERTOCORREO = ?, REQUIEREAUTENTICACION = 1, "
+                "ASUNTOCORREO = 'Comprobante', MENSAJECORREO = 'Adjunto'"),
+            {QString::number(servidor.port())});
+    EXPECT_EQ(envia(1),
+              u"No se puede enviar el Documento, ya que no cuenta con un correo o no esta Timbrado el CFDI.");
+    EXPECT_EQ(servidor.mensajes(), 0);
+
+    EXPECT_EQ(envia(0), u"Mensaje enviado") << testsupport::mensajes(sink);
+    ASSERT_EQ(servidor.mensajes(), 1);
+    EXPECT_EQ(servidor.destinatarios(), QStringList{QStringLiteral("cliente@ejemplo.mx")});
+    const QByteArray mensaje = servidor.mensaje();
+    EXPECT_TRUE(mensaje.contains("filename=\"A10.PDF\"")) << mensaje.toStdString();
+    EXPECT_TRUE(mensaje.contains("filename=\"A10.xml\"")) << "the stamped file as it was written";
+    EXPECT_TRUE(mensaje.contains(QByteArray("contenido de A10.PDF").toBase64()));
+}
+
+TEST_P(frmDocumentosTest, typingCompletesTheCustomerAndEnterFillsTheOther)
+{
+    encabezado(12, {{QStringLiteral("CANCELADA"), 0},
+                    {QStringLiteral("NOMBRE"), QStringLiteral("ACEROS DEL NORTE")},
+                    {QStringLiteral("RFC"), QStringLiteral("ANO010101AB1")}});
+    encabezado(13, {{QStringLiteral("CANCELADA"), 0},
+                    {QStringLiteral("NOMBRE"), QStringLiteral("ACME")},
+                    {QStringLiteral("RFC"), QStringLiteral("ACM010101AB2")}});
+    auto f = abre();
+    auto *nombre = testsupport::hijo<QComboBox>(f.get(), "txtNombreCliente");
+    auto *rfc = testsupport::hijo<QComboBox>(f.get(), "txtRFC");
+    QLineEdit *edit = nombre->lineEdit();
+    edit->setFocus();
+    const struct {
+        const char *tecla;
+        const char *texto;
+        const char *seleccion;
+    } pasos[] = {{"a", "ACEROS DEL NORTE", "CEROS DEL NORTE"},
+                 {"c", "ACEROS DEL NORTE", "EROS DEL NORTE"},
+                 {"m", "ACME", "E"}};
+    for (const auto &p : pasos) {
+        testsupport::teclea(edit, QString::fromLatin1(p.tecla));
+        EXPECT_EQ(nombre->currentText(), QString::fromLatin1(p.texto)) << p.tecla;
+        EXPECT_EQ(edit->selectedText(), QString::fromLatin1(p.seleccion)) << p.tecla;
+    }
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(nombre->currentText(), u"ACM") << "an erasing key is not undone by a completion";
+    testsupport::teclea(edit, QStringLiteral("E"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(rfc->currentText(), u"ACM010101AB2") << "Enter fills the RFC of the customer found";
 }
