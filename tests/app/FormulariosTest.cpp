@@ -20,6 +20,7 @@ const char *const kConstruidas[] = {
     "frmEmpresasuc",      "frmfoliacion",     "brwusuarios", "frmImportacionDatos", "frmImportaCatalogos40",
     "frmGridClientes",    "frmGridArticulos", "frmAbout",    "frmDescargas",        "FrmRespaldoZEV",
     "frmGridUsuariosPac", "frmGridPacs",      "frmFacturar", "frmCancelacionV20",   "frmConsultaCancelacion",
+    "frmDocumentos",      "FRMREPORTES",
 };
 
 // Forms that another form opens rather than a command: the document browser opens the

@@ -1,0 +1,252 @@
+#include "documents/Documentos.h"
+
+#include "platform/db/Db.h"
+
+namespace documents {
+
+using platform::Result;
+using platform::Status;
+using platform::db::Db;
+
+namespace {
+
+// The status of a document is decided by the database, so the grid and every later test of it
+// read the same text.
+const char *const kSelect =
+    "SELECT F.SERIE, F.FOLIO, F.SERIEANTERIOR, F.FOLIOANTERIOR, F.FECHA, F.NOMBRE, "
+    "CASE WHEN F.CANCELADA = 0 THEN "
+    "CASE WHEN COALESCE(D.UUID, '') <> '' THEN "
+    "CASE WHEN D.CODIGOCANCELACION = '211' OR D.CODIGOCANCELACION = '214' THEN 'En Proceso De Cancelación' "
+    "ELSE 'Timbrada' END "
+    "ELSE 'Sin Timbrar' END "
+    "ELSE 'Cancelada' END AS STATUS, "
+    "F.CORREO, F.SUCURSAL, F.TOTAL, D.UUID, F.RFC FROM ";
+
+FilaDocumento fila(const platform::db::Row &r)
+{
+    FilaDocumento f;
+    f.serie = r.text(QStringLiteral("SERIE"));
+    f.folio = int(r.integer(QStringLiteral("FOLIO")));
+    f.serieReferencia = r.text(QStringLiteral("SERIEANTERIOR"));
+    f.folioReferencia = int(r.integer(QStringLiteral("FOLIOANTERIOR")));
+    if (!r.isNull(QStringLiteral("FECHA")))
+        f.fecha = r.dateTime(QStringLiteral("FECHA")).date().toString(QStringLiteral("yyyy-MM-dd"));
+    f.nombre = r.text(QStringLiteral("NOMBRE"));
+    f.status = r.text(QStringLiteral("STATUS"));
+    f.correo = r.text(QStringLiteral("CORREO"));
+    f.sucursal = r.text(QStringLiteral("SUCURSAL"));
+    f.total = r.isNull(QStringLiteral("TOTAL")) ? QStringLiteral("0")
+                                                : platform::db::numericText(r.value(QStringLiteral("TOTAL")));
+    f.uuid = r.text(QStringLiteral("UUID"));
+    f.rfc = r.text(QStringLiteral("RFC"));
+    return f;
+}
+
+} // namespace
+
+Result<QList<FilaDocumento>> BuscaDocumentos(Db &db, const FiltrosDocumentos &f, int desde, int cuantas)
+{
+    const QString tabla = TablaDocumento(f.tipo);
+    if (tabla.isEmpty())
+        return QList<FilaDocumento>{};
+    QString sql = QString::fromUtf8(kSelect) + tabla +
+                  QStringLiteral(" AS F INNER JOIN DATOSELECTRONICA AS D ON F.SERIE = D.SERIE AND F.FOLIO = "
+                                 "D.FOLIO WHERE F.SUCURSAL = ?");
+    QVariantList params{f.sucursal};
+    bool filtrado = false;
+    if (!f.nombre.isEmpty()) {
+        sql += QStringLiteral(" AND ") + db.ciEquals(QStringLiteral("F.NOMBRE"), QStringLiteral("?"));
+        params << f.nombre.trimmed();
+        filtrado = true;
+    }
+    if (!f.rfc.isEmpty()) {
+        sql += QStringLiteral(" AND ") + db.ciEquals(QStringLiteral("F.RFC"), QStringLiteral("?"));
+        params << f.rfc.trimmed();
+        filtrado = true;
+    }
+    if (!f.serie.isEmpty()) {
+        // A series stored with blanks is the same series, as the server compared them.
+        sql += QStringLiteral(" AND F.SERIE = ?");
+        params << f.serie.trimmed();
+        filtrado = true;
+    }
+    if (f.folio != 0) {
+        sql += QStringLiteral(" AND F.FOLIO = ?");
+        params << f.folio;
+        filtrado = true;
+    }
+    if (f.conFecha && f.desde.isValid()) {
+        // The whole end day: below the start of the next one.
+        sql += QStringLiteral(" AND F.FECHA >= ? AND F.FECHA < ?");
+        params << QDateTime(f.desde, QTime(0, 0)) << QDateTime(f.hasta.addDays(1), QTime(0, 0));
+        filtrado = true;
+    }
+    sql += filtrado ? QStringLiteral(" ORDER BY F.FOLIO, F.SERIE")
+                    : QStringLiteral(" ORDER BY F.SERIE, F.FOLIO");
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    params << cuantas << desde;
+    auto filas = db.query(sql, params);
+    if (!filas)
+        return filas.error();
+    QList<FilaDocumento> out;
+    out.reserve(filas->size());
+    for (const auto &r : *filas)
+        out.append(fila(r));
+    return out;
+}
+
+Result<qint64> TotalDocumentosTimbrados(Db &db)
+{
+    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE LENGTH(RTRIM(UUID)) > 0"));
+    if (!n)
+        return n.error();
+    return n->toLongLong();
+}
+
+Result<std::optional<DocumentoEnProceso>> DocumentoEnCancelacion(Db &db)
+{
+    auto filas =
+        db.query(db.limit(QStringLiteral("SELECT D.SERIE, D.FOLIO, CASE WHEN EXISTS (SELECT 1 FROM PAGOS P "
+                                         "WHERE P.SERIE = D.SERIE AND P.FOLIO = D.FOLIO) THEN 'PAGOS' ELSE "
+                                         "'HONORARIOS' END AS TABLA FROM DATOSELECTRONICA D WHERE "
+                                         "D.CODIGOCANCELACION = '211' OR D.CODIGOCANCELACION = '214'"),
+                          1));
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return std::optional<DocumentoEnProceso>{};
+    const auto &r = filas->first();
+    return std::optional<DocumentoEnProceso>{DocumentoEnProceso{r.text(QStringLiteral("SERIE")),
+                                                                int(r.integer(QStringLiteral("FOLIO"))),
+                                                                r.text(QStringLiteral("TABLA"))}};
+}
+
+Result<QStringList> LeeSucursales(Db &db)
+{
+    auto filas = db.query(QStringLiteral("SELECT SUCURSAL FROM SUCURSALES"));
+    if (!filas)
+        return filas.error();
+    QStringList out;
+    for (const auto &r : *filas)
+        out << r.text(QStringLiteral("SUCURSAL"));
+    return out;
+}
+
+Result<QStringList> SeriesDe(Db &db, const QString &sucursal, TipoDocumento tipo)
+{
+    auto filas =
+        db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ?"),
+                 {sucursal, tipoSerie(tipo)});
+    if (!filas)
+        return filas.error();
+    QStringList out;
+    for (const auto &r : *filas) {
+        const QString s = r.text(QStringLiteral("SERIE"));
+        out << (s.trimmed().isEmpty() ? QStringLiteral(" ") : s);
+    }
+    return out;
+}
+
+Result<ListasClientes> ClientesDe(Db &db, TipoDocumento tipo)
+{
+    const QString tabla = TablaDocumento(tipo);
+    ListasClientes out;
+    if (tabla.isEmpty())
+        return out;
+    auto rfcs = db.query(QStringLiteral("SELECT DISTINCT RFC FROM ") + tabla +
+                         QStringLiteral(" WHERE RFC IS NOT NULL ORDER BY RFC ASC"));
+    if (!rfcs)
+        return rfcs.error();
+    for (const auto &r : *rfcs)
+        out.rfcs << r.text(QStringLiteral("RFC"));
+    auto nombres = db.query(QStringLiteral("SELECT DISTINCT NOMBRE FROM ") + tabla +
+                            QStringLiteral(" WHERE NOMBRE IS NOT NULL ORDER BY NOMBRE ASC"));
+    if (!nombres)
+        return nombres.error();
+    for (const auto &r : *nombres)
+        out.nombres << r.text(QStringLiteral("NOMBRE"));
+    return out;
+}
+
+Result<ListasClientes> ListasCatalogoClientes(Db &db)
+{
+    ListasClientes out;
+    auto rfcs = db.query(QStringLiteral("SELECT RFC FROM CLIENTES WHERE RFC IS NOT NULL ORDER BY RFC ASC"));
+    if (!rfcs)
+        return rfcs.error();
+    for (const auto &r : *rfcs)
+        out.rfcs << r.text(QStringLiteral("RFC"));
+    auto nombres = db.query(QStringLiteral(
+        "SELECT CONTRIBUYENTE FROM CLIENTES WHERE CONTRIBUYENTE IS NOT NULL ORDER BY CONTRIBUYENTE ASC"));
+    if (!nombres)
+        return nombres.error();
+    for (const auto &r : *nombres)
+        out.nombres << r.text(QStringLiteral("CONTRIBUYENTE"));
+    return out;
+}
+
+namespace {
+
+Result<std::optional<ClienteEncontrado>>
+buscaCliente(Db &db, const QString &tabla, const QString &columnaNombre, bool porNombre, const QString &valor)
+{
+    const QString columna = porNombre ? columnaNombre : QStringLiteral("RFC");
+    auto filas =
+        db.query(QStringLiteral("SELECT RFC, %1 AS NOMBRE FROM %2 WHERE ").arg(columnaNombre, tabla) +
+                     db.ciEquals(columna, QStringLiteral("?")),
+                 {valor.trimmed()});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return std::optional<ClienteEncontrado>{};
+    const auto &r = filas->last();
+    return std::optional<ClienteEncontrado>{
+        ClienteEncontrado{r.text(QStringLiteral("RFC")), r.text(QStringLiteral("NOMBRE"))}};
+}
+
+} // namespace
+
+Result<std::optional<ClienteEncontrado>> BuscaClienteDocumento(Db &db, TipoDocumento tipo, bool porNombre,
+                                                               const QString &valor)
+{
+    const QString tabla = TablaDocumento(tipo);
+    if (tabla.isEmpty())
+        return std::optional<ClienteEncontrado>{};
+    return buscaCliente(db, tabla, QStringLiteral("NOMBRE"), porNombre, valor);
+}
+
+Result<std::optional<ClienteEncontrado>> BuscaClienteCatalogo(Db &db, bool porNombre, const QString &valor)
+{
+    return buscaCliente(db, QStringLiteral("CLIENTES"), QStringLiteral("CONTRIBUYENTE"), porNombre, valor);
+}
+
+Status CreaIndicesDocumentos(Db &db)
+{
+    struct Indice {
+        const char *nombre;
+        const char *tabla;
+        QStringList columnas;
+    };
+    const Indice indices[] = {
+        {"IX_HONORARIOS_FOLIO", "HONORARIOS", {QStringLiteral("SUCURSAL"), QStringLiteral("FOLIO")}},
+        {"IX_HONORARIOS_FECHA", "HONORARIOS", {QStringLiteral("SUCURSAL"), QStringLiteral("FECHA")}},
+        {"IX_HONORARIOS_RFC", "HONORARIOS", {QStringLiteral("RFC")}},
+        {"IX_PAGOS_FOLIO", "PAGOS", {QStringLiteral("SUCURSAL"), QStringLiteral("FOLIO")}},
+        {"IX_PAGOS_FECHA", "PAGOS", {QStringLiteral("SUCURSAL"), QStringLiteral("FECHA")}},
+        {"IX_PAGOS_RFC", "PAGOS", {QStringLiteral("RFC")}},
+        {"IX_DATOSELECTRONICA_CODIGO", "DATOSELECTRONICA", {QStringLiteral("CODIGOCANCELACION")}},
+    };
+    for (const auto &i : indices) {
+        const QString nombre = QString::fromLatin1(i.nombre);
+        auto existe = db.indexExists(nombre);
+        if (!existe)
+            return existe.error();
+        if (*existe)
+            continue;
+        if (auto s = db.createIndex(nombre, QString::fromLatin1(i.tabla), i.columnas); !s)
+            return s;
+    }
+    return {};
+}
+
+} // namespace documents

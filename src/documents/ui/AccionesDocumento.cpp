@@ -1,0 +1,349 @@
+// The actions of the document browser on the selected document.
+
+#include "cancellation/ui/frmCancelacionMotivoV20.h"
+#include "cfdi/XmlTimbrado33.h"
+#include "cfdi/XmlTimbrado40.h"
+#include "documents/ui/frmDocumentos.h"
+#include "mail/ui/frmEMail.h"
+#include "printing/ui/EntornoImpresion.h"
+#include "printing/ui/ImprimeAnterior.h"
+#include "shell/Contexto.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTableWidget>
+
+namespace documents::ui {
+
+namespace {
+
+const QString kTituloAviso = QStringLiteral("TELORIn");
+const QString kConfirmacion = QStringLiteral("Confirmación");
+const QString kVersion40 = QStringLiteral("4.0");
+
+// The file of a document in the series' folder under either spelling of its extension: the
+// stamped files end in ".xml", the mail looked for ".XML".
+QString archivoDocumento(const QString &base, const QString &extension)
+{
+    for (const QString &e : {extension.toUpper(), extension.toLower()})
+        if (QFileInfo::exists(base + e))
+            return base + e;
+    return base + extension.toUpper();
+}
+
+} // namespace
+
+pac::EntornoPac frmDocumentos::entornoPac()
+{
+    return pac::EntornoPac{
+        m_ctx.db(),     m_ctx.sink,      m_e.configPac, m_ctx.estadoPac, m_ctx.RFCContribuyente,
+        m_ctx.secretos, &m_ctx.settings, m_ctx.espera};
+}
+
+bool frmDocumentos::permite(Accion a)
+{
+    const auto aviso = RevisaPermiso(m_ctx.PermisosUsuario, m_ctx.UsuarioActual, a);
+    if (!aviso)
+        return true;
+    m_ctx.sink.show({aviso->titulo, aviso->mensaje, aviso->icono, platform::Buttons::Ok});
+    return false;
+}
+
+bool frmDocumentos::consultaEstatus(const QString &tabla, const QString &serie, int folio,
+                                    const QString &modo)
+{
+    auto e = entornoPac();
+    return cancellation::ConsultaEstatusSAT(e, m_e.consulta, serie, folio, tabla, modo);
+}
+
+void frmDocumentos::imprime(const FilaDocumento &d, int opcion, bool MustStateOpen)
+{
+    if (auto s =
+            printing::ui::ImprimeDocumentoGuardado(*m_impresion, d.serie, d.folio, opcion, 1, MustStateOpen);
+        !s)
+        reporta(s.error());
+}
+
+void frmDocumentos::cmdVisualizarPDF_Click()
+{
+    if (!permite(Accion::VisualizarPDF))
+        return;
+    if (const auto d = seleccion())
+        AbreDocumento(true, *d);
+}
+
+void frmDocumentos::cmdDuplicadoXML_Click()
+{
+    if (!permite(Accion::DuplicarXML))
+        return;
+    if (const auto d = seleccion())
+        AbreDocumento(false, *d);
+}
+
+void frmDocumentos::AbreDocumento(bool pdf, const FilaDocumento &d)
+{
+    if (tablaDetalle(m_tabla).isEmpty()) {
+        m_ctx.sink.warning(kTituloAviso,
+                           QStringLiteral("Hubo un detalle con el nombre del Tipo de Documeno."));
+        return;
+    }
+    auto estado = LeeEstadoDocumento(m_ctx.db(), m_tabla, d.serie, d.folio);
+    if (!estado) {
+        reporta(estado.error());
+        return;
+    }
+    if (!*estado)
+        return;
+    const EstadoDocumento &e = **estado;
+    if (pdf) {
+        Oferta oferta;
+        if (e.uuid.isEmpty() && !e.cancelada)
+            oferta = OfreceTimbrarPendiente(d, e);
+        else
+            oferta.timbrado = true;
+        if (!oferta.respuesta && !oferta.timbrado)
+            return;
+        // A document stamped in this press gets its PDF in the series' folder first.
+        if (oferta.respuesta && oferta.timbrado)
+            imprime(d, 1, false);
+        imprime(d, 0, true);
+        return;
+    }
+    if (e.uuid.isEmpty()) {
+        m_ctx.sink.warning(kTituloAviso, QStringLiteral("El Documento aún no Esta Timbrado"));
+        return;
+    }
+    const QString ruta = m_e.guardarComo(nombreDuplicado(d.serie, d.folio));
+    // A cancelled save dialog ends the action: nothing is written.
+    if (ruta.isEmpty())
+        return;
+    m_ultimoArchivo = QFileInfo(ruta).fileName();
+    GuardaXMLTimbrado(e, d, ruta);
+}
+
+frmDocumentos::Oferta frmDocumentos::OfreceTimbrarPendiente(const FilaDocumento &d, const EstadoDocumento &e)
+{
+    Oferta oferta;
+    auto ahora = m_ctx.db().now();
+    if (!ahora) {
+        reporta(ahora.error());
+        return oferta;
+    }
+    const int dias = diasEntre(e.fecha, *ahora);
+    if (m_ctx.sink.show({QStringLiteral("TELORINA"), PreguntaTimbrado(dias), platform::Icon::Warning,
+                         platform::Buttons::YesNo}) != platform::Answer::Yes)
+        return oferta;
+    auto ruta = RutaSerie(m_ctx.db(), d.serie);
+    if (!ruta) {
+        reporta(ruta.error());
+        return oferta;
+    }
+    if (!*ruta)
+        return oferta;
+    if (e.version != kVersion40) {
+        m_ctx.sink.warning(kTituloAviso, QStringLiteral("Ya no es Posible Timbrar Documentos Versión 3.3"));
+        return oferta;
+    }
+    const QString archivo = **ruta + d.serie.trimmed() + QString::number(d.folio) + QStringLiteral(".xml");
+    if (QFileInfo::exists(archivo)) {
+        auto p = entornoPac();
+        p.estado.MensajeErrorPAC.clear();
+        const bool timbrado = m_e.clientes ? pac::TimbraDocumento(p, archivo, d.serie, d.folio, *m_e.clientes)
+                                           : pac::TimbraDocumento(p, archivo, d.serie, d.folio);
+        oferta.timbrado = timbrado && GuardaXMLTimbrado(e, d, QString());
+    } else {
+        oferta.timbrado = RegeneraXML(d);
+    }
+    oferta.respuesta = true;
+    return oferta;
+}
+
+bool frmDocumentos::RegeneraXML(const FilaDocumento &d)
+{
+    bool timbrado = false;
+    if (m_tabla == QStringLiteral("HONORARIOS")) {
+        auto previo = cfdi::GeneraXML40(m_ctx.db(), d.serie, d.folio, {}, m_e.xml);
+        if (!previo) {
+            reporta(previo.error());
+        } else if (*previo) {
+            auto p = entornoPac();
+            p.estado.MensajeErrorPAC.clear();
+            timbrado = m_e.clientes ? pac::TimbraDocumento(p, **previo, d.serie, d.folio, *m_e.clientes)
+                                    : pac::TimbraDocumento(p, **previo, d.serie, d.folio);
+            if (timbrado) {
+                auto final = cfdi::GeneraXMLTimbrado40(m_ctx.db(), d.serie, d.folio, {}, m_e.xml);
+                if (!final) {
+                    reporta(final.error());
+                    timbrado = false;
+                }
+            }
+        }
+    } else {
+        reporta(
+            platform::Error{platform::ErrorKind::Validation,
+                            QStringLiteral("documents.pagos"),
+                            QStringLiteral("El XML del recibo de pagos no existe en la carpeta de la serie; "
+                                           "genérelo desde la captura de pagos para timbrarlo."),
+                            {}});
+    }
+    cmdbuscar_Click();
+    return timbrado && m_ctx.estadoPac.MensajeErrorPAC.trimmed().isEmpty();
+}
+
+bool frmDocumentos::GuardaXMLTimbrado(const EstadoDocumento &e, const FilaDocumento &d, const QString &ruta)
+{
+    const auto tabla =
+        m_tabla == QStringLiteral("PAGOS") ? cfdi::TablaDocumento::Pagos : cfdi::TablaDocumento::Honorarios;
+    cfdi::LectorPagos20 lector = m_e.leePagos20;
+    if (!lector)
+        lector = [](platform::db::Db &, const QString &, int) -> platform::Result<cfdi::Pagos20> {
+            return platform::Error{
+                platform::ErrorKind::Validation,
+                QStringLiteral("documents.pagos20"),
+                QStringLiteral("El complemento de pagos de este recibo no se puede leer aquí."),
+                {}};
+        };
+    Q_UNUSED(e);
+    auto archivo = cfdi::GuardaXMLTimbrado(m_ctx.db(), lector, tabla, d.serie, d.folio, ruta, m_e.xml);
+    cmdbuscar_Click();
+    if (!archivo) {
+        reporta(archivo.error());
+        return false;
+    }
+    if (!*archivo) {
+        m_ctx.sink.warning(kTituloAviso, QStringLiteral("No se pudo escribir el XML: revise la serie %1 y su "
+                                                        "certificado.")
+                                             .arg(d.serie));
+        return false;
+    }
+    for (const QString &aviso : (*archivo)->avisos)
+        m_ctx.sink.warning(kTituloAviso, aviso);
+    m_ctx.sink.show({QStringLiteral("TELORINA"), mensajeGenerado(m_tabla, m_ultimoArchivo),
+                     platform::Icon::None, platform::Buttons::Ok});
+    return true;
+}
+
+void frmDocumentos::cmdEnviarDocto_Click()
+{
+    if (!permite(Accion::Enviar))
+        return;
+    if (m_filas.isEmpty())
+        return;
+    auto ajustes = mail::LeeAjustesCorreo(m_ctx.db(), m_ctx.secretos);
+    if (!ajustes) {
+        reporta(ajustes.error());
+        return;
+    }
+    const auto d = seleccion();
+    if (!d)
+        return;
+    if (const auto aviso = RevisaEnvio(d->status, d->correo)) {
+        m_ctx.sink.show({aviso->titulo, aviso->mensaje, aviso->icono, platform::Buttons::Ok});
+        return;
+    }
+    if (!ajustes->configurado()) {
+        m_ctx.sink.show({QStringLiteral("TELORINA"),
+                         QStringLiteral("Primero debe Configurar la Información del Envió de Correos: "
+                                        "SMTP,Correo,Password,Remitente,Puerto, etc."),
+                         platform::Icon::None, platform::Buttons::Ok});
+        return;
+    }
+    auto ruta = RutaSerie(m_ctx.db(), d->serie);
+    if (!ruta) {
+        reporta(ruta.error());
+        return;
+    }
+    if (!*ruta) {
+        m_ctx.sink.warning(kTituloAviso, QStringLiteral("La Serie ") + d->serie +
+                                             QStringLiteral(" no cuenta con una ruta."));
+        return;
+    }
+    const QString base = **ruta + d->serie.trimmed() + QString::number(d->folio);
+    const QString asunto = m_tabla + QLatin1Char('/') + d->serie.trimmed() + QString::number(d->folio) +
+                           QLatin1Char(' ') + d->nombre.trimmed();
+    mail::ui::EnviaCorreoDocumento(m_ctx, d->correo, asunto, QString(),
+                                   archivoDocumento(base, QStringLiteral(".PDF")),
+                                   archivoDocumento(base, QStringLiteral(".XML")), this, m_e.enviador);
+}
+
+void frmDocumentos::cmdStatusXML_Click()
+{
+    if (!permite(Accion::EstatusSAT))
+        return;
+    if (const auto d = seleccion())
+        consultaEstatus(m_tabla, d->serie, d->folio, QStringLiteral("PASIVA"));
+}
+
+void frmDocumentos::cmdCancelarXML_Click()
+{
+    if (!permite(Accion::Cancelar))
+        return;
+    const auto d = seleccion();
+    if (!d)
+        return;
+    const QString cual = QStringLiteral("Serie ") + d->serie + QStringLiteral(" y Folio ") +
+                         QString::number(d->folio) + QStringLiteral(" de ") + textoTipo(m_tipo) +
+                         QStringLiteral(" ?");
+    auto pago = PagoActivo(m_ctx.db(), d->serie, d->folio);
+    if (!pago) {
+        reporta(pago.error());
+        return;
+    }
+    if (*pago) {
+        m_ctx.sink.show({QStringLiteral("TELORINA"),
+                         QStringLiteral("El Documento con Serie Serie ") + d->serie +
+                             QStringLiteral(" y Folio ") + QString::number(d->folio) +
+                             QStringLiteral(" No puede ser Cancelado ya que cuenta con el Pago ") + **pago +
+                             QStringLiteral(" Activo."),
+                         platform::Icon::None, platform::Buttons::Ok});
+        cmdbuscar_Click();
+        return;
+    }
+    if (d->status == kEnProceso &&
+        m_ctx.sink.ask(kConfirmacion,
+                       QStringLiteral("El Documento se encuentra en Proceso de Cancelación. ¿Desea "
+                                      "Consultar el Nuevo Status en el SAT del Documento con ") +
+                           cual) == platform::Answer::Yes) {
+        consultaEstatus(m_tabla, d->serie, d->folio, QStringLiteral("PASIVA"));
+        cmdbuscar_Click();
+        return;
+    }
+    if (d->uuid.isEmpty() && d->status != kCancelada &&
+        m_ctx.sink.ask(kConfirmacion,
+                       QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar "
+                                      "una Cancelación Interna al Documento con ") +
+                           cual) == platform::Answer::Yes) {
+        if (auto s = CancelacionInterna(m_ctx.db(), m_tabla, d->serie, d->folio); !s)
+            reporta(s.error());
+        cmdbuscar_Click();
+        return;
+    }
+    if (d->status == kCancelada) {
+        m_ctx.sink.show({QStringLiteral("TELORINA"), QStringLiteral("El Documento ya ha sido Cancelado."),
+                         platform::Icon::None, platform::Buttons::Ok});
+        return;
+    }
+    if (m_ctx.sink.ask(kConfirmacion, QStringLiteral("¿Esta Seguro de Cancelar el Documento con ") + cual) !=
+        platform::Answer::Yes)
+        return;
+    auto *forma = qobject_cast<cancellation::ui::frmCancelacionMotivoV20 *>(
+        m_e.abre ? m_e.abre(QStringLiteral("frmCancelacionMotivoV20")) : nullptr);
+    if (!forma) {
+        m_ctx.sink.critical(QStringLiteral("TELORINA"),
+                            QStringLiteral("No está disponible la ventana de cancelación."));
+        return;
+    }
+    cancellation::ui::DocumentoCancelar doc;
+    doc.sucursal = d->sucursal;
+    doc.serie = d->serie;
+    doc.folio = d->folio;
+    doc.total = platform::Decimal::parse(d->total).valueOr({});
+    doc.uuid = d->uuid;
+    doc.tabla = m_tabla;
+    doc.rfcReceptor = d->rfc;
+    forma->carga(doc);
+    connect(forma, &cancellation::ui::frmCancelacionMotivoV20::enviada, this,
+            &frmDocumentos::cmdbuscar_Click);
+}
+
+} // namespace documents::ui

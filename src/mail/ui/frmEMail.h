@@ -1,0 +1,49 @@
+#pragma once
+
+#include "mail/EnvioCorreo.h"
+#include "platform/MessageSink.h"
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+
+namespace shell {
+struct Contexto;
+}
+
+namespace mail::ui {
+
+// "Enviando Correo Electrónico": sends the message as soon as it is shown, lists each progress
+// text, tells the outcome in one message box and closes.
+class frmEMail : public QDialog {
+    Q_OBJECT
+public:
+    frmEMail(platform::MessageSink &sink, QWidget *parent = nullptr,
+             Enviador enviador = platform::mail::send);
+
+    DatosCorreo datos; // the members the opener sets before showing the form
+
+    // The sending itself, run once the window is shown; true when the message went out.
+    bool EnviaCorreo();
+    bool enviado() const { return m_enviado; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    platform::MessageSink &m_sink;
+    Enviador m_enviador;
+    bool m_iniciado = false;
+    bool m_enviado = false;
+    QListWidget *lstStatus;
+    QLabel *lblProgress;
+};
+
+// Opens the mail window for one document with the issuer's settings and waits until it closes.
+// True when the message went out.
+bool EnviaCorreoDocumento(shell::Contexto &ctx, const QString &direccion, const QString &asunto,
+                          const QString &mensaje, const QString &pdf, const QString &xml, QWidget *parent,
+                          const Enviador &enviador = platform::mail::send);
+
+} // namespace mail::ui

@@ -1,0 +1,329 @@
+// The document browser through its widgets: each action's permission, the stamping offer against
+// a loopback provider, the internal cancellation, the payment-receipt guard and the duplicate's
+// cancelled save dialog.
+
+#include "documents/ui/frmDocumentos.h"
+#include "cfdi/BaseCfdi40.h"
+#include "cfdi/CadenaOriginal40.h"
+#include "cfdi/Sello.h"
+#include "cfdi/TimbradoPrueba.h"
+#include "fakes/PacDobles.h"
+#include "fakes/SmtpDouble.h"
+#include "support/ContextoForma.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using documents::ui::EntornoDocumentos;
+using documents::ui::frmDocumentos;
+using platform::RecordingSink;
+
+namespace {
+
+const QString kUuid = QStringLiteral("7A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+
+class frmDocumentosTest : public pruebacfdi::BaseCfdi40 {
+protected:
+    void SetUp() override
+    {
+        BaseCfdi40::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QStringLiteral("ADMIN"));
+        estacion->ctx->RFCContribuyente = QStringLiteral("EKU9003173C9");
+    }
+
+    std::unique_ptr<frmDocumentos> abre(EntornoDocumentos e = {})
+    {
+        e.carpetaPrograma = carpeta.path();
+        e.xml.carpeta = carpeta.path();
+        auto f = std::make_unique<frmDocumentos>(*estacion->ctx, std::move(e));
+        f->carga();
+        auto *sucursal = testsupport::hijo<QComboBox>(f.get(), "cmbSucursal");
+        sucursal->setCurrentIndex(0);
+        f->cmbSucursal_Click();
+        auto *tipo = testsupport::hijo<QComboBox>(f.get(), "cmbDocumento");
+        tipo->setCurrentIndex(0);
+        f->cmbDocumento_Click();
+        f->cmdbuscar_Click();
+        return f;
+    }
+
+    QStringList renglones(frmDocumentos *f)
+    {
+        auto *grid = testsupport::hijo<QTableWidget>(f, "GridDocumentos");
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out << (grid->item(r, 0) ? grid->item(r, 0)->text() + grid->item(r, 1)->text() +
+                                           QLatin1Char(' ') + grid->item(r, 6)->text()
+                                     : QString());
+        return out;
+    }
+
+    void elige(frmDocumentos *f, int renglon)
+    {
+        testsupport::hijo<QTableWidget>(f, "GridDocumentos")->setCurrentCell(renglon, 0);
+    }
+
+    void timbrado(int folio)
+    {
+        ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', ?, ?)"),
+                {folio, QStringLiteral("6F35D3B5-3651-4370-BC2C-%1").arg(folio, 12, 10, QLatin1Char('0'))});
+    }
+
+    RecordingSink sink;
+    std::unique_ptr<testsupport::ContextoForma> estacion;
+};
+TELORINA_DB_TEST_SUITE(frmDocumentosTest);
+
+} // namespace
+
+TEST_P(frmDocumentosTest, eachActionNeedsItsOwnFlag)
+{
+    encabezado(4, {{QStringLiteral("CANCELADA"), 0}});
+    timbrado(4);
+    auto f = abre();
+    ASSERT_EQ(renglones(f.get()), QStringList{QStringLiteral("A4 Timbrada")});
+    elige(f.get(), 0);
+    const struct {
+        const char *boton;
+        const char *texto;
+    } casos[] = {
+        {"cmdVisualizarPDF", " no tiene permisos para visualizar PDF'S"},
+        {"cmdDuplicadoXML", " no tiene permisos para Duplicar XML"},
+        {"cmdEnviarDocto", " no tiene permisos para Enviar Documentos"},
+        {"cmdStatusXML", " no tiene permisos para Consultar el Status de Documentos en el SAT"},
+        {"cmdCancelarXML", " no tiene permisos para Cacenlar Documentos"},
+    };
+    estacion->ctx->PermisosUsuario = shell::Permisos{};
+    estacion->ctx->PermisosUsuario.asigna(shell::Permiso::p_visualizar_documentos, 1);
+    for (const auto &c : casos) {
+        sink.messages.clear();
+        testsupport::hijo<QPushButton>(f.get(), c.boton)->click();
+        ASSERT_EQ(sink.messages.size(), 1) << c.boton << ": the refusal and nothing else";
+        EXPECT_EQ(sink.messages[0].title, u"TELORIn") << c.boton;
+        EXPECT_EQ(sink.messages[0].text, QStringLiteral("ADMIN") + QString::fromUtf8(c.texto)) << c.boton;
+        EXPECT_EQ(sink.messages[0].icon, platform::Icon::Information) << c.boton;
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA FROM HONORARIOS WHERE FOLIO = 4")).toInt(), 0);
+
+    sink.messages.clear();
+    estacion->ctx->PermisosUsuario.asigna(shell::Permiso::p_visualizar_documentos, 0);
+    f->cmdbuscar_Click();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text, u"ADMIN no tiene permisos para Consultar Documentos");
+}
+
+TEST_P(frmDocumentosTest, theStampingOfferCompletesASavedUnstampedReceipt)
+{
+    // The receipt was saved and sealed days ago, and no provider stamped it then.
+    documentoSencillo(5, {{QStringLiteral("FECHA"), QDateTime::currentDateTime().addDays(-5)},
+                          {QStringLiteral("CANCELADA"), 0}});
+    ASSERT_TRUE(
+        cfdi::GeneraCadena40(db(), {QStringLiteral("ADMIN"), QStringLiteral("CAJA1")}, QStringLiteral("A"), 5)
+            .ok());
+    RecordingSink sello;
+    ASSERT_TRUE(
+        cfdi::GeneraSelloDocumento(db(), sello, QStringLiteral("A"), 5, {carpeta.path(), nullptr}).ok());
+    ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave', LOGOTIPO = "
+                           "'logo.png'"));
+    QDir(carpeta.path()).mkpath(QStringLiteral("imagenes"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(QColor(0, 0, 200));
+    ASSERT_TRUE(logo.save(carpeta.filePath(QStringLiteral("imagenes/logo.png"))));
+
+    fakes::LoopbackServer servidor;
+    ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),
+            {QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre"),
+             servidor.url(QStringLiteral("/timbradov2/ws.asmx"))});
+    ejecuta(QStringLiteral(
+                "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES "
+                "(1, 'ATEB', 1, 1, ") +
+            db().serverNow() + QStringLiteral(", 24)"));
+    fakes::DatosTimbre timbre;
+    timbre.uuid = kUuid;
+    timbre.selloCFD =
+        valor(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 5"))
+            .toString();
+    servidor.answer("/timbradov2/ws.asmx",
+                    {200, "text/xml",
+                     fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso(timbre)), 0});
+
+    EntornoDocumentos e;
+    e.configPac.permiteHttp = true;
+    e.configPac.espacioAteb = QStringLiteral("https://ateb.example/timbradov2");
+    e.configPac.soap.connectTimeoutMs = 2000;
+    e.configPac.soap.timeoutMs = 5000;
+    auto f = abre(std::move(e));
+    ASSERT_EQ(renglones(f.get()), QStringList{QStringLiteral("A5 Sin Timbrar")});
+    elige(f.get(), 0);
+    sink.messages.clear();
+    testsupport::hijo<QPushButton>(f.get(), "cmdVisualizarPDF")->click();
+
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_TRUE(sink.messages[0].text.startsWith(u"Sólo tiene hasta 72Hrs")) << "five days old";
+    EXPECT_EQ(sink.messages[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(servidor.count(), 1) << testsupport::mensajes(sink);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 5")).toString(),
+        kUuid);
+    const QByteArray xml = pruebacfdi::leeArchivo(carpeta.filePath(QStringLiteral("A5.xml")));
+    EXPECT_TRUE(xml.contains("tfd:TimbreFiscalDigital")) << "the final file carries the stamp";
+    EXPECT_TRUE(xml.contains(kUuid.toUtf8()));
+    const auto check =
+        pruebacfdi::satCheck(carpeta.filePath(QStringLiteral("A5.xml")),
+                             valor(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE "
+                                                  "SERIE = 'A' AND FOLIO = 5"))
+                                 .toString());
+    EXPECT_TRUE(check.ok) << check.salida.toStdString();
+    EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A5.PDF")))) << "the PDF of a fresh stamp";
+    EXPECT_EQ(renglones(f.get()), QStringList{QStringLiteral("A5 Timbrada")}) << "the list was refreshed";
+}
+
+TEST_P(frmDocumentosTest, anUnstampedDocumentIsCancelledInsideOnly)
+{
+    encabezado(6, {{QStringLiteral("CANCELADA"), 0}});
+    ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO) VALUES ('A', 6)"));
+    auto f = abre();
+    ASSERT_EQ(renglones(f.get()), QStringList{QStringLiteral("A6 Sin Timbrar")});
+    elige(f.get(), 0);
+    sink.messages.clear();
+    sink.answers = {platform::Answer::Yes};
+    testsupport::hijo<QPushButton>(f.get(), "cmdCancelarXML")->click();
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_TRUE(sink.messages[0].text.startsWith(u"El Documento no cuenta con un Folio Fiscal."));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA FROM HONORARIOS WHERE FOLIO = 6")).toInt(), 1);
+    EXPECT_EQ(renglones(f.get()), QStringList{QStringLiteral("A6 Cancelada")});
+}
+
+TEST_P(frmDocumentosTest, onlyAnActivePaymentOfThisVerySeriesBlocksTheCancellation)
+{
+    encabezado(8, {{QStringLiteral("CANCELADA"), 0}});
+    timbrado(8);
+    // Receipts that relate documents: one of another series with the same folio, one cancelled.
+    for (const auto &[serie, folio, cancelada, serieF] :
+         {std::tuple{"P", 1, 0, "B"}, std::tuple{"P", 2, 1, "A"}, std::tuple{"P", 3, 0, "A"}}) {
+        ejecuta(QStringLiteral(
+                    "INSERT INTO PAGOS (SUCURSAL, SERIE, FOLIO, CANCELADA) VALUES ('MATRIZ', ?, ?, ?)"),
+                {QString::fromLatin1(serie), folio, cancelada});
+        ejecuta(QStringLiteral("INSERT INTO PAGOS_DETDR (SERIE, FOLIO, SERIEF, FOLIOF) VALUES (?, ?, ?, 8)"),
+                {QString::fromLatin1(serie), folio, QString::fromLatin1(serieF)});
+    }
+    auto f = abre();
+    elige(f.get(), 0);
+    sink.messages.clear();
+    testsupport::hijo<QPushButton>(f.get(), "cmdCancelarXML")->click();
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages[0].text,
+              u"El Documento con Serie Serie A y Folio 8 No puede ser Cancelado ya que "
+              u"cuenta con el Pago P3 Activo.");
+
+    ejecuta(QStringLiteral("UPDATE PAGOS SET CANCELADA = 1 WHERE FOLIO = 3"));
+    elige(f.get(), 0); // the refresh emptied the selection
+    sink.messages.clear();
+    sink.answers = {platform::Answer::No};
+    testsupport::hijo<QPushButton>(f.get(), "cmdCancelarXML")->click();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_TRUE(
+        sink.messages[0].text.startsWith(u"¿Esta Seguro de Cancelar el Documento con Serie A y Folio 8"))
+        << "a receipt of series B with folio 1 relating B8 is not this document's";
+}
+
+TEST_P(frmDocumentosTest, aCancelledSaveDialogWritesNoDuplicate)
+{
+    encabezado(9, {{QStringLiteral("CANCELADA"), 0}});
+    timbrado(9);
+    QString propuesto;
+    EntornoDocumentos e;
+    e.guardarComo = [&propuesto](const QString &p) {
+        propuesto = p;
+        return QString();
+    };
+    auto f = abre(std::move(e));
+    elige(f.get(), 0);
+    sink.messages.clear();
+    testsupport::hijo<QPushButton>(f.get(), "cmdDuplicadoXML")->click();
+    EXPECT_EQ(propuesto, u"DuplicadoA9.XML");
+    EXPECT_TRUE(sink.messages.isEmpty()) << testsupport::mensajes(sink);
+    EXPECT_TRUE(QDir(carpeta.path()).entryList({QStringLiteral("*.XML"), QStringLiteral("*.xml")}).isEmpty());
+}
+
+TEST_P(frmDocumentosTest, aStampedDocumentIsMailedWithItsXmlAndPdf)
+{
+    encabezado(10, {{QStringLiteral("CANCELADA"), 0},
+                    {QStringLiteral("CORREO"), QStringLiteral("cliente@ejemplo.mx")}});
+    timbrado(10);
+    encabezado(11, {{QStringLiteral("CANCELADA"), 0}, {QStringLiteral("CORREO"), QStringLiteral("")}});
+    timbrado(11);
+    for (const char *nombre : {"A10.xml", "A10.PDF"}) {
+        QFile f(carpeta.filePath(QString::fromLatin1(nombre)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("contenido de ") + nombre);
+    }
+    fakes::SmtpDouble servidor({QStringLiteral("facturas"), QStringLiteral("clave-correo"), true, {}});
+    auto f = abre();
+    ASSERT_EQ(renglones(f.get()),
+              (QStringList{QStringLiteral("A10 Timbrada"), QStringLiteral("A11 Timbrada")}));
+
+    const auto envia = [&](int renglon) {
+        elige(f.get(), renglon);
+        sink.messages.clear();
+        testsupport::hijo<QPushButton>(f.get(), "cmdEnviarDocto")->click();
+        return sink.messages.isEmpty() ? QString() : sink.messages.last().text;
+    };
+    EXPECT_EQ(envia(0), u"Primero debe Configurar la Información del Envió de Correos: "
+                        u"SMTP,Correo,Password,Remitente,Puerto, etc.");
+    ejecuta(QStringLiteral(
+                "UPDATE VARSIS SET DOMINIO = '127.0.0.1', REMITENTE = 'facturas@emisor.mx', USUARIOCORREO = "
+                "'facturas', PASSWORDCORREO = 'clave-correo', PUERTOCORREO = ?, REQUIEREAUTENTICACION = 1, "
+                "ASUNTOCORREO = 'Comprobante', MENSAJECORREO = 'Adjunto'"),
+            {QString::number(servidor.port())});
+    EXPECT_EQ(envia(1),
+              u"No se puede enviar el Documento, ya que no cuenta con un correo o no esta Timbrado el CFDI.");
+    EXPECT_EQ(servidor.mensajes(), 0);
+
+    EXPECT_EQ(envia(0), u"Mensaje enviado") << testsupport::mensajes(sink);
+    ASSERT_EQ(servidor.mensajes(), 1);
+    EXPECT_EQ(servidor.destinatarios(), QStringList{QStringLiteral("cliente@ejemplo.mx")});
+    const QByteArray mensaje = servidor.mensaje();
+    EXPECT_TRUE(mensaje.contains("filename=\"A10.PDF\"")) << mensaje.toStdString();
+    EXPECT_TRUE(mensaje.contains("filename=\"A10.xml\"")) << "the stamped file as it was written";
+    EXPECT_TRUE(mensaje.contains(QByteArray("contenido de A10.PDF").toBase64()));
+}
+
+TEST_P(frmDocumentosTest, typingCompletesTheCustomerAndEnterFillsTheOther)
+{
+    encabezado(12, {{QStringLiteral("CANCELADA"), 0},
+                    {QStringLiteral("NOMBRE"), QStringLiteral("ACEROS DEL NORTE")},
+                    {QStringLiteral("RFC"), QStringLiteral("ANO010101AB1")}});
+    encabezado(13, {{QStringLiteral("CANCELADA"), 0},
+                    {QStringLiteral("NOMBRE"), QStringLiteral("ACME")},
+                    {QStringLiteral("RFC"), QStringLiteral("ACM010101AB2")}});
+    auto f = abre();
+    auto *nombre = testsupport::hijo<QComboBox>(f.get(), "txtNombreCliente");
+    auto *rfc = testsupport::hijo<QComboBox>(f.get(), "txtRFC");
+    QLineEdit *edit = nombre->lineEdit();
+    edit->setFocus();
+    const struct {
+        const char *tecla;
+        const char *texto;
+        const char *seleccion;
+    } pasos[] = {{"a", "ACEROS DEL NORTE", "CEROS DEL NORTE"},
+                 {"c", "ACEROS DEL NORTE", "EROS DEL NORTE"},
+                 {"m", "ACME", "E"}};
+    for (const auto &p : pasos) {
+        testsupport::teclea(edit, QString::fromLatin1(p.tecla));
+        EXPECT_EQ(nombre->currentText(), QString::fromLatin1(p.texto)) << p.tecla;
+        EXPECT_EQ(edit->selectedText(), QString::fromLatin1(p.seleccion)) << p.tecla;
+    }
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(nombre->currentText(), u"ACM") << "an erasing key is not undone by a completion";
+    testsupport::teclea(edit, QStringLiteral("E"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(rfc->currentText(), u"ACM010101AB2") << "Enter fills the RFC of the customer found";
+}

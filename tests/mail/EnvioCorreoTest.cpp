@@ -1,0 +1,326 @@
+// Mail over SMTP against the loopback double: the dialogue, the message as the receiver parses
+// it, and the failures of each step as the operator reads them.
+
+#include "mail/EnvioCorreo.h"
+#include "fakes/SmtpDouble.h"
+#include "platform/mail/Mailer.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mail;
+using platform::mail::Security;
+
+namespace {
+
+const QString kPassword = QStringLiteral("s3cr3to-del-correo");
+
+// One MIME part as a receiver reads it: headers by lower-case name, the body decoded.
+struct Parte {
+    QMap<QByteArray, QByteArray> cabeceras;
+    QByteArray cuerpo;
+};
+
+QMap<QByteArray, QByteArray> cabeceras(const QByteArray &bloque)
+{
+    QMap<QByteArray, QByteArray> out;
+    QByteArray nombre;
+    for (const QByteArray &linea : bloque.split('\n')) {
+        const QByteArray l = linea.endsWith('\r') ? linea.chopped(1) : linea;
+        if ((l.startsWith(' ') || l.startsWith('\t')) && !nombre.isEmpty()) {
+            out[nombre] += l;
+            continue;
+        }
+        const qsizetype dos = l.indexOf(':');
+        if (dos <= 0)
+            continue;
+        nombre = l.left(dos).trimmed().toLower();
+        out[nombre] = l.mid(dos + 1).trimmed();
+    }
+    return out;
+}
+
+// "=?UTF-8?B?...?=" words joined; plain text as it is.
+QString decodifica(const QByteArray &valor)
+{
+    static const QRegularExpression palabra(QStringLiteral("=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]*)\\?="));
+    const QString v = QString::fromLatin1(valor);
+    if (!v.contains(QStringLiteral("=?")))
+        return QString::fromUtf8(valor);
+    QByteArray bytes;
+    for (auto it = palabra.globalMatch(v); it.hasNext();)
+        bytes += QByteArray::fromBase64(it.next().captured(1).toLatin1());
+    return QString::fromUtf8(bytes);
+}
+
+struct Correo {
+    QMap<QByteArray, QByteArray> cabeceras;
+    QList<Parte> partes;
+};
+
+Correo analiza(const QByteArray &mensaje)
+{
+    Correo c;
+    const qsizetype fin = mensaje.indexOf("\r\n\r\n");
+    c.cabeceras = cabeceras(mensaje.left(fin));
+    const QByteArray tipo = c.cabeceras.value("content-type");
+    const qsizetype b = tipo.indexOf("boundary=\"");
+    const QByteArray frontera = "--" + tipo.mid(b + 10, tipo.indexOf('"', b + 10) - b - 10);
+    const QList<QByteArray> trozos = mensaje.mid(fin + 4).split('\n');
+    QByteArray actual;
+    bool dentro = false;
+    const auto cierra = [&] {
+        if (!dentro)
+            return;
+        const qsizetype corte = actual.indexOf("\r\n\r\n");
+        Parte p;
+        p.cabeceras = cabeceras(actual.left(corte));
+        p.cuerpo = QByteArray::fromBase64(actual.mid(corte + 4).replace("\r\n", ""));
+        c.partes << p;
+        actual.clear();
+    };
+    for (const QByteArray &linea : trozos) {
+        const QByteArray l = linea.endsWith('\r') ? linea.chopped(1) : linea;
+        if (l == frontera || l == frontera + "--") {
+            cierra();
+            dentro = l == frontera;
+            continue;
+        }
+        if (dentro)
+            actual += l + "\r\n";
+    }
+    return c;
+}
+
+class EnvioCorreoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(carpeta.isValid());
+        pdf = carpeta.filePath(QStringLiteral("A15.PDF"));
+        xml = carpeta.filePath(QStringLiteral("A15.XML"));
+        for (int i = 0; i < 3000; ++i)
+            bytesPdf.append(char(i % 256));
+        bytesXml =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cfdi:Comprobante Nombre=\"PEÑA "
+                           "& HIJOS\"/>\r\n.\r\n")
+                .toUtf8();
+        escribe(pdf, bytesPdf);
+        escribe(xml, bytesXml);
+    }
+    static void escribe(const QString &ruta, const QByteArray &datos)
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+    }
+
+    DatosCorreo datos(int puerto) const
+    {
+        AjustesCorreo a;
+        a.dominio = QStringLiteral("127.0.0.1");
+        a.puerto = QString::number(puerto);
+        a.remitente = QStringLiteral("facturas@emisor.mx");
+        a.usuario = QStringLiteral("facturas");
+        a.password = kPassword;
+        a.requiereAutenticacion = true;
+        a.asunto = QStringLiteral("Envío de Comprobante Fiscal Digital");
+        a.mensaje = QStringLiteral("Adjuntamos su comprobante.");
+        return PreparaCorreo(a, QStringLiteral("cliente@ejemplo.mx"),
+                             QStringLiteral("HONORARIOS/A15 PEÑA Y ASOCIADOS"), {}, pdf, xml);
+    }
+
+    QTemporaryDir carpeta;
+    QString pdf;
+    QString xml;
+    QByteArray bytesPdf;
+    QByteArray bytesXml;
+};
+
+TEST_F(EnvioCorreoTest, theMessageReachesTheServerWithBothFilesByteForByte)
+{
+    fakes::SmtpDouble servidor({QStringLiteral("facturas"), kPassword, true, {}});
+    QStringList pasos;
+    const auto r = EnviaCorreo(datos(servidor.port()), [&](const QString &t) { pasos << t; });
+    ASSERT_TRUE(r.enviado) << r.texto.toStdString();
+    EXPECT_EQ(r.texto, QStringLiteral("Mensaje enviado"));
+    EXPECT_EQ(pasos, (QStringList{QStringLiteral("Confirmando Conexión a Internet..."),
+                                  QStringLiteral("Conectando con SMTP Server (127.0.0.1)..."),
+                                  QStringLiteral("Preparando la Información a Enviar..."),
+                                  QStringLiteral("Adjuntando Archivo,A15.PDF..."),
+                                  QStringLiteral("Adjuntando Archivo,A15.XML..."),
+                                  QStringLiteral("Enviando Correo...")}));
+
+    QStringList verbos;
+    for (const QString &l : servidor.dialogo())
+        verbos << l.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0).toUpper();
+    verbos.removeAll(QString());
+    EXPECT_TRUE(verbos.startsWith(QStringLiteral("EHLO")));
+    EXPECT_LT(verbos.indexOf(QStringLiteral("AUTH")), verbos.indexOf(QStringLiteral("MAIL")));
+    EXPECT_LT(verbos.indexOf(QStringLiteral("MAIL")), verbos.indexOf(QStringLiteral("RCPT")));
+    EXPECT_LT(verbos.indexOf(QStringLiteral("RCPT")), verbos.indexOf(QStringLiteral("DATA")));
+    EXPECT_EQ(servidor.remitente(), QStringLiteral("facturas@emisor.mx"));
+    EXPECT_EQ(servidor.destinatarios(), QStringList{QStringLiteral("cliente@ejemplo.mx")});
+
+    const Correo c = analiza(servidor.mensaje());
+    EXPECT_EQ(c.cabeceras.value("from"), QByteArray("<facturas@emisor.mx>"));
+    EXPECT_EQ(c.cabeceras.value("to"), QByteArray("<cliente@ejemplo.mx>"));
+    EXPECT_EQ(decodifica(c.cabeceras.value("subject")),
+              QStringLiteral("Envío de Comprobante Fiscal Digital HONORARIOS/A15 PEÑA Y ASOCIADOS"));
+    EXPECT_TRUE(c.cabeceras.contains("date"));
+    EXPECT_TRUE(c.cabeceras.value("message-id").endsWith("@emisor.mx>"));
+    ASSERT_EQ(c.partes.size(), 3);
+    EXPECT_TRUE(c.partes[0].cabeceras.value("content-type").startsWith("text/plain; charset=UTF-8"));
+    EXPECT_EQ(QString::fromUtf8(c.partes[0].cuerpo), QStringLiteral("Adjuntamos su comprobante. "));
+    EXPECT_TRUE(c.partes[1].cabeceras.value("content-disposition").contains("filename=\"A15.PDF\""));
+    EXPECT_EQ(c.partes[1].cabeceras.value("content-type").left(15), QByteArray("application/pdf"));
+    EXPECT_EQ(c.partes[1].cuerpo, bytesPdf);
+    EXPECT_TRUE(c.partes[2].cabeceras.value("content-disposition").contains("filename=\"A15.XML\""));
+    EXPECT_EQ(c.partes[2].cuerpo, bytesXml);
+}
+
+TEST_F(EnvioCorreoTest, eachFailureNamesItsStepAndNeverThePassword)
+{
+    int cerrado = 0;
+    {
+        fakes::SmtpDouble efimero;
+        cerrado = efimero.port();
+    }
+    fakes::SmtpDouble conClave({QStringLiteral("facturas"), QStringLiteral("otra-clave"), true, {}});
+    fakes::SmtpDouble rechaza(
+        {QStringLiteral("facturas"), kPassword, true, {QStringLiteral("cliente@ejemplo.mx")}});
+    fakes::SmtpDouble sinTls;
+    const struct {
+        int puerto;
+        bool ssl;
+        const char *codigo;
+        const char *contiene;
+        const char *por;
+    } casos[] = {
+        {cerrado, false, "smtp-conexion", "Falló la conexión con el servidor de correo 127.0.0.1",
+         "nobody listens on the port"},
+        {conClave.port(), false, "smtp-autenticacion", "Falló la autenticación del usuario facturas",
+         "the server refuses the password"},
+        {rechaza.port(), false, "smtp-destinatario", "rechazó al destinatario cliente@ejemplo.mx",
+         "the server refuses the recipient"},
+        {sinTls.port(), true, "smtp-tls", "Falló la conexión segura (TLS)",
+         "SSL asked of a server without STARTTLS"},
+    };
+    for (const auto &c : casos) {
+        DatosCorreo d = datos(c.puerto);
+        d.VSSL = c.ssl;
+        QString codigo;
+        const auto r = EnviaCorreo(d, {},
+                                   [&](const platform::mail::Server &s, const platform::mail::Message &m,
+                                       const std::function<void(platform::mail::Step)> &p) {
+                                       auto st = platform::mail::send(s, m, p);
+                                       if (!st)
+                                           codigo = st.error().code;
+                                       return st;
+                                   });
+        EXPECT_EQ(codigo, QString::fromLatin1(c.codigo)) << c.por;
+        EXPECT_FALSE(r.enviado) << c.por;
+        EXPECT_TRUE(r.texto.contains(QString::fromUtf8(c.contiene)))
+            << c.por << ": " << r.texto.toStdString();
+        EXPECT_FALSE(r.texto.contains(kPassword)) << c.por;
+        EXPECT_FALSE(r.titulo.contains(kPassword)) << c.por;
+    }
+    EXPECT_EQ(conClave.mensajes(), 0);
+    EXPECT_EQ(rechaza.mensajes(), 0);
+}
+
+TEST_F(EnvioCorreoTest, aMissingAttachmentStopsBeforeTheServerIsReached)
+{
+    fakes::SmtpDouble servidor({QStringLiteral("facturas"), kPassword, true, {}});
+    DatosCorreo d = datos(servidor.port());
+    d.VArchivoXML = carpeta.filePath(QStringLiteral("NOEXISTE.XML"));
+    QStringList pasos;
+    const auto r = EnviaCorreo(d, [&](const QString &t) { pasos << t; });
+    EXPECT_FALSE(r.enviado);
+    EXPECT_EQ(r.titulo, QStringLiteral("Adjuntando Archivos"));
+    EXPECT_EQ(r.texto,
+              QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") + d.VArchivoXML);
+    EXPECT_EQ(pasos.last(), QStringLiteral("Adjuntando Archivo,A15.PDF..."));
+    EXPECT_TRUE(servidor.dialogo().isEmpty());
+}
+
+TEST(ComposicionCorreo, noValueAddsAHeaderLine)
+{
+    platform::mail::Message m;
+    m.from = QStringLiteral("facturas@emisor.mx");
+    m.to = {QStringLiteral("cliente@ejemplo.mx")};
+    m.subject = QStringLiteral("A15\r\nBcc: intruso@otro.mx");
+    auto texto = platform::mail::composeMessage(m);
+    ASSERT_TRUE(texto.ok());
+    const QByteArray encabezado = texto->left(texto->indexOf("\r\n\r\n"));
+    for (const QByteArray &linea : encabezado.split('\n'))
+        EXPECT_FALSE(linea.startsWith("Bcc:")) << linea.toStdString();
+
+    for (const char *malo : {"cliente@ejemplo.mx\r\nBcc: x@y.mx", "<cliente@ejemplo.mx>", "sin-arroba", ""}) {
+        m.to = {QString::fromLatin1(malo)};
+        EXPECT_FALSE(platform::mail::composeMessage(m).ok()) << malo;
+    }
+}
+
+TEST(ComposicionCorreo, passwordsNeverTravelInClearToAnotherMachine)
+{
+    const struct {
+        const char *host;
+        Security pedida;
+        bool autentica;
+        Security usada;
+    } casos[] = {
+        {"smtp.emisor.mx", Security::None, true, Security::StartTls},
+        {"smtp.emisor.mx", Security::None, false, Security::None},
+        {"smtp.emisor.mx", Security::Implicit, true, Security::Implicit},
+        {"127.0.0.1", Security::None, true, Security::None},
+        {"localhost", Security::None, true, Security::None},
+    };
+    for (const auto &c : casos) {
+        platform::mail::Server s;
+        s.host = QString::fromLatin1(c.host);
+        s.security = c.pedida;
+        s.authenticate = c.autentica;
+        EXPECT_EQ(platform::mail::effectiveSecurity(s), c.usada) << c.host;
+    }
+}
+
+TEST(PreparaCorreo, portSubjectAndServerFollowTheIssuersSettings)
+{
+    AjustesCorreo a;
+    a.dominio = QStringLiteral("smtp.emisor.mx");
+    a.asunto = QStringLiteral("Asunto");
+    a.mensaje = QStringLiteral("Cuerpo");
+    a.usuario = QStringLiteral("u");
+    a.password = QStringLiteral("p");
+    const struct {
+        const char *puerto;
+        bool ssl;
+        bool autentica;
+        const char *vport;
+        Security seguridad;
+    } casos[] = {
+        {"587", false, true, "587", Security::StartTls},
+        {"587abc", true, true, "587", Security::StartTls},
+        {"465", true, false, "465", Security::Implicit},
+        {"abc", false, false, "0", Security::None},
+    };
+    for (const auto &c : casos) {
+        a.puerto = QString::fromLatin1(c.puerto);
+        a.ssl = c.ssl;
+        a.requiereAutenticacion = c.autentica;
+        const DatosCorreo d =
+            PreparaCorreo(a, QStringLiteral("x@y.mx"), QStringLiteral("HONORARIOS/A15 ACME"), {}, {}, {});
+        EXPECT_EQ(d.VPort, QString::fromLatin1(c.vport)) << c.puerto;
+        EXPECT_EQ(d.VSubject, QStringLiteral("Asunto HONORARIOS/A15 ACME"));
+        EXPECT_EQ(d.VMensaje, QStringLiteral("Cuerpo "));
+        const auto s = servidorDe(d);
+        EXPECT_EQ(platform::mail::effectiveSecurity(s), c.seguridad) << c.puerto;
+        EXPECT_EQ(s.user.isEmpty(), !c.autentica) << "credentials only with authentication";
+    }
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+// The monthly reports: which statement the criteria choose, the rows and their conversion to
+// pesos, and each layout rendered to PDF with totals that match the fixture's sums.
+
+#include "reports/Reportes.h"
+#include "platform/report/Render.h"
+#include "support/BaseEsquema.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace reports;
+using platform::Decimal;
+
+namespace {
+
+Decimal d(const char *t)
+{
+    return *Decimal::parse(QString::fromLatin1(t));
+}
+
+class ReportesTest : public testsupport::BaseEsquema {
+protected:
+    void SetUp() override
+    {
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ejecuta(QStringLiteral(
+            "INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA, SERIEPAGO) VALUES ('MATRIZ', 'A', "
+            "'P'), ('NORTE', 'N', 'A')"));
+        // folio, moneda, tipo de cambio, subtotal, iva, total, cancelada, mes
+        documento(1, "MXN", "1", "1000", "160", "1160", 0, 3);
+        documento(2, "USD", "17.5", "100", "16", "116", 0, 3);
+        documento(3, "EUR", "20", "100", "16", "116", 0, 3);
+        documento(4, "MXN", "1", "500", "80", "580", 1, 3);
+        documento(5, "MXN", "1", "999", "0", "999", 0, 4);
+
+        // Receipt P1 of March: two payments, each with its own related document.
+        recibo("P", 1, 3);
+        pago("P", 1, 1, "MXN", "1");
+        relacionado("P", 1, 1, 1, "1160", "600", "560");
+        pago("P", 1, 2, "USD", "17.5");
+        relacionado("P", 1, 2, 2, "116", "50", "66");
+        // Receipt Q1 of February shares P1's folio: its rows are no part of P1.
+        recibo("Q", 1, 2);
+        pago("Q", 1, 1, "MXN", "1");
+        relacionado("Q", 1, 1, 1, "1160", "10", "1150");
+    }
+
+    void documento(int folio, const char *moneda, const char *tc, const char *subtotal, const char *iva,
+                   const char *total, int cancelada, int mes)
+    {
+        ejecuta(
+            QStringLiteral("INSERT INTO HONORARIOS (SUCURSAL, SERIE, FOLIO, FECHA, NOMBRE, RFC, MONEDA, "
+                           "TIPOCAMBIO, SUBTOTAL, DESCUENTO, TOTALIMPUESTOSTRASLADADOS, "
+                           "TOTALIMPUESTOSRETENIDOS, TOTAL, CANCELADA, TIPODECOMPROBANTE) VALUES ('MATRIZ', "
+                           "'A', ?, ?, 'ACME SA', 'AAA010101AAA', ?, ?, ?, 0, ?, 0, ?, ?, 'I')"),
+            {folio, QDateTime(QDate(2024, mes, 10), QTime(12, 0)), QString::fromLatin1(moneda),
+             QString::fromLatin1(tc), QString::fromLatin1(subtotal), QString::fromLatin1(iva),
+             QString::fromLatin1(total), cancelada});
+        ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', ?, ?)"),
+                {folio, QStringLiteral("UUID-A%1").arg(folio)});
+    }
+    void recibo(const char *serie, int folio, int mes)
+    {
+        ejecuta(QStringLiteral(
+                    "INSERT INTO PAGOS (SUCURSAL, SERIE, FOLIO, FECHA, NOMBRE, RFC, CANCELADA, MONEDA) "
+                    "VALUES ('MATRIZ', ?, ?, ?, 'ACME SA', 'AAA010101AAA', 0, 'XXX')"),
+                {QString::fromLatin1(serie), folio, QDateTime(QDate(2024, mes, 15), QTime(9, 0))});
+        ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES (?, ?, ?)"),
+                {QString::fromLatin1(serie), folio,
+                 QStringLiteral("UUID-%1%2").arg(QString::fromLatin1(serie)).arg(folio)});
+    }
+    void pago(const char *serie, int folio, int control, const char *moneda, const char *tc)
+    {
+        ejecuta(QStringLiteral(
+                    "INSERT INTO RECEPCION_PAGOS (SERIE, FOLIO, CONTROL_RP, PARTIDA, FECHAPAGO, "
+                    "FORMADEPAGOP, MONEDAP, TIPOCAMBIOP, MONTO) VALUES (?, ?, ?, ?, ?, '03', ?, ?, 1)"),
+                {QString::fromLatin1(serie), folio, control, control,
+                 QDateTime(QDate(2024, 3, 15), QTime(12, 0)), QString::fromLatin1(moneda),
+                 QString::fromLatin1(tc)});
+    }
+    void relacionado(const char *serie, int folio, int control, int folioF, const char *anterior,
+                     const char *pagado, const char *insoluto)
+    {
+        ejecuta(QStringLiteral(
+                    "INSERT INTO PAGOS_DETDR (SERIE, FOLIO, CONTROL_RP, PARTIDA, SERIEF, FOLIOF, "
+                    "IMPSALDOANT, IMPPAGADO, IMPSALDOINSOLUTO, NUMPARCIALIDAD) VALUES (?, ?, ?, 1, 'A', ?, "
+                    "?, ?, ?, 1)"),
+                {QString::fromLatin1(serie), folio, control, folioF, QString::fromLatin1(anterior),
+                 QString::fromLatin1(pagado), QString::fromLatin1(insoluto)});
+    }
+
+    // Runs the layout over the selection and writes its PDF; the text of the PDF, as a reader
+    // extracts it.
+    QString pdf(ReporteMensual &r, Seleccion s, const Parametros &p)
+    {
+        platform::db::Db &base = db();
+        r.reporte().setDataSource([&base, s, p] { return DatosReporte(base, s, p); });
+        auto corrida = r.reporte().run();
+        EXPECT_TRUE(corrida.ok()) << (corrida ? "" : corrida.error().text().toStdString());
+        const QString archivo = carpeta.filePath(QStringLiteral("reporte.pdf"));
+        auto escrito = platform::report::writePdf(*r.reporte().document(), archivo);
+        EXPECT_TRUE(escrito.ok());
+        QProcess texto;
+        texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), archivo, QStringLiteral("-")});
+        texto.waitForFinished(30000);
+        return QString::fromUtf8(texto.readAllStandardOutput());
+    }
+
+    QTemporaryDir carpeta;
+};
+TELORINA_DB_TEST_SUITE(ReportesTest);
+
+QStringList lista(std::initializer_list<const char *> textos)
+{
+    QStringList out;
+    for (const char *t : textos)
+        out << QString::fromLatin1(t);
+    return out;
+}
+
+QStringList columna(const platform::report::DataSet &datos, const char *nombre)
+{
+    QStringList out;
+    const int i = datos.indexOf(QString::fromLatin1(nombre));
+    for (int r = 0; r < datos.size(); ++r)
+        out << datos.row(r).at(i).toString();
+    return out;
+}
+
+} // namespace
+
+TEST_P(ReportesTest, theMonthsDocumentsPrintInPesosWithTotalsOfTheLiveOnes)
+{
+    Parametros p;
+    p.mes = 3;
+    p.anio = 2024;
+    auto datos = DatosReporte(db(), Seleccion::M1, p);
+    ASSERT_TRUE(datos.ok()) << datos.error().text().toStdString();
+    EXPECT_EQ(columna(*datos, "FOLIO"), lista({"1", "2", "3", "4"})) << "March only";
+    EXPECT_EQ(columna(*datos, "STATUS"), lista({"A", "A", "A", "C"}));
+    // Each foreign amount with its own document's rate, euros as well as dollars.
+    QStringList totales;
+    for (const QString &t : columna(*datos, "TOTAL"))
+        totales << Decimal::parse(t)->toFixed(2);
+    EXPECT_EQ(totales, lista({"1160.00", "2030.00", "2320.00", "580.00"}));
+
+    auto r = ReporteMensual::crea(Disposicion::Documentos);
+    ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+    const QString texto = pdf(**r, Seleccion::M1, p);
+    const auto &t = (*r)->totales();
+    ASSERT_EQ(t.size(), 5);
+    EXPECT_EQ(t[0], d("4750")) << "subtotal: 1000 + 100 x 17.5 + 100 x 20, the cancelled one left out";
+    EXPECT_EQ(t[2], d("760")) << "transferred taxes";
+    EXPECT_EQ(t[4], d("5510")) << "total";
+    EXPECT_TRUE(texto.contains(QStringLiteral("Reporte de Documentos Emitidos"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("$5,510.00"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("$4,750.00")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("UUID-A4"))) << "the cancelled document is listed";
+}
+
+TEST_P(ReportesTest, aReceiptsPaymentsMeetOnlyTheirOwnRelatedDocuments)
+{
+    Parametros p;
+    p.mes = 3;
+    p.anio = 2024;
+    auto datos = DatosReporte(db(), Seleccion::M2, p);
+    ASSERT_TRUE(datos.ok()) << datos.error().text().toStdString();
+    ASSERT_EQ(datos->size(), 2) << "one line per payment and its related document, nothing of Q1";
+    EXPECT_EQ(columna(*datos, "FOLIOFAC"), lista({"1", "2"}));
+
+    auto r = ReporteMensual::crea(Disposicion::Pagos);
+    ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+    const QString texto = pdf(**r, Seleccion::M2, p);
+    const auto &t = (*r)->totales();
+    ASSERT_EQ(t.size(), 3);
+    EXPECT_EQ(t[0], d("3190")) << "invoice totals: 1160 + 116 x 17.5";
+    EXPECT_EQ(t[1], d("1475")) << "paid: 600 + 50 x 17.5";
+    EXPECT_EQ(t[2], d("1715")) << "balances: 560 + 66 x 17.5";
+    EXPECT_TRUE(texto.contains(QStringLiteral("Reporte de Recibos de Pagos"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("$3,190.00"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Saldo Total:")));
+}
+
+TEST_P(ReportesTest, detailedSelectionsJoinReceiptsAsDocuments)
+{
+    auto tabla = TablaDeSerie(db(), QStringLiteral("A"));
+    ASSERT_TRUE(tabla.ok());
+    EXPECT_EQ(*tabla, u"PAGOS") << "a later branch holds A as its payment series";
+    tabla = TablaDeSerie(db(), QStringLiteral("Z"));
+    ASSERT_TRUE(tabla.ok());
+    EXPECT_TRUE(tabla->isEmpty());
+
+    Parametros p;
+    p.detalle.conFecha = true;
+    p.detalle.desde = QDate(2024, 3, 1);
+    p.detalle.hasta = QDate(2024, 3, 31);
+    auto datos = DatosReporte(db(), Seleccion::D7, p);
+    ASSERT_TRUE(datos.ok()) << datos.error().text().toStdString();
+    EXPECT_EQ(columna(*datos, "TIPO"), lista({"I", "P", "P", "I", "I", "I"}))
+        << "lease receipts and the receipt's two lines, by folio";
+    EXPECT_EQ(columna(*datos, "SERIE"), lista({"A", "P", "P", "A", "A", "A"}));
+}
+
+TEST(EligeDetalle, theCriteriaChooseOneStatementOrSayWhatIsMissing)
+{
+    const QString falta =
+        QStringLiteral("Debe de Seleccionar Serie, RazonSocial y/o Fecha para realizar la busqueda");
+    struct Caso {
+        const char *rfc;
+        const char *nombre;
+        const char *serie;
+        bool fecha;
+        const char *tabla;
+        std::optional<Seleccion> sel;
+    };
+    const Caso casos[] = {
+        {"AAA", "ACME", "A", true, "HONORARIOS", Seleccion::D1},
+        {"AAA", "ACME", "P", true, "PAGOS", Seleccion::D2},
+        {"AAA", "ACME", "", false, "", Seleccion::D3},
+        {"AAA", "ACME", "", true, "", Seleccion::D4},
+        {"AAA", "ACME", "P", false, "PAGOS", Seleccion::D5},
+        {"AAA", "ACME", "A", false, "HONORARIOS", Seleccion::D6},
+        {"AAA", "", "", true, "", Seleccion::D7},
+        {"", "", "A", true, "HONORARIOS", Seleccion::D8},
+        {"", "", "P", true, "PAGOS", Seleccion::D9},
+        {"", "", "A", false, "HONORARIOS", Seleccion::D10},
+        {"", "", "P", false, "PAGOS", Seleccion::D11},
+        {"", "", "", true, "", std::nullopt},
+        {"AAA", "", "", false, "", std::nullopt},
+        {"", "", "X", false, "", std::nullopt},
+        {"AAA", "", "  ", true, "", std::nullopt},
+    };
+    for (const auto &c : casos) {
+        CriteriosDetalle k;
+        k.rfc = QString::fromLatin1(c.rfc);
+        k.nombre = QString::fromLatin1(c.nombre);
+        k.serie = QString::fromLatin1(c.serie);
+        k.conFecha = c.fecha;
+        const auto r = EligeDetalle(k, QString::fromLatin1(c.tabla));
+        const std::string caso =
+            std::string(c.rfc) + "|" + c.nombre + "|" + c.serie + "|" + (c.fecha ? "f" : "");
+        if (c.sel) {
+            ASSERT_TRUE(std::holds_alternative<Seleccion>(r)) << caso;
+            EXPECT_EQ(std::get<Seleccion>(r), *c.sel) << caso;
+        } else {
+            ASSERT_TRUE(std::holds_alternative<QString>(r)) << caso;
+            EXPECT_EQ(std::get<QString>(r), falta) << caso;
+        }
+    }
+}
