@@ -30,7 +30,8 @@ Status GeneraCadena40(Db &db, const Sesion &sesion, const QString &serie, int fo
     return GuardaCadenaOriginal(db, sesion, serie, folio, GeneraCadena40(*comprobante));
 }
 
-Status GuardaCadenaOriginal(Db &db, const Sesion &sesion, const QString &serie, int folio, const QString &cadena)
+Status GuardaCadenaOriginal(Db &db, const Sesion &sesion, const QString &serie, int folio,
+                            const QString &cadena)
 {
     // NOCERTIFICADO keeps the series' certificate number exactly as the series stores it.
     auto certificado =

@@ -56,33 +56,79 @@ Status encabezado(Db &db, const ReciboPagoCaptura &r, const cfdi::Sesion &sesion
 {
     const EncabezadoPago &e = r.encabezado;
     using capture::ConvertirMay;
-    const QStringList columnas = {
-        QStringLiteral("CANCELADA"),         QStringLiteral("SUCURSAL"),      QStringLiteral("FOLIO"),
-        QStringLiteral("SERIE"),             QStringLiteral("MONEDA"),        QStringLiteral("TIPOCAMBIO"),
-        QStringLiteral("FECHA"),             QStringLiteral("SUBTOTAL"),      QStringLiteral("TOTALIMPUESTO"),
-        QStringLiteral("IEPS"),              QStringLiteral("PORCENTAJEIEPS"), QStringLiteral("DESCRIPDESCUENTO"),
-        QStringLiteral("DESCUENTO"),         QStringLiteral("TOTAL"),         QStringLiteral("CLIENTE"),
-        QStringLiteral("NOMBRE"),            QStringLiteral("DIRECCION"),     QStringLiteral("COLONIA"),
-        QStringLiteral("CIUDAD"),            QStringLiteral("ESTADO"),        QStringLiteral("DELEGACION"),
-        QStringLiteral("CP"),                QStringLiteral("RFC"),           QStringLiteral("PAIS"),
-        QStringLiteral("PLAZO"),             QStringLiteral("VENDEDOR"),      QStringLiteral("NOMVENDEDOR"),
-        QStringLiteral("FOLIOANTERIOR"),     QStringLiteral("SERIEANTERIOR"), QStringLiteral("CORREO"),
-        QStringLiteral("OBSERVACIONES"),     QStringLiteral("GENFACTURA"),    QStringLiteral("INGRESOPOR"),
-        QStringLiteral("PORCENTAJEIVA"),     QStringLiteral("IMPUESTOPARTIDA"), QStringLiteral("PAGARE"),
-        QStringLiteral("GARANTIA"),          QStringLiteral("SERVICIO"),      QStringLiteral("PROMOCION"),
-        QStringLiteral("CUPON"),             QStringLiteral("DESGLOCE"),      QStringLiteral("RETIVA"),
-        QStringLiteral("RETISR"),            QStringLiteral("RETENCION1"),    QStringLiteral("RETENCION2"),
-        QStringLiteral("DESCRIPRET1"),       QStringLiteral("DESCRIPRET2"),   QStringLiteral("LETRA"),
-        QStringLiteral("QUE"),               QStringLiteral("QUIEN"),         QStringLiteral("CUANDO"),
-        QStringLiteral("DONDE"),             QStringLiteral("METODOPAGO"),    QStringLiteral("LUGAREXPEDICION"),
-        QStringLiteral("REGIMEN"),           QStringLiteral("NUMCTAPAG"),     QStringLiteral("COMPLEMENTO"),
-        QStringLiteral("FORMAPAGO"),         QStringLiteral("TIPODECOMPROBANTE"), QStringLiteral("CONFIRMACION"),
-        QStringLiteral("COMP_RELACIONADOS"), QStringLiteral("RESIDENCIAFISCAL"), QStringLiteral("NUMREGIDTRIB"),
-        QStringLiteral("USOCFDI"),           QStringLiteral("TOTALIMPUESTOSTRASLADADOS"),
-        QStringLiteral("TOTALIMPUESTOSRETENIDOS"), QStringLiteral("ADDENDA"), QStringLiteral("VERSIONCFDI"),
-        QStringLiteral("REGIMENFISCALRECEPTOR"), QStringLiteral("EXPORTACION")};
+    const QStringList columnas = {QStringLiteral("CANCELADA"),
+                                  QStringLiteral("SUCURSAL"),
+                                  QStringLiteral("FOLIO"),
+                                  QStringLiteral("SERIE"),
+                                  QStringLiteral("MONEDA"),
+                                  QStringLiteral("TIPOCAMBIO"),
+                                  QStringLiteral("FECHA"),
+                                  QStringLiteral("SUBTOTAL"),
+                                  QStringLiteral("TOTALIMPUESTO"),
+                                  QStringLiteral("IEPS"),
+                                  QStringLiteral("PORCENTAJEIEPS"),
+                                  QStringLiteral("DESCRIPDESCUENTO"),
+                                  QStringLiteral("DESCUENTO"),
+                                  QStringLiteral("TOTAL"),
+                                  QStringLiteral("CLIENTE"),
+                                  QStringLiteral("NOMBRE"),
+                                  QStringLiteral("DIRECCION"),
+                                  QStringLiteral("COLONIA"),
+                                  QStringLiteral("CIUDAD"),
+                                  QStringLiteral("ESTADO"),
+                                  QStringLiteral("DELEGACION"),
+                                  QStringLiteral("CP"),
+                                  QStringLiteral("RFC"),
+                                  QStringLiteral("PAIS"),
+                                  QStringLiteral("PLAZO"),
+                                  QStringLiteral("VENDEDOR"),
+                                  QStringLiteral("NOMVENDEDOR"),
+                                  QStringLiteral("FOLIOANTERIOR"),
+                                  QStringLiteral("SERIEANTERIOR"),
+                                  QStringLiteral("CORREO"),
+                                  QStringLiteral("OBSERVACIONES"),
+                                  QStringLiteral("GENFACTURA"),
+                                  QStringLiteral("INGRESOPOR"),
+                                  QStringLiteral("PORCENTAJEIVA"),
+                                  QStringLiteral("IMPUESTOPARTIDA"),
+                                  QStringLiteral("PAGARE"),
+                                  QStringLiteral("GARANTIA"),
+                                  QStringLiteral("SERVICIO"),
+                                  QStringLiteral("PROMOCION"),
+                                  QStringLiteral("CUPON"),
+                                  QStringLiteral("DESGLOCE"),
+                                  QStringLiteral("RETIVA"),
+                                  QStringLiteral("RETISR"),
+                                  QStringLiteral("RETENCION1"),
+                                  QStringLiteral("RETENCION2"),
+                                  QStringLiteral("DESCRIPRET1"),
+                                  QStringLiteral("DESCRIPRET2"),
+                                  QStringLiteral("LETRA"),
+                                  QStringLiteral("QUE"),
+                                  QStringLiteral("QUIEN"),
+                                  QStringLiteral("CUANDO"),
+                                  QStringLiteral("DONDE"),
+                                  QStringLiteral("METODOPAGO"),
+                                  QStringLiteral("LUGAREXPEDICION"),
+                                  QStringLiteral("REGIMEN"),
+                                  QStringLiteral("NUMCTAPAG"),
+                                  QStringLiteral("COMPLEMENTO"),
+                                  QStringLiteral("FORMAPAGO"),
+                                  QStringLiteral("TIPODECOMPROBANTE"),
+                                  QStringLiteral("CONFIRMACION"),
+                                  QStringLiteral("COMP_RELACIONADOS"),
+                                  QStringLiteral("RESIDENCIAFISCAL"),
+                                  QStringLiteral("NUMREGIDTRIB"),
+                                  QStringLiteral("USOCFDI"),
+                                  QStringLiteral("TOTALIMPUESTOSTRASLADADOS"),
+                                  QStringLiteral("TOTALIMPUESTOSRETENIDOS"),
+                                  QStringLiteral("ADDENDA"),
+                                  QStringLiteral("VERSIONCFDI"),
+                                  QStringLiteral("REGIMENFISCALRECEPTOR"),
+                                  QStringLiteral("EXPORTACION")};
     // FOLIOANTERIOR is a number column: an empty box stores nothing.
-    const QVariant folioAnterior = e.folioAnterior.trimmed().isEmpty() ? QVariant() : QVariant(e.folioAnterior.trimmed());
+    const QVariant folioAnterior =
+        e.folioAnterior.trimmed().isEmpty() ? QVariant() : QVariant(e.folioAnterior.trimmed());
     const QVariantList valores{0,
                                e.sucursal,
                                folio,
@@ -158,47 +204,80 @@ Status encabezado(Db &db, const ReciboPagoCaptura &r, const cfdi::Sesion &sesion
 
 Status concepto(Db &db, const QString &serie, int folio, const cfdi::Sesion &sesion, const QDateTime &ahora)
 {
-    return ejecuta(db,
-                   QStringLiteral("INSERT INTO DETPAGOS (FOLIO, SERIE, PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, "
-                                  "UNIDAD, PRECIO, IMPUESTO, DESCUENTOART, IMPORTE, QUE, QUIEN, CUANDO, DONDE, "
-                                  "CONTROL, CLAVEPRODSERV, CLAVEUNIDAD, CLAVEPREDIAL, OBJETOIMP) VALUES (?, ?, 1, "
-                                  "'', 'PAGO', 1, 'ACT', 0, 0, 0, 0, 'A', ?, ?, ?, 0, ?, ?, '', ?)"),
-                   {folio, serie, sesion.usuario, ahora, sesion.equipo, cfdi::conceptoPago::kClaveProdServ,
-                    cfdi::conceptoPago::kClaveUnidad, cfdi::conceptoPago::kObjetoImp});
+    return ejecuta(
+        db,
+        QStringLiteral("INSERT INTO DETPAGOS (FOLIO, SERIE, PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, "
+                       "UNIDAD, PRECIO, IMPUESTO, DESCUENTOART, IMPORTE, QUE, QUIEN, CUANDO, DONDE, "
+                       "CONTROL, CLAVEPRODSERV, CLAVEUNIDAD, CLAVEPREDIAL, OBJETOIMP) VALUES (?, ?, 1, "
+                       "'', 'PAGO', 1, 'ACT', 0, 0, 0, 0, 'A', ?, ?, ?, 0, ?, ?, '', ?)"),
+        {folio, serie, sesion.usuario, ahora, sesion.equipo, cfdi::conceptoPago::kClaveProdServ,
+         cfdi::conceptoPago::kClaveUnidad, cfdi::conceptoPago::kObjetoImp});
 }
 
 Status pago(Db &db, const QString &serie, int folio, int partida, const PagoCapturado &p)
 {
     const QDateTime fecha(p.fechaPago, QTime(12, 0));
-    return inserta(
-        db, QStringLiteral("RECEPCION_PAGOS"),
-        {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("VERSION"), QStringLiteral("FECHAPAGO"),
-         QStringLiteral("FORMADEPAGOP"), QStringLiteral("MONEDAP"), QStringLiteral("TIPOCAMBIOP"),
-         QStringLiteral("MONTO"), QStringLiteral("NUMOPERACION"), QStringLiteral("RFCEMISORCTAORD"),
-         QStringLiteral("NOMBANEXTORD"), QStringLiteral("CTAORDENANTE"), QStringLiteral("RFCEMISORCTABEN"),
-         QStringLiteral("CTABENEFICIARIO"), QStringLiteral("TIPOCADPAGO"), QStringLiteral("CERTPAGO"),
-         QStringLiteral("CADPAGO"), QStringLiteral("SELLOPAGO"), QStringLiteral("TOTALIMPUESTOSTRASLADADOS"),
-         QStringLiteral("TOTALIMPUESTOSRETENIDOS"), QStringLiteral("PARTIDA"), QStringLiteral("CONTROL_RP")},
-        {serie, folio, QStringLiteral("2.0"), fecha, p.formaDePagoP.trimmed(), p.monedaP.trimmed(),
-         dec(p.tipoCambioP), dec(p.monto), p.numOperacion.trimmed(), p.rfcEmisorCtaOrd.trimmed(),
-         p.nomBancoOrdExt.trimmed(), p.ctaOrdenante.trimmed(), p.rfcEmisorCtaBen.trimmed(),
-         p.ctaBeneficiario.trimmed(), p.tipoCadPago.trimmed(), p.certPago.trimmed(), p.cadPago.trimmed(),
-         p.selloPago.trimmed(), 0, 0, partida, p.controlRP});
+    return inserta(db, QStringLiteral("RECEPCION_PAGOS"),
+                   {QStringLiteral("SERIE"),
+                    QStringLiteral("FOLIO"),
+                    QStringLiteral("VERSION"),
+                    QStringLiteral("FECHAPAGO"),
+                    QStringLiteral("FORMADEPAGOP"),
+                    QStringLiteral("MONEDAP"),
+                    QStringLiteral("TIPOCAMBIOP"),
+                    QStringLiteral("MONTO"),
+                    QStringLiteral("NUMOPERACION"),
+                    QStringLiteral("RFCEMISORCTAORD"),
+                    QStringLiteral("NOMBANEXTORD"),
+                    QStringLiteral("CTAORDENANTE"),
+                    QStringLiteral("RFCEMISORCTABEN"),
+                    QStringLiteral("CTABENEFICIARIO"),
+                    QStringLiteral("TIPOCADPAGO"),
+                    QStringLiteral("CERTPAGO"),
+                    QStringLiteral("CADPAGO"),
+                    QStringLiteral("SELLOPAGO"),
+                    QStringLiteral("TOTALIMPUESTOSTRASLADADOS"),
+                    QStringLiteral("TOTALIMPUESTOSRETENIDOS"),
+                    QStringLiteral("PARTIDA"),
+                    QStringLiteral("CONTROL_RP")},
+                   {serie,
+                    folio,
+                    QStringLiteral("2.0"),
+                    fecha,
+                    p.formaDePagoP.trimmed(),
+                    p.monedaP.trimmed(),
+                    dec(p.tipoCambioP),
+                    dec(p.monto),
+                    p.numOperacion.trimmed(),
+                    p.rfcEmisorCtaOrd.trimmed(),
+                    p.nomBancoOrdExt.trimmed(),
+                    p.ctaOrdenante.trimmed(),
+                    p.rfcEmisorCtaBen.trimmed(),
+                    p.ctaBeneficiario.trimmed(),
+                    p.tipoCadPago.trimmed(),
+                    p.certPago.trimmed(),
+                    p.cadPago.trimmed(),
+                    p.selloPago.trimmed(),
+                    0,
+                    0,
+                    partida,
+                    p.controlRP});
 }
 
 Status documento(Db &db, const QString &serie, int folio, int partida, int control, const DocumentoPagado &d)
 {
     return inserta(
         db, QStringLiteral("PAGOS_DETDR"),
-        {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("PARTIDA"), QStringLiteral("IDDOCUMENTO"),
-         QStringLiteral("SERIEF"), QStringLiteral("FOLIOF"), QStringLiteral("MONEDADR"),
-         QStringLiteral("TIPOCAMBIODR"), QStringLiteral("METODOPAGODR"), QStringLiteral("NUMPARCIALIDAD"),
-         QStringLiteral("IMPSALDOANT"), QStringLiteral("IMPPAGADO"), QStringLiteral("IMPSALDOINSOLUTO"),
-         QStringLiteral("CONTROL_RP"), QStringLiteral("EQUIVALENCIA_DR"), QStringLiteral("OBJETO_IMP_DR")},
+        {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("PARTIDA"),
+         QStringLiteral("IDDOCUMENTO"), QStringLiteral("SERIEF"), QStringLiteral("FOLIOF"),
+         QStringLiteral("MONEDADR"), QStringLiteral("TIPOCAMBIODR"), QStringLiteral("METODOPAGODR"),
+         QStringLiteral("NUMPARCIALIDAD"), QStringLiteral("IMPSALDOANT"), QStringLiteral("IMPPAGADO"),
+         QStringLiteral("IMPSALDOINSOLUTO"), QStringLiteral("CONTROL_RP"), QStringLiteral("EQUIVALENCIA_DR"),
+         QStringLiteral("OBJETO_IMP_DR")},
         {serie, folio, partida, d.idDocumento.trimmed(), d.serieF.trimmed(), d.folioF, d.monedaDR.trimmed(),
          dec(d.tipoCambioDR), d.metodoPagoDR, d.numParcialidad, dec(d.impSaldoAnt), dec(d.impPagado),
-         dec(d.impSaldoInsoluto), control, cfdi::formatoEquivalencia(d.equivalenciaDR).value_or(QStringLiteral("1")),
-         d.objetoImpDR});
+         dec(d.impSaldoInsoluto), control,
+         cfdi::formatoEquivalencia(d.equivalenciaDR).value_or(QStringLiteral("1")), d.objetoImpDR});
 }
 
 Status impuestoDocumento(Db &db, const QString &serie, int folio, int control, int partidaDr, int partida,
@@ -210,26 +289,28 @@ Status impuestoDocumento(Db &db, const QString &serie, int folio, int control, i
                     QStringLiteral("TASA_OCUOTA"), QStringLiteral("IMPORTE"), QStringLiteral("CONTROL_RP"),
                     QStringLiteral("PARTIDA_DR"), QStringLiteral("PARTIDA_IMPUESTO")},
                    {serie, folio, i.retencion ? QStringLiteral("Retencion") : QStringLiteral("Traslado"),
-                    dec(i.base), i.impuesto, i.tipoFactor, opcional(i.tasaOCuota), opcional(i.importe), control,
-                    partidaDr, partida});
+                    dec(i.base), i.impuesto, i.tipoFactor, opcional(i.tasaOCuota), opcional(i.importe),
+                    control, partidaDr, partida});
 }
 
 Status impuestosPago(Db &db, const QString &serie, int folio, int partidaRp, const cfdi::ImpuestosP &p)
 {
     int k = 0;
     for (const auto &r : p.retenciones)
-        if (auto s = inserta(db, QStringLiteral("IMPUESTOS_RETENCIONESP"),
-                             {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("PARTIDA_RP"),
-                              QStringLiteral("PARTIDA"), QStringLiteral("IMPUESTOP"), QStringLiteral("IMPORTEP")},
-                             {serie, folio, partidaRp, ++k, r.impuesto, dec(r.importe)});
+        if (auto s =
+                inserta(db, QStringLiteral("IMPUESTOS_RETENCIONESP"),
+                        {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("PARTIDA_RP"),
+                         QStringLiteral("PARTIDA"), QStringLiteral("IMPUESTOP"), QStringLiteral("IMPORTEP")},
+                        {serie, folio, partidaRp, ++k, r.impuesto, dec(r.importe)});
             !s)
             return s;
     k = 0;
     for (const auto &t : p.traslados)
         if (auto s = inserta(db, QStringLiteral("IMPUESTOS_TRASLADOSP"),
                              {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("PARTIDA_RP"),
-                              QStringLiteral("PARTIDA"), QStringLiteral("BASEP"), QStringLiteral("TIPOFACTORP"),
-                              QStringLiteral("IMPUESTOP"), QStringLiteral("TASAOCUOTAP"), QStringLiteral("IMPORTEP")},
+                              QStringLiteral("PARTIDA"), QStringLiteral("BASEP"),
+                              QStringLiteral("TIPOFACTORP"), QStringLiteral("IMPUESTOP"),
+                              QStringLiteral("TASAOCUOTAP"), QStringLiteral("IMPORTEP")},
                              {serie, folio, partidaRp, ++k, dec(t.base), t.tipoFactor, t.impuesto,
                               opcional(t.tasaOCuota), opcional(t.importe)});
             !s)
@@ -237,8 +318,8 @@ Status impuestosPago(Db &db, const QString &serie, int folio, int partidaRp, con
     return {};
 }
 
-Status totales(Db &db, const QString &serie, int folio, const cfdi::TotalesPagos20 &t, const cfdi::Sesion &sesion,
-               const QDateTime &ahora)
+Status totales(Db &db, const QString &serie, int folio, const cfdi::TotalesPagos20 &t,
+               const cfdi::Sesion &sesion, const QDateTime &ahora)
 {
     const auto v = [](const OptDecimal &d) { return d ? dec(*d) : QVariant(0); };
     return inserta(db, QStringLiteral("TOTALES_PAGOS"),
@@ -248,12 +329,13 @@ Status totales(Db &db, const QString &serie, int folio, const cfdi::TotalesPagos
                     QStringLiteral("TOTAL_TRASLADO_BASE_IVA8"), QStringLiteral("TOTAL_TRASLADO_IVA8"),
                     QStringLiteral("TOTAL_TRASLADO_BASE_IVA0"), QStringLiteral("TOTAL_TRASLADO_IVA0"),
                     QStringLiteral("TOTAL_TRASLADO_BASE_IVA_EXENTO"), QStringLiteral("MONTO_TOTAL_PAGOS"),
-                    QStringLiteral("QUE"), QStringLiteral("QUIEN"), QStringLiteral("CUANDO"), QStringLiteral("DONDE")},
-                   {serie, folio, v(t.totalRetencionesIVA), v(t.totalRetencionesISR), v(t.totalRetencionesIEPS),
-                    v(t.totalTrasladosBaseIVA16), v(t.totalTrasladosImpuestoIVA16), v(t.totalTrasladosBaseIVA8),
-                    v(t.totalTrasladosImpuestoIVA8), v(t.totalTrasladosBaseIVA0), v(t.totalTrasladosImpuestoIVA0),
-                    v(t.totalTrasladosBaseIVAExento), dec(t.montoTotalPagos), QStringLiteral("A"), sesion.usuario,
-                    ahora, sesion.equipo});
+                    QStringLiteral("QUE"), QStringLiteral("QUIEN"), QStringLiteral("CUANDO"),
+                    QStringLiteral("DONDE")},
+                   {serie, folio, v(t.totalRetencionesIVA), v(t.totalRetencionesISR),
+                    v(t.totalRetencionesIEPS), v(t.totalTrasladosBaseIVA16), v(t.totalTrasladosImpuestoIVA16),
+                    v(t.totalTrasladosBaseIVA8), v(t.totalTrasladosImpuestoIVA8), v(t.totalTrasladosBaseIVA0),
+                    v(t.totalTrasladosImpuestoIVA0), v(t.totalTrasladosBaseIVAExento), dec(t.montoTotalPagos),
+                    QStringLiteral("A"), sesion.usuario, ahora, sesion.equipo});
 }
 
 Status cadena(Db &db, const cfdi::Sesion &sesion, const QString &serie, int folio)
@@ -273,7 +355,8 @@ Status cadena(Db &db, const cfdi::Sesion &sesion, const QString &serie, int foli
 } // namespace
 
 Result<int> GuardaReciboPago(Db &db, platform::MessageSink &sink, const ReciboPagoCaptura &recibo,
-                             const cfdi::Sesion &sesion, const cfdi::OpcionesSello &sello, const FallaPago &falla)
+                             const cfdi::Sesion &sesion, const cfdi::OpcionesSello &sello,
+                             const FallaPago &falla)
 {
     const auto paso = [&falla](PasoPago p) -> Status { return falla ? falla(p) : Status{}; };
     const EncabezadoPago &e = recibo.encabezado;
@@ -287,9 +370,10 @@ Result<int> GuardaReciboPago(Db &db, platform::MessageSink &sink, const ReciboPa
         return tx.begun().error();
     // Writing the series' row takes the write lock (SQLite) or the row's lock (PostgreSQL), so the
     // folio read below already sees a receipt another workstation saved meanwhile.
-    auto bloqueo = db.exec(QStringLiteral("UPDATE CLAFIEL SET SERIE = SERIE WHERE SERIE = ? AND SUCURSAL = ? AND "
-                                          "TIPO_DOCUMENTO = ?"),
-                           {e.serie, e.sucursal.trimmed(), cfdi::kPagos});
+    auto bloqueo =
+        db.exec(QStringLiteral("UPDATE CLAFIEL SET SERIE = SERIE WHERE SERIE = ? AND SUCURSAL = ? AND "
+                               "TIPO_DOCUMENTO = ?"),
+                {e.serie, e.sucursal.trimmed(), cfdi::kPagos});
     if (!bloqueo)
         return bloqueo.error();
     if (*bloqueo == 0) {
@@ -298,9 +382,9 @@ Result<int> GuardaReciboPago(Db &db, platform::MessageSink &sink, const ReciboPa
     }
     if (auto s = paso(PasoPago::Folio); !s)
         return s.error();
-    auto siguiente =
-        db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) + 1 FROM PAGOS WHERE SERIE = ? AND SUCURSAL = ?"),
-                  {e.serie, e.sucursal});
+    auto siguiente = db.scalar(
+        QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) + 1 FROM PAGOS WHERE SERIE = ? AND SUCURSAL = ?"),
+        {e.serie, e.sucursal});
     if (!siguiente)
         return siguiente.error();
     const int folio = siguiente->toInt();
@@ -320,10 +404,11 @@ Result<int> GuardaReciboPago(Db &db, platform::MessageSink &sink, const ReciboPa
         for (const CfdiRelacionado &r : recibo.relacionados) {
             if (auto s = paso(PasoPago::Relacionados); !s)
                 return s.error();
-            if (auto s = ejecuta(db,
-                                 QStringLiteral("INSERT INTO COMP_RELACIONADOS (FOLIO, SERIE, TIPORELACION, UUID, "
-                                                "FECHA) VALUES (?, ?, ?, ?, ?)"),
-                                 {folio, e.serie, r.tipoRelacion.left(2), r.uuid.trimmed(), *ahora});
+            if (auto s =
+                    ejecuta(db,
+                            QStringLiteral("INSERT INTO COMP_RELACIONADOS (FOLIO, SERIE, TIPORELACION, UUID, "
+                                           "FECHA) VALUES (?, ?, ?, ?, ?)"),
+                            {folio, e.serie, r.tipoRelacion.left(2), r.uuid.trimmed(), *ahora});
                 !s)
                 return s.error();
         }
@@ -366,13 +451,15 @@ Result<int> GuardaReciboPago(Db &db, platform::MessageSink &sink, const ReciboPa
     if (auto s = cfdi::GeneraSelloDocumento(db, sink, e.serie, folio, sello); !s)
         return s.error();
     // Without a seal the receipt is not kept: the sealing has told the operator why.
-    auto sellado =
-        db.scalar(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {e.serie, folio});
+    auto sellado = db.scalar(
+        QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {e.serie, folio});
     if (!sellado)
         return sellado.error();
     if (sellado->toString().trimmed().isEmpty())
-        return Error{ErrorKind::Validation, QStringLiteral("payments.sello"),
-                     QStringLiteral("El recibo de pago no pudo sellarse; no se guardó."), {}};
+        return Error{ErrorKind::Validation,
+                     QStringLiteral("payments.sello"),
+                     QStringLiteral("El recibo de pago no pudo sellarse; no se guardó."),
+                     {}};
     if (auto s = tx.commit(); !s)
         return s.error();
     return folio;

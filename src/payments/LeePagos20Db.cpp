@@ -49,7 +49,8 @@ public:
         if (!r->isEmpty()) {
             m.codigo = r->first().text(QStringLiteral("C_MONEDA")).trimmed();
             if (r->first().isNull(QStringLiteral("DECIMALES")))
-                return Error{ErrorKind::Validation, QStringLiteral("payments.decimales"),
+                return Error{ErrorKind::Validation,
+                             QStringLiteral("payments.decimales"),
                              QStringLiteral("La moneda %1 no tiene decimales en el catálogo").arg(codigo),
                              {}};
             m.decimales = int(r->first().integer(QStringLiteral("DECIMALES")));
@@ -65,8 +66,8 @@ private:
 
 Result<QString> codigoCatalogo(Db &db, const QString &tabla, const QString &columna, const QString &valor)
 {
-    auto r = db.scalar(db.limit(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(columna, tabla), 1),
-                       {valor});
+    auto r =
+        db.scalar(db.limit(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(columna, tabla), 1), {valor});
     if (!r)
         return r.error();
     return r->isNull() ? valor : r->toString().trimmed();
@@ -74,8 +75,9 @@ Result<QString> codigoCatalogo(Db &db, const QString &tabla, const QString &colu
 
 Result<std::optional<cfdi::TotalesPagos20>> totales(Db &db, const QString &serie, int folio)
 {
-    auto r = db.query(db.limit(QStringLiteral("SELECT * FROM TOTALES_PAGOS WHERE SERIE = ? AND FOLIO = ?"), 1),
-                      {serie, folio});
+    auto r =
+        db.query(db.limit(QStringLiteral("SELECT * FROM TOTALES_PAGOS WHERE SERIE = ? AND FOLIO = ?"), 1),
+                 {serie, folio});
     if (!r)
         return r.error();
     if (r->isEmpty())
@@ -149,8 +151,8 @@ Result<cfdi::ImpuestosDR> impuestosDocumento(Db &db, const QString &serie, int f
             i.retenciones.append({b, impuesto, factor, *tasa, *importe});
         } else if (tipo == QLatin1String("Traslado")) {
             const bool conTasa = factor == QLatin1String("Tasa") || factor == QLatin1String("Cuota");
-            i.traslados.append(
-                {b, impuesto, factor, conTasa ? OptDecimal(*tasa) : OptDecimal(), conTasa ? OptDecimal(*importe) : OptDecimal()});
+            i.traslados.append({b, impuesto, factor, conTasa ? OptDecimal(*tasa) : OptDecimal(),
+                                conTasa ? OptDecimal(*importe) : OptDecimal()});
         }
     }
     return i;
@@ -184,7 +186,8 @@ Result<cfdi::ImpuestosP> impuestosPago(Db &db, const QString &serie, int folio, 
         const QString factor = f.text(QStringLiteral("TIPOFACTORP"));
         const bool exento = factor == QLatin1String("Exento");
         p.traslados.append({*base, f.text(QStringLiteral("IMPUESTOP")), factor,
-                            exento ? OptDecimal() : OptDecimal(*tasa), exento ? OptDecimal() : OptDecimal(*importe)});
+                            exento ? OptDecimal() : OptDecimal(*tasa),
+                            exento ? OptDecimal() : OptDecimal(*importe)});
     }
     return p;
 }
@@ -247,8 +250,8 @@ Result<cfdi::Pagos20> leePagos20(Db &db, const QString &serie, int folio)
         const QString cad = f.text(QStringLiteral("CADPAGO"));
         const QString sello = f.text(QStringLiteral("SELLOPAGO"));
         if (!tipoCad.isEmpty() && !cert.isEmpty() && !cad.isEmpty() && !sello.isEmpty()) {
-            auto tipo = codigoCatalogo(db, QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"),
-                                       tipoCad);
+            auto tipo = codigoCatalogo(db, QStringLiteral("CAT_TIPOCADENAPAGO"),
+                                       QStringLiteral("C_TIPOCADENA"), tipoCad);
             if (!tipo)
                 return tipo.error();
             p.tipoCadPago = *tipo;
@@ -289,8 +292,10 @@ Result<cfdi::Pagos20> leePagos20(Db &db, const QString &serie, int folio)
             }
             d.objetoImpDR = g.text(QStringLiteral("OBJETO_IMP_DR"));
             if (d.objetoImpDR == QLatin1String("02")) {
-                const qint64 controlDoc = g.isNull(QStringLiteral("CONTROL_RP")) ? 0 : g.integer(QStringLiteral("CONTROL_RP"));
-                auto imp = impuestosDocumento(db, serie, folio, controlDoc, g.integer(QStringLiteral("PARTIDA")));
+                const qint64 controlDoc =
+                    g.isNull(QStringLiteral("CONTROL_RP")) ? 0 : g.integer(QStringLiteral("CONTROL_RP"));
+                auto imp =
+                    impuestosDocumento(db, serie, folio, controlDoc, g.integer(QStringLiteral("PARTIDA")));
                 if (!imp)
                     return imp.error();
                 d.impuestosDR = *imp;

@@ -98,7 +98,8 @@ Result<cfdi::ImpuestosP> calculaImpuestosP(const PagoCapturado &pago)
             }
             QList<Suma> &grupo = i.retencion ? retenciones : traslados;
             const QString clave = i.retencion ? i.impuesto : claveTraslado(i);
-            auto it = std::find_if(grupo.begin(), grupo.end(), [&](const Suma &s) { return s.clave == clave; });
+            auto it =
+                std::find_if(grupo.begin(), grupo.end(), [&](const Suma &s) { return s.clave == clave; });
             if (it == grupo.end()) {
                 grupo.append({clave, i, Decimal(), Decimal()});
                 it = grupo.end() - 1;
@@ -177,7 +178,8 @@ Result<cfdi::Pagos20> modeloPagos20(const QList<PagoCapturado> &pagos)
                 for (const auto &t : d.impuestos) {
                     if (t.retencion)
                         i.retenciones.append({t.base, t.impuesto, t.tipoFactor,
-                                              t.tasaOCuota.value_or(Decimal()), t.importe.value_or(Decimal())});
+                                              t.tasaOCuota.value_or(Decimal()),
+                                              t.importe.value_or(Decimal())});
                     else
                         i.traslados.append({t.base, t.impuesto, t.tipoFactor, t.tasaOCuota, t.importe});
                 }
@@ -224,19 +226,15 @@ void campos(QString &s, const platform::xml::Element &e)
 
 QString GeneraCadena40Pagos20(const cfdi::ComprobantePago20 &p)
 {
-    cfdi::Comprobante c = p.comprobante;
-    cfdi::Concepto concepto;
-    concepto.claveProdServ = cfdi::conceptoPago::kClaveProdServ;
-    concepto.cantidad = Decimal(1);
-    concepto.claveUnidad = cfdi::conceptoPago::kClaveUnidad;
-    concepto.descripcion = cfdi::conceptoPago::kDescripcion;
-    concepto.objetoImp = cfdi::conceptoPago::kObjetoImp;
-    c.conceptos = {concepto};
-    QString cadena = cfdi::GeneraCadena40(c);
-    if (!p.pagos)
-        return cadena;
+    // The fixed concept goes in with the very texts its node carries.
+    QString cadena = cfdi::GeneraCadena40(p.comprobante);
     cadena.chop(2);
-    campos(cadena, cfdi::NodoPagos20(*p.pagos));
+    namespace k = cfdi::conceptoPago;
+    for (const QString &v : {k::kClaveProdServ, k::kCantidad, k::kClaveUnidad, k::kDescripcion,
+                             k::kValorUnitario, k::kImporte, k::kObjetoImp})
+        cadena += QLatin1Char('|') + v;
+    if (p.pagos)
+        campos(cadena, cfdi::NodoPagos20(*p.pagos));
     return cadena + QStringLiteral("||");
 }
 

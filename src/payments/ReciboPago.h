@@ -162,7 +162,18 @@ struct ReciboPagoCaptura {
 };
 
 // The steps of the save, in order; a test names one to make it fail.
-enum class PasoPago { Folio, Encabezado, Concepto, Relacionados, Pago, Documentos, Impuestos, Totales, Cadena, Sello };
+enum class PasoPago {
+    Folio,
+    Encabezado,
+    Concepto,
+    Relacionados,
+    Pago,
+    Documentos,
+    Impuestos,
+    Totales,
+    Cadena,
+    Sello
+};
 using FallaPago = std::function<platform::Status(PasoPago)>;
 
 // Saves the receipt under the next folio of its series and branch (PAGOS), with its concept,
@@ -173,6 +184,47 @@ using FallaPago = std::function<platform::Status(PasoPago)>;
 platform::Result<int> GuardaReciboPago(platform::db::Db &db, platform::MessageSink &sink,
                                        const ReciboPagoCaptura &recibo, const cfdi::Sesion &sesion,
                                        const cfdi::OpcionesSello &sello = {}, const FallaPago &falla = {});
+
+// A lease receipt that a payment may pay, as found by its series and folio or its UUID.
+struct FacturaPorPagar {
+    QString uuid;
+    QString serie;
+    int folio = 0;
+    QString moneda;
+    Decimal tipoCambio;
+    QString metodoPago;
+    QString rfc;
+    bool cancelada = false;
+    ImpuestosFactura impuestos;
+};
+
+// The lease receipt of that series and folio, or with that UUID (letter case aside); nothing
+// when there is none.
+platform::Result<std::optional<FacturaPorPagar>> buscaFactura(platform::db::Db &db, const QString &serie,
+                                                              int folio);
+platform::Result<std::optional<FacturaPorPagar>> buscaFacturaUuid(platform::db::Db &db, const QString &uuid);
+
+// Where an invoice stands before the payment being captured.
+struct EstadoFactura {
+    int parcialidad = 1;
+    Decimal saldoAnterior;
+};
+
+// The one rule for an invoice's last state, for the entry by folio or UUID and for the search
+// alike: its latest payment in a saved receipt that is neither cancelled nor replaced (relation
+// 04), ordered by partiality, then the receipt's date and folio; then the payments of the
+// receipt being captured, in their order. Without any: partiality 1 and the invoice's total.
+platform::Result<EstadoFactura> estadoFactura(platform::db::Db &db, const FacturaPorPagar &factura,
+                                              const QList<PagoCapturado> &captura);
+
+// The invoice as a document of the payment, paying `pagado` (nothing: the whole balance) at
+// `equivalencia`: partiality and balances from estadoFactura, its taxes prorated to the amount
+// paid. Refuses a cancelled invoice, one without a stamp, one paid in one payment (PUE), one
+// already in this payment, and an amount above the balance.
+platform::Result<DocumentoPagado> documentoDeFactura(platform::db::Db &db, const FacturaPorPagar &factura,
+                                                     const QList<PagoCapturado> &captura, int controlRP,
+                                                     const std::optional<Decimal> &pagado = {},
+                                                     const QString &equivalencia = QStringLiteral("1"));
 
 // Reads a stored receipt's Pagos 2.0 complement from the payment tables (a cfdi::LectorPagos20):
 // the totals row (none: computed from the payments), the payments by their position, each one's

@@ -84,7 +84,12 @@ const Caso kCasos[] = {
      {"1000.00", "862.07", "137.93", nullptr, nullptr, {t("862.068966/137.931035")}}},
     {"two partialities of one invoice in two payments",
      {{"MXN", "1", {{kRenta, "580", "1"}}}, {"MXN", "1", {{kRenta, "580", "1"}}}},
-     {"1160.00", "1000.00", "160.00", nullptr, nullptr, {t("500.000000/80.000000"), t("500.000000/80.000000")}}},
+     {"1160.00",
+      "1000.00",
+      "160.00",
+      nullptr,
+      nullptr,
+      {t("500.000000/80.000000"), t("500.000000/80.000000")}}},
     {"one payment covering two invoices",
      {{"MXN", "1", {{kRenta, "1160", "1"}, {kRentaDoble, "2320", "1"}}}},
      {"3480.00", "3000.00", "480.00", nullptr, nullptr, {t("3000.000000/480.000000")}}},
@@ -181,7 +186,8 @@ TEST(ModeloPagos20, refusesWhatWouldDivideByZero)
 {
     auto sinTotal = prorrateaImpuestos({{traslado16("1000")}, Decimal()}, d("500"));
     ASSERT_FALSE(sinTotal.ok());
-    EXPECT_TRUE(sinTotal.error().message.contains(t("no tiene un total"))) << sinTotal.error().text().toStdString();
+    EXPECT_TRUE(sinTotal.error().message.contains(t("no tiene un total")))
+        << sinTotal.error().text().toStdString();
 
     for (const char *equivalencia : {"0", "", "-2", "abc"}) {
         PagoCapturado p = captura({"USD", "20", {{kRenta, "1160", "20"}}}, 1);
