@@ -465,4 +465,13 @@ Result<int> GuardaReciboPago(Db &db, platform::MessageSink &sink, const ReciboPa
     return folio;
 }
 
+Status MarcaReciboGenerado(Db &db, const QString &serie, int folio)
+{
+    auto r = db.exec(QStringLiteral("UPDATE PAGOS SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?"),
+                     {serie, folio});
+    if (!r)
+        return r.error();
+    return {};
+}
+
 } // namespace payments

@@ -226,6 +226,9 @@ platform::Result<DocumentoPagado> documentoDeFactura(platform::db::Db &db, const
                                                      const std::optional<Decimal> &pagado = {},
                                                      const QString &equivalencia = QStringLiteral("1"));
 
+// Marks a stamped receipt's final file as written (PAGOS.GENFACTURA = 'A').
+platform::Status MarcaReciboGenerado(platform::db::Db &db, const QString &serie, int folio);
+
 // Reads a stored receipt's Pagos 2.0 complement from the payment tables (a cfdi::LectorPagos20):
 // the totals row (none: computed from the payments), the payments by their position, each one's
 // documents by its control number, a document's taxes by its line and control number, and the

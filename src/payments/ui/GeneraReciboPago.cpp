@@ -39,15 +39,6 @@ Result<QString> xml(EntornoGeneracion &e, const QString &serie, int folio)
     return (*archivo)->ruta;
 }
 
-Status marcaGenerado(platform::db::Db &db, const QString &serie, int folio)
-{
-    auto r = db.exec(QStringLiteral("UPDATE PAGOS SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?"),
-                     {serie, folio});
-    if (!r)
-        return r.error();
-    return {};
-}
-
 } // namespace
 
 Result<ResultadoGeneracion> GeneraReciboPago(EntornoGeneracion &e, const ReciboPagoCaptura &recibo)
@@ -85,7 +76,7 @@ Result<ResultadoGeneracion> GeneraReciboPago(EntornoGeneracion &e, const ReciboP
     if (!final)
         return final.error();
     r.xml = *final;
-    if (auto s = marcaGenerado(e.pac.db, serie, *folio); !s)
+    if (auto s = MarcaReciboGenerado(e.pac.db, serie, *folio); !s)
         return s.error();
     aseguraDiseno(e.impresion);
     if (auto s = printing::ui::ImprimePago(e.impresion, {}, kVersion, serie, *folio, 1, 0, 1, false, false);
