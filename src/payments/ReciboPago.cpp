@@ -198,6 +198,50 @@ Result<cfdi::Pagos20> modeloPagos20(const QList<PagoCapturado> &pagos)
     return out;
 }
 
+shell::Revision revisaReciboPago(const ReciboPagoCaptura &r)
+{
+    const EncabezadoPago &e = r.encabezado;
+    const QList<QPair<const char *, QString>> requeridos = {
+        {"txtSerie", e.serie},     {"txtLugarExpedicion", e.lugarExpedicion},
+        {"txtRFC", e.rfc},         {"txtNombreCliente", e.nombre},
+        {"txtCodigoPostal", e.cp}, {"txtRegimenFiscalReceptor", e.regimenFiscalReceptor},
+        {"txtUsoCFDI", e.usoCfdi}};
+    for (const auto &[control, texto] : requeridos)
+        if (auto a = shell::requerido(QString::fromLatin1(control), texto))
+            return a;
+    if (r.conRelacionados && r.relacionados.isEmpty())
+        return shell::Aviso{QStringLiteral("txtUUIDRelacionado"),
+                            QStringLiteral("Agregue los CFDI relacionados o desmarque la relación")};
+    if (r.pagos.isEmpty())
+        return shell::Aviso{QStringLiteral("cmdNuevoPago"), QStringLiteral("Capture al menos un pago")};
+    for (qsizetype i = 0; i < r.pagos.size(); ++i) {
+        const PagoCapturado &p = r.pagos.at(i);
+        const QString n = QString::number(i + 1);
+        const auto aviso = [&n](const char *control, const QString &mensaje) {
+            return shell::Aviso{QString::fromLatin1(control), QStringLiteral("Pago %1: ").arg(n) + mensaje};
+        };
+        if (!p.fechaPago.isValid())
+            return aviso("dtpFechaPago", QStringLiteral("capture la fecha del pago"));
+        if (p.formaDePagoP.trimmed().isEmpty())
+            return aviso("txtFormaDePagoP", QStringLiteral("seleccione la forma de pago"));
+        if (p.monedaP.trimmed().isEmpty())
+            return aviso("txtMonedaP", QStringLiteral("seleccione la moneda"));
+        if (p.monedaP != QLatin1String("MXN") && p.tipoCambioP.sign() <= 0)
+            return aviso("TDBTipoCambioP", QStringLiteral("el tipo de cambio debe ser mayor que cero"));
+        if (p.documentos.isEmpty())
+            return aviso("txtFolioDR", QStringLiteral("agregue al menos un documento relacionado"));
+        if (p.monto.sign() <= 0)
+            return aviso("TDBMonto", QStringLiteral("el monto debe ser mayor que cero"));
+        for (const DocumentoPagado &d : p.documentos)
+            if (d.monedaDR != p.monedaP && !cfdi::formatoEquivalencia(d.equivalenciaDR))
+                return aviso("txtEquivalenciaDR",
+                             QStringLiteral("la equivalencia del documento %1%2 debe ser mayor que cero")
+                                 .arg(d.serieF)
+                                 .arg(d.folioF));
+    }
+    return std::nullopt;
+}
+
 void eliminaPago(QList<PagoCapturado> &pagos, int controlRP)
 {
     pagos.removeIf([controlRP](const PagoCapturado &p) { return p.controlRP == controlRP; });

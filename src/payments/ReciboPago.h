@@ -6,6 +6,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Result.h"
 #include "platform/text/Decimal.h"
+#include "shell/Aviso.h"
 
 #include <QDate>
 #include <QList>
@@ -160,6 +161,10 @@ struct ReciboPagoCaptura {
     QList<CfdiRelacionado> relacionados;
     QList<PagoCapturado> pagos;
 };
+
+// The checks before the save, over the form's values: the first finding, with the control to
+// focus (the payment fields name the payment in the message).
+shell::Revision revisaReciboPago(const ReciboPagoCaptura &r);
 
 // The steps of the save, in order; a test names one to make it fail.
 enum class PasoPago {

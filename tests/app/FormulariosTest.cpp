@@ -19,7 +19,7 @@ namespace {
 const char *const kConstruidas[] = {
     "frmEmpresasuc",      "frmfoliacion",     "brwusuarios", "frmImportacionDatos", "frmImportaCatalogos40",
     "frmGridClientes",    "frmGridArticulos", "frmAbout",    "frmDescargas",        "FrmRespaldoZEV",
-    "frmGridUsuariosPac", "frmGridPacs",      "frmFacturar",
+    "frmGridUsuariosPac", "frmGridPacs",      "frmFacturar", "frmFacturar_Pagos",
 };
 
 // Forms that another form opens rather than a command: the document browser opens the
