@@ -32,4 +32,9 @@ struct Sesion {
 // cannot be read (see leeComprobante40) or a statement fails.
 platform::Status GeneraCadena40(platform::db::Db &db, const Sesion &sesion, const QString &serie, int folio);
 
+// Stores a document's original string in a new DATOSELECTRONICA row, with the series'
+// certificate number, and its DATOS_RESPONSE row, in one transaction.
+platform::Status GuardaCadenaOriginal(platform::db::Db &db, const Sesion &sesion, const QString &serie,
+                                      int folio, const QString &cadena);
+
 } // namespace cfdi

@@ -27,8 +27,12 @@ Status GeneraCadena40(Db &db, const Sesion &sesion, const QString &serie, int fo
     auto comprobante = leeComprobante40(db, serie, folio);
     if (!comprobante)
         return comprobante.error();
-    const QString cadena = GeneraCadena40(*comprobante);
+    return GuardaCadenaOriginal(db, sesion, serie, folio, GeneraCadena40(*comprobante));
+}
 
+Status GuardaCadenaOriginal(Db &db, const Sesion &sesion, const QString &serie, int folio,
+                            const QString &cadena)
+{
     // NOCERTIFICADO keeps the series' certificate number exactly as the series stores it.
     auto certificado =
         db.scalar(db.limit(QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL WHERE SERIE = ?"), 1), {serie});

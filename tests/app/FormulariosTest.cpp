@@ -17,10 +17,24 @@ namespace {
 
 // The forms that are built, each with the command or check that opens it.
 const char *const kConstruidas[] = {
-    "frmEmpresasuc",      "frmfoliacion",     "brwusuarios", "frmImportacionDatos", "frmImportaCatalogos40",
-    "frmGridClientes",    "frmGridArticulos", "frmAbout",    "frmDescargas",        "FrmRespaldoZEV",
-    "frmGridUsuariosPac", "frmGridPacs",      "frmFacturar", "frmCancelacionV20",   "frmConsultaCancelacion",
-    "frmDocumentos",      "FRMREPORTES",
+    "frmEmpresasuc",
+    "frmfoliacion",
+    "brwusuarios",
+    "frmImportacionDatos",
+    "frmImportaCatalogos40",
+    "frmGridClientes",
+    "frmGridArticulos",
+    "frmAbout",
+    "frmDescargas",
+    "FrmRespaldoZEV",
+    "frmGridUsuariosPac",
+    "frmGridPacs",
+    "frmFacturar",
+    "frmCancelacionV20",
+    "frmConsultaCancelacion",
+    "frmDocumentos",
+    "FRMREPORTES",
+    "frmFacturar_Pagos",
 };
 
 // Forms that another form opens rather than a command: the document browser opens the

@@ -1,0 +1,200 @@
+#include "payments/ReciboPago.h"
+
+#include "platform/db/Db.h"
+
+namespace payments {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::db::Db;
+using platform::db::Row;
+
+namespace {
+
+Error rechazo(const QString &codigo, const QString &mensaje)
+{
+    return Error{ErrorKind::Validation, QStringLiteral("payments.") + codigo, mensaje, {}};
+}
+
+Result<std::optional<FacturaPorPagar>> lee(Db &db, const QString &serie, int folio)
+{
+    auto h =
+        db.query(db.limit(QStringLiteral("SELECT H.SERIE, H.FOLIO, H.MONEDA, H.TIPOCAMBIO, H.METODOPAGO, "
+                                         "H.TOTAL, H.RFC, H.CANCELADA, E.UUID FROM HONORARIOS H LEFT JOIN "
+                                         "DATOSELECTRONICA E ON E.SERIE = H.SERIE AND E.FOLIO = H.FOLIO "
+                                         "WHERE H.SERIE = ? AND H.FOLIO = ?"),
+                          1),
+                 {serie, folio});
+    if (!h)
+        return h.error();
+    if (h->isEmpty())
+        return std::optional<FacturaPorPagar>();
+    const Row &f = h->first();
+    FacturaPorPagar x;
+    x.serie = f.text(QStringLiteral("SERIE")).trimmed();
+    x.folio = int(f.integer(QStringLiteral("FOLIO")));
+    x.moneda = f.text(QStringLiteral("MONEDA")).trimmed();
+    auto tc = Decimal::fromVariant(f.value(QStringLiteral("TIPOCAMBIO")));
+    auto total = Decimal::fromVariant(f.value(QStringLiteral("TOTAL")));
+    if (!tc || !total)
+        return !tc ? tc.error() : total.error();
+    x.tipoCambio = *tc;
+    x.impuestos.total = *total;
+    x.metodoPago = f.text(QStringLiteral("METODOPAGO")).trimmed();
+    x.rfc = f.text(QStringLiteral("RFC")).trimmed();
+    x.cancelada = f.integer(QStringLiteral("CANCELADA")) != 0;
+    x.uuid = f.text(QStringLiteral("UUID")).trimmed();
+
+    // The invoice's taxes by class, tax, factor and rate, at their full base.
+    auto imp =
+        db.query(QStringLiteral("SELECT RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA, SUM(BASE) AS "
+                                "BASE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? GROUP BY "
+                                "RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA ORDER BY "
+                                "RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA"),
+                 {serie, folio});
+    if (!imp)
+        return imp.error();
+    for (const Row &r : *imp) {
+        auto base = Decimal::fromVariant(r.value(QStringLiteral("BASE")));
+        auto tasa = Decimal::fromVariant(r.value(QStringLiteral("TASAOCUOTA")));
+        if (!base || !tasa)
+            return !base ? base.error() : tasa.error();
+        ImpuestoDocumento i;
+        i.retencion = r.text(QStringLiteral("RETENCIONOTRASLADO")).trimmed() != QLatin1String("Traslado");
+        i.impuesto = r.text(QStringLiteral("IMPUESTO")).trimmed();
+        i.tipoFactor = r.text(QStringLiteral("TIPOFACTOR")).trimmed();
+        i.base = *base;
+        if (i.tipoFactor != QLatin1String("Exento")) {
+            i.tasaOCuota = *tasa;
+            i.importe = base->multiply(*tasa);
+        }
+        x.impuestos.impuestos << i;
+    }
+    return std::optional<FacturaPorPagar>(x);
+}
+
+} // namespace
+
+Result<std::optional<FacturaPorPagar>> buscaFactura(Db &db, const QString &serie, int folio)
+{
+    return lee(db, serie.trimmed(), folio);
+}
+
+Result<std::optional<FacturaPorPagar>> buscaFacturaUuid(Db &db, const QString &uuid)
+{
+    auto r = db.query(
+        db.limit(QStringLiteral("SELECT E.SERIE, E.FOLIO FROM DATOSELECTRONICA E JOIN HONORARIOS H ON "
+                                "H.SERIE = E.SERIE AND H.FOLIO = E.FOLIO WHERE ") +
+                     db.ciEquals(QStringLiteral("E.UUID"), QStringLiteral("?")),
+                 1),
+        {uuid.trimmed()});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<FacturaPorPagar>();
+    return lee(db, r->first().text(QStringLiteral("SERIE")),
+               int(r->first().integer(QStringLiteral("FOLIO"))));
+}
+
+Result<EstadoFactura> estadoFactura(Db &db, const FacturaPorPagar &factura,
+                                    const QList<PagoCapturado> &captura)
+{
+    EstadoFactura e;
+    e.saldoAnterior = factura.impuestos.total;
+    // A receipt counts unless it was cancelled (flag or the authority's acceptance code) or a
+    // receipt still standing replaced it.
+    auto r = db.query(
+        db.limit(
+            QStringLiteral("SELECT D.NUMPARCIALIDAD, D.IMPSALDOINSOLUTO FROM PAGOS_DETDR D JOIN PAGOS P ON "
+                           "P.SERIE = D.SERIE AND P.FOLIO = D.FOLIO LEFT JOIN DATOSELECTRONICA E ON "
+                           "E.SERIE = P.SERIE AND E.FOLIO = P.FOLIO WHERE ") +
+                db.ciEquals(QStringLiteral("D.IDDOCUMENTO"), QStringLiteral("?")) +
+                QStringLiteral(
+                    " AND COALESCE(P.CANCELADA, 0) = 0 AND COALESCE(E.CODIGOCANCELACION, '') NOT IN "
+                    "('201', '202') AND NOT EXISTS (SELECT 1 FROM COMP_RELACIONADOS C JOIN PAGOS Q ON "
+                    "Q.SERIE = C.SERIE AND Q.FOLIO = C.FOLIO WHERE C.TIPORELACION = '04' AND "
+                    "COALESCE(Q.CANCELADA, 0) = 0 AND E.UUID <> '' AND ") +
+                db.ciEquals(QStringLiteral("C.UUID"), QStringLiteral("E.UUID")) +
+                QStringLiteral(
+                    ") ORDER BY D.NUMPARCIALIDAD DESC, P.FECHA DESC, P.FOLIO DESC, D.PARTIDA DESC"),
+            1),
+        {factura.uuid});
+    if (!r)
+        return r.error();
+    if (!r->isEmpty()) {
+        auto saldo = Decimal::fromVariant(r->first().value(QStringLiteral("IMPSALDOINSOLUTO")));
+        if (!saldo)
+            return saldo.error();
+        e.parcialidad = int(r->first().integer(QStringLiteral("NUMPARCIALIDAD"))) + 1;
+        e.saldoAnterior = *saldo;
+    }
+    for (const PagoCapturado &p : captura)
+        for (const DocumentoPagado &d : p.documentos)
+            if (d.idDocumento.compare(factura.uuid, Qt::CaseInsensitive) == 0) {
+                e.parcialidad = std::max(e.parcialidad, d.numParcialidad + 1);
+                e.saldoAnterior = d.impSaldoInsoluto;
+            }
+    return e;
+}
+
+Result<DocumentoPagado> documentoDeFactura(Db &db, const FacturaPorPagar &factura,
+                                           const QList<PagoCapturado> &captura, int controlRP,
+                                           const std::optional<Decimal> &pagado, const QString &equivalencia)
+{
+    const QString nombre = QStringLiteral("%1%2").arg(factura.serie).arg(factura.folio);
+    if (factura.cancelada)
+        return rechazo(QStringLiteral("cancelada"),
+                       QStringLiteral("El documento %1 está cancelado: no puede agregarse").arg(nombre));
+    if (factura.uuid.isEmpty())
+        return rechazo(QStringLiteral("timbre"), QStringLiteral("Ese documento no está timbrado"));
+    if (factura.metodoPago.isEmpty() || factura.metodoPago == QLatin1String("PUE"))
+        return rechazo(QStringLiteral("pue"),
+                       QStringLiteral("El documento %1 se pagó en una sola exhibición (PUE)").arg(nombre));
+    QList<PagoCapturado> otros;
+    for (const PagoCapturado &p : captura) {
+        if (p.controlRP != controlRP) {
+            otros << p;
+            continue;
+        }
+        for (const DocumentoPagado &d : p.documentos)
+            if (d.idDocumento.compare(factura.uuid, Qt::CaseInsensitive) == 0)
+                return rechazo(QStringLiteral("duplicado"),
+                               QStringLiteral("El documento %1 ya está en este pago").arg(nombre));
+    }
+    auto estado = estadoFactura(db, factura, otros);
+    if (!estado)
+        return estado.error();
+    if (estado->saldoAnterior.sign() <= 0)
+        return rechazo(QStringLiteral("saldado"),
+                       QStringLiteral("El documento %1 ya no tiene saldo").arg(nombre));
+    const Decimal monto = pagado.value_or(estado->saldoAnterior);
+    if (monto.sign() <= 0 || monto > estado->saldoAnterior)
+        return rechazo(
+            QStringLiteral("importe"),
+            QStringLiteral("El importe pagado del documento %1 debe ser mayor que cero y no mayor que "
+                           "su saldo de %2")
+                .arg(nombre, estado->saldoAnterior.toFixed(2)));
+    DocumentoPagado d;
+    d.idDocumento = factura.uuid;
+    d.serieF = factura.serie;
+    d.folioF = factura.folio;
+    d.monedaDR = factura.moneda;
+    d.tipoCambioDR = factura.tipoCambio;
+    d.metodoPagoDR = factura.metodoPago;
+    d.numParcialidad = estado->parcialidad;
+    d.impSaldoAnt = estado->saldoAnterior;
+    d.impPagado = monto;
+    d.impSaldoInsoluto = estado->saldoAnterior - monto;
+    d.equivalenciaDR = equivalencia;
+    d.objetoImpDR = factura.impuestos.impuestos.isEmpty() ? QStringLiteral("01") : QStringLiteral("02");
+    if (!factura.impuestos.impuestos.isEmpty()) {
+        auto impuestos = prorrateaImpuestos(factura.impuestos, monto);
+        if (!impuestos)
+            return impuestos.error();
+        d.impuestos = *impuestos;
+    }
+    return d;
+}
+
+} // namespace payments

@@ -1,0 +1,285 @@
+#include "payments/ReciboPago.h"
+
+#include "cfdi/CadenaOriginal40.h"
+#include "cfdi/Formato40.h"
+
+#include <algorithm>
+
+namespace payments {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+
+namespace {
+
+Error invalido(const QString &codigo, const QString &mensaje)
+{
+    return Error{ErrorKind::Validation, QStringLiteral("payments.") + codigo, mensaje, {}};
+}
+
+OptText siHay(const QString &s)
+{
+    const QString t = s.trimmed();
+    return t.isEmpty() ? OptText() : OptText(t);
+}
+
+// Divides by the equivalence with its ten decimals: a Decimal keeps six, and rounding the
+// equivalence first would move every converted base.
+Result<Decimal> entreEquivalencia(const Decimal &valor, const QString &equivalencia)
+{
+    const auto eq = cfdi::formatoEquivalencia(equivalencia);
+    if (!eq)
+        return invalido(QStringLiteral("equivalencia"),
+                        QStringLiteral("La equivalencia \"%1\" debe ser un número mayor que cero")
+                            .arg(equivalencia.trimmed()));
+    const qsizetype punto = eq->indexOf(u'.');
+    const QString fraccion = eq->mid(punto + 1).leftJustified(10, u'0');
+    auto escalada = Decimal::parse(eq->left(punto) + fraccion);
+    if (!escalada)
+        return escalada.error();
+    const Decimal diezMil = Decimal(qint64(10000000000));
+    return (valor * diezMil).divide(*escalada);
+}
+
+QString claveTraslado(const ImpuestoDocumento &i)
+{
+    return i.impuesto + QLatin1Char('|') + i.tipoFactor + QLatin1Char('|') +
+           (i.tasaOCuota ? i.tasaOCuota->toString() : QString());
+}
+
+} // namespace
+
+Result<QList<ImpuestoDocumento>> prorrateaImpuestos(const ImpuestosFactura &factura, const Decimal &pagado)
+{
+    if (factura.total.sign() <= 0)
+        return invalido(QStringLiteral("sintotal"),
+                        QStringLiteral("El documento no tiene un total: sus impuestos no pueden "
+                                       "prorratearse; captúrelos en el detalle del documento"));
+    QList<ImpuestoDocumento> out;
+    for (ImpuestoDocumento i : factura.impuestos) {
+        auto base = (i.base * pagado).divide(factura.total);
+        if (!base)
+            return base.error();
+        i.base = *base;
+        if (i.tasaOCuota && i.tipoFactor != QLatin1String("Exento"))
+            i.importe = i.base.multiply(*i.tasaOCuota);
+        out << i;
+    }
+    return out;
+}
+
+Result<cfdi::ImpuestosP> calculaImpuestosP(const PagoCapturado &pago)
+{
+    struct Suma {
+        QString clave;
+        ImpuestoDocumento impuesto;
+        Decimal base;
+        Decimal importe;
+    };
+    QList<Suma> traslados;
+    QList<Suma> retenciones;
+    for (const auto &d : pago.documentos) {
+        if (d.objetoImpDR != QLatin1String("02"))
+            continue;
+        const bool misma = d.monedaDR == pago.monedaP;
+        for (const auto &i : d.impuestos) {
+            Decimal base = i.base;
+            Decimal importe = i.importe.value_or(Decimal());
+            if (!misma) {
+                auto b = entreEquivalencia(base, d.equivalenciaDR);
+                if (!b)
+                    return b.error();
+                auto m = entreEquivalencia(importe, d.equivalenciaDR);
+                if (!m)
+                    return m.error();
+                base = *b;
+                importe = *m;
+            }
+            QList<Suma> &grupo = i.retencion ? retenciones : traslados;
+            const QString clave = i.retencion ? i.impuesto : claveTraslado(i);
+            auto it =
+                std::find_if(grupo.begin(), grupo.end(), [&](const Suma &s) { return s.clave == clave; });
+            if (it == grupo.end()) {
+                grupo.append({clave, i, Decimal(), Decimal()});
+                it = grupo.end() - 1;
+            }
+            it->base += base;
+            it->importe += importe;
+        }
+    }
+    cfdi::ImpuestosP p;
+    for (const auto &r : retenciones)
+        p.retenciones.append({r.impuesto.impuesto, r.importe.roundHalfEven(6)});
+    for (const auto &t : traslados) {
+        cfdi::TrasladoP x{t.base.roundHalfEven(6), t.impuesto.impuesto, t.impuesto.tipoFactor, {}, {}};
+        if (t.impuesto.tipoFactor != QLatin1String("Exento")) {
+            x.tasaOCuota = t.impuesto.tasaOCuota.value_or(Decimal());
+            x.importe = t.importe.roundHalfEven(6);
+        }
+        p.traslados.append(x);
+    }
+    return p;
+}
+
+Result<Decimal> calculaMontoPago(const PagoCapturado &pago, int decimales)
+{
+    Decimal suma;
+    for (const auto &d : pago.documentos) {
+        if (d.monedaDR == pago.monedaP) {
+            suma += d.impPagado;
+            continue;
+        }
+        auto v = entreEquivalencia(d.impPagado, d.equivalenciaDR);
+        if (!v)
+            return v.error();
+        suma += *v;
+    }
+    return suma.round(decimales);
+}
+
+Result<cfdi::Pagos20> modeloPagos20(const QList<PagoCapturado> &pagos)
+{
+    cfdi::Pagos20 out;
+    for (const auto &p : pagos) {
+        cfdi::Pago20 x;
+        x.fechaPago = QDateTime(p.fechaPago, QTime(12, 0)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        x.formaDePagoP = p.formaDePagoP.trimmed();
+        x.monedaP = p.monedaP.trimmed();
+        x.tipoCambioP = x.monedaP == QLatin1String("MXN") ? Decimal(1) : p.tipoCambioP;
+        x.monto = p.monto;
+        x.numOperacion = siHay(p.numOperacion);
+        x.rfcEmisorCtaOrd = siHay(p.rfcEmisorCtaOrd);
+        x.nomBancoOrdExt = siHay(p.nomBancoOrdExt);
+        x.ctaOrdenante = siHay(p.ctaOrdenante);
+        x.rfcEmisorCtaBen = siHay(p.rfcEmisorCtaBen);
+        x.ctaBeneficiario = siHay(p.ctaBeneficiario);
+        if (siHay(p.tipoCadPago) && siHay(p.certPago) && siHay(p.cadPago) && siHay(p.selloPago)) {
+            x.tipoCadPago = siHay(p.tipoCadPago);
+            x.certPago = siHay(p.certPago);
+            x.cadPago = siHay(p.cadPago);
+            x.selloPago = siHay(p.selloPago);
+        }
+        for (const auto &d : p.documentos) {
+            cfdi::DoctoRelacionado r;
+            r.idDocumento = d.idDocumento.trimmed();
+            r.serie = siHay(d.serieF);
+            if (d.folioF > 0)
+                r.folio = QString::number(d.folioF);
+            r.monedaDR = d.monedaDR.trimmed();
+            r.equivalenciaDR = d.equivalenciaDR;
+            r.numParcialidad = QString::number(d.numParcialidad);
+            r.impSaldoAnt = d.impSaldoAnt;
+            r.impPagado = d.impPagado;
+            r.impSaldoInsoluto = d.impSaldoInsoluto;
+            r.objetoImpDR = d.objetoImpDR;
+            if (d.objetoImpDR == QLatin1String("02")) {
+                cfdi::ImpuestosDR i;
+                for (const auto &t : d.impuestos) {
+                    if (t.retencion)
+                        i.retenciones.append({t.base, t.impuesto, t.tipoFactor,
+                                              t.tasaOCuota.value_or(Decimal()),
+                                              t.importe.value_or(Decimal())});
+                    else
+                        i.traslados.append({t.base, t.impuesto, t.tipoFactor, t.tasaOCuota, t.importe});
+                }
+                r.impuestosDR = i;
+            }
+            x.doctos << r;
+        }
+        auto impuestos = calculaImpuestosP(p);
+        if (!impuestos)
+            return impuestos.error();
+        if (!impuestos->retenciones.isEmpty() || !impuestos->traslados.isEmpty())
+            x.impuestosP = *impuestos;
+        out.pagos << x;
+    }
+    out.totales = cfdi::calculaTotalesPagos20(out.pagos);
+    return out;
+}
+
+shell::Revision revisaReciboPago(const ReciboPagoCaptura &r)
+{
+    const EncabezadoPago &e = r.encabezado;
+    const QList<QPair<const char *, QString>> requeridos = {
+        {"txtSerie", e.serie},     {"txtLugarExpedicion", e.lugarExpedicion},
+        {"txtRFC", e.rfc},         {"txtNombreCliente", e.nombre},
+        {"txtCodigoPostal", e.cp}, {"txtRegimenFiscalReceptor", e.regimenFiscalReceptor},
+        {"txtUsoCFDI", e.usoCfdi}};
+    for (const auto &[control, texto] : requeridos)
+        if (auto a = shell::requerido(QString::fromLatin1(control), texto))
+            return a;
+    if (r.conRelacionados && r.relacionados.isEmpty())
+        return shell::Aviso{QStringLiteral("txtUUIDRelacionado"),
+                            QStringLiteral("Agregue los CFDI relacionados o desmarque la relación")};
+    if (r.pagos.isEmpty())
+        return shell::Aviso{QStringLiteral("cmdNuevoPago"), QStringLiteral("Capture al menos un pago")};
+    for (qsizetype i = 0; i < r.pagos.size(); ++i) {
+        const PagoCapturado &p = r.pagos.at(i);
+        const QString n = QString::number(i + 1);
+        const auto aviso = [&n](const char *control, const QString &mensaje) {
+            return shell::Aviso{QString::fromLatin1(control), QStringLiteral("Pago %1: ").arg(n) + mensaje};
+        };
+        if (!p.fechaPago.isValid())
+            return aviso("dtpFechaPago", QStringLiteral("capture la fecha del pago"));
+        if (p.formaDePagoP.trimmed().isEmpty())
+            return aviso("txtFormaDePagoP", QStringLiteral("seleccione la forma de pago"));
+        if (p.monedaP.trimmed().isEmpty())
+            return aviso("txtMonedaP", QStringLiteral("seleccione la moneda"));
+        if (p.monedaP != QLatin1String("MXN") && p.tipoCambioP.sign() <= 0)
+            return aviso("TDBTipoCambioP", QStringLiteral("el tipo de cambio debe ser mayor que cero"));
+        if (p.documentos.isEmpty())
+            return aviso("txtFolioDR", QStringLiteral("agregue al menos un documento relacionado"));
+        if (p.monto.sign() <= 0)
+            return aviso("TDBMonto", QStringLiteral("el monto debe ser mayor que cero"));
+        for (const DocumentoPagado &d : p.documentos)
+            if (d.monedaDR != p.monedaP && !cfdi::formatoEquivalencia(d.equivalenciaDR))
+                return aviso("txtEquivalenciaDR",
+                             QStringLiteral("la equivalencia del documento %1%2 debe ser mayor que cero")
+                                 .arg(d.serieF)
+                                 .arg(d.folioF));
+    }
+    return std::nullopt;
+}
+
+void eliminaPago(QList<PagoCapturado> &pagos, int controlRP)
+{
+    pagos.removeIf([controlRP](const PagoCapturado &p) { return p.controlRP == controlRP; });
+}
+
+int siguienteControl(const QList<PagoCapturado> &pagos, int ultimoDado)
+{
+    int mayor = ultimoDado;
+    for (const auto &p : pagos)
+        mayor = std::max(mayor, p.controlRP);
+    return mayor + 1;
+}
+
+namespace {
+
+void campos(QString &s, const platform::xml::Element &e)
+{
+    for (const auto &a : e.attributes)
+        if (!a.name.startsWith(QLatin1String("xmlns")) && !a.name.startsWith(QLatin1String("xsi:")))
+            s += QLatin1Char('|') + cfdi::formato::normalizaEspacios(a.value);
+    for (const auto &h : e.children)
+        campos(s, h);
+}
+
+} // namespace
+
+QString GeneraCadena40Pagos20(const cfdi::ComprobantePago20 &p)
+{
+    // The fixed concept goes in with the very texts its node carries.
+    QString cadena = cfdi::GeneraCadena40(p.comprobante);
+    cadena.chop(2);
+    namespace k = cfdi::conceptoPago;
+    for (const QString &v : {k::kClaveProdServ, k::kCantidad, k::kClaveUnidad, k::kDescripcion,
+                             k::kValorUnitario, k::kImporte, k::kObjetoImp})
+        cadena += QLatin1Char('|') + v;
+    if (p.pagos)
+        campos(cadena, cfdi::NodoPagos20(*p.pagos));
+    return cadena + QStringLiteral("||");
+}
+
+} // namespace payments

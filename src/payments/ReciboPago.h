@@ -1,0 +1,245 @@
+#pragma once
+
+#include "cfdi/CadenaOriginal40.h"
+#include "cfdi/Pagos20.h"
+#include "cfdi/Sello.h"
+#include "platform/MessageSink.h"
+#include "platform/Result.h"
+#include "platform/text/Decimal.h"
+#include "shell/Aviso.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace platform::db {
+class Db;
+}
+
+namespace payments {
+
+using cfdi::OptDecimal;
+using cfdi::OptText;
+using platform::Decimal;
+
+// A tax of a paid document as the capture holds it: codes, not catalog texts.
+struct ImpuestoDocumento {
+    bool retencion = false;
+    QString impuesto;   // "002"
+    QString tipoFactor; // "Tasa", "Cuota", "Exento"
+    Decimal base;
+    std::optional<Decimal> tasaOCuota; // none for "Exento"
+    std::optional<Decimal> importe;
+};
+
+// A document paid by a payment (DoctoRelacionado) while it is captured.
+struct DocumentoPagado {
+    QString idDocumento; // the invoice's UUID
+    QString serieF;
+    int folioF = 0;
+    QString monedaDR;
+    Decimal tipoCambioDR;
+    QString metodoPagoDR;
+    int numParcialidad = 1;
+    Decimal impSaldoAnt;
+    Decimal impPagado;
+    Decimal impSaldoInsoluto;
+    // Units of the document's currency per unit of the payment's; stored with up to ten
+    // decimals, hence text. "1" when both currencies are the same.
+    QString equivalenciaDR = QStringLiteral("1");
+    QString objetoImpDR = QStringLiteral("02");
+    bool estaEnElSistema = true;
+    QList<ImpuestoDocumento> impuestos;
+};
+
+// A payment of the receipt. `controlRP` is given once per capture and never reused: it keys the
+// payment's documents and their taxes, so removing another payment never moves them.
+struct PagoCapturado {
+    int controlRP = 0;
+    QDate fechaPago;
+    QString formaDePagoP;
+    QString monedaP = QStringLiteral("MXN");
+    Decimal tipoCambioP = Decimal(1);
+    Decimal monto;
+    QString numOperacion;
+    QString rfcEmisorCtaOrd;
+    QString nomBancoOrdExt;
+    QString ctaOrdenante;
+    QString rfcEmisorCtaBen;
+    QString ctaBeneficiario;
+    QString tipoCadPago;
+    QString certPago;
+    QString cadPago;
+    QString selloPago;
+    QList<DocumentoPagado> documentos;
+};
+
+// The taxes of an invoice grouped as a paid document carries them (by retention or transfer,
+// tax, factor and rate), at the invoice's full base.
+struct ImpuestosFactura {
+    QList<ImpuestoDocumento> impuestos;
+    Decimal total; // the invoice's total, against which a payment prorates them
+};
+
+// The invoice's taxes for a payment of `pagado`: each base in proportion of the paid amount to
+// the invoice's total (six decimals), its amount the rate times that base. Fails with a message
+// for the operator when the invoice has no total to prorate against.
+platform::Result<QList<ImpuestoDocumento>> prorrateaImpuestos(const ImpuestosFactura &factura,
+                                                              const Decimal &pagado);
+
+// The payment's own taxes (ImpuestosP): its documents' taxes converted to the payment's currency
+// through each document's equivalence, summed by tax (retentions) and by tax, factor and rate
+// (transfers), rounded half to even to six decimals. Fails when an equivalence is not a number
+// greater than zero.
+platform::Result<cfdi::ImpuestosP> calculaImpuestosP(const PagoCapturado &pago);
+
+// The sum the payment covers in its own currency: each document's paid amount divided by its
+// equivalence, rounded to the payment currency's decimals.
+platform::Result<Decimal> calculaMontoPago(const PagoCapturado &pago, int decimales = 2);
+
+// The captured payments as the Pagos 2.0 complement writes them, with each payment's ImpuestosP
+// and the receipt's totals computed from them (per payment, at its own rate).
+platform::Result<cfdi::Pagos20> modeloPagos20(const QList<PagoCapturado> &pagos);
+
+// Removes the payment with that control number; the others keep theirs and their documents.
+void eliminaPago(QList<PagoCapturado> &pagos, int controlRP);
+
+// The next control number of a capture: one above the highest given, never one reused.
+int siguienteControl(const QList<PagoCapturado> &pagos, int ultimoDado);
+
+// The original string of a payment receipt: the CFDI 4.0 fields with the fixed concept, then
+// the Pagos 2.0 fields read off the same node the XML writes, so both carry the same values.
+QString GeneraCadena40Pagos20(const cfdi::ComprobantePago20 &p);
+
+// The header of a payment receipt as the form holds it, combo values reduced to their codes.
+struct EncabezadoPago {
+    QString sucursal;
+    QString serie;
+    QString nombre;
+    QString direccion;
+    QString colonia;
+    QString ciudad;
+    QString estado;
+    QString delegacion;
+    QString cp;
+    QString rfc;
+    QString pais;
+    QString folioAnterior;
+    QString serieAnterior;
+    QString correo;
+    QString observaciones;
+    QString ingresoPor = QStringLiteral("PAGO");
+    Decimal porcentajeIva;
+    QString leyendaPagare;
+    QString leyendaGarantia;
+    QString leyendaServicio;
+    QString leyendaPromocion;
+    QString leyendaCupon;
+    QString lugarExpedicion;
+    QString regimen;
+    QString numCtaPag;
+    QString tipoComprobante = QStringLiteral("P");
+    QString confirmacion;
+    QString residenciaFiscal;
+    QString numRegIdTrib;
+    QString usoCfdi = QStringLiteral("CP01");
+    QString regimenFiscalReceptor;
+};
+
+// A related CFDI of the receipt: the two-character relation code and the UUID.
+struct CfdiRelacionado {
+    QString tipoRelacion;
+    QString uuid;
+};
+
+struct ReciboPagoCaptura {
+    EncabezadoPago encabezado;
+    bool conRelacionados = false;
+    QList<CfdiRelacionado> relacionados;
+    QList<PagoCapturado> pagos;
+};
+
+// The checks before the save, over the form's values: the first finding, with the control to
+// focus (the payment fields name the payment in the message).
+shell::Revision revisaReciboPago(const ReciboPagoCaptura &r);
+
+// The steps of the save, in order; a test names one to make it fail.
+enum class PasoPago {
+    Folio,
+    Encabezado,
+    Concepto,
+    Relacionados,
+    Pago,
+    Documentos,
+    Impuestos,
+    Totales,
+    Cadena,
+    Sello
+};
+using FallaPago = std::function<platform::Status(PasoPago)>;
+
+// Saves the receipt under the next folio of its series and branch (PAGOS), with its concept,
+// related CFDI, payments, their documents and taxes, the payments' own taxes and the totals
+// computed from the payments, then its original string and seal: one transaction, so any failure
+// leaves no row and consumes no folio. Concurrent saves in one series take turns on the series'
+// CLAFIEL row. Returns the folio, or 0 after the "no series" message (nothing written).
+platform::Result<int> GuardaReciboPago(platform::db::Db &db, platform::MessageSink &sink,
+                                       const ReciboPagoCaptura &recibo, const cfdi::Sesion &sesion,
+                                       const cfdi::OpcionesSello &sello = {}, const FallaPago &falla = {});
+
+// A lease receipt that a payment may pay, as found by its series and folio or its UUID.
+struct FacturaPorPagar {
+    QString uuid;
+    QString serie;
+    int folio = 0;
+    QString moneda;
+    Decimal tipoCambio;
+    QString metodoPago;
+    QString rfc;
+    bool cancelada = false;
+    ImpuestosFactura impuestos;
+};
+
+// The lease receipt of that series and folio, or with that UUID (letter case aside); nothing
+// when there is none.
+platform::Result<std::optional<FacturaPorPagar>> buscaFactura(platform::db::Db &db, const QString &serie,
+                                                              int folio);
+platform::Result<std::optional<FacturaPorPagar>> buscaFacturaUuid(platform::db::Db &db, const QString &uuid);
+
+// Where an invoice stands before the payment being captured.
+struct EstadoFactura {
+    int parcialidad = 1;
+    Decimal saldoAnterior;
+};
+
+// The one rule for an invoice's last state, for the entry by folio or UUID and for the search
+// alike: its latest payment in a saved receipt that is neither cancelled nor replaced (relation
+// 04), ordered by partiality, then the receipt's date and folio; then the payments of the
+// receipt being captured, in their order. Without any: partiality 1 and the invoice's total.
+platform::Result<EstadoFactura> estadoFactura(platform::db::Db &db, const FacturaPorPagar &factura,
+                                              const QList<PagoCapturado> &captura);
+
+// The invoice as a document of the payment, paying `pagado` (nothing: the whole balance) at
+// `equivalencia`: partiality and balances from estadoFactura, its taxes prorated to the amount
+// paid. Refuses a cancelled invoice, one without a stamp, one paid in one payment (PUE), one
+// already in this payment, and an amount above the balance.
+platform::Result<DocumentoPagado> documentoDeFactura(platform::db::Db &db, const FacturaPorPagar &factura,
+                                                     const QList<PagoCapturado> &captura, int controlRP,
+                                                     const std::optional<Decimal> &pagado = {},
+                                                     const QString &equivalencia = QStringLiteral("1"));
+
+// Marks a stamped receipt's final file as written (PAGOS.GENFACTURA = 'A').
+platform::Status MarcaReciboGenerado(platform::db::Db &db, const QString &serie, int folio);
+
+// Reads a stored receipt's Pagos 2.0 complement from the payment tables (a cfdi::LectorPagos20):
+// the totals row (none: computed from the payments), the payments by their position, each one's
+// documents by its control number, a document's taxes by its line and control number, and the
+// payment's own taxes by its position; every list in the order of its key. Currency codes are
+// those of CAT_MONEDA (trimmed), whose decimals round the amounts; TipoCambioP is "1" for MXN and
+// absent for another currency without a rate; the accounts below ten characters are left out.
+platform::Result<cfdi::Pagos20> leePagos20(platform::db::Db &db, const QString &serie, int folio);
+
+} // namespace payments

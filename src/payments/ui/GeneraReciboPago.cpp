@@ -1,0 +1,107 @@
+#include "payments/ui/GeneraReciboPago.h"
+
+#include "cfdi/XmlPago20.h"
+#include "platform/db/Db.h"
+#include "printing/ui/ArPago33.h"
+#include "printing/ui/EntornoImpresion.h"
+#include "printing/ui/ImprimePago.h"
+
+namespace payments::ui {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::Status;
+
+namespace {
+
+const QString kVersion = QStringLiteral("4.0");
+
+// The CFDI 4.0 payment layout is not built yet: its printout borrows the CFDI 3.3 one.
+void aseguraDiseno(printing::ui::EntornoImpresion &impresion)
+{
+    if (!impresion.ArPago40)
+        impresion.ArPago40 = [](printing::ui::EntornoImpresion &e) { return printing::ui::CreaPago33(e); };
+}
+
+Result<QString> xml(EntornoGeneracion &e, const QString &serie, int folio)
+{
+    auto archivo = cfdi::GeneraXMLTimbrado40Pagos20(e.pac.db, leePagos20, serie, folio, {}, e.xml);
+    if (!archivo)
+        return archivo.error();
+    if (!*archivo)
+        return Error{
+            ErrorKind::Validation,
+            QStringLiteral("payments.xml"),
+            QStringLiteral("No se pudo escribir el XML del recibo de pago: revise el certificado de la "
+                           "serie."),
+            {}};
+    return (*archivo)->ruta;
+}
+
+} // namespace
+
+Result<ResultadoGeneracion> GeneraReciboPago(EntornoGeneracion &e, const ReciboPagoCaptura &recibo)
+{
+    // A message of an earlier receipt must not pass for this one's.
+    e.pac.estado.TimbradoExitoso = false;
+    e.pac.estado.MensajeErrorPAC.clear();
+    auto folio = GuardaReciboPago(e.pac.db, e.pac.sink, recibo, e.sesion, e.sello);
+    if (!folio)
+        return folio.error();
+    ResultadoGeneracion r;
+    if (*folio == 0)
+        return r;
+    r.folio = *folio;
+    const QString serie = recibo.encabezado.serie;
+    auto previo = xml(e, serie, *folio);
+    if (!previo) {
+        r.aviso = previo.error().message;
+        return r;
+    }
+    r.xml = *previo;
+    const bool timbrado = e.clientes ? pac::TimbraDocumento(e.pac, *previo, serie, *folio, *e.clientes)
+                                     : pac::TimbraDocumento(e.pac, *previo, serie, *folio);
+    if (!timbrado) {
+        qWarning("stamping %s-%d: %s", qUtf8Printable(serie), *folio,
+                 qUtf8Printable(e.pac.estado.MensajeErrorPAC));
+        r.aviso = QStringLiteral(
+                      "El recibo de pago %1 quedó guardado y sellado, pero no se pudo timbrar: ningún "
+                      "proveedor de certificación respondió o no hay uno configurado. Puede solicitar el "
+                      "timbre más tarde.")
+                      .arg(*folio);
+        return r;
+    }
+    auto final = xml(e, serie, *folio);
+    if (!final)
+        return final.error();
+    r.xml = *final;
+    if (auto s = MarcaReciboGenerado(e.pac.db, serie, *folio); !s)
+        return s.error();
+    aseguraDiseno(e.impresion);
+    if (auto s = printing::ui::ImprimePago(e.impresion, {}, kVersion, serie, *folio, 1, 0, 1, false, false);
+        !s)
+        return s.error();
+    r.timbrado = true;
+    return r;
+}
+
+Status VistaPreviaReciboPago(EntornoGeneracion &e, const ReciboPagoCaptura &recibo)
+{
+    platform::db::Transaction tx(e.pac.db);
+    if (!tx.begun().ok())
+        return tx.begun();
+    auto folio = GuardaReciboPago(e.pac.db, e.pac.sink, recibo, e.sesion, e.sello);
+    if (!folio)
+        return folio.error();
+    if (*folio == 0)
+        return {};
+    aseguraDiseno(e.impresion);
+    // The report is drawn at once; the viewer keeps its pages after the rows are gone.
+    auto s = printing::ui::ImprimePago(e.impresion, {}, kVersion, recibo.encabezado.serie, *folio, 1, 0, 1,
+                                       true, false);
+    tx.rollback();
+    return s;
+}
+
+} // namespace payments::ui

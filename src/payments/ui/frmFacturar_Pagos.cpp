@@ -1,0 +1,607 @@
+#include "payments/ui/frmFacturar_Pagos.h"
+
+#include "capture/ui/Controles.h"
+#include "masterdata/ClienteComun.h"
+#include "masterdata/ui/CatalogoCombos.h"
+#include "masterdata/ui/frmClientes.h"
+#include "masterdata/ui/frmGridClientes.h"
+#include "payments/ui/GeneraReciboPago.h"
+#include "printing/ui/EntornoImpresion.h"
+#include "shell/Contexto.h"
+#include "shell/ui/FormHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace payments::ui {
+
+namespace {
+
+const QString kTitulo = QStringLiteral("TELORINF");
+
+QLineEdit *texto(QWidget *padre, const char *nombre)
+{
+    auto *e = new QLineEdit(padre);
+    e->setObjectName(QString::fromLatin1(nombre));
+    return e;
+}
+
+QComboBox *combo(QWidget *padre, const char *nombre, bool editable = true)
+{
+    auto *c = new QComboBox(padre);
+    c->setObjectName(QString::fromLatin1(nombre));
+    c->setEditable(editable);
+    return c;
+}
+
+QPushButton *boton(QWidget *padre, const char *nombre, const QString &titulo)
+{
+    auto *b = new QPushButton(titulo, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    return b;
+}
+
+QString clave(const QString &texto)
+{
+    return masterdata::TraeClaveCombo(texto, QStringLiteral("-"), -1);
+}
+
+std::optional<Decimal> importe(const QLineEdit *e)
+{
+    const QString t = e->text().trimmed().remove(QLatin1Char(',')).remove(QLatin1Char('$'));
+    if (t.isEmpty())
+        return std::nullopt;
+    auto d = Decimal::parse(t);
+    return d ? std::optional<Decimal>(*d) : std::nullopt;
+}
+
+} // namespace
+
+frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx), m_config(pac::LeeConfiguracionPac(ctx.settings, ctx.secretos)),
+      m_impresion(std::make_unique<printing::ui::EntornoImpresion>(ctx.db(), ctx.sink))
+{
+    setObjectName(QStringLiteral("frmFacturar_Pagos"));
+    setWindowTitle(QStringLiteral("Recibo de Pago"));
+    construye();
+    auto &db = m_ctx.db();
+    for (const auto &s :
+         {masterdata::ui::LlenaRegimenFiscalReceptor(db, txtRegimenFiscalReceptor),
+          masterdata::ui::LlenaUsoCFDI(db, txtUsoCFDI), masterdata::ui::LlenaFormaPago(db, txtFormaDePagoP),
+          masterdata::ui::LlenaMoneda(db, txtMonedaP),
+          masterdata::ui::LlenaTipoRelacion(db, txtTipoRelacion)})
+        if (!s)
+            reporta(s.error());
+    // A payment receipt is always for the use "CP01".
+    const int uso = txtUsoCFDI->findText(QStringLiteral("CP01"), Qt::MatchStartsWith);
+    if (uso >= 0)
+        txtUsoCFDI->setCurrentIndex(uso);
+    else
+        txtUsoCFDI->setEditText(QStringLiteral("CP01"));
+    cargaSucursales();
+    NuevaPartidaPago();
+}
+
+frmFacturar_Pagos::~frmFacturar_Pagos() = default;
+
+void frmFacturar_Pagos::construye()
+{
+    auto *raiz = new QVBoxLayout(this);
+    TabControl = new QTabWidget(this);
+    TabControl->setObjectName(QStringLiteral("TabControl"));
+    raiz->addWidget(TabControl);
+
+    auto *generales = new QWidget(TabControl);
+    auto *rejilla = new QGridLayout(generales);
+    auto *documentoCaja = new QGroupBox(QStringLiteral("Documento"), generales);
+    auto *fd = new QFormLayout(documentoCaja);
+    cmbSucursal = combo(documentoCaja, "cmbSucursal", false);
+    cmbDocumento = combo(documentoCaja, "cmbDocumento", false);
+    cmbDocumento->addItem(QStringLiteral("Recibo de Pago"));
+    txtSerie = combo(documentoCaja, "txtSerie", false);
+    txtLugarExpedicion = texto(documentoCaja, "txtLugarExpedicion");
+    txtLugarExpedicion->setReadOnly(true);
+    txtRegimen = texto(documentoCaja, "txtRegimen");
+    txtRegimen->setReadOnly(true);
+    fd->addRow(QStringLiteral("Sucursal:"), cmbSucursal);
+    fd->addRow(QStringLiteral("Documento:"), cmbDocumento);
+    fd->addRow(QStringLiteral("Serie:"), txtSerie);
+    fd->addRow(QStringLiteral("Lugar de Expedición:"), txtLugarExpedicion);
+    fd->addRow(QStringLiteral("Régimen:"), txtRegimen);
+    rejilla->addWidget(documentoCaja, 0, 0);
+
+    auto *clienteCaja = new QGroupBox(QStringLiteral("Receptor"), generales);
+    auto *fc = new QFormLayout(clienteCaja);
+    cmdBuscarCliente = boton(clienteCaja, "cmdBuscarCliente", QStringLiteral("Buscar Cliente"));
+    txtRFC = texto(clienteCaja, "txtRFC");
+    txtNombreCliente = texto(clienteCaja, "txtNombreCliente");
+    txtCodigoPostal = texto(clienteCaja, "txtCodigoPostal");
+    txtDireccion = texto(clienteCaja, "txtDireccion");
+    txtCorreoElectronico = texto(clienteCaja, "txtCorreoElectronico");
+    txtRegimenFiscalReceptor = combo(clienteCaja, "txtRegimenFiscalReceptor");
+    txtUsoCFDI = combo(clienteCaja, "txtUsoCFDI");
+    txtObservaciones = texto(clienteCaja, "txtObservaciones");
+    fc->addRow(QString(), cmdBuscarCliente);
+    fc->addRow(QStringLiteral("RFC:"), txtRFC);
+    fc->addRow(QStringLiteral("Nombre:"), txtNombreCliente);
+    fc->addRow(QStringLiteral("Código Postal:"), txtCodigoPostal);
+    fc->addRow(QStringLiteral("Dirección:"), txtDireccion);
+    fc->addRow(QStringLiteral("Correo:"), txtCorreoElectronico);
+    fc->addRow(QStringLiteral("Régimen Fiscal Receptor:"), txtRegimenFiscalReceptor);
+    fc->addRow(QStringLiteral("Uso CFDI:"), txtUsoCFDI);
+    fc->addRow(QStringLiteral("Observaciones:"), txtObservaciones);
+    rejilla->addWidget(clienteCaja, 0, 1, 2, 1);
+
+    auto *relCaja = new QGroupBox(QStringLiteral("CFDI Relacionados"), generales);
+    auto *fr = new QFormLayout(relCaja);
+    chkTipoRelacion = new QCheckBox(QStringLiteral("Relacionar CFDI"), relCaja);
+    chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
+    txtTipoRelacion = combo(relCaja, "txtTipoRelacion", false);
+    txtUUIDRelacionado = texto(relCaja, "txtUUIDRelacionado");
+    cmdAgregarRelacionado = boton(relCaja, "cmdAgregarRelacionado", QStringLiteral("Agregar"));
+    MSFGrelacionados =
+        capture::ui::rejilla(relCaja, "MSFGrelacionados", {{"TipoRelacion", 2500}, {"UUID", 5000}});
+    fr->addRow(chkTipoRelacion);
+    fr->addRow(QStringLiteral("Tipo de Relación:"), txtTipoRelacion);
+    fr->addRow(QStringLiteral("UUID:"), txtUUIDRelacionado);
+    fr->addRow(QString(), cmdAgregarRelacionado);
+    fr->addRow(MSFGrelacionados);
+    rejilla->addWidget(relCaja, 1, 0);
+    TabControl->addTab(generales, QStringLiteral("Datos Generales"));
+
+    auto *pagosTab = new QWidget(TabControl);
+    auto *vp = new QVBoxLayout(pagosTab);
+    MSFGPagos = capture::ui::rejilla(pagosTab, "MSFGPagos",
+                                     {{"FechaPago", 1400},
+                                      {"Monto", 1400},
+                                      {"FormaPago", 1500},
+                                      {"Moneda", 900},
+                                      {"TipoCambio", 1100},
+                                      {"NumOperacion", 1600},
+                                      {"Control_RP", 0}});
+    vp->addWidget(MSFGPagos);
+    auto *bp = new QHBoxLayout;
+    cmdNuevoPago = boton(pagosTab, "cmdNuevoPago", QStringLiteral("Nuevo Pago"));
+    cmdEliminarPago = boton(pagosTab, "cmdEliminarPago", QStringLiteral("Eliminar Pago"));
+    bp->addWidget(cmdNuevoPago);
+    bp->addWidget(cmdEliminarPago);
+    bp->addStretch();
+    vp->addLayout(bp);
+    auto *pagoCaja = new QGroupBox(QStringLiteral("Pago"), pagosTab);
+    auto *fp = new QFormLayout(pagoCaja);
+    dtpFechaPago = new QDateEdit(QDate::currentDate(), pagoCaja);
+    dtpFechaPago->setObjectName(QStringLiteral("dtpFechaPago"));
+    dtpFechaPago->setCalendarPopup(true);
+    txtFormaDePagoP = combo(pagoCaja, "txtFormaDePagoP");
+    txtMonedaP = combo(pagoCaja, "txtMonedaP");
+    TDBTipoCambioP = texto(pagoCaja, "TDBTipoCambioP");
+    TDBTipoCambioP->setText(QStringLiteral("1"));
+    TDBMonto = texto(pagoCaja, "TDBMonto");
+    TDBMonto->setReadOnly(true);
+    txtNumOperacion = texto(pagoCaja, "txtNumOperacion");
+    txtCtaOrdenante = texto(pagoCaja, "txtCtaOrdenante");
+    txtCtaBeneficiario = texto(pagoCaja, "txtCtaBeneficiario");
+    fp->addRow(QStringLiteral("Fecha de Pago:"), dtpFechaPago);
+    fp->addRow(QStringLiteral("Forma de Pago:"), txtFormaDePagoP);
+    fp->addRow(QStringLiteral("Moneda:"), txtMonedaP);
+    fp->addRow(QStringLiteral("Tipo de Cambio:"), TDBTipoCambioP);
+    fp->addRow(QStringLiteral("Monto:"), TDBMonto);
+    fp->addRow(QStringLiteral("Número de Operación:"), txtNumOperacion);
+    fp->addRow(QStringLiteral("Cuenta Ordenante:"), txtCtaOrdenante);
+    fp->addRow(QStringLiteral("Cuenta Beneficiario:"), txtCtaBeneficiario);
+    vp->addWidget(pagoCaja);
+
+    auto *drCaja = new QGroupBox(QStringLiteral("Documentos Relacionados"), pagosTab);
+    auto *vd = new QVBoxLayout(drCaja);
+    auto *entrada = new QHBoxLayout;
+    txtSerieDR = texto(drCaja, "txtSerieDR");
+    txtFolioDR = texto(drCaja, "txtFolioDR");
+    txtUUIDDR = texto(drCaja, "txtUUIDDR");
+    txtImportePagado = texto(drCaja, "txtImportePagado");
+    txtEquivalenciaDR = texto(drCaja, "txtEquivalenciaDR");
+    txtEquivalenciaDR->setText(QStringLiteral("1"));
+    cmdAgregarDR = boton(drCaja, "cmdAgregarDR", QStringLiteral("Agregar"));
+    cmdEliminarDR = boton(drCaja, "cmdEliminarDR", QStringLiteral("Eliminar"));
+    for (auto [titulo, w] :
+         std::initializer_list<std::pair<const char *, QWidget *>>{{"Serie:", txtSerieDR},
+                                                                   {"Folio:", txtFolioDR},
+                                                                   {"UUID:", txtUUIDDR},
+                                                                   {"Importe Pagado:", txtImportePagado},
+                                                                   {"Equivalencia:", txtEquivalenciaDR}}) {
+        entrada->addWidget(new QLabel(QString::fromUtf8(titulo), drCaja));
+        entrada->addWidget(w);
+    }
+    entrada->addWidget(cmdAgregarDR);
+    entrada->addWidget(cmdEliminarDR);
+    vd->addLayout(entrada);
+    MSFGDR = capture::ui::rejilla(drCaja, "MSFGDR",
+                                  {{"Serie", 800},
+                                   {"Folio", 900},
+                                   {"IdDocumento", 4200},
+                                   {"MonedaDR", 900},
+                                   {"NumParcialidad", 1300},
+                                   {"ImpSaldoAnt", 1400},
+                                   {"ImpPagado", 1400},
+                                   {"ImpSaldoInsoluto", 1500}});
+    vd->addWidget(MSFGDR);
+    vp->addWidget(drCaja);
+    auto *totales = new QHBoxLayout;
+    totales->addStretch();
+    totales->addWidget(new QLabel(QStringLiteral("Monto Total de Pagos:"), pagosTab));
+    TDBNMontoTotalPagos = new QLabel(QStringLiteral("0.00"), pagosTab);
+    TDBNMontoTotalPagos->setObjectName(QStringLiteral("TDBNMontoTotalPagos"));
+    totales->addWidget(TDBNMontoTotalPagos);
+    vp->addLayout(totales);
+    TabControl->addTab(pagosTab, QStringLiteral("Pagos"));
+
+    auto *botones = new QHBoxLayout;
+    cmdGenerar = boton(this, "cmdGenerar", QStringLiteral("Generar Documento"));
+    cmdPreview = boton(this, "cmdPreview", QStringLiteral("Vista Previa"));
+    cmdSalir = boton(this, "cmdSalir", QStringLiteral("&Salir"));
+    botones->addStretch();
+    botones->addWidget(cmdPreview);
+    botones->addWidget(cmdGenerar);
+    botones->addWidget(cmdSalir);
+    raiz->addLayout(botones);
+
+    connect(cmbSucursal, &QComboBox::activated, this, [this] { cmbSucursal_Click(); });
+    connect(cmdBuscarCliente, &QPushButton::clicked, this,
+            [this] { masterdata::ui::frmGridClientes::BuscaCliente(m_ctx, this); });
+    connect(cmdAgregarRelacionado, &QPushButton::clicked, this, [this] {
+        const QString uuid = txtUUIDRelacionado->text().trimmed();
+        if (uuid.isEmpty())
+            return;
+        const int fila = MSFGrelacionados->rowCount();
+        QList<QStringList> filas;
+        for (int i = 0; i < fila; ++i)
+            if (MSFGrelacionados->item(i, 1) && !MSFGrelacionados->item(i, 1)->text().isEmpty())
+                filas << QStringList{MSFGrelacionados->item(i, 0)->text(),
+                                     MSFGrelacionados->item(i, 1)->text()};
+        filas << QStringList{txtTipoRelacion->currentText(), uuid};
+        capture::ui::llenaRejilla(MSFGrelacionados, filas);
+        txtUUIDRelacionado->clear();
+    });
+    connect(cmdNuevoPago, &QPushButton::clicked, this, [this] { NuevaPartidaPago(); });
+    connect(cmdEliminarPago, &QPushButton::clicked, this, [this] { EliminaPago(); });
+    connect(MSFGPagos, &QTableWidget::cellClicked, this, [this](int fila, int) { CargaPago(fila); });
+    connect(cmdAgregarDR, &QPushButton::clicked, this, [this] { AgregaDocumento(); });
+    connect(cmdEliminarDR, &QPushButton::clicked, this, [this] { EliminaDocumento(); });
+    for (QLineEdit *e : {TDBTipoCambioP, txtNumOperacion, txtCtaOrdenante, txtCtaBeneficiario})
+        connect(e, &QLineEdit::textEdited, this, [this] { guardaCampos(); });
+    for (QComboBox *c : {txtFormaDePagoP, txtMonedaP})
+        connect(c, &QComboBox::currentTextChanged, this, [this] { guardaCampos(); });
+    connect(dtpFechaPago, &QDateEdit::dateChanged, this, [this] { guardaCampos(); });
+    connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
+    connect(cmdPreview, &QPushButton::clicked, this, [this] { VistaPrevia(); });
+    connect(cmdSalir, &QPushButton::clicked, this, [this] {
+        if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            marco->close();
+        else
+            close();
+    });
+}
+
+void frmFacturar_Pagos::cargaSucursales()
+{
+    auto s = capture::readSucursalesCaptura(m_ctx.db());
+    if (!s) {
+        reporta(s.error());
+        return;
+    }
+    m_sucursales = *s;
+    cmbSucursal->clear();
+    for (const auto &x : m_sucursales)
+        cmbSucursal->addItem(x.sucursal);
+    if (!m_sucursales.isEmpty()) {
+        cmbSucursal->setCurrentIndex(0);
+        cmbSucursal_Click();
+    }
+}
+
+void frmFacturar_Pagos::cmbSucursal_Click()
+{
+    const int i = cmbSucursal->currentIndex();
+    if (i < 0 || i >= m_sucursales.size())
+        return;
+    const auto &s = m_sucursales.at(i);
+    txtLugarExpedicion->setText(s.cp);
+    txtRegimen->setText(s.regimen);
+    auto series = capture::readSeriesCaptura(m_ctx.db(), s.sucursal, cfdi::kPagos);
+    if (!series) {
+        reporta(series.error());
+        return;
+    }
+    txtSerie->clear();
+    txtSerie->addItems(*series);
+    if (series->isEmpty())
+        m_ctx.sink.warning(
+            QStringLiteral("TELORINRH"),
+            QStringLiteral("No existen series de Recibos de Pago registradas para la sucursal ") +
+                s.sucursal + QStringLiteral(", regístrela en Sellos Digitales CSD."));
+}
+
+void frmFacturar_Pagos::NuevaPartidaPago()
+{
+    PagoCapturado p;
+    p.controlRP = siguienteControl(m_pagos, m_ultimoControl);
+    m_ultimoControl = p.controlRP;
+    p.fechaPago = QDate::currentDate();
+    p.formaDePagoP = clave(txtFormaDePagoP->currentText());
+    const int mxn = txtMonedaP->findText(QStringLiteral("MXN"), Qt::MatchStartsWith);
+    p.monedaP = mxn >= 0 ? clave(txtMonedaP->itemText(mxn)) : QStringLiteral("MXN");
+    m_pagos << p;
+    muestraPagos();
+    CargaPago(int(m_pagos.size() - 1));
+}
+
+void frmFacturar_Pagos::EliminaPago()
+{
+    if (m_actual < 0 || m_actual >= m_pagos.size())
+        return;
+    eliminaPago(m_pagos, m_pagos.at(m_actual).controlRP);
+    if (m_pagos.isEmpty()) {
+        NuevaPartidaPago();
+        return;
+    }
+    muestraPagos();
+    CargaPago(int(qMin<qsizetype>(m_actual, m_pagos.size() - 1)));
+}
+
+void frmFacturar_Pagos::CargaPago(int fila)
+{
+    if (fila < 0 || fila >= m_pagos.size())
+        return;
+    m_actual = fila;
+    const PagoCapturado &p = m_pagos.at(fila);
+    m_cargando = true;
+    dtpFechaPago->setDate(p.fechaPago);
+    const int forma = txtFormaDePagoP->findText(p.formaDePagoP, Qt::MatchStartsWith);
+    if (forma >= 0)
+        txtFormaDePagoP->setCurrentIndex(forma);
+    const int moneda = txtMonedaP->findText(p.monedaP, Qt::MatchStartsWith);
+    if (moneda >= 0)
+        txtMonedaP->setCurrentIndex(moneda);
+    else
+        txtMonedaP->setEditText(p.monedaP);
+    TDBTipoCambioP->setText(p.tipoCambioP.toString());
+    TDBMonto->setText(p.monto.toFixed(2));
+    txtNumOperacion->setText(p.numOperacion);
+    txtCtaOrdenante->setText(p.ctaOrdenante);
+    txtCtaBeneficiario->setText(p.ctaBeneficiario);
+    m_cargando = false;
+    MSFGPagos->selectRow(fila);
+    muestraDocumentos();
+}
+
+void frmFacturar_Pagos::guardaCampos()
+{
+    if (m_cargando || m_actual < 0 || m_actual >= m_pagos.size())
+        return;
+    PagoCapturado &p = m_pagos[m_actual];
+    p.fechaPago = dtpFechaPago->date();
+    p.formaDePagoP = clave(txtFormaDePagoP->currentText());
+    p.monedaP = clave(txtMonedaP->currentText());
+    // A payment in pesos has no rate of its own.
+    p.tipoCambioP =
+        p.monedaP == QLatin1String("MXN") ? Decimal(1) : importe(TDBTipoCambioP).value_or(Decimal());
+    p.numOperacion = txtNumOperacion->text().trimmed();
+    p.ctaOrdenante = txtCtaOrdenante->text().trimmed();
+    p.ctaBeneficiario = txtCtaBeneficiario->text().trimmed();
+    muestraPagos();
+}
+
+void frmFacturar_Pagos::muestraPagos()
+{
+    QList<QStringList> filas;
+    Decimal total;
+    for (const PagoCapturado &p : m_pagos) {
+        filas << QStringList{p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")),
+                             p.monto.toFixed(2),
+                             p.formaDePagoP,
+                             p.monedaP,
+                             p.tipoCambioP.toString(),
+                             p.numOperacion,
+                             QString::number(p.controlRP)};
+        total += p.monto.multiply(p.monedaP == QLatin1String("MXN") ? Decimal(1) : p.tipoCambioP);
+    }
+    capture::ui::llenaRejilla(MSFGPagos, filas);
+    TDBNMontoTotalPagos->setText(total.round(2).toFixed(2));
+}
+
+void frmFacturar_Pagos::muestraDocumentos()
+{
+    QList<QStringList> filas;
+    if (m_actual >= 0 && m_actual < m_pagos.size())
+        for (const DocumentoPagado &d : m_pagos.at(m_actual).documentos)
+            filas << QStringList{d.serieF,
+                                 QString::number(d.folioF),
+                                 d.idDocumento,
+                                 d.monedaDR,
+                                 QString::number(d.numParcialidad),
+                                 d.impSaldoAnt.toFixed(2),
+                                 d.impPagado.toFixed(2),
+                                 d.impSaldoInsoluto.toFixed(2)};
+    capture::ui::llenaRejilla(MSFGDR, filas);
+    if (m_actual >= 0 && m_actual < m_pagos.size())
+        TDBMonto->setText(m_pagos.at(m_actual).monto.toFixed(2));
+}
+
+bool frmFacturar_Pagos::AgregaDocumento()
+{
+    if (m_actual < 0 || m_actual >= m_pagos.size())
+        return false;
+    guardaCampos();
+    auto &db = m_ctx.db();
+    const QString uuid = txtUUIDDR->text().trimmed();
+    const auto encontrada = uuid.isEmpty() ? buscaFactura(db, txtSerieDR->text(), txtFolioDR->text().toInt())
+                                           : buscaFacturaUuid(db, uuid);
+    if (!encontrada)
+        return !reporta(encontrada.error());
+    if (!*encontrada) {
+        m_ctx.sink.warning(kTitulo, QStringLiteral("No existe ese documento"));
+        return false;
+    }
+    const FacturaPorPagar &f = **encontrada;
+    if (!txtRFC->text().trimmed().isEmpty() &&
+        f.rfc.compare(txtRFC->text().trimmed(), Qt::CaseInsensitive) != 0 &&
+        m_ctx.sink.ask(
+            kTitulo, QStringLiteral("El documento %1%2 es del RFC %3, no del receptor %4. ¿Desea agregarlo?")
+                         .arg(f.serie)
+                         .arg(f.folio)
+                         .arg(f.rfc, txtRFC->text().trimmed())) != platform::Answer::Yes)
+        return false;
+    PagoCapturado &p = m_pagos[m_actual];
+    const QString equivalencia =
+        f.moneda == p.monedaP ? QStringLiteral("1") : txtEquivalenciaDR->text().trimmed();
+    auto doc = documentoDeFactura(db, f, m_pagos, p.controlRP, importe(txtImportePagado), equivalencia);
+    if (!doc) {
+        m_ctx.sink.warning(kTitulo, doc.error().message);
+        return false;
+    }
+    p.documentos << *doc;
+    auto monto = calculaMontoPago(p);
+    if (!monto) {
+        p.documentos.removeLast();
+        m_ctx.sink.warning(kTitulo, monto.error().message);
+        return false;
+    }
+    p.monto = *monto;
+    for (QLineEdit *e : {txtSerieDR, txtFolioDR, txtUUIDDR, txtImportePagado})
+        e->clear();
+    muestraPagos();
+    MSFGPagos->selectRow(m_actual);
+    muestraDocumentos();
+    return true;
+}
+
+void frmFacturar_Pagos::EliminaDocumento()
+{
+    const int fila = MSFGDR->currentRow();
+    if (m_actual < 0 || m_actual >= m_pagos.size())
+        return;
+    PagoCapturado &p = m_pagos[m_actual];
+    if (fila < 0 || fila >= p.documentos.size())
+        return;
+    p.documentos.removeAt(fila);
+    p.monto = calculaMontoPago(p).valueOr(Decimal());
+    muestraPagos();
+    muestraDocumentos();
+}
+
+ReciboPagoCaptura frmFacturar_Pagos::recibo() const
+{
+    ReciboPagoCaptura r;
+    EncabezadoPago &e = r.encabezado;
+    e.sucursal = cmbSucursal->currentText();
+    e.serie = txtSerie->currentText().trimmed();
+    e.nombre = txtNombreCliente->text().trimmed();
+    e.direccion = txtDireccion->text();
+    e.cp = txtCodigoPostal->text().trimmed();
+    e.rfc = txtRFC->text().trimmed().toUpper();
+    e.correo = txtCorreoElectronico->text().trimmed();
+    e.observaciones = txtObservaciones->text();
+    e.lugarExpedicion = txtLugarExpedicion->text().trimmed();
+    e.regimen = clave(txtRegimen->text());
+    e.usoCfdi = clave(txtUsoCFDI->currentText());
+    e.regimenFiscalReceptor = clave(txtRegimenFiscalReceptor->currentText());
+    if (const int i = cmbSucursal->currentIndex(); i >= 0 && i < m_sucursales.size())
+        e.porcentajeIva = m_sucursales.at(i).iva;
+    r.conRelacionados = chkTipoRelacion->isChecked();
+    for (int i = 0; i < MSFGrelacionados->rowCount(); ++i) {
+        const auto *tipo = MSFGrelacionados->item(i, 0);
+        const auto *uuid = MSFGrelacionados->item(i, 1);
+        if (tipo && uuid && !uuid->text().trimmed().isEmpty())
+            r.relacionados << CfdiRelacionado{tipo->text().left(2), uuid->text().trimmed()};
+    }
+    r.pagos = m_pagos;
+    return r;
+}
+
+bool frmFacturar_Pagos::reporta(const platform::Error &e)
+{
+    qWarning("frmFacturar_Pagos: %s", qUtf8Printable(e.text()));
+    m_ctx.sink.critical(QStringLiteral("TELORINA"), e.message);
+    return true;
+}
+
+template <typename F> auto frmFacturar_Pagos::conEntorno(F &&f)
+{
+    pac::EstadoPac estado;
+    pac::EntornoPac pac{m_ctx.db(),     m_ctx.sink,      m_config,    estado, m_ctx.RFCContribuyente,
+                        m_ctx.secretos, &m_ctx.settings, m_ctx.espera};
+    EntornoGeneracion e{pac, *m_impresion, {m_ctx.UsuarioActual, m_ctx.NombreEquipo}, {}, {}, m_clientes};
+    return f(e);
+}
+
+void frmFacturar_Pagos::limpia()
+{
+    for (QLineEdit *campo :
+         {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtCorreoElectronico, txtObservaciones,
+          txtUUIDRelacionado, txtSerieDR, txtFolioDR, txtUUIDDR, txtImportePagado})
+        campo->clear();
+    chkTipoRelacion->setChecked(false);
+    capture::ui::llenaRejilla(MSFGrelacionados, {});
+    m_pagos.clear();
+    m_actual = -1;
+    m_ultimoControl = 0;
+    NuevaPartidaPago();
+}
+
+bool frmFacturar_Pagos::GenerarDocumento()
+{
+    if (m_generando)
+        return false;
+    guardaCampos();
+    m_folio = 0;
+    m_timbrado = false;
+    const ReciboPagoCaptura r = recibo();
+    if (shell::ui::muestraAviso(this, revisaReciboPago(r), m_ctx.sink))
+        return false;
+    m_generando = true;
+    bool guardado = false;
+    auto resultado = conEntorno([&r](EntornoGeneracion &e) { return GeneraReciboPago(e, r); });
+    if (!resultado) {
+        reporta(resultado.error());
+    } else if (resultado->folio > 0) {
+        guardado = true;
+        m_folio = resultado->folio;
+        m_timbrado = resultado->timbrado;
+        if (m_timbrado)
+            m_ctx.sink.info(QStringLiteral("VARNEL"),
+                            QStringLiteral("Recibo de Pago %1 GENERADA EXITOSAMENTE").arg(m_folio));
+        else
+            m_ctx.sink.warning(kTitulo, resultado->aviso);
+        limpia();
+    }
+    m_generando = false;
+    return guardado;
+}
+
+bool frmFacturar_Pagos::VistaPrevia()
+{
+    if (m_generando)
+        return false;
+    guardaCampos();
+    const ReciboPagoCaptura r = recibo();
+    if (shell::ui::muestraAviso(this, revisaReciboPago(r), m_ctx.sink))
+        return false;
+    m_generando = true;
+    const auto s = conEntorno([&r](EntornoGeneracion &e) { return VistaPreviaReciboPago(e, r); });
+    m_generando = false;
+    if (!s)
+        return !reporta(s.error());
+    return true;
+}
+
+} // namespace payments::ui

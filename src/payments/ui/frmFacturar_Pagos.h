@@ -1,0 +1,128 @@
+#pragma once
+
+#include "capture/Sucursales.h"
+#include "pac/Configuracion.h"
+#include "pac/Timbrado.h"
+#include "payments/ReciboPago.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+
+namespace shell {
+struct Contexto;
+}
+namespace printing::ui {
+struct EntornoImpresion;
+}
+
+namespace payments::ui {
+
+// "Recibo de Pago": branch and series, the customer, the related CFDI, the payments and the
+// invoices each one pays (by series and folio or by UUID), then "Generar Documento" (checks, save,
+// stamp, XML and PDF) or "Vista Previa".
+class frmFacturar_Pagos : public QWidget {
+public:
+    explicit frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent = nullptr);
+    ~frmFacturar_Pagos() override;
+
+    void setClientesTimbrado(const pac::ClientesTimbrado &c) { m_clientes = c; }
+    printing::ui::EntornoImpresion &impresion() { return *m_impresion; }
+
+    ReciboPagoCaptura recibo() const;
+    const QList<PagoCapturado> &pagos() const { return m_pagos; }
+
+    bool GenerarDocumento();
+    bool VistaPrevia();
+    int FolioDocumento() const { return m_folio; }
+    bool TimbradoExitoso() const { return m_timbrado; }
+
+    // Payments and their documents.
+    void NuevaPartidaPago();
+    void EliminaPago();
+    bool AgregaDocumento();
+    void EliminaDocumento();
+
+    QTabWidget *TabControl;
+    QComboBox *cmbSucursal;
+    QComboBox *cmbDocumento;
+    QComboBox *txtSerie;
+    QLineEdit *txtLugarExpedicion;
+    QLineEdit *txtRegimen;
+    QPushButton *cmdBuscarCliente;
+    QLineEdit *txtRFC;
+    QLineEdit *txtNombreCliente;
+    QLineEdit *txtCodigoPostal;
+    QLineEdit *txtDireccion;
+    QLineEdit *txtCorreoElectronico;
+    QComboBox *txtRegimenFiscalReceptor;
+    QComboBox *txtUsoCFDI;
+    QLineEdit *txtObservaciones;
+    QCheckBox *chkTipoRelacion;
+    QComboBox *txtTipoRelacion;
+    QLineEdit *txtUUIDRelacionado;
+    QPushButton *cmdAgregarRelacionado;
+    QTableWidget *MSFGrelacionados;
+
+    QTableWidget *MSFGPagos;
+    QPushButton *cmdNuevoPago;
+    QPushButton *cmdEliminarPago;
+    QDateEdit *dtpFechaPago;
+    QComboBox *txtFormaDePagoP;
+    QComboBox *txtMonedaP;
+    QLineEdit *TDBTipoCambioP;
+    QLineEdit *TDBMonto;
+    QLineEdit *txtNumOperacion;
+    QLineEdit *txtCtaOrdenante;
+    QLineEdit *txtCtaBeneficiario;
+    QTableWidget *MSFGDR;
+    QLineEdit *txtSerieDR;
+    QLineEdit *txtFolioDR;
+    QLineEdit *txtUUIDDR;
+    QLineEdit *txtImportePagado;
+    QLineEdit *txtEquivalenciaDR;
+    QPushButton *cmdAgregarDR;
+    QPushButton *cmdEliminarDR;
+    QLabel *TDBNMontoTotalPagos;
+
+    QPushButton *cmdGenerar;
+    QPushButton *cmdPreview;
+    QPushButton *cmdSalir;
+
+private:
+    void construye();
+    void cargaSucursales();
+    void cmbSucursal_Click();
+    void CargaPago(int fila);
+    void guardaCampos();
+    void muestraPagos();
+    void muestraDocumentos();
+    void limpia();
+    bool reporta(const platform::Error &e);
+    template <typename F> auto conEntorno(F &&f);
+
+    shell::Contexto &m_ctx;
+    QList<capture::SucursalCaptura> m_sucursales;
+    pac::ConfiguracionPac m_config;
+    std::unique_ptr<printing::ui::EntornoImpresion> m_impresion;
+    std::optional<pac::ClientesTimbrado> m_clientes;
+    QList<PagoCapturado> m_pagos;
+    int m_actual = -1;
+    int m_ultimoControl = 0;
+    bool m_cargando = false;
+    bool m_generando = false;
+    int m_folio = 0;
+    bool m_timbrado = false;
+};
+
+} // namespace payments::ui

@@ -1,0 +1,127 @@
+// The road of a payment receipt after its capture: save, pre-stamp XML, stamp, final XML that
+// passes the tax authority's checks, PDF; and the preview that keeps nothing.
+
+#include "payments/ui/GeneraReciboPago.h"
+#include "PagosPrueba.h"
+#include "cfdi/SelloDb.h"
+#include "cfdi/TimbradoPrueba.h"
+#include "pac/TimbreFiscal.h"
+#include "printing/ui/EntornoImpresion.h"
+
+#include <QFile>
+
+using namespace payments;
+using namespace pruebapagos;
+
+namespace {
+
+const QString kUuid = QStringLiteral("7B1C2D3E-4F50-4A6B-8C7D-9E0F1A2B3C4D");
+
+class GeneraPago : public BasePagos {
+protected:
+    void SetUp() override
+    {
+        BasePagos::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        facturaTimbrada(1, "1000");
+        facturaTimbrada(2, "2000");
+        // A provider on file, so that the dispatch never asks the directory for the list.
+        ejecuta(t("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (2, 'DFACTURE', 'urn:d', "
+                  "'https://d.example/post')"));
+        impresion = std::make_unique<printing::ui::EntornoImpresion>(db(), sink);
+        impresion->carpetaPrograma = carpeta.path();
+        entornoPac = std::make_unique<pac::EntornoPac>(
+            pac::EntornoPac{db(), sink, config, estado, t("EKU9003173C9"), nullptr, nullptr, nullptr});
+    }
+
+    // A provider that answers with a stamp over the receipt's seal, as the clients store it.
+    pac::ClienteTimbrado responde()
+    {
+        return [this](pac::EntornoPac &e, const pac::SolicitudTimbrado &s) {
+            ++solicitudes;
+            const QString sello = valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                        {s.serie, s.folio})
+                                      .toString();
+            const QString timbre = pruebacfdi::timbreFiscal(kUuid, sello);
+            e.estado.EstatusHttpPAC = t("200");
+            return pac::GuardaTimbre(e, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
+        };
+    }
+
+    payments::ui::EntornoGeneracion entorno()
+    {
+        const auto c = responde();
+        return payments::ui::EntornoGeneracion{*entornoPac,      *impresion,
+                                               sesion,           {carpeta.path(), nullptr},
+                                               {carpeta.path()}, pac::ClientesTimbrado{c, c, c}};
+    }
+
+    ReciboPagoCaptura recibo()
+    {
+        ReciboPagoCaptura r;
+        r.encabezado = encabezadoPago();
+        PagoCapturado p;
+        p.controlRP = 1;
+        p.fechaPago = QDate(2024, 5, 17);
+        p.formaDePagoP = t("03");
+        for (int folio : {1, 2}) {
+            auto f = buscaFactura(db(), t("A"), folio);
+            auto doc = documentoDeFactura(db(), **f, {p}, 1, d("580"));
+            EXPECT_TRUE(doc.ok());
+            if (doc)
+                p.documentos << *doc;
+        }
+        p.monto = calculaMontoPago(p).value();
+        r.pagos = {p};
+        return r;
+    }
+
+    int solicitudes = 0;
+    pac::ConfiguracionPac config;
+    pac::EstadoPac estado;
+    std::unique_ptr<printing::ui::EntornoImpresion> impresion;
+    std::unique_ptr<pac::EntornoPac> entornoPac;
+};
+TELORINA_DB_TEST_SUITE(GeneraPago);
+
+TEST_P(GeneraPago, aStampedReceiptEndsWithItsFinalXmlAndPdf)
+{
+    auto e = entorno();
+    auto r = payments::ui::GeneraReciboPago(e, recibo());
+    ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+    ASSERT_EQ(r->folio, 1);
+    EXPECT_TRUE(r->timbrado) << r->aviso.toStdString();
+    EXPECT_EQ(solicitudes, 1);
+    auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), 1);
+    ASSERT_TRUE(cadena.ok() && cadena->has_value());
+    const auto check = pruebacfdi::satCheck(r->xml, **cadena);
+    EXPECT_TRUE(check.ok) << check.salida.toStdString();
+    EXPECT_TRUE(pruebacfdi::leeArchivo(r->xml).contains(kUuid.toUtf8()));
+    EXPECT_TRUE(QFile::exists(carpetaPagos() + t("/P1.PDF")));
+    EXPECT_EQ(valor(t("SELECT GENFACTURA FROM PAGOS WHERE SERIE = 'P' AND FOLIO = 1")).toString(), t("A"));
+
+    // The next receipt for the same invoices continues their balances.
+    auto segundo = recibo();
+    EXPECT_EQ(segundo.pagos.first().documentos.first().numParcialidad, 2);
+    EXPECT_EQ(segundo.pagos.first().documentos.first().impSaldoAnt.toFixed(2), t("580.00"));
+    EXPECT_EQ(segundo.pagos.first().documentos.at(1).impSaldoAnt.toFixed(2), t("1740.00"));
+}
+
+TEST_P(GeneraPago, aPreviewKeepsNothing)
+{
+    auto e = entorno();
+    const auto s = payments::ui::VistaPreviaReciboPago(e, recibo());
+    ASSERT_TRUE(s.ok()) << s.error().text().toStdString();
+    for (const char *tabla : {"PAGOS", "DETPAGOS", "RECEPCION_PAGOS", "PAGOS_DETDR", "IMPUESTOS_PAGOS_DR",
+                              "IMPUESTOS_TRASLADOSP", "TOTALES_PAGOS"})
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabla))).toInt(), 0)
+            << tabla;
+    EXPECT_EQ(valor(t("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'P'")).toInt(), 0);
+    EXPECT_EQ(solicitudes, 0);
+    auto r = payments::ui::GeneraReciboPago(e, recibo());
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->folio, 1);
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+// The save of a payment receipt in one transaction, the reader of its payment tables, and the
+// original string and file that the tax authority's checks accept.
+
+#include "PagosPrueba.h"
+#include "cfdi/SelloDb.h"
+#include "cfdi/XmlPago20.h"
+
+using namespace payments;
+using namespace pruebapagos;
+
+namespace {
+
+class GuardaPago : public BasePagos {
+public:
+    // One payment paying `pagados` of the invoices of those folios, each at its balance.
+    PagoCapturado pagoDe(int control, QList<QPair<int, const char *>> pagados,
+                         const QList<PagoCapturado> &antes = {})
+    {
+        PagoCapturado p;
+        p.controlRP = control;
+        p.fechaPago = QDate(2024, 5, 17);
+        p.formaDePagoP = t("03");
+        for (const auto &[folio, importe] : pagados) {
+            auto f = buscaFactura(db(), t("A"), folio);
+            EXPECT_TRUE(f.ok() && f->has_value());
+            if (!f.ok() || !f->has_value())
+                return p;
+            QList<PagoCapturado> captura = antes;
+            captura << p;
+            auto doc = documentoDeFactura(db(), **f, captura, control,
+                                          importe ? std::optional<Decimal>(d(importe)) : std::nullopt);
+            EXPECT_TRUE(doc.ok()) << (doc ? "" : doc.error().text().toStdString());
+            if (doc)
+                p.documentos << *doc;
+        }
+        p.monto = calculaMontoPago(p).value();
+        return p;
+    }
+
+    int guarda(const ReciboPagoCaptura &r, const FallaPago &falla = {})
+    {
+        auto folio = GuardaReciboPago(db(), sink, r, sesion, {}, falla);
+        EXPECT_TRUE(folio.ok() || falla) << (folio ? "" : folio.error().text().toStdString());
+        return folio.ok() ? *folio : -1;
+    }
+
+    ReciboPagoCaptura recibo(QList<PagoCapturado> pagos)
+    {
+        ReciboPagoCaptura r;
+        r.encabezado = encabezadoPago();
+        r.pagos = std::move(pagos);
+        return r;
+    }
+
+    // The pre-stamp file of a saved receipt, checked by sat-check against the stored string.
+    void pasaRevisionSat(int folio)
+    {
+        auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), folio);
+        ASSERT_TRUE(cadena.ok() && cadena->has_value());
+        auto archivo = cfdi::GeneraXMLTimbrado40Pagos20(db(), leePagos20, t("P"), folio);
+        ASSERT_TRUE(archivo.ok()) << archivo.error().text().toStdString();
+        ASSERT_TRUE(archivo->has_value());
+        const auto r = pruebacfdi::satCheck((*archivo)->ruta, **cadena);
+        EXPECT_TRUE(r.ok) << r.salida.toStdString() << "\n" << (*cadena)->toStdString();
+        EXPECT_TRUE(r.salida.contains(t("seal: ok"))) << r.salida.toStdString();
+    }
+};
+TELORINA_DB_TEST_SUITE(GuardaPago);
+
+TEST_P(GuardaPago, aSavedReceiptIsSealedAndPassesTheTaxAuthoritysChecks)
+{
+    facturaTimbrada(1, "1000");
+    facturaTimbrada(2, "2000");
+    const PagoCapturado p = pagoDe(1, {{1, "580"}, {2, nullptr}});
+    ASSERT_EQ(p.documentos.size(), 2);
+    const int folio = guarda(recibo({p}));
+    ASSERT_EQ(folio, 1);
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_EQ(cuenta("RECEPCION_PAGOS", 1), 1);
+    EXPECT_EQ(cuenta("PAGOS_DETDR", 1), 2);
+    EXPECT_EQ(cuenta("IMPUESTOS_PAGOS_DR", 1), 2);
+    EXPECT_EQ(cuenta("IMPUESTOS_TRASLADOSP", 1), 1);
+    EXPECT_EQ(cuenta("TOTALES_PAGOS", 1), 1);
+    EXPECT_EQ(valor(t("SELECT MONTO_TOTAL_PAGOS FROM TOTALES_PAGOS WHERE SERIE = 'P' AND FOLIO = 1"))
+                  .toString()
+                  .toDouble(),
+              2900.0);
+    pasaRevisionSat(folio);
+
+    auto leidos = leePagos20(db(), t("P"), folio);
+    ASSERT_TRUE(leidos.ok());
+    ASSERT_EQ(leidos->pagos.size(), 1);
+    const auto &pago = leidos->pagos.first();
+    EXPECT_EQ(pago.fechaPago, t("2024-05-17T12:00:00"));
+    EXPECT_EQ(pago.monto.toFixed(2), t("2900.00"));
+    ASSERT_EQ(pago.doctos.size(), 2);
+    EXPECT_EQ(pago.doctos.at(0).impSaldoInsoluto.toFixed(2), t("580.00"));
+    EXPECT_EQ(pago.doctos.at(0).impuestosDR->traslados.first().base.toFixed(6), t("500.000000"));
+    EXPECT_EQ(pago.doctos.at(1).impSaldoAnt.toFixed(2), t("2320.00"));
+    ASSERT_TRUE(pago.impuestosP.has_value());
+    EXPECT_EQ(pago.impuestosP->traslados.first().base.toFixed(6), t("2500.000000"));
+    EXPECT_EQ(leidos->totales->totalTrasladosImpuestoIVA16->toFixed(2), t("400.00"));
+}
+
+TEST_P(GuardaPago, aSecondReceiptContinuesTheBalanceOfTheFirst)
+{
+    facturaTimbrada(1, "1000");
+    ASSERT_EQ(guarda(recibo({pagoDe(1, {{1, "580"}})})), 1);
+    // Two payments of the same invoice in one receipt: the second continues from the first.
+    const PagoCapturado primero = pagoDe(1, {{1, "300"}});
+    const PagoCapturado segundo = pagoDe(2, {{1, nullptr}}, {primero});
+    ASSERT_EQ(primero.documentos.first().numParcialidad, 2);
+    EXPECT_EQ(primero.documentos.first().impSaldoAnt.toFixed(2), t("580.00"));
+    ASSERT_EQ(segundo.documentos.first().numParcialidad, 3);
+    EXPECT_EQ(segundo.documentos.first().impSaldoAnt.toFixed(2), t("280.00"));
+    EXPECT_EQ(segundo.documentos.first().impSaldoInsoluto.toFixed(2), t("0.00"));
+    ASSERT_EQ(guarda(recibo({primero, segundo})), 2);
+    pasaRevisionSat(2);
+
+    // A cancelled receipt no longer counts; neither does one that another replaced.
+    auto siguiente = [this] {
+        auto f = buscaFactura(db(), t("A"), 1);
+        auto e = estadoFactura(db(), **f, {});
+        EXPECT_TRUE(e.ok());
+        return QStringLiteral("%1 %2").arg(e->parcialidad).arg(e->saldoAnterior.toFixed(2));
+    };
+    EXPECT_EQ(siguiente(), t("4 0.00"));
+    ejecuta(t("UPDATE PAGOS SET CANCELADA = 1 WHERE SERIE = 'P' AND FOLIO = 2"));
+    EXPECT_EQ(siguiente(), t("2 580.00"));
+    ejecuta(
+        t("UPDATE DATOSELECTRONICA SET UUID = 'AAAAAAAA-0000-4000-8000-000000000001' WHERE SERIE = 'P' AND "
+          "FOLIO = 1"));
+    ejecuta(t("INSERT INTO PAGOS (SUCURSAL, SERIE, FOLIO, CANCELADA) VALUES ('MATRIZ', 'P', 9, 0)"));
+    ejecuta(t("INSERT INTO COMP_RELACIONADOS (SERIE, FOLIO, TIPORELACION, UUID) VALUES ('P', 9, '04', "
+              "'aaaaaaaa-0000-4000-8000-000000000001')"));
+    EXPECT_EQ(siguiente(), t("1 1160.00"));
+}
+
+TEST_P(GuardaPago, refusesInvoicesThatCannotBePaid)
+{
+    facturaTimbrada(1, "1000", {{QStringLiteral("CANCELADA"), 1}});
+    facturaTimbrada(2, "1000", {{QStringLiteral("METODOPAGO"), t("PUE")}});
+    facturaTimbrada(3, "1000");
+    ejecuta(t("UPDATE DATOSELECTRONICA SET UUID = '' WHERE SERIE = 'A' AND FOLIO = 3"));
+    facturaTimbrada(4, "1000");
+    struct Caso {
+        int folio;
+        const char *pagado;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {1, nullptr, "está cancelado"},   {2, nullptr, "(PUE)"},
+        {3, nullptr, "no está timbrado"}, {4, "1160.01", "no mayor que su saldo de 1160.00"},
+        {4, "0", "mayor que cero"},
+    };
+    for (const Caso &c : casos) {
+        auto f = buscaFactura(db(), t("A"), c.folio);
+        ASSERT_TRUE(f.ok() && f->has_value());
+        auto doc = documentoDeFactura(db(), **f, {}, 1,
+                                      c.pagado ? std::optional<Decimal>(d(c.pagado)) : std::nullopt);
+        ASSERT_FALSE(doc.ok()) << c.folio;
+        EXPECT_TRUE(doc.error().message.contains(t(c.mensaje))) << doc.error().message.toStdString();
+    }
+    PagoCapturado p = pagoDe(1, {{4, "100"}});
+    auto repetido =
+        documentoDeFactura(db(), *buscaFacturaUuid(db(), uuidFactura(4).toLower()).value(), {p}, 1);
+    ASSERT_FALSE(repetido.ok());
+    EXPECT_TRUE(repetido.error().message.contains(t("ya está en este pago")));
+}
+
+TEST_P(GuardaPago, deletingTheFirstPaymentKeepsTheSecondsTaxes)
+{
+    facturaTimbrada(1, "1000");
+    facturaTimbrada(2, "2000");
+    QList<PagoCapturado> pagos{pagoDe(1, {{1, nullptr}}), pagoDe(2, {{2, "1160"}})};
+    eliminaPago(pagos, 1);
+    const int folio = guarda(recibo(pagos));
+    ASSERT_EQ(folio, 1);
+    EXPECT_EQ(
+        valor(t("SELECT CONTROL_RP FROM RECEPCION_PAGOS WHERE SERIE = 'P' AND FOLIO = 1 AND PARTIDA = 1"))
+            .toInt(),
+        2);
+    EXPECT_EQ(
+        valor(t("SELECT COUNT(*) FROM IMPUESTOS_PAGOS_DR WHERE SERIE = 'P' AND FOLIO = 1 AND CONTROL_RP = 2"))
+            .toInt(),
+        1);
+    auto leidos = leePagos20(db(), t("P"), folio);
+    ASSERT_TRUE(leidos.ok());
+    ASSERT_EQ(leidos->pagos.size(), 1);
+    ASSERT_EQ(leidos->pagos.first().doctos.size(), 1);
+    EXPECT_EQ(leidos->pagos.first().doctos.first().folio.value_or(QString()), t("2"));
+    EXPECT_EQ(leidos->pagos.first().impuestosP->traslados.first().base.toFixed(6), t("1000.000000"));
+    EXPECT_EQ(leidos->totales->montoTotalPagos.toFixed(2), t("1160.00"));
+    pasaRevisionSat(folio);
+}
+
+TEST_P(GuardaPago, aFailureAtAnyStepLeavesNothingAndConsumesNoFolio)
+{
+    facturaTimbrada(1, "1000");
+    ReciboPagoCaptura r = recibo({pagoDe(1, {{1, "580"}})});
+    r.conRelacionados = true;
+    r.relacionados = {{t("04 - Sustitución"), t("11111111-2222-4333-8444-555555555555")}};
+    const PasoPago pasos[] = {PasoPago::Folio,        PasoPago::Encabezado, PasoPago::Concepto,
+                              PasoPago::Relacionados, PasoPago::Pago,       PasoPago::Documentos,
+                              PasoPago::Impuestos,    PasoPago::Totales,    PasoPago::Cadena,
+                              PasoPago::Sello};
+    const char *tablas[] = {
+        "PAGOS",           "DETPAGOS",           "COMP_RELACIONADOS",    "RECEPCION_PAGOS",
+        "PAGOS_DETDR",     "IMPUESTOS_PAGOS_DR", "IMPUESTOS_TRASLADOSP", "TOTALES_PAGOS",
+        "DATOSELECTRONICA"};
+    for (PasoPago falla : pasos) {
+        SCOPED_TRACE(int(falla));
+        const int folio = guarda(r, [falla](PasoPago p) -> platform::Status {
+            if (p == falla)
+                return platform::Error{platform::ErrorKind::Database, t("prueba"), t("falla inyectada"), {}};
+            return {};
+        });
+        EXPECT_EQ(folio, -1);
+        for (const char *tabla : tablas)
+            EXPECT_EQ(cuenta(tabla, 1), 0) << tabla;
+    }
+    EXPECT_EQ(guarda(r), 1);
+    EXPECT_EQ(cuenta("COMP_RELACIONADOS", 1), 1);
+    EXPECT_EQ(
+        valor(t("SELECT TIPORELACION FROM COMP_RELACIONADOS WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
+        t("04"));
+}
+
+TEST_P(GuardaPago, aSeriesNotOfPaymentReceiptsWritesNothing)
+{
+    facturaTimbrada(1, "1000");
+    ReciboPagoCaptura r = recibo({pagoDe(1, {{1, nullptr}})});
+    r.encabezado.serie = t("A");
+    EXPECT_EQ(guarda(r), 0);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_TRUE(sink.messages.first().text.contains(t("RECIBOS DE PAGO")))
+        << sink.messages.first().text.toStdString();
+    EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), 0);
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// The Pagos 2.0 amounts of captured payments, to the cent: the documents' prorated taxes, each
+// payment's own taxes at its documents' equivalences, and the receipt's totals at each payment's
+// own exchange rate.
+
+#include "payments/ReciboPago.h"
+
+#include <gtest/gtest.h>
+
+using namespace payments;
+
+namespace {
+
+Decimal d(const char *s)
+{
+    return Decimal::parse(QString::fromLatin1(s)).value();
+}
+
+QString t(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+ImpuestoDocumento traslado16(const char *base)
+{
+    return {false, t("002"), t("Tasa"), d(base), d("0.16"), d(base) * d("0.16")};
+}
+
+ImpuestoDocumento retencion(const char *impuesto, const char *base, const char *tasa, const char *importe)
+{
+    return {true, t(impuesto), t("Tasa"), d(base), d(tasa), d(importe)};
+}
+
+// An invoice in pesos with its taxes at full base and its total.
+struct Factura {
+    const char *moneda;
+    QList<ImpuestoDocumento> impuestos;
+    const char *total;
+};
+
+struct Abono {
+    Factura factura;
+    const char *pagado;
+    const char *equivalencia; // units of the invoice's currency per unit of the payment's
+};
+
+struct Pago {
+    const char *moneda;
+    const char *tipoCambio;
+    QList<Abono> abonos;
+};
+
+struct Esperado {
+    const char *monto;
+    const char *base16;
+    const char *iva16;
+    const char *retIva; // nullptr: absent
+    const char *retIsr;
+    // Per payment: ImpuestosP as "base/importe" of the first transfer, in the payment's currency.
+    QStringList trasladosP;
+};
+
+struct Caso {
+    const char *nombre;
+    QList<Pago> pagos;
+    Esperado esperado;
+};
+
+const Factura kRenta{"MXN", {traslado16("1000")}, "1160"};
+const Factura kRentaDoble{"MXN", {traslado16("2000")}, "2320"};
+const Factura kConRetenciones{"MXN",
+                              {traslado16("1000"), retencion("001", "1000", "0.10", "100"),
+                               retencion("002", "1000", "0.106667", "106.67")},
+                              "953.33"};
+
+const Caso kCasos[] = {
+    {"one payment of one invoice in full",
+     {{"MXN", "1", {{kRenta, "1160", "1"}}}},
+     {"1160.00", "1000.00", "160.00", nullptr, nullptr, {t("1000.000000/160.000000")}}},
+    {"a first partiality of half the invoice",
+     {{"MXN", "1", {{kRenta, "580", "1"}}}},
+     {"580.00", "500.00", "80.00", nullptr, nullptr, {t("500.000000/80.000000")}}},
+    {"a partiality that does not divide evenly",
+     {{"MXN", "1", {{kRenta, "1000", "1"}}}},
+     {"1000.00", "862.07", "137.93", nullptr, nullptr, {t("862.068966/137.931035")}}},
+    {"two partialities of one invoice in two payments",
+     {{"MXN", "1", {{kRenta, "580", "1"}}}, {"MXN", "1", {{kRenta, "580", "1"}}}},
+     {"1160.00",
+      "1000.00",
+      "160.00",
+      nullptr,
+      nullptr,
+      {t("500.000000/80.000000"), t("500.000000/80.000000")}}},
+    {"one payment covering two invoices",
+     {{"MXN", "1", {{kRenta, "1160", "1"}, {kRentaDoble, "2320", "1"}}}},
+     {"3480.00", "3000.00", "480.00", nullptr, nullptr, {t("3000.000000/480.000000")}}},
+    {"a payment in dollars of an invoice in pesos",
+     {{"USD", "20", {{kRenta, "1160", "20"}}}},
+     {"1160.00", "1000.00", "160.00", nullptr, nullptr, {t("50.000000/8.000000")}}},
+    {"an equivalence with ten decimals",
+     {{"USD", "17.1234567891", {{kRenta, "1160", "17.1234567891"}}}},
+     // The amount is rounded to the cent in dollars, so the pesos move by six cents.
+     {"1159.94", "1000.00", "160.00", nullptr, nullptr, {t("58.399423/9.343908")}}},
+    {"IVA 16 % with withheld ISR and IVA",
+     {{"MXN", "1", {{kConRetenciones, "953.33", "1"}}}},
+     {"953.33", "1000.00", "160.00", "106.67", "100.00", {t("1000.000000/160.000000")}}},
+};
+
+PagoCapturado captura(const Pago &p, int control)
+{
+    PagoCapturado x;
+    x.controlRP = control;
+    x.fechaPago = QDate(2024, 5, 17);
+    x.formaDePagoP = t("03");
+    x.monedaP = t(p.moneda);
+    x.tipoCambioP = d(p.tipoCambio);
+    for (const auto &a : p.abonos) {
+        DocumentoPagado doc;
+        doc.idDocumento = t("00000000-0000-0000-0000-000000000001");
+        doc.monedaDR = t(a.factura.moneda);
+        doc.equivalenciaDR = x.monedaP == doc.monedaDR ? t("1") : t(a.equivalencia);
+        doc.impSaldoAnt = d(a.factura.total);
+        doc.impPagado = d(a.pagado);
+        doc.impSaldoInsoluto = doc.impSaldoAnt - doc.impPagado;
+        auto impuestos = prorrateaImpuestos({a.factura.impuestos, d(a.factura.total)}, doc.impPagado);
+        EXPECT_TRUE(impuestos.ok());
+        if (impuestos)
+            doc.impuestos = *impuestos;
+        x.documentos << doc;
+    }
+    auto monto = calculaMontoPago(x);
+    EXPECT_TRUE(monto.ok());
+    if (monto)
+        x.monto = *monto;
+    return x;
+}
+
+QString texto(const OptDecimal &v)
+{
+    return v ? v->toFixed(2) : t("(ausente)");
+}
+
+TEST(ModeloPagos20, computesTaxesAndTotalsToTheCent)
+{
+    for (const Caso &c : kCasos) {
+        SCOPED_TRACE(c.nombre);
+        QList<PagoCapturado> pagos;
+        int control = 0;
+        for (const Pago &p : c.pagos)
+            pagos << captura(p, ++control);
+        auto modelo = modeloPagos20(pagos);
+        ASSERT_TRUE(modelo.ok()) << modelo.error().text().toStdString();
+        ASSERT_TRUE(modelo->totales.has_value());
+        const cfdi::TotalesPagos20 &tot = *modelo->totales;
+        EXPECT_EQ(tot.montoTotalPagos.toFixed(2), t(c.esperado.monto));
+        EXPECT_EQ(texto(tot.totalTrasladosBaseIVA16), t(c.esperado.base16));
+        EXPECT_EQ(texto(tot.totalTrasladosImpuestoIVA16), t(c.esperado.iva16));
+        EXPECT_EQ(texto(tot.totalRetencionesIVA), c.esperado.retIva ? t(c.esperado.retIva) : t("(ausente)"));
+        EXPECT_EQ(texto(tot.totalRetencionesISR), c.esperado.retIsr ? t(c.esperado.retIsr) : t("(ausente)"));
+        ASSERT_EQ(modelo->pagos.size(), c.esperado.trasladosP.size());
+        for (qsizetype i = 0; i < modelo->pagos.size(); ++i) {
+            const auto &p = modelo->pagos.at(i);
+            ASSERT_TRUE(p.impuestosP.has_value());
+            ASSERT_FALSE(p.impuestosP->traslados.isEmpty());
+            const auto &tr = p.impuestosP->traslados.first();
+            EXPECT_EQ(tr.base.toFixed(6) + QLatin1Char('/') + tr.importe.value_or(Decimal()).toFixed(6),
+                      c.esperado.trasladosP.at(i));
+        }
+    }
+}
+
+TEST(ModeloPagos20, withheldTaxesOfAPaymentAreSummedByTax)
+{
+    const Pago p{"MXN", "1", {{kConRetenciones, "953.33", "1"}, {kConRetenciones, "953.33", "1"}}};
+    auto modelo = modeloPagos20({captura(p, 1)});
+    ASSERT_TRUE(modelo.ok());
+    const auto &r = modelo->pagos.first().impuestosP->retenciones;
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r.at(0).impuesto, t("001"));
+    EXPECT_EQ(r.at(0).importe.toFixed(6), t("200.000000"));
+    EXPECT_EQ(r.at(1).impuesto, t("002"));
+    // Each document's amount is its rate times its base: 1000 x 0.106667.
+    EXPECT_EQ(r.at(1).importe.toFixed(6), t("213.334000"));
+}
+
+TEST(ModeloPagos20, refusesWhatWouldDivideByZero)
+{
+    auto sinTotal = prorrateaImpuestos({{traslado16("1000")}, Decimal()}, d("500"));
+    ASSERT_FALSE(sinTotal.ok());
+    EXPECT_TRUE(sinTotal.error().message.contains(t("no tiene un total")))
+        << sinTotal.error().text().toStdString();
+
+    for (const char *equivalencia : {"0", "", "-2", "abc"}) {
+        PagoCapturado p = captura({"USD", "20", {{kRenta, "1160", "20"}}}, 1);
+        p.documentos.first().equivalenciaDR = t(equivalencia);
+        EXPECT_FALSE(calculaImpuestosP(p).ok()) << equivalencia;
+        EXPECT_FALSE(calculaMontoPago(p).ok()) << equivalencia;
+        EXPECT_FALSE(modeloPagos20({p}).ok()) << equivalencia;
+    }
+}
+
+TEST(ModeloPagos20, removingAPaymentKeepsTheOthersAndTheirControlNumbers)
+{
+    QList<PagoCapturado> pagos{captura({"MXN", "1", {{kRenta, "1160", "1"}}}, 1),
+                               captura({"MXN", "1", {{kRentaDoble, "2320", "1"}}}, 2),
+                               captura({"MXN", "1", {{kRenta, "580", "1"}}}, 3)};
+    eliminaPago(pagos, 1);
+    ASSERT_EQ(pagos.size(), 2);
+    EXPECT_EQ(pagos.at(0).controlRP, 2);
+    EXPECT_EQ(pagos.at(0).documentos.first().impuestos.first().base.toFixed(2), t("2000.00"));
+    EXPECT_EQ(pagos.at(1).controlRP, 3);
+    // The removed payment's number is never given again in this capture.
+    EXPECT_EQ(siguienteControl(pagos, 3), 4);
+    eliminaPago(pagos, 3);
+    EXPECT_EQ(siguienteControl(pagos, 3), 4);
+    auto modelo = modeloPagos20(pagos);
+    ASSERT_TRUE(modelo.ok());
+    EXPECT_EQ(modelo->totales->montoTotalPagos.toFixed(2), t("2320.00"));
+}
+
+} // namespace
