@@ -1,7 +1,7 @@
 // Import of a full-size catalog template (about 300,000 rows: 95k postal codes, 145k
 // neighbourhoods, 52k product keys and the small catalogs) into SQLite, all 34 catalogs as
-// "Importar Todos" runs them, from an .xlsx and from an .xls; and, as the floor, the same rows
-// stored by a plain prepared-insert loop, one transaction per catalog, with no workbook at all.
+// "Importar Todos" runs them, from an .xlsx and from an .xls; beside it the same rows stored the
+// plain way through SQLite's C interface (the floor) and by the sqlite3 program's own .import.
 
 #include "masterdata/CatalogoPlantilla.h"
 #include "masterdata/ImportaCatalogos.h"
@@ -9,9 +9,14 @@
 #include "schema/Esquema.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
@@ -57,6 +62,13 @@ std::unique_ptr<platform::db::Db> baseNueva(const QTemporaryDir &dir)
     return std::move(*db);
 }
 
+// The file of a new database with the schema, closed; empty when it could not be made.
+QString rutaNueva(const QTemporaryDir &dir)
+{
+    auto db = baseNueva(dir);
+    return db ? db->settings().path : QString();
+}
+
 void importaTodos(benchmark::State &state, bool xls)
 {
     Plantilla &p = plantilla();
@@ -96,54 +108,153 @@ void BM_ImportaTodosXls(benchmark::State &state)
     importaTodos(state, true);
 }
 
-// The floor: the template's rows, already in memory as texts, stored with one prepared INSERT
-// per catalog inside one transaction per catalog; no reading, cleaning, masks or duplicate check.
-void BM_InsercionPlana(benchmark::State &state)
+// The template's rows as texts, per catalog table in column order, with the indexes the import
+// builds: what the two floors below load.
+struct Filas {
+    QString tabla;
+    QList<QByteArrayList> filas; // UTF-8
+    QStringList indices;         // "CREATE INDEX ..." statements
+};
+
+const QList<Filas> &filasPorTabla()
 {
-    Plantilla &p = plantilla();
-    QList<QPair<QString, QList<QVariantList>>> porTabla;
-    for (const masterdata::Catalogo &cat : masterdata::catalogos40()) {
-        QList<QVariantList> filas;
-        for (const auto &h : p.hojas)
-            if (cat.hojas.contains(h.name))
-                for (qsizetype r = 1; r < h.rows.size(); ++r) {
-                    QVariantList v;
-                    for (const auto &c : h.rows[r])
-                        v << (c.isEmpty() ? QStringLiteral("") : c.toText());
-                    filas << v;
-                }
-        porTabla << qMakePair(cat.tabla, filas);
+    static const QList<Filas> todas = [] {
+        QList<Filas> out;
+        for (const masterdata::Catalogo &cat : masterdata::catalogos40()) {
+            Filas f{cat.tabla, {}, {}};
+            for (const auto &h : plantilla().hojas)
+                if (cat.hojas.contains(h.name))
+                    for (qsizetype r = 1; r < h.rows.size(); ++r) {
+                        QByteArrayList v;
+                        for (const auto &c : h.rows[r])
+                            v << c.toText().toUtf8();
+                        f.filas << v;
+                    }
+            for (int i = 0; i < cat.indices.size(); ++i)
+                f.indices << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%3)")
+                                 .arg(cat.tabla)
+                                 .arg(i + 1)
+                                 .arg(cat.indices[i]);
+            out << f;
+        }
+        return out;
+    }();
+    return todas;
+}
+
+// The floor on SQLite's C interface, the plain way: per table one transaction, one prepared
+// INSERT, each text bound with sqlite3_bind_text, the indexes after the rows; no workbook, no
+// cleaning, masks or duplicate check.
+void BM_InsercionPlanaSqlite3(benchmark::State &state)
+{
+    const auto &porTabla = filasPorTabla();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString ruta = rutaNueva(dir);
+        sqlite3 *h = nullptr;
+        if (ruta.isEmpty() || sqlite3_open(ruta.toUtf8().constData(), &h) != SQLITE_OK) {
+            sqlite3_close(h);
+            state.SkipWithError("no database");
+            return;
+        }
+        sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        bool bien = true;
+        for (const Filas &t : porTabla) {
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_exec(h, QByteArray("DELETE FROM " + t.tabla.toUtf8()).constData(), nullptr, nullptr,
+                         nullptr);
+            const int n = t.filas.isEmpty() ? 0 : int(t.filas.first().size());
+            const QByteArray sql =
+                "INSERT INTO " + t.tabla.toUtf8() + " VALUES(" + QByteArrayList(n, "?").join(',') + ")";
+            sqlite3_stmt *ins = nullptr;
+            if (n > 0 && sqlite3_prepare_v2(h, sql.constData(), -1, &ins, nullptr) != SQLITE_OK)
+                bien = false;
+            for (const QByteArrayList &f : t.filas) {
+                if (!ins)
+                    break;
+                for (int k = 0; k < n; ++k)
+                    sqlite3_bind_text(ins, k + 1, f[k].constData(), int(f[k].size()), SQLITE_STATIC);
+                bien = sqlite3_step(ins) == SQLITE_DONE && bien;
+                sqlite3_reset(ins);
+            }
+            sqlite3_finalize(ins);
+            for (const QString &i : t.indices)
+                bien =
+                    sqlite3_exec(h, i.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK && bien;
+            bien = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && bien;
+        }
+        state.PauseTiming();
+        sqlite3_close(h);
+        state.ResumeTiming();
+        if (!bien) {
+            state.SkipWithError("a row or index failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * plantilla().filas);
+}
+
+// The yardstick: the sqlite3 program's own ".import --csv" of the same rows as CSV files, one
+// per table, then the same indexes, the whole process timed.
+void BM_Sqlite3Import(benchmark::State &state)
+{
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty()) {
+        state.SkipWithError("no sqlite3 program");
+        return;
+    }
+    QTemporaryDir csvs;
+    QByteArray guion = "PRAGMA synchronous=NORMAL;\n";
+    for (const Filas &t : filasPorTabla()) {
+        const QString csv = csvs.filePath(t.tabla + QStringLiteral(".csv"));
+        QFile f(csv);
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the CSV files");
+            return;
+        }
+        QByteArray texto;
+        for (const QByteArrayList &fila : t.filas) {
+            for (qsizetype k = 0; k < fila.size(); ++k) {
+                if (k)
+                    texto += ',';
+                texto += '"' + QByteArray(fila[k]).replace('"', "\"\"") + '"';
+            }
+            texto += '\n';
+        }
+        f.write(texto);
+        guion += "DELETE FROM " + t.tabla.toUtf8() + ";\n.import --csv '" + csv.toUtf8() + "' " +
+                 t.tabla.toUtf8() + "\n";
+        for (const QString &i : t.indices)
+            guion += i.toUtf8() + ";\n";
     }
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        auto db = baseNueva(dir);
-        state.ResumeTiming();
-        for (const auto &[tabla, filas] : porTabla) {
-            platform::db::Transaction tx(*db);
-            (void)db->exec(QStringLiteral("DELETE FROM ") + tabla);
-            const int n = filas.isEmpty() ? 0 : int(filas.first().size());
-            QStringList marcas(n, QStringLiteral("?"));
-            auto ins = db->prepare(
-                QStringLiteral("INSERT INTO %1 VALUES(%2)").arg(tabla, marcas.join(QLatin1Char(','))));
-            if (!ins) {
-                state.SkipWithError(ins.error().text().toUtf8().constData());
-                return;
-            }
-            for (const auto &f : filas)
-                (void)ins->exec(f);
-            (void)tx.commit();
+        const QString ruta = rutaNueva(dir);
+        if (ruta.isEmpty()) {
+            state.SkipWithError("no database");
+            return;
         }
-        state.PauseTiming();
-        db.reset();
+        QProcess p;
         state.ResumeTiming();
+        p.start(sqlite3, {QStringLiteral("-bail"), ruta});
+        p.write(guion);
+        p.closeWriteChannel();
+        const bool bien = p.waitForFinished(600000) && p.exitCode() == 0;
+        if (!bien) {
+            state.SkipWithError(p.readAllStandardError().left(200).constData());
+            return;
+        }
     }
-    state.SetItemsProcessed(state.iterations() * p.filas);
+    state.SetItemsProcessed(state.iterations() * plantilla().filas);
 }
 
 BENCHMARK(BM_ImportaTodosXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportaTodosXls)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InsercionPlana)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsercionPlanaSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sqlite3Import)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "Compartido.h"
 #include "cfdi/XmlTimbrado33.h"
 #include "platform/MessageSink.h"
 #include "platform/db/Db.h"
@@ -18,9 +19,7 @@ namespace {
 
 QString certificado()
 {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .absoluteDir()
-        .filePath(QStringLiteral("../../shared/sat/certs/EKU9003173C9.cer"));
+    return benchcomun::satDir() + QStringLiteral("/certs/EKU9003173C9.cer");
 }
 
 bool ejecuta(Db &db, const QString &sql, const QVariantList &params = {})

@@ -1,20 +1,17 @@
+#include "Compartido.h"
 #include "cfdi/Sello.h"
 #include "platform/pki/Keys.h"
 #include "shell/Base64.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// The tax authority's test key beside the project.
 QString certs()
 {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .absoluteDir()
-        .filePath(QStringLiteral("../../shared/sat/certs"));
+    return benchcomun::satDir() + QStringLiteral("/certs");
 }
 
 // An original string of about 2 KB, accents included.

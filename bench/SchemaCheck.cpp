@@ -1,3 +1,4 @@
+#include "Compartido.h"
 #include "cfdi/EsquemaSat.h"
 
 #include <QCoreApplication>
@@ -12,9 +13,7 @@ namespace {
 
 QByteArray muestra(const char *nombre)
 {
-    QFile f(QFileInfo(QStringLiteral(__FILE__))
-                .absoluteDir()
-                .filePath(QStringLiteral("../../shared/sat/samples/") + QString::fromLatin1(nombre)));
+    QFile f(benchcomun::satDir() + QStringLiteral("/samples/") + QString::fromLatin1(nombre));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

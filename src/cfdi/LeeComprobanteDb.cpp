@@ -3,6 +3,8 @@
 #include "cfdi/Formato40.h"
 #include "shell/TextoUtil.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -63,6 +65,8 @@ struct Contexto {
     QString serie;
     int folio;
     const ValoresComprobante &v;
+    // Catalog keys already found for this document: the lines mostly repeat a few.
+    QHash<QString, QString> claves;
 };
 
 Result<std::optional<InformacionGlobal>> informacionGlobal(Contexto &x)
@@ -141,10 +145,13 @@ Result<Retencion> retencion(const Row &t, const QString &codigo, const QString &
     return x;
 }
 
-Result<QString> claveObligada(Db &db, const QString &tabla, const QString &columna, const QString &valor,
+Result<QString> claveObligada(Contexto &x, const QString &tabla, const QString &columna, const QString &valor,
                               const QString &donde, const QString &que)
 {
-    auto c = claveCatalogo(db, tabla, columna, valor);
+    const QString memo = tabla + QChar(0x1F) + columna + QChar(0x1F) + valor;
+    if (const auto it = x.claves.constFind(memo); it != x.claves.cend())
+        return *it;
+    auto c = claveCatalogo(x.db, tabla, columna, valor);
     if (!c)
         return c.error();
     if (!*c)
@@ -152,6 +159,7 @@ Result<QString> claveObligada(Db &db, const QString &tabla, const QString &colum
             QStringLiteral("catalogo"),
             QStringLiteral("%1: %2 \"%3\" no está en el catálogo del SAT").arg(donde, que, valor.trimmed()),
             tabla);
+    x.claves.insert(memo, **c);
     return **c;
 }
 
@@ -171,7 +179,7 @@ platform::Status impuestosConcepto(Contexto &x, const Row &linea, Concepto &c, c
         const bool esTraslado = clase == QLatin1String("Traslado");
         if (!esTraslado && (clase != QLatin1String("Retencion") || x.v.publicoEnGeneral))
             continue;
-        auto codigo = claveObligada(x.db, QStringLiteral("CAT_IMPUESTO"), QStringLiteral("C_IMPUESTO"),
+        auto codigo = claveObligada(x, QStringLiteral("CAT_IMPUESTO"), QStringLiteral("C_IMPUESTO"),
                                     t.text(QStringLiteral("IMPUESTO")), donde, QStringLiteral("el impuesto"));
         if (!codigo)
             return codigo.error();
@@ -203,17 +211,17 @@ Result<QList<Concepto>> conceptos(Contexto &x)
         const QString donde = QStringLiteral("La partida %1").arg(l.integer(QStringLiteral("PARTIDA")));
         Concepto c;
         auto prodServ =
-            claveObligada(x.db, QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"),
+            claveObligada(x, QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"),
                           l.text(QStringLiteral("CLAVEPRODSERV")), donde,
                           QStringLiteral("la clave de producto o servicio"));
         if (!prodServ)
             return prodServ.error();
         auto unidad =
-            claveObligada(x.db, QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
+            claveObligada(x, QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
                           l.text(QStringLiteral("CLAVEUNIDAD")), donde, QStringLiteral("la clave de unidad"));
         if (!unidad)
             return unidad.error();
-        auto objeto = claveObligada(x.db, QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"),
+        auto objeto = claveObligada(x, QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"),
                                     l.text(QStringLiteral("OBJETOIMP")), donde,
                                     QStringLiteral("el objeto de impuesto"));
         if (!objeto)
@@ -348,7 +356,7 @@ Result<Comprobante> leeComprobante40(Db &db, const QString &serie, int folio)
     if (!valores)
         return valores.error();
     const ValoresComprobante &v = *valores;
-    Contexto x{db, serie, folio, v};
+    Contexto x{db, serie, folio, v, {}};
     const QString donde = QStringLiteral("El documento %1").arg(documento);
 
     Comprobante c;

@@ -6,53 +6,70 @@ namespace masterdata {
 
 namespace {
 
+// What cleaning makes of one character: -1 when it is deleted, else the character kept or the
+// plain letter that takes its place.
+int limpiaLetra(char16_t c, bool comercioExterior)
+{
+    switch (c) {
+    case 13:
+    case 10:
+    case 9:
+    case 11:
+    case 8:
+    case u'`':
+    case 0x00F8:
+    case u'\'':
+    case 0x00B4:
+    case 0x2019:
+    case 0x201C:
+    case 0x201D: return -1;
+    case 0x00C1:
+    case 0x00C0: return u'A';
+    case 0x00C9:
+    case 0x00C8: return u'E';
+    case 0x00CD:
+    case 0x00CC: return u'I';
+    case 0x00D3:
+    case 0x00D2: return u'O';
+    case 0x00DA:
+    case 0x00D9: return u'U';
+    case 0x00B0:
+    case 0x00BA: return comercioExterior ? u'o' : c;
+    case 0x00AA: return comercioExterior ? u'a' : c;
+    default: return c;
+    }
+}
+
+// True when cleaning would give the text back as it is: most catalog cells, which then cost no
+// copy.
+bool yaLimpio(const QString &texto, bool comercioExterior)
+{
+    if (texto.isEmpty() || texto.front() == QLatin1Char(' ') || texto.back() == QLatin1Char(' '))
+        return false;
+    char16_t anterior = 0;
+    for (const QChar ch : texto) {
+        const char16_t c = ch.unicode();
+        if (limpiaLetra(c, comercioExterior) != int(c) || (c == u' ' && anterior == u' '))
+            return false;
+        anterior = c;
+    }
+    return true;
+}
+
 QString limpia(const QString &texto, bool comercioExterior)
 {
+    if (yaLimpio(texto, comercioExterior))
+        return texto;
     QString s = recortaBlancos(texto);
     QString out;
     out.reserve(s.size());
     for (const QChar ch : std::as_const(s)) {
-        switch (ch.unicode()) {
-        case 13:
-        case 10:
-        case 9:
-        case 11:
-        case 8:
-        case u'`':
-        case 0x00F8:
-        case u'\'':
-        case 0x00B4:
-        case 0x2019:
-        case 0x201C:
-        case 0x201D: continue;
-        case 0x00C1:
-        case 0x00C0: out.append(QLatin1Char('A')); continue;
-        case 0x00C9:
-        case 0x00C8: out.append(QLatin1Char('E')); continue;
-        case 0x00CD:
-        case 0x00CC: out.append(QLatin1Char('I')); continue;
-        case 0x00D3:
-        case 0x00D2: out.append(QLatin1Char('O')); continue;
-        case 0x00DA:
-        case 0x00D9: out.append(QLatin1Char('U')); continue;
-        case 0x00B0:
-        case 0x00BA:
-            if (comercioExterior) {
-                out.append(QLatin1Char('o'));
-                continue;
-            }
-            break;
-        case 0x00AA:
-            if (comercioExterior) {
-                out.append(QLatin1Char('a'));
-                continue;
-            }
-            break;
-        default: break;
-        }
-        if (ch == QLatin1Char(' ') && out.endsWith(QLatin1Char(' ')))
+        const int c = limpiaLetra(ch.unicode(), comercioExterior);
+        if (c < 0)
             continue;
-        out.append(ch);
+        if (c == u' ' && out.endsWith(QLatin1Char(' ')))
+            continue;
+        out.append(QChar(char16_t(c)));
     }
     return recortaBlancos(out);
 }

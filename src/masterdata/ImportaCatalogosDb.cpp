@@ -42,9 +42,28 @@ bool esEnteroTexto(const QString &s)
     return true;
 }
 
-// One buffer value in the form its column stores it, and the form the duplicate check compares.
+// A value as its column stores it: a whole number or a text.
+struct ValorFila {
+    bool entero = false;
+    qint64 numero = 0;
+    QString texto;
+
+    void ponTexto(QString s)
+    {
+        entero = false;
+        texto = std::move(s);
+    }
+    void ponEntero(qint64 n)
+    {
+        entero = true;
+        numero = n;
+    }
+};
+
+// One buffer value in the form its column stores it, and, when asked, the form the duplicate
+// check compares.
 platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, const ColumnInfo *info,
-                              const Celda &celda, int fila, QVariant &valor, QString &comparable)
+                              const Celda &celda, int fila, ValorFila &valor, QString *comparable)
 {
     const auto donde = [&] { return QStringLiteral("%1, fila %2").arg(col.columna).arg(fila); };
     switch (col.valor) {
@@ -56,9 +75,10 @@ platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, c
             ancho > 0 && s.size() > ancho)
             return rechazo(
                 cat, QStringLiteral("%1: «%2» excede %3 caracteres").arg(donde(), s.left(60)).arg(ancho));
-        // An empty cell is stored as the empty text, never as NULL (a null QString binds as NULL).
-        valor = s.isNull() ? QStringLiteral("") : s;
-        comparable = formaComparable(s);
+        // An empty cell is stored as the empty text, never as NULL.
+        if (comparable)
+            *comparable = formaComparable(s);
+        valor.ponTexto(s);
         return {};
     }
     case Valor::EnteroSinComillas: {
@@ -68,8 +88,9 @@ platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, c
             return rechazo(
                 cat,
                 QStringLiteral("%1: «%2» no es un número entero").arg(donde(), valorPlano(celda).left(60)));
-        valor = *v;
-        comparable = QString::number(*v);
+        valor.ponEntero(*v);
+        if (comparable)
+            *comparable = QString::number(*v);
         return {};
     }
     case Valor::EnteroEntreComillas: {
@@ -82,8 +103,9 @@ platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, c
         }
         if (!ok)
             return rechazo(cat, QStringLiteral("%1: «%2» no es un número entero").arg(donde(), s.left(60)));
-        valor = v;
-        comparable = QString::number(v);
+        valor.ponEntero(v);
+        if (comparable)
+            *comparable = QString::number(v);
         return {};
     }
     case Valor::DecimalSinComillas: {
@@ -103,8 +125,9 @@ platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, c
                     QStringLiteral("%1: %2 excede la precisión de la columna").arg(donde(), d2.toString()));
             d = d2;
         }
-        valor = d->toString();
-        comparable = d->toString();
+        valor.ponTexto(d->toString());
+        if (comparable)
+            *comparable = valor.texto;
         return {};
     }
     }
@@ -140,80 +163,72 @@ platform::Status GuardaCatalogo(platform::db::Db &db, const Catalogo &cat, const
 
     const int n = int(cat.columnas.size());
     std::vector<const ColumnInfo *> infoColumna(size_t(n), nullptr);
-    QStringList nombres, marcas;
+    QStringList nombres;
     for (int k = 0; k < n; ++k) {
         const QString &c = cat.columnas[size_t(k)].columna;
         const auto it = info.constFind(c);
         infoColumna[size_t(k)] = it == info.cend() ? nullptr : &*it;
         nombres << c;
-        marcas << QStringLiteral("?");
     }
 
     platform::db::Transaction tx(db);
     if (!tx.begun())
         return tx.begun();
     // Identifiers come from the catalog table above, never from the workbook or the operator.
+    // The catalog's own indexes are built after its rows, once, rather than kept up row by row.
+    for (int i = 0; i < cat.indices.size(); ++i) {
+        auto existe = db.indexExists(nombreIndice(cat, i));
+        if (!existe)
+            return existe.error();
+        if (*existe)
+            if (auto r = db.exec(QStringLiteral("DROP INDEX ") + nombreIndice(cat, i)); !r)
+                return r.error();
+    }
     if (auto r = db.exec(QStringLiteral("DELETE FROM ") + cat.tabla); !r)
         return r.error();
-    // Rows go in batches of kLote per statement: fewer trips through the driver for the large
-    // catalogs; the rows that remain go one by one.
-    constexpr int kLote = 64;
-    const QString valoresFila = QLatin1Char('(') + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
-    const QString insertSql =
-        QStringLiteral("INSERT INTO %1(%2)VALUES").arg(cat.tabla, nombres.join(QLatin1Char(',')));
-    auto insert = db.prepare(insertSql + valoresFila);
-    if (!insert)
-        return insert.error();
-    std::optional<platform::db::Prepared> lote;
-    if (buffer.filas() >= kLote) {
-        auto p = db.prepare(insertSql + QStringList(kLote, valoresFila).join(QLatin1Char(',')));
-        if (!p)
-            return p.error();
-        lote = std::move(*p);
-    }
+    auto carga = db.bulkInsert(cat.tabla, nombres);
+    if (!carga)
+        return carga.error();
+    platform::db::BulkInsert &ins = **carga;
 
     const bool conLlave = cat.sinDuplicados();
     QSet<QString> vistas;
-    vistas.reserve(buffer.filas());
-    QVariantList valores(n);
-    QVariantList pendientes;
-    pendientes.reserve(qsizetype(n) * kLote);
+    if (conLlave)
+        vistas.reserve(buffer.filas());
+    std::vector<ValorFila> valores(static_cast<size_t>(n));
     QString llave, parte;
     for (int r = 1; r <= buffer.filas(); ++r) {
         llave.clear();
         for (int k = 0; k < n; ++k) {
             const ColumnaCatalogo &col = cat.columnas[size_t(k)];
-            if (auto st = valorColumna(cat, col, infoColumna[size_t(k)], buffer.lee(r, k + 1), r, valores[k],
-                                       parte);
+            if (auto st = valorColumna(cat, col, infoColumna[size_t(k)], buffer.lee(r, k + 1), r,
+                                       valores[size_t(k)], conLlave && col.enLlave ? &parte : nullptr);
                 !st)
                 return st;
-            if (col.enLlave) {
+            if (conLlave && col.enLlave) {
                 llave += parte;
                 llave += QChar(0x1F);
             }
         }
         if (conLlave) {
-            if (vistas.contains(llave))
-                continue;
+            const qsizetype antes = vistas.size();
             vistas.insert(llave);
+            if (vistas.size() == antes)
+                continue; // repeats an earlier row's key
         }
-        if (!lote) {
-            if (auto st = insert->exec(valores); !st)
-                return st;
-            continue;
+        for (const ValorFila &v : valores) {
+            if (v.entero)
+                ins.integer(v.numero);
+            else
+                ins.text(v.texto);
         }
-        pendientes.append(valores);
-        if (pendientes.size() == qsizetype(n) * kLote) {
-            if (auto st = lote->exec(pendientes); !st)
-                return st;
-            pendientes.clear();
-        }
-    }
-    for (qsizetype i = 0; i < pendientes.size(); i += n)
-        if (auto st = insert->exec(pendientes.mid(i, n)); !st)
+        if (auto st = ins.endRow(); !st)
             return st;
+    }
+    if (auto st = ins.finish(); !st)
+        return st;
     for (int i = 0; i < cat.indices.size(); ++i)
-        if (auto r = db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        if (auto r = db.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                                  .arg(nombreIndice(cat, i), cat.tabla, cat.indices[i]));
             !r)
             return r.error();

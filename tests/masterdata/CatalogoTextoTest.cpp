@@ -31,6 +31,13 @@ TEST(LimpiaTextoCatalogo, cleansDescriptionCells)
          "c",
          "abc", "abc"},
         {"  a   \t  b  ", "a b", "a b"},
+        // Texts that differ from a clean one by a single blank or character.
+        {"a ", "a", "a"},
+        {" a", "a", "a"},
+        {"a  b", "a b", "a b"},
+        {"a b\tc", "a bc", "a bc"},
+        {"fin’", "fin", "fin"},
+        {"ya limpio 100%", "ya limpio 100%", "ya limpio 100%"},
     };
     for (const auto &c : casos) {
         EXPECT_EQ(masterdata::LimpiaTextoCatalogo(u(c.entrada)), u(c.base)) << c.entrada;

@@ -421,3 +421,38 @@ TEST_P(ImportaCatalogos, eachEntryServesOnlyItsOwnCatalogs)
 }
 
 } // namespace
+
+// A large catalog whose last row the column cannot take: the rows already sent to the engine go
+// with the transaction, and the catalog's index stands before, after a failure and after success.
+TEST_P(ImportaCatalogos, aLateFailureInALargeCatalogKeepsTheRowsAndTheIndex)
+{
+    const QString indice = QStringLiteral("IX_CAT_CLAVEUNIDAD_1");
+    const auto filas = [](int n, bool malaAlFinal) {
+        QList<QList<Cell>> f;
+        for (int i = 0; i < n; ++i)
+            f << QList<Cell>{t(QStringLiteral("U%1").arg(i)), t(QStringLiteral("Unidad\t%1").arg(i))};
+        if (malaAlFinal)
+            f << QList<Cell>{t(QString(21, QLatin1Char('X'))), t(QStringLiteral("demasiado larga"))};
+        return f;
+    };
+    ASSERT_TRUE(importa(QStringLiteral("ClaveUnidad"),
+                        hojasDe(QStringLiteral("ClaveUnidad"), {filas(3, false)}), false));
+    ASSERT_TRUE(db().indexExists(indice).valueOr(false));
+    const QStringList antes = volcado(QStringLiteral("CAT_CLAVEUNIDAD"));
+    ASSERT_EQ(antes.size(), 3);
+
+    EXPECT_FALSE(importa(QStringLiteral("ClaveUnidad"),
+                         hojasDe(QStringLiteral("ClaveUnidad"), {filas(6000, true)}), false));
+    EXPECT_EQ(volcado(QStringLiteral("CAT_CLAVEUNIDAD")), antes);
+    EXPECT_TRUE(db().indexExists(indice).valueOr(false)) << "the index dropped for the load came back";
+
+    EXPECT_TRUE(importa(QStringLiteral("ClaveUnidad"),
+                        hojasDe(QStringLiteral("ClaveUnidad"), {filas(6000, false)}), false));
+    EXPECT_EQ(cuenta(QStringLiteral("CAT_CLAVEUNIDAD")), 6000);
+    EXPECT_TRUE(db().indexExists(indice).valueOr(false));
+    // The index serves the look-up by name (the rows' tabs were cleaned away).
+    auto r = db().scalar(QStringLiteral("SELECT C_CLAVEUNIDAD FROM CAT_CLAVEUNIDAD WHERE NOMBRE = ?"),
+                         {QStringLiteral("Unidad5999")});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->toString(), QStringLiteral("U5999"));
+}

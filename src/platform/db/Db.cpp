@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace platform::db {
@@ -498,6 +499,258 @@ Status Prepared::exec(const QVariantList &params)
     return {};
 }
 
+// ---- BulkInsert ---------------------------------------------------------------------------
+
+namespace {
+
+bool runBound(QSqlQuery &q, Engine engine, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, bindable(engine, params.at(i)));
+    return q.exec();
+}
+
+sqlite3 *sqliteHandle(QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// The driver names the handle's type after the structure behind the typedef or after the typedef,
+// by Qt version: a pointer from the PostgreSQL driver is all that is asked.
+PGconn *pgHandle(QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || !(v.metaType().flags() & QMetaType::IsPointer) ||
+        !QByteArray(v.typeName()).contains("conn"))
+        return nullptr;
+    return *static_cast<PGconn *const *>(v.constData());
+}
+
+// COPY's text format: backslash, tab, newline and carriage return escaped; "\N" is NULL.
+void appendCopyText(QByteArray &line, QStringView value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '\\': line.append("\\\\", 2); break;
+        case '\t': line.append("\\t", 2); break;
+        case '\n': line.append("\\n", 2); break;
+        case '\r': line.append("\\r", 2); break;
+        default: line.append(c);
+        }
+    }
+}
+
+} // namespace
+
+BulkInsert::~BulkInsert()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+    if (m_pg) {
+        // Abandoned mid-stream: the rows sent go with the transaction.
+        auto *conn = static_cast<PGconn *>(m_pg);
+        PQputCopyEnd(conn, "carga abandonada");
+        while (PGresult *r = PQgetResult(conn))
+            PQclear(r);
+        m_db->markFailed();
+    }
+}
+
+Status BulkInsert::fail(Error e)
+{
+    if (!m_error) {
+        m_error = std::move(e);
+        m_db->markFailed();
+    }
+    return *m_error;
+}
+
+void BulkInsert::text(QStringView value)
+{
+    if (m_error || m_next >= m_columns) {
+        ++m_next;
+        return;
+    }
+    if (m_stmt) {
+        static const char16_t kEmpty[] = u"";
+        const void *data = value.isNull() ? kEmpty : value.utf16();
+        if (sqlite3_bind_text16(m_stmt, m_next + 1, data, int(value.size() * 2), SQLITE_TRANSIENT) !=
+            SQLITE_OK)
+            (void)fail({ErrorKind::Database, QStringLiteral("bind"), QStringLiteral("Error de base de datos"),
+                        QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)))});
+    } else {
+        if (m_next > 0)
+            m_line.append('\t');
+        appendCopyText(m_line, value);
+    }
+    ++m_next;
+}
+
+void BulkInsert::integer(qint64 value)
+{
+    if (m_error || m_next >= m_columns) {
+        ++m_next;
+        return;
+    }
+    if (m_stmt) {
+        sqlite3_bind_int64(m_stmt, m_next + 1, value);
+    } else {
+        if (m_next > 0)
+            m_line.append('\t');
+        m_line.append(QByteArray::number(value));
+    }
+    ++m_next;
+}
+
+void BulkInsert::null()
+{
+    if (m_error || m_next >= m_columns) {
+        ++m_next;
+        return;
+    }
+    if (m_stmt) {
+        sqlite3_bind_null(m_stmt, m_next + 1);
+    } else {
+        if (m_next > 0)
+            m_line.append('\t');
+        m_line.append("\\N", 2);
+    }
+    ++m_next;
+}
+
+Status BulkInsert::endRow()
+{
+    if (m_error)
+        return *m_error;
+    if (m_next != m_columns) {
+        const int given = m_next;
+        m_next = 0;
+        return fail(
+            {ErrorKind::Internal, QStringLiteral("bulk"), QStringLiteral("Error de base de datos"),
+             QStringLiteral("la fila trae %1 valores de %2 [%3]").arg(given).arg(m_columns).arg(m_sql)});
+    }
+    m_next = 0;
+    if (m_stmt) {
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE)
+            return fail({ErrorKind::Database, QString::number(rc), QStringLiteral("Error de base de datos"),
+                         QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt))) + QStringLiteral(" [") +
+                             m_sql + QLatin1Char(']')});
+        return {};
+    }
+    m_line.append('\n');
+    constexpr qsizetype kChunk = 1 << 16;
+    if (m_line.size() >= kChunk)
+        return sendCopy(false);
+    return {};
+}
+
+Status BulkInsert::sendCopy(bool last)
+{
+    auto *conn = static_cast<PGconn *>(m_pg);
+    if (!conn)
+        return m_error ? Status(*m_error) : Status();
+    if (!m_line.isEmpty() && PQputCopyData(conn, m_line.constData(), int(m_line.size())) != 1)
+        return fail({ErrorKind::Database, QStringLiteral("copy"), QStringLiteral("Error de base de datos"),
+                     QString::fromUtf8(PQerrorMessage(conn)).trimmed()});
+    m_line.clear();
+    if (!last)
+        return {};
+    m_pg = nullptr;
+    std::optional<Error> e;
+    if (PQputCopyEnd(conn, nullptr) != 1)
+        e = Error{ErrorKind::Database, QStringLiteral("copy"), QStringLiteral("Error de base de datos"),
+                  QString::fromUtf8(PQerrorMessage(conn)).trimmed()};
+    while (PGresult *r = PQgetResult(conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !e)
+            e = Error{ErrorKind::Database, QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE)),
+                      QStringLiteral("Error de base de datos"),
+                      QString::fromUtf8(PQresultErrorMessage(r)).trimmed() + QStringLiteral(" [") + m_sql +
+                          QLatin1Char(']')};
+        PQclear(r);
+    }
+    if (e)
+        return fail(*e);
+    return {};
+}
+
+Status BulkInsert::finish()
+{
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+    if (m_pg) {
+        if (m_error) {
+            // Stop the stream; the error already stands.
+            auto *conn = static_cast<PGconn *>(m_pg);
+            m_pg = nullptr;
+            PQputCopyEnd(conn, "carga interrumpida");
+            while (PGresult *r = PQgetResult(conn))
+                PQclear(r);
+        } else if (auto st = sendCopy(true); !st) {
+            return st;
+        }
+    }
+    return m_error ? Status(*m_error) : Status();
+}
+
+Result<std::unique_ptr<BulkInsert>> Db::bulkInsert(const QString &table, const QStringList &columns)
+{
+    if (!isIdentifier(table))
+        return badIdentifier(table);
+    if (columns.isEmpty())
+        return badIdentifier(table + QStringLiteral("()"));
+    for (const QString &c : columns)
+        if (!isIdentifier(c))
+            return badIdentifier(c);
+    std::unique_ptr<BulkInsert> b(new BulkInsert(*this));
+    b->m_columns = int(columns.size());
+    const QString list = columns.join(QLatin1Char(','));
+    if (engine() == Engine::SQLite) {
+        b->m_sql =
+            QStringLiteral("INSERT INTO %1(%2)VALUES(%3)")
+                .arg(table, list, QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        sqlite3 *h = sqliteHandle(m_db);
+        if (!h)
+            return Error{ErrorKind::Connection, QStringLiteral("sqlite"),
+                         QStringLiteral("Error de base de datos"), QStringLiteral("sin conexión")};
+        const QByteArray utf8 = b->m_sql.toUtf8();
+        if (sqlite3_prepare_v3(h, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &b->m_stmt,
+                               nullptr) != SQLITE_OK) {
+            markFailed();
+            return Error{ErrorKind::Database, QString::number(sqlite3_errcode(h)),
+                         QStringLiteral("Error de base de datos"),
+                         QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral(" [") + b->m_sql +
+                             QLatin1Char(']')};
+        }
+        return b;
+    }
+    b->m_sql = QStringLiteral("COPY %1(%2) FROM STDIN").arg(table, list);
+    PGconn *conn = pgHandle(m_db);
+    if (!conn)
+        return Error{ErrorKind::Connection, QStringLiteral("pg"), QStringLiteral("Error de base de datos"),
+                     QStringLiteral("sin conexión")};
+    PGresult *r = PQexec(conn, b->m_sql.toUtf8().constData());
+    const bool copying = PQresultStatus(r) == PGRES_COPY_IN;
+    const Error e{ErrorKind::Database, QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE)),
+                  QStringLiteral("Error de base de datos"),
+                  QString::fromUtf8(PQresultErrorMessage(r)).trimmed() + QStringLiteral(" [") + b->m_sql +
+                      QLatin1Char(']')};
+    PQclear(r);
+    if (!copying) {
+        markFailed();
+        return e;
+    }
+    b->m_pg = conn;
+    return b;
+}
+
 // ---- Db -----------------------------------------------------------------------------------
 
 Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
@@ -586,6 +839,7 @@ void Db::close()
 {
     if (m_connectionName.isEmpty())
         return;
+    forgetStatements();
     if (m_db.isValid())
         m_db.close();
     m_db = QSqlDatabase();
@@ -602,67 +856,98 @@ Error Db::sqlError(const QSqlError &e, const QString &sql) const
 
 void Db::countDdl(const QString &sql)
 {
-    if (isDdl(sql))
+    if (isDdl(sql)) {
         ++m_ddlCount;
+        forgetStatements();
+    }
 }
 
 Result<int> Db::exec(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
     countDdl(sql);
-    bool ok;
     if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        if (ok) {
-            for (int i = 0; i < params.size(); ++i)
-                q.bindValue(i, bindable(engine(), params.at(i)));
-            ok = q.exec();
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql)) {
+            markFailed();
+            return sqlError(q.lastError(), sql);
         }
+        return q.numRowsAffected();
     }
-    if (!ok) {
-        if (m_txDepth > 0)
-            m_txFailed = true;
-        return sqlError(q.lastError(), sql);
+    auto q = statement(sql);
+    if (!q)
+        return q.error();
+    QSqlQuery &s = **q;
+    if (!runBound(s, engine(), params)) {
+        const Error e = sqlError(s.lastError(), sql);
+        m_statements.remove(sql); // a statement that failed is prepared afresh next time
+        markFailed();
+        return e;
     }
-    return q.numRowsAffected();
+    const int affected = s.numRowsAffected();
+    s.finish();
+    return affected;
 }
 
 Result<Rows> Db::query(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (int i = 0; i < params.size(); ++i)
-            q.bindValue(i, bindable(engine(), params.at(i)));
-        ok = q.exec();
+    auto q = statement(sql);
+    if (!q)
+        return q.error();
+    QSqlQuery &s = **q;
+    if (!runBound(s, engine(), params)) {
+        const Error e = sqlError(s.lastError(), sql);
+        m_statements.remove(sql); // a statement that failed is prepared afresh next time
+        markFailed();
+        return e;
     }
-    if (!ok) {
-        if (m_txDepth > 0)
-            m_txFailed = true;
-        return sqlError(q.lastError(), sql);
-    }
-    const QSqlRecord rec = q.record();
+    const QSqlRecord rec = s.record();
+    const int n = rec.count();
     QStringList names;
-    names.reserve(rec.count());
-    for (int i = 0; i < rec.count(); ++i)
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
         names.append(rec.fieldName(i));
     auto shared = std::make_shared<const QStringList>(std::move(names));
     Rows rows;
-    while (q.next()) {
+    while (s.next()) {
         QVariantList values;
-        values.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            values.append(q.value(i));
+        values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            values.append(s.value(i));
         rows.append(Row(shared, std::move(values)));
     }
-    if (q.lastError().isValid())
-        return sqlError(q.lastError(), sql);
+    if (s.lastError().isValid()) {
+        const Error e = sqlError(s.lastError(), sql);
+        m_statements.remove(sql);
+        return e;
+    }
+    s.finish(); // releases the read at once: a cached statement must not hold it
     return rows;
+}
+
+Result<std::shared_ptr<QSqlQuery>> Db::statement(const QString &sql)
+{
+    if (auto it = m_statements.constFind(sql); it != m_statements.cend())
+        return *it;
+    // Enough for every statement of a document's read and a form's look-ups; beyond it the
+    // store starts again rather than keeping an order of use.
+    constexpr qsizetype kMaxStatements = 256;
+    if (m_statements.size() >= kMaxStatements)
+        m_statements.clear();
+    auto q = std::make_shared<QSqlQuery>(m_db);
+    q->setForwardOnly(true);
+    q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q->prepare(sql)) {
+        markFailed();
+        return sqlError(q->lastError(), sql);
+    }
+    m_statements.insert(sql, q);
+    return q;
+}
+
+void Db::forgetStatements()
+{
+    m_statements.clear();
 }
 
 Result<QVariant> Db::scalar(const QString &sql, const QVariantList &params)

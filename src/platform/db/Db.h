@@ -3,6 +3,7 @@
 #include "platform/Result.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -13,6 +14,8 @@
 #include <optional>
 
 class QLockFile;
+class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace platform::db {
 
@@ -181,6 +184,40 @@ private:
     std::shared_ptr<class QSqlQuery> m_query;
 };
 
+// Rows appended to one table in bulk, inside the caller's transaction: on SQLite one statement
+// prepared once with each value bound through SQLite's own interface, on PostgreSQL one COPY
+// stream. A row is given value by value, in the order of the columns, and sent by endRow().
+// After a failure every later call fails too and the transaction is marked failed.
+class BulkInsert {
+public:
+    ~BulkInsert();
+    BulkInsert(const BulkInsert &) = delete;
+    BulkInsert &operator=(const BulkInsert &) = delete;
+
+    void text(QStringView value); // a null view stores the empty text, never NULL
+    void integer(qint64 value);
+    void null();
+    Status endRow();
+    // Ends the stream (PostgreSQL reports the rows' errors here). Rows sent before a failure
+    // are gone with the transaction.
+    Status finish();
+
+private:
+    friend class Db;
+    explicit BulkInsert(Db &db) : m_db(&db) {}
+    Status fail(Error e);
+    Status sendCopy(bool last);
+
+    Db *m_db;
+    QString m_sql;
+    int m_columns = 0;
+    int m_next = 0;
+    sqlite3_stmt *m_stmt = nullptr;
+    void *m_pg = nullptr; // the PostgreSQL connection while COPY is open
+    QByteArray m_line;    // COPY text of the rows not yet sent
+    std::optional<Error> m_error;
+};
+
 class Db {
 public:
     // Opens a connection; the SQLite file is created when missing. Errors name the server or
@@ -201,6 +238,8 @@ public:
     // First column of the first row; an invalid QVariant when there is no row.
     Result<QVariant> scalar(const QString &sql, const QVariantList &params = {});
     Result<Prepared> prepare(const QString &sql);
+    // Table and columns are identifiers of the program, never input; checked all the same.
+    Result<std::unique_ptr<BulkInsert>> bulkInsert(const QString &table, const QStringList &columns);
 
     // Engine-side identity of the last inserted row of a table with an identity column.
     Result<qint64> lastInsertId(const QString &table, const QString &identityColumn);
@@ -248,6 +287,7 @@ public:
 private:
     friend class Transaction;
     friend class Prepared;
+    friend class BulkInsert;
     Db() = default;
     Status begin();
     Status commitTx();
@@ -256,6 +296,15 @@ private:
     void countDdl(const QString &sql);
     Status rebuildSqliteTable(const QString &table, const QString &column, const ColumnType &type);
     Status reindexOnce();
+    // exec() and query() keep each statement they prepare, by its text, and run it again with
+    // fresh values; a schema change empties the store (a cached plan could name old columns).
+    Result<std::shared_ptr<QSqlQuery>> statement(const QString &sql);
+    void forgetStatements();
+    void markFailed()
+    {
+        if (m_txDepth > 0)
+            m_txFailed = true;
+    }
 
     ConnSettings m_settings;
     QSqlDatabase m_db;
@@ -263,6 +312,7 @@ private:
     int m_txDepth = 0;
     bool m_txFailed = false;
     int m_ddlCount = 0;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
 };
 
 // Decimal-safe binding: the caller passes Decimal::toString() for exact values.

@@ -1,0 +1,142 @@
+#pragma once
+// A SQLite database ready for lease receipts, and their lines, shared by the benchmarks that
+// save, read or stamp one.
+
+#include "Compartido.h"
+#include "capture/Documento.h"
+#include "platform/MessageSink.h"
+#include "platform/db/Db.h"
+#include "schema/Esquema.h"
+#include "shell/Base64.h"
+
+#include <QCoreApplication>
+
+namespace recibobench {
+
+using platform::Decimal;
+using platform::db::Db;
+
+inline QString satDir()
+{
+    return benchcomun::satDir();
+}
+
+inline bool ejecuta(Db &db, const QString &sql, const QVariantList &p = {})
+{
+    return db.exec(sql, p).ok();
+}
+
+inline bool prepara(Db &db, const QString &carpeta)
+{
+    platform::RecordingSink sink;
+    schema::Entorno e{db, sink, [] { return QStringLiteral("$scrypt$bench"); }};
+    if (auto creada = schema::CreaBaseDatos(db, QStringLiteral("$scrypt$bench")); !creada || !*creada)
+        return false;
+    schema::actualizaEsquema(e);
+    const QList<QPair<QString, QStringList>> catalogos = {
+        {QStringLiteral("INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO) VALUES (?)"), {QStringLiteral("03")}},
+        {QStringLiteral("INSERT INTO CAT_MONEDA (C_MONEDA, DECIMALES) VALUES (?, 2)"),
+         {QStringLiteral("MXN")}},
+        {QStringLiteral("INSERT INTO CAT_TIPODECOMPROBANTE (C_TIPODECOMPROBANTE) VALUES (?)"),
+         {QStringLiteral("I")}},
+        {QStringLiteral("INSERT INTO CAT_METODOPAGO (C_METODOPAGO) VALUES (?)"), {QStringLiteral("PUE")}},
+        {QStringLiteral("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL) VALUES (?)"),
+         {QStringLiteral("601")}},
+        {QStringLiteral("INSERT INTO CAT_EXPORTACION (C_EXPORTACION) VALUES (?)"), {QStringLiteral("01")}},
+        {QStringLiteral("INSERT INTO CAT_CLAVEPRODSERV (C_CLAVEPRODSERV) VALUES (?)"),
+         {QStringLiteral("80131500")}},
+        {QStringLiteral("INSERT INTO CAT_CLAVEUNIDAD (C_CLAVEUNIDAD) VALUES (?)"), {QStringLiteral("E48")}},
+        {QStringLiteral("INSERT INTO CAT_OBJETOIMP (C_OBJETOIMP) VALUES (?)"), {QStringLiteral("02")}},
+        {QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI) VALUES (?)"), {QStringLiteral("G03")}},
+        {QStringLiteral("INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES (?, 'México')"),
+         {QStringLiteral("MEX")}},
+    };
+    for (const auto &[sql, valores] : catalogos)
+        for (const QString &v : valores)
+            if (!ejecuta(db, sql, QVariantList{v}))
+                return false;
+    return ejecuta(db,
+                   QStringLiteral("INSERT INTO CAT_IMPUESTO (C_IMPUESTO, DESCRIPCION) VALUES ('001', 'ISR'), "
+                                  "('002', 'IVA')")) &&
+           ejecuta(db, QStringLiteral(
+                           "INSERT INTO VARSIS (RFC, Denominacion, CONTRIBUYENTE, LOGOTIPO) VALUES "
+                           "('EKU9003173C9', 'Escuela Kemper Urgate', 'ESCUELA KEMPER URGATE SA DE CV', "
+                           "'logo.png')")) &&
+           ejecuta(db,
+                   QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, DESCRIPCION, CP, IVA, REGIMEN) VALUES "
+                                  "('MATRIZ', 'Matriz', '06600', 16, '601')")) &&
+           ejecuta(
+               db,
+               QStringLiteral("INSERT INTO CLAFIEL (SERIE, TIPO_DOCUMENTO, SUCURSAL, CERTIFICADO, ARCHIVO, "
+                              "ARCHIVOCER, CLAVE, RUTA) VALUES ('A', 'Arrendamientos', 'MATRIZ', "
+                              "'30001000000500003416 ', ?, ?, ?, ?)"),
+               QVariantList{QString(satDir() + QStringLiteral("/certs/EKU9003173C9.key")),
+                            QString(satDir() + QStringLiteral("/certs/EKU9003173C9.cer")),
+                            QVariant(shell::CodificaBase64(QStringLiteral("12345678a"))),
+                            QString(carpeta + QLatin1Char('/'))}) &&
+           ejecuta(db, QStringLiteral(
+                           "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) "
+                           "VALUES (1, 'DFACTURE', 1, 1, ") +
+                           db.serverNow() + QStringLiteral(", 24)")) &&
+           ejecuta(db, QStringLiteral(
+                           "INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'DFACTURE', 'urn:d', "
+                           "'https://d.example/post')"));
+}
+
+inline capture::EdicionPartida linea(const char *precio)
+{
+    capture::EdicionPartida e;
+    e.linea.articulo = QStringLiteral("RENTA");
+    e.linea.descripcion = QStringLiteral("Renta del local");
+    e.linea.unidad = QStringLiteral("SERV");
+    e.linea.cantidad = Decimal(1);
+    e.linea.precio = *Decimal::parse(QString::fromLatin1(precio));
+    e.linea.porcentajeIva = Decimal(16);
+    e.linea.claveProdServ = QStringLiteral("80131500");
+    e.linea.claveUnidad = QStringLiteral("E48");
+    e.linea.objetoImp = QStringLiteral("02");
+    const auto impuesto = [](const char *tipo, const char *nombre, const char *tasa) {
+        capture::ImpuestoPartida i;
+        i.articulo = QStringLiteral("RENTA");
+        i.tipo = QString::fromLatin1(tipo);
+        i.impuesto = QString::fromLatin1(nombre);
+        i.factor = QStringLiteral("Tasa");
+        i.tasa = *Decimal::parse(QString::fromLatin1(tasa));
+        return i;
+    };
+    e.impuestos = {impuesto("Traslado", "IVA", "0.16"), impuesto("Retencion", "ISR", "0.10")};
+    capture::CalcularValores(e.linea, e.impuestos);
+    return e;
+}
+
+// The header of a receipt of one line per price, as linea() makes them: IVA 16 % transferred,
+// ISR 10 % retained.
+inline capture::EncabezadoDocumento encabezado(const QList<Decimal> &precios)
+{
+    Decimal subtotal;
+    for (const Decimal &p : precios)
+        subtotal = subtotal + p;
+    capture::EncabezadoDocumento e;
+    e.sucursal = QStringLiteral("MATRIZ");
+    e.serie = QStringLiteral("A");
+    e.moneda = QStringLiteral("MXN");
+    e.tipoCambio = Decimal(1);
+    e.subtotal = subtotal;
+    e.trasladados = (subtotal * *Decimal::parse(QStringLiteral("0.16"))).round(2);
+    e.retenidos = (subtotal * *Decimal::parse(QStringLiteral("0.10"))).round(2);
+    e.total = e.subtotal + e.trasladados - e.retenidos;
+    e.nombre = QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA");
+    e.rfc = QStringLiteral("URE180429TM6");
+    e.cp = QStringLiteral("86991");
+    e.metodoPago = QStringLiteral("PUE");
+    e.formaPago = QStringLiteral("03");
+    e.tipoComprobante = QStringLiteral("I");
+    e.usoCfdi = QStringLiteral("G03");
+    e.regimenFiscalReceptor = QStringLiteral("601");
+    e.exportacion = QStringLiteral("01");
+    e.lugarExpedicion = QStringLiteral("06600");
+    e.regimen = QStringLiteral("601");
+    return e;
+}
+
+} // namespace recibobench
