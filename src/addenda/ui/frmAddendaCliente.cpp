@@ -1,6 +1,7 @@
 #include "addenda/ui/frmAddendaCliente.h"
 
 #include "shell/Contexto.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,7 +106,7 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
 
     connect(CmdBuscar, &QPushButton::clicked, this, &frmAddendaCliente::cmdbuscar_Click);
     connect(cmdAlmacenar, &QPushButton::clicked, this, &frmAddendaCliente::cmdAlmacenar_Click);
-    connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdSalir, &QPushButton::clicked, this, [this] { shell::ui::cierraForma(this); });
 }
 
 void frmAddendaCliente::cmdbuscar_Click()
@@ -175,7 +176,7 @@ void frmAddendaCliente::cmdAlmacenar_Click()
     m_ctx.sink.show({{}, m_cliente.exito});
     m_documento = {};
     emit guardada(*r);
-    close();
+    shell::ui::cierraForma(this);
 }
 
 } // namespace addenda::ui

@@ -8,6 +8,7 @@
 #include "masterdata/ui/frmGridClientes.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -182,10 +183,7 @@ void frmFacturar::construye()
     connect(cmdSalir, &QPushButton::clicked, this, [this] {
         if (auto s = detalle->descarta(); !s)
             reporta(s.error());
-        if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            marco->close();
-        else
-            close();
+        shell::ui::cierraForma(this);
     });
 }
 
