@@ -3,9 +3,6 @@
 #include "masterdata/CatalogosInicio.h"
 #include "shell/Permisos.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
-
 namespace app {
 
 namespace {
@@ -20,9 +17,7 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
 {
     const auto muestra = [&principal](QWidget *ventana) {
         if (principal) {
-            auto *marco = principal->area()->addSubWindow(ventana);
-            marco->setAttribute(Qt::WA_DeleteOnClose);
-            marco->show();
+            principal->muestraVentana(ventana);
         } else {
             ventana->show();
         }

@@ -2,6 +2,7 @@
 #include "pac/ActualizaPacs.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Idioma.h"
 #include "platform/ui/MessageBoxSink.h"
 #include "setup/CargaPrincipal.h"
 #include "setup/ui/FrmActualizacion.h"
@@ -23,7 +24,11 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QString::fromLatin1(platform::settings::Settings::kOrganisation));
     QCoreApplication::setApplicationName(QString::fromLatin1(platform::settings::Settings::kApplication));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.0.6"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("TELORINA"));
+    // No display name: Qt would add it to every title, message boxes' too.
+    QApplication::setWindowIcon(shell::ui::iconoPrograma());
+    const platform::ui::Espanol espanol;
+    if (!espanol.traducido())
+        qWarning("Qt's Spanish translations are missing (Debian qt6-translations-l10n)");
 
     platform::MessageBoxSink sink;
     platform::settings::Settings settings;

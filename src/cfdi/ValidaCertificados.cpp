@@ -110,6 +110,27 @@ bool ValidaCertificado(MessageSink &sink, const QString &ruta, const QString &no
     return false;
 }
 
+std::optional<TitularCertificado> LeeTitularCertificado(const QString &ruta)
+{
+    const auto certificado = pki::Certificate::fromFile(ruta);
+    if (!certificado)
+        return std::nullopt;
+    TitularCertificado t;
+    for (const auto &e : certificado->subject()) {
+        if (e.type == u"CN" && t.nombre.isEmpty())
+            t.nombre = e.value.trimmed();
+        else if (e.type == u"x500UniqueIdentifier" && t.rfc.isEmpty())
+            t.rfc = e.value.section(QLatin1Char('/'), 0, 0).trimmed();
+    }
+    return t;
+}
+
+bool PerteneceAlContribuyente(const QString &ruta, const QString &nombre)
+{
+    const auto certificado = pki::Certificate::fromFile(ruta);
+    return certificado && perteneceContribuyente(certificado->subject(), nombre);
+}
+
 bool ValidaLlaveCertificado(MessageSink &sink, const QString &archivoCertificado, const QString &archivoLlave,
                             const QString &contrasena, const OpcionesSello &opciones)
 {

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace cfdi {
 
 // The RFC whose certificates pass without a tax-authority issuer: the tax authority's own test
@@ -24,6 +26,17 @@ struct OpcionesCertificado {
 // title, in a fixed order; an empty path or a file that is not a certificate is refused silently.
 bool ValidaCertificado(platform::MessageSink &sink, const QString &ruta, const QString &nombre,
                        const QString &rfc, const OpcionesCertificado &opciones = {});
+
+// Who a certificate was issued to: its common name and the first RFC of its unique identifier
+// (which may also carry a representative's RFC after a "/"). Nothing for an unreadable file.
+struct TitularCertificado {
+    QString nombre;
+    QString rfc;
+};
+std::optional<TitularCertificado> LeeTitularCertificado(const QString &ruta);
+
+// Whether the certificate's subject names the taxpayer, by the rule ValidaCertificado applies.
+bool PerteneceAlContribuyente(const QString &ruta, const QString &nombre);
 
 // Whether a key file opens with its password and belongs to the certificate: a fixed test text is
 // sealed with the key and checked with the certificate, and the two public keys must be the same.

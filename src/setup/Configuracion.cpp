@@ -144,6 +144,15 @@ platform::Status GuardaDatos(Settings &s, const SecretStore *secretos, const pla
     return s.sync();
 }
 
+platform::Status GuardaRazonSocial(Settings &s, const QString &nombre, const QString &rfc)
+{
+    if (auto r = guardaRevuelto(s, clave::CopyRegC, nombre); !r)
+        return r;
+    if (auto r = guardaRevuelto(s, clave::sRFC, rfc); !r)
+        return r;
+    return s.sync();
+}
+
 QString ComponeCalle(const QString &calle, const QString &numExterior, const QString &numInterior)
 {
     const bool ext = !numExterior.trimmed().isEmpty();

@@ -75,6 +75,10 @@ platform::Status GuardaDatos(platform::settings::Settings &settings,
                              const platform::settings::SecretStore *secretos,
                              const platform::db::ConnSettings &conexion, const DatosEmisor &emisor);
 
+// Writes the issuer's name and RFC keys (CopyRegC, sRFC) alone, scrambled like the others.
+platform::Status GuardaRazonSocial(platform::settings::Settings &settings, const QString &nombre,
+                                   const QString &rfc);
+
 // The street as the settings and VARSIS keep it, with the numbers joined in:
 // street + " Num. Ext. " + ext + " Num. Int." + int, or + " Num. Ext." + ext, or
 // + " Num. Int." + int. A number counts when it is not blank; it is joined as typed.

@@ -4,7 +4,9 @@
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
@@ -38,7 +40,8 @@ const char *const kConstruidas[] = {
 };
 
 // Forms that another form opens rather than a command: the document browser opens the
-// cancellation, the capture form a customer's addendum and the complements.
+// cancellation, the capture form a customer's addendum and the complements, the issuer form and
+// the series editor the issuer's name correction.
 bool abiertaPorOtraForma(const QString &forma)
 {
     static const QStringList kComplementos = {
@@ -46,8 +49,20 @@ bool abiertaPorOtraForma(const QString &forma)
         QStringLiteral("frmServParConstruccion"), QStringLiteral("frmComplementoIEDU"),
         QStringLiteral("frmComplementoINE"),      QStringLiteral("frmComercioExterior")};
     return forma == QStringLiteral("frmCancelacionMotivoV20") ||
+           forma == QStringLiteral("FrmReinicializarSistema") ||
            forma.startsWith(QStringLiteral("frmAddenda")) || kComplementos.contains(forma);
 }
+
+// The button that closes each form; a form missing here is closed by its "cmdSalir", and one
+// listed with no button has only its frame's close box.
+const struct {
+    const char *forma;
+    const char *boton;
+} kBotonCierre[] = {
+    {"frmEmpresasuc", "CmdCancelar"}, {"brwusuarios", "Command4"}, {"frmGridClientes", "Command1"},
+    {"frmGridArticulos", "Command1"}, {"frmAbout", "cmdOK"},       {"FrmRespaldoZEV", nullptr},
+    {"frmGridUsuariosPac", nullptr},  {"frmGridPacs", nullptr},
+};
 
 // The program's window with the program's own list of forms, the administrator signed in.
 class FormulariosTest : public testsupport::BaseEsquema {
@@ -131,6 +146,48 @@ TEST_P(FormulariosTest, everyCommandOpensItsForm)
         ++abiertos;
     }
     EXPECT_EQ(abiertos, int(std::size(kConstruidas)));
+}
+
+TEST_P(FormulariosTest, everyFormClosesItsOwnFrameAndOpensAgain)
+{
+    const auto boton = [](const QString &forma) -> std::optional<QString> {
+        for (const auto &b : kBotonCierre)
+            if (forma == QLatin1String(b.forma))
+                return b.boton ? std::optional(QString::fromLatin1(b.boton)) : std::nullopt;
+        return QStringLiteral("cmdSalir");
+    };
+    const auto asienta = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    ventana->show();
+    for (auto it = lista.cbegin(); it != lista.cend(); ++it) {
+        const QString &forma = it.key();
+        const std::string que = forma.toStdString();
+        cierraTodas();
+        for (int vez = 1; vez <= 2; ++vez) {
+            sink.messages.clear();
+            QWidget *w = ventana->abre(forma);
+            ASSERT_TRUE(w) << que << ", time " << vez;
+            asienta();
+            auto *marco = ventana->area()->activeSubWindow();
+            ASSERT_TRUE(marco) << que << ", time " << vez;
+            EXPECT_EQ(marco->widget(), w) << que << ", time " << vez;
+            EXPECT_TRUE(w->isVisible()) << que << ", time " << vez << " opened an empty frame";
+            const auto nombre = boton(forma);
+            if (nombre) {
+                auto *b = w->findChild<QAbstractButton *>(*nombre);
+                ASSERT_TRUE(b) << que << " has no " << nombre->toStdString();
+                b->click();
+            } else {
+                marco->close();
+            }
+            asienta();
+            EXPECT_EQ(abiertas(), QStringList{}) << que << ", time " << vez << " left its frame behind";
+        }
+    }
 }
 
 TEST_P(FormulariosTest, theIssuerCheckAtStartOpensTheIssuerForm)

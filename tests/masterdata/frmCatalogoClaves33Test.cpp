@@ -69,6 +69,13 @@ protected:
     }
     QLineEdit *caja(const char *n) { return abridor->findChild<QLineEdit *>(QString::fromLatin1(n)); }
     QLineEdit *texto() { return dialogo->findChild<QLineEdit *>(QStringLiteral("Text1")); }
+    // Types as the operator does; the search runs once the typing pauses.
+    void teclea(const QString &t)
+    {
+        QTest::keyClicks(texto(), t);
+        EXPECT_TRUE(dialogo->busquedaPendiente()) << "the search waits for a pause";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogo->busquedaPendiente(); }, 2000));
+    }
     void clic(const char *n)
     {
         QTest::mouseClick(dialogo->findChild<QPushButton *>(QString::fromLatin1(n)), Qt::LeftButton);
@@ -92,7 +99,7 @@ TEST_P(FormaClaves, searchesAsTheOperatorTypesAndHandsTheKeyBack)
     auto *grid = dialogo->findChild<QTableView *>(QStringLiteral("DataGrid1"));
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Descripción"));
 
-    QTest::keyClicks(texto(), QStringLiteral("arrend"));
+    teclea(QStringLiteral("arrend"));
     QStringList encontradas = claves();
     encontradas.sort();
     EXPECT_EQ(encontradas, (QStringList{QStringLiteral("80131500"), QStringLiteral("80131502")}));
@@ -111,7 +118,7 @@ TEST_P(FormaClaves, unitsByKeyOrNameAndNothingHandedBackWithoutRows)
 {
     abre("claveunidad");
     auto *por = dialogo->findChild<QComboBox *>(QStringLiteral("cmbBuscarPor"));
-    QTest::keyClicks(texto(), QStringLiteral("X"));
+    teclea(QStringLiteral("X"));
     EXPECT_TRUE(claves().isEmpty());
     clic("cmdAceptar");
     EXPECT_EQ(caja("txtClaveUnidad")->text(), QStringLiteral("previa"))
@@ -122,11 +129,11 @@ TEST_P(FormaClaves, unitsByKeyOrNameAndNothingHandedBackWithoutRows)
     EXPECT_TRUE(texto()->text().isEmpty()) << "closing unloaded the dialog";
     EXPECT_EQ(claves().size(), 3);
     por->setCurrentIndex(0); // "Buscar por Clave"
-    QTest::keyClicks(texto(), QStringLiteral("h"));
+    teclea(QStringLiteral("h"));
     EXPECT_EQ(claves(), QStringList{QStringLiteral("H87")});
     por->setEditText(QStringLiteral("buscar por descripción")); // any other text searches by key
     texto()->clear();
-    QTest::keyClicks(texto(), QStringLiteral("E"));
+    teclea(QStringLiteral("E"));
     EXPECT_EQ(claves(), QStringList{QStringLiteral("E48")});
     clic("cmdCerrar");
     EXPECT_EQ(caja("txtClaveUnidad")->text(), QStringLiteral("previa")) << "Cerrar never touches the opener";

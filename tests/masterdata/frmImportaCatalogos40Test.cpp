@@ -156,12 +156,29 @@ TEST_P(FormaImportaCatalogos, importAllOfADamagedWorkbookFailsEveryCatalogAndKee
     control<QLineEdit>("txtArchivoExcel")->setText(ruta);
     control<QCheckBox>("chkTodos")->setChecked(true);
     clic("cmdImportar");
-    ASSERT_EQ(sink.messages.size(), 2 * 34 + 1);
+    ASSERT_EQ(sink.messages.size(), 1) << textos(sink);
     EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("no es un libro de Excel 97-2003 válido")));
-    EXPECT_EQ(sink.messages.last().text,
-              QStringLiteral("Cátalogos importados correctamente: 0. \r\nCatálogos erroneos: ") +
-                  masterdata::nombresCatalogos40().join(QStringLiteral(", ")) + QStringLiteral(". "));
     EXPECT_EQ(volcado(QStringLiteral("CAT_ADUANA")), QStringList{QStringLiteral("99|PREVIA")});
+}
+
+TEST_P(FormaImportaCatalogos, importAllNamesTheCatalogsTheWorkbookLacksInItsSummaryOnly)
+{
+    QList<testwb::Sheet> hojas = plantilla(tamanosPrueba());
+    const QStringList faltan = {QStringLiteral("Moneda"), QStringLiteral("Meses")};
+    QStringList quitadas;
+    for (const auto &cat : masterdata::catalogos40())
+        if (faltan.contains(cat.nombre))
+            quitadas << cat.hojas;
+    hojas.removeIf([&](const testwb::Sheet &h) { return quitadas.contains(h.name, Qt::CaseInsensitive); });
+    ASSERT_FALSE(quitadas.isEmpty());
+    control<QLineEdit>("txtArchivoExcel")->setText(libro(QStringLiteral("Parcial"), hojas, true));
+    control<QCheckBox>("chkTodos")->setChecked(true);
+    clic("cmdImportar");
+    ASSERT_EQ(sink.messages.size(), 1) << textos(sink);
+    for (const QString &nombre : faltan)
+        EXPECT_TRUE(sink.messages[0].text.section(QStringLiteral("erroneos: "), 1).contains(nombre))
+            << sink.messages[0].text.toStdString();
+    EXPECT_GT(cuenta(QStringLiteral("CAT_ADUANA")), 0);
 }
 
 TEST_P(FormaImportaCatalogos, searchKeepsTheLastFileWhenCancelledAndTheTemplateNeedsASecureSite)

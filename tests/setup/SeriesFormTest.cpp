@@ -3,9 +3,11 @@
 
 #include "ContextoSetup.h"
 #include "platform/settings/SecretStore.h"
+#include "setup/Configuracion.h"
 #include "shell/ui/FormHelpers.h"
 #include "support/CertificadosPrueba.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -276,6 +278,68 @@ TEST_P(SeriesFormTest, aCertificateTheChecksRefuseChangesNothing)
     sink.messages.clear();
     click(e->Command2);
     EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+// A name typed at the first start that the certificate does not hold: the operator is told the
+// certificate's name and takes it, and the same certificate is then accepted and saved.
+TEST_P(SeriesFormTest, aMistypedIssuerNameIsCorrectedFromTheCertificatesMessage)
+{
+    struct Caso {
+        bool corrige;
+        const char *nombreFinal;
+    };
+    const Caso casos[] = {{false, "EMPRESA PRUEBA"}, {true, "EMPRESA DE PRUEBA SA DE CV"}};
+    sucursal();
+    for (const auto &c : casos) {
+        ejecuta(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = 'EMPRESA PRUEBA', RFC = 'EPR010101AB1'"));
+        click(lista->cmdAgregar);
+        frmFiel *e = editor();
+        ASSERT_NE(e, nullptr);
+        sink.messages.clear();
+        sink.answers = {platform::Answer::Ok, c.corrige ? platform::Answer::Yes : platform::Answer::No};
+        click(e->Command2);
+        ASSERT_GE(sink.messages.size(), 2) << pruebasetup::mensajes(sink);
+        EXPECT_EQ(sink.messages[0].text, QStringLiteral("EL CERTIFICADO NO PERTENECE AL CONTRIBUYENTE"));
+        EXPECT_TRUE(
+            sink.messages[1].text.contains(QStringLiteral("EMPRESA DE PRUEBA SA DE CV (RFC EPR010101AB1)")))
+            << sink.messages[1].text.toStdString();
+        QWidget *correccion = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("FrmReinicializarSistema") && w->isVisible())
+                correccion = w;
+        if (c.corrige) {
+            ASSERT_NE(correccion, nullptr);
+            auto *nombre = correccion->findChild<QLineEdit *>(QStringLiteral("txtContribuyente"));
+            ASSERT_NE(nombre, nullptr);
+            EXPECT_EQ(nombre->text(), QStringLiteral("EMPRESA DE PRUEBA SA DE CV"));
+            sink.messages.clear();
+            click(correccion->findChild<QPushButton *>(QStringLiteral("CmdActualizarContribuyente")));
+            EXPECT_EQ(sink.messages.size(), 2) << pruebasetup::mensajes(sink);
+            EXPECT_FALSE(correccion->isVisible());
+            EXPECT_EQ(ctx->NombreContribuyente, QStringLiteral("EMPRESA DE PRUEBA SA DE CV"));
+            const auto guardados = setup::LeeDatosGuardados(*settings, ctx->secretos);
+            ASSERT_TRUE(guardados.ok());
+            EXPECT_EQ(guardados->emisor.nombre, QStringLiteral("EMPRESA DE PRUEBA SA DE CV"));
+            EXPECT_EQ(e->RutaCertificado, certificado) << "the certificate is taken once the name is right";
+            delete correccion;
+        } else {
+            EXPECT_EQ(correccion, nullptr);
+            EXPECT_EQ(e->RutaCertificado, QString());
+        }
+        EXPECT_EQ(valor(QStringLiteral("SELECT CONTRIBUYENTE FROM VARSIS")).toString(),
+                  QString::fromLatin1(c.nombreFinal));
+        if (c.corrige) {
+            click(e->Command1);
+            click(e->cmdBrowser);
+            QTest::keyClicks(e->Txtserie, QStringLiteral("A"));
+            e->txtContrasena->setText(QString::fromUtf8(s_csd->password));
+            click(e->cmdGuardar);
+            EXPECT_EQ(lista->editor(), nullptr) << pruebasetup::mensajes(sink);
+            EXPECT_EQ(cuenta(QStringLiteral("CLAFIEL")), 1);
+        } else {
+            click(e->cmdCancel);
+        }
+    }
 }
 
 TEST_P(SeriesFormTest, modifyAndDeleteWorkOnTheSeriesTheListShows)

@@ -1,6 +1,7 @@
 #include "addenda/ui/frmAddendaCliente.h"
 
 #include "shell/Contexto.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -157,7 +158,7 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
 
     connect(CmdBuscar, &QPushButton::clicked, this, &frmAddendaCliente::cmdbuscar_Click);
     connect(cmdAlmacenar, &QPushButton::clicked, this, &frmAddendaCliente::cmdAlmacenar_Click);
-    connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdSalir, &QPushButton::clicked, this, [this] { shell::ui::cierraForma(this); });
 }
 
 void frmAddendaCliente::cmdbuscar_Click()
@@ -288,7 +289,7 @@ void frmAddendaCliente::cmdAlmacenar_Click()
     m_documento = {};
     emit guardada(*r);
     if (m_cliente.cierraAlGuardar)
-        close();
+        shell::ui::cierraForma(this);
 }
 
 } // namespace addenda::ui

@@ -5,6 +5,7 @@
 #include "pac/Cancelacion.h"
 #include "pac/CancelacionPac.h"
 #include "shell/Contexto.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -163,12 +164,7 @@ frmCancelacionMotivoV20::frmCancelacionMotivoV20(shell::Contexto &ctx, const pac
     connect(cmbMotivoCancelacion, &QComboBox::activated, this, [this] { motivoElegido(); });
     connect(cmdbuscar, &QPushButton::clicked, this, [this] { busca(); });
     connect(cmdEnviarCancelacion, &QPushButton::clicked, this, [this] { envia(); });
-    connect(cmdSalir, &QPushButton::clicked, this, [this] {
-        if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            marco->close();
-        else
-            close();
-    });
+    connect(cmdSalir, &QPushButton::clicked, this, [this] { shell::ui::cierraForma(this); });
 }
 
 pac::EntornoPac frmCancelacionMotivoV20::entorno()
@@ -333,10 +329,7 @@ void frmCancelacionMotivoV20::envia()
     else
         m_ctx.sink.critical(QStringLiteral("TELORINR"), QStringLiteral("No se pudo Cancelar el Documento"));
     emit enviada();
-    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        marco->close();
-    else
-        close();
+    shell::ui::cierraForma(this);
 }
 
 } // namespace cancellation::ui

@@ -5,6 +5,7 @@
 #include "masterdata/ui/frmClientes.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -251,7 +252,7 @@ void DetalleArticulos::cmdEliminar_Click()
     // The editor changing this very line has nothing left to change.
     if (m_editor && m_editor->estado().modo() == ModoEditor::Modificar &&
         m_editor->estado().control() == control)
-        masterdata::ui::cierraVentana(m_editor);
+        shell::ui::cierraForma(m_editor);
     if (auto s = m_partidas.elimina(r); !s) {
         reporta(s.error());
         return;
@@ -326,7 +327,7 @@ platform::Status DetalleArticulos::recalcula()
 platform::Status DetalleArticulos::descarta()
 {
     if (m_editor)
-        masterdata::ui::cierraVentana(m_editor);
+        shell::ui::cierraForma(m_editor);
     if (auto s = m_partidas.descarta(); !s)
         return s;
     txtImporteLetra->clear();

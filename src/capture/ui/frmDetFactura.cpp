@@ -262,7 +262,7 @@ void frmDetFactura::conecta()
     connect(cmdBuscarClaveUnidad, &QPushButton::clicked, this,
             [this] { abreClaves(QStringLiteral("ClaveUnidad")); });
     connect(cmdAceptar, &QPushButton::clicked, this, &frmDetFactura::cmdAceptar_Click);
-    connect(cmdCancelar, &QPushButton::clicked, this, [this] { masterdata::ui::cierraVentana(this); });
+    connect(cmdCancelar, &QPushButton::clicked, this, [this] { shell::ui::cierraForma(this); });
 
     connect(txtAduana, &QComboBox::activated, this, &frmDetFactura::txtAduana_Click);
     connect(cmdAgregarAduana, &QPushButton::clicked, this, &frmDetFactura::cmdAgregarAduana_Click);
@@ -567,7 +567,7 @@ void frmDetFactura::cmdAceptar_Click()
     else
         emit partidaAceptada();
     if (edicion.modo == ModoEditor::Modificar && *r == Aceptacion::Modificada) {
-        masterdata::ui::cierraVentana(this);
+        shell::ui::cierraForma(this);
         return;
     }
     limpiaTrasAceptar();

@@ -14,6 +14,7 @@
 #include "shell/Permisos.h"
 #include "shell/TextoUtil.h"
 #include "shell/ValidaVigenciaCertificado.h"
+#include "shell/ui/FormHelpers.h"
 #include "shell/ui/frmAyuda.h"
 
 #include <QCheckBox>
@@ -342,10 +343,7 @@ void frmFacturar::construye()
     connect(cmdSalir, &QPushButton::clicked, this, [this] {
         if (auto s = detalle->descarta(); !s)
             reporta(s.error());
-        if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            marco->close();
-        else
-            close();
+        shell::ui::cierraForma(this);
     });
 }
 

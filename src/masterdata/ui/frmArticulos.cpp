@@ -440,12 +440,12 @@ void frmArticulos::cmdAceptar_Click()
         return;
     }
     tdbClave->setValue(int(*id));
-    close();
+    shell::ui::cierraForma(this);
 }
 
 void frmArticulos::cmdCancelar_Click()
 {
-    close();
+    shell::ui::cierraForma(this);
 }
 
 void frmArticulos::cmdBuscarClaveProdServ_Click()

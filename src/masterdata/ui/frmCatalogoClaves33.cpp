@@ -1,15 +1,19 @@
 #include "masterdata/ui/frmCatalogoClaves33.h"
 
 #include "shell/Contexto.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace masterdata::ui {
 
@@ -53,11 +57,6 @@ private:
 
 namespace {
 
-QRect twips(int left, int top, int width, int height)
-{
-    return {left / 15, top / 15, width / 15, height / 15};
-}
-
 const QString kPorDescripcion = QStringLiteral("Buscar por Descripción");
 
 } // namespace
@@ -67,9 +66,7 @@ frmCatalogoClaves33::frmCatalogoClaves33(shell::Contexto &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmCatalogoClaves33"));
     setWindowTitle(QStringLiteral("Catálogo de Claves"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(7020 / 15, 6810 / 15 - 20);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     cmbBuscarPor = new QComboBox(this);
     cmbBuscarPor->setObjectName(QStringLiteral("cmbBuscarPor"));
@@ -77,10 +74,9 @@ frmCatalogoClaves33::frmCatalogoClaves33(shell::Contexto &ctx, QWidget *parent)
     cmbBuscarPor->setInsertPolicy(QComboBox::NoInsert);
     cmbBuscarPor->addItems({QStringLiteral("Buscar por Clave"), kPorDescripcion});
     cmbBuscarPor->setCurrentIndex(1);
-    cmbBuscarPor->setGeometry(twips(90, 105, 2145, 315));
+    cmbBuscarPor->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(twips(2280, 105, 4575, 285));
     DataGrid1 = new QTableView(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setModel(m_modelo);
@@ -88,15 +84,32 @@ frmCatalogoClaves33::frmCatalogoClaves33(shell::Contexto &ctx, QWidget *parent)
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->verticalHeader()->setDefaultSectionSize(18);
-    DataGrid1->setGeometry(twips(30, 480, 6945, 5505));
+    DataGrid1->setMinimumSize(6945 / 15, 5505 / 15);
     cmdAceptar =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Aceptar"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdAceptar->setGeometry(twips(5040, 6120, 800, 600));
     cmdCerrar =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Cerrar"), this);
     cmdCerrar->setObjectName(QStringLiteral("cmdCerrar"));
-    cmdCerrar->setGeometry(twips(6000, 6120, 800, 600));
+
+    // Laid out, not placed: captions and headers keep their whole text on any font.
+    auto *busqueda = new QHBoxLayout;
+    busqueda->addWidget(cmbBuscarPor);
+    busqueda->addWidget(Text1, 1);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch();
+    botones->addWidget(cmdAceptar);
+    botones->addWidget(cmdCerrar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(busqueda);
+    layout->addWidget(DataGrid1, 1);
+    layout->addLayout(botones);
+
+    // The search waits for a pause in the typing; each one then filters the catalog in memory.
+    m_espera = new QTimer(this);
+    m_espera->setSingleShot(true);
+    m_espera->setInterval(150);
+    connect(m_espera, &QTimer::timeout, this, &frmCatalogoClaves33::busca);
 
     connect(Text1, &QLineEdit::textChanged, this, &frmCatalogoClaves33::Text1_Change);
     connect(cmdAceptar, &QPushButton::clicked, this, &frmCatalogoClaves33::cmdAceptar_Click);
@@ -117,6 +130,8 @@ void frmCatalogoClaves33::closeEvent(QCloseEvent *event)
     cmbBuscarPor->setCurrentIndex(1);
     m_catalogoCargado.clear();
     m_textoBuscado.clear();
+    m_espera->stop();
+    m_buscador.reset();
     QWidget::closeEvent(event);
 }
 
@@ -136,7 +151,17 @@ void frmCatalogoClaves33::CargaCatalogo()
         m_modelo->pon({}, {});
         return;
     }
-    muestra(readCatalogoClaves(m_ctx.db(), *catalogo), *catalogo);
+    const auto filas = readCatalogoClaves(m_ctx.db(), *catalogo);
+    if (filas) {
+        m_buscador.emplace(*catalogo, *filas);
+        m_buscadorDe = *catalogo;
+    }
+    muestra(filas, *catalogo);
+}
+
+bool frmCatalogoClaves33::busquedaPendiente() const
+{
+    return m_espera->isActive();
 }
 
 void frmCatalogoClaves33::AjustaColumnas()
@@ -161,11 +186,26 @@ void frmCatalogoClaves33::muestra(const platform::Result<QList<FilaClave>> &fila
 void frmCatalogoClaves33::Text1_Change(const QString &texto)
 {
     m_textoBuscado = texto;
+    m_espera->start();
+}
+
+void frmCatalogoClaves33::busca()
+{
+    m_espera->stop();
     const auto catalogo = catalogoClaves(CATALOGO);
     if (!catalogo)
         return;
     const bool porDescripcion = cmbBuscarPor->currentText() == kPorDescripcion;
-    muestra(buscaClaves(m_ctx.db(), *catalogo, porDescripcion, texto), *catalogo);
+    if (!m_buscador || m_buscadorDe != *catalogo) {
+        const auto filas = readCatalogoClaves(m_ctx.db(), *catalogo);
+        if (!filas) {
+            muestra(filas, *catalogo);
+            return;
+        }
+        m_buscador.emplace(*catalogo, *filas);
+        m_buscadorDe = *catalogo;
+    }
+    muestra(m_buscador->busca(porDescripcion, m_textoBuscado), *catalogo);
 }
 
 void frmCatalogoClaves33::cmdAceptar_Click()
@@ -180,12 +220,12 @@ void frmCatalogoClaves33::cmdAceptar_Click()
         if (auto *caja = FORMULARIO->findChild<QLineEdit *>(destino))
             caja->setText(m_modelo->filas().at(fila).clave);
     }
-    close();
+    shell::ui::cierraForma(this);
 }
 
 void frmCatalogoClaves33::cmdCerrar_Click()
 {
-    close();
+    shell::ui::cierraForma(this);
 }
 
 } // namespace masterdata::ui

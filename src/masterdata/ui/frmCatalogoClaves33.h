@@ -1,14 +1,18 @@
 #pragma once
 
+#include "masterdata/BuscadorClaves.h"
 #include "masterdata/CatalogoConsultas.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace shell {
 struct Contexto;
@@ -41,6 +45,9 @@ public:
     void CargaCatalogo();
     // The key column 1500 twips wide, the description 4800.
     void AjustaColumnas();
+    // Runs the search the last keystroke asked for now, instead of after the pause in typing.
+    void busca();
+    bool busquedaPendiente() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -58,6 +65,9 @@ private:
     ModeloClaves *m_modelo;
     QString m_catalogoCargado;
     QString m_textoBuscado;
+    QTimer *m_espera;
+    std::optional<BuscadorClaves> m_buscador;
+    CatalogoClaves m_buscadorDe = CatalogoClaves::ClaveProdServ;
 };
 
 } // namespace masterdata::ui

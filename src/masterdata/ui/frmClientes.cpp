@@ -75,14 +75,6 @@ void muestraJuntoA(QWidget *ventana, QWidget *desde)
     ventana->activateWindow();
 }
 
-void cierraVentana(QWidget *ventana)
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(ventana->parentWidget()))
-        sub->close();
-    else
-        ventana->close();
-}
-
 QComboBox *combo(QWidget *padre, const char *nombre, bool editable)
 {
     auto *c = new QComboBox(padre);
@@ -439,12 +431,12 @@ void frmClientes::cmdAceptar_Click()
         return;
     }
     emit clienteGuardado();
-    close();
+    shell::ui::cierraForma(this);
 }
 
 void frmClientes::Command2_Click()
 {
-    close();
+    shell::ui::cierraForma(this);
 }
 
 void frmClientes::optNacional_Click()

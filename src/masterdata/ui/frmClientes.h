@@ -100,9 +100,6 @@ void instalaFiltroTeclas(QWidget *caja, std::function<int(int)> filtro);
 // sub-window of the main window, as a window of its own otherwise; then brings it forward.
 void muestraJuntoA(QWidget *ventana, QWidget *desde);
 
-// Closes a window, or the work-area sub-window that holds it.
-void cierraVentana(QWidget *ventana);
-
 // A combo box of a form (an editable one never inserts what is typed) and a button that is
 // never a default button.
 QComboBox *combo(QWidget *padre, const char *nombre, bool editable);

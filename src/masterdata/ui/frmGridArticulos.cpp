@@ -7,6 +7,7 @@
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -260,7 +261,7 @@ void frmGridArticulos::abreEditor(int accion)
 
 void frmGridArticulos::Command1_Click()
 {
-    cierraVentana(this);
+    shell::ui::cierraForma(this);
 }
 
 bool frmGridArticulos::event(QEvent *e)

@@ -6,6 +6,7 @@
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -276,12 +277,12 @@ void frmGridClientes::DataGrid1_DblClick()
         return;
     if (const auto c = clienteActual(); c && m_captura)
         escribeClienteEnCaptura(m_captura, *c);
-    cierraVentana(this);
+    shell::ui::cierraForma(this);
 }
 
 void frmGridClientes::Command1_Click()
 {
-    cierraVentana(this);
+    shell::ui::cierraForma(this);
 }
 
 bool frmGridClientes::event(QEvent *e)

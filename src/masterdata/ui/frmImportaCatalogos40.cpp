@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/Archivos.h"
 #include "shell/Contexto.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,9 +159,25 @@ void frmImportaCatalogos40::cmdImportar_Click()
         PBStatus->setRange(0, total);
         PBStatus->setValue(0);
         PBStatus->setVisible(true);
-        // One workbook, parsed once, serves the whole run.
+        // One workbook, parsed once, serves the whole run; a workbook that cannot be read stops it
+        // with one message instead of two boxes per catalog.
         SesionLibro sesion;
-        ContextoImportacion ctx{m_ctx.db(), m_ctx.sink, &sesion};
+        if (const auto formato = formatoPorRuta(ruta); ExisteArchivo(ruta)) {
+            const auto abierto =
+                formato ? sesion.abre(ruta, *formato, {})
+                        : platform::Result<platform::workbook::Workbook *>(platform::Error{
+                              platform::ErrorKind::Validation, QStringLiteral("catalogo.formato"),
+                              texto::kNoProveedorServicios, ruta});
+            if (!abierto) {
+                m_ctx.sink.info(texto::kTituloProveedor,
+                                texto::kSinProveedor + QStringLiteral("\r\n") + abierto.error().text());
+                return;
+            }
+        }
+        // The boxes of each catalog are gathered: the catalogs the workbook lacks are named in the
+        // summary, and any other problem is added to it once.
+        platform::RecordingSink avisos;
+        ContextoImportacion ctx{m_ctx.db(), avisos, &sesion};
         for (int i = 0; i < total; ++i) {
             PBStatus->setValue(i + 1);
             cmbCatalogos40->setCurrentIndex(i);
@@ -172,9 +189,15 @@ void frmImportaCatalogos40::cmdImportar_Click()
         PBStatus->setVisible(false);
         const QString ok = importados.isEmpty() ? QStringLiteral("0") : importados.join(QStringLiteral(", "));
         const QString mal = erroneos.isEmpty() ? QStringLiteral("0") : erroneos.join(QStringLiteral(", "));
-        m_ctx.sink.info(QStringLiteral("TELORIN"), QStringLiteral("Cátalogos importados correctamente: ") +
-                                                       ok + QStringLiteral(". \r\nCatálogos erroneos: ") +
-                                                       mal + QStringLiteral(". "));
+        QStringList otros;
+        for (const auto &m : avisos.messages)
+            if (m.text != texto::kSinHoja && !otros.contains(m.text))
+                otros << m.text;
+        m_ctx.sink.info(
+            QStringLiteral("TELORIN"),
+            QStringLiteral("Cátalogos importados correctamente: ") + ok +
+                QStringLiteral(". \r\nCatálogos erroneos: ") + mal + QStringLiteral(". ") +
+                (otros.isEmpty() ? QString() : QStringLiteral("\r\n") + otros.join(QStringLiteral("\r\n"))));
         return;
     }
 
@@ -192,7 +215,7 @@ void frmImportaCatalogos40::cmdImportar_Click()
 
 void frmImportaCatalogos40::cmdSalir_Click()
 {
-    close();
+    shell::ui::cierraForma(this);
 }
 
 } // namespace masterdata::ui

@@ -30,14 +30,6 @@ EntornoPac EntornoForma::entorno()
                       m_ctx.secretos, &m_ctx.settings, m_ctx.espera};
 }
 
-void cierraForma(QWidget *forma)
-{
-    if (auto *marco = qobject_cast<QMdiSubWindow *>(forma->parentWidget()))
-        marco->close();
-    else
-        forma->close();
-}
-
 GridPac::GridPac(shell::Contexto &ctx, const QStringList &encabezados, QWidget *parent)
     : QWidget(parent), m_ctx(ctx)
 {

@@ -2,6 +2,7 @@
 
 #include "pac/AdministracionPacs.h"
 #include "pac/EntornoPac.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QWidget>
 
@@ -58,8 +59,7 @@ protected:
     QStandardItemModel *m_modelo;
 };
 
-// Closes a form, or the work-area window that holds it.
-void cierraForma(QWidget *forma);
+using shell::ui::cierraForma;
 
 // The text shown in a grid in place of a password that is kept.
 inline const QString kPasswordOculto = QStringLiteral("********");

@@ -148,6 +148,7 @@ frmDestinoExportar::frmDestinoExportar(platform::MessageSink &sink, QWidget *par
 
     m_paneles = new QStackedWidget(this);
     m_paneles->setObjectName(QStringLiteral("picOptions"));
+    opciones->setBuddy(m_paneles);
     m_paneles->setGeometry(tw(1560, 1320, 4305, 3735));
     m_paneles->addWidget(
         panelArchivo(0, QStringLiteral("Archivo:"), QStringLiteral("Seleccionar el Archivo")));

@@ -1,6 +1,7 @@
 #include "shell/ui/Formularios.h"
 #include "setup/Respaldo.h"
 #include "setup/ui/FrmMigrarDatos.h"
+#include "setup/ui/FrmReinicializarSistema.h"
 #include "setup/ui/FrmRespaldoZEV.h"
 #include "setup/ui/brwusuarios.h"
 #include "setup/ui/frmEmpresasuc.h"
@@ -21,6 +22,7 @@ void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoForm
     f.insert(QStringLiteral("frmfoliacion"), [&ctx, muestra] { return new frmfoliacion(ctx, muestra); });
     f.insert(QStringLiteral("brwusuarios"), [&ctx, muestra] { return new brwusuarios(ctx, muestra); });
     f.insert(QStringLiteral("FrmRespaldoZEV"), [&ctx] { return new FrmRespaldoZEV(ctx); });
+    f.insert(QStringLiteral("FrmReinicializarSistema"), [&ctx] { return new FrmReinicializarSistema(ctx); });
     // The about box is the shell's, but restoring a backup and migrating data from it are ours.
     f.insert(QStringLiteral("frmAbout"), [&ctx, muestra] {
         auto *acerca = new shell::ui::frmAbout(ctx, muestra);

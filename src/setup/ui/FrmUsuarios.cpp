@@ -1,6 +1,7 @@
 #include "setup/ui/FrmUsuarios.h"
 
 #include "shell/ErrorGeneral.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -144,10 +145,7 @@ void FrmUsuarios::showEvent(QShowEvent *e)
 
 void FrmUsuarios::cierra()
 {
-    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        marco->close();
-    else
-        close();
+    shell::ui::cierraForma(this);
 }
 
 void FrmUsuarios::recargaPermisos()

@@ -4,6 +4,7 @@
 #include "setup/ui/FrmUsuarios.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -186,10 +187,7 @@ void brwusuarios::Command3_Click()
 
 void brwusuarios::Command4_Click()
 {
-    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        marco->close();
-    else
-        close();
+    shell::ui::cierraForma(this);
 }
 
 } // namespace setup::ui

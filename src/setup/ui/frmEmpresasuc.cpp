@@ -1,4 +1,7 @@
 #include "setup/ui/frmEmpresasuc.h"
+#include "masterdata/ui/CatalogoCombos.h"
+#include "setup/ui/FrmReinicializarSistema.h"
+#include "shell/ui/FormHelpers.h"
 
 #include "platform/ui/KeyFilter.h"
 #include "setup/ui/frmEmpresasucComun.h"
@@ -116,8 +119,13 @@ frmEmpresasuc::frmEmpresasuc(shell::Contexto &ctx, QWidget *parent) : QWidget(pa
     cmdNotariosPublicos = boton(this, "Datos Notario", "cmdNotariosPublicos");
     CmdGuardar = boton(this, "&Guardar", "CmdGuardar");
     CmdCancelar = boton(this, "&Cancelar", "CmdCancelar");
+    // The name and RFC are shown here but corrected on their own, as the certificate gives them.
+    cmdCorregirRazonSocial = boton(this, "Corregir Nombre y RFC...", "cmdCorregirRazonSocial");
+    cmdCorregirRazonSocial->setToolTip(
+        QStringLiteral("Corrige el nombre y el RFC como aparecen en su Certificado de Sello Digital"));
     auto *botones = new QHBoxLayout;
     botones->addWidget(cmdNotariosPublicos);
+    botones->addWidget(cmdCorregirRazonSocial);
     botones->addStretch();
     botones->addWidget(CmdGuardar);
     botones->addWidget(CmdCancelar);
@@ -566,6 +574,13 @@ void frmEmpresasuc::conecta()
     for (auto *i : {Image2, Image3, Image4})
         connect(i, &QToolButton::clicked, this, &frmEmpresasuc::Image_Click);
     connect(cmdNotariosPublicos, &QPushButton::clicked, this, &frmEmpresasuc::cmdNotariosPublicos_Click);
+    connect(cmdCorregirRazonSocial, &QPushButton::clicked, this, [this] {
+        if (auto *c = abreCorreccionEmisor(m_ctx, muestraVentana))
+            connect(c, &FrmReinicializarSistema::corregida, this, [this](const RazonSocial &r) {
+                txtContribuyente->setText(r.contribuyente);
+                txtRFC->setText(r.rfc);
+            });
+    });
     connect(CmdGuardar, &QPushButton::clicked, this, &frmEmpresasuc::CmdGuardar_Click);
     connect(CmdCancelar, &QPushButton::clicked, this, &frmEmpresasuc::CmdCancelar_Click);
 }
@@ -579,6 +594,27 @@ void frmEmpresasuc::showEvent(QShowEvent *e)
     }
 }
 
+bool frmEmpresasuc::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && isWindow() && m_cargado)
+        refrescaCatalogos();
+    if (e->type() == QEvent::ParentChange)
+        if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            connect(marco, &QMdiSubWindow::aboutToActivate, this, &frmEmpresasuc::refrescaCatalogos,
+                    Qt::UniqueConnection);
+    return QWidget::event(e);
+}
+
+void frmEmpresasuc::refrescaCatalogos()
+{
+    if (!m_cargado || CmbRegimen->count() > 0)
+        return;
+    const QString escrito = CmbRegimen->currentText();
+    if (const auto lista = masterdata::ui::LlenaRegimenFiscalEmpresa(m_ctx.db(), CmbRegimen); !lista)
+        return;
+    CmbRegimen->setEditText(escrito);
+}
+
 void frmEmpresasuc::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape) {
@@ -590,10 +626,7 @@ void frmEmpresasuc::keyPressEvent(QKeyEvent *e)
 
 void frmEmpresasuc::cierra()
 {
-    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        marco->close();
-    else
-        close();
+    shell::ui::cierraForma(this);
 }
 
 // ---- Groups switched by their tick boxes -------------------------------------------------------

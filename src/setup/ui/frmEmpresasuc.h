@@ -90,9 +90,11 @@ public:
     QPlainTextEdit *txtMensajeCertificado;
 
     QPushButton *cmdNotariosPublicos, *CmdGuardar, *CmdCancelar;
+    QPushButton *cmdCorregirRazonSocial;
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
@@ -126,6 +128,8 @@ private:
     Emisor leeEmisor() const;
     SucursalEmisor leeSucursal() const;
     void cierra();
+    // Fills the regime list again when it is empty (the catalogs were imported after the form opened).
+    void refrescaCatalogos();
 
     shell::Contexto &m_ctx;
     QString m_carpeta;

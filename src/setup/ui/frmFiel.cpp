@@ -2,6 +2,7 @@
 
 #include "cfdi/ValidaCertificados.h"
 #include "platform/ui/KeyFilter.h"
+#include "setup/ui/FrmReinicializarSistema.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/ui/FormHelpers.h"
@@ -82,7 +83,10 @@ frmFiel::frmFiel(shell::Contexto &ctx, QWidget *parent) : QWidget(parent), m_ctx
     auto *g = new QGridLayout;
     int fila = 0;
     const auto agrega = [&](const char *etiqueta, QWidget *campo, QWidget *boton = nullptr) {
-        g->addWidget(new QLabel(QString::fromUtf8(etiqueta), this), fila, 0);
+        // With its field as buddy a label shows its access key underlined, not as an "&".
+        auto *rotulo = new QLabel(QString::fromUtf8(etiqueta), this);
+        rotulo->setBuddy(campo);
+        g->addWidget(rotulo, fila, 0);
         g->addWidget(campo, fila, 1);
         if (boton)
             g->addWidget(boton, fila, 2);
@@ -154,10 +158,7 @@ void frmFiel::keyPressEvent(QKeyEvent *e)
 
 void frmFiel::cierra()
 {
-    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        marco->close();
-    else
-        close();
+    shell::ui::cierraForma(this);
 }
 
 void frmFiel::tipoDocumentoCambia(const QString &texto)
@@ -292,8 +293,41 @@ void frmFiel::Command2_Click()
     const QString ruta = eligeCertificado ? eligeCertificado() : QString();
     if (ruta.isEmpty())
         return;
-    if (!cfdi::ValidaCertificado(m_ctx.sink, ruta, emisor->contribuyente, emisor->rfc))
+    if (!cfdi::ValidaCertificado(m_ctx.sink, ruta, emisor->contribuyente, emisor->rfc)) {
+        if (!cfdi::PerteneceAlContribuyente(ruta, emisor->contribuyente))
+            ofreceCorreccion(ruta, emisor->contribuyente);
         return;
+    }
+    tomaCertificado(ruta);
+}
+
+// A name typed at the first start rarely matches the certificate letter for letter: the operator
+// sees the name the certificate holds and may take it as the issuer's, after which the
+// certificate is checked again.
+void frmFiel::ofreceCorreccion(const QString &ruta, const QString &nombre)
+{
+    const auto titular = cfdi::LeeTitularCertificado(ruta);
+    if (!titular || titular->nombre.isEmpty())
+        return;
+    if (m_ctx.sink.show({QStringLiteral("TELORINA"),
+                         QStringLiteral("El certificado está a nombre de ") + titular->nombre +
+                             QStringLiteral(" (RFC ") + titular->rfc +
+                             QStringLiteral("), y el contribuyente es ") + nombre +
+                             QStringLiteral(".\n¿Desea corregir el nombre y el RFC del contribuyente?"),
+                         platform::Icon::Question, platform::Buttons::YesNo}) != platform::Answer::Yes)
+        return;
+    auto *correccion =
+        abreCorreccionEmisor(m_ctx, muestraVentana, setup::RazonSocial{titular->nombre, titular->rfc});
+    if (!correccion)
+        return;
+    connect(correccion, &FrmReinicializarSistema::corregida, this, [this, ruta](const setup::RazonSocial &r) {
+        if (cfdi::ValidaCertificado(m_ctx.sink, ruta, r.contribuyente, r.rfc))
+            tomaCertificado(ruta);
+    });
+}
+
+void frmFiel::tomaCertificado(const QString &ruta)
+{
     TxtCertificado->setText(NumeroCertificado(ruta));
     TxtArchiCerti->setText(QFileInfo(ruta).fileName());
     RutaCertificado = ruta;

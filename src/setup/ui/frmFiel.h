@@ -33,6 +33,8 @@ public:
     std::function<QString()> eligeCarpeta;
     std::function<QString()> eligeLlave;
     std::function<QString()> eligeCertificado;
+    // Shows a window this editor opens (the issuer's name correction).
+    std::function<void(QWidget *)> muestraVentana;
 
     void configura(int accion, const QString &nombreSerie);
     void Form_Load();
@@ -71,6 +73,8 @@ private:
     void CargaDatosCSD();
     void DespliegaCampos();
     void tipoDocumentoCambia(const QString &texto);
+    void tomaCertificado(const QString &ruta);
+    void ofreceCorreccion(const QString &ruta, const QString &nombre);
 
     shell::Contexto &m_ctx;
     OpcionesSerie m_opciones;

@@ -1,5 +1,6 @@
 #include "setup/ui/frmFormatoImagenes.h"
 
+#include "shell/ui/FormHelpers.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -119,10 +120,7 @@ frmFormatoImagenes *frmFormatoImagenes::muestra(const std::function<void(QWidget
 
 void frmFormatoImagenes::cmdCerrar_Click()
 {
-    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        marco->close();
-    else
-        close();
+    shell::ui::cierraForma(this);
 }
 
 void frmFormatoImagenes::focusOutEvent(QFocusEvent *e)

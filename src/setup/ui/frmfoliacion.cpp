@@ -235,6 +235,7 @@ void frmfoliacion::abreEditor(int accion, const QString &serie)
     m_editor = new frmFiel(m_ctx);
     m_editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor->setCarpetaCsd(m_carpetaCsd);
+    m_editor->muestraVentana = m_muestraVentana;
     if (preparaEditor)
         preparaEditor(m_editor);
     m_editor->configura(accion, serie);
@@ -289,10 +290,7 @@ void frmfoliacion::cmdEliminar_Click()
 
 void frmfoliacion::cmdSalir_Click()
 {
-    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        marco->close();
-    else
-        close();
+    shell::ui::cierraForma(this);
 }
 
 void frmfoliacion::Command3_Click()

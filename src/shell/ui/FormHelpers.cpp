@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -23,6 +24,16 @@ void pintaFondo(QWidget *campo, const QColor &color)
 QColor fondo(const QWidget *campo)
 {
     return campo->palette().color(QPalette::Base);
+}
+
+void cierraForma(QWidget *forma)
+{
+    if (!forma)
+        return;
+    if (auto *marco = qobject_cast<QMdiSubWindow *>(forma->parentWidget()))
+        marco->close();
+    else
+        forma->close();
 }
 
 QString nombreCampo(const QWidget *campo)

@@ -32,6 +32,10 @@ bool CampoRequerido(QLineEdit *campo, platform::MessageSink &sink);
 // repainting happens. True when something was found.
 bool muestraAviso(QWidget *forma, const shell::Revision &revision, platform::MessageSink &sink);
 
+// Closes a form the way its own Salir or Aceptar does: the work area's frame around it when it has
+// one (so no empty frame stays behind), the window itself otherwise.
+void cierraForma(QWidget *forma);
+
 // Empties a form's entry fields: every line and text edit whose "tag" property is none of
 // Ingresopor, Descuento, DescripRet1 and DescripRet2, and every number box (spin box) whose tag is
 // not Impuesto, set to 0. Tags compare without regard to letter case.

@@ -1,6 +1,7 @@
 #include "shell/ui/MIDZEV.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QLabel>
@@ -316,12 +317,55 @@ void MIDZEV::elemento(const QString &texto)
     }
 }
 
+QIcon iconoPrograma()
+{
+    static const QIcon icono = [] {
+        QIcon i;
+        for (const int lado : {16, 24, 32, 48, 64, 128, 256}) {
+            QPixmap p(lado, lado);
+            p.fill(Qt::transparent);
+            QPainter pintor(&p);
+            pintor.setRenderHint(QPainter::Antialiasing);
+            pintor.setPen(Qt::NoPen);
+            pintor.setBrush(QColor(0, 0, 128));
+            pintor.drawRoundedRect(QRectF(0, 0, lado, lado), lado / 6.0, lado / 6.0);
+            QFont f;
+            f.setBold(true);
+            f.setPixelSize(lado * 3 / 4);
+            pintor.setFont(f);
+            pintor.setPen(Qt::white);
+            pintor.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("T"));
+            pintor.end();
+            i.addPixmap(p);
+        }
+        return i;
+    }();
+    return icono;
+}
+
+QMdiSubWindow *MIDZEV::muestraVentana(QWidget *ventana)
+{
+    QMdiSubWindow *marco = m_area->addSubWindow(ventana);
+    marco->setAttribute(Qt::WA_DeleteOnClose);
+    if (ventana->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey() ||
+        ventana->windowIcon().isNull())
+        marco->setWindowIcon(iconoPrograma());
+    ventana->installEventFilter(this);
+    marco->show();
+    m_area->setActiveSubWindow(marco);
+    return marco;
+}
+
 QWidget *MIDZEV::abre(const QString &formulario)
 {
     if (auto marco = m_abiertos.value(formulario)) {
-        marco->showNormal();
-        m_area->setActiveSubWindow(marco);
-        return marco->widget();
+        // A frame whose form is gone or closed is never brought forward empty.
+        if (marco->widget() && (!marco->widget()->isHidden() || marco->isMinimized() || marco->isShaded())) {
+            marco->showNormal();
+            m_area->setActiveSubWindow(marco);
+            return marco->widget();
+        }
+        delete marco.data();
     }
     const auto crea = m_formularios.value(formulario);
     if (!crea)
@@ -329,12 +373,9 @@ QWidget *MIDZEV::abre(const QString &formulario)
     QWidget *forma = crea();
     if (!forma)
         return nullptr;
-    QMdiSubWindow *marco = m_area->addSubWindow(forma);
-    marco->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *marco = muestraVentana(forma);
     marco->setObjectName(formulario);
     m_abiertos.insert(formulario, marco);
-    marco->show();
-    m_area->setActiveSubWindow(marco);
     return forma;
 }
 
@@ -351,6 +392,17 @@ bool MIDZEV::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_area->viewport() && event->type() == QEvent::Resize)
         pintaFondo();
+    // A form that closes itself takes its frame along, once the close has gone through.
+    if (event->type() == QEvent::Close && watched->isWidgetType()) {
+        auto *forma = static_cast<QWidget *>(watched);
+        if (auto *marco = qobject_cast<QMdiSubWindow *>(forma->parentWidget())) {
+            QPointer<QWidget> cual = forma;
+            QTimer::singleShot(0, marco, [marco, cual] {
+                if (!cual || cual->isHidden())
+                    marco->close();
+            });
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QIcon;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -36,6 +37,9 @@ struct Comando {
 // The command table of the main window, in toolbar order.
 const QList<Comando> &comandos();
 
+// The program's icon, drawn for every size a title bar or a task bar asks for.
+QIcon iconoPrograma();
+
 // The multiple-document main window. Each command reloads the operator's flags (CargaPermisos)
 // and opens its form, or shows the login followed by " no tiene permisos para este modulo".
 // Forms open as children of the work area, one instance each; an open form is brought forward.
@@ -56,6 +60,9 @@ public:
     // Shows the form (or brings it forward when open); its widget, or null when the program has
     // no such form.
     QWidget *abre(const QString &formulario);
+    // Puts a window in the work area in a frame of its own that carries the program's icon and
+    // goes away with the window, however the window closes.
+    QMdiSubWindow *muestraVentana(QWidget *ventana);
     bool disponible(const QString &formulario) const { return m_formularios.contains(formulario); }
 
     QMdiArea *area() const { return m_area; }

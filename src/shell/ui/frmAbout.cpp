@@ -1,5 +1,6 @@
 #include "shell/ui/frmAbout.h"
 
+#include "shell/ui/FormHelpers.h"
 #include "shell/ui/frmRegenerador.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ frmAbout::frmAbout(Contexto &ctx, std::function<void(QWidget *)> muestraVentana,
     cmdRegenerador->move(120, 2000);
     CmdImportarCatalgoso->move(240, 2000);
 
-    connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cierraForma(this); });
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
     connect(cmdRegenerador, &QPushButton::clicked, this, &frmAbout::cmdRegenerador_Click);
     connect(cmdRestaurar, &QPushButton::clicked, this, &frmAbout::cmdRestaurar_Click);

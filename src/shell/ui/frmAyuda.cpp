@@ -1,6 +1,7 @@
 #include "shell/ui/frmAyuda.h"
 
 #include "shell/TextosAyuda.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -109,10 +110,7 @@ void ModAyuda::DesactivaAyuda()
     m_activa = false;
     if (QPointer<frmAyuda> panel = m_panel) {
         m_panel.clear();
-        if (auto *marco = qobject_cast<QMdiSubWindow *>(panel->parentWidget()))
-            marco->close();
-        else
-            panel->close();
+        shell::ui::cierraForma(panel);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/settings/Settings.h"
 #include "shell/Archivos.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -33,7 +34,7 @@ frmDescargas::frmDescargas(Contexto &ctx, QWidget *parent) : QWidget(parent)
         cmdDescargar->setToolTip(QStringLiteral("No hay un sitio de descargas configurado"));
     }
     connect(cmdDescargar, &QPushButton::clicked, this, [this] { AbreArchivo(m_direccion); });
-    connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdSalir, &QPushButton::clicked, this, [this] { cierraForma(this); });
 }
 
 } // namespace shell::ui

@@ -1,5 +1,6 @@
 #include "shell/ui/frmRegenerador.h"
 
+#include "shell/ui/FormHelpers.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -19,7 +20,7 @@ QPushButton *salir(QWidget *w, const QString &texto)
 {
     auto *b = new QPushButton(texto, w);
     b->setObjectName(QStringLiteral("cmdSalir"));
-    QObject::connect(b, &QPushButton::clicked, w, &QWidget::close);
+    QObject::connect(b, &QPushButton::clicked, w, [w] { cierraForma(w); });
     return b;
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLocale>
+
+#include <memory>
+
+class QTranslator;
+
+namespace platform::ui {
+
+// Makes the program speak Spanish where Qt speaks for it while the object lives: Qt's own
+// translations (file dialogs, standard buttons, context menus, driver messages) are installed on
+// the application, and Mexican Spanish is the default locale for dates and numbers. The
+// application object must exist. The translations need Debian's qt6-translations-l10n; without
+// them only the locale changes, and traducido() says so.
+class Espanol {
+public:
+    Espanol();
+    ~Espanol();
+    Espanol(const Espanol &) = delete;
+    Espanol &operator=(const Espanol &) = delete;
+
+    bool traducido() const { return bool(m_traductor); }
+
+private:
+    QLocale m_anterior;
+    std::unique_ptr<QTranslator> m_traductor;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,102 @@
+#include "setup/CorreccionEmisor.h"
+
+#include "BaseSetup.h"
+#include "platform/settings/Settings.h"
+#include "setup/Configuracion.h"
+
+using namespace setup;
+
+namespace {
+
+TEST(ValidaRazonSocial, findsTheFirstProblemInTheFormsOrder)
+{
+    struct Caso {
+        const char *nombre;
+        const char *rfc;
+        const char *campo; // nullptr: passes
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"  ", "EKU9003173C9", "txtContribuyente", "El campo Contribuyente es requerido"},
+        {"", "", "txtContribuyente", "El campo Contribuyente es requerido"},
+        {"ESCUELA KEMPER URGATE", " ", "txtRFC", "El campo RFC es requerido"},
+        {"ESCUELA KEMPER URGATE", "EKU9003173C", "txtRFC", "Configuracíon del RFC no valida"},
+        {"ESCUELA KEMPER URGATE", "EKU 003173C9", "txtRFC", "Configuracíon del RFC no valida"},
+        {"ESCUELA KEMPER URGATE", "EKU9003173C9", nullptr, nullptr},
+        {"JUAN PEREZ", "PEPJ800101AB1", nullptr, nullptr},
+        {"ÑOÑO SA", "ÑOÑ010101AB1", nullptr, nullptr},
+    };
+    for (const auto &c : casos) {
+        const auto r = ValidaRazonSocial({QString::fromUtf8(c.nombre), QString::fromUtf8(c.rfc)});
+        if (!c.campo) {
+            EXPECT_FALSE(r) << c.nombre << " / " << c.rfc;
+            continue;
+        }
+        ASSERT_TRUE(r) << c.nombre << " / " << c.rfc;
+        EXPECT_EQ(r->campo, QString::fromLatin1(c.campo));
+        EXPECT_EQ(r->mensaje, QString::fromUtf8(c.mensaje));
+    }
+}
+
+class CorreccionEmisorTest : public pruebasetup::BaseSetup {
+protected:
+    QStringList fila()
+    {
+        const auto r = LeeRazonSocial(db());
+        EXPECT_TRUE(r.ok());
+        return r ? QStringList{r->contribuyente, r->rfc} : QStringList{};
+    }
+};
+
+TEST_P(CorreccionEmisorTest, changesTheSharedRowAndTheWorkstationsCopyWithSingleApostrophes)
+{
+    platform::settings::Settings settings(carpeta.filePath(QStringLiteral("ajustes.ini")));
+    struct Caso {
+        const char *previo; // the issuer row before; nullptr: none
+        const char *nombre;
+        const char *rfc;
+        const char *guardado;
+    };
+    const Caso casos[] = {
+        {nullptr, "ESCUELA KEMPER URGATE", "EKU9003173C9", "ESCUELA KEMPER URGATE"},
+        {"EMPRESA EQUIVOCADA", "  o'higgins y asociados  ", "oha010101ab1", "O'HIGGINS Y ASOCIADOS"},
+    };
+    for (const auto &c : casos) {
+        ejecuta(QStringLiteral("DELETE FROM VARSIS"));
+        if (c.previo)
+            ejecuta(
+                QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC, CIUDAD) VALUES (?, 'XAXX010101000', "
+                               "'MERIDA')"),
+                {QString::fromLatin1(c.previo)});
+        const auto r =
+            CorrigeRazonSocial(db(), settings, {QString::fromUtf8(c.nombre), QString::fromUtf8(c.rfc)});
+        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+        const QString rfc = QString::fromUtf8(c.rfc).toUpper();
+        EXPECT_EQ(fila(), (QStringList{QString::fromUtf8(c.guardado), rfc}));
+        EXPECT_EQ(cuenta(QStringLiteral("VARSIS")), 1);
+        if (c.previo) {
+            EXPECT_EQ(valor(QStringLiteral("SELECT CIUDAD FROM VARSIS")).toString(), QStringLiteral("MERIDA"))
+                << "the rest of the row stays";
+        }
+        const auto guardados = LeeDatosGuardados(settings, secretos.get());
+        ASSERT_TRUE(guardados.ok());
+        EXPECT_EQ(guardados->emisor.nombre, QString::fromUtf8(c.guardado));
+        EXPECT_EQ(guardados->emisor.rfc, rfc);
+    }
+}
+
+TEST_P(CorreccionEmisorTest, aFailedWriteLeavesTheSettingsAlone)
+{
+    platform::settings::Settings settings(carpeta.filePath(QStringLiteral("ajustes.ini")));
+    ASSERT_TRUE(GuardaRazonSocial(settings, QStringLiteral("ANTES"), QStringLiteral("AAA010101AAA")).ok());
+    ejecuta(QStringLiteral("DROP TABLE VARSIS"));
+    EXPECT_FALSE(
+        CorrigeRazonSocial(db(), settings, {QStringLiteral("DESPUES"), QStringLiteral("EKU9003173C9")}).ok());
+    const auto guardados = LeeDatosGuardados(settings, secretos.get());
+    ASSERT_TRUE(guardados.ok());
+    EXPECT_EQ(guardados->emisor.nombre, QStringLiteral("ANTES"));
+}
+
+TELORINA_DB_TEST_SUITE(CorreccionEmisorTest);
+
+} // namespace
