@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace payments;
 
 namespace {
@@ -215,6 +217,60 @@ TEST(ModeloPagos20, removingAPaymentKeepsTheOthersAndTheirControlNumbers)
     auto modelo = modeloPagos20(pagos);
     ASSERT_TRUE(modelo.ok());
     EXPECT_EQ(modelo->totales->montoTotalPagos.toFixed(2), t("2320.00"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RevisaReciboPago, namesTheFieldOfTheFirstFinding)
+{
+    const auto completo = [] {
+        ReciboPagoCaptura r;
+        r.encabezado.serie = t("P");
+        r.encabezado.lugarExpedicion = t("06600");
+        r.encabezado.rfc = t("URE180429TM6");
+        r.encabezado.nombre = t("UNIVERSIDAD ROBOTICA ESPAÑOLA");
+        r.encabezado.cp = t("86991");
+        r.encabezado.regimenFiscalReceptor = t("601");
+        r.pagos = {captura({"USD", "20", {{kRenta, "1160", "20"}}}, 1)};
+        return r;
+    };
+    struct Revision {
+        const char *nombre;
+        std::function<void(ReciboPagoCaptura &)> cambia;
+        const char *campo; // nullptr: nothing found
+        const char *mensaje;
+    };
+    const Revision casos[] = {
+        {"a complete receipt", [](ReciboPagoCaptura &) {}, nullptr, ""},
+        {"no series", [](ReciboPagoCaptura &r) { r.encabezado.serie.clear(); }, "txtSerie", "Serie"},
+        {"no RFC", [](ReciboPagoCaptura &r) { r.encabezado.rfc = t("  "); }, "txtRFC", "RFC"},
+        {"no postal code", [](ReciboPagoCaptura &r) { r.encabezado.cp.clear(); }, "txtCodigoPostal",
+         "CodigoPostal"},
+        {"related CFDI ticked without any", [](ReciboPagoCaptura &r) { r.conRelacionados = true; },
+         "txtUUIDRelacionado", "CFDI relacionados"},
+        {"no payment", [](ReciboPagoCaptura &r) { r.pagos.clear(); }, "cmdNuevoPago", "al menos un pago"},
+        {"a dollar payment without a rate", [](ReciboPagoCaptura &r) { r.pagos[0].tipoCambioP = Decimal(); },
+         "TDBTipoCambioP", "Pago 1: el tipo de cambio"},
+        {"a payment without documents", [](ReciboPagoCaptura &r) { r.pagos[0].documentos.clear(); },
+         "txtFolioDR", "Pago 1: agregue al menos un documento"},
+        {"an equivalence of zero",
+         [](ReciboPagoCaptura &r) { r.pagos[0].documentos[0].equivalenciaDR = t("0"); }, "txtEquivalenciaDR",
+         "la equivalencia"},
+    };
+    for (const Revision &c : casos) {
+        ReciboPagoCaptura r = completo();
+        c.cambia(r);
+        const auto a = revisaReciboPago(r);
+        if (!c.campo) {
+            EXPECT_FALSE(a.has_value()) << c.nombre << ": " << a->mensaje.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(a.has_value()) << c.nombre;
+        EXPECT_EQ(a->campo, t(c.campo)) << c.nombre;
+        EXPECT_TRUE(a->mensaje.contains(t(c.mensaje))) << c.nombre << ": " << a->mensaje.toStdString();
+    }
 }
 
 } // namespace
