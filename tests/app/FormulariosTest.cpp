@@ -53,8 +53,8 @@ bool abiertaPorOtraForma(const QString &forma)
            forma.startsWith(QStringLiteral("frmAddenda")) || kComplementos.contains(forma);
 }
 
-// The button that closes each form; a form missing here is closed by its "cmdSalir", and one
-// listed with no button has only its frame's close box.
+// The button that closes each form. A form missing here closes with the first of the usual
+// buttons (below) it has; one listed with no button has only its frame's close box.
 const struct {
     const char *forma;
     const char *boton;
@@ -63,6 +63,11 @@ const struct {
     {"frmGridArticulos", "Command1"}, {"frmAbout", "cmdOK"},       {"FrmRespaldoZEV", nullptr},
     {"frmGridUsuariosPac", nullptr},  {"frmGridPacs", nullptr},
 };
+
+// The buttons a form not listed above closes with, the first it has.
+const QStringList kBotonesUsuales = {QStringLiteral("cmdSalir"), QStringLiteral("CmdSalir"),
+                                     QStringLiteral("cmdCerrar"), QStringLiteral("cmdCancelar"),
+                                     QStringLiteral("CmdCancelar")};
 
 // The program's window with the program's own list of forms, the administrator signed in.
 class FormulariosTest : public testsupport::BaseEsquema {
@@ -154,7 +159,7 @@ TEST_P(FormulariosTest, everyFormClosesItsOwnFrameAndOpensAgain)
         for (const auto &b : kBotonCierre)
             if (forma == QLatin1String(b.forma))
                 return b.boton ? std::optional(QString::fromLatin1(b.boton)) : std::nullopt;
-        return QStringLiteral("cmdSalir");
+        return QString();
     };
     const auto asienta = [] {
         for (int i = 0; i < 3; ++i) {
@@ -178,8 +183,12 @@ TEST_P(FormulariosTest, everyFormClosesItsOwnFrameAndOpensAgain)
             EXPECT_TRUE(w->isVisible()) << que << ", time " << vez << " opened an empty frame";
             const auto nombre = boton(forma);
             if (nombre) {
-                auto *b = w->findChild<QAbstractButton *>(*nombre);
-                ASSERT_TRUE(b) << que << " has no " << nombre->toStdString();
+                // A form not in the table closes through the first of the usual buttons it has.
+                QAbstractButton *b = nullptr;
+                for (const QString &n : nombre->isEmpty() ? kBotonesUsuales : QStringList{*nombre})
+                    if (!b)
+                        b = w->findChild<QAbstractButton *>(n);
+                ASSERT_TRUE(b) << que << " has no button to close it";
                 b->click();
             } else {
                 marco->close();
