@@ -54,6 +54,13 @@ Consulta ConsultaDestinatario(const QString &serie, int folio);
 Consulta ConsultaMercancias(const QString &serie, int folio);
 Consulta ConsultaDescEspecificas(const QString &serie, int folio);
 
+// The electoral complement's rows (one per state, by PARTIDA); the notaries complement: its
+// instrument and notary, its properties (by PARTIDA), its sellers and then its buyers.
+Consulta ConsultaINE(const QString &serie, int folio);
+Consulta ConsultaNotarios(const QString &serie, int folio);
+Consulta ConsultaInmueblesNotarios(const QString &serie, int folio);
+Consulta ConsultaPartesNotarios(const QString &serie, int folio);
+
 // The operation type and transfer reason of a document's foreign-trade complement (NULL reads as
 // ""); nothing when it has none.
 struct ClavesComercioExterior {

@@ -131,6 +131,32 @@ Consulta ConsultaDescEspecificas(const QString &serie, int folio)
         {folio, clave(serie)}};
 }
 
+Consulta ConsultaINE(const QString &serie, int folio)
+{
+    return {QStringLiteral("SELECT * FROM REGINE WHERE FOLIO=? AND SERIE=? ORDER BY PARTIDA"),
+            {folio, clave(serie)}};
+}
+
+Consulta ConsultaNotarios(const QString &serie, int folio)
+{
+    return {QStringLiteral("SELECT * FROM NOTARIOSPUBLICOS WHERE FOLIO=? AND SERIE=?"),
+            {folio, clave(serie)}};
+}
+
+Consulta ConsultaInmueblesNotarios(const QString &serie, int folio)
+{
+    return {QStringLiteral("SELECT * FROM DESCINMUEBLES WHERE FOLIO=? AND SERIE=? ORDER BY PARTIDA"),
+            {folio, clave(serie)}};
+}
+
+Consulta ConsultaPartesNotarios(const QString &serie, int folio)
+{
+    // The sellers ("Enajenante") before the buyers ("Adquiriente"), each list in its own order.
+    return {QStringLiteral("SELECT * FROM ENAJENANTESYADQUIRIENTES WHERE FOLIO=? AND SERIE=? "
+                           "ORDER BY ENAJENANTEOADQUIRIENTE DESC, PARTIDA"),
+            {folio, clave(serie)}};
+}
+
 platform::Result<std::optional<ClavesComercioExterior>>
 LeeClavesComercioExterior(platform::db::Db &db, const QString &serie, int folio)
 {

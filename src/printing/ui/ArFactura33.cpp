@@ -87,56 +87,7 @@ void ArFactura33::ReportHeader_Format()
     if (auto st = LugarExpedicionSucursal(*this, m_e.db); !st)
         anota(st.error());
     if (m_complemento == Complemento::ComercioExterior)
-        encabezadoComercioExterior();
-}
-
-void ArFactura33::encabezadoComercioExterior()
-{
-    // Read afresh for each document: a document without the complement shows none of it, whatever
-    // the document printed before it had.
-    auto claves = LeeClavesComercioExterior(m_e.db, sSerie, lFolio);
-    if (!claves) {
-        anota(claves.error());
-        return;
-    }
-    const ClavesComercioExterior c = claves->value_or(ClavesComercioExterior{});
-    m_tipoOperacion = c.tipoOperacion;
-    auto tipo = TipoComprobanteRecibo(m_e.db, sSerie, lFolio);
-    if (!tipo) {
-        anota(tipo.error());
-        return;
-    }
-    if (m_tipoOperacion == QLatin1String("A"))
-        ctl("SubCE").visible = false;
-    else
-        pon("SubCE", hijo(m_compExt, "ArCompExt"), ConsultaCompExt(sSerie, lFolio));
-    if (c.motivoTraslado == QLatin1String("05")) {
-        ctl("SubPropietario").visible = true;
-        pon("SubPropietario", hijo(m_propietario, "ArPropietario"), ConsultaPropietario(sSerie, lFolio));
-    }
-    if (*tipo == QLatin1String("T") || *tipo == QLatin1String("Traslado")) {
-        ctl("SubDestinatario").visible = true;
-        pon("SubDestinatario", hijo(m_destinatario, "ArDestinatarios"), ConsultaDestinatario(sSerie, lFolio));
-    }
-}
-
-void ArFactura33::mercanciasComercioExterior()
-{
-    if (m_tipoOperacion == QLatin1String("A")) {
-        ctl("SubMerca").visible = false;
-        return;
-    }
-    pon("SubMerca", hijo(m_mercancias, "ArMercancias"), ConsultaMercancias(sSerie, lFolio));
-    const Consulta descripciones = ConsultaDescEspecificas(sSerie, lFolio);
-    const auto hay = TieneFilas(m_e.db, descripciones);
-    if (!hay) {
-        anota(hay.error());
-        return;
-    }
-    if (*hay) {
-        ctl("SubDescEspe").visible = true;
-        pon("SubDescEspe", hijo(m_descEspecificas, "ArDescEspecificas"), descripciones);
-    }
+        comercioExteriorGeneral();
 }
 
 void ArFactura33::Detail_Format()
@@ -174,7 +125,7 @@ void ArFactura33::GroupFooter1_Format()
     if (m_complemento == Complemento::IEDU)
         pon("SubIEDU", hijo(m_iedu, "ArIEDU"), ConsultaIEDU(sSerie, lFolio));
     if (m_complemento == Complemento::ComercioExterior)
-        mercanciasComercioExterior();
+        comercioExteriorMercancias();
 }
 
 void ArFactura33::GroupFooter2_Format()

@@ -38,15 +38,6 @@ private:
     Complemento m_complemento = Complemento::Ninguno;
     std::unique_ptr<SubReporte> m_spConstruccion;
     std::unique_ptr<SubReporte> m_iedu;
-    std::unique_ptr<SubReporte> m_compExt;
-    std::unique_ptr<SubReporte> m_propietario;
-    std::unique_ptr<SubReporte> m_destinatario;
-    std::unique_ptr<SubReporte> m_mercancias;
-    std::unique_ptr<SubReporte> m_descEspecificas;
-    // The foreign-trade operation type of the document being printed ("" when it has none).
-    QString m_tipoOperacion;
-    void encabezadoComercioExterior();
-    void mercanciasComercioExterior();
 };
 
 // The CFDI 3.3 layout, ready to be configured by the launcher.

@@ -13,6 +13,7 @@ using platform::report::Control;
 namespace {
 
 const QString kMascaraPeso = QStringLiteral("$###,###,##0.00");
+const int kSeparacionComplementos = 60;
 
 struct Casilla {
     const char *descripcion;
@@ -164,6 +165,76 @@ void ArFactura40::GroupFooter1_Format()
         ctl("SubIEDU").visible = true;
         pon("SubIEDU", hijo(m_iedu, "ArIEDU"), ConsultaIEDU(sSerie, lFolio));
     }
+    complementos();
+}
+
+// The complements print as the XML carries them: the electoral, construction-services and
+// foreign-trade ones by the document's complement code, the notaries one by its rows.
+void ArFactura40::complementos()
+{
+    const QString codigo = ComplementoDocumento.trimmed();
+    if (codigo == QLatin1String("INE")) {
+        ctl("SubINE").visible = true;
+        pon("SubINE", hijo(m_ine, "ArINE"), ConsultaINE(sSerie, lFolio));
+    }
+    if (codigo == QLatin1String("SPCONSTRUCCION")) {
+        ctl("SubSPConstruccion").visible = true;
+        pon("SubSPConstruccion", hijo(m_spConstruccion, "ArSPConstruccion"),
+            ConsultaSPConstruccion(sSerie, lFolio));
+    }
+    if (codigo == QLatin1String("CExterior")) {
+        comercioExteriorGeneral();
+        comercioExteriorMercancias();
+    }
+    notarios();
+    apilaComplementos();
+}
+
+void ArFactura40::notarios()
+{
+    const Consulta notario = ConsultaNotarios(sSerie, lFolio);
+    const auto hay = TieneFilas(m_e.db, notario);
+    if (!hay) {
+        anota(hay.error());
+        return;
+    }
+    if (!*hay)
+        return;
+    ctl("SubNotarios").visible = true;
+    pon("SubNotarios", hijo(m_notarios, "ArNotariosPublicos"), notario);
+    ctl("SubInmuebles").visible = true;
+    pon("SubInmuebles", hijo(m_inmuebles, "ArInmueblesNotarios"), ConsultaInmueblesNotarios(sSerie, lFolio));
+    ctl("SubPartesNotario").visible = true;
+    pon("SubPartesNotario", hijo(m_partesNotario, "ArPartesNotarios"),
+        ConsultaPartesNotarios(sSerie, lFolio));
+}
+
+// The layout keeps every complement's placeholder hidden over the transport one; those that print
+// go one row under the other below it (the foreign-trade recipient beside its general data), and
+// the band grows to hold them. A placeholder grows with what it prints and pushes the rest down.
+void ArFactura40::apilaComplementos()
+{
+    const std::initializer_list<const char *> filas[] = {
+        {"SubINE"},         {"SubSPConstruccion"}, {"SubCE", "SubDestinatario"},
+        {"SubPropietario"}, {"SubMerca"},          {"SubDescEspe"},
+        {"SubNotarios"},    {"SubInmuebles"},      {"SubPartesNotario"},
+    };
+    const Control &transporte = ctl("SubCartaPorte");
+    int arriba = transporte.top + transporte.height;
+    for (const auto &fila : filas) {
+        int alto = 0;
+        for (const char *n : fila) {
+            Control &c = ctl(n);
+            if (!c.visible)
+                continue;
+            c.top = arriba;
+            alto = std::max(alto, c.height);
+        }
+        if (alto)
+            arriba += alto + kSeparacionComplementos;
+    }
+    auto &banda = sec("GroupFooter1");
+    banda.height = std::max(banda.height, arriba);
 }
 
 // ---- Totals footer ------------------------------------------------------------------------

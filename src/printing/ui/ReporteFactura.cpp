@@ -265,6 +265,56 @@ void ReporteFactura::documentosRelacionados()
     ctl("SubRelacionados").subReport = &m_docRelacionados->reporte();
 }
 
+void ReporteFactura::comercioExteriorGeneral()
+{
+    // Read afresh for each document: a document without the complement shows none of it, whatever
+    // the document printed before it had.
+    auto claves = LeeClavesComercioExterior(m_e.db, sSerie, lFolio);
+    if (!claves) {
+        anota(claves.error());
+        return;
+    }
+    const ClavesComercioExterior c = claves->value_or(ClavesComercioExterior{});
+    m_tipoOperacion = c.tipoOperacion;
+    auto tipo = TipoComprobanteRecibo(m_e.db, sSerie, lFolio);
+    if (!tipo) {
+        anota(tipo.error());
+        return;
+    }
+    const bool general = m_tipoOperacion != QLatin1String("A");
+    ctl("SubCE").visible = general;
+    if (general)
+        pon("SubCE", hijo(m_compExt, "ArCompExt"), ConsultaCompExt(sSerie, lFolio));
+    if (c.motivoTraslado == QLatin1String("05")) {
+        ctl("SubPropietario").visible = true;
+        pon("SubPropietario", hijo(m_propietario, "ArPropietario"), ConsultaPropietario(sSerie, lFolio));
+    }
+    if (*tipo == QLatin1String("T") || *tipo == QLatin1String("Traslado")) {
+        ctl("SubDestinatario").visible = true;
+        pon("SubDestinatario", hijo(m_destinatario, "ArDestinatarios"), ConsultaDestinatario(sSerie, lFolio));
+    }
+}
+
+void ReporteFactura::comercioExteriorMercancias()
+{
+    if (m_tipoOperacion == QLatin1String("A")) {
+        ctl("SubMerca").visible = false;
+        return;
+    }
+    ctl("SubMerca").visible = true;
+    pon("SubMerca", hijo(m_mercancias, "ArMercancias"), ConsultaMercancias(sSerie, lFolio));
+    const Consulta descripciones = ConsultaDescEspecificas(sSerie, lFolio);
+    const auto hay = TieneFilas(m_e.db, descripciones);
+    if (!hay) {
+        anota(hay.error());
+        return;
+    }
+    if (*hay) {
+        ctl("SubDescEspe").visible = true;
+        pon("SubDescEspe", hijo(m_descEspecificas, "ArDescEspecificas"), descripciones);
+    }
+}
+
 // ---- Totals footer steps shared by both versions ----------------------------------------------
 
 namespace {

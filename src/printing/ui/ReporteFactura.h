@@ -83,12 +83,26 @@ protected:
     void pieHastaElContenido();
     // The related documents of the document in their placeholder, when it has them.
     void documentosRelacionados();
+    // The foreign-trade complement's general data (SubCE, unless the operation type is "A"), its
+    // owner (SubPropietario, transfer reason "05") and its recipient (SubDestinatario, a transfer
+    // voucher); each placeholder shown only when it prints. Read afresh for every document.
+    void comercioExteriorGeneral();
+    // Its goods (SubMerca, unless the operation type is "A") and their specific descriptions
+    // (SubDescEspe, when there are any). After comercioExteriorGeneral.
+    void comercioExteriorMercancias();
 
     int PartidasFormateadas = 0;
     std::unique_ptr<SubReporte> m_cuentaPredial;
     std::unique_ptr<SubReporte> m_impuestosPartida;
     std::unique_ptr<SubReporte> m_datosAduanales;
     std::unique_ptr<ArDocRelacionados> m_docRelacionados;
+    std::unique_ptr<SubReporte> m_compExt;
+    std::unique_ptr<SubReporte> m_propietario;
+    std::unique_ptr<SubReporte> m_destinatario;
+    std::unique_ptr<SubReporte> m_mercancias;
+    std::unique_ptr<SubReporte> m_descEspecificas;
+    // The foreign-trade operation type of the document being printed ("" when it has none).
+    QString m_tipoOperacion;
     bool m_conPredial = false;
 
     // The child report of a slot, created the first time it is needed and kept.
