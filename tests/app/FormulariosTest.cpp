@@ -47,7 +47,8 @@ bool abiertaPorOtraForma(const QString &forma)
     static const QStringList kComplementos = {
         QStringLiteral("frmImpLocales"),          QStringLiteral("frmNotariosPublicos"),
         QStringLiteral("frmServParConstruccion"), QStringLiteral("frmComplementoIEDU"),
-        QStringLiteral("frmComplementoINE"),      QStringLiteral("frmComercioExterior")};
+        QStringLiteral("frmComplementoINE"),      QStringLiteral("frmComercioExterior"),
+        QStringLiteral("frmDatosNotario")};
     return forma == QStringLiteral("frmCancelacionMotivoV20") ||
            forma == QStringLiteral("FrmReinicializarSistema") ||
            forma.startsWith(QStringLiteral("frmAddenda")) || kComplementos.contains(forma);
@@ -219,6 +220,22 @@ TEST_P(FormulariosTest, theIssuerCheckAtStartOpensTheIssuerForm)
         EXPECT_EQ(abiertas().contains(QStringLiteral("frmEmpresasuc")), c.abre) << c.denominacion;
         EXPECT_EQ(sink.messages.size() == 1, c.abre) << testsupport::mensajes(sink);
     }
+}
+
+TEST_P(FormulariosTest, theIssuerFormsNotaryButtonOpensTheNotarysDataBesideIt)
+{
+    cierraTodas();
+    QWidget *emisor = ventana->abre(QStringLiteral("frmEmpresasuc"));
+    ASSERT_TRUE(emisor);
+    auto *boton = emisor->findChild<QAbstractButton *>(QStringLiteral("cmdNotariosPublicos"));
+    ASSERT_TRUE(boton);
+    boton->click();
+    // Not modal: the issuer form stays open beside the notary's data.
+    EXPECT_EQ(abiertas(), (QStringList{QStringLiteral("frmEmpresasuc"), QStringLiteral("frmDatosNotario")}));
+    auto *activa = ventana->area()->activeSubWindow();
+    ASSERT_TRUE(activa && activa->widget());
+    EXPECT_EQ(activa->widget()->objectName(), QStringLiteral("frmDatosNotario"));
+    EXPECT_TRUE(activa->widget()->findChild<QWidget *>(QStringLiteral("txtCURP")));
 }
 
 TELORINA_DB_TEST_SUITE(FormulariosTest);

@@ -2,6 +2,7 @@
 #include "complements/ui/frmComercioExterior.h"
 #include "complements/ui/frmComplementoIEDU.h"
 #include "complements/ui/frmComplementoINE.h"
+#include "complements/ui/frmDatosNotario.h"
 #include "complements/ui/frmImpLocales.h"
 #include "complements/ui/frmNotariosPublicos.h"
 #include "complements/ui/frmServParConstruccion.h"
@@ -17,6 +18,7 @@ void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoForm
     f.insert(QStringLiteral("frmComplementoIEDU"), [&ctx] { return new frmComplementoIEDU(ctx); });
     f.insert(QStringLiteral("frmComplementoINE"), [&ctx] { return new frmComplementoINE(ctx); });
     f.insert(QStringLiteral("frmComercioExterior"), [&ctx] { return new frmComercioExterior(ctx); });
+    f.insert(QStringLiteral("frmDatosNotario"), [&ctx] { return new frmDatosNotario(ctx); });
 }
 
 } // namespace complements::ui

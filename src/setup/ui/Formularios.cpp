@@ -14,9 +14,12 @@ void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoForm
 {
     shell::Contexto &ctx = e.ctx;
     const auto muestra = e.muestraVentana;
-    f.insert(QStringLiteral("frmEmpresasuc"), [&ctx, muestra] {
+    f.insert(QStringLiteral("frmEmpresasuc"), [&ctx, muestra, abre = e.abre] {
         auto *forma = new frmEmpresasuc(ctx);
         forma->muestraVentana = muestra;
+        // The notary's form belongs to the complements, which come after this subsystem.
+        if (abre)
+            forma->abreDatosNotario = [abre] { abre(QStringLiteral("frmDatosNotario")); };
         return forma;
     });
     f.insert(QStringLiteral("frmfoliacion"), [&ctx, muestra] { return new frmfoliacion(ctx, muestra); });
