@@ -254,6 +254,23 @@ QString conMascara(const QString &texto, const char *mascara)
     return d ? d->format(QLatin1String(mascara)) : texto;
 }
 
+// A grid row's cell set, the row grown to reach it.
+void ponCelda(QStringList &fila, int columna, const QString &valor)
+{
+    while (fila.size() <= columna)
+        fila << QString();
+    fila[columna] = valor;
+}
+
+// The most characters each of these inputs takes.
+void limita(Cliente &c, std::initializer_list<std::pair<const char *, int>> largos)
+{
+    for (const auto &[clave, largo] : largos)
+        for (Campo &campo : c.campos)
+            if (campo.clave == QLatin1String(clave))
+                campo.largo = largo;
+}
+
 QString atributo(const char *nombre, const QString &valor)
 {
     return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(nombre), valor);
@@ -275,6 +292,8 @@ Cliente dupont()
     ordenes.textoEliminar = s("Eliminar");
     ordenes.sinFilas = s("No existen Ordenes de Compra Agregadas");
     ordenes.tituloSinFilas = s("VARNEL (validando partidaDUPONTS)");
+    // Dupont's form shows no modify button and its button does nothing.
+    ordenes.botonModificar = s("CmdModificarOrdenDeCompra");
     c.campos = {
         {s("TxtRequestForPaymentType"),
          s("Type:"),
@@ -509,6 +528,15 @@ Cliente pilgrims()
          {},
          partidas},
     };
+    limita(c, {{"txtProveedor", 6},
+               {"txtComprador", 35},
+               {"txtProceso", 2},
+               {"txtPedido", 10},
+               {"txtMaterial", 30},
+               {"txtUdeM", 2},
+               {"txtPedimento", 15},
+               {"txtFacturaPedimiento", 15},
+               {"txtBoletas", 10}});
     c.lineas = [](const Datos &d) {
         auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
         auto mayorQueCero = [](const QString &texto) { return leeNumero(texto).sign() > 0; };
@@ -588,6 +616,7 @@ Cliente pepsico()
     };
     c.completa = LeeDatosPepsico;
     c.relee = LeeConceptos;
+    limita(c, {{"txtversion", 3}, {"txtnombreaddenda", 10}});
     c.lineas = [](const Datos &d) {
         auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
         // A number box's value as a plain number.
@@ -666,6 +695,43 @@ Cliente sanofi()
     detalle.textoEliminar = s("Eliminar");
     detalle.sinFilas = s("No existen partidas en la Addenda");
     detalle.tituloSinFilas = s("TELORIN (validando Partidas)");
+    detalle.botonModificar = s("cmdModificarSanofi");
+    const char *const editables[] = {"tdbNumLinea",       "tdbNumEntrada",     "tdbCuentaPuente",
+                                     "tdbUnidades",       "tdbPrecioUnitario", "tdbImporteDetalle",
+                                     "cmbUnidadMedida",   "tdbTasaIVA",        "tdbImporteIVA",
+                                     "txtDisponibleDet1", "txtDisponibleDet2", "txtDisponibleDet3",
+                                     "txtDisponibleDet4", "txtDisponibleDet5", "txtDisponibleDet6"};
+    for (int k = 0; k < int(std::size(editables)); ++k)
+        detalle.edita << qMakePair(2 + k, s(editables[k]));
+    c.nombreBusqueda = s("Frame3");
+    c.nombreMarco = s("Frame2");
+    c.marcos = {{s("frmDetSanofi"), s("Detalle:")}};
+    c.marcoOpciones = s("Frame1");
+    const QStringList porLinea{s("tdbNumLinea"), s("tdbUnidades"), s("cmbUnidadMedida"), s("tdbNumEntrada")};
+    c.opciones = {
+        {s("optOrdenCompra"),
+         s("Orden de Compra"),
+         s("MSFGdetalle"),
+         [](QList<QStringList> &filas) {
+             for (QStringList &f : filas)
+                 ponCelda(f, 4, s("0000000000"));
+         },
+         porLinea,
+         {s("tdbCuentaPuente")}},
+        {s("optSolicitudPago"),
+         s("Solicitud de Pago"),
+         s("MSFGdetalle"),
+         [](QList<QStringList> &filas) {
+             for (int k = 0; k < filas.size(); ++k) {
+                 ponCelda(filas[k], 2, QStringLiteral("%1").arg(k + 1, 4, 10, QLatin1Char('0')));
+                 ponCelda(filas[k], 5, s("1.00"));
+                 ponCelda(filas[k], 8, s("PZ - PIEZA"));
+                 ponCelda(filas[k], 3, s("0000000000"));
+             }
+         },
+         {s("tdbCuentaPuente")},
+         porLinea},
+    };
     c.campos = {
         {s("cmbTipoDocto"),
          s("Tipo de Documento:"),
@@ -731,6 +797,27 @@ Cliente sanofi()
          {},
          detalle},
     };
+    limita(c, {{"TxtMoneda", 130},
+               {"txtCuentaCorreo", 130},
+               {"txtObservacionesSanofi", 50},
+               {"txtDisponibleEnc1", 17},
+               {"txtDisponibleEnc2", 17},
+               {"txtDisponibleEnc3", 17},
+               {"txtDisponibleEnc4", 17}});
+    for (Campo &campo : c.campos)
+        if (campo.clave.startsWith(QLatin1String("txtDisponibleDet"))) {
+            campo.largo = 17;
+            campo.marco = s("frmDetSanofi");
+        } else if (campo.clave.startsWith(QLatin1String("tdb")) &&
+                   campo.clave != QLatin1String("tdbNumOrden") &&
+                   campo.clave != QLatin1String("tdbNumProveedor") &&
+                   campo.clave != QLatin1String("tdbRetImpuesto") &&
+                   campo.clave != QLatin1String("tdbImporteTotal")) {
+            campo.marco = s("frmDetSanofi");
+        } else if (campo.clave == QLatin1String("cmbUnidadMedida") ||
+                   campo.clave == QLatin1String("MSFGdetalle")) {
+            campo.marco = s("frmDetSanofi");
+        }
     c.completa = LeeDatosSanofi;
     c.lineas = [](const Datos &d) {
         auto tab = [](int n, const QString &texto) -> QString { return QString(n, u'\t') + texto; };
@@ -830,6 +917,7 @@ Cliente mabe()
     };
     c.completa = LeeDatosMabe;
     c.relee = LeeConceptos;
+    limita(c, {{"txtcp", 5}, {"txtnointerior", 5}});
     c.lineas = [](const Datos &d) {
         auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
         auto numero = [&d](const char *clave, const char *mascara) {
@@ -915,6 +1003,8 @@ Cliente asofarma()
     partidas.textoEliminar = s("Eliminar");
     partidas.sinFilas = s("No existen partidas en la Addenda");
     partidas.tituloSinFilas = s("TELORIN (validando Partidas)");
+    partidas.botonModificar = s("cmdModificar");
+    partidas.edita = {{3, s("TDBNIvaAcreditable")}, {4, s("TDBNIvaDevengado")}, {5, s("txtOtros")}};
     c.campos = {
         {s("txtNoProveedor"), s("No. Proveedor:"), {}, {}, {}},
         {s("txtTipoProveedor"), s("Tipo de Proveedor:"), {}, {}, {}},
@@ -951,8 +1041,12 @@ Cliente commsa()
     Cliente c = cliente("frmAddendaCommsa", "Addenda Commsa", "COMMSA", "Datos de Encabezado",
                         "Información de Addenda COMMSA Almacenada.");
     c.folioMaximo = 32767;
-    auto rejilla = [](QStringList columnas, QStringList fuentes, const char *agregar, const char *eliminar) {
+    auto rejilla = [](QStringList columnas, QStringList fuentes, const char *agregar, const char *eliminar,
+                      const char *modificar) {
         Rejilla r;
+        for (int k = 0; k < int(fuentes.size()); ++k)
+            r.edita << qMakePair(k, fuentes[k]);
+        r.botonModificar = s(modificar);
         r.columnas = std::move(columnas);
         r.fila = [fuentes](const Valores &v, qsizetype) -> platform::Result<QStringList> {
             QStringList f;
@@ -1028,7 +1122,7 @@ Cliente commsa()
          T::Rejilla,
          {},
          rejilla({s("Pedido"), s("Recepción")}, {s("TxtPedido"), s("TxtRecepcion")}, "cmdAddDetCommsa",
-                 "cmdDelDetCommsa")},
+                 "cmdDelDetCommsa", "cmdUpdDetCommsa")},
         {s("ChkHServicio"), s("Hoja Servicio"), {}, {}, {}, T::Casilla},
         {s("TxtHServicio"), s("Número:"), {}, {}, {}},
         {s("ChkTransporte"), s("Transporte"), {}, {}, {}, T::Casilla},
@@ -1048,8 +1142,15 @@ Cliente commsa()
          {},
          T::Rejilla,
          {},
-         rejilla({s("Archivo")}, {s("TxtArchivo")}, "cmdAddAnxCommsa", "cmdDelAnxCommsa")},
+         rejilla({s("Archivo")}, {s("TxtArchivo")}, "cmdAddAnxCommsa", "cmdDelAnxCommsa", "cmdUpdAnxCommsa")},
     };
+    limita(c, {{"TxtNumProv", 10},
+               {"TxtCorreo", 60},
+               {"TxtPedido", 10},
+               {"TxtHServicio", 10},
+               {"TxtTransporte", 10},
+               {"TxtCtaxPag", 10},
+               {"TxtEjercicio", 4}});
     c.lineas = [](const Datos &d) {
         auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
         auto codigo = [&d](const char *clave, int largo) {

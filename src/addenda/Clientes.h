@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,12 @@ struct Rejilla {
     QString tituloAviso = {};    // title of the box refusing a row
     QString sinFilas = {};       // shown when the remove button finds one row or none...
     QString tituloSinFilas = {}; // ...under this title
+    // The modify button: it loads the chosen row's cells into the inputs (column, input key) and
+    // the next add writes those columns of that row from the inputs instead of adding a row. A
+    // button with no columns is there, hidden, and does nothing.
+    QString botonModificar = {};
+    QString textoModificar = {}; // caption of the modify button (none: "Modificar")
+    QList<QPair<int, QString>> edita = {};
 };
 
 // A customer's input: its key in the values, its label, its default text, the message shown
@@ -47,6 +54,25 @@ struct Campo {
     Tipo tipo = Tipo::Texto;
     QStringList entradas = {};
     Rejilla rejilla = {};
+    int largo = 0;      // most characters a text or list input takes (0: no limit)
+    QString marco = {}; // object name of the customer's frame it stands in (none: the main one)
+};
+
+// A frame of a customer's form besides the main one, below it in order.
+struct Marco {
+    QString nombre;
+    QString titulo;
+};
+
+// An option button that reshapes the rows of a grid and chooses which inputs may be edited.
+// Clicked on a grid without rows it does nothing; which one is chosen is never stored.
+struct Opcion {
+    QString clave;
+    QString etiqueta;
+    QString rejilla;
+    std::function<void(QList<QStringList> &filas)> aplica;
+    QStringList habilita = {};
+    QStringList deshabilita = {};
 };
 
 // What the inputs hold: the single values by key and the grids' rows.
@@ -81,6 +107,13 @@ struct Cliente {
     // The fragment's lines.
     std::function<QStringList(const Datos &)> lineas;
     bool cierraAlGuardar = true; // else the form stays open for the next document
+    // Object names of the search box and of the main frame.
+    QString nombreBusqueda = QStringLiteral("Frame2");
+    QString nombreMarco = QStringLiteral("Frame1");
+    QList<Marco> marcos = {};
+    // Option buttons, in a box of their own (object name `marcoOpciones`) in the main frame.
+    QList<Opcion> opciones = {};
+    QString marcoOpciones = {};
 };
 
 // The customers served, in the order of the capture form's combo.

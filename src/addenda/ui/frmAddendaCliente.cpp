@@ -14,9 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace addenda::ui {
 
@@ -55,7 +58,7 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto *busqueda = new QGroupBox(QStringLiteral("Datos Serie - Folio "), this);
-    busqueda->setObjectName(QStringLiteral("Frame2"));
+    busqueda->setObjectName(cliente.nombreBusqueda);
     txtserie = new QLineEdit(busqueda);
     txtserie->setObjectName(QStringLiteral("txtserie"));
     txtFolio = new QLineEdit(busqueda);
@@ -77,17 +80,49 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
     filaBusqueda->addWidget(txtFolio);
     filaBusqueda->addWidget(CmdBuscar);
 
-    auto *datos = new QGroupBox(cliente.marco, this);
-    datos->setObjectName(QStringLiteral("Frame1"));
-    auto *formulario = new QFormLayout(datos);
+    auto *principal = new QGroupBox(cliente.marco, this);
+    principal->setObjectName(cliente.nombreMarco);
+    QHash<QString, QFormLayout *> formularios{{QString(), new QFormLayout(principal)}};
+    QList<QGroupBox *> marcos{principal};
+    for (const Marco &m : cliente.marcos) {
+        auto *marco = new QGroupBox(m.titulo, this);
+        marco->setObjectName(m.nombre);
+        formularios.insert(m.nombre, new QFormLayout(marco));
+        marcos << marco;
+    }
+    if (!cliente.opciones.isEmpty()) {
+        auto *caja = new QGroupBox(principal);
+        caja->setObjectName(cliente.marcoOpciones);
+        auto *fila = new QHBoxLayout(caja);
+        for (const Opcion &o : cliente.opciones) {
+            auto *opcion = new QRadioButton(o.etiqueta, caja);
+            opcion->setObjectName(o.clave);
+            fila->addWidget(opcion);
+            connect(opcion, &QRadioButton::clicked, this, [this, &o] { aplicaOpcion(o); });
+        }
+        formularios.value(QString())->addRow(caja);
+    }
     for (const Campo &c : cliente.campos) {
         QWidget *e = nullptr;
+        QGroupBox *datos = principal;
+        for (int k = 0; k < cliente.marcos.size(); ++k)
+            if (cliente.marcos[k].nombre == c.marco)
+                datos = marcos[k + 1];
+        QFormLayout *formulario = formularios.value(c.marco, formularios.value(QString()));
         switch (c.tipo) {
-        case Campo::Tipo::Texto: e = new QLineEdit(c.defecto, datos); break;
+        case Campo::Tipo::Texto: {
+            auto *texto = new QLineEdit(c.defecto, datos);
+            if (c.largo > 0)
+                texto->setMaxLength(c.largo);
+            e = texto;
+            break;
+        }
         case Campo::Tipo::Lista: {
             auto *lista = new QComboBox(datos);
             lista->setEditable(true);
             lista->addItems(c.entradas);
+            if (c.largo > 0)
+                lista->lineEdit()->setMaxLength(c.largo);
             lista->setEditText(c.defecto);
             e = lista;
             break;
@@ -129,6 +164,17 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
                 auto *fila = new QHBoxLayout;
                 fila->addStretch();
                 fila->addWidget(agregar);
+                if (!c.rejilla.botonModificar.isEmpty()) {
+                    auto *modificar =
+                        new QPushButton(c.rejilla.textoModificar.isEmpty() ? QStringLiteral("Modificar")
+                                                                           : c.rejilla.textoModificar,
+                                        datos);
+                    modificar->setObjectName(c.rejilla.botonModificar);
+                    modificar->setVisible(!c.rejilla.edita.isEmpty());
+                    fila->addWidget(modificar);
+                    if (!c.rejilla.edita.isEmpty())
+                        connect(modificar, &QPushButton::clicked, this, [this, &c] { modificaFila(c); });
+                }
                 fila->addWidget(eliminar);
                 formulario->addRow(fila);
                 connect(agregar, &QPushButton::clicked, this, [this, &c] { agregaFila(c); });
@@ -153,7 +199,8 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
 
     auto *todo = new QVBoxLayout(this);
     todo->addWidget(busqueda);
-    todo->addWidget(datos);
+    for (QGroupBox *marco : marcos)
+        todo->addWidget(marco);
     todo->addLayout(botones);
 
     connect(CmdBuscar, &QPushButton::clicked, this, &frmAddendaCliente::cmdbuscar_Click);
@@ -208,15 +255,58 @@ void frmAddendaCliente::agregaFila(const Campo &campo)
         m_ctx.sink.critical(campo.rejilla.tituloAviso, fila.error().message);
         return;
     }
-    agregaRenglon(qobject_cast<QTableWidget *>(m_campos.value(campo.clave)), *fila);
+    const int editada = m_edicion.take(campo.clave);
+    if (editada > 0 && editada <= tabla->rowCount()) {
+        // An edit armed by the modify button writes its columns into that row.
+        for (const auto &[columna, clave] : campo.rejilla.edita) {
+            Q_UNUSED(clave);
+            if (columna < fila->size() && columna < tabla->columnCount())
+                tabla->setItem(editada - 1, columna, new QTableWidgetItem(fila->at(columna)));
+        }
+    } else {
+        agregaRenglon(tabla, *fila);
+    }
     for (const Campo &c : m_cliente.campos)
         if (campo.rejilla.limpia.contains(c.clave))
             ponValor(m_campos.value(c.clave),
                      c.tipo == Campo::Tipo::Numero ? QStringLiteral("0") : QString());
 }
 
+void frmAddendaCliente::modificaFila(const Campo &campo)
+{
+    auto *tabla = qobject_cast<QTableWidget *>(m_campos.value(campo.clave));
+    if (tabla->rowCount() == 0)
+        return;
+    // The grid always has a chosen row: the first until another is picked.
+    const int elegida = std::max(tabla->currentRow(), 0);
+    for (const auto &[columna, clave] : campo.rejilla.edita)
+        ponValor(m_campos.value(clave),
+                 tabla->item(elegida, columna) ? tabla->item(elegida, columna)->text() : QString());
+    m_edicion.insert(campo.clave, elegida + 1);
+}
+
+void frmAddendaCliente::aplicaOpcion(const Opcion &opcion)
+{
+    auto *tabla = qobject_cast<QTableWidget *>(m_campos.value(opcion.rejilla));
+    if (!tabla || tabla->rowCount() == 0)
+        return;
+    QList<QStringList> filas = captura().rejillas.value(opcion.rejilla);
+    opcion.aplica(filas);
+    for (int r = 0; r < filas.size(); ++r)
+        for (int k = 0; k < filas[r].size() && k < tabla->columnCount(); ++k)
+            tabla->setItem(r, k, new QTableWidgetItem(filas[r][k]));
+    for (const QString &clave : opcion.habilita)
+        if (QWidget *w = m_campos.value(clave))
+            w->setEnabled(true);
+    for (const QString &clave : opcion.deshabilita)
+        if (QWidget *w = m_campos.value(clave))
+            w->setEnabled(false);
+}
+
 void frmAddendaCliente::eliminaFila(const Campo &campo)
 {
+    // Rows move up under a removed one: an armed edit would land on another row.
+    m_edicion.remove(campo.clave);
     auto *tabla = qobject_cast<QTableWidget *>(m_campos.value(campo.clave));
     const int filas = tabla->rowCount();
     const int elegida = tabla->currentRow();

@@ -40,6 +40,8 @@ private:
     bool ValidaControles();
     void agregaFila(const Campo &campo);
     void eliminaFila(const Campo &campo);
+    void modificaFila(const Campo &campo);
+    void aplicaOpcion(const Opcion &opcion);
     static void agregaRenglon(QTableWidget *tabla, const QStringList &celdas);
 
     shell::Contexto &m_ctx;
@@ -48,6 +50,9 @@ private:
     QLineEdit *txtserie = nullptr;
     QLineEdit *txtFolio = nullptr;
     QHash<QString, QWidget *> m_campos;
+    // Per grid, the row (from 1) that the next add writes, armed by the modify button. Each grid
+    // keeps its own, so an edit armed on one grid never lands on another.
+    QHash<QString, int> m_edicion;
 };
 
 } // namespace addenda::ui
