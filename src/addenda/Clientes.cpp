@@ -689,6 +689,9 @@ Cliente sanofi()
                       s("tdbTasaIVA"),  s("tdbImporteIVA"),     s("cmbUnidadMedida")};
     for (int i = 1; i <= 6; ++i)
         detalle.limpia << s("txtDisponibleDet%1").arg(i);
+    detalle.limpiaCon = {{s("cmbUnidadMedida"), s("PZ - PIEZA")}};
+    for (int i = 1; i <= 6; ++i)
+        detalle.limpiaCon.insert(s("txtDisponibleDet%1").arg(i), s("0"));
     detalle.botonAgregar = s("cmdAceptarSanofi");
     detalle.textoAgregar = s("Aceptar");
     detalle.botonEliminar = s("cmdDescartarSanofi");
@@ -997,6 +1000,7 @@ Cliente asofarma()
                            v.value(s("txtOtros"))};
     };
     partidas.limpia = {s("txtOtros"), s("TDBNIvaAcreditable"), s("TDBNIvaDevengado")};
+    partidas.limpiaCon = {{s("txtOtros"), s("0")}};
     partidas.botonAgregar = s("cmdRegistrar");
     partidas.textoAgregar = s("Registrar");
     partidas.botonEliminar = s("cmdElimina");

@@ -23,7 +23,8 @@ struct Rejilla {
     // The row the add button makes from the inputs' values and the rows already there, or the
     // message refusing it.
     std::function<platform::Result<QStringList>(const Valores &, qsizetype filas)> fila = {};
-    QStringList limpia = {};   // inputs put back to their default after a row is added
+    QStringList limpia = {};   // inputs emptied (a number box to 0) after a row is added...
+    Valores limpiaCon = {};    // ...or given these values
     QString textoAgregar = {}; // caption of the add button (none: "Agregar")
     QString botonAgregar = {}; // object names of the add and remove buttons
     QString botonEliminar = {};

@@ -394,3 +394,29 @@ TEST_P(EdicionAddenda, inputsTakeNoMoreCharactersThanTheirLimit)
         EXPECT_EQ(e->text().size(), l.largo);
     }
 }
+
+TEST_P(EdicionAddenda, anAddedRowPutsTheDetailInputsBackToTheirStart)
+{
+    struct Vuelta {
+        const char *palabra;
+        const char *agrega;
+        const char *control;
+        const char *tecleado;
+        const char *despues;
+    };
+    const Vuelta vueltas[] = {
+        {"SANOFI", "cmdAceptarSanofi", "cmbUnidadMedida", "KG - KILOGRAMO", "PZ - PIEZA"},
+        {"SANOFI", "cmdAceptarSanofi", "txtDisponibleDet2", "ABC", "0"},
+        {"SANOFI", "cmdAceptarSanofi", "tdbPrecioUnitario", "12.5", "0"},
+        {"ASOFARMA", "cmdRegistrar", "txtOtros", "X", "0"},
+        {"ASOFARMA", "cmdRegistrar", "TDBNIvaDevengado", "4", "0"},
+        {"COMMSA", "cmdAddDetCommsa", "TxtPedido", "P1", ""},
+    };
+    for (const Vuelta &v : vueltas) {
+        SCOPED_TRACE(std::string(v.palabra) + " " + v.control);
+        auto f = forma(v.palabra);
+        escribe(f.get(), v.control, v.tecleado);
+        clic(f.get(), t(v.agrega));
+        EXPECT_EQ(texto(f.get(), v.control), t(v.despues));
+    }
+}

@@ -269,7 +269,8 @@ void frmAddendaCliente::agregaFila(const Campo &campo)
     for (const Campo &c : m_cliente.campos)
         if (campo.rejilla.limpia.contains(c.clave))
             ponValor(m_campos.value(c.clave),
-                     c.tipo == Campo::Tipo::Numero ? QStringLiteral("0") : QString());
+                     campo.rejilla.limpiaCon.value(
+                         c.clave, c.tipo == Campo::Tipo::Numero ? QStringLiteral("0") : QString()));
 }
 
 void frmAddendaCliente::modificaFila(const Campo &campo)
