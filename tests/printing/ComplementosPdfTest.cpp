@@ -291,3 +291,37 @@ TEST_P(ComplementosPdfTest, blocksStackUnderTheRelatedDocumentsWithoutOverlappin
     // The totals footer comes after all of them.
     EXPECT_GT(abajo("Field28"), partes);
 }
+
+TEST_P(ComplementosPdfTest, theEducationBlockGoesUnderTheRelatedDocumentsWhenBothPrint)
+{
+    for (const int relacionados : {1, 0}) {
+        SCOPED_TRACE(relacionados);
+        Recibo r;
+        r.folio = 630 + relacionados;
+        r.relacionados = relacionados;
+        r.complemento = QStringLiteral("IEDU");
+        guarda(r);
+        inserta("COMP_RELACIONADOS", {{"SERIE", QStringLiteral("A")},
+                                      {"FOLIO", r.folio},
+                                      {"TIPORELACION", QStringLiteral("04")},
+                                      {"UUID", QStringLiteral("11111111-2222-3333-4444-555555555555")}});
+        inserta("REGIEDU", {{"SERIE", QStringLiteral("A")},
+                            {"FOLIO", r.folio},
+                            {"NOMBREALUMNO", QStringLiteral("ANA LOPEZ")},
+                            {"CURP", QStringLiteral("LOPA000101MNLPRN09")}});
+        auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), r.serie, r.folio, 0, 1, 0, false, true);
+        ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
+        ASSERT_TRUE((*f)->Show().ok());
+        const auto doc = (*f)->reporte().document();
+        const auto titulo = elementos(*doc, QStringLiteral("Label101"));
+        ASSERT_EQ(titulo.size(), 1);
+        EXPECT_EQ(titulo.first()->text, QStringLiteral("DATOS COMPLEMENTO IEDU"));
+        const auto uuids = elementos(*doc, QStringLiteral("fldUUID"));
+        if (relacionados) {
+            ASSERT_FALSE(uuids.isEmpty());
+            EXPECT_GE(titulo.first()->rect.top(), uuids.last()->rect.bottom());
+        } else {
+            EXPECT_TRUE(uuids.isEmpty());
+        }
+    }
+}

@@ -209,15 +209,16 @@ void ArFactura40::notarios()
         ConsultaPartesNotarios(sSerie, lFolio));
 }
 
-// The layout keeps every complement's placeholder hidden over the transport one; those that print
-// go one row under the other below it (the foreign-trade recipient beside its general data), and
-// the band grows to hold them. A placeholder grows with what it prints and pushes the rest down.
+// The layout keeps every complement's placeholder hidden over the transport one (the education
+// one over the related documents'); those that print go one row under the other below it (the foreign-trade
+// recipient beside its general data), and the band grows to hold them. A placeholder grows with what it
+// prints and pushes the rest down.
 void ArFactura40::apilaComplementos()
 {
     const std::initializer_list<const char *> filas[] = {
-        {"SubINE"},         {"SubSPConstruccion"}, {"SubCE", "SubDestinatario"},
-        {"SubPropietario"}, {"SubMerca"},          {"SubDescEspe"},
-        {"SubNotarios"},    {"SubInmuebles"},      {"SubPartesNotario"},
+        {"SubIEDU"},        {"SubINE"},           {"SubSPConstruccion"}, {"SubCE", "SubDestinatario"},
+        {"SubPropietario"}, {"SubMerca"},         {"SubDescEspe"},       {"SubNotarios"},
+        {"SubInmuebles"},   {"SubPartesNotario"},
     };
     const Control &transporte = ctl("SubCartaPorte");
     int arriba = transporte.top + transporte.height;
@@ -225,7 +226,8 @@ void ArFactura40::apilaComplementos()
         int alto = 0;
         for (const char *n : fila) {
             Control &c = ctl(n);
-            if (!c.visible)
+            // The education block keeps its place over the related documents' unless they print.
+            if (!c.visible || (c.name == QLatin1String("SubIEDU") && DRelacionados != 1))
                 continue;
             c.top = arriba;
             alto = std::max(alto, c.height);
