@@ -6,6 +6,8 @@
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
 #include "payments/ui/GeneraReciboPago.h"
+#include "payments/ui/frmBuscarFacPago.h"
+#include "payments/ui/frmDetPago.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
@@ -213,6 +215,13 @@ void frmFacturar_Pagos::construye()
     txtEquivalenciaDR->setText(QStringLiteral("1"));
     cmdAgregarDR = boton(drCaja, "cmdAgregarDR", QStringLiteral("Agregar"));
     cmdEliminarDR = boton(drCaja, "cmdEliminarDR", QStringLiteral("Eliminar"));
+    CmdBuscarDR = boton(drCaja, "CmdBuscarDR", QStringLiteral("Buscar"));
+    CmdBuscarDR->setToolTip(QStringLiteral("Abrir búsqueda de documentos"));
+    cmdDetalleDR = boton(drCaja, "cmdDetalleDR", QStringLiteral("Detalle"));
+    cmdDetalleDR->setToolTip(QStringLiteral("Modificar el documento seleccionado y sus impuestos"));
+    txtUUIDDR->setToolTip(
+        QStringLiteral("Registar en caso de que el documento no se encuentre en el sistema. "
+                       "Presione Enter para agregar el documento."));
     for (auto [titulo, w] :
          std::initializer_list<std::pair<const char *, QWidget *>>{{"Serie:", txtSerieDR},
                                                                    {"Folio:", txtFolioDR},
@@ -223,6 +232,8 @@ void frmFacturar_Pagos::construye()
         entrada->addWidget(w);
     }
     entrada->addWidget(cmdAgregarDR);
+    entrada->addWidget(CmdBuscarDR);
+    entrada->addWidget(cmdDetalleDR);
     entrada->addWidget(cmdEliminarDR);
     vd->addLayout(entrada);
     MSFGDR = capture::ui::rejilla(drCaja, "MSFGDR",
@@ -277,6 +288,9 @@ void frmFacturar_Pagos::construye()
     connect(MSFGPagos, &QTableWidget::cellClicked, this, [this](int fila, int) { CargaPago(fila); });
     connect(cmdAgregarDR, &QPushButton::clicked, this, [this] { AgregaDocumento(); });
     connect(cmdEliminarDR, &QPushButton::clicked, this, [this] { EliminaDocumento(); });
+    connect(CmdBuscarDR, &QPushButton::clicked, this, [this] { CmdBuscarDR_Click(); });
+    connect(cmdDetalleDR, &QPushButton::clicked, this, [this] { abreDetalle(MSFGDR->currentRow()); });
+    connect(MSFGDR, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) { abreDetalle(fila); });
     for (QLineEdit *e : {TDBTipoCambioP, txtNumOperacion, txtCtaOrdenante, txtCtaBeneficiario})
         connect(e, &QLineEdit::textEdited, this, [this] { guardaCampos(); });
     for (QComboBox *c : {txtFormaDePagoP, txtMonedaP})
@@ -448,11 +462,28 @@ bool frmFacturar_Pagos::AgregaDocumento()
                                            : buscaFacturaUuid(db, uuid);
     if (!encontrada)
         return !reporta(encontrada.error());
-    if (!*encontrada) {
+    if (*encontrada)
+        return agregaFactura(**encontrada);
+    if (uuid.isEmpty()) {
         m_ctx.sink.warning(kTitulo, QStringLiteral("No existe ese documento"));
         return false;
     }
-    const FacturaPorPagar &f = **encontrada;
+    // A document from outside the system: the operator completes it in its detail.
+    PagoCapturado &p = m_pagos[m_actual];
+    auto doc = documentoExterno(db, uuid, m_pagos, p.controlRP);
+    if (!doc) {
+        m_ctx.sink.warning(QStringLiteral("TELORIN"), doc.error().message);
+        return false;
+    }
+    p.documentos << *doc;
+    documentoAgregado(p);
+    return true;
+}
+
+bool frmFacturar_Pagos::agregaFactura(const FacturaPorPagar &f)
+{
+    if (m_actual < 0 || m_actual >= m_pagos.size())
+        return false;
     if (!txtRFC->text().trimmed().isEmpty() &&
         f.rfc.compare(txtRFC->text().trimmed(), Qt::CaseInsensitive) != 0 &&
         m_ctx.sink.ask(
@@ -464,7 +495,8 @@ bool frmFacturar_Pagos::AgregaDocumento()
     PagoCapturado &p = m_pagos[m_actual];
     const QString equivalencia =
         f.moneda == p.monedaP ? QStringLiteral("1") : txtEquivalenciaDR->text().trimmed();
-    auto doc = documentoDeFactura(db, f, m_pagos, p.controlRP, importe(txtImportePagado), equivalencia);
+    auto doc =
+        documentoDeFactura(m_ctx.db(), f, m_pagos, p.controlRP, importe(txtImportePagado), equivalencia);
     if (!doc) {
         m_ctx.sink.warning(kTitulo, doc.error().message);
         return false;
@@ -476,13 +508,80 @@ bool frmFacturar_Pagos::AgregaDocumento()
         m_ctx.sink.warning(kTitulo, monto.error().message);
         return false;
     }
-    p.monto = *monto;
-    for (QLineEdit *e : {txtSerieDR, txtFolioDR, txtUUIDDR, txtImportePagado})
+    documentoAgregado(p);
+    return true;
+}
+
+void frmFacturar_Pagos::documentoAgregado(PagoCapturado &p)
+{
+    p.monto = calculaMontoPago(p).valueOr(Decimal());
+    for (QLineEdit *e : {txtFolioDR, txtUUIDDR, txtImportePagado})
         e->clear();
     muestraPagos();
     MSFGPagos->selectRow(m_actual);
     muestraDocumentos();
-    return true;
+}
+
+void frmFacturar_Pagos::CmdBuscarDR_Click()
+{
+    if (txtRFC->text().trimmed().isEmpty() && txtNombreCliente->text().trimmed().isEmpty()) {
+        m_ctx.sink.warning(QStringLiteral("TELORINA"), QStringLiteral("Debe seleccionar un cliente."));
+        txtNombreCliente->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    guardaCampos();
+    // One search window at a time: a second press brings the open one back.
+    if (m_busqueda) {
+        m_busqueda->raise();
+        m_busqueda->activateWindow();
+        return;
+    }
+    m_busqueda = new frmBuscarFacPago(
+        m_ctx, {[this] { return m_pagos; }, [this](const FacturaPorPagar &f) { return agregaFactura(f); }},
+        this);
+    m_busqueda->setAttribute(Qt::WA_DeleteOnClose);
+    m_busqueda->setWindowFlag(Qt::Window);
+    m_busqueda->RFCCLiente = txtRFC->text();
+    m_busqueda->NombreCliente = txtNombreCliente->text();
+    m_busqueda->carga();
+    m_busqueda->show();
+}
+
+void frmFacturar_Pagos::abreDetalle(int fila)
+{
+    if (m_actual < 0 || m_actual >= m_pagos.size())
+        return;
+    const int control = m_pagos.at(m_actual).controlRP;
+    if (fila < 0 || fila >= m_pagos.at(m_actual).documentos.size())
+        return;
+    const DocumentoPagado d = m_pagos.at(m_actual).documentos.at(fila);
+    std::optional<Decimal> total;
+    if (d.estaEnElSistema) {
+        auto f = buscaFacturaUuid(m_ctx.db(), d.idDocumento);
+        if (!f) {
+            reporta(f.error());
+            return;
+        }
+        if (*f)
+            total = (*f)->impuestos.total;
+    }
+    auto *detalle = new frmDetPago(m_ctx, d, total, this);
+    detalle->setAttribute(Qt::WA_DeleteOnClose);
+    // Window-modal: the payment and the row it edits cannot change while it is open.
+    detalle->setWindowModality(Qt::WindowModal);
+    connect(detalle, &QDialog::accepted, this, [this, detalle, control, id = d.idDocumento] {
+        for (PagoCapturado &p : m_pagos) {
+            if (p.controlRP != control)
+                continue;
+            for (DocumentoPagado &x : p.documentos)
+                if (x.idDocumento == id)
+                    x = detalle->resultado();
+            p.monto = calculaMontoPago(p).valueOr(Decimal());
+        }
+        muestraPagos();
+        muestraDocumentos();
+    });
+    detalle->open();
 }
 
 void frmFacturar_Pagos::EliminaDocumento()

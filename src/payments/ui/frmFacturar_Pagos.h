@@ -5,6 +5,7 @@
 #include "pac/Timbrado.h"
 #include "payments/ReciboPago.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -27,6 +28,8 @@ struct EntornoImpresion;
 }
 
 namespace payments::ui {
+
+class frmBuscarFacPago;
 
 // "Recibo de Pago": branch and series, the customer, the related CFDI, the payments and the
 // invoices each one pays (by series and folio or by UUID), then "Generar Documento" (checks, save,
@@ -52,6 +55,13 @@ public:
     void EliminaPago();
     bool AgregaDocumento();
     void EliminaDocumento();
+    // Adds a lease receipt of the system to the current payment (the typed amount and
+    // equivalence apply); false after its refusal was shown.
+    bool agregaFactura(const FacturaPorPagar &f);
+    // The open-invoice search for the customer, modeless; nothing without a customer.
+    void CmdBuscarDR_Click();
+    // The detail of a related document of the current payment, window-modal.
+    void abreDetalle(int fila);
 
     QTabWidget *TabControl;
     QComboBox *cmbSucursal;
@@ -93,6 +103,8 @@ public:
     QLineEdit *txtEquivalenciaDR;
     QPushButton *cmdAgregarDR;
     QPushButton *cmdEliminarDR;
+    QPushButton *CmdBuscarDR;
+    QPushButton *cmdDetalleDR;
     QLabel *TDBNMontoTotalPagos;
 
     QPushButton *cmdGenerar;
@@ -108,6 +120,7 @@ private:
     void muestraPagos();
     void muestraDocumentos();
     void limpia();
+    void documentoAgregado(PagoCapturado &p);
     bool reporta(const platform::Error &e);
     template <typename F> auto conEntorno(F &&f);
 
@@ -121,6 +134,7 @@ private:
     int m_ultimoControl = 0;
     bool m_cargando = false;
     bool m_generando = false;
+    QPointer<frmBuscarFacPago> m_busqueda;
     int m_folio = 0;
     bool m_timbrado = false;
 };
