@@ -44,10 +44,15 @@ void eligePorClave(QComboBox *c, const QString &codigo)
             c->setCurrentIndex(i);
             return;
         }
-    if (c->isEditable())
+    if (c->isEditable()) {
         c->setEditText(codigo);
-    else
+    } else if (!codigo.isEmpty()) {
+        // A code the catalog no longer holds is still the document's: it stays visible.
+        c->addItem(codigo);
+        c->setCurrentIndex(c->count() - 1);
+    } else {
         c->setCurrentIndex(-1);
+    }
 }
 
 capture::ImpuestoPartida filaDe(const ImpuestoDocumento &i)

@@ -531,7 +531,7 @@ void frmFacturar_Pagos::CmdBuscarDR_Click()
     }
     guardaCampos();
     // One search window at a time: a second press brings the open one back.
-    if (m_busqueda) {
+    if (m_busqueda && m_busqueda->isVisible()) {
         m_busqueda->raise();
         m_busqueda->activateWindow();
         return;
