@@ -24,6 +24,7 @@ namespace payments::ui {
 // being edited. Modeless: the receipt form stays usable, and "Agregar a Factura" adds to the
 // payment current at that moment.
 class frmBuscarFacPago : public QDialog {
+    Q_OBJECT
 public:
     // What the receipt form gives: its payments (their documents count for the balances), and
     // the adding of one invoice to its current payment, false when refused (its message shown).

@@ -166,7 +166,10 @@ void frmDetPago::construye()
     // The line taxes' article and line columns say nothing of a paid document.
     for (int c : {0, 7, 8})
         impuestos->MSFGDetImpuestos->setColumnHidden(c, true);
-    impuestos->MSFGDetImpuestos->horizontalHeaderItem(2)->setText(QStringLiteral("Base del documento"));
+    const QString baseDocumento = QStringLiteral("Base del documento");
+    impuestos->MSFGDetImpuestos->horizontalHeaderItem(2)->setText(baseDocumento);
+    impuestos->MSFGDetImpuestos->setColumnWidth(
+        2, impuestos->MSFGDetImpuestos->fontMetrics().horizontalAdvance(baseDocumento) + 24);
     vi->addWidget(impuestos);
     lblProrrateo = new QLabel(marco);
     lblProrrateo->setObjectName(QStringLiteral("lblProrrateo"));
@@ -189,6 +192,8 @@ void frmDetPago::construye()
     cmdAgregarPartidaDR->setObjectName(QStringLiteral("cmdAgregarPartidaDR"));
     botones->addWidget(cmdAgregarPartidaDR);
     raiz->addLayout(botones);
+
+    resize(1150, 540);
 
     connect(TDBImpSaldoAnt, &QLineEdit::editingFinished, this, [this] { recalculaSaldo(); });
     connect(TDBImpPagado, &QLineEdit::editingFinished, this, [this] { recalculaSaldo(); });

@@ -29,6 +29,7 @@ namespace payments::ui {
 // without a total keeps them as entered. "Aceptar" checks the document and hands it back; the
 // window's close box discards every edit.
 class frmDetPago : public QDialog {
+    Q_OBJECT
 public:
     // `totalDocumento`: the document's total, none for a document the system does not hold.
     frmDetPago(shell::Contexto &ctx, const DocumentoPagado &documento, std::optional<Decimal> totalDocumento,

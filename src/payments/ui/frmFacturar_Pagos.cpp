@@ -219,6 +219,7 @@ void frmFacturar_Pagos::construye()
     CmdBuscarDR->setToolTip(QStringLiteral("Abrir búsqueda de documentos"));
     cmdDetalleDR = boton(drCaja, "cmdDetalleDR", QStringLiteral("Detalle"));
     cmdDetalleDR->setToolTip(QStringLiteral("Modificar el documento seleccionado y sus impuestos"));
+    txtUUIDDR->setMinimumWidth(txtUUIDDR->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 38);
     txtUUIDDR->setToolTip(
         QStringLiteral("Registar en caso de que el documento no se encuentre en el sistema. "
                        "Presione Enter para agregar el documento."));
