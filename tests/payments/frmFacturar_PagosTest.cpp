@@ -344,4 +344,52 @@ TEST_P(frmPagosTest, anOutsideDocumentIsCompletedAndStampedThroughTheLoopbackPro
               t("X"));
 }
 
+TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
+{
+    inserta(t("CLIENTES"), {{t("CONTRIBUYENTE"), t("ESCUELA KEMPER URGATE")},
+                            {t("RFC"), t("EKU9003173C9")},
+                            {t("DIRECCION"), t("Calle Uno 10")},
+                            {t("COLONIA"), t("Juárez")},
+                            {t("CP"), t("06600")},
+                            {t("PAIS"), t("MEX")},
+                            {t("CORREO"), t("pagos@example.mx")}});
+    // The lists are read when the form opens.
+    forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx);
+
+    escribe(forma->txtRFC, t("eku9003173c9"));
+    EXPECT_EQ(forma->txtRFC->text(), t("EKU9003173C9")) << "typed in upper case";
+    emit forma->txtRFC->editingFinished();
+    EXPECT_EQ(forma->txtNombreCliente->text(), t("ESCUELA KEMPER URGATE"));
+    EXPECT_EQ(forma->txtCodigoPostal->text(), t("06600"));
+    EXPECT_EQ(forma->txtDireccion->text(), t("Calle Uno 10"));
+    EXPECT_EQ(forma->txtCorreoElectronico->text(), t("pagos@example.mx"));
+    EXPECT_EQ(forma->txtColonia->currentText(), t("Juárez")) << "the stored text over the look-up's first";
+    EXPECT_EQ(forma->txtColonia->count(), 2) << "the colonias of the code";
+    EXPECT_EQ(forma->recibo().encabezado.colonia, t("Juárez"));
+
+    // Leaving the postal code again sets the lists back to their first entries; letters are dropped.
+    escribe(forma->txtCodigoPostal, t("06a600"));
+    EXPECT_EQ(forma->txtCodigoPostal->text(), t("06600"));
+    emit forma->txtCodigoPostal->editingFinished();
+    EXPECT_EQ(forma->txtColonia->currentText(), forma->txtColonia->itemText(0));
+    EXPECT_EQ(forma->txtEstado->count(), 1);
+    EXPECT_FALSE(forma->txtEstado->currentText().isEmpty());
+    EXPECT_FALSE(forma->txtDelegacion->currentText().isEmpty());
+    // An unknown code changes nothing.
+    const QString colonia = forma->txtColonia->currentText();
+    escribe(forma->txtCodigoPostal, t("99999"));
+    EXPECT_EQ(forma->txtColonia->currentText(), colonia);
+
+    // By name, and an emptied name empties the receiver.
+    escribe(forma->txtRFC, t("X"));
+    escribe(forma->txtNombreCliente, t("ESCUELA KEMPER URGATE"));
+    emit forma->txtNombreCliente->editingFinished();
+    EXPECT_EQ(forma->txtRFC->text(), t("EKU9003173C9"));
+    forma->txtNombreCliente->clear();
+    emit forma->txtNombreCliente->textEdited(QString());
+    EXPECT_TRUE(forma->txtRFC->text().isEmpty());
+    EXPECT_TRUE(forma->txtCodigoPostal->text().isEmpty());
+    EXPECT_TRUE(forma->txtColonia->currentText().isEmpty());
+}
+
 } // namespace

@@ -8,12 +8,15 @@
 #include "payments/ui/GeneraReciboPago.h"
 #include "payments/ui/frmBuscarFacPago.h"
 #include "payments/ui/frmDetPago.h"
+#include "platform/ui/KeyFilter.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
+#include "shell/FiltrosTecla.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -92,6 +95,7 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent)
     else
         txtUsoCFDI->setEditText(QStringLiteral("CP01"));
     cargaSucursales();
+    cargaClientes();
     NuevaPartidaPago();
 }
 
@@ -130,15 +134,36 @@ void frmFacturar_Pagos::construye()
     txtNombreCliente = texto(clienteCaja, "txtNombreCliente");
     txtCodigoPostal = texto(clienteCaja, "txtCodigoPostal");
     txtDireccion = texto(clienteCaja, "txtDireccion");
+    txtDireccion->setMaxLength(190);
+    txtColonia = combo(clienteCaja, "txtColonia");
+    txtCiudad = combo(clienteCaja, "txtCiudad");
+    txtEstado = combo(clienteCaja, "txtEstado");
+    txtDelegacion = combo(clienteCaja, "txtDelegacion");
+    txtPais = texto(clienteCaja, "txtPais");
     txtCorreoElectronico = texto(clienteCaja, "txtCorreoElectronico");
     txtRegimenFiscalReceptor = combo(clienteCaja, "txtRegimenFiscalReceptor");
     txtUsoCFDI = combo(clienteCaja, "txtUsoCFDI");
     txtObservaciones = texto(clienteCaja, "txtObservaciones");
+    txtRFC->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
+    txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
+    txtRFC->setMaxLength(13);
+    txtCodigoPostal->setMaxLength(5);
+    // The key rules the capture form's boxes follow.
+    platform::ui::installKeyFilter(txtRFC, {shell::SoloAlfanumericos, shell::Mayusculas});
+    platform::ui::installKeyFilter(txtNombreCliente, {shell::CaracteresValidos});
+    platform::ui::installKeyFilter(txtDireccion, {shell::CaracteresValidos});
+    platform::ui::installKeyFilter(txtCodigoPostal, {shell::SoloDigitos});
+    platform::ui::installKeyFilter(txtCorreoElectronico, {shell::SoloMail});
     fc->addRow(QString(), cmdBuscarCliente);
     fc->addRow(QStringLiteral("RFC:"), txtRFC);
     fc->addRow(QStringLiteral("Nombre:"), txtNombreCliente);
     fc->addRow(QStringLiteral("Código Postal:"), txtCodigoPostal);
     fc->addRow(QStringLiteral("Dirección:"), txtDireccion);
+    fc->addRow(QStringLiteral("Colonia:"), txtColonia);
+    fc->addRow(QStringLiteral("Ciudad:"), txtCiudad);
+    fc->addRow(QStringLiteral("Estado:"), txtEstado);
+    fc->addRow(QStringLiteral("Delegación:"), txtDelegacion);
+    fc->addRow(QStringLiteral("País:"), txtPais);
     fc->addRow(QStringLiteral("Correo:"), txtCorreoElectronico);
     fc->addRow(QStringLiteral("Régimen Fiscal Receptor:"), txtRegimenFiscalReceptor);
     fc->addRow(QStringLiteral("Uso CFDI:"), txtUsoCFDI);
@@ -209,6 +234,8 @@ void frmFacturar_Pagos::construye()
     auto *entrada = new QHBoxLayout;
     txtSerieDR = texto(drCaja, "txtSerieDR");
     txtFolioDR = texto(drCaja, "txtFolioDR");
+    platform::ui::installKeyFilter(txtSerieDR, {shell::Mayusculas, shell::CaracteresValidos});
+    platform::ui::installKeyFilter(txtFolioDR, {shell::SoloDigitos});
     txtUUIDDR = texto(drCaja, "txtUUIDDR");
     txtImportePagado = texto(drCaja, "txtImportePagado");
     txtEquivalenciaDR = texto(drCaja, "txtEquivalenciaDR");
@@ -284,6 +311,13 @@ void frmFacturar_Pagos::construye()
         capture::ui::llenaRejilla(MSFGrelacionados, filas);
         txtUUIDRelacionado->clear();
     });
+    connect(txtRFC, &QLineEdit::editingFinished, this, [this] { llenaCliente(false); });
+    connect(txtNombreCliente, &QLineEdit::editingFinished, this, [this] { llenaCliente(true); });
+    connect(txtRFC, &QLineEdit::textEdited, this, [this](const QString &t) { BorrarAutoCompletar(t); });
+    connect(txtNombreCliente, &QLineEdit::textEdited, this,
+            [this](const QString &t) { BorrarAutoCompletar(t); });
+    connect(txtCodigoPostal, &QLineEdit::textChanged, this, [this] { LlenaDireccionCP(); });
+    connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { LlenaDireccionCP(); });
     connect(cmdNuevoPago, &QPushButton::clicked, this, [this] { NuevaPartidaPago(); });
     connect(cmdEliminarPago, &QPushButton::clicked, this, [this] { EliminaPago(); });
     connect(MSFGPagos, &QTableWidget::cellClicked, this, [this](int fila, int) { CargaPago(fila); });
@@ -322,6 +356,104 @@ void frmFacturar_Pagos::cargaSucursales()
         cmbSucursal->setCurrentIndex(0);
         cmbSucursal_Click();
     }
+}
+
+void frmFacturar_Pagos::cargaClientes()
+{
+    auto listas = capture::readListasClientes(m_ctx.db());
+    if (!listas) {
+        reporta(listas.error());
+        return;
+    }
+    m_clientesLista = *listas;
+    const auto completa = [this](QLineEdit *caja, const QList<capture::EntradaCliente> &entradas) {
+        QStringList textos;
+        for (const auto &e : entradas)
+            textos << e.texto;
+        // Inline completion: the first entry that begins with the typed text, the rest selected
+        // so that the next key replaces it.
+        auto *c = new QCompleter(textos, caja);
+        c->setCaseSensitivity(Qt::CaseInsensitive);
+        c->setCompletionMode(QCompleter::InlineCompletion);
+        if (caja->completer())
+            caja->completer()->deleteLater();
+        caja->setCompleter(c);
+    };
+    completa(txtRFC, m_clientesLista.rfcs);
+    completa(txtNombreCliente, m_clientesLista.nombres);
+}
+
+void frmFacturar_Pagos::llenaCliente(bool porNombre)
+{
+    const QString buscado = (porNombre ? txtNombreCliente : txtRFC)->text().trimmed();
+    if (buscado.isEmpty())
+        return;
+    // Two customers may share a name or an RFC: the list entry names one only when it is unique.
+    std::optional<qint64> id;
+    for (const auto &e : porNombre ? m_clientesLista.nombres : m_clientesLista.rfcs)
+        if (e.texto.trimmed() == buscado)
+            id = id ? std::optional<qint64>() : std::optional<qint64>(e.id);
+    auto cliente = capture::buscaClienteCaptura(m_ctx.db(), porNombre, buscado, id);
+    if (!cliente) {
+        reporta(cliente.error());
+        return;
+    }
+    if (!*cliente)
+        return;
+    const masterdata::Cliente &k = **cliente;
+    txtRFC->setText(k.rfc);
+    txtNombreCliente->setText(k.contribuyente);
+    txtCodigoPostal->setText(k.cp);
+    LlenaDireccionCP();
+    txtDireccion->setText(k.direccion);
+    txtColonia->setEditText(k.colonia);
+    txtCiudad->setEditText(k.ciudad);
+    txtEstado->setEditText(k.estado);
+    txtDelegacion->setEditText(k.delegacion);
+    txtPais->setText(k.pais);
+    txtCorreoElectronico->setText(k.correo);
+    if (!k.regimen.trimmed().isEmpty()) {
+        const int i = txtRegimenFiscalReceptor->findText(k.regimen.trimmed(), Qt::MatchStartsWith);
+        if (i >= 0)
+            txtRegimenFiscalReceptor->setCurrentIndex(i);
+        else
+            txtRegimenFiscalReceptor->setEditText(k.regimen.trimmed());
+    }
+}
+
+void frmFacturar_Pagos::BorrarAutoCompletar(const QString &texto)
+{
+    if (!texto.trimmed().isEmpty())
+        return;
+    for (QLineEdit *e :
+         {txtRFC, txtNombreCliente, txtDireccion, txtPais, txtCodigoPostal, txtCorreoElectronico})
+        e->clear();
+    for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion})
+        c->setEditText(QString());
+}
+
+void frmFacturar_Pagos::LlenaDireccionCP()
+{
+    if (txtCodigoPostal->text().isEmpty())
+        return;
+    auto d = capture::readDireccionCP(m_ctx.db(), txtCodigoPostal->text());
+    if (!d) {
+        reporta(d.error());
+        return;
+    }
+    if (!*d)
+        return;
+    const auto llena = [](QComboBox *c, const QStringList &lista) {
+        c->clear();
+        c->addItems(lista);
+        c->setCurrentIndex(lista.isEmpty() ? -1 : 0);
+        if (lista.isEmpty())
+            c->setEditText(QString());
+    };
+    llena(txtEstado, (*d)->estados);
+    llena(txtDelegacion, (*d)->municipios);
+    llena(txtCiudad, (*d)->localidades);
+    llena(txtColonia, (*d)->colonias);
 }
 
 void frmFacturar_Pagos::cmbSucursal_Click()
@@ -607,6 +739,11 @@ ReciboPagoCaptura frmFacturar_Pagos::recibo() const
     e.serie = txtSerie->currentText().trimmed();
     e.nombre = txtNombreCliente->text().trimmed();
     e.direccion = txtDireccion->text();
+    e.colonia = txtColonia->currentText().trimmed();
+    e.ciudad = txtCiudad->currentText().trimmed();
+    e.estado = txtEstado->currentText().trimmed();
+    e.delegacion = txtDelegacion->currentText().trimmed();
+    e.pais = txtPais->text().trimmed();
     e.cp = txtCodigoPostal->text().trimmed();
     e.rfc = txtRFC->text().trimmed().toUpper();
     e.correo = txtCorreoElectronico->text().trimmed();
@@ -650,8 +787,15 @@ void frmFacturar_Pagos::limpia()
          {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtCorreoElectronico, txtObservaciones,
           txtUUIDRelacionado, txtSerieDR, txtFolioDR, txtUUIDDR, txtImportePagado})
         campo->clear();
+    for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion}) {
+        c->clear();
+        c->setEditText(QString());
+    }
+    txtPais->clear();
     chkTipoRelacion->setChecked(false);
     capture::ui::llenaRejilla(MSFGrelacionados, {});
+    // A customer registered meanwhile joins the lists.
+    cargaClientes();
     m_pagos.clear();
     m_actual = -1;
     m_ultimoControl = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/Receptor.h"
 #include "capture/Sucursales.h"
 #include "pac/Configuracion.h"
 #include "pac/Timbrado.h"
@@ -74,6 +75,11 @@ public:
     QLineEdit *txtNombreCliente;
     QLineEdit *txtCodigoPostal;
     QLineEdit *txtDireccion;
+    QComboBox *txtColonia;
+    QComboBox *txtCiudad;
+    QComboBox *txtEstado;
+    QComboBox *txtDelegacion;
+    QLineEdit *txtPais;
     QLineEdit *txtCorreoElectronico;
     QComboBox *txtRegimenFiscalReceptor;
     QComboBox *txtUsoCFDI;
@@ -114,6 +120,14 @@ public:
 private:
     void construye();
     void cargaSucursales();
+    // The customer lists behind the type-ahead of the RFC and the name.
+    void cargaClientes();
+    // The customer whose RFC (or name) the box holds fills the receiver's fields.
+    void llenaCliente(bool porNombre);
+    // An emptied RFC or name empties the receiver's fields.
+    void BorrarAutoCompletar(const QString &texto);
+    // The state, municipality, city and colonia lists of the postal code.
+    void LlenaDireccionCP();
     void cmbSucursal_Click();
     void CargaPago(int fila);
     void guardaCampos();
@@ -129,6 +143,7 @@ private:
     pac::ConfiguracionPac m_config;
     std::unique_ptr<printing::ui::EntornoImpresion> m_impresion;
     std::optional<pac::ClientesTimbrado> m_clientes;
+    capture::ListasClientes m_clientesLista;
     QList<PagoCapturado> m_pagos;
     int m_actual = -1;
     int m_ultimoControl = 0;
