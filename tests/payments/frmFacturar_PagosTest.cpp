@@ -16,6 +16,7 @@
 #include "payments/ui/frmDetPago.h"
 #include "platform/settings/Settings.h"
 #include "printing/ui/EntornoImpresion.h"
+#include "shell/ui/frmAyuda.h"
 #include "support/ContextoForma.h"
 
 #include <QCheckBox>
@@ -390,6 +391,30 @@ TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
     EXPECT_TRUE(forma->txtRFC->text().isEmpty());
     EXPECT_TRUE(forma->txtCodigoPostal->text().isEmpty());
     EXPECT_TRUE(forma->txtColonia->currentText().isEmpty());
+}
+
+TEST_P(frmPagosTest, theHelpModeNamesTheControlOfEveryFormOfTheReceipt)
+{
+    shell::ui::ModAyuda ayuda;
+    forma->setAyuda(&ayuda);
+    cliente();
+    ASSERT_TRUE(agregaPorFolio("1"));
+    forma->abreDetalle(0);
+    frmDetPago *det = forma->findChild<frmDetPago *>();
+    ASSERT_NE(det, nullptr);
+    const auto entra = [&ayuda](QWidget *w) {
+        QFocusEvent foco(QEvent::FocusIn);
+        QCoreApplication::sendEvent(w, &foco);
+        return ayuda.UltimaClaveAyuda();
+    };
+    EXPECT_EQ(entra(forma->txtRFC), QString()) << "nothing while the help mode is off";
+    QTest::mouseClick(forma->cmdAyuda, Qt::LeftButton);
+    ASSERT_TRUE(ayuda.AyudaActiva());
+    EXPECT_EQ(entra(forma->txtRFC), t("FRMFACTURAR_PAGOS_TXTRFC"));
+    EXPECT_EQ(entra(det->TDBImpPagado), t("FRMDETPAGO_TDBIMPPAGADO"));
+    EXPECT_EQ(ayuda.FormaAyuda()->texto(), t("Ingrese el importe pagado del documento."));
+    QTest::mouseClick(forma->cmdAyuda, Qt::LeftButton);
+    EXPECT_FALSE(ayuda.AyudaActiva());
 }
 
 } // namespace

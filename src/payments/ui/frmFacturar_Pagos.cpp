@@ -5,6 +5,7 @@
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
+#include "payments/ui/AyudaContextual.h"
 #include "payments/ui/GeneraReciboPago.h"
 #include "payments/ui/frmBuscarFacPago.h"
 #include "payments/ui/frmDetPago.h"
@@ -13,6 +14,7 @@
 #include "shell/Contexto.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/ui/FormHelpers.h"
+#include "shell/ui/frmAyuda.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -288,6 +291,8 @@ void frmFacturar_Pagos::construye()
     cmdGenerar = boton(this, "cmdGenerar", QStringLiteral("Generar Documento"));
     cmdPreview = boton(this, "cmdPreview", QStringLiteral("Vista Previa"));
     cmdSalir = boton(this, "cmdSalir", QStringLiteral("&Salir"));
+    cmdAyuda = boton(this, "cmdAyuda", QStringLiteral("Ayuda"));
+    botones->addWidget(cmdAyuda);
     botones->addStretch();
     botones->addWidget(cmdPreview);
     botones->addWidget(cmdGenerar);
@@ -331,6 +336,16 @@ void frmFacturar_Pagos::construye()
     for (QComboBox *c : {txtFormaDePagoP, txtMonedaP})
         connect(c, &QComboBox::currentTextChanged, this, [this] { guardaCampos(); });
     connect(dtpFechaPago, &QDateEdit::dateChanged, this, [this] { guardaCampos(); });
+    const auto alternaAyuda = [this] {
+        if (!m_ayuda)
+            return;
+        if (m_ayuda->AyudaActiva())
+            m_ayuda->DesactivaAyuda();
+        else
+            m_ayuda->ActivaAyuda(this);
+    };
+    connect(cmdAyuda, &QPushButton::clicked, this, alternaAyuda);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, alternaAyuda);
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { VistaPrevia(); });
     connect(cmdSalir, &QPushButton::clicked, this, [this] {
@@ -356,6 +371,12 @@ void frmFacturar_Pagos::cargaSucursales()
         cmbSucursal->setCurrentIndex(0);
         cmbSucursal_Click();
     }
+}
+
+void frmFacturar_Pagos::setAyuda(shell::ui::ModAyuda *ayuda)
+{
+    m_ayuda = ayuda;
+    new AyudaContextual(this, ayuda);
 }
 
 void frmFacturar_Pagos::cargaClientes()
@@ -676,6 +697,7 @@ void frmFacturar_Pagos::CmdBuscarDR_Click()
     m_busqueda->setWindowFlag(Qt::Window);
     m_busqueda->RFCCLiente = txtRFC->text();
     m_busqueda->NombreCliente = txtNombreCliente->text();
+    new AyudaContextual(m_busqueda, m_ayuda);
     m_busqueda->carga();
     m_busqueda->show();
 }
@@ -702,6 +724,7 @@ void frmFacturar_Pagos::abreDetalle(int fila)
     detalle->setAttribute(Qt::WA_DeleteOnClose);
     // Window-modal: the payment and the row it edits cannot change while it is open.
     detalle->setWindowModality(Qt::WindowModal);
+    new AyudaContextual(detalle, m_ayuda);
     connect(detalle, &QDialog::accepted, this, [this, detalle, control, id = d.idDocumento] {
         for (PagoCapturado &p : m_pagos) {
             if (p.controlRP != control)

@@ -24,6 +24,9 @@ class QTabWidget;
 namespace shell {
 struct Contexto;
 }
+namespace shell::ui {
+class ModAyuda;
+}
 namespace printing::ui {
 struct EntornoImpresion;
 }
@@ -41,6 +44,8 @@ public:
     ~frmFacturar_Pagos() override;
 
     void setClientesTimbrado(const pac::ClientesTimbrado &c) { m_clientes = c; }
+    // The program's help mode: "Ayuda" and F1 turn it on and off; its dialogs share it.
+    void setAyuda(shell::ui::ModAyuda *ayuda);
     printing::ui::EntornoImpresion &impresion() { return *m_impresion; }
 
     ReciboPagoCaptura recibo() const;
@@ -116,6 +121,7 @@ public:
     QPushButton *cmdGenerar;
     QPushButton *cmdPreview;
     QPushButton *cmdSalir;
+    QPushButton *cmdAyuda;
 
 private:
     void construye();
@@ -150,6 +156,7 @@ private:
     bool m_cargando = false;
     bool m_generando = false;
     QPointer<frmBuscarFacPago> m_busqueda;
+    QPointer<shell::ui::ModAyuda> m_ayuda;
     int m_folio = 0;
     bool m_timbrado = false;
 };
