@@ -7,6 +7,7 @@ namespace payments {
 using platform::Error;
 using platform::ErrorKind;
 using platform::Result;
+using platform::Status;
 using platform::db::Db;
 using platform::db::Row;
 
@@ -102,15 +103,29 @@ namespace {
 // The one rule for an invoice's last stored payment: the related-document row of a saved receipt
 // that is neither cancelled (flag or the authority's acceptance code) nor replaced by a receipt
 // still standing (relation 04), the highest partiality first, then the latest receipt.
-Result<std::optional<Row>> ultimoPagoGuardado(Db &db, const QString &uuid)
+// A lease receipt of the system is looked for by its series and folio too, which the index on
+// them answers; a document from outside by its UUID alone.
+struct Clave {
+    QString serie;
+    int folio = 0;
+};
+
+Result<std::optional<Row>> ultimoPagoGuardado(Db &db, const QString &uuid, const std::optional<Clave> &clave)
 {
+    QVariantList params;
+    QString donde;
+    if (clave) {
+        donde = QStringLiteral("D.SERIEF = ? AND D.FOLIOF = ? AND ");
+        params << clave->serie << clave->folio;
+    }
+    params << uuid.trimmed();
     auto r = db.query(
         db.limit(
             QStringLiteral("SELECT D.NUMPARCIALIDAD, D.IMPSALDOINSOLUTO, D.IMPPAGADO, D.SERIEF, D.FOLIOF, "
                            "D.MONEDADR, D.TIPOCAMBIODR, D.METODOPAGODR FROM PAGOS_DETDR D JOIN PAGOS P ON "
                            "P.SERIE = D.SERIE AND P.FOLIO = D.FOLIO LEFT JOIN DATOSELECTRONICA E ON "
                            "E.SERIE = P.SERIE AND E.FOLIO = P.FOLIO WHERE ") +
-                db.ciEquals(QStringLiteral("D.IDDOCUMENTO"), QStringLiteral("?")) +
+                donde + db.ciEquals(QStringLiteral("D.IDDOCUMENTO"), QStringLiteral("?")) +
                 QStringLiteral(
                     " AND COALESCE(P.CANCELADA, 0) = 0 AND COALESCE(E.CODIGOCANCELACION, '') NOT IN "
                     "('201', '202') AND NOT EXISTS (SELECT 1 FROM COMP_RELACIONADOS C JOIN PAGOS Q ON "
@@ -120,7 +135,7 @@ Result<std::optional<Row>> ultimoPagoGuardado(Db &db, const QString &uuid)
                 QStringLiteral(
                     ") ORDER BY D.NUMPARCIALIDAD DESC, P.FECHA DESC, P.FOLIO DESC, D.PARTIDA DESC"),
             1),
-        {uuid.trimmed()});
+        params);
     if (!r)
         return r.error();
     if (r->isEmpty())
@@ -129,12 +144,12 @@ Result<std::optional<Row>> ultimoPagoGuardado(Db &db, const QString &uuid)
 }
 
 // The stored state, then the payments of the receipt being captured, in their order.
-Result<EstadoFactura> estadoDesde(Db &db, const QString &uuid, const Decimal &total,
-                                  const QList<PagoCapturado> &captura)
+Result<EstadoFactura> estadoDesde(Db &db, const QString &uuid, const std::optional<Clave> &clave,
+                                  const Decimal &total, const QList<PagoCapturado> &captura)
 {
     EstadoFactura e;
     e.saldoAnterior = total;
-    auto ultimo = ultimoPagoGuardado(db, uuid);
+    auto ultimo = ultimoPagoGuardado(db, uuid, clave);
     if (!ultimo)
         return ultimo.error();
     if (*ultimo) {
@@ -177,7 +192,8 @@ bool yaEnElPago(const QList<PagoCapturado> &captura, int controlRP, const QStrin
 Result<EstadoFactura> estadoFactura(Db &db, const FacturaPorPagar &factura,
                                     const QList<PagoCapturado> &captura)
 {
-    return estadoDesde(db, factura.uuid, factura.impuestos.total, captura);
+    return estadoDesde(db, factura.uuid, Clave{factura.serie, factura.folio}, factura.impuestos.total,
+                       captura);
 }
 
 Result<DocumentoPagado> documentoDeFactura(Db &db, const FacturaPorPagar &factura,
@@ -248,7 +264,7 @@ Result<DocumentoPagado> documentoExterno(Db &db, const QString &uuid, const QLis
     d.idDocumento = id;
     d.estaEnElSistema = false;
     d.objetoImpDR = QStringLiteral("01");
-    auto ultimo = ultimoPagoGuardado(db, id);
+    auto ultimo = ultimoPagoGuardado(db, id, std::nullopt);
     if (!ultimo)
         return ultimo.error();
     if (*ultimo) {
@@ -263,7 +279,7 @@ Result<DocumentoPagado> documentoExterno(Db &db, const QString &uuid, const QLis
         d.tipoCambioDR = *tc;
     }
     // Without a stored total the balance starts from the last payment, or from nothing.
-    auto estado = estadoDesde(db, id, Decimal(), otrosPagos(captura, controlRP));
+    auto estado = estadoDesde(db, id, std::nullopt, Decimal(), otrosPagos(captura, controlRP));
     if (!estado)
         return estado.error();
     d.numParcialidad = estado->parcialidad;
@@ -313,6 +329,18 @@ Result<QList<FacturaPendiente>> buscaFacturasPendientes(Db &db, const FiltroPend
             out << FacturaPendiente{**factura, f.dateTime(QStringLiteral("FECHA")), *estado};
     }
     return out;
+}
+
+Status CreaIndicesPagos(Db &db)
+{
+    const QString nombre = QStringLiteral("IX_PAGOS_DETDR_DOCUMENTO");
+    auto existe = db.indexExists(nombre);
+    if (!existe)
+        return existe.error();
+    if (*existe)
+        return {};
+    return db.createIndex(nombre, QStringLiteral("PAGOS_DETDR"),
+                          {QStringLiteral("SERIEF"), QStringLiteral("FOLIOF")});
 }
 
 } // namespace payments

@@ -97,6 +97,8 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent)
         txtUsoCFDI->setCurrentIndex(uso);
     else
         txtUsoCFDI->setEditText(QStringLiteral("CP01"));
+    if (auto s = CreaIndicesPagos(db); !s)
+        reporta(s.error());
     cargaSucursales();
     cargaClientes();
     NuevaPartidaPago();
