@@ -7,6 +7,7 @@ namespace payments {
 using platform::Error;
 using platform::ErrorKind;
 using platform::Result;
+using platform::Status;
 using platform::db::Db;
 using platform::db::Row;
 
@@ -97,19 +98,34 @@ Result<std::optional<FacturaPorPagar>> buscaFacturaUuid(Db &db, const QString &u
                int(r->first().integer(QStringLiteral("FOLIO"))));
 }
 
-Result<EstadoFactura> estadoFactura(Db &db, const FacturaPorPagar &factura,
-                                    const QList<PagoCapturado> &captura)
+namespace {
+
+// The one rule for an invoice's last stored payment: the related-document row of a saved receipt
+// that is neither cancelled (flag or the authority's acceptance code) nor replaced by a receipt
+// still standing (relation 04), the highest partiality first, then the latest receipt.
+// A lease receipt of the system is looked for by its series and folio too, which the index on
+// them answers; a document from outside by its UUID alone.
+struct Clave {
+    QString serie;
+    int folio = 0;
+};
+
+Result<std::optional<Row>> ultimoPagoGuardado(Db &db, const QString &uuid, const std::optional<Clave> &clave)
 {
-    EstadoFactura e;
-    e.saldoAnterior = factura.impuestos.total;
-    // A receipt counts unless it was cancelled (flag or the authority's acceptance code) or a
-    // receipt still standing replaced it.
+    QVariantList params;
+    QString donde;
+    if (clave) {
+        donde = QStringLiteral("D.SERIEF = ? AND D.FOLIOF = ? AND ");
+        params << clave->serie << clave->folio;
+    }
+    params << uuid.trimmed();
     auto r = db.query(
         db.limit(
-            QStringLiteral("SELECT D.NUMPARCIALIDAD, D.IMPSALDOINSOLUTO FROM PAGOS_DETDR D JOIN PAGOS P ON "
+            QStringLiteral("SELECT D.NUMPARCIALIDAD, D.IMPSALDOINSOLUTO, D.IMPPAGADO, D.SERIEF, D.FOLIOF, "
+                           "D.MONEDADR, D.TIPOCAMBIODR, D.METODOPAGODR FROM PAGOS_DETDR D JOIN PAGOS P ON "
                            "P.SERIE = D.SERIE AND P.FOLIO = D.FOLIO LEFT JOIN DATOSELECTRONICA E ON "
                            "E.SERIE = P.SERIE AND E.FOLIO = P.FOLIO WHERE ") +
-                db.ciEquals(QStringLiteral("D.IDDOCUMENTO"), QStringLiteral("?")) +
+                donde + db.ciEquals(QStringLiteral("D.IDDOCUMENTO"), QStringLiteral("?")) +
                 QStringLiteral(
                     " AND COALESCE(P.CANCELADA, 0) = 0 AND COALESCE(E.CODIGOCANCELACION, '') NOT IN "
                     "('201', '202') AND NOT EXISTS (SELECT 1 FROM COMP_RELACIONADOS C JOIN PAGOS Q ON "
@@ -119,23 +135,65 @@ Result<EstadoFactura> estadoFactura(Db &db, const FacturaPorPagar &factura,
                 QStringLiteral(
                     ") ORDER BY D.NUMPARCIALIDAD DESC, P.FECHA DESC, P.FOLIO DESC, D.PARTIDA DESC"),
             1),
-        {factura.uuid});
+        params);
     if (!r)
         return r.error();
-    if (!r->isEmpty()) {
-        auto saldo = Decimal::fromVariant(r->first().value(QStringLiteral("IMPSALDOINSOLUTO")));
+    if (r->isEmpty())
+        return std::optional<Row>();
+    return std::optional<Row>(r->first());
+}
+
+// The stored state, then the payments of the receipt being captured, in their order.
+Result<EstadoFactura> estadoDesde(Db &db, const QString &uuid, const std::optional<Clave> &clave,
+                                  const Decimal &total, const QList<PagoCapturado> &captura)
+{
+    EstadoFactura e;
+    e.saldoAnterior = total;
+    auto ultimo = ultimoPagoGuardado(db, uuid, clave);
+    if (!ultimo)
+        return ultimo.error();
+    if (*ultimo) {
+        auto saldo = Decimal::fromVariant((*ultimo)->value(QStringLiteral("IMPSALDOINSOLUTO")));
         if (!saldo)
             return saldo.error();
-        e.parcialidad = int(r->first().integer(QStringLiteral("NUMPARCIALIDAD"))) + 1;
+        e.parcialidad = int((*ultimo)->integer(QStringLiteral("NUMPARCIALIDAD"))) + 1;
         e.saldoAnterior = *saldo;
     }
     for (const PagoCapturado &p : captura)
         for (const DocumentoPagado &d : p.documentos)
-            if (d.idDocumento.compare(factura.uuid, Qt::CaseInsensitive) == 0) {
+            if (d.idDocumento.compare(uuid.trimmed(), Qt::CaseInsensitive) == 0) {
                 e.parcialidad = std::max(e.parcialidad, d.numParcialidad + 1);
                 e.saldoAnterior = d.impSaldoInsoluto;
             }
     return e;
+}
+
+QList<PagoCapturado> otrosPagos(const QList<PagoCapturado> &captura, int controlRP)
+{
+    QList<PagoCapturado> otros;
+    for (const PagoCapturado &p : captura)
+        if (p.controlRP != controlRP)
+            otros << p;
+    return otros;
+}
+
+bool yaEnElPago(const QList<PagoCapturado> &captura, int controlRP, const QString &uuid)
+{
+    for (const PagoCapturado &p : captura)
+        if (p.controlRP == controlRP)
+            for (const DocumentoPagado &d : p.documentos)
+                if (d.idDocumento.compare(uuid.trimmed(), Qt::CaseInsensitive) == 0)
+                    return true;
+    return false;
+}
+
+} // namespace
+
+Result<EstadoFactura> estadoFactura(Db &db, const FacturaPorPagar &factura,
+                                    const QList<PagoCapturado> &captura)
+{
+    return estadoDesde(db, factura.uuid, Clave{factura.serie, factura.folio}, factura.impuestos.total,
+                       captura);
 }
 
 Result<DocumentoPagado> documentoDeFactura(Db &db, const FacturaPorPagar &factura,
@@ -151,18 +209,9 @@ Result<DocumentoPagado> documentoDeFactura(Db &db, const FacturaPorPagar &factur
     if (factura.metodoPago.isEmpty() || factura.metodoPago == QLatin1String("PUE"))
         return rechazo(QStringLiteral("pue"),
                        QStringLiteral("El documento %1 se pagó en una sola exhibición (PUE)").arg(nombre));
-    QList<PagoCapturado> otros;
-    for (const PagoCapturado &p : captura) {
-        if (p.controlRP != controlRP) {
-            otros << p;
-            continue;
-        }
-        for (const DocumentoPagado &d : p.documentos)
-            if (d.idDocumento.compare(factura.uuid, Qt::CaseInsensitive) == 0)
-                return rechazo(QStringLiteral("duplicado"),
-                               QStringLiteral("El documento %1 ya está en este pago").arg(nombre));
-    }
-    auto estado = estadoFactura(db, factura, otros);
+    if (yaEnElPago(captura, controlRP, factura.uuid))
+        return rechazo(QStringLiteral("duplicado"), QStringLiteral("Ese documento ya está registrado."));
+    auto estado = estadoFactura(db, factura, otrosPagos(captura, controlRP));
     if (!estado)
         return estado.error();
     if (estado->saldoAnterior.sign() <= 0)
@@ -195,6 +244,103 @@ Result<DocumentoPagado> documentoDeFactura(Db &db, const FacturaPorPagar &factur
         d.impuestos = *impuestos;
     }
     return d;
+}
+
+Result<DocumentoPagado> documentoExterno(Db &db, const QString &uuid, const QList<PagoCapturado> &captura,
+                                         int controlRP)
+{
+    const QString id = uuid.trimmed();
+    if (id.isEmpty())
+        return rechazo(QStringLiteral("sinuuid"),
+                       QStringLiteral("Ingrese el Folio Fiscal de un Documento Relacionado."));
+    if (!esFolioFiscal(id))
+        return rechazo(QStringLiteral("formauuid"),
+                       QStringLiteral("El Folio Fiscal %1 no tiene la forma de un UUID "
+                                      "(8-4-4-4-12 dígitos hexadecimales)")
+                           .arg(id));
+    if (yaEnElPago(captura, controlRP, id))
+        return rechazo(QStringLiteral("duplicado"), QStringLiteral("Ese documento ya está registrado."));
+    DocumentoPagado d;
+    d.idDocumento = id;
+    d.estaEnElSistema = false;
+    d.objetoImpDR = QStringLiteral("01");
+    auto ultimo = ultimoPagoGuardado(db, id, std::nullopt);
+    if (!ultimo)
+        return ultimo.error();
+    if (*ultimo) {
+        const Row &r = **ultimo;
+        d.serieF = r.text(QStringLiteral("SERIEF")).trimmed();
+        d.folioF = int(r.integer(QStringLiteral("FOLIOF")));
+        d.monedaDR = r.text(QStringLiteral("MONEDADR")).trimmed();
+        d.metodoPagoDR = r.text(QStringLiteral("METODOPAGODR")).trimmed();
+        auto tc = Decimal::fromVariant(r.value(QStringLiteral("TIPOCAMBIODR")));
+        if (!tc)
+            return tc.error();
+        d.tipoCambioDR = *tc;
+    }
+    // Without a stored total the balance starts from the last payment, or from nothing.
+    auto estado = estadoDesde(db, id, std::nullopt, Decimal(), otrosPagos(captura, controlRP));
+    if (!estado)
+        return estado.error();
+    d.numParcialidad = estado->parcialidad;
+    d.impSaldoAnt = estado->saldoAnterior;
+    d.impPagado = estado->saldoAnterior;
+    d.impSaldoInsoluto = Decimal();
+    return d;
+}
+
+Result<QList<FacturaPendiente>> buscaFacturasPendientes(Db &db, const FiltroPendientes &filtro,
+                                                        const QList<PagoCapturado> &captura)
+{
+    QString sql = QStringLiteral(
+        "SELECT H.SERIE, H.FOLIO, H.FECHA FROM HONORARIOS H JOIN DATOSELECTRONICA E ON E.SERIE = H.SERIE "
+        "AND E.FOLIO = H.FOLIO WHERE COALESCE(H.CANCELADA, 0) = 0 AND H.METODOPAGO IN ('PPD', 'Pago en "
+        "parcialidades o diferido') AND E.UUID IS NOT NULL AND E.UUID <> '' AND H.RFC = ?");
+    QVariantList params{filtro.rfc.trimmed()};
+    if (esRfcGenerico(filtro.rfc)) {
+        // The generic RFCs stand for many customers: their name tells them apart.
+        sql += QStringLiteral(" AND H.NOMBRE = ?");
+        params << filtro.nombre.trimmed();
+    }
+    if (filtro.desde && filtro.hasta) {
+        sql += QStringLiteral(" AND H.FECHA >= ? AND H.FECHA < ?");
+        params << QDateTime(*filtro.desde, QTime(0, 0)) << QDateTime(filtro.hasta->addDays(1), QTime(0, 0));
+    }
+    sql += QStringLiteral(" ORDER BY H.FECHA, H.SERIE, H.FOLIO");
+    auto filas = db.query(sql, params);
+    if (!filas)
+        return filas.error();
+    QList<FacturaPendiente> out;
+    for (const Row &f : *filas) {
+        auto factura =
+            lee(db, f.text(QStringLiteral("SERIE")).trimmed(), int(f.integer(QStringLiteral("FOLIO"))));
+        if (!factura)
+            return factura.error();
+        if (!*factura)
+            continue;
+        auto estado = estadoFactura(db, **factura, captura);
+        if (!estado)
+            return estado.error();
+        const Decimal &saldo = estado->saldoAnterior;
+        const bool listada = filtro.saldoMinimo && filtro.saldoMaximo
+                                 ? *filtro.saldoMinimo <= saldo && saldo <= *filtro.saldoMaximo
+                                 : saldo.sign() > 0;
+        if (listada)
+            out << FacturaPendiente{**factura, f.dateTime(QStringLiteral("FECHA")), *estado};
+    }
+    return out;
+}
+
+Status CreaIndicesPagos(Db &db)
+{
+    const QString nombre = QStringLiteral("IX_PAGOS_DETDR_DOCUMENTO");
+    auto existe = db.indexExists(nombre);
+    if (!existe)
+        return existe.error();
+    if (*existe)
+        return {};
+    return db.createIndex(nombre, QStringLiteral("PAGOS_DETDR"),
+                          {QStringLiteral("SERIEF"), QStringLiteral("FOLIOF")});
 }
 
 } // namespace payments

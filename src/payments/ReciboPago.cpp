@@ -3,6 +3,8 @@
 #include "cfdi/CadenaOriginal40.h"
 #include "cfdi/Formato40.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace payments {
@@ -61,6 +63,7 @@ Result<QList<ImpuestoDocumento>> prorrateaImpuestos(const ImpuestosFactura &fact
         auto base = (i.base * pagado).divide(factura.total);
         if (!base)
             return base.error();
+        i.baseDocumento = i.baseDocumento.value_or(i.base);
         i.base = *base;
         if (i.tasaOCuota && i.tipoFactor != QLatin1String("Exento"))
             i.importe = i.base.multiply(*i.tasaOCuota);
@@ -232,13 +235,69 @@ shell::Revision revisaReciboPago(const ReciboPagoCaptura &r)
             return aviso("txtFolioDR", QStringLiteral("agregue al menos un documento relacionado"));
         if (p.monto.sign() <= 0)
             return aviso("TDBMonto", QStringLiteral("el monto debe ser mayor que cero"));
-        for (const DocumentoPagado &d : p.documentos)
+        for (const DocumentoPagado &d : p.documentos) {
             if (d.monedaDR != p.monedaP && !cfdi::formatoEquivalencia(d.equivalenciaDR))
                 return aviso("txtEquivalenciaDR",
                              QStringLiteral("la equivalencia del documento %1%2 debe ser mayor que cero")
                                  .arg(d.serieF)
                                  .arg(d.folioF));
+            // A document from outside comes in with what its earlier payments left; its detail
+            // must be completed before it can be saved.
+            if (const auto detalle = revisaDocumentoPagado(d))
+                return aviso("MSFGDR",
+                             QStringLiteral("documento %1: ").arg(d.idDocumento) + detalle->mensaje);
+        }
     }
+    return std::nullopt;
+}
+
+bool esFolioFiscal(const QString &texto)
+{
+    static const QRegularExpression forma(
+        QStringLiteral("^([a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}|[0-9]{"
+                       "3}-[0-9]{2}-[0-9]{9})$"));
+    return forma.match(texto).hasMatch();
+}
+
+bool esRfcGenerico(const QString &rfc)
+{
+    const QString r = rfc.trimmed();
+    return r == QLatin1String("XAXX010101000") || r == QLatin1String("XEXX010101000");
+}
+
+shell::Revision revisaDocumentoPagado(const DocumentoPagado &d)
+{
+    const auto aviso = [](const char *control, const QString &mensaje) {
+        return shell::Aviso{QString::fromLatin1(control), mensaje};
+    };
+    if (d.numParcialidad <= 0)
+        return shell::Aviso{QStringLiteral("txtNumParcialidad"),
+                            QStringLiteral("La Parcialidad debe ser diferente a Cero,"),
+                            QStringLiteral("TelorIn")};
+    if (d.metodoPagoDR == QLatin1String("PPD")) {
+        if (d.impSaldoAnt.sign() <= 0)
+            return aviso("TDBImpSaldoAnt",
+                         QStringLiteral("El Importe Saldo Anterior debe ser mayor a cero."));
+        if (d.impPagado.sign() <= 0)
+            return aviso("TDBImpPagado", QStringLiteral("El Importe Pagado debe ser mayor a cero."));
+        if (d.impSaldoInsoluto.sign() < 0)
+            return aviso("TDBImpSaldoInsoluto",
+                         QStringLiteral("El Importe Saldo Insoluto debe ser mayor o igual a cero."));
+        if (d.impSaldoInsoluto.round(2) != (d.impSaldoAnt - d.impPagado).round(2))
+            return aviso("TDBImpSaldoInsoluto",
+                         QStringLiteral("El Importe Saldo Insoluto debe igual al Importe "
+                                        "Saldo Anterior menos el Importe Pagado."));
+    }
+    if (d.monedaDR.trimmed().isEmpty())
+        return aviso("txtMonedaDR", QStringLiteral("El campo Moneda DR es requerido."));
+    if (!cfdi::formatoEquivalencia(d.equivalenciaDR))
+        return aviso("TDBEquivalenciaDR",
+                     QStringLiteral("La Equivalencia DR debe ser un número mayor a cero."));
+    if (d.objetoImpDR.trimmed().isEmpty())
+        return aviso("txtObjetoImp", QStringLiteral("El campo Objeto Imp es requerido."));
+    if (d.objetoImpDR == QLatin1String("02") && d.impuestos.isEmpty())
+        return aviso("txtObjetoImp", QStringLiteral("El Campo Objeto Imp es 02 y no se indicaron Impuestos, "
+                                                    "agregue impuestos o seleccione otra clave."));
     return std::nullopt;
 }
 

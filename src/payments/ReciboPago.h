@@ -9,6 +9,7 @@
 #include "shell/Aviso.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,9 @@ struct ImpuestoDocumento {
     Decimal base;
     std::optional<Decimal> tasaOCuota; // none for "Exento"
     std::optional<Decimal> importe;
+    // The tax's base on the whole document, against which a change of the paid amount prorates
+    // the base again; none for a tax captured without one.
+    std::optional<Decimal> baseDocumento;
 };
 
 // A document paid by a payment (DoctoRelacionado) while it is captured.
@@ -230,6 +234,52 @@ platform::Result<DocumentoPagado> documentoDeFactura(platform::db::Db &db, const
                                                      const QList<PagoCapturado> &captura, int controlRP,
                                                      const std::optional<Decimal> &pagado = {},
                                                      const QString &equivalencia = QStringLiteral("1"));
+
+// A related document from outside the system, by the UUID the operator typed: the series, folio,
+// currency, rate and method of its last earlier payment (empty when none), partiality and balance
+// by the same rule as estadoFactura, without a total of its own (a first payment starts at 0),
+// object of tax "01" and no taxes. Refuses an empty text, a text that is not a UUID and a
+// document already in this payment.
+platform::Result<DocumentoPagado> documentoExterno(platform::db::Db &db, const QString &uuid,
+                                                   const QList<PagoCapturado> &captura, int controlRP);
+
+// True for the two forms of IdDocumento the complement accepts: a UUID (8-4-4-4-12 hexadecimal
+// digits) or the "999-99-999999999" folio of older documents.
+bool esFolioFiscal(const QString &texto);
+// True for the generic RFCs of the public and of foreigners.
+bool esRfcGenerico(const QString &rfc);
+
+// The search for open invoices of a customer: the RFC, and for a generic RFC also the name;
+// optionally a range of dates (both days included) and of balance (both ends included; without
+// it, only invoices with a balance above zero).
+struct FiltroPendientes {
+    QString rfc;
+    QString nombre;
+    std::optional<QDate> desde;
+    std::optional<QDate> hasta;
+    std::optional<Decimal> saldoMinimo;
+    std::optional<Decimal> saldoMaximo;
+};
+struct FacturaPendiente {
+    FacturaPorPagar factura;
+    QDateTime fecha;
+    EstadoFactura estado; // partiality the next payment takes, and the balance before it
+};
+// The stamped, uncancelled lease receipts paid in parts (PPD) of the customer, by date, each with
+// its state by the rule of estadoFactura (the receipt being captured included).
+platform::Result<QList<FacturaPendiente>> buscaFacturasPendientes(platform::db::Db &db,
+                                                                  const FiltroPendientes &filtro,
+                                                                  const QList<PagoCapturado> &captura);
+
+// The checks of a related document's detail before it is stored back in its payment, with the
+// detail form's controls: the partiality; for a document paid in parts (PPD) its balances, the
+// outstanding one equal to the previous one less the paid amount at two decimals; a currency;
+// an equivalence above zero; an object of tax, and taxes when it is "02".
+shell::Revision revisaDocumentoPagado(const DocumentoPagado &d);
+
+// The index the invoice state reads by (the paid document's series and folio); made once, when
+// the receipt form first opens on a database.
+platform::Status CreaIndicesPagos(platform::db::Db &db);
 
 // Marks a stamped receipt's final file as written (PAGOS.GENFACTURA = 'A').
 platform::Status MarcaReciboGenerado(platform::db::Db &db, const QString &serie, int folio);

@@ -165,7 +165,7 @@ TEST_P(GuardaPago, refusesInvoicesThatCannotBePaid)
     auto repetido =
         documentoDeFactura(db(), *buscaFacturaUuid(db(), uuidFactura(4).toLower()).value(), {p}, 1);
     ASSERT_FALSE(repetido.ok());
-    EXPECT_TRUE(repetido.error().message.contains(t("ya está en este pago")));
+    EXPECT_EQ(repetido.error().message, t("Ese documento ya está registrado."));
 }
 
 TEST_P(GuardaPago, deletingTheFirstPaymentKeepsTheSecondsTaxes)
@@ -236,6 +236,141 @@ TEST_P(GuardaPago, aSeriesNotOfPaymentReceiptsWritesNothing)
     EXPECT_TRUE(sink.messages.first().text.contains(t("RECIBOS DE PAGO")))
         << sink.messages.first().text.toStdString();
     EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), 0);
+}
+
+TEST_P(GuardaPago, theSearchListsTheCustomersOpenInvoicesWithTheirBalances)
+{
+    const QDateTime marzo31(QDate(2024, 3, 31), QTime(23, 30));
+    const QDateTime abril1(QDate(2024, 4, 1), QTime(0, 0));
+    facturaTimbrada(1, "1000", {{QStringLiteral("FECHA"), marzo31}});
+    facturaTimbrada(2, "2000", {{QStringLiteral("FECHA"), abril1}});
+    facturaTimbrada(3, "1000", {{QStringLiteral("METODOPAGO"), t("PUE")}});
+    facturaTimbrada(4, "1000", {{QStringLiteral("CANCELADA"), 1}});
+    facturaTimbrada(5, "1000");
+    ejecuta(t("UPDATE DATOSELECTRONICA SET UUID = '' WHERE SERIE = 'A' AND FOLIO = 5"));
+    facturaTimbrada(6, "1000", {{QStringLiteral("RFC"), t("EKU9003173C9")}});
+    facturaTimbrada(7, "1000",
+                    {{QStringLiteral("METODOPAGO"), t("Pago en parcialidades o diferido")},
+                     {QStringLiteral("FECHA"), QDateTime(QDate(2024, 2, 29), QTime(9, 0))}});
+    facturaTimbrada(8, "1000",
+                    {{QStringLiteral("RFC"), t("XAXX010101000")}, {QStringLiteral("NOMBRE"), t("O'HARA")}});
+    facturaTimbrada(9, "1000",
+                    {{QStringLiteral("RFC"), t("XAXX010101000")}, {QStringLiteral("NOMBRE"), t("OTRO")}});
+    // Invoice 1 paid in part, invoice 7 in full.
+    ASSERT_EQ(guarda(recibo({pagoDe(1, {{1, "580"}, {7, nullptr}})})), 1);
+
+    struct Caso {
+        const char *nombre;
+        FiltroPendientes filtro;
+        QList<PagoCapturado> captura;
+        const char *esperado; // "folio:partiality:balance" in date order
+    };
+    FiltroPendientes cliente{t("URE180429TM6"), t("UNIVERSIDAD ROBOTICA ESPAÑOLA"), {}, {}, {}, {}};
+    FiltroPendientes marzo = cliente;
+    marzo.desde = QDate(2024, 3, 1);
+    marzo.hasta = QDate(2024, 3, 31);
+    FiltroPendientes saldados = cliente;
+    saldados.saldoMinimo = Decimal();
+    saldados.saldoMaximo = Decimal();
+    FiltroPendientes rango = cliente;
+    rango.saldoMinimo = d("500");
+    rango.saldoMaximo = d("1000");
+    const FiltroPendientes publico{t("XAXX010101000"), t(" O'HARA "), {}, {}, {}, {}};
+    const Caso casos[] = {
+        {"open, stamped, PPD and uncancelled only", cliente, {}, "1:2:580.00 2:1:2320.00"},
+        {"both days of the range, at any hour", marzo, {}, "1:2:580.00"},
+        {"a zero balance only with the balance range", saldados, {}, "7:2:0.00"},
+        {"a balance range", rango, {}, "1:2:580.00"},
+        {"the generic RFC by name", publico, {}, "8:1:1160.00"},
+        {"the receipt being captured counts", cliente, {pagoDe(5, {{1, "100"}})}, "1:3:480.00 2:1:2320.00"},
+    };
+    for (const Caso &c : casos) {
+        auto r = buscaFacturasPendientes(db(), c.filtro, c.captura);
+        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+        QStringList vistos;
+        for (const FacturaPendiente &f : *r)
+            vistos << QStringLiteral("%1:%2:%3")
+                          .arg(f.factura.folio)
+                          .arg(f.estado.parcialidad)
+                          .arg(f.estado.saldoAnterior.toFixed(2));
+        EXPECT_EQ(vistos.join(u' '), t(c.esperado)) << c.nombre;
+    }
+}
+
+TEST_P(GuardaPago, aDocumentFromOutsideTakesWhatItsEarlierPaymentsLeft)
+{
+    const QString fuera = t("A1B2C3D4-0000-4000-8000-0000000000AA");
+    auto primero = documentoExterno(db(), t("  ") + fuera.toLower() + t(" "), {}, 1);
+    ASSERT_TRUE(primero.ok()) << primero.error().text().toStdString();
+    EXPECT_EQ(primero->idDocumento, fuera.toLower());
+    EXPECT_FALSE(primero->estaEnElSistema);
+    EXPECT_EQ(primero->serieF, QString());
+    EXPECT_EQ(primero->folioF, 0);
+    EXPECT_EQ(primero->numParcialidad, 1);
+    EXPECT_EQ(primero->impSaldoAnt.toFixed(2), t("0.00"));
+    EXPECT_EQ(primero->objetoImpDR, t("01"));
+    EXPECT_TRUE(primero->impuestos.isEmpty());
+    // Without its detail completed it cannot be saved.
+    PagoCapturado p;
+    p.controlRP = 1;
+    p.fechaPago = QDate(2024, 5, 17);
+    p.formaDePagoP = t("03");
+    p.documentos = {*primero};
+    ReciboPagoCaptura r = recibo({p});
+    ASSERT_TRUE(revisaReciboPago(r).has_value());
+    EXPECT_EQ(revisaReciboPago(r)->campo, t("TDBMonto"));
+
+    // The operator completes it: a receipt of another system, paid 300 of 1000.
+    DocumentoPagado &x = r.pagos[0].documentos[0];
+    x.serieF = t("X");
+    x.folioF = 7;
+    x.metodoPagoDR = t("PPD");
+    x.impSaldoAnt = d("1000");
+    x.impPagado = d("300");
+    x.impSaldoInsoluto = d("700");
+    r.pagos[0].monto = calculaMontoPago(r.pagos[0]).value();
+    ASSERT_TRUE(revisaReciboPago(r).has_value());
+    EXPECT_EQ(revisaReciboPago(r)->campo, t("MSFGDR"));
+    EXPECT_TRUE(revisaReciboPago(r)->mensaje.contains(t("Moneda DR")));
+    x.monedaDR = t("MXN");
+    ASSERT_FALSE(revisaReciboPago(r).has_value()) << revisaReciboPago(r)->mensaje.toStdString();
+    const int folio = guarda(r);
+    ASSERT_EQ(folio, 1);
+    pasaRevisionSat(folio);
+
+    auto segundo = documentoExterno(db(), fuera, {}, 1);
+    ASSERT_TRUE(segundo.ok());
+    EXPECT_EQ(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                  .arg(segundo->serieF)
+                  .arg(segundo->folioF)
+                  .arg(segundo->monedaDR, segundo->metodoPagoDR)
+                  .arg(segundo->numParcialidad)
+                  .arg(segundo->impSaldoAnt.toFixed(2)),
+              t("X 7 MXN PPD 2 700.00"));
+
+    struct Rechazo {
+        const char *uuid;
+        QList<PagoCapturado> captura;
+        const char *mensaje;
+    };
+    PagoCapturado conEl;
+    conEl.controlRP = 1;
+    conEl.documentos = {*segundo};
+    const Rechazo rechazos[] = {
+        {"   ", {}, "Ingrese el Folio Fiscal de un Documento Relacionado."},
+        {"A1B2C3D4-0000-4000-8000", {}, "no tiene la forma de un UUID"},
+        {"'; DELETE FROM PAGOS; --", {}, "no tiene la forma de un UUID"},
+        {"a1b2c3d4-0000-4000-8000-0000000000aa", {conEl}, "Ese documento ya está registrado."},
+    };
+    for (const Rechazo &c : rechazos) {
+        auto no = documentoExterno(db(), t(c.uuid), c.captura, 1);
+        ASSERT_FALSE(no.ok()) << c.uuid;
+        EXPECT_TRUE(no.error().message.contains(t(c.mensaje))) << no.error().message.toStdString();
+    }
+    // In another payment of the same receipt it continues from that one.
+    auto otroPago = documentoExterno(db(), fuera, {conEl}, 2);
+    ASSERT_TRUE(otroPago.ok());
+    EXPECT_EQ(otroPago->numParcialidad, 3);
 }
 
 } // namespace

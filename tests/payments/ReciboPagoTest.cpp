@@ -24,12 +24,12 @@ QString t(const char *s)
 
 ImpuestoDocumento traslado16(const char *base)
 {
-    return {false, t("002"), t("Tasa"), d(base), d("0.16"), d(base) * d("0.16")};
+    return {false, t("002"), t("Tasa"), d(base), d("0.16"), d(base) * d("0.16"), {}};
 }
 
 ImpuestoDocumento retencion(const char *impuesto, const char *base, const char *tasa, const char *importe)
 {
-    return {true, t(impuesto), t("Tasa"), d(base), d(tasa), d(importe)};
+    return {true, t(impuesto), t("Tasa"), d(base), d(tasa), d(importe), {}};
 }
 
 // An invoice in pesos with its taxes at full base and its total.
@@ -271,6 +271,100 @@ TEST(RevisaReciboPago, namesTheFieldOfTheFirstFinding)
         EXPECT_EQ(a->campo, t(c.campo)) << c.nombre;
         EXPECT_TRUE(a->mensaje.contains(t(c.mensaje))) << c.nombre << ": " << a->mensaje.toStdString();
     }
+}
+
+TEST(RevisaDocumentoPagado, namesTheDetailFieldOfTheFirstFinding)
+{
+    const auto completo = [] {
+        DocumentoPagado x;
+        x.idDocumento = t("6F1A2B3C-0000-4000-8000-000000000001");
+        x.monedaDR = t("MXN");
+        x.metodoPagoDR = t("PPD");
+        x.impSaldoAnt = d("1000");
+        x.impPagado = d("400");
+        x.impSaldoInsoluto = d("600");
+        x.impuestos = {traslado16("344.827586")};
+        return x;
+    };
+    struct Revision {
+        const char *nombre;
+        std::function<void(DocumentoPagado &)> cambia;
+        const char *campo; // nullptr: nothing found
+        const char *mensaje;
+    };
+    const Revision casos[] = {
+        {"a complete document", [](DocumentoPagado &) {}, nullptr, ""},
+        {"outstanding balance equal at two decimals",
+         [](DocumentoPagado &x) { x.impSaldoInsoluto = d("600.004"); }, nullptr, ""},
+        {"partiality zero", [](DocumentoPagado &x) { x.numParcialidad = 0; }, "txtNumParcialidad",
+         "La Parcialidad debe ser diferente a Cero,"},
+        {"no previous balance", [](DocumentoPagado &x) { x.impSaldoAnt = Decimal(); }, "TDBImpSaldoAnt",
+         "El Importe Saldo Anterior debe ser mayor a cero."},
+        {"nothing paid", [](DocumentoPagado &x) { x.impPagado = Decimal(); }, "TDBImpPagado",
+         "El Importe Pagado debe ser mayor a cero."},
+        {"negative outstanding balance",
+         [](DocumentoPagado &x) {
+             x.impPagado = d("1200");
+             x.impSaldoInsoluto = d("-200");
+         },
+         "TDBImpSaldoInsoluto", "El Importe Saldo Insoluto debe ser mayor o igual a cero."},
+        {"outstanding balance off by a cent", [](DocumentoPagado &x) { x.impSaldoInsoluto = d("600.01"); },
+         "TDBImpSaldoInsoluto",
+         "El Importe Saldo Insoluto debe igual al Importe Saldo Anterior menos el Importe "
+         "Pagado."},
+        {"a method other than PPD skips the balances",
+         [](DocumentoPagado &x) {
+             x.metodoPagoDR = t("PUE");
+             x.impPagado = Decimal();
+         },
+         nullptr, ""},
+        {"no currency (a document from outside)", [](DocumentoPagado &x) { x.monedaDR.clear(); },
+         "txtMonedaDR", "Moneda DR"},
+        {"an equivalence of zero", [](DocumentoPagado &x) { x.equivalenciaDR = t("0"); }, "TDBEquivalenciaDR",
+         "Equivalencia DR"},
+        {"no object of tax", [](DocumentoPagado &x) { x.objetoImpDR.clear(); }, "txtObjetoImp",
+         "El campo Objeto Imp es requerido."},
+        {"object 02 without taxes", [](DocumentoPagado &x) { x.impuestos.clear(); }, "txtObjetoImp",
+         "y no se indicaron Impuestos"},
+        {"object 01 without taxes",
+         [](DocumentoPagado &x) {
+             x.impuestos.clear();
+             x.objetoImpDR = t("01");
+         },
+         nullptr, ""},
+    };
+    for (const Revision &c : casos) {
+        DocumentoPagado x = completo();
+        c.cambia(x);
+        const auto a = revisaDocumentoPagado(x);
+        if (!c.campo) {
+            EXPECT_FALSE(a.has_value()) << c.nombre << ": " << a->mensaje.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(a.has_value()) << c.nombre;
+        EXPECT_EQ(a->campo, t(c.campo)) << c.nombre;
+        EXPECT_TRUE(a->mensaje.contains(t(c.mensaje))) << c.nombre << ": " << a->mensaje.toStdString();
+    }
+}
+
+TEST(FolioFiscal, acceptsTheTwoFormsOfADocumentsId)
+{
+    struct Forma {
+        const char *texto;
+        bool valido;
+    };
+    const Forma casos[] = {
+        {"6F1A2B3C-0000-4000-8000-000000000001", true},
+        {"6f1a2b3c-0000-4000-8000-00000000000a", true},
+        {"123-45-123456789", true},
+        {"6F1A2B3C-0000-4000-8000-00000000001", false},
+        {"6F1A2B3C00004000800000000000000001", false},
+        {"6F1A2B3C-0000-4000-8000-00000000000G", false},
+        {"' OR 1=1 --", false},
+        {"", false},
+    };
+    for (const Forma &c : casos)
+        EXPECT_EQ(esFolioFiscal(t(c.texto)), c.valido) << c.texto;
 }
 
 } // namespace

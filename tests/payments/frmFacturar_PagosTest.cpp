@@ -4,22 +4,36 @@
 
 #include "payments/ui/frmFacturar_Pagos.h"
 #include "PagosPrueba.h"
+#include "capture/ui/CajaImporte.h"
+#include "capture/ui/PanelImpuestos.h"
 #include "cfdi/SelloDb.h"
 #include "cfdi/TimbradoPrueba.h"
+#include "fakes/LoopbackServer.h"
+#include "fakes/PacDobles.h"
+#include "pac/Configuracion.h"
 #include "pac/TimbreFiscal.h"
+#include "payments/ui/frmBuscarFacPago.h"
+#include "payments/ui/frmDetPago.h"
+#include "platform/settings/Settings.h"
 #include "printing/ui/EntornoImpresion.h"
+#include "shell/ui/frmAyuda.h"
 #include "support/ContextoForma.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
 using namespace payments;
 using namespace pruebapagos;
+using payments::ui::frmBuscarFacPago;
+using payments::ui::frmDetPago;
 using payments::ui::frmFacturar_Pagos;
 
 namespace {
@@ -158,6 +172,249 @@ TEST_P(frmPagosTest, removingAPaymentKeepsTheOtherOnesDocuments)
     EXPECT_EQ(forma->MSFGDR->item(0, 1)->text(), t("2"));
     QTest::mouseClick(forma->cmdNuevoPago, Qt::LeftButton);
     EXPECT_EQ(forma->pagos().last().controlRP, 3);
+}
+
+TEST_P(frmPagosTest, theSearchAddsTheTickedInvoicesToTheCurrentPayment)
+{
+    QTest::mouseClick(forma->CmdBuscarDR, Qt::LeftButton);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("Debe seleccionar un cliente."));
+    EXPECT_EQ(forma->findChild<frmBuscarFacPago *>(), nullptr);
+
+    facturaTimbrada(3, "500", {{QStringLiteral("RFC"), t("EKU9003173C9")}});
+    cliente();
+    QTest::mouseClick(forma->CmdBuscarDR, Qt::LeftButton);
+    QPointer<frmBuscarFacPago> b = forma->findChild<frmBuscarFacPago *>();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->LblRfcCliente->text(), t("URE180429TM6"));
+    ASSERT_EQ(b->PartidaDoc(), 2) << "another customer's invoice is not listed";
+    EXPECT_EQ(b->MSFGDocumentos->item(1, 2)->text(), t("2"));
+    EXPECT_EQ(b->MSFGDocumentos->item(1, 7)->text(), t("$2,320.00"));
+
+    sink.messages.clear();
+    QTest::mouseClick(b->cmdAceptar, Qt::LeftButton);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("No hay Documentos seleccionados."));
+    // Only the first column ticks; a second click unticks.
+    emit b->MSFGDocumentos->cellClicked(0, 2);
+    EXPECT_EQ(b->DocumentosSeleccionados(), 0);
+    for (int fila : {0, 1, 1, 1})
+        emit b->MSFGDocumentos->cellClicked(fila, 0);
+    EXPECT_EQ(b->DocumentosSeleccionados(), 2);
+    QTest::mouseClick(b->cmdAceptar, Qt::LeftButton);
+    EXPECT_TRUE(b.isNull() || !b->isVisible()) << "the search closes after adding";
+    const auto &docs = forma->pagos().first().documentos;
+    ASSERT_EQ(docs.size(), 2);
+    EXPECT_EQ(docs.at(0).folioF, 1);
+    EXPECT_EQ(docs.at(1).numParcialidad, 1);
+    EXPECT_EQ(forma->TDBMonto->text(), t("3480.00"));
+
+    // Both are paid by the receipt being captured: nothing is open any more.
+    QTest::mouseClick(forma->CmdBuscarDR, Qt::LeftButton);
+    QPointer<frmBuscarFacPago> otra;
+    for (auto *x : forma->findChildren<frmBuscarFacPago *>())
+        if (x->isVisible())
+            otra = x;
+    ASSERT_TRUE(otra);
+    EXPECT_EQ(otra->PartidaDoc(), 0);
+    // A document already in the payment stops the adding at it.
+    otra->chkSaldo->setChecked(true);
+    QTest::mouseClick(otra->cmdBuscar, Qt::LeftButton);
+    ASSERT_EQ(otra->PartidaDoc(), 2);
+    otra->marca(0);
+    sink.messages.clear();
+    EXPECT_FALSE(otra->Aceptar());
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("Ese documento ya está registrado."));
+    EXPECT_EQ(forma->pagos().first().documentos.size(), 2);
+    EXPECT_TRUE(otra->isVisible());
+}
+
+TEST_P(frmPagosTest, theDetailProratesTheTaxesToTheAmountPaid)
+{
+    cliente();
+    // Invoice 2: IVA 16 % over 2000, total 2320; half of it paid.
+    ASSERT_TRUE(agregaPorFolio("2", "1160"));
+    forma->abreDetalle(0);
+    frmDetPago *det = forma->findChild<frmDetPago *>();
+    ASSERT_NE(det, nullptr);
+    EXPECT_EQ(det->lblUUID->text(), uuidFactura(2));
+    EXPECT_FALSE(det->txtSerieDR->isEnabled()) << "a document of the system keeps its series";
+    EXPECT_EQ(det->impuestos->MSFGDetImpuestos->item(0, 2)->text(), t("$2,000.000000"));
+    EXPECT_EQ(det->MSFGImpuestosPago->item(0, 4)->text(), t("$1,000.000000"));
+
+    det->TDBImpPagado->ponValor(d("580"));
+    emit det->TDBImpPagado->editingFinished();
+    EXPECT_EQ(det->TDBImpSaldoInsoluto->text(), t("1,740.00"));
+    EXPECT_EQ(det->MSFGImpuestosPago->item(0, 4)->text(), t("$500.000000"));
+    EXPECT_EQ(det->MSFGImpuestosPago->item(0, 5)->text(), t("$80.000000"));
+
+    det->TDBImpSaldoInsoluto->ponValor(d("1740.01"));
+    sink.messages.clear();
+    EXPECT_FALSE(det->Aceptar());
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text,
+              t("El Importe Saldo Insoluto debe igual al Importe Saldo Anterior menos el Importe Pagado."));
+    EXPECT_EQ(forma->pagos().first().documentos.first().impPagado.toFixed(2), t("1160.00"))
+        << "nothing stored";
+
+    det->recalculaSaldo();
+    ASSERT_TRUE(det->Aceptar()) << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    const DocumentoPagado &doc = forma->pagos().first().documentos.first();
+    EXPECT_EQ(doc.impPagado.toFixed(2), t("580.00"));
+    EXPECT_EQ(doc.impSaldoInsoluto.toFixed(2), t("1740.00"));
+    ASSERT_EQ(doc.impuestos.size(), 1);
+    EXPECT_EQ(doc.impuestos.first().impuesto, t("002"));
+    EXPECT_EQ(doc.impuestos.first().base.toFixed(6), t("500.000000"));
+    EXPECT_EQ(doc.impuestos.first().importe.value_or(Decimal()).toFixed(6), t("80.000000"));
+    EXPECT_EQ(forma->TDBMonto->text(), t("580.00"));
+    EXPECT_EQ(forma->MSFGDR->item(0, 6)->text(), t("580.00"));
+}
+
+TEST_P(frmPagosTest, anOutsideDocumentIsCompletedAndStampedThroughTheLoopbackProvider)
+{
+    // The real stamping clients, pointed at a loopback double of the provider.
+    fakes::LoopbackServer servidor;
+    estacion->settings->setBoolean(QString::fromLatin1(pac::clave::PermiteHttp), true);
+    estacion->settings->setValue(QString::fromLatin1(pac::clave::EspacioAteb),
+                                 t("https://ateb.example/timbradov2"));
+    estacion->settings->setInteger(QString::fromLatin1(pac::clave::TiempoConexion), 2);
+    estacion->settings->setInteger(QString::fromLatin1(pac::clave::TiempoEspera), 5);
+    ejecuta(t("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave'"));
+    ejecuta(t("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),
+            {t("https://ateb.example/timbradov2/GeneraTimbre"), servidor.url(t("/timbradov2/ws.asmx"))});
+    ejecuta(t("INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES (1, "
+              "'ATEB', 1, 1, ") +
+            db().serverNow() + t(", 24)"));
+    servidor.answerWith("/timbradov2/ws.asmx", [](const fakes::Recorded &r) {
+        // The stamp carries the seal of the document it was sent.
+        const QByteArray cfdi =
+            QByteArray::fromBase64(fakes::ValorEnSolicitud(r.body, QStringLiteral("cfdiBytes")).toLatin1());
+        static const QRegularExpression sello(QStringLiteral(" Sello=\"([^\"]+)\""));
+        fakes::DatosTimbre timbre;
+        timbre.uuid = kUuid;
+        timbre.selloCFD = sello.match(QString::fromUtf8(cfdi)).captured(1);
+        return fakes::Canned{200, "text/xml",
+                             fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso(timbre)),
+                             0};
+    });
+    forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx);
+    forma->impresion().carpetaPrograma = carpeta.path();
+
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    const QString fuera = t("A1B2C3D4-0000-4000-8000-0000000000AA");
+    escribe(forma->txtUUIDDR, fuera);
+    ASSERT_TRUE(forma->AgregaDocumento())
+        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    EXPECT_EQ(forma->MSFGDR->item(0, 2)->text(), fuera);
+    EXPECT_EQ(forma->MSFGDR->item(0, 5)->text(), t("0.00"));
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    EXPECT_EQ(forma->FolioDocumento(), 0) << "an outside document needs its detail first";
+
+    forma->abreDetalle(0);
+    frmDetPago *det = forma->findChild<frmDetPago *>();
+    ASSERT_NE(det, nullptr);
+    EXPECT_TRUE(det->txtSerieDR->isEnabled());
+    escribe(det->txtSerieDR, t("X"));
+    escribe(det->tdbFolioDR, t("7"));
+    det->txtMonedaDR->setEditText(t("MXN"));
+    det->txtMetodoPagoDR->setEditText(t("PPD"));
+    det->TDBImpSaldoAnt->ponValor(d("1000"));
+    det->TDBImpPagado->ponValor(d("400"));
+    det->recalculaSaldo();
+    ASSERT_TRUE(det->Aceptar()) << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    EXPECT_EQ(forma->TDBMonto->text(), t("400.00"));
+
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    ASSERT_EQ(forma->FolioDocumento(), 1)
+        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    EXPECT_TRUE(forma->TimbradoExitoso())
+        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    EXPECT_EQ(servidor.count(), 1);
+    EXPECT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
+              kUuid);
+    auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), 1);
+    ASSERT_TRUE(cadena.ok() && cadena->has_value());
+    const auto check = pruebacfdi::satCheck(carpetaPagos() + t("/P1.xml"), **cadena);
+    EXPECT_TRUE(check.ok) << check.salida.toStdString();
+    EXPECT_TRUE(QFile::exists(carpetaPagos() + t("/P1.PDF")));
+    EXPECT_EQ(valor(t("SELECT SERIEF FROM PAGOS_DETDR WHERE SERIE = 'P' AND FOLIO = 1")).toString().trimmed(),
+              t("X"));
+}
+
+TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
+{
+    inserta(t("CLIENTES"), {{t("CONTRIBUYENTE"), t("ESCUELA KEMPER URGATE")},
+                            {t("RFC"), t("EKU9003173C9")},
+                            {t("DIRECCION"), t("Calle Uno 10")},
+                            {t("COLONIA"), t("Juárez")},
+                            {t("CP"), t("06600")},
+                            {t("PAIS"), t("MEX")},
+                            {t("CORREO"), t("pagos@example.mx")}});
+    // The lists are read when the form opens.
+    forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx);
+
+    escribe(forma->txtRFC, t("eku9003173c9"));
+    EXPECT_EQ(forma->txtRFC->text(), t("EKU9003173C9")) << "typed in upper case";
+    emit forma->txtRFC->editingFinished();
+    EXPECT_EQ(forma->txtNombreCliente->text(), t("ESCUELA KEMPER URGATE"));
+    EXPECT_EQ(forma->txtCodigoPostal->text(), t("06600"));
+    EXPECT_EQ(forma->txtDireccion->text(), t("Calle Uno 10"));
+    EXPECT_EQ(forma->txtCorreoElectronico->text(), t("pagos@example.mx"));
+    EXPECT_EQ(forma->txtColonia->currentText(), t("Juárez")) << "the stored text over the look-up's first";
+    EXPECT_EQ(forma->txtColonia->count(), 2) << "the colonias of the code";
+    EXPECT_EQ(forma->recibo().encabezado.colonia, t("Juárez"));
+
+    // Leaving the postal code again sets the lists back to their first entries; letters are dropped.
+    escribe(forma->txtCodigoPostal, t("06a600"));
+    EXPECT_EQ(forma->txtCodigoPostal->text(), t("06600"));
+    emit forma->txtCodigoPostal->editingFinished();
+    EXPECT_EQ(forma->txtColonia->currentText(), forma->txtColonia->itemText(0));
+    EXPECT_EQ(forma->txtEstado->count(), 1);
+    EXPECT_FALSE(forma->txtEstado->currentText().isEmpty());
+    EXPECT_FALSE(forma->txtDelegacion->currentText().isEmpty());
+    // An unknown code changes nothing.
+    const QString colonia = forma->txtColonia->currentText();
+    escribe(forma->txtCodigoPostal, t("99999"));
+    EXPECT_EQ(forma->txtColonia->currentText(), colonia);
+
+    // By name, and an emptied name empties the receiver.
+    escribe(forma->txtRFC, t("X"));
+    escribe(forma->txtNombreCliente, t("ESCUELA KEMPER URGATE"));
+    emit forma->txtNombreCliente->editingFinished();
+    EXPECT_EQ(forma->txtRFC->text(), t("EKU9003173C9"));
+    forma->txtNombreCliente->clear();
+    emit forma->txtNombreCliente->textEdited(QString());
+    EXPECT_TRUE(forma->txtRFC->text().isEmpty());
+    EXPECT_TRUE(forma->txtCodigoPostal->text().isEmpty());
+    EXPECT_TRUE(forma->txtColonia->currentText().isEmpty());
+}
+
+TEST_P(frmPagosTest, theHelpModeNamesTheControlOfEveryFormOfTheReceipt)
+{
+    shell::ui::ModAyuda ayuda;
+    forma->setAyuda(&ayuda);
+    cliente();
+    ASSERT_TRUE(agregaPorFolio("1"));
+    forma->abreDetalle(0);
+    frmDetPago *det = forma->findChild<frmDetPago *>();
+    ASSERT_NE(det, nullptr);
+    const auto entra = [&ayuda](QWidget *w) {
+        QFocusEvent foco(QEvent::FocusIn);
+        QCoreApplication::sendEvent(w, &foco);
+        return ayuda.UltimaClaveAyuda();
+    };
+    EXPECT_EQ(entra(forma->txtRFC), QString()) << "nothing while the help mode is off";
+    QTest::mouseClick(forma->cmdAyuda, Qt::LeftButton);
+    ASSERT_TRUE(ayuda.AyudaActiva());
+    EXPECT_EQ(entra(forma->txtRFC), t("FRMFACTURAR_PAGOS_TXTRFC"));
+    EXPECT_EQ(entra(det->TDBImpPagado), t("FRMDETPAGO_TDBIMPPAGADO"));
+    EXPECT_EQ(ayuda.FormaAyuda()->texto(), t("Ingrese el importe pagado del documento."));
+    QTest::mouseClick(forma->cmdAyuda, Qt::LeftButton);
+    EXPECT_FALSE(ayuda.AyudaActiva());
 }
 
 } // namespace

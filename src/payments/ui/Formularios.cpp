@@ -6,7 +6,12 @@ namespace payments::ui {
 void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoFormularios &e)
 {
     shell::Contexto &ctx = e.ctx;
-    f.insert(QStringLiteral("frmFacturar_Pagos"), [&ctx] { return new frmFacturar_Pagos(ctx); });
+    shell::ui::ModAyuda *ayuda = e.ayuda;
+    f.insert(QStringLiteral("frmFacturar_Pagos"), [&ctx, ayuda] {
+        auto *forma = new frmFacturar_Pagos(ctx);
+        forma->setAyuda(ayuda);
+        return forma;
+    });
 }
 
 } // namespace payments::ui

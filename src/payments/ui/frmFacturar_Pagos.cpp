@@ -5,13 +5,20 @@
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
+#include "payments/ui/AyudaContextual.h"
 #include "payments/ui/GeneraReciboPago.h"
+#include "payments/ui/frmBuscarFacPago.h"
+#include "payments/ui/frmDetPago.h"
+#include "platform/ui/KeyFilter.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
+#include "shell/FiltrosTecla.h"
 #include "shell/ui/FormHelpers.h"
+#include "shell/ui/frmAyuda.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -20,6 +27,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -89,7 +97,10 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent)
         txtUsoCFDI->setCurrentIndex(uso);
     else
         txtUsoCFDI->setEditText(QStringLiteral("CP01"));
+    if (auto s = CreaIndicesPagos(db); !s)
+        reporta(s.error());
     cargaSucursales();
+    cargaClientes();
     NuevaPartidaPago();
 }
 
@@ -128,15 +139,36 @@ void frmFacturar_Pagos::construye()
     txtNombreCliente = texto(clienteCaja, "txtNombreCliente");
     txtCodigoPostal = texto(clienteCaja, "txtCodigoPostal");
     txtDireccion = texto(clienteCaja, "txtDireccion");
+    txtDireccion->setMaxLength(190);
+    txtColonia = combo(clienteCaja, "txtColonia");
+    txtCiudad = combo(clienteCaja, "txtCiudad");
+    txtEstado = combo(clienteCaja, "txtEstado");
+    txtDelegacion = combo(clienteCaja, "txtDelegacion");
+    txtPais = texto(clienteCaja, "txtPais");
     txtCorreoElectronico = texto(clienteCaja, "txtCorreoElectronico");
     txtRegimenFiscalReceptor = combo(clienteCaja, "txtRegimenFiscalReceptor");
     txtUsoCFDI = combo(clienteCaja, "txtUsoCFDI");
     txtObservaciones = texto(clienteCaja, "txtObservaciones");
+    txtRFC->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
+    txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
+    txtRFC->setMaxLength(13);
+    txtCodigoPostal->setMaxLength(5);
+    // The key rules the capture form's boxes follow.
+    platform::ui::installKeyFilter(txtRFC, {shell::SoloAlfanumericos, shell::Mayusculas});
+    platform::ui::installKeyFilter(txtNombreCliente, {shell::CaracteresValidos});
+    platform::ui::installKeyFilter(txtDireccion, {shell::CaracteresValidos});
+    platform::ui::installKeyFilter(txtCodigoPostal, {shell::SoloDigitos});
+    platform::ui::installKeyFilter(txtCorreoElectronico, {shell::SoloMail});
     fc->addRow(QString(), cmdBuscarCliente);
     fc->addRow(QStringLiteral("RFC:"), txtRFC);
     fc->addRow(QStringLiteral("Nombre:"), txtNombreCliente);
     fc->addRow(QStringLiteral("Código Postal:"), txtCodigoPostal);
     fc->addRow(QStringLiteral("Dirección:"), txtDireccion);
+    fc->addRow(QStringLiteral("Colonia:"), txtColonia);
+    fc->addRow(QStringLiteral("Ciudad:"), txtCiudad);
+    fc->addRow(QStringLiteral("Estado:"), txtEstado);
+    fc->addRow(QStringLiteral("Delegación:"), txtDelegacion);
+    fc->addRow(QStringLiteral("País:"), txtPais);
     fc->addRow(QStringLiteral("Correo:"), txtCorreoElectronico);
     fc->addRow(QStringLiteral("Régimen Fiscal Receptor:"), txtRegimenFiscalReceptor);
     fc->addRow(QStringLiteral("Uso CFDI:"), txtUsoCFDI);
@@ -207,12 +239,22 @@ void frmFacturar_Pagos::construye()
     auto *entrada = new QHBoxLayout;
     txtSerieDR = texto(drCaja, "txtSerieDR");
     txtFolioDR = texto(drCaja, "txtFolioDR");
+    platform::ui::installKeyFilter(txtSerieDR, {shell::Mayusculas, shell::CaracteresValidos});
+    platform::ui::installKeyFilter(txtFolioDR, {shell::SoloDigitos});
     txtUUIDDR = texto(drCaja, "txtUUIDDR");
     txtImportePagado = texto(drCaja, "txtImportePagado");
     txtEquivalenciaDR = texto(drCaja, "txtEquivalenciaDR");
     txtEquivalenciaDR->setText(QStringLiteral("1"));
     cmdAgregarDR = boton(drCaja, "cmdAgregarDR", QStringLiteral("Agregar"));
     cmdEliminarDR = boton(drCaja, "cmdEliminarDR", QStringLiteral("Eliminar"));
+    CmdBuscarDR = boton(drCaja, "CmdBuscarDR", QStringLiteral("Buscar"));
+    CmdBuscarDR->setToolTip(QStringLiteral("Abrir búsqueda de documentos"));
+    cmdDetalleDR = boton(drCaja, "cmdDetalleDR", QStringLiteral("Detalle"));
+    cmdDetalleDR->setToolTip(QStringLiteral("Modificar el documento seleccionado y sus impuestos"));
+    txtUUIDDR->setMinimumWidth(txtUUIDDR->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 38);
+    txtUUIDDR->setToolTip(
+        QStringLiteral("Registar en caso de que el documento no se encuentre en el sistema. "
+                       "Presione Enter para agregar el documento."));
     for (auto [titulo, w] :
          std::initializer_list<std::pair<const char *, QWidget *>>{{"Serie:", txtSerieDR},
                                                                    {"Folio:", txtFolioDR},
@@ -223,6 +265,8 @@ void frmFacturar_Pagos::construye()
         entrada->addWidget(w);
     }
     entrada->addWidget(cmdAgregarDR);
+    entrada->addWidget(CmdBuscarDR);
+    entrada->addWidget(cmdDetalleDR);
     entrada->addWidget(cmdEliminarDR);
     vd->addLayout(entrada);
     MSFGDR = capture::ui::rejilla(drCaja, "MSFGDR",
@@ -249,6 +293,8 @@ void frmFacturar_Pagos::construye()
     cmdGenerar = boton(this, "cmdGenerar", QStringLiteral("Generar Documento"));
     cmdPreview = boton(this, "cmdPreview", QStringLiteral("Vista Previa"));
     cmdSalir = boton(this, "cmdSalir", QStringLiteral("&Salir"));
+    cmdAyuda = boton(this, "cmdAyuda", QStringLiteral("Ayuda"));
+    botones->addWidget(cmdAyuda);
     botones->addStretch();
     botones->addWidget(cmdPreview);
     botones->addWidget(cmdGenerar);
@@ -272,16 +318,36 @@ void frmFacturar_Pagos::construye()
         capture::ui::llenaRejilla(MSFGrelacionados, filas);
         txtUUIDRelacionado->clear();
     });
+    connect(txtRFC, &QLineEdit::editingFinished, this, [this] { llenaCliente(false); });
+    connect(txtNombreCliente, &QLineEdit::editingFinished, this, [this] { llenaCliente(true); });
+    connect(txtRFC, &QLineEdit::textEdited, this, [this](const QString &t) { BorrarAutoCompletar(t); });
+    connect(txtNombreCliente, &QLineEdit::textEdited, this,
+            [this](const QString &t) { BorrarAutoCompletar(t); });
+    connect(txtCodigoPostal, &QLineEdit::textChanged, this, [this] { LlenaDireccionCP(); });
+    connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { LlenaDireccionCP(); });
     connect(cmdNuevoPago, &QPushButton::clicked, this, [this] { NuevaPartidaPago(); });
     connect(cmdEliminarPago, &QPushButton::clicked, this, [this] { EliminaPago(); });
     connect(MSFGPagos, &QTableWidget::cellClicked, this, [this](int fila, int) { CargaPago(fila); });
     connect(cmdAgregarDR, &QPushButton::clicked, this, [this] { AgregaDocumento(); });
     connect(cmdEliminarDR, &QPushButton::clicked, this, [this] { EliminaDocumento(); });
+    connect(CmdBuscarDR, &QPushButton::clicked, this, [this] { CmdBuscarDR_Click(); });
+    connect(cmdDetalleDR, &QPushButton::clicked, this, [this] { abreDetalle(MSFGDR->currentRow()); });
+    connect(MSFGDR, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) { abreDetalle(fila); });
     for (QLineEdit *e : {TDBTipoCambioP, txtNumOperacion, txtCtaOrdenante, txtCtaBeneficiario})
         connect(e, &QLineEdit::textEdited, this, [this] { guardaCampos(); });
     for (QComboBox *c : {txtFormaDePagoP, txtMonedaP})
         connect(c, &QComboBox::currentTextChanged, this, [this] { guardaCampos(); });
     connect(dtpFechaPago, &QDateEdit::dateChanged, this, [this] { guardaCampos(); });
+    const auto alternaAyuda = [this] {
+        if (!m_ayuda)
+            return;
+        if (m_ayuda->AyudaActiva())
+            m_ayuda->DesactivaAyuda();
+        else
+            m_ayuda->ActivaAyuda(this);
+    };
+    connect(cmdAyuda, &QPushButton::clicked, this, alternaAyuda);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, alternaAyuda);
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { VistaPrevia(); });
     connect(cmdSalir, &QPushButton::clicked, this, [this] {
@@ -307,6 +373,110 @@ void frmFacturar_Pagos::cargaSucursales()
         cmbSucursal->setCurrentIndex(0);
         cmbSucursal_Click();
     }
+}
+
+void frmFacturar_Pagos::setAyuda(shell::ui::ModAyuda *ayuda)
+{
+    m_ayuda = ayuda;
+    new AyudaContextual(this, ayuda);
+}
+
+void frmFacturar_Pagos::cargaClientes()
+{
+    auto listas = capture::readListasClientes(m_ctx.db());
+    if (!listas) {
+        reporta(listas.error());
+        return;
+    }
+    m_clientesLista = *listas;
+    const auto completa = [this](QLineEdit *caja, const QList<capture::EntradaCliente> &entradas) {
+        QStringList textos;
+        for (const auto &e : entradas)
+            textos << e.texto;
+        // Inline completion: the first entry that begins with the typed text, the rest selected
+        // so that the next key replaces it.
+        auto *c = new QCompleter(textos, caja);
+        c->setCaseSensitivity(Qt::CaseInsensitive);
+        c->setCompletionMode(QCompleter::InlineCompletion);
+        if (caja->completer())
+            caja->completer()->deleteLater();
+        caja->setCompleter(c);
+    };
+    completa(txtRFC, m_clientesLista.rfcs);
+    completa(txtNombreCliente, m_clientesLista.nombres);
+}
+
+void frmFacturar_Pagos::llenaCliente(bool porNombre)
+{
+    const QString buscado = (porNombre ? txtNombreCliente : txtRFC)->text().trimmed();
+    if (buscado.isEmpty())
+        return;
+    // Two customers may share a name or an RFC: the list entry names one only when it is unique.
+    std::optional<qint64> id;
+    for (const auto &e : porNombre ? m_clientesLista.nombres : m_clientesLista.rfcs)
+        if (e.texto.trimmed() == buscado)
+            id = id ? std::optional<qint64>() : std::optional<qint64>(e.id);
+    auto cliente = capture::buscaClienteCaptura(m_ctx.db(), porNombre, buscado, id);
+    if (!cliente) {
+        reporta(cliente.error());
+        return;
+    }
+    if (!*cliente)
+        return;
+    const masterdata::Cliente &k = **cliente;
+    txtRFC->setText(k.rfc);
+    txtNombreCliente->setText(k.contribuyente);
+    txtCodigoPostal->setText(k.cp);
+    LlenaDireccionCP();
+    txtDireccion->setText(k.direccion);
+    txtColonia->setEditText(k.colonia);
+    txtCiudad->setEditText(k.ciudad);
+    txtEstado->setEditText(k.estado);
+    txtDelegacion->setEditText(k.delegacion);
+    txtPais->setText(k.pais);
+    txtCorreoElectronico->setText(k.correo);
+    if (!k.regimen.trimmed().isEmpty()) {
+        const int i = txtRegimenFiscalReceptor->findText(k.regimen.trimmed(), Qt::MatchStartsWith);
+        if (i >= 0)
+            txtRegimenFiscalReceptor->setCurrentIndex(i);
+        else
+            txtRegimenFiscalReceptor->setEditText(k.regimen.trimmed());
+    }
+}
+
+void frmFacturar_Pagos::BorrarAutoCompletar(const QString &texto)
+{
+    if (!texto.trimmed().isEmpty())
+        return;
+    for (QLineEdit *e :
+         {txtRFC, txtNombreCliente, txtDireccion, txtPais, txtCodigoPostal, txtCorreoElectronico})
+        e->clear();
+    for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion})
+        c->setEditText(QString());
+}
+
+void frmFacturar_Pagos::LlenaDireccionCP()
+{
+    if (txtCodigoPostal->text().isEmpty())
+        return;
+    auto d = capture::readDireccionCP(m_ctx.db(), txtCodigoPostal->text());
+    if (!d) {
+        reporta(d.error());
+        return;
+    }
+    if (!*d)
+        return;
+    const auto llena = [](QComboBox *c, const QStringList &lista) {
+        c->clear();
+        c->addItems(lista);
+        c->setCurrentIndex(lista.isEmpty() ? -1 : 0);
+        if (lista.isEmpty())
+            c->setEditText(QString());
+    };
+    llena(txtEstado, (*d)->estados);
+    llena(txtDelegacion, (*d)->municipios);
+    llena(txtCiudad, (*d)->localidades);
+    llena(txtColonia, (*d)->colonias);
 }
 
 void frmFacturar_Pagos::cmbSucursal_Click()
@@ -448,11 +618,28 @@ bool frmFacturar_Pagos::AgregaDocumento()
                                            : buscaFacturaUuid(db, uuid);
     if (!encontrada)
         return !reporta(encontrada.error());
-    if (!*encontrada) {
+    if (*encontrada)
+        return agregaFactura(**encontrada);
+    if (uuid.isEmpty()) {
         m_ctx.sink.warning(kTitulo, QStringLiteral("No existe ese documento"));
         return false;
     }
-    const FacturaPorPagar &f = **encontrada;
+    // A document from outside the system: the operator completes it in its detail.
+    PagoCapturado &p = m_pagos[m_actual];
+    auto doc = documentoExterno(db, uuid, m_pagos, p.controlRP);
+    if (!doc) {
+        m_ctx.sink.warning(QStringLiteral("TELORIN"), doc.error().message);
+        return false;
+    }
+    p.documentos << *doc;
+    documentoAgregado(p);
+    return true;
+}
+
+bool frmFacturar_Pagos::agregaFactura(const FacturaPorPagar &f)
+{
+    if (m_actual < 0 || m_actual >= m_pagos.size())
+        return false;
     if (!txtRFC->text().trimmed().isEmpty() &&
         f.rfc.compare(txtRFC->text().trimmed(), Qt::CaseInsensitive) != 0 &&
         m_ctx.sink.ask(
@@ -464,7 +651,8 @@ bool frmFacturar_Pagos::AgregaDocumento()
     PagoCapturado &p = m_pagos[m_actual];
     const QString equivalencia =
         f.moneda == p.monedaP ? QStringLiteral("1") : txtEquivalenciaDR->text().trimmed();
-    auto doc = documentoDeFactura(db, f, m_pagos, p.controlRP, importe(txtImportePagado), equivalencia);
+    auto doc =
+        documentoDeFactura(m_ctx.db(), f, m_pagos, p.controlRP, importe(txtImportePagado), equivalencia);
     if (!doc) {
         m_ctx.sink.warning(kTitulo, doc.error().message);
         return false;
@@ -476,13 +664,82 @@ bool frmFacturar_Pagos::AgregaDocumento()
         m_ctx.sink.warning(kTitulo, monto.error().message);
         return false;
     }
-    p.monto = *monto;
-    for (QLineEdit *e : {txtSerieDR, txtFolioDR, txtUUIDDR, txtImportePagado})
+    documentoAgregado(p);
+    return true;
+}
+
+void frmFacturar_Pagos::documentoAgregado(PagoCapturado &p)
+{
+    p.monto = calculaMontoPago(p).valueOr(Decimal());
+    for (QLineEdit *e : {txtFolioDR, txtUUIDDR, txtImportePagado})
         e->clear();
     muestraPagos();
     MSFGPagos->selectRow(m_actual);
     muestraDocumentos();
-    return true;
+}
+
+void frmFacturar_Pagos::CmdBuscarDR_Click()
+{
+    if (txtRFC->text().trimmed().isEmpty() && txtNombreCliente->text().trimmed().isEmpty()) {
+        m_ctx.sink.warning(QStringLiteral("TELORINA"), QStringLiteral("Debe seleccionar un cliente."));
+        txtNombreCliente->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    guardaCampos();
+    // One search window at a time: a second press brings the open one back.
+    if (m_busqueda && m_busqueda->isVisible()) {
+        m_busqueda->raise();
+        m_busqueda->activateWindow();
+        return;
+    }
+    m_busqueda = new frmBuscarFacPago(
+        m_ctx, {[this] { return m_pagos; }, [this](const FacturaPorPagar &f) { return agregaFactura(f); }},
+        this);
+    m_busqueda->setAttribute(Qt::WA_DeleteOnClose);
+    m_busqueda->setWindowFlag(Qt::Window);
+    m_busqueda->RFCCLiente = txtRFC->text();
+    m_busqueda->NombreCliente = txtNombreCliente->text();
+    new AyudaContextual(m_busqueda, m_ayuda);
+    m_busqueda->carga();
+    m_busqueda->show();
+}
+
+void frmFacturar_Pagos::abreDetalle(int fila)
+{
+    if (m_actual < 0 || m_actual >= m_pagos.size())
+        return;
+    const int control = m_pagos.at(m_actual).controlRP;
+    if (fila < 0 || fila >= m_pagos.at(m_actual).documentos.size())
+        return;
+    const DocumentoPagado d = m_pagos.at(m_actual).documentos.at(fila);
+    std::optional<Decimal> total;
+    if (d.estaEnElSistema) {
+        auto f = buscaFacturaUuid(m_ctx.db(), d.idDocumento);
+        if (!f) {
+            reporta(f.error());
+            return;
+        }
+        if (*f)
+            total = (*f)->impuestos.total;
+    }
+    auto *detalle = new frmDetPago(m_ctx, d, total, this);
+    detalle->setAttribute(Qt::WA_DeleteOnClose);
+    // Window-modal: the payment and the row it edits cannot change while it is open.
+    detalle->setWindowModality(Qt::WindowModal);
+    new AyudaContextual(detalle, m_ayuda);
+    connect(detalle, &QDialog::accepted, this, [this, detalle, control, id = d.idDocumento] {
+        for (PagoCapturado &p : m_pagos) {
+            if (p.controlRP != control)
+                continue;
+            for (DocumentoPagado &x : p.documentos)
+                if (x.idDocumento == id)
+                    x = detalle->resultado();
+            p.monto = calculaMontoPago(p).valueOr(Decimal());
+        }
+        muestraPagos();
+        muestraDocumentos();
+    });
+    detalle->open();
 }
 
 void frmFacturar_Pagos::EliminaDocumento()
@@ -507,6 +764,11 @@ ReciboPagoCaptura frmFacturar_Pagos::recibo() const
     e.serie = txtSerie->currentText().trimmed();
     e.nombre = txtNombreCliente->text().trimmed();
     e.direccion = txtDireccion->text();
+    e.colonia = txtColonia->currentText().trimmed();
+    e.ciudad = txtCiudad->currentText().trimmed();
+    e.estado = txtEstado->currentText().trimmed();
+    e.delegacion = txtDelegacion->currentText().trimmed();
+    e.pais = txtPais->text().trimmed();
     e.cp = txtCodigoPostal->text().trimmed();
     e.rfc = txtRFC->text().trimmed().toUpper();
     e.correo = txtCorreoElectronico->text().trimmed();
@@ -550,8 +812,15 @@ void frmFacturar_Pagos::limpia()
          {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtCorreoElectronico, txtObservaciones,
           txtUUIDRelacionado, txtSerieDR, txtFolioDR, txtUUIDDR, txtImportePagado})
         campo->clear();
+    for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion}) {
+        c->clear();
+        c->setEditText(QString());
+    }
+    txtPais->clear();
     chkTipoRelacion->setChecked(false);
     capture::ui::llenaRejilla(MSFGrelacionados, {});
+    // A customer registered meanwhile joins the lists.
+    cargaClientes();
     m_pagos.clear();
     m_actual = -1;
     m_ultimoControl = 0;

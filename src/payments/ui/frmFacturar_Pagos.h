@@ -1,10 +1,12 @@
 #pragma once
 
+#include "capture/Receptor.h"
 #include "capture/Sucursales.h"
 #include "pac/Configuracion.h"
 #include "pac/Timbrado.h"
 #include "payments/ReciboPago.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -22,11 +24,16 @@ class QTabWidget;
 namespace shell {
 struct Contexto;
 }
+namespace shell::ui {
+class ModAyuda;
+}
 namespace printing::ui {
 struct EntornoImpresion;
 }
 
 namespace payments::ui {
+
+class frmBuscarFacPago;
 
 // "Recibo de Pago": branch and series, the customer, the related CFDI, the payments and the
 // invoices each one pays (by series and folio or by UUID), then "Generar Documento" (checks, save,
@@ -37,6 +44,8 @@ public:
     ~frmFacturar_Pagos() override;
 
     void setClientesTimbrado(const pac::ClientesTimbrado &c) { m_clientes = c; }
+    // The program's help mode: "Ayuda" and F1 turn it on and off; its dialogs share it.
+    void setAyuda(shell::ui::ModAyuda *ayuda);
     printing::ui::EntornoImpresion &impresion() { return *m_impresion; }
 
     ReciboPagoCaptura recibo() const;
@@ -52,6 +61,13 @@ public:
     void EliminaPago();
     bool AgregaDocumento();
     void EliminaDocumento();
+    // Adds a lease receipt of the system to the current payment (the typed amount and
+    // equivalence apply); false after its refusal was shown.
+    bool agregaFactura(const FacturaPorPagar &f);
+    // The open-invoice search for the customer, modeless; nothing without a customer.
+    void CmdBuscarDR_Click();
+    // The detail of a related document of the current payment, window-modal.
+    void abreDetalle(int fila);
 
     QTabWidget *TabControl;
     QComboBox *cmbSucursal;
@@ -64,6 +80,11 @@ public:
     QLineEdit *txtNombreCliente;
     QLineEdit *txtCodigoPostal;
     QLineEdit *txtDireccion;
+    QComboBox *txtColonia;
+    QComboBox *txtCiudad;
+    QComboBox *txtEstado;
+    QComboBox *txtDelegacion;
+    QLineEdit *txtPais;
     QLineEdit *txtCorreoElectronico;
     QComboBox *txtRegimenFiscalReceptor;
     QComboBox *txtUsoCFDI;
@@ -93,21 +114,33 @@ public:
     QLineEdit *txtEquivalenciaDR;
     QPushButton *cmdAgregarDR;
     QPushButton *cmdEliminarDR;
+    QPushButton *CmdBuscarDR;
+    QPushButton *cmdDetalleDR;
     QLabel *TDBNMontoTotalPagos;
 
     QPushButton *cmdGenerar;
     QPushButton *cmdPreview;
     QPushButton *cmdSalir;
+    QPushButton *cmdAyuda;
 
 private:
     void construye();
     void cargaSucursales();
+    // The customer lists behind the type-ahead of the RFC and the name.
+    void cargaClientes();
+    // The customer whose RFC (or name) the box holds fills the receiver's fields.
+    void llenaCliente(bool porNombre);
+    // An emptied RFC or name empties the receiver's fields.
+    void BorrarAutoCompletar(const QString &texto);
+    // The state, municipality, city and colonia lists of the postal code.
+    void LlenaDireccionCP();
     void cmbSucursal_Click();
     void CargaPago(int fila);
     void guardaCampos();
     void muestraPagos();
     void muestraDocumentos();
     void limpia();
+    void documentoAgregado(PagoCapturado &p);
     bool reporta(const platform::Error &e);
     template <typename F> auto conEntorno(F &&f);
 
@@ -116,11 +149,14 @@ private:
     pac::ConfiguracionPac m_config;
     std::unique_ptr<printing::ui::EntornoImpresion> m_impresion;
     std::optional<pac::ClientesTimbrado> m_clientes;
+    capture::ListasClientes m_clientesLista;
     QList<PagoCapturado> m_pagos;
     int m_actual = -1;
     int m_ultimoControl = 0;
     bool m_cargando = false;
     bool m_generando = false;
+    QPointer<frmBuscarFacPago> m_busqueda;
+    QPointer<shell::ui::ModAyuda> m_ayuda;
     int m_folio = 0;
     bool m_timbrado = false;
 };
