@@ -133,32 +133,6 @@ protected:
         return std::move(*r);
     }
 
-    // The text of a PDF on one line, or empty when poppler is missing.
-    QString textoPdf(const QString &pdf)
-    {
-        QString t = corre(herramienta("pdftotext"), {pdf, QStringLiteral("-")});
-        return t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    }
-
-    // The QR of the PDF's first page, read back from the rendered page.
-    QString qrDelPdf(const QString &pdf)
-    {
-        const QString base = m_dir.filePath(QStringLiteral("qr"));
-        corre(herramienta("pdftoppm"),
-              {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-f"),
-               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, base});
-        QString png = base + QStringLiteral("-1.png");
-        if (!QFile::exists(png))
-            png = base + QStringLiteral("-01.png");
-        return corre(herramienta("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png}).trimmed();
-    }
-
-    bool herramientasPdf()
-    {
-        return !herramienta("pdftotext").isEmpty() && !herramienta("pdftoppm").isEmpty() &&
-               !herramienta("zbarimg").isEmpty();
-    }
-
     QString pdfDe(ReporteDocumento &r)
     {
         const QString pdf = m_dir.filePath(QStringLiteral("vista.pdf"));
