@@ -6,7 +6,7 @@
 #include "printing/ConsultasReporte.h"
 #include "printing/VistaPrevia.h"
 
-#include <QtMath>
+#include <cmath>
 
 namespace printing::ui {
 
