@@ -23,6 +23,10 @@ void cargaDiseno(benchmark::State &state, const char *nombre, const char *modo)
 BENCHMARK_CAPTURE(cargaDiseno, ArFactura33, "ArFactura33", "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cargaDiseno, ArFactura33_preview, "ArFactura33", "preview")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cargaDiseno, ArPago33, "ArPago33", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cargaDiseno, ArPago40, "ArPago40", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cargaDiseno, ArSubRecepcionPagos, "ArSubRecepcionPagos", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cargaDiseno, ArNotas33, "ArNotas33", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cargaDiseno, ArNotas33_preview, "ArNotas33", "preview")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cargaDiseno, ArFactura32, "ArFactura32", "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cargaDiseno, rpPolizagral, "rpPolizagral", "")->Unit(benchmark::kMillisecond);
 

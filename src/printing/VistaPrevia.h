@@ -12,8 +12,9 @@ class Db;
 namespace printing {
 
 // Which rows a previewed document of the earlier layouts leaves: a lease receipt in HONORARIOS,
-// or a payment receipt, whose header may lie in PAGOS or, under an invoice series, in HONORARIOS.
-enum class TablasVistaPrevia { Honorarios, Pagos };
+// or a payment receipt, whose header may lie in PAGOS or, under an invoice series, in HONORARIOS,
+// or a note, whose header and lines the caller names in `complemento`.
+enum class TablasVistaPrevia { Honorarios, Pagos, Nota };
 
 // Removes a document stored only to be previewed, with its lines, electronic data, provider
 // answer, addenda, customs data, taxes, related CFDI and payments, in one transaction: all of it

@@ -34,7 +34,7 @@ platform::Status BorraVistaPrevia(platform::db::Db &db, const QString &serieDada
     QStringList borrar;
     if (tablas == TablasVistaPrevia::Honorarios) {
         borrar << QStringLiteral("HONORARIOS") << QStringLiteral("DETHONORARIOS");
-    } else {
+    } else if (tablas == TablasVistaPrevia::Pagos) {
         auto enPagos =
             db.scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS WHERE SERIE=? AND FOLIO=?"), clave);
         if (!enPagos)
@@ -46,7 +46,7 @@ platform::Status BorraVistaPrevia(platform::db::Db &db, const QString &serieDada
     }
     borrar << QStringLiteral("CADENAS") << QStringLiteral("DATOSELECTRONICA")
            << QStringLiteral("DATOS_RESPONSE") << QStringLiteral("ADDENDA");
-    if (tablas == TablasVistaPrevia::Honorarios)
+    if (tablas != TablasVistaPrevia::Pagos)
         borrar << QStringLiteral("DATOSADUANALES") << QStringLiteral("IMPUESTOS");
     borrar << QStringLiteral("COMP_RELACIONADOS") << QStringLiteral("RECEPCION_PAGOS")
            << QStringLiteral("PAGOS_IMPUESTOS") << QStringLiteral("PAGOS_DETDR");

@@ -133,32 +133,6 @@ protected:
         return std::move(*r);
     }
 
-    // The text of a PDF on one line, or empty when poppler is missing.
-    QString textoPdf(const QString &pdf)
-    {
-        QString t = corre(herramienta("pdftotext"), {pdf, QStringLiteral("-")});
-        return t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    }
-
-    // The QR of the PDF's first page, read back from the rendered page.
-    QString qrDelPdf(const QString &pdf)
-    {
-        const QString base = m_dir.filePath(QStringLiteral("qr"));
-        corre(herramienta("pdftoppm"),
-              {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-f"),
-               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, base});
-        QString png = base + QStringLiteral("-1.png");
-        if (!QFile::exists(png))
-            png = base + QStringLiteral("-01.png");
-        return corre(herramienta("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png}).trimmed();
-    }
-
-    bool herramientasPdf()
-    {
-        return !herramienta("pdftotext").isEmpty() && !herramienta("pdftoppm").isEmpty() &&
-               !herramienta("zbarimg").isEmpty();
-    }
-
     QString pdfDe(ReporteDocumento &r)
     {
         const QString pdf = m_dir.filePath(QStringLiteral("vista.pdf"));
@@ -834,5 +808,58 @@ TEST_P(AnterioresTest, aForeignTradeReceiptShowsItsComplementBlocksByOperationRe
                         marcas << i.text;
             EXPECT_EQ(marcas, (QStringList{QStringLiteral("MARCA-1"), QStringLiteral("MARCA-2")}));
         }
+    }
+}
+
+TEST_P(AnterioresTest, theAddendaBreakFollowsEachSelfSealedLayoutsRule)
+{
+    // A zero-length addenda is not a missing one; only the invoice breaks for its pictures too.
+    enum Diseno { Factura, Honorarios, Nota32 };
+    struct Caso {
+        Diseno diseno;
+        QVariant addenda;
+        int mostrarimg;
+        bool salto;
+        bool campo;
+        const char *why;
+    };
+    const QVariant nula{QMetaType::fromType<QString>()};
+    const QString vacia = QStringLiteral("");
+    const QString texto = QStringLiteral("<addenda/>");
+    const Caso casos[] = {
+        {Factura, texto, 0, true, true, "invoice with addenda"},
+        {Factura, vacia, 0, false, false, "invoice, zero-length addenda"},
+        {Factura, vacia, 1, true, false, "invoice, pictures to print"},
+        {Factura, nula, 0, true, true, "invoice, missing addenda"},
+        {Honorarios, texto, 0, true, true, "fee receipt with addenda"},
+        {Honorarios, vacia, 1, false, false, "fee receipt: the pictures do not break"},
+        {Honorarios, nula, 0, true, true, "fee receipt, missing addenda"},
+        {Nota32, vacia, 0, false, false, "note, zero-length addenda"},
+        {Nota32, nula, 0, true, true, "note keeps its own break"},
+    };
+    for (const Caso &c : casos) {
+        std::unique_ptr<ReporteDocumento> r;
+        if (c.diseno == Factura) {
+            auto f = printing::ui::ARFACTURA::crea(entorno());
+            ASSERT_TRUE(f.ok());
+            r = std::move(*f);
+        } else if (c.diseno == Honorarios) {
+            auto f = printing::ui::ARFACTURAMODBDR::crea(entorno());
+            ASSERT_TRUE(f.ok());
+            r = std::move(*f);
+        } else {
+            auto f = printing::ui::ArNotas32::crea(entorno());
+            ASSERT_TRUE(f.ok());
+            r = std::move(*f);
+        }
+        r->mostrarimg = c.mostrarimg;
+        r->registros = 1;
+        r->setDatos([a = c.addenda]() -> platform::Result<platform::report::DataSet> {
+            return platform::report::DataSet({QStringLiteral("ADDENDA"), QStringLiteral("CANTIDAD")},
+                                             {{a, QStringLiteral("1")}});
+        });
+        ASSERT_TRUE(r->reporte().run().ok()) << c.why;
+        EXPECT_EQ(r->ctl("PageBreak1").enabled, c.salto) << c.why;
+        EXPECT_EQ(r->ctl("Field19").visible, c.campo) << c.why;
     }
 }

@@ -12,6 +12,7 @@
 #include "support/TestDb.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -322,6 +323,32 @@ public:
         p.start(programa, args);
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The text of a PDF on one line, or empty when poppler is missing.
+    QString textoPdf(const QString &pdf)
+    {
+        QString t = corre(herramienta("pdftotext"), {pdf, QStringLiteral("-")});
+        return t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+
+    // The QR of a page of the PDF (the first unless told), read back from the rendered page.
+    QString qrDelPdf(const QString &pdf, int pagina = 1)
+    {
+        const QString base = m_dir.filePath(QStringLiteral("qr"));
+        corre(herramienta("pdftoppm"),
+              {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-f"),
+               QString::number(pagina), QStringLiteral("-l"), QString::number(pagina), pdf, base});
+        QString png = base + QStringLiteral("-%1.png").arg(pagina);
+        if (!QFile::exists(png))
+            png = base + QStringLiteral("-%1.png").arg(pagina, 2, 10, QLatin1Char('0'));
+        return corre(herramienta("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png}).trimmed();
+    }
+
+    bool herramientasPdf()
+    {
+        return !herramienta("pdftotext").isEmpty() && !herramienta("pdftoppm").isEmpty() &&
+               !herramienta("zbarimg").isEmpty();
     }
 
     platform::RecordingSink m_sink;

@@ -2,7 +2,6 @@
 
 #include "cfdi/XmlPago20.h"
 #include "platform/db/Db.h"
-#include "printing/ui/ArPago33.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "printing/ui/ImprimePago.h"
 
@@ -16,13 +15,6 @@ using platform::Status;
 namespace {
 
 const QString kVersion = QStringLiteral("4.0");
-
-// The CFDI 4.0 payment layout is not built yet: its printout borrows the CFDI 3.3 one.
-void aseguraDiseno(printing::ui::EntornoImpresion &impresion)
-{
-    if (!impresion.ArPago40)
-        impresion.ArPago40 = [](printing::ui::EntornoImpresion &e) { return printing::ui::CreaPago33(e); };
-}
 
 Result<QString> xml(EntornoGeneracion &e, const QString &serie, int folio)
 {
@@ -78,7 +70,6 @@ Result<ResultadoGeneracion> GeneraReciboPago(EntornoGeneracion &e, const ReciboP
     r.xml = *final;
     if (auto s = MarcaReciboGenerado(e.pac.db, serie, *folio); !s)
         return s.error();
-    aseguraDiseno(e.impresion);
     if (auto s = printing::ui::ImprimePago(e.impresion, {}, kVersion, serie, *folio, 1, 0, 1, false, false);
         !s)
         return s.error();
@@ -96,7 +87,6 @@ Status VistaPreviaReciboPago(EntornoGeneracion &e, const ReciboPagoCaptura &reci
         return folio.error();
     if (*folio == 0)
         return {};
-    aseguraDiseno(e.impresion);
     // The report is drawn at once; the viewer keeps its pages after the rows are gone.
     auto s = printing::ui::ImprimePago(e.impresion, {}, kVersion, recibo.encabezado.serie, *folio, 1, 0, 1,
                                        true, false);

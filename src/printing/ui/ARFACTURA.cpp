@@ -10,19 +10,6 @@ namespace {
 // The original string the page footer holds; the rest goes to the report footer.
 constexpr int kCadenaEnPie = 800;
 
-bool esCero(const platform::report::Record &f, const char *columna)
-{
-    const QString c = QString::fromLatin1(columna);
-    return !f.isNull(c) && f.decimal(c).isZero();
-}
-
-// A zero-length text, which is not the same as a missing one.
-bool vacia(const platform::report::Record &f, const char *columna)
-{
-    const QString c = QString::fromLatin1(columna);
-    return !f.isNull(c) && f.text(c).isEmpty();
-}
-
 bool receptorGenerico(const QString &rfc)
 {
     return rfc == QLatin1String("XAXX010101000") || rfc == QLatin1String("XEXX010101000");
@@ -45,25 +32,7 @@ void ARFACTURA::Detail_Format()
 {
     const auto &f = m_reporte->fields();
     paginas = paginasFijas > 0 ? paginasFijas : PaginasDe(registros, 24);
-    ctl("PageBreak1").enabled = !(vacia(f, "ADDENDA") && mostrarimg == 0);
-    if (esCero(f, "PRECIO") && esCero(f, "CANTIDAD"))
-        for (const char *n : {"Field27", "txtPrecio", "FLDIMPUESTO", "Field25"})
-            ctl(n).text.clear();
-    if (esCero(f, "IMPORTE") && esCero(f, "CANTIDAD"))
-        for (const char *n : {"Field27", "FLDIMPUESTO", "Field25"})
-            ctl(n).text.clear();
-    titulosDeRetenciones();
-    if (!f.isNull(QStringLiteral("LETRA")))
-        ctl("lblLetra").text = f.text(QStringLiteral("LETRA"));
-    posicionTotal();
-    if (vacia(f, "ADDENDA")) {
-        ctl("PageBreak1").enabled = false;
-        ctl("Field19").visible = false;
-        ctl("Field19").height = 0;
-    }
-    letraPagare();
-    if (mostrarimg == 1)
-        ctl("PageBreak1").enabled = true;
+    detalleCfd(ReglaSalto::SiNoVaciaOImagenes);
     const QString cadena = f.text(QStringLiteral("CADENAORIG"));
     if (cadena.size() > kCadenaEnPie) {
         ctl("PageBreak1").enabled = true;
@@ -129,22 +98,7 @@ void ARFACTURAMODBDR::Detail_Format()
 {
     const auto &f = m_reporte->fields();
     paginas = PaginasDe(registros, 16);
-    ctl("PageBreak1").enabled = !vacia(f, "ADDENDA");
-    if (esCero(f, "PRECIO") && esCero(f, "CANTIDAD"))
-        for (const char *n : {"Field27", "txtPrecio", "FLDIMPUESTO", "Field25"})
-            ctl(n).text.clear();
-    if (esCero(f, "IMPORTE") && esCero(f, "CANTIDAD"))
-        for (const char *n : {"Field27", "FLDIMPUESTO", "Field25"})
-            ctl(n).text.clear();
-    titulosDeRetenciones();
-    if (!f.isNull(QStringLiteral("LETRA")))
-        ctl("lblLetra").text = f.text(QStringLiteral("LETRA"));
-    posicionTotal();
-    if (vacia(f, "ADDENDA")) {
-        ctl("Field19").visible = false;
-        ctl("Field19").height = 0;
-    }
-    letraPagare();
+    detalleCfd(ReglaSalto::SiNoVacia);
     // A control that cannot be read selects the taxes kept under control 0.
     const qint64 control = f.decimal(QStringLiteral("CONTROL")).toInt64().value_or(0);
     pon("SubReport1", hijo(m_impuestosPartida, "ArImpuestosPartida"),
@@ -186,11 +140,7 @@ platform::Result<std::unique_ptr<ArNotas32>> ArNotas32::crea(EntornoImpresion &e
 void ArNotas32::Detail_Format()
 {
     const auto &f = m_reporte->fields();
-    if (vacia(f, "ADDENDA")) {
-        ctl("PageBreak1").enabled = false;
-        ctl("Field19").visible = false;
-        ctl("Field19").height = 0;
-    }
+    saltoAddenda(ReglaSalto::QuitaSiVacia);
     if (!f.isNull(QStringLiteral("DESCRIPRET1")))
         ctl("Label68").text = f.text(QStringLiteral("DESCRIPRET1"));
     ++PartidasFormateadas;

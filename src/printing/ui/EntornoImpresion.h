@@ -26,10 +26,8 @@ using FabricaReporte = std::function<platform::Result<std::unique_ptr<ReporteDoc
 
 // What the print launchers and the layouts need of the program.
 struct EntornoImpresion {
-    EntornoImpresion(platform::db::Db &baseDatos, platform::MessageSink &mensajes)
-        : db(baseDatos), sink(mensajes)
-    {
-    }
+    // The payment and note layouts start as the program's own.
+    EntornoImpresion(platform::db::Db &baseDatos, platform::MessageSink &mensajes);
 
     platform::db::Db &db;
     platform::MessageSink &sink;
@@ -42,7 +40,8 @@ struct EntornoImpresion {
     // The parent of the export dialog (the main window); may be null.
     QWidget *ventanaPrincipal = nullptr;
     // The payment-receipt layouts (CFDI 4.0 and 3.3) and the note layout, which their own module
-    // builds; a launcher whose layout is missing fails without printing.
+    // builds (the program's own are set from the start); a launcher whose layout is missing fails
+    // without printing.
     FabricaReporte ArPago40;
     FabricaReporte ArPago33;
     FabricaReporte ArNotas33;

@@ -119,25 +119,53 @@ void ReporteFactura::paginasDetalle()
     paginas = PaginasDe(registros);
 }
 
-void ReporteFactura::saltoAddenda()
+void ReporteFactura::saltoAddenda(ReglaSalto regla)
 {
-    const QString addenda = m_reporte->fields().text(QStringLiteral("ADDENDA"));
-    ctl("PageBreak1").enabled = !addenda.isEmpty();
-    if (addenda.isEmpty()) {
+    const auto &f = m_reporte->fields();
+    const QString addenda = f.text(QStringLiteral("ADDENDA"));
+    // A zero-length text is not the same as a missing one.
+    const bool vacia = !f.isNull(QStringLiteral("ADDENDA")) && addenda.isEmpty();
+    Control &salto = ctl("PageBreak1");
+    switch (regla) {
+    case ReglaSalto::ConTexto: salto.enabled = !addenda.isEmpty(); break;
+    case ReglaSalto::SiNoVacia: salto.enabled = !vacia; break;
+    case ReglaSalto::SiNoVaciaOImagenes: salto.enabled = !vacia || mostrarimg == 1; break;
+    case ReglaSalto::QuitaSiVacia:
+        if (vacia)
+            salto.enabled = false;
+        break;
+    }
+    if (regla == ReglaSalto::ConTexto ? addenda.isEmpty() : vacia) {
         ctl("Field19").visible = false;
         ctl("Field19").height = 0;
     }
 }
 
-void ReporteFactura::lineasSinCantidad()
+void ReporteFactura::lineasSinCantidad(const char *impuesto)
 {
     const auto &f = m_reporte->fields();
+    const auto blanquea = [this, impuesto](std::initializer_list<const char *> controles) {
+        for (const char *n : controles)
+            ctl(n).text.clear();
+        if (impuesto)
+            ctl(impuesto).text.clear();
+    };
     if (esCero(f, "CANTIDAD") && esCero(f, "PRECIO"))
-        for (const char *n : {"Field27", "txtPrecio", "Field25"})
-            ctl(n).text.clear();
+        blanquea({"Field27", "txtPrecio", "Field25"});
     if (esCero(f, "CANTIDAD") && esCero(f, "IMPORTE"))
-        for (const char *n : {"Field27", "Field25"})
-            ctl(n).text.clear();
+        blanquea({"Field27", "Field25"});
+}
+
+void ReporteFactura::detalleCfd(ReglaSalto regla)
+{
+    const auto &f = m_reporte->fields();
+    lineasSinCantidad("FLDIMPUESTO");
+    titulosDeRetenciones();
+    if (!f.isNull(QStringLiteral("LETRA")))
+        ctl("lblLetra").text = f.text(QStringLiteral("LETRA"));
+    posicionTotal();
+    saltoAddenda(regla);
+    letraPagare();
 }
 
 void ReporteFactura::titulosDeRetenciones()

@@ -43,10 +43,28 @@ protected:
     // The control's text re-formatted by a mask when it reads as a number.
     static void remascara(platform::report::Control &c, const QString &mascara);
 
+    // When the report footer breaks to a new page before the addenda.
+    enum class ReglaSalto {
+        // Breaks only for addenda text: without it (NULL or empty) the addenda field takes no room.
+        ConTexto,
+        // Breaks unless the addenda is zero-length text, which takes no room (a NULL one does).
+        SiNoVacia,
+        // As SiNoVacia, and also for the pictures of the report footer (`mostrarimg` 1).
+        SiNoVaciaOImagenes,
+        // The layout's own break, turned off by a zero-length addenda.
+        QuitaSiVacia,
+    };
+
     // Steps of the detail band that both versions share.
     void paginasDetalle();
-    void saltoAddenda();
-    void lineasSinCantidad();
+    void saltoAddenda(ReglaSalto regla = ReglaSalto::ConTexto);
+    // Blanks the quantity, price and amount of a line without quantity (and its tax, when the
+    // layout prints one: `impuesto`).
+    void lineasSinCantidad(const char *impuesto = nullptr);
+    // The line steps of the self-sealed invoices: zero amounts blanked with the line's tax, the
+    // captions and the amount in words of the row, the total's place, the addenda's break by
+    // `regla`, the promissory note's amount in words.
+    void detalleCfd(ReglaSalto regla);
     void titulosDeRetenciones();
     void posicionTotal();
     void letraPagare();

@@ -1,0 +1,188 @@
+#include "ReciboBench.h"
+#include "platform/MessageSink.h"
+#include "platform/db/Db.h"
+#include "platform/qr/Qr.h"
+#include "printing/ui/EntornoImpresion.h"
+#include "printing/ui/ImprimePago.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace platform::db;
+
+namespace {
+
+bool inserta(Db &db, const char *tabla, const QList<QPair<const char *, QVariant>> &valores)
+{
+    QStringList columnas, marcas;
+    QVariantList params;
+    for (const auto &[c, v] : valores) {
+        columnas << QString::fromLatin1(c);
+        marcas << QStringLiteral("?");
+        params << v;
+    }
+    return db
+        .exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(QString::fromLatin1(tabla), columnas.join(QLatin1Char(',')),
+                       marcas.join(QLatin1Char(','))),
+              params)
+        .ok();
+}
+
+// A stamped Pagos 2.0 receipt of `pagos` payments, each settling two invoices with IVA 16%.
+bool recibo(Db &db, int pagos)
+{
+    const QString p = QStringLiteral("A");
+    const int folio = 1;
+    auto qr =
+        platform::qr::encodeFile(QByteArrayLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/"
+                                                   "default.aspx?id=7C8D9E0F-1A2B-4C3D-8E4F-5A6B7C8D9E0F"),
+                                 "PNG");
+    bool ok = qr.ok() &&
+              inserta(db, "PAGOS",
+                      {{"SUCURSAL", QStringLiteral("MATRIZ")},
+                       {"SERIE", p},
+                       {"FOLIO", folio},
+                       {"CANCELADA", 0},
+                       {"FECHA", QDateTime(QDate(2024, 5, 2), QTime(12, 0))},
+                       {"TOTAL", QStringLiteral("0")},
+                       {"MONEDA", QStringLiteral("XXX")},
+                       {"NOMBRE", QStringLiteral("XOCHILT CASAS CHAVEZ")},
+                       {"RFC", QStringLiteral("CACX7605101P8")},
+                       {"PLAZO", 0},
+                       {"LUGAREXPEDICION", QStringLiteral("06600")},
+                       {"REGIMEN", QStringLiteral("601")},
+                       {"USOCFDI", QStringLiteral("CP01")},
+                       {"METODOPAGO", QStringLiteral("PUE")},
+                       {"VERSIONCFDI", QStringLiteral("4.0")}}) &&
+              inserta(db, "DETPAGOS",
+                      {{"SERIE", p},
+                       {"FOLIO", folio},
+                       {"PARTIDA", 1},
+                       {"CONTROL", 1},
+                       {"CANTIDAD", QStringLiteral("1")},
+                       {"PRECIO", QStringLiteral("0")},
+                       {"IMPORTE", QStringLiteral("0")},
+                       {"CLAVEUNIDAD", QStringLiteral("ACT")},
+                       {"CLAVEPRODSERV", QStringLiteral("84111506")},
+                       {"OBJETOIMP", QStringLiteral("01")},
+                       {"DESCRIPCION", QStringLiteral("Pago")}}) &&
+              inserta(db, "DATOSELECTRONICA",
+                      {{"SERIE", p},
+                       {"FOLIO", folio},
+                       {"SELLO", QString(QStringLiteral("SELLO")).repeated(70)},
+                       {"UUID", QStringLiteral("7C8D9E0F-1A2B-4C3D-8E4F-5A6B7C8D9E0F")},
+                       {"FECHATIMBRADO", QStringLiteral("2024-05-02T12:01:00")},
+                       {"SELLOSAT", QString(QStringLiteral("SAT")).repeated(110)},
+                       {"CERTIFICADOSAT", QStringLiteral("30001000000400002495")},
+                       {"IMGCBBPAC", *qr}}) &&
+              inserta(db, "TOTALES_PAGOS",
+                      {{"SERIE", p},
+                       {"FOLIO", folio},
+                       {"Total_traslado_base_iva16", QString::number(2000 * pagos)},
+                       {"Total_traslado_iva16", QString::number(320 * pagos)},
+                       {"Monto_total_pagos", QString::number(2320 * pagos)}});
+    for (int k = 1; ok && k <= pagos; ++k) {
+        ok = inserta(db, "RECEPCION_PAGOS",
+                     {{"SERIE", p},
+                      {"FOLIO", folio},
+                      {"PARTIDA", k},
+                      {"CONTROL_RP", k},
+                      {"FECHAPAGO", QDateTime(QDate(2024, 5, 1), QTime(9, 0))},
+                      {"FORMADEPAGOP", QStringLiteral("03")},
+                      {"MONEDAP", QStringLiteral("MXN")},
+                      {"TIPOCAMBIOP", QStringLiteral("1")},
+                      {"MONTO", QStringLiteral("2320")},
+                      {"RFCEMISORCTAORD", QStringLiteral("BBA830831LJ2")},
+                      {"NUMOPERACION", QStringLiteral("OP-%1").arg(k)}}) &&
+             inserta(db, "IMPUESTOS_TRASLADOSP",
+                     {{"SERIE", p},
+                      {"FOLIO", folio},
+                      {"PARTIDA_RP", k},
+                      {"PARTIDA", 1},
+                      {"BASEP", QStringLiteral("2000")},
+                      {"TIPOFACTORP", QStringLiteral("Tasa")},
+                      {"IMPUESTOP", QStringLiteral("002")},
+                      {"TASAOCUOTAP", QStringLiteral("0.16")},
+                      {"IMPORTEP", QStringLiteral("320")}});
+        for (int d = 1; ok && d <= 2; ++d)
+            ok = inserta(db, "PAGOS_DETDR",
+                         {{"SERIE", p},
+                          {"FOLIO", folio},
+                          {"PARTIDA", d},
+                          {"CONTROL_RP", k},
+                          {"IDDOCUMENTO", QStringLiteral("6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D")},
+                          {"SERIEF", p},
+                          {"FOLIOF", 100 + d},
+                          {"MONEDADR", QStringLiteral("MXN")},
+                          {"EQUIVALENCIA_DR", QStringLiteral("1")},
+                          {"NUMPARCIALIDAD", 1},
+                          {"IMPSALDOANT", QStringLiteral("1160")},
+                          {"IMPPAGADO", QStringLiteral("1160")},
+                          {"IMPSALDOINSOLUTO", QStringLiteral("0")},
+                          {"OBJETO_IMP_DR", QStringLiteral("02")}}) &&
+                 inserta(db, "IMPUESTOS_PAGOS_DR",
+                         {{"SERIE", p},
+                          {"FOLIO", folio},
+                          {"TIPO_IMPUESTO", QStringLiteral("Traslado")},
+                          {"BASE", QStringLiteral("1000")},
+                          {"IMPUESTO", QStringLiteral("002")},
+                          {"TIPO_FACTOR", QStringLiteral("Tasa")},
+                          {"TASA_OCUOTA", QStringLiteral("0.16")},
+                          {"IMPORTE", QStringLiteral("160")},
+                          {"CONTROL_RP", k},
+                          {"PARTIDA_DR", d},
+                          {"PARTIDA_IMPUESTO", 1}});
+    }
+    return ok;
+}
+
+} // namespace
+
+// The PDF of a stamped Pagos 2.0 receipt through its layout and sub-reports, as Generar writes it
+// (query, nested sub-reports, PDF file), for receipts of 1 and 5 payments of two documents each.
+static void BM_ImprimePago40(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    ConnSettings s;
+    s.path = dir.filePath(QStringLiteral("bench.sqlite"));
+    auto abierta = Db::open(s);
+    if (!abierta || !recibobench::prepara(**abierta, dir.path()) || !recibo(**abierta, int(state.range(0)))) {
+        state.SkipWithError("cannot prepare the database");
+        return;
+    }
+    QDir(dir.path()).mkpath(QStringLiteral("imagenes"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    logo.save(dir.filePath(QStringLiteral("imagenes/logo.png")));
+    platform::RecordingSink sink;
+    printing::ui::EntornoImpresion impresion(**abierta, sink);
+    impresion.carpetaPrograma = dir.path();
+    for (auto _ : state) {
+        const auto st = printing::ui::ImprimePago(impresion, {}, QStringLiteral("4.0"), QStringLiteral("A"),
+                                                  1, 1, 0, 1, false, false);
+        if (!st) {
+            state.SkipWithError(qPrintable(st.error().text()));
+            return;
+        }
+    }
+    if (!QFile::exists(dir.filePath(QStringLiteral("A1.PDF"))))
+        state.SkipWithError("no PDF was written");
+}
+BENCHMARK(BM_ImprimePago40)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
