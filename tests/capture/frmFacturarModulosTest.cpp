@@ -70,7 +70,8 @@ protected:
     }
     QWidget *complemento(const char *texto)
     {
-        forma->chkComplemento->setChecked(true);
+        if (!forma->chkComplemento->isChecked())
+            forma->chkComplemento->click();
         return elige<complements::ui::FormaComplemento>(forma->txtComplementos, texto);
     }
     static void pulsa(QWidget *f, const char *nombre)
@@ -112,7 +113,6 @@ TEST_P(ModulosCapturaTest, localTaxesCapturedInTheirFormReachTheTotalTheStringAn
     ASSERT_FALSE(HasFatalFailure());
     QPointer<QWidget> f = complemento("IMPLOCALES");
     ASSERT_TRUE(f) << "the local-taxes form opens linked to the capture";
-    foto("frmFacturar-complemento.png");
     auto *tasa = hijo<QLineEdit>(f, "TDBNTasaTraslados");
     tasa->setText(t("2"));
     emit tasa->editingFinished();
@@ -120,6 +120,10 @@ TEST_P(ModulosCapturaTest, localTaxesCapturedInTheirFormReachTheTotalTheStringAn
         << "2 % of the capture's 3,500.00";
     hijo<QLineEdit>(f, "txtDescTraslados")->setText(t("ISH"));
     pulsa(f, "cmdAgregarTraslados");
+    forma->chkComplemento->setFocus();
+    foto("frmFacturar-complemento.png");
+    if (const QString destino = QString::fromLocal8Bit(qgetenv("TELORINA_SHOTS")); !destino.isEmpty())
+        f->grab().save(destino + t("/frmImpLocales-enlazado.png"));
     pulsa(f, "cmdAlmacenar");
     EXPECT_TRUE(f.isNull()) << "the form stored and closed";
     EXPECT_EQ(forma->detalle->totales().total, d("3780")) << "3,710.00 and the local tax";
@@ -364,7 +368,10 @@ TEST_P(ModulosCapturaTest, everyPanelOpensFoldedAndItsToggleFoldsOnlyItself)
         boton->click();
         EXPECT_EQ(estados(), todos);
     }
+    forma->TabControl->setCurrentIndex(1);
+    foto("frmFacturar-detalle-plegado.png");
     hijo<QToolButton>(forma.get(), "cmdVerDetalleImpuestos")->click();
+    foto("frmFacturar-detalle.png");
     forma->LimpiaCaptura();
     EXPECT_FALSE(forma->detalle->frameImpuestos->plegado()) << "the reset leaves the panels as they are";
 }
