@@ -453,10 +453,13 @@ TEST_P(frmFacturarTest, contextHelpFollowsTheFocusWhileOn)
     const struct {
         QWidget *control;
         const char *clave;
-    } casos[] = {{forma->txtRFC, "FRMFACTURAR_TXTRFC"},
-                 {forma->txtUsoCFDI, "FRMFACTURAR_TXTUSOCFDI"},
-                 {forma->cmdGenerar, "FRMFACTURAR_CMDGENERAR"}};
+    } casos[] = {
+        {forma->txtRFC, "FRMFACTURAR_TXTRFC"},
+        {forma->txtUsoCFDI, "FRMFACTURAR_TXTUSOCFDI"},
+        {forma->cmdGenerar, "FRMFACTURAR_CMDGENERAR"},
+        {forma->findChild<QWidget *>(QStringLiteral("lblFrameImpuestos")), "FRMFACTURAR_FRAMEIMPUESTOS"}};
     for (const auto &c : casos) {
+        ASSERT_NE(c.control, nullptr) << c.clave;
         foco(c.control, QEvent::FocusIn);
         EXPECT_EQ(ayuda.UltimaClaveAyuda(), QString::fromLatin1(c.clave));
     }

@@ -1080,6 +1080,8 @@ bool frmFacturar::eventFilter(QObject *objeto, QEvent *evento)
             // A panel's title row speaks for its panel, and only while the panel is folded.
             if (nombre == QStringLiteral("lblFrameDatosCliente"))
                 nombre = QStringLiteral("frameDatosCliente");
+            else if (nombre == QStringLiteral("lblFrameImpuestos"))
+                nombre = QStringLiteral("frameImpuestos");
             if (auto *panel = qobject_cast<PanelPlegable *>(findChild<QWidget *>(nombre));
                 panel && !panel->plegado())
                 return QWidget::eventFilter(objeto, evento);
