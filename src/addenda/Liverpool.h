@@ -80,19 +80,29 @@ QString tipoEntidadLiverpool(const QString &tipoDocumento);
 // ones. Every value is XML-escaped; both GLNs are normalised.
 QStringList lineasLiverpool(const DatosLiverpool &datos, const DocumentoLiverpool &documento);
 
-// Stages the fragment in TEMP_ADDENDA under series "TEMPO": under `folioTemp` when it is not 0
-// (its earlier rows replaced), else under a new folio one above the table's highest. One
-// transaction: on failure nothing of it stays and the earlier rows are kept.
-platform::Result<EntregaLiverpool> GuardaLiverpool(platform::db::Db &db, int folioTemp,
-                                                   const DatosLiverpool &datos,
+// Whose capture the staged rows belong to: the operator (QUIEN) and the capture's own key
+// (CAPTURA). Every statement on the staged rows filters by both as well as by the folio, so one
+// workstation's capture never replaces, takes or discards another's.
+struct ClaveLiverpool {
+    QString quien;
+    QString captura;
+};
+
+// Stages the fragment in TEMP_ADDENDA under series "TEMPO" and the capture's key: under
+// `folioTemp` when it is not 0 (the capture's earlier rows replaced), else under a new folio one
+// above the table's highest. One transaction: on failure nothing of it stays and the earlier
+// rows are kept.
+platform::Result<EntregaLiverpool> GuardaLiverpool(platform::db::Db &db, const ClaveLiverpool &clave,
+                                                   int folioTemp, const DatosLiverpool &datos,
                                                    const DocumentoLiverpool &documento);
 
-// Moves the staged rows of `folioTemp` to ADDENDA under the saved document's series and folio,
-// replacing that document's earlier Liverpool rows. Runs inside the caller's transaction (the
-// document's save), so the rows move with the document or not at all.
-platform::Status TrasladaLiverpool(platform::db::Db &db, int folioTemp, const QString &serie, int folio);
+// Moves the capture's staged rows of `folioTemp` to ADDENDA under the saved document's series
+// and folio, replacing that document's earlier Liverpool rows. Runs inside the caller's
+// transaction (the document's save), so the rows move with the document or not at all.
+platform::Status TrasladaLiverpool(platform::db::Db &db, const ClaveLiverpool &clave, int folioTemp,
+                                   const QString &serie, int folio);
 
-// Discards the staged rows of `folioTemp` (the capture was reset or closed).
-platform::Status DescartaLiverpool(platform::db::Db &db, int folioTemp);
+// Discards the capture's staged rows of `folioTemp` (the capture was reset or closed).
+platform::Status DescartaLiverpool(platform::db::Db &db, const ClaveLiverpool &clave, int folioTemp);
 
 } // namespace addenda

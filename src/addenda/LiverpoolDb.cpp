@@ -7,8 +7,24 @@ namespace addenda {
 using platform::Error;
 using platform::ErrorKind;
 
-platform::Result<EntregaLiverpool> GuardaLiverpool(platform::db::Db &db, int folioTemp,
-                                                   const DatosLiverpool &datos,
+namespace {
+
+// The capture's own staged rows of one folio.
+QString filtro(platform::db::Db &db)
+{
+    return QStringLiteral(" WHERE FOLIO = ? AND SERIE = ? AND NOMBREADDENDA = ? AND CAPTURA = ? AND ") +
+           db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?"));
+}
+
+QVariantList parametros(const ClaveLiverpool &clave, int folioTemp)
+{
+    return {folioTemp, kSerieTemporal, kPalabraLiverpool, clave.captura, clave.quien};
+}
+
+} // namespace
+
+platform::Result<EntregaLiverpool> GuardaLiverpool(platform::db::Db &db, const ClaveLiverpool &clave,
+                                                   int folioTemp, const DatosLiverpool &datos,
                                                    const DocumentoLiverpool &documento)
 {
     const QStringList lineas = lineasLiverpool(datos, documento);
@@ -16,7 +32,9 @@ platform::Result<EntregaLiverpool> GuardaLiverpool(platform::db::Db &db, int fol
     if (!tx.begun())
         return tx.begun().error();
     if (folioTemp != 0) {
-        if (auto r = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE FOLIO = ?"), {folioTemp}); !r)
+        if (auto r = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA") + filtro(db),
+                             parametros(clave, folioTemp));
+            !r)
             return r.error();
     } else {
         auto maximo = db.query(QStringLiteral("SELECT MAX(FOLIO) AS FOLIO FROM TEMP_ADDENDA"));
@@ -33,9 +51,11 @@ platform::Result<EntregaLiverpool> GuardaLiverpool(platform::db::Db &db, int fol
     }
     int partida = 0;
     for (const QString &linea : lineas)
-        if (auto r = db.exec(QStringLiteral("INSERT INTO TEMP_ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, "
-                                            "NOMCAMPO, VALORCAMPO) VALUES (?, ?, ?, ?, '', ?)"),
-                             {folioTemp, kSerieTemporal, ++partida, kPalabraLiverpool, linea});
+        if (auto r = db.exec(
+                QStringLiteral("INSERT INTO TEMP_ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, "
+                               "NOMCAMPO, VALORCAMPO, QUIEN, CAPTURA) VALUES (?, ?, ?, ?, '', ?, ?, "
+                               "?)"),
+                {folioTemp, kSerieTemporal, ++partida, kPalabraLiverpool, linea, clave.quien, clave.captura});
             !r)
             return r.error();
     if (auto r = tx.commit(); !r)
@@ -50,7 +70,8 @@ platform::Result<EntregaLiverpool> GuardaLiverpool(platform::db::Db &db, int fol
                             datos.importeDescuentoGlobal.toString()};
 }
 
-platform::Status TrasladaLiverpool(platform::db::Db &db, int folioTemp, const QString &serie, int folio)
+platform::Status TrasladaLiverpool(platform::db::Db &db, const ClaveLiverpool &clave, int folioTemp,
+                                   const QString &serie, int folio)
 {
     if (folioTemp == 0)
         return {};
@@ -59,23 +80,25 @@ platform::Status TrasladaLiverpool(platform::db::Db &db, int folioTemp, const QS
                     {serie, folio, kPalabraLiverpool});
         !r)
         return r.error();
+    QVariantList params{folio, serie};
+    params += parametros(clave, folioTemp);
     if (auto r =
             db.exec(QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, "
                                    "VALORCAMPO) SELECT ?, ?, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO "
-                                   "FROM TEMP_ADDENDA WHERE FOLIO = ? AND SERIE = ? AND NOMBREADDENDA = ?"),
-                    {folio, serie, folioTemp, kSerieTemporal, kPalabraLiverpool});
+                                   "FROM TEMP_ADDENDA") +
+                        filtro(db) + QStringLiteral(" ORDER BY PARTIDA"),
+                    params);
         !r)
         return r.error();
-    return DescartaLiverpool(db, folioTemp);
+    return DescartaLiverpool(db, clave, folioTemp);
 }
 
-platform::Status DescartaLiverpool(platform::db::Db &db, int folioTemp)
+platform::Status DescartaLiverpool(platform::db::Db &db, const ClaveLiverpool &clave, int folioTemp)
 {
     if (folioTemp == 0)
         return {};
-    if (auto r = db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA WHERE FOLIO = ? AND SERIE = ? AND "
-                                        "NOMBREADDENDA = ?"),
-                         {folioTemp, kSerieTemporal, kPalabraLiverpool});
+    if (auto r =
+            db.exec(QStringLiteral("DELETE FROM TEMP_ADDENDA") + filtro(db), parametros(clave, folioTemp));
         !r)
         return r.error();
     return {};

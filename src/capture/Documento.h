@@ -95,6 +95,9 @@ struct DocumentoCaptura {
     bool conRelacionados = false;
     QList<DocumentoRelacionado> relacionados;
     QList<CampoAddenda> addenda = {};
+    // The temporary folio of the Liverpool addendum the capture staged (0: none); its rows move
+    // to the document when the addendum's title is "LIVERPOOL".
+    int folioTempLiverpool = 0;
 };
 
 // The steps of the save, in order; a test names one to make it fail.
@@ -104,7 +107,9 @@ enum class PasoGuardado {
     Partida,
     Impuestos,
     Aduanas,
+    Complementos,
     Relacionados,
+    Liverpool,
     Addenda,
     Cadena,
     Sello
@@ -123,8 +128,9 @@ QString palabraComplemento(const QString &addenda, const QString &complementos);
 platform::Message avisoSinSerie(const QString &serie);
 
 // Saves the receipt under the next folio of its series and branch: header, lines, the capture's
-// staged taxes and customs entries copied to their final tables, related documents, the original
-// string and the seal, all in one transaction. Concurrent saves in one series are serialised on
+// staged taxes, customs entries and complements copied to their final tables, related documents,
+// the staged Liverpool addendum moved to the document, the free addendum, the original string and
+// the seal, all in one transaction. Concurrent saves in one series are serialised on
 // the series' CLAFIEL row, so each gets its own folio. Any failure (including a seal that cannot
 // be made) rolls back everything: no row stays and the folio is not consumed; the staging is
 // never touched. Returns the folio, or 0 after the "no series" message (nothing written).

@@ -1,3 +1,4 @@
+#include "addenda/Liverpool.h"
 #include "capture/Documento.h"
 #include "complements/Complementos.h"
 
@@ -237,6 +238,8 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
             return s.error();
         if (auto s = copiaAduanas(db, *doc.partidas, e.serie, folio); !s)
             return s.error();
+        if (auto s = paso(PasoGuardado::Complementos); !s)
+            return s.error();
         if (auto s = complements::GuardaComplementos(
                 db, {doc.partidas->usuario(), doc.partidas->captura()}, e.serie, folio,
                 {e.numRegIdTrib, e.direccion, e.colonia, e.ciudad, e.delegacion, e.estado, e.pais, e.cp});
@@ -255,6 +258,13 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
             if (!s)
                 return s.error();
         }
+    }
+    if (auto s = paso(PasoGuardado::Liverpool); !s)
+        return s.error();
+    if (e.addenda == addenda::kPalabraLiverpool && doc.partidas) {
+        const addenda::ClaveLiverpool clave{doc.partidas->usuario(), doc.partidas->captura()};
+        if (auto s = addenda::TrasladaLiverpool(db, clave, doc.folioTempLiverpool, e.serie, folio); !s)
+            return s.error();
     }
     int campo = 0;
     for (const CampoAddenda &a : doc.addenda) {

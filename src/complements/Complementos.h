@@ -55,6 +55,11 @@ struct EnlaceCaptura {
     std::function<void()> quitaComplemento;
     // The capture's lines as goods of the foreign-trade complement (article, amount in dollars).
     std::function<QList<QPair<QString, platform::Decimal>>()> partidas;
+    // The capture's exchange rate, which the foreign-trade form starts from.
+    std::function<platform::Decimal()> tipoCambio;
+    // False when the operator chose to prepare the foreign-trade form afresh from the document
+    // although the capture has staged data (kept until the form stores again).
+    bool recargaGuardados = true;
 };
 
 // Copies every complement staged by the capture (local taxes, electoral, foreign trade,

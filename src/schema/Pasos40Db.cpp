@@ -166,6 +166,7 @@ void ActualizaTablas40(Entorno &e)
         {"TEMP_ENAJENANTESYADQUIRIENTES", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
         {"TEMP_REGSPCONSTRUCCION", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
         {"TEMP_REGIEDU", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
+        {"TEMP_ADDENDA", "CAPTURA", {{"CAPTURA", tipo::varchar(40)}}},
     };
     // Shows nothing: a failed statement is passed over. A companion column that the table has
     // already (TEMP_PAGOS_DETDR.CONTROL_RP, there from its creation) is not added again; only the

@@ -158,6 +158,8 @@ TEST(FragmentoLiverpool, openingItemAndClosingLinesWithTheirValues)
     }
 }
 
+const ClaveLiverpool kClave{QStringLiteral("CAJA1"), QStringLiteral("captura-1")};
+
 class LiverpoolDb : public pruebaaddenda::PruebaAddenda {
 public:
     QStringList temporales()
@@ -183,12 +185,24 @@ public:
                                     {t("NOMCAMPO"), QString()},
                                     {t("VALORCAMPO"), t("<x/>")}});
     }
+    // A Liverpool row another workstation's capture staged under the same folio.
+    void ajeno(int folio, const char *quien, const char *captura)
+    {
+        inserta(t("TEMP_ADDENDA"), {{t("SERIE"), t("TEMPO")},
+                                    {t("FOLIO"), folio},
+                                    {t("PARTIDA"), 1},
+                                    {t("NOMBREADDENDA"), t("LIVERPOOL")},
+                                    {t("NOMCAMPO"), QString()},
+                                    {t("VALORCAMPO"), t("<x/>")},
+                                    {t("QUIEN"), t(quien)},
+                                    {t("CAPTURA"), t(captura)}});
+    }
 };
 TELORINA_DB_TEST_SUITE(LiverpoolDb);
 
 TEST_P(LiverpoolDb, theStagingFolioIsOneAboveTheHighestAndASecondSaveReplacesItsRows)
 {
-    auto primera = GuardaLiverpool(db(), 0, datosCompletos(), documento(0));
+    auto primera = GuardaLiverpool(db(), kClave, 0, datosCompletos(), documento(0));
     ASSERT_TRUE(primera.ok()) << primera.error().text().toStdString();
     EXPECT_EQ(primera->folioTemp, 1);
     EXPECT_EQ(temporales().size(), 47);
@@ -200,11 +214,11 @@ TEST_P(LiverpoolDb, theStagingFolioIsOneAboveTheHighestAndASecondSaveReplacesIts
     ejecuta(t("DELETE FROM TEMP_ADDENDA"));
     temporal(3);
     temporal(7);
-    auto nueva = GuardaLiverpool(db(), 0, datosCompletos(), documento(1));
+    auto nueva = GuardaLiverpool(db(), kClave, 0, datosCompletos(), documento(1));
     ASSERT_TRUE(nueva.ok());
     EXPECT_EQ(nueva->folioTemp, 8);
     // Saved again in the same capture: every row of its folio replaced, lines from 1 again.
-    auto otra = GuardaLiverpool(db(), 8, datosCompletos(), documento(2));
+    auto otra = GuardaLiverpool(db(), kClave, 8, datosCompletos(), documento(2));
     ASSERT_TRUE(otra.ok());
     EXPECT_EQ(otra->folioTemp, 8);
     const QStringList filas = temporales();
@@ -212,17 +226,45 @@ TEST_P(LiverpoolDb, theStagingFolioIsOneAboveTheHighestAndASecondSaveReplacesIts
     EXPECT_EQ(filas.count(t("8|TEMPO|1|LIVERPOOL")), 1);
     EXPECT_EQ(filas.last(), t("8|TEMPO|95|LIVERPOOL"));
 
-    ASSERT_TRUE(DescartaLiverpool(db(), 8).ok());
+    ASSERT_TRUE(DescartaLiverpool(db(), kClave, 8).ok());
     EXPECT_EQ(temporales(), (QStringList{t("3|OTRA|1|X"), t("7|OTRA|1|X")}));
+}
+
+TEST_P(LiverpoolDb, anotherCapturesRowsUnderTheSameFolioAreNeverTouched)
+{
+    struct Caso {
+        const char *quien;
+        const char *captura;
+        const char *porque;
+    };
+    const Caso casos[] = {
+        {"CAJA2", "captura-1", "another operator"},
+        {"CAJA1", "captura-2", "the same login on another workstation"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.porque);
+        ejecuta(t("DELETE FROM TEMP_ADDENDA"));
+        ejecuta(t("DELETE FROM ADDENDA"));
+        ajeno(1, c.quien, c.captura);
+        auto propia = GuardaLiverpool(db(), kClave, 1, datosCompletos(), documento(0));
+        ASSERT_TRUE(propia.ok()) << propia.error().text().toStdString();
+        EXPECT_EQ(temporales().size(), 1 + 47) << "replacing its own rows keeps the other capture's";
+        ASSERT_TRUE(TrasladaLiverpool(db(), kClave, 1, t("A"), 9).ok());
+        EXPECT_EQ(valor(t("SELECT COUNT(*) FROM ADDENDA WHERE SERIE = 'A' AND FOLIO = 9")).toInt(), 47);
+        EXPECT_EQ(temporales(), QStringList{t("1|TEMPO|1|LIVERPOOL")})
+            << "the other capture's row stays staged";
+        ASSERT_TRUE(DescartaLiverpool(db(), kClave, 1).ok());
+        EXPECT_EQ(temporales(), QStringList{t("1|TEMPO|1|LIVERPOOL")});
+    }
 }
 
 TEST_P(LiverpoolDb, theStampedFileCarriesTheRetailDetailAndItsStringAgrees)
 {
     DatosLiverpool datos = datosCompletos();
     datos.glnComprador = t("7504000107"); // short: zero-filled once, for the file and the string
-    auto staged = GuardaLiverpool(db(), 0, datos, documento(1));
+    auto staged = GuardaLiverpool(db(), kClave, 0, datos, documento(1));
     ASSERT_TRUE(staged.ok()) << staged.error().text().toStdString();
-    timbrado(7, [&] { ASSERT_TRUE(TrasladaLiverpool(db(), staged->folioTemp, t("A"), 7).ok()); });
+    timbrado(7, [&] { ASSERT_TRUE(TrasladaLiverpool(db(), kClave, staged->folioTemp, t("A"), 7).ok()); });
     EXPECT_EQ(temporales(), QStringList{});
     EXPECT_EQ(filas(7).size(), 71);
 

@@ -187,9 +187,10 @@ TEST_P(GuardarDocumentoTest, aFailureAtAnyStepLeavesNoRowAndConsumesNoFolio)
     captura(c);
     ASSERT_FALSE(HasFatalFailure());
     const PasoGuardado kPasos[] = {
-        PasoGuardado::Folio,     PasoGuardado::Encabezado, PasoGuardado::Partida,
-        PasoGuardado::Impuestos, PasoGuardado::Aduanas,    PasoGuardado::Relacionados,
-        PasoGuardado::Addenda,   PasoGuardado::Cadena,     PasoGuardado::Sello};
+        PasoGuardado::Folio,        PasoGuardado::Encabezado, PasoGuardado::Partida,
+        PasoGuardado::Impuestos,    PasoGuardado::Aduanas,    PasoGuardado::Complementos,
+        PasoGuardado::Relacionados, PasoGuardado::Liverpool,  PasoGuardado::Addenda,
+        PasoGuardado::Cadena,       PasoGuardado::Sello};
     for (PasoGuardado p : kPasos) {
         int vistas = 0;
         auto r = guarda(c, [p, &vistas](PasoGuardado actual) -> platform::Status {

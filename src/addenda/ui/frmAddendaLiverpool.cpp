@@ -194,7 +194,7 @@ DatosLiverpool frmAddendaLiverpool::datos() const
 void frmAddendaLiverpool::CmdGuardar_Click()
 {
     auto entrega =
-        GuardaLiverpool(m_ctx.db(), FolioTemp, datos(), m_fuente ? m_fuente() : DocumentoLiverpool{});
+        GuardaLiverpool(m_ctx.db(), Clave, FolioTemp, datos(), m_fuente ? m_fuente() : DocumentoLiverpool{});
     if (!entrega) {
         m_ctx.sink.critical(windowTitle(), entrega.error().text());
         return;

@@ -25,9 +25,11 @@ public:
     using Fuente = std::function<DocumentoLiverpool()>;
     explicit frmAddendaLiverpool(shell::Contexto &ctx, QWidget *parent = nullptr);
 
-    // Set by the opener before the form is shown: the capture's staging folio (0: none yet) and
+    // Set by the opener before the form is shown: the capture's staging folio (0: none yet), its key and
     // where the document's type, amount in words, items and subtotal are read at Guardar.
     int FolioTemp = 0;
+    // The capture's key, under which the fragment is staged.
+    ClaveLiverpool Clave;
     void setFuente(Fuente fuente) { m_fuente = std::move(fuente); }
 
     // What the inputs hold now.

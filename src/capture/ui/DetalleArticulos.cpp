@@ -1,6 +1,7 @@
 #include "capture/ui/DetalleArticulos.h"
 
 #include "capture/ui/Controles.h"
+#include "capture/ui/PanelPlegable.h"
 #include "capture/ui/frmDetFactura.h"
 #include "masterdata/ui/frmClientes.h"
 #include "shell/Contexto.h"
@@ -19,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace capture::ui {
@@ -102,12 +104,15 @@ void DetalleArticulos::construye()
     botones->addStretch();
     partidas->addLayout(botones);
 
-    frameImpuestos = new QGroupBox(this);
-    frameImpuestos->setObjectName(QStringLiteral("frameImpuestos"));
-    MSFGImpuestos = rejillaImpuestos(frameImpuestos, "MSFGImpuestos");
-    chckDetallado = new QCheckBox(QStringLiteral("Incluir detalle de impuestos en PDF"), frameImpuestos);
+    auto *tituloImpuestos = new QLabel(QStringLiteral("Detalle Impuestos por Partida "));
+    tituloImpuestos->setObjectName(QStringLiteral("lblFrameImpuestos"));
+    frameImpuestos = new PanelPlegable(QStringLiteral("frameImpuestos"), tituloImpuestos, false, this);
+    frameImpuestos->alternador()->setObjectName(QStringLiteral("cmdVerDetalleImpuestos"));
+    QWidget *detalleImpuestos = frameImpuestos->contenido();
+    MSFGImpuestos = rejillaImpuestos(detalleImpuestos, "MSFGImpuestos");
+    chckDetallado = new QCheckBox(QStringLiteral("Incluir detalle de impuestos en PDF"), detalleImpuestos);
     chckDetallado->setObjectName(QStringLiteral("chckDetallado"));
-    auto *impuestos = new QVBoxLayout(frameImpuestos);
+    auto *impuestos = new QVBoxLayout(detalleImpuestos);
     impuestos->addWidget(MSFGImpuestos);
     impuestos->addWidget(chckDetallado);
 
@@ -142,7 +147,7 @@ void DetalleArticulos::construye()
     t->addWidget(txtImporteLetra, fila, 0, 1, 2);
 
     auto *abajo = new QHBoxLayout;
-    abajo->addWidget(frameImpuestos, 3);
+    abajo->addWidget(frameImpuestos, 3, Qt::AlignTop);
     abajo->addWidget(frameTotales, 2);
     auto *principal = new QVBoxLayout(this);
     principal->addWidget(framePartidas, 1);

@@ -17,6 +17,8 @@ struct Contexto;
 
 namespace capture::ui {
 
+class PanelPlegable;
+
 class frmDetFactura;
 
 // The tab "Detalle Articulos" of the capture form: the item grid MSFGFactura with its three
@@ -57,7 +59,8 @@ public:
     QPushButton *cmdAgregar;
     QPushButton *cmdModificar;
     QPushButton *cmdEliminar;
-    QGroupBox *frameImpuestos;
+    // "Detalle Impuestos por Partida", folded to its title row when the form opens.
+    PanelPlegable *frameImpuestos;
     QTableWidget *MSFGImpuestos;
     QCheckBox *chckDetallado;
     QGroupBox *frameTotales;

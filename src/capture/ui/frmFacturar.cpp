@@ -168,7 +168,15 @@ frmFacturar::frmFacturar(shell::Contexto &ctx, ModulosCaptura modulos, QWidget *
         m_modulos.ayuda->ActivaAyuda(this);
 }
 
-frmFacturar::~frmFacturar() = default;
+// The forms linked to this capture call back into it: they go first.
+frmFacturar::~frmFacturar()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_modulosAbiertos))
+        if (w) {
+            w->close();
+            delete w.data();
+        }
+}
 
 void frmFacturar::construye()
 {
@@ -340,7 +348,9 @@ void frmFacturar::construye()
             [this] { masterdata::ui::frmGridClientes::BuscaCliente(m_ctx, this); });
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { VistaPrevia(); });
+    construyeLeyendas();
     connect(cmdSalir, &QPushButton::clicked, this, [this] {
+        cierraModulos();
         if (auto s = detalle->descarta(); !s)
             reporta(s.error());
         shell::ui::cierraForma(this);
@@ -461,8 +471,7 @@ void frmFacturar::construyeAddendas(QWidget *padre)
     connect(chkAddenda, &QCheckBox::clicked, this, [this] { chkAddenda_Click(); });
     connect(cmdAgregaCampo, &QPushButton::clicked, this, [this] { cmdAgregaCampo_Click(); });
     connect(cmdEliminaCampo, &QPushButton::clicked, this, [this] { cmdEliminaCampo_Click(); });
-    connect(txtTitulo, &QComboBox::activated, this,
-            [this] { abreModulo(formaModulo(addendasCaptura(), txtTitulo->currentText())); });
+    connect(txtTitulo, &QComboBox::activated, this, [this] { abreAddenda(); });
 }
 
 void frmFacturar::construyeComplementos(QWidget *padre)
@@ -479,12 +488,7 @@ void frmFacturar::construyeComplementos(QWidget *padre)
     lbl->setEnabled(false);
     txtComplementos->setEnabled(false);
     connect(chkComplemento, &QCheckBox::clicked, this, [this] { chkComplemento_Click(); });
-    connect(txtComplementos, &QComboBox::activated, this, [this] {
-        // The complement forms read the document's current total.
-        if (auto s = detalle->recalcula(); !s)
-            reporta(s.error());
-        abreModulo(formaModulo(complementosCaptura(), txtComplementos->currentText()));
-    });
+    connect(txtComplementos, &QComboBox::activated, this, [this] { abreComplemento(); });
 }
 
 void frmFacturar::conectaEncabezado()
@@ -583,6 +587,7 @@ void frmFacturar::InicializarFormulario()
     if (auto t = masterdata::ui::LlenaTipoDeComprobante(m_ctx.db(), kArrendamientos, txtTipoDeComprobante);
         !t)
         reporta(t.error());
+    cargaLeyendas();
 }
 
 void frmFacturar::cargaClientes()
@@ -1002,15 +1007,6 @@ void frmFacturar::cmdEliminaCampo_Click()
                          Buttons::Ok});
 }
 
-void frmFacturar::abreModulo(const QString &forma)
-{
-    if (forma.isEmpty() || !m_modulos.abre)
-        return;
-    if (m_modulos.disponible && !m_modulos.disponible(forma))
-        return;
-    m_modulos.abre(forma);
-}
-
 // A module whose form this edition lacks stays in the list, greyed, and says why.
 void frmFacturar::marcaDisponibles(QComboBox *combo, const QList<ModuloCaptura> &lista)
 {
@@ -1084,6 +1080,8 @@ bool frmFacturar::eventFilter(QObject *objeto, QEvent *evento)
             // A panel's title row speaks for its panel, and only while the panel is folded.
             if (nombre == QStringLiteral("lblFrameDatosCliente"))
                 nombre = QStringLiteral("frameDatosCliente");
+            else if (nombre == QStringLiteral("lblFrameImpuestos"))
+                nombre = QStringLiteral("frameImpuestos");
             if (auto *panel = qobject_cast<PanelPlegable *>(findChild<QWidget *>(nombre));
                 panel && !panel->plegado())
                 return QWidget::eventFilter(objeto, evento);
@@ -1167,6 +1165,11 @@ DocumentoCaptura frmFacturar::documento() const
     e.usoCfdi = clave(txtUsoCFDI->currentText());
     e.regimenFiscalReceptor = clave(txtRegimenFiscalReceptor->currentText());
     e.exportacion = clave(txtExportacion->currentText());
+    e.leyendaPagare = Leyenda(TipoLeyenda::Pagare);
+    e.leyendaGarantia = Leyenda(TipoLeyenda::Garantia);
+    e.leyendaServicio = Leyenda(TipoLeyenda::Servicio);
+    e.leyendaPromocion = Leyenda(TipoLeyenda::Promocion);
+    e.leyendaCupon = Leyenda(TipoLeyenda::Cupon);
     DocumentoCaptura d{
         e, &const_cast<DetalleArticulos *>(detalle)->partidas(), chkTipoRelacion->isChecked(), {}};
     for (int i = 0; i < PartidaRelacionados && i < MSFGrelacionados->rowCount(); ++i)
@@ -1174,6 +1177,7 @@ DocumentoCaptura frmFacturar::documento() const
     // The free addendum is stored whether or not its switch is on, as the fields were entered.
     for (int i = 0; i < PartidaAddenda && i < MSFGaddenda->rowCount(); ++i)
         d.addenda.append({celda(MSFGaddenda, i, 0), celda(MSFGaddenda, i, 1)});
+    d.folioTempLiverpool = m_liverpool.folioTemp;
     return d;
 }
 
@@ -1226,6 +1230,7 @@ void frmFacturar::LimpiaCaptura()
     for (QComboBox *c : {txtColonia, txtCiudad, txtDelegacion, txtEstado})
         c->clear();
     txtPlazo->setText(QStringLiteral("0"));
+    cierraModulos();
     if (auto s = detalle->descarta(); !s)
         reporta(s.error());
     vaciaRejilla(MSFGaddenda, PartidaAddenda);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "addenda/Liverpool.h"
 #include "capture/Documento.h"
 #include "capture/EncabezadoFiscal.h"
+#include "capture/Leyendas.h"
 #include "capture/Receptor.h"
 #include "capture/Sucursales.h"
 #include "capture/ValidaDocumento.h"
@@ -9,8 +11,10 @@
 #include "pac/Configuracion.h"
 #include "pac/Timbrado.h"
 
+#include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +37,9 @@ class ModAyuda;
 }
 namespace printing::ui {
 struct EntornoImpresion;
+}
+namespace complements {
+struct EnlaceCaptura;
 }
 
 namespace capture::ui {
@@ -79,6 +86,11 @@ public:
     void LlenaDireccionCP();
     // The capture reset after a generated receipt: an empty form on the first branch and series.
     void LimpiaCaptura();
+    // The Liverpool addendum the capture staged, as its form handed it back (folio 0: none).
+    const addenda::EntregaLiverpool &Liverpool() const { return m_liverpool; }
+    int FolioTempAddLiverpool() const { return m_liverpool.folioTemp; }
+    // A legend as the save writes it ("" while its switch is off).
+    QString Leyenda(TipoLeyenda t) const { return m_leyendas.at(size_t(t)).leyenda; }
     // The related documents and free addendum fields in their grids.
     int PartidaRelacionados = 0;
     int PartidaAddenda = 0;
@@ -142,6 +154,13 @@ public:
     QCheckBox *chkComplemento;
     QComboBox *txtComplementos;
 
+    // The legend switches: carriers the operator does not see, set from the issuer at the reset.
+    QCheckBox *chkPagare;
+    QCheckBox *chkServicio;
+    QCheckBox *chkGarantia;
+    QCheckBox *chkPromocion;
+    QCheckBox *chkCupon;
+
     DetalleArticulos *detalle;
     QPushButton *cmdAyuda;
     QPushButton *cmdGenerar;
@@ -150,6 +169,7 @@ public:
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
 
 private:
     void construye();
@@ -185,7 +205,17 @@ private:
     void chkComplemento_Click();
     void cmdAgregaCampo_Click();
     void cmdEliminaCampo_Click();
-    void abreModulo(const QString &forma);
+    QWidget *abreModulo(const QString &forma);
+    void abreComplemento();
+    void abreAddenda();
+    complements::EnlaceCaptura enlaceComplemento();
+    addenda::DocumentoLiverpool documentoLiverpool() const;
+    void liverpoolGuardada(const addenda::EntregaLiverpool &entrega);
+    // The complement and addendum forms of this capture are closed and the staged Liverpool
+    // addendum discarded: the capture is reset or left.
+    void cierraModulos();
+    void construyeLeyendas();
+    void cargaLeyendas();
     void marcaDisponibles(QComboBox *combo, const QList<capture::ModuloCaptura> &lista);
 
     bool revisa(bool vistaPrevia);
@@ -208,6 +238,10 @@ private:
     bool m_modificandoRelacionado = false;
     int m_folio = 0;
     bool m_timbrado = false;
+    addenda::EntregaLiverpool m_liverpool;
+    std::array<LeyendaCaptura, kNumLeyendas> m_leyendas;
+    std::array<QCheckBox *, kNumLeyendas> m_chkLeyendas{};
+    QList<QPointer<QWidget>> m_modulosAbiertos;
 };
 
 } // namespace capture::ui

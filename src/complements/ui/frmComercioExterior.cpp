@@ -236,7 +236,7 @@ void frmComercioExterior::carga()
         avisa(staged.error());
         return;
     }
-    if (*staged) {
+    if (*staged && m_enlace.recargaGuardados) {
         llena(**staged);
         return;
     }
@@ -256,6 +256,8 @@ void frmComercioExterior::carga()
         }
         TDBNTUSD->setText(total.round(2).toString());
     }
+    if (m_enlace.tipoCambio)
+        TDBNcambio->setText(m_enlace.tipoCambio().toString());
     muestra();
 }
 

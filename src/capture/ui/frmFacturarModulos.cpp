@@ -1,0 +1,185 @@
+// The capture form's hand-overs: the complement forms linked to the capture, the Liverpool
+// addendum staged under it, and the issuer's printed legends.
+
+#include "capture/ui/frmFacturar.h"
+
+#include "addenda/ui/frmAddendaLiverpool.h"
+#include "capture/ui/DetalleArticulos.h"
+#include "complements/Complementos.h"
+#include "complements/ui/FormaComplemento.h"
+#include "shell/Contexto.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace capture::ui {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+
+namespace {
+
+// "T - Traslado" as the complement forms compare it: the description after the code.
+QString descripcionTipo(const QString &texto)
+{
+    const qsizetype guion = texto.indexOf(QStringLiteral(" - "));
+    return guion < 0 ? texto.trimmed() : texto.mid(guion + 3).trimmed();
+}
+
+} // namespace
+
+QWidget *frmFacturar::abreModulo(const QString &forma)
+{
+    if (forma.isEmpty() || !m_modulos.abre)
+        return nullptr;
+    if (m_modulos.disponible && !m_modulos.disponible(forma))
+        return nullptr;
+    QWidget *w = m_modulos.abre(forma);
+    if (w && !m_modulosAbiertos.contains(w))
+        m_modulosAbiertos.append(w);
+    return w;
+}
+
+complements::EnlaceCaptura frmFacturar::enlaceComplemento()
+{
+    complements::EnlaceCaptura e;
+    e.clave = {m_ctx.UsuarioActual, detalle->partidas().captura()};
+    e.subtotal = [this] { return detalle->totales().subtotal; };
+    e.recalculaTotales = [this] {
+        if (auto s = detalle->recalcula(); !s)
+            reporta(s.error());
+    };
+    e.tipoDeComprobante = [this] { return descripcionTipo(txtTipoDeComprobante->currentText()); };
+    e.quitaComplemento = [this] { txtComplementos->setEditText(QString()); };
+    e.partidas = [this] {
+        QList<QPair<QString, Decimal>> out;
+        for (const LineaCaptura &l : detalle->partidas().partidas())
+            out.append({l.datos.articulo, l.datos.importe});
+        return out;
+    };
+    e.tipoCambio = [this] {
+        const auto d = Decimal::parse(tdbTipoCambio->text().trimmed().remove(QLatin1Char(',')));
+        return d ? *d : Decimal();
+    };
+    return e;
+}
+
+void frmFacturar::abreComplemento()
+{
+    // The complement forms read the document's current total.
+    if (auto s = detalle->recalcula(); !s)
+        reporta(s.error());
+    const QString texto = txtComplementos->currentText();
+    const QString forma = formaModulo(complementosCaptura(), texto);
+    if (forma.isEmpty() || !m_modulos.abre || (m_modulos.disponible && !m_modulos.disponible(forma)))
+        return;
+    complements::EnlaceCaptura enlace = enlaceComplemento();
+    if (texto == kComercioExterior) {
+        // Only this capture's staged rows count: another workstation's are not "saved data" here.
+        auto hay = complements::hayStaging(m_ctx.db(), QStringLiteral("TEMP_COMERCIOEXTERIOR"), enlace.clave);
+        if (!hay) {
+            reporta(hay.error());
+            return;
+        }
+        if (*hay)
+            enlace.recargaGuardados =
+                m_ctx.sink.show({QStringLiteral("Comercio Exterior"),
+                                 QStringLiteral("Tienes datos Guardados en este modulo, ¿Desea editarlo?"),
+                                 Icon::None, Buttons::YesNo}) == Answer::Yes;
+    }
+    if (auto *f = qobject_cast<complements::ui::FormaComplemento *>(abreModulo(forma)))
+        f->enlaza(enlace);
+}
+
+addenda::DocumentoLiverpool frmFacturar::documentoLiverpool() const
+{
+    addenda::DocumentoLiverpool d;
+    d.tipoDocumento = cmbDocumento->currentText();
+    d.importeLetra = detalle->totales().letra;
+    d.subtotal = detalle->totales().subtotal;
+    for (const LineaCaptura &l : const_cast<DetalleArticulos *>(detalle)->partidas().partidas())
+        d.partidas.append({l.datos.articulo, l.datos.descripcion, l.datos.cantidad.toString(), l.datos.unidad,
+                           l.datos.precio, l.datos.importe});
+    return d;
+}
+
+void frmFacturar::abreAddenda()
+{
+    const QString texto = txtTitulo->currentText();
+    QWidget *w = abreModulo(formaModulo(addendasCaptura(), texto));
+    auto *liverpool = qobject_cast<addenda::ui::frmAddendaLiverpool *>(w);
+    if (!liverpool)
+        return;
+    // Storing again replaces the rows staged under the same folio.
+    liverpool->FolioTemp = m_liverpool.folioTemp;
+    liverpool->Clave = {m_ctx.UsuarioActual, detalle->partidas().captura()};
+    liverpool->setFuente([this] {
+        if (auto s = detalle->recalcula(); !s)
+            reporta(s.error());
+        return documentoLiverpool();
+    });
+    connect(liverpool, &addenda::ui::frmAddendaLiverpool::guardada, this, &frmFacturar::liverpoolGuardada,
+            Qt::UniqueConnection);
+}
+
+void frmFacturar::liverpoolGuardada(const addenda::EntregaLiverpool &entrega)
+{
+    m_liverpool = entrega;
+}
+
+void frmFacturar::cierraModulos()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_modulosAbiertos))
+        if (w)
+            w->close();
+    m_modulosAbiertos.clear();
+    if (m_liverpool.folioTemp != 0) {
+        const addenda::ClaveLiverpool clave{m_ctx.UsuarioActual, detalle->partidas().captura()};
+        if (auto s = addenda::DescartaLiverpool(m_ctx.db(), clave, m_liverpool.folioTemp); !s)
+            reporta(s.error());
+    }
+    m_liverpool = {};
+}
+
+void frmFacturar::closeEvent(QCloseEvent *evento)
+{
+    cierraModulos();
+    QWidget::closeEvent(evento);
+}
+
+void frmFacturar::construyeLeyendas()
+{
+    const std::pair<QCheckBox **, const char *> cajas[kNumLeyendas] = {
+        {&chkPagare, "chkPagare"},       {&chkServicio, "chkServicio"}, {&chkGarantia, "chkGarantia"},
+        {&chkPromocion, "chkPromocion"}, {&chkCupon, "chkCupon"},
+    };
+    for (int i = 0; i < kNumLeyendas; ++i) {
+        auto *c = new QCheckBox(this);
+        c->setObjectName(QString::fromLatin1(cajas[i].second));
+        c->hide();
+        *cajas[i].first = c;
+        m_chkLeyendas[size_t(i)] = c;
+        connect(c, &QCheckBox::toggled, this,
+                [this, i](bool marcada) { alternaLeyenda(m_leyendas[size_t(i)], marcada); });
+    }
+}
+
+void frmFacturar::cargaLeyendas()
+{
+    auto emisor = readLeyendasEmisor(m_ctx.db());
+    if (!emisor) {
+        reporta(emisor.error());
+        return;
+    }
+    for (size_t i = 0; i < size_t(kNumLeyendas); ++i) {
+        QCheckBox *c = m_chkLeyendas[i];
+        const QSignalBlocker bloqueo(c);
+        m_leyendas[i] = iniciaLeyenda(emisor->at(i));
+        c->setChecked(m_leyendas[i].marcada);
+        c->setEnabled(m_leyendas[i].habilitada);
+    }
+}
+
+} // namespace capture::ui
