@@ -184,8 +184,9 @@ TEST_P(ProdigiaTest, failuresLeaveTheirTextAndNoStamp)
                                              fakes::DocumentoTimbradoProdigia(uuidMalo), uuidMalo)),
          0, "200", QStringLiteral("Ha ocurrido un error inesperado: "), "Error al Timbrar", false},
     };
-    config.soap.timeoutMs = 1000;
     for (const auto &c : casos) {
+        // Only the time-out case races the clock; the others get room for a loaded machine.
+        config.soap.timeoutMs = c.demoraMs > 0 ? 1000 : 20000;
         ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = NULL, UUID = NULL"));
         estado = {};
         sink.messages.clear();
