@@ -15,7 +15,10 @@ frmMail::frmMail(platform::MessageSink &sink, QWidget *parent, Enviador enviador
     setObjectName(QStringLiteral("frmMail"));
     setWindowTitle(QStringLiteral("Enviando Mail..."));
     setModal(true);
-    setStyleSheet(QStringLiteral("frmMail { background: white; }"));
+    QPalette blanco = palette();
+    blanco.setColor(QPalette::Window, Qt::white);
+    setPalette(blanco);
+    setAutoFillBackground(true);
     auto *lay = new QVBoxLayout(this);
     auto *titulo = new QLabel(QStringLiteral("Status"), this);
     QFont negrita = titulo->font();
