@@ -55,7 +55,6 @@ struct Fixture {
                            i % 97 == 0 ? QStringLiteral("211") : QString()});
         }
         (void)tx.commit();
-        (void)CreaIndicesDocumentos(*db);
     }
 };
 

@@ -122,7 +122,4 @@ BuscaClienteDocumento(platform::db::Db &db, TipoDocumento tipo, bool porNombre, 
 platform::Result<std::optional<ClienteEncontrado>> BuscaClienteCatalogo(platform::db::Db &db, bool porNombre,
                                                                         const QString &valor);
 
-// The indexes the browser's filters need; created once, kept afterwards.
-platform::Status CreaIndicesDocumentos(platform::db::Db &db);
-
 } // namespace documents

@@ -220,33 +220,4 @@ Result<std::optional<ClienteEncontrado>> BuscaClienteCatalogo(Db &db, bool porNo
     return buscaCliente(db, QStringLiteral("CLIENTES"), QStringLiteral("CONTRIBUYENTE"), porNombre, valor);
 }
 
-Status CreaIndicesDocumentos(Db &db)
-{
-    struct Indice {
-        const char *nombre;
-        const char *tabla;
-        QStringList columnas;
-    };
-    const Indice indices[] = {
-        {"IX_HONORARIOS_FOLIO", "HONORARIOS", {QStringLiteral("SUCURSAL"), QStringLiteral("FOLIO")}},
-        {"IX_HONORARIOS_FECHA", "HONORARIOS", {QStringLiteral("SUCURSAL"), QStringLiteral("FECHA")}},
-        {"IX_HONORARIOS_RFC", "HONORARIOS", {QStringLiteral("RFC")}},
-        {"IX_PAGOS_FOLIO", "PAGOS", {QStringLiteral("SUCURSAL"), QStringLiteral("FOLIO")}},
-        {"IX_PAGOS_FECHA", "PAGOS", {QStringLiteral("SUCURSAL"), QStringLiteral("FECHA")}},
-        {"IX_PAGOS_RFC", "PAGOS", {QStringLiteral("RFC")}},
-        {"IX_DATOSELECTRONICA_CODIGO", "DATOSELECTRONICA", {QStringLiteral("CODIGOCANCELACION")}},
-    };
-    for (const auto &i : indices) {
-        const QString nombre = QString::fromLatin1(i.nombre);
-        auto existe = db.indexExists(nombre);
-        if (!existe)
-            return existe.error();
-        if (*existe)
-            continue;
-        if (auto s = db.createIndex(nombre, QString::fromLatin1(i.tabla), i.columnas); !s)
-            return s;
-    }
-    return {};
-}
-
 } // namespace documents

@@ -25,17 +25,17 @@ int numeroInicial(const QString &texto)
     return n == 0 ? 0 : t.left(n).toInt();
 }
 
-QByteArray tipoMime(const QString &ruta)
+} // namespace
+
+platform::mail::Attachment adjunto(const QString &ruta)
 {
     const QString ext = QFileInfo(ruta).suffix().toLower();
     if (ext == QStringLiteral("pdf"))
-        return "application/pdf";
+        return {ruta, "application/pdf"};
     if (ext == QStringLiteral("xml"))
-        return "application/xml";
-    return {};
+        return {ruta, "application/xml"};
+    return {ruta, {}};
 }
-
-} // namespace
 
 DatosCorreo PreparaCorreo(const AjustesCorreo &a, const QString &direccion, const QString &asunto,
                           const QString &mensaje, const QString &pdf, const QString &xml)
@@ -101,7 +101,7 @@ ResultadoCorreo EnviaCorreo(const DatosCorreo &d, const std::function<void(const
             return {false, QStringLiteral("Adjuntando Archivos"),
                     QStringLiteral("No se ha encontrado el archivo en la siguiente ruta: ") + ruta};
         dice(QStringLiteral("Adjuntando Archivo,%1...").arg(QFileInfo(ruta).fileName()));
-        m.attachments.append({ruta, tipoMime(ruta)});
+        m.attachments.append(adjunto(ruta));
     }
     dice(QStringLiteral("Enviando Correo..."));
     const auto s = enviador(servidorDe(d), m, {});

@@ -53,6 +53,9 @@ struct DatosCorreo {
 DatosCorreo PreparaCorreo(const AjustesCorreo &a, const QString &direccion, const QString &asunto,
                           const QString &mensaje, const QString &pdf, const QString &xml);
 
+// A file to attach, typed by its extension (PDF, XML, else octet-stream).
+platform::mail::Attachment adjunto(const QString &ruta);
+
 // The server as the sender reaches it: SSL on port 465 is TLS from the start, SSL on any other
 // port is STARTTLS required.
 platform::mail::Server servidorDe(const DatosCorreo &d);

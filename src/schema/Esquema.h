@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace schema {
 
@@ -37,6 +38,15 @@ void ActualizaTablas40(Entorno &e);          // 22
 void AsignaTipoDocumentoSerie(Entorno &e);   // 23
 void ActualizaCertificadoSerie(Entorno &e);  // 24
 void ConvierteRegimenSucursal(Entorno &e);   // 25
+void CreaIndicesDocumentos(Entorno &e);      // 26: the indexes of the document browser's filters
+
+// An index the upgrade keeps: created when missing, never altered afterwards.
+struct IndiceEsquema {
+    const char *nombre;
+    const char *tabla;
+    QStringList columnas;
+};
+const QList<IndiceEsquema> &indicesEsquema();
 
 // The name of the session lock under which the schema is created or upgraded.
 inline const QString kTurnoEsquema = QStringLiteral("telorina.esquema");
@@ -47,14 +57,14 @@ struct PasoEsquema {
     void (*ejecuta)(Entorno &);
 };
 
-// Steps 1 to 6 and 9 to 25 in the order of the load (steps 7 and 8 are the PAC downloads).
+// Steps 1 to 6 and 9 to 26 in the order of the load (steps 7 and 8 are the PAC downloads).
 const QList<PasoEsquema> &pasosEsquema();
 
 // The steps whose number lies in [desde, hasta], in order.
 void ejecutaPasos(Entorno &e, int desde, int hasta);
 // Steps 1 to 6: the main window's load runs them before the PAC downloads.
 void actualizaEsquemaAntesDeDescargas(Entorno &e);
-// Steps 9 to 25: after the downloads.
+// Steps 9 to 26: after the downloads.
 void actualizaEsquemaDespuesDeDescargas(Entorno &e);
 // The whole sequence with no downloads between (a database brought up to date without the
 // network, and the tests).

@@ -28,6 +28,7 @@ const QList<PasoEsquema> &pasosEsquema()
         {23, "AsignaTipoDocumentoSerie", &AsignaTipoDocumentoSerie},
         {24, "ActualizaCertificadoSerie", &ActualizaCertificadoSerie},
         {25, "ConvierteRegimenSucursal", &ConvierteRegimenSucursal},
+        {26, "CreaIndicesDocumentos", &CreaIndicesDocumentos},
     };
     return pasos;
 }
@@ -50,7 +51,7 @@ void actualizaEsquemaAntesDeDescargas(Entorno &e)
 
 void actualizaEsquemaDespuesDeDescargas(Entorno &e)
 {
-    ejecutaPasos(e, 9, 25);
+    ejecutaPasos(e, 9, 26);
 }
 
 void actualizaEsquema(Entorno &e)

@@ -327,3 +327,17 @@ TEST_P(frmDocumentosTest, typingCompletesTheCustomerAndEnterFillsTheOther)
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(rfc->currentText(), u"ACM010101AB2") << "Enter fills the RFC of the customer found";
 }
+
+TEST_P(frmDocumentosTest, openingTheBrowserLeavesTheDatabaseAsItFindsIt)
+{
+    // The indexes belong to the upgrade; a database without one (read-only, or shared with a
+    // workstation that has not upgraded yet) is searched all the same and not altered.
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX IX_HONORARIOS_RFC")).ok());
+    encabezado(12, {{QStringLiteral("CANCELADA"), 0}});
+    timbrado(12);
+    auto f = abre();
+    EXPECT_EQ(renglones(f.get()), QStringList{QStringLiteral("A12 Timbrada")});
+    auto existe = db().indexExists(QStringLiteral("IX_HONORARIOS_RFC"));
+    ASSERT_TRUE(existe.ok());
+    EXPECT_FALSE(*existe);
+}

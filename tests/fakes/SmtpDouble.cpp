@@ -140,7 +140,7 @@ struct SmtpDouble::Impl {
                 const QString d = QString::fromUtf8(
                     linea.mid(linea.indexOf('<') + 1, linea.indexOf('>') - linea.indexOf('<') - 1));
                 if (cuenta.destinatariosRechazados.contains(d, Qt::CaseInsensitive)) {
-                    s.responde("550 5.1.1 Mailbox unavailable");
+                    s.responde(cuenta.rechazo);
                     continue;
                 }
                 QMutexLocker l(&mutex);

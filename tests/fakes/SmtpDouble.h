@@ -13,7 +13,8 @@ struct SmtpCuenta {
     QString usuario;
     QString password;
     bool exigeAutenticacion = false;     // MAIL FROM before AUTH is refused with 530
-    QStringList destinatariosRechazados; // RCPT TO these gets 550
+    QStringList destinatariosRechazados; // RCPT TO these gets the refusal below
+    QByteArray rechazo = "550 5.1.1 Mailbox unavailable";
 };
 
 // An SMTP server on 127.0.0.1 and a free port, in a thread of its own, speaking the plain

@@ -3,11 +3,23 @@
 
 #include "reports/Reportes.h"
 #include "platform/report/Render.h"
+#include "platform/ui/VisorReporte.h"
+#include "printing/ui/frmDestinoExportar.h"
+#include "reports/ui/FRMREPORTES.h"
+#include "shell/ui/ConfiguraVisorReporte.h"
 #include "support/BaseEsquema.h"
+#include "support/ContextoForma.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 using namespace reports;
@@ -104,6 +116,10 @@ protected:
         const QString archivo = carpeta.filePath(QStringLiteral("reporte.pdf"));
         auto escrito = platform::report::writePdf(*r.reporte().document(), archivo);
         EXPECT_TRUE(escrito.ok());
+        return textoPdf(archivo);
+    }
+    static QString textoPdf(const QString &archivo)
+    {
         QProcess texto;
         texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), archivo, QStringLiteral("-")});
         texto.waitForFinished(30000);
@@ -251,4 +267,137 @@ TEST(EligeDetalle, theCriteriaChooseOneStatementOrSayWhatIsMissing)
             EXPECT_EQ(std::get<QString>(r), falta) << caso;
         }
     }
+}
+
+namespace {
+
+// The form through its widgets: the criteria of both tabs, the report it shows, and the export
+// of the shown report from the viewer's tool.
+class FRMREPORTESTest : public ReportesTest {
+protected:
+    void SetUp() override
+    {
+        ReportesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ejecuta(
+            QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC) VALUES ('ACME SA', 'AAA010101AAA')"));
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QStringLiteral("ADMIN"));
+        forma = std::make_unique<reports::ui::FRMREPORTES>(*estacion->ctx,
+                                                           [this](QWidget *w) { visores.emplace_back(w); });
+    }
+    void TearDown() override
+    {
+        if (auto *d = printing::ui::frmDestinoExportar::abierto())
+            delete d;
+        visores.clear();
+        forma.reset();
+        estacion.reset();
+        ReportesTest::TearDown();
+    }
+    template <typename T> T *c(const char *nombre) { return testsupport::hijo<T>(forma.get(), nombre); }
+
+    // Exports the last report shown to PDF through the viewer's export tool and its dialog; the
+    // text of the file.
+    QString exporta(const QString &nombre)
+    {
+        auto *visor = forma->ultimoVisor();
+        if (!visor)
+            return {};
+        visor->herramienta(shell::ui::kExportar)->trigger();
+        auto *d = printing::ui::frmDestinoExportar::abierto();
+        EXPECT_TRUE(d);
+        if (!d)
+            return {};
+        d->findChild<QComboBox *>(QStringLiteral("cboExportFormat"))->setCurrentIndex(1);
+        const QString archivo = carpeta.filePath(nombre + QStringLiteral(".pdf"));
+        d->findChild<QLineEdit *>(QStringLiteral("txtFilename(1)"))->setText(archivo);
+        d->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return textoPdf(archivo);
+    }
+
+    platform::RecordingSink sink;
+    std::unique_ptr<testsupport::ContextoForma> estacion;
+    std::unique_ptr<reports::ui::FRMREPORTES> forma;
+    std::vector<std::unique_ptr<QWidget>> visores;
+};
+TELORINA_DB_TEST_SUITE(FRMREPORTESTest);
+
+} // namespace
+
+TEST_P(FRMREPORTESTest, theMonthlyTabReportsTheChosenMonthAndKind)
+{
+    const struct {
+        int mes; // 0: no period chosen
+        bool pagos;
+        const char *mensaje; // null: a report is shown
+        const char *contiene;
+    } casos[] = {
+        {0, false, "No se ha especificado Periodo y Año", nullptr},
+        {3, false, nullptr, "$5,510.00"},
+        {3, true, nullptr, "$3,190.00"},
+        {4, true, "No existe información", nullptr},
+        {4, false, nullptr, "$999.00"},
+    };
+    c<QDateEdit>("dtpAño")->setDate(QDate(2024, 6, 1));
+    int n = 0;
+    for (const auto &k : casos) {
+        const std::string caso = std::to_string(k.mes) + (k.pagos ? " receipts" : " documents");
+        sink.messages.clear();
+        const auto antes = visores.size();
+        c<QComboBox>("CmbPeriodo")->setCurrentIndex(k.mes - 1);
+        (k.pagos ? c<QRadioButton>("optRecPag") : c<QRadioButton>("optFacturas"))->setChecked(true);
+        c<QPushButton>("CmdSHP")->click();
+        if (k.mensaje) {
+            ASSERT_EQ(sink.messages.size(), 1) << caso;
+            EXPECT_EQ(sink.messages[0].text, QString::fromUtf8(k.mensaje)) << caso;
+            EXPECT_EQ(visores.size(), antes) << caso;
+            continue;
+        }
+        EXPECT_TRUE(sink.messages.isEmpty()) << caso << testsupport::mensajes(sink);
+        ASSERT_EQ(visores.size(), antes + 1) << caso;
+        EXPECT_EQ(forma->ultimoVisor(), visores.back().get());
+        const QString texto = exporta(QStringLiteral("mensual%1").arg(++n));
+        EXPECT_TRUE(texto.contains(QString::fromLatin1(k.contiene))) << caso << "\n" << texto.toStdString();
+        EXPECT_TRUE(sink.messages.isEmpty()) << caso << testsupport::mensajes(sink);
+    }
+}
+
+TEST_P(FRMREPORTESTest, theDetailedTabNeedsACriterionAndReportsTheSelection)
+{
+    auto *serie = c<QComboBox>("txtSerie");
+    EXPECT_EQ(serie->count(), 4) << "the branches' invoice and payment series";
+    EXPECT_EQ(c<QComboBox>("txtRFC")->count(), 1);
+
+    serie->setEditText(QString());
+    c<QCheckBox>("CHKFECHA")->setChecked(false);
+    c<QPushButton>("CmdExportarPDF")->click();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text,
+              u"Debe de Seleccionar Serie, RazonSocial y/o Fecha para realizar la busqueda");
+    EXPECT_TRUE(visores.empty());
+
+    // The customer's RFC and March: the lease receipts and the payment receipt's lines.
+    sink.messages.clear();
+    c<QComboBox>("txtRFC")->setEditText(QStringLiteral("AAA010101AAA"));
+    c<QCheckBox>("CHKFECHA")->setChecked(true);
+    c<QDateEdit>("dtpfecha")->setDate(QDate(2024, 3, 1));
+    c<QDateEdit>("dtpfechafin")->setDate(QDate(2024, 3, 31));
+    c<QPushButton>("CmdExportarPDF")->click();
+    EXPECT_TRUE(sink.messages.isEmpty()) << testsupport::mensajes(sink);
+    ASSERT_EQ(visores.size(), 1u);
+    const QString texto = exporta(QStringLiteral("detalle"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("UUID-A1"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("UUID-P1"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("UUID-A5"))) << "April is outside the dates";
+
+    // A series with no document in the dates shows nothing.
+    sink.messages.clear();
+    c<QComboBox>("txtRFC")->setEditText(QString());
+    serie->setEditText(QStringLiteral("N"));
+    c<QPushButton>("CmdExportarPDF")->click();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text, u"No existe información");
+    EXPECT_EQ(visores.size(), 1u);
 }

@@ -64,6 +64,7 @@ TEST_P(Pasos, aLostConnectionShowsEachCheckOnceAndEveryStepRuns)
         {&schema::AsignaTipoDocumentoSerie, "AsignaTipoDocumentoSerie", 0, ""},
         {&schema::ActualizaCertificadoSerie, "ActualizaCertificadoSerie", 0, ""},
         {&schema::ConvierteRegimenSucursal, "ConvierteRegimenSucursal", 0, ""},
+        {&schema::CreaIndicesDocumentos, "CreaIndicesDocumentos", 0, ""},
     };
     db().close();
     auto e = entorno();
@@ -254,6 +255,25 @@ TEST_P(Pasos, aColumnRidingOnAnotherColumnsProbeIsNotAdded)
     ASSERT_TRUE(certificado.ok());
     EXPECT_FALSE(certificado->has_value());
     EXPECT_EQ(columna("VARSIS", "Denominacion").type, schema::tipo::varchar(300));
+}
+
+TEST_P(Pasos, theUpgradeMakesTheBrowsersIndexesOnceAndLeavesThemAlone)
+{
+    ASSERT_TRUE(schema::CreaBaseDatos(db(), kHashPrueba).ok());
+    auto e = entorno();
+    for (int vez = 1; vez <= 2; ++vez) {
+        schema::actualizaEsquema(e);
+        EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
+        for (const auto &i : schema::indicesEsquema()) {
+            auto existe = db().indexExists(QString::fromLatin1(i.nombre));
+            ASSERT_TRUE(existe.ok()) << i.nombre;
+            EXPECT_TRUE(*existe) << i.nombre << ", run " << vez;
+        }
+    }
+    // One dropped by hand comes back at the next start, and only then.
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX IX_PAGOS_RFC")).ok());
+    schema::CreaIndicesDocumentos(e);
+    EXPECT_TRUE(db().indexExists(QStringLiteral("IX_PAGOS_RFC")).valueOr(false));
 }
 
 } // namespace

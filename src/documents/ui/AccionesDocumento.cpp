@@ -1,6 +1,7 @@
 // The actions of the document browser on the selected document.
 
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
+#include "cfdi/XmlPago20.h"
 #include "cfdi/XmlTimbrado33.h"
 #include "cfdi/XmlTimbrado40.h"
 #include "documents/ui/frmDocumentos.h"
@@ -160,51 +161,64 @@ frmDocumentos::Oferta frmDocumentos::OfreceTimbrarPendiente(const FilaDocumento 
 
 bool frmDocumentos::RegeneraXML(const FilaDocumento &d)
 {
+    // The pre-stamp file of a payment receipt is its final writer's output before any stamp is
+    // stored, as the payment capture writes it.
+    const bool pagos = m_tabla == QStringLiteral("PAGOS");
+    const auto escribe = [&](bool timbrado) -> platform::Result<std::optional<QString>> {
+        if (pagos) {
+            auto a =
+                cfdi::GeneraXMLTimbrado40Pagos20(m_ctx.db(), lectorPagos(), d.serie, d.folio, {}, m_e.xml);
+            if (!a)
+                return a.error();
+            return *a ? std::optional<QString>((*a)->ruta) : std::nullopt;
+        }
+        if (!timbrado)
+            return cfdi::GeneraXML40(m_ctx.db(), d.serie, d.folio, {}, m_e.xml);
+        auto a = cfdi::GeneraXMLTimbrado40(m_ctx.db(), d.serie, d.folio, {}, m_e.xml);
+        if (!a)
+            return a.error();
+        return *a ? std::optional<QString>((*a)->ruta) : std::nullopt;
+    };
     bool timbrado = false;
-    if (m_tabla == QStringLiteral("HONORARIOS")) {
-        auto previo = cfdi::GeneraXML40(m_ctx.db(), d.serie, d.folio, {}, m_e.xml);
-        if (!previo) {
-            reporta(previo.error());
-        } else if (*previo) {
-            auto p = entornoPac();
-            p.estado.MensajeErrorPAC.clear();
-            timbrado = m_e.clientes ? pac::TimbraDocumento(p, **previo, d.serie, d.folio, *m_e.clientes)
-                                    : pac::TimbraDocumento(p, **previo, d.serie, d.folio);
-            if (timbrado) {
-                auto final = cfdi::GeneraXMLTimbrado40(m_ctx.db(), d.serie, d.folio, {}, m_e.xml);
-                if (!final) {
-                    reporta(final.error());
-                    timbrado = false;
-                }
+    auto previo = escribe(false);
+    if (!previo) {
+        reporta(previo.error());
+    } else if (*previo) {
+        auto p = entornoPac();
+        p.estado.MensajeErrorPAC.clear();
+        timbrado = m_e.clientes ? pac::TimbraDocumento(p, **previo, d.serie, d.folio, *m_e.clientes)
+                                : pac::TimbraDocumento(p, **previo, d.serie, d.folio);
+        if (timbrado) {
+            auto final = escribe(true);
+            if (!final) {
+                reporta(final.error());
+                timbrado = false;
             }
         }
-    } else {
-        reporta(
-            platform::Error{platform::ErrorKind::Validation,
-                            QStringLiteral("documents.pagos"),
-                            QStringLiteral("El XML del recibo de pagos no existe en la carpeta de la serie; "
-                                           "genérelo desde la captura de pagos para timbrarlo."),
-                            {}});
     }
     cmdbuscar_Click();
     return timbrado && m_ctx.estadoPac.MensajeErrorPAC.trimmed().isEmpty();
+}
+
+cfdi::LectorPagos20 frmDocumentos::lectorPagos() const
+{
+    if (m_e.leePagos20)
+        return m_e.leePagos20;
+    return [](platform::db::Db &, const QString &, int) -> platform::Result<cfdi::Pagos20> {
+        return platform::Error{
+            platform::ErrorKind::Validation,
+            QStringLiteral("documents.pagos20"),
+            QStringLiteral("El complemento de pagos de este recibo no se puede leer aquí."),
+            {}};
+    };
 }
 
 bool frmDocumentos::GuardaXMLTimbrado(const EstadoDocumento &e, const FilaDocumento &d, const QString &ruta)
 {
     const auto tabla =
         m_tabla == QStringLiteral("PAGOS") ? cfdi::TablaDocumento::Pagos : cfdi::TablaDocumento::Honorarios;
-    cfdi::LectorPagos20 lector = m_e.leePagos20;
-    if (!lector)
-        lector = [](platform::db::Db &, const QString &, int) -> platform::Result<cfdi::Pagos20> {
-            return platform::Error{
-                platform::ErrorKind::Validation,
-                QStringLiteral("documents.pagos20"),
-                QStringLiteral("El complemento de pagos de este recibo no se puede leer aquí."),
-                {}};
-        };
     Q_UNUSED(e);
-    auto archivo = cfdi::GuardaXMLTimbrado(m_ctx.db(), lector, tabla, d.serie, d.folio, ruta, m_e.xml);
+    auto archivo = cfdi::GuardaXMLTimbrado(m_ctx.db(), lectorPagos(), tabla, d.serie, d.folio, ruta, m_e.xml);
     cmdbuscar_Click();
     if (!archivo) {
         reporta(archivo.error());

@@ -1,5 +1,6 @@
 #include "shell/ui/Formularios.h"
 #include "documents/ui/frmDocumentos.h"
+#include "payments/ReciboPago.h"
 
 namespace documents::ui {
 
@@ -10,6 +11,7 @@ void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoForm
     f.insert(QStringLiteral("frmDocumentos"), [&ctx, abre] {
         EntornoDocumentos entorno;
         entorno.abre = abre;
+        entorno.leePagos20 = payments::leePagos20;
         entorno.configPac = pac::LeeConfiguracionPac(ctx.settings, ctx.secretos);
         auto *forma = new frmDocumentos(ctx, std::move(entorno));
         forma->carga();

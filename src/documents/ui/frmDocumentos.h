@@ -101,6 +101,8 @@ private:
     };
     Oferta OfreceTimbrarPendiente(const FilaDocumento &d, const EstadoDocumento &e);
     bool RegeneraXML(const FilaDocumento &d);
+    // The reader of payment receipts' complements; one that refuses when none was given.
+    cfdi::LectorPagos20 lectorPagos() const;
     bool GuardaXMLTimbrado(const EstadoDocumento &e, const FilaDocumento &d, const QString &ruta);
     void imprime(const FilaDocumento &d, int opcion, bool MustStateOpen);
     bool consultaEstatus(const QString &tabla, const QString &serie, int folio, const QString &modo);

@@ -203,7 +203,7 @@ QString failureMessage(Step step, const Server &s, const Message &m, const QStri
         return QStringLiteral("El servidor de correo %1 rechazó al remitente %2").arg(where, m.from) + answer;
     case Step::Recipient:
         return QStringLiteral("El servidor de correo %1 rechazó al destinatario %2")
-                   .arg(where, m.to.join(QStringLiteral(", "))) +
+                   .arg(where, (m.to + m.cc).join(QStringLiteral(", "))) +
                answer;
     case Step::Data: break;
     }
@@ -257,7 +257,7 @@ Result<QByteArray> composeMessage(const Message &m, const QDateTime &date)
                      QStringLiteral("smtp-direccion"),
                      QStringLiteral("El correo no tiene destinatario"),
                      {}};
-    for (const auto &a : m.to)
+    for (const auto &a : m.to + m.cc)
         if (auto s = checkAddress(a); !s)
             return s.error();
 
@@ -270,6 +270,11 @@ Result<QByteArray> composeMessage(const Message &m, const QDateTime &date)
     for (const auto &a : m.to)
         to << "<" + a.trimmed().toUtf8() + ">";
     out += "To: " + to.join(", ") + "\r\n";
+    QByteArrayList cc;
+    for (const auto &a : m.cc)
+        cc << "<" + a.trimmed().toUtf8() + ">";
+    if (!cc.isEmpty())
+        out += "Cc: " + cc.join(", ") + "\r\n";
     out += "Subject: " + encodedWords(m.subject) + "\r\n";
     out += "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@" + domain.toUtf8() +
            ">\r\n";
@@ -322,7 +327,7 @@ Status send(const Server &server, const Message &message, const std::function<vo
     QByteArray password = server.password.toUtf8();
     const QByteArray ca = server.caFile.toUtf8();
     curl_slist *rcpt = nullptr;
-    for (const auto &a : message.to)
+    for (const auto &a : message.to + message.cc)
         rcpt = curl_slist_append(rcpt, QByteArray("<" + a.trimmed().toUtf8() + ">").constData());
     char errbuf[CURL_ERROR_SIZE] = {};
 

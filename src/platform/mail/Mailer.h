@@ -37,6 +37,7 @@ struct Attachment {
 struct Message {
     QString from;
     QStringList to; // one address each
+    QStringList cc; // copies: a Cc header, and each one a recipient of the conversation
     QString subject;
     QString body; // plain text
     QList<Attachment> attachments;

@@ -1,0 +1,143 @@
+// Payment receipts in the document browser: a saved, unstamped receipt completed by the stamping
+// offer, its PDF, and its stamped XML duplicated.
+
+#include "cfdi/SelloDb.h"
+#include "cfdi/TimbradoPrueba.h"
+#include "documents/ui/frmDocumentos.h"
+#include "pac/TimbreFiscal.h"
+#include "payments/PagosPrueba.h"
+#include "support/ContextoForma.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+
+using documents::ui::EntornoDocumentos;
+using documents::ui::frmDocumentos;
+using namespace pruebapagos;
+
+namespace {
+
+const QString kUuid = QStringLiteral("7C1D2E3F-4F50-4A6B-8C7D-9E0F1A2B3C4D");
+
+class PagosDocumentosTest : public BasePagos {
+protected:
+    void SetUp() override
+    {
+        BasePagos::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        facturaTimbrada(1, "1000");
+        ejecuta(t("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (2, 'DFACTURE', 'urn:d', "
+                  "'https://d.example/post')"));
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), t("ADMIN"));
+        estacion->ctx->RFCContribuyente = t("EKU9003173C9");
+    }
+
+    // A payment receipt saved and sealed, whose stamping failed at the time.
+    int reciboSinTimbrar()
+    {
+        payments::ReciboPagoCaptura r;
+        r.encabezado = encabezadoPago();
+        payments::PagoCapturado p;
+        p.controlRP = 1;
+        p.fechaPago = QDate::currentDate();
+        p.formaDePagoP = t("03");
+        auto f = payments::buscaFactura(db(), t("A"), 1);
+        EXPECT_TRUE(f.ok() && f->has_value());
+        auto doc = payments::documentoDeFactura(db(), **f, {p}, 1, d("580"));
+        EXPECT_TRUE(doc.ok());
+        p.documentos << *doc;
+        p.monto = payments::calculaMontoPago(p).value();
+        r.pagos = {p};
+        auto folio = payments::GuardaReciboPago(db(), sink, r, sesion, {carpeta.path(), nullptr});
+        EXPECT_TRUE(folio.ok()) << (folio ? std::string() : folio.error().text().toStdString());
+        return folio.valueOr(0);
+    }
+
+    std::unique_ptr<frmDocumentos> abre()
+    {
+        EntornoDocumentos e;
+        e.carpetaPrograma = carpeta.path();
+        e.xml.carpeta = carpeta.path();
+        e.leePagos20 = payments::leePagos20;
+        const pac::ClienteTimbrado c = [this](pac::EntornoPac &p, const pac::SolicitudTimbrado &s) {
+            ++solicitudes;
+            solicitado = pruebacfdi::leeArchivo(s.ruta);
+            const QString sello = valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                        {s.serie, s.folio})
+                                      .toString();
+            const QString timbre = pruebacfdi::timbreFiscal(kUuid, sello);
+            p.estado.EstatusHttpPAC = t("200");
+            return pac::GuardaTimbre(p, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
+        };
+        e.clientes = pac::ClientesTimbrado{c, c, c};
+        e.guardarComo = [this](const QString &propuesto) { return carpeta.filePath(propuesto); };
+        auto f = std::make_unique<frmDocumentos>(*estacion->ctx, std::move(e));
+        f->carga();
+        testsupport::hijo<QComboBox>(f.get(), "cmbSucursal")->setCurrentIndex(0);
+        f->cmbSucursal_Click();
+        testsupport::hijo<QComboBox>(f.get(), "cmbDocumento")->setCurrentIndex(1);
+        f->cmbDocumento_Click();
+        f->cmdbuscar_Click();
+        return f;
+    }
+
+    QString renglon(frmDocumentos *f, int r)
+    {
+        auto *grid = testsupport::hijo<QTableWidget>(f, "GridDocumentos");
+        if (r >= grid->rowCount() || !grid->item(r, 0))
+            return {};
+        return grid->item(r, 0)->text() + grid->item(r, 1)->text() + QLatin1Char(' ') +
+               grid->item(r, 6)->text();
+    }
+
+    std::unique_ptr<testsupport::ContextoForma> estacion;
+    int solicitudes = 0;
+    QByteArray solicitado;
+};
+TELORINA_DB_TEST_SUITE(PagosDocumentosTest);
+
+} // namespace
+
+TEST_P(PagosDocumentosTest, theStampingOfferCompletesASavedUnstampedPaymentReceipt)
+{
+    const int folio = reciboSinTimbrar();
+    ASSERT_EQ(folio, 1);
+    auto f = abre();
+    ASSERT_EQ(f->TablaDocumento(), t("PAGOS"));
+    ASSERT_EQ(renglon(f.get(), 0), t("P1 Sin Timbrar"));
+    testsupport::hijo<QTableWidget>(f.get(), "GridDocumentos")->setCurrentCell(0, 0);
+    sink.messages.clear();
+    testsupport::hijo<QPushButton>(f.get(), "cmdVisualizarPDF")->click();
+
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages[0].buttons, platform::Buttons::YesNo) << "the offer to stamp";
+    ASSERT_EQ(solicitudes, 1) << testsupport::mensajes(sink);
+    EXPECT_TRUE(solicitado.contains("pago20:Pagos")) << "the provider got the receipt's pre-stamp file";
+    EXPECT_FALSE(solicitado.contains("tfd:TimbreFiscalDigital"));
+    EXPECT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
+              kUuid);
+    const QString final = carpetaPagos() + t("/P1.xml");
+    const QByteArray xml = pruebacfdi::leeArchivo(final);
+    EXPECT_TRUE(xml.contains("tfd:TimbreFiscalDigital"));
+    auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), 1);
+    ASSERT_TRUE(cadena.ok() && cadena->has_value());
+    const auto check = pruebacfdi::satCheck(final, **cadena);
+    EXPECT_TRUE(check.ok) << check.salida.toStdString();
+    EXPECT_TRUE(QFile::exists(carpetaPagos() + t("/P1.PDF"))) << testsupport::mensajes(sink);
+    EXPECT_EQ(renglon(f.get(), 0), t("P1 Timbrada"));
+
+    // The stamped receipt's XML is written again where the operator chooses.
+    testsupport::hijo<QTableWidget>(f.get(), "GridDocumentos")->setCurrentCell(0, 0);
+    sink.messages.clear();
+    testsupport::hijo<QPushButton>(f.get(), "cmdDuplicadoXML")->click();
+    const QString duplicado = carpeta.filePath(t("DuplicadoP1.XML"));
+    ASSERT_TRUE(QFile::exists(duplicado)) << testsupport::mensajes(sink);
+    const QByteArray copia = pruebacfdi::leeArchivo(duplicado);
+    EXPECT_TRUE(copia.contains(kUuid.toUtf8()));
+    EXPECT_TRUE(copia.contains("pago20:Pagos"));
+    const auto checkCopia = pruebacfdi::satCheck(duplicado, **cadena);
+    EXPECT_TRUE(checkCopia.ok) << checkCopia.salida.toStdString();
+}
