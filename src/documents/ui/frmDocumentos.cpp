@@ -1,7 +1,6 @@
 #include "documents/ui/frmDocumentos.h"
 
 #include "documents/ui/AutocompletaCliente.h"
-#include "printing/ui/ArPago33.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
@@ -54,10 +53,6 @@ frmDocumentos::frmDocumentos(shell::Contexto &ctx, EntornoDocumentos entorno, QW
     setObjectName(QStringLiteral("frmDocumentos"));
     setWindowTitle(QStringLiteral("Documentos Electrónicos"));
     m_impresion->carpetaPrograma = m_e.carpetaPrograma;
-    // The CFDI 4.0 payment layout is not built yet: a payment receipt prints in the CFDI 3.3 one,
-    // as the payment capture prints it.
-    if (!m_impresion->ArPago40)
-        m_impresion->ArPago40 = [](printing::ui::EntornoImpresion &e) { return printing::ui::CreaPago33(e); };
     if (!m_e.guardarComo)
         m_e.guardarComo = [this](const QString &propuesto) {
             return QFileDialog::getSaveFileName(this, QString(), propuesto,
