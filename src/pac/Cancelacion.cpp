@@ -20,6 +20,13 @@ template <typename F> bool reintenta(EntornoPac &e, F &&llamada)
     return resultado;
 }
 
+// The receiver side is served by Ateb and Dfacture only; an issuer at any other PAC is served
+// by Dfacture.
+bool receptorAteb(EntornoPac &e)
+{
+    return CargaOrdenPacs(e.db).pacs.first() == kAteb;
+}
+
 } // namespace
 
 bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
@@ -66,26 +73,32 @@ bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, 
 
 bool ConsultaPeticionesPendientes(EntornoPac &e, const QString &rfc, const ClientesCancelacion &clientes)
 {
-    if (!clientes.ConsultaPendientesDfacture)
+    const auto &cliente =
+        receptorAteb(e) ? clientes.ConsultaPendientesAteb : clientes.ConsultaPendientesDfacture;
+    if (!cliente)
         return false;
-    return reintenta(e, [&] { return clientes.ConsultaPendientesDfacture(e, rfc); });
+    return reintenta(e, [&] { return cliente(e, rfc); });
 }
 
 bool EnviaAceptacionRechazo(EntornoPac &e, const QString &rfc, const QString &uuid, const QString &respuesta,
                             const ClientesCancelacion &clientes)
 {
-    if (!clientes.AceptacionRechazoDfacture)
+    const auto &cliente =
+        receptorAteb(e) ? clientes.AceptacionRechazoAteb : clientes.AceptacionRechazoDfacture;
+    if (!cliente)
         return false;
-    return reintenta(e, [&] { return clientes.AceptacionRechazoDfacture(e, rfc, uuid, respuesta); });
+    return reintenta(e, [&] { return cliente(e, rfc, uuid, respuesta); });
 }
 
 bool ConsultaDocumentosRelacionados(EntornoPac &e, const QString &rfc, const QString &uuid,
                                     const ClientesCancelacion &clientes)
 {
-    if (!clientes.ConsultaRelacionadosDfacture)
+    const auto &cliente =
+        receptorAteb(e) ? clientes.ConsultaRelacionadosAteb : clientes.ConsultaRelacionadosDfacture;
+    if (!cliente)
         return false;
     const QString limpio = uuid.trimmed();
-    return reintenta(e, [&] { return clientes.ConsultaRelacionadosDfacture(e, rfc, limpio); });
+    return reintenta(e, [&] { return cliente(e, rfc, limpio); });
 }
 
 } // namespace pac
