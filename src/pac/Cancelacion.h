@@ -54,7 +54,8 @@ bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, 
 // The queries on cancellation requests addressed to the issuer, at the issuer's PAC (the first of
 // the order list): Ateb's own clients for Ateb, Dfacture's for every other PAC, as only those
 // two serve the receiver side. At most four attempts, ending when the PAC answered (HTTP 200)
-// or the client succeeded.
+// or the client succeeded; an Ateb client that sent nothing (its request could not be made,
+// EstatusHttpPAC left empty) ends them too.
 bool ConsultaPeticionesPendientes(EntornoPac &e, const QString &rfc, const ClientesCancelacion &clientes);
 // `respuesta` is the chosen answer, "Aceptacion" or "Rechazo".
 bool EnviaAceptacionRechazo(EntornoPac &e, const QString &rfc, const QString &uuid, const QString &respuesta,

@@ -361,6 +361,11 @@ TEST_P(ReceptorAteb, PendingRequestsByStatusCode)
          {}},
         {"1101 none waiting", pend(QStringLiteral("1101"), {}), false, previas,
          QStringLiteral("No se encontraron peticiones pendientes")},
+        {"another status", pend(QStringLiteral("1300"), {kHijo}), false, previas,
+         QStringLiteral("No se encontraron peticiones pendientes")},
+        {"no acknowledgement",
+         ok(fakes::RespuestaReceptorAteb(QStringLiteral("PeticionesPendientes"), {}, {}, {})), false, previas,
+         QStringLiteral("No se encontraron peticiones pendientes")},
         {"PAC error code",
          ok(fakes::RespuestaReceptorAteb(QStringLiteral("PeticionesPendientes"), QStringLiteral("300"),
                                          QStringLiteral("Usuario no válido"), {})),
@@ -437,6 +442,13 @@ TEST_P(ReceptorAteb, IssuerAtAtebIsServedByAteb)
     EXPECT_TRUE(solicitudRecibida.contains("<Respuesta>Aceptacion</Respuesta>"));
     EXPECT_TRUE(VerificaFirma(recibido));
     EXPECT_FALSE(QFile::exists(carpeta.filePath(QStringLiteral("ARecAR") + kPadre + QStringLiteral(".xml"))));
+
+    // A request that cannot be made is told once and sends nothing.
+    sink.messages.clear();
+    EXPECT_FALSE(pac::ConsultaDocumentosRelacionados(*entorno, QStringLiteral("EKU9003173C9"),
+                                                     QStringLiteral("no-es-un-uuid"), clientes));
+    EXPECT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(seguro->count(), 1);
 }
 
 TELORINA_DB_TEST_SUITE(ReceptorAteb);

@@ -219,6 +219,12 @@ TEST_P(CancelacionTest, queriesGoToTheIssuersPacAndRetry)
         EXPECT_EQ(log.size(), 1) << "an answer ends the attempts";
 
         log.clear();
+        estatusConsulta.clear(); // nothing was sent
+        EXPECT_FALSE(pac::ConsultaPeticionesPendientes(*entorno, QStringLiteral("EKU9003173C9"), clientes()));
+        EXPECT_EQ(log.size(), cliente == u"Ateb" ? 1 : 4)
+            << "an Ateb request that could not be made is not tried again";
+
+        log.clear();
         EXPECT_TRUE(pac::EnviaAceptacionRechazo(*entorno, QStringLiteral("EKU9003173C9"), kUUID,
                                                 QStringLiteral("Rechazo"), clientes()));
         EXPECT_TRUE(pac::ConsultaDocumentosRelacionados(*entorno, QStringLiteral("EKU9003173C9"),
