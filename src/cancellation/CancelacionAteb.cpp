@@ -103,6 +103,13 @@ QString EspacioCancelacionAteb(const QString &espacioTimbrado)
 QByteArray SobreCancelaCFDIs(const QString &espacio, const QString &usuario, const QString &password,
                              const QString &xmlBytes)
 {
+    return SobreCancelacionAteb(espacio, usuario, password, QStringLiteral("CancelaCFDIs"),
+                                QStringLiteral("xmlBytes"), xmlBytes);
+}
+
+QByteArray SobreCancelacionAteb(const QString &espacio, const QString &usuario, const QString &password,
+                                const QString &operacion, const QString &campo, const QString &valor)
+{
     platform::xml::Element sobre(QStringLiteral("soap:Envelope"));
     sobre.attribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"))
         .attribute(QStringLiteral("xmlns:xsd"), QStringLiteral("http://www.w3.org/2001/XMLSchema"))
@@ -111,9 +118,9 @@ QByteArray SobreCancelaCFDIs(const QString &espacio, const QString &usuario, con
     cabecera.attribute(QStringLiteral("xmlns"), espacio);
     cabecera.child(QStringLiteral("UserName")).text = usuario;
     cabecera.child(QStringLiteral("Password")).text = password;
-    auto &operacion = sobre.child(QStringLiteral("soap:Body")).child(QStringLiteral("CancelaCFDIs"));
-    operacion.attribute(QStringLiteral("xmlns"), espacio);
-    operacion.child(QStringLiteral("xmlBytes")).text = xmlBytes;
+    auto &cuerpo = sobre.child(QStringLiteral("soap:Body")).child(operacion);
+    cuerpo.attribute(QStringLiteral("xmlns"), espacio);
+    cuerpo.child(campo).text = valor;
     platform::xml::WriteOptions plano;
     plano.byteOrderMark = false;
     plano.crlf = false;

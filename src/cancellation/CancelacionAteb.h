@@ -11,7 +11,11 @@ namespace cancellation {
 // path "/cancelaservices".
 QString EspacioCancelacionAteb(const QString &espacioTimbrado);
 
-// The CancelaCFDIs envelope: AuthenticationHeader with the account, xmlBytes with the request.
+// An envelope of the cancellation service: AuthenticationHeader with the account, the operation
+// with its one field.
+QByteArray SobreCancelacionAteb(const QString &espacio, const QString &usuario, const QString &password,
+                                const QString &operacion, const QString &campo, const QString &valor);
+// The CancelaCFDIs envelope: xmlBytes with the request.
 QByteArray SobreCancelaCFDIs(const QString &espacio, const QString &usuario, const QString &password,
                              const QString &xmlBytes);
 

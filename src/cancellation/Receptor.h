@@ -4,9 +4,12 @@
 #include "platform/db/Db.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace cancellation {
 
@@ -42,5 +45,12 @@ platform::Result<FilasReceptor> LeeRespuestas(platform::db::Db &db, const Filtro
 // Issuer RFC, related UUID, kind ("HIJO" or "PADRE") and date of the relatives of one UUID.
 platform::Result<FilasReceptor> LeeRelacionados(platform::db::Db &db, const QString &uuid);
 platform::Result<QList<Contribuyente>> LeeContribuyentes(platform::db::Db &db);
+// The date of the waiting request of one UUID; nothing when none is kept.
+platform::Result<std::optional<QDateTime>> LeeFechaPendiente(platform::db::Db &db, const QString &uuid);
+// The folder (CLAFIEL.RUTA) of the first branch invoice series that has one.
+platform::Result<std::optional<QString>> LeeRutaEmisor(platform::db::Db &db);
+// PPENDIENTES replaced by one waiting request per UUID, each with the answer's code.
+platform::Status ReemplazaPendientes(platform::db::Db &db, const QString &codigo, const QStringList &uuids,
+                                     const QDateTime &fecha);
 
 } // namespace cancellation

@@ -97,4 +97,46 @@ Result<QList<Contribuyente>> LeeContribuyentes(Db &db)
     return lista;
 }
 
+Result<std::optional<QDateTime>> LeeFechaPendiente(Db &db, const QString &uuid)
+{
+    auto r = db.query(db.limit(QStringLiteral("SELECT FECHA FROM PPENDIENTES WHERE UUID = ?"), 1), {uuid});
+    if (!r)
+        return r.error();
+    if (r->isEmpty() || r->first().isNull(QStringLiteral("FECHA")))
+        return std::optional<QDateTime>();
+    return std::optional<QDateTime>(r->first().dateTime(QStringLiteral("FECHA")));
+}
+
+Result<std::optional<QString>> LeeRutaEmisor(Db &db)
+{
+    auto r = db.query(db.limit(QStringLiteral("SELECT C.RUTA FROM CLAFIEL C INNER JOIN SUCURSALES S ON "
+                                              "C.SERIE = S.SERIEFACTURA WHERE COALESCE(C.RUTA, '') <> '' "
+                                              "ORDER BY S.SUCURSAL"),
+                               1));
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(r->first().text(QStringLiteral("RUTA")).trimmed());
+}
+
+platform::Status ReemplazaPendientes(Db &db, const QString &codigo, const QStringList &uuids,
+                                     const QDateTime &fecha)
+{
+    platform::db::Transaction t(db);
+    if (!t.begun())
+        return t.begun();
+    auto r = db.exec(QStringLiteral("DELETE FROM PPENDIENTES"));
+    if (!r)
+        return r.error();
+    for (const QString &uuid : uuids) {
+        r = db.exec(QStringLiteral("INSERT INTO PPENDIENTES (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, ?, "
+                                   "'Pendientes', ?)"),
+                    {uuid, codigo, fecha});
+        if (!r)
+            return r.error();
+    }
+    return t.commit();
+}
+
 } // namespace cancellation

@@ -1,10 +1,11 @@
 #include "cancellation/SolicitudOperador.h"
 
 #include "cancellation/CancelacionAteb.h"
+#include "cancellation/Patrones.h"
+#include "cancellation/ReceptorAteb.h"
 #include "cancellation/SolicitudCancelacion.h"
+#include "cancellation/SolicitudReceptor.h"
 #include "pac/DfactureCancelacion.h"
-
-#include <QRegularExpression>
 
 namespace cancellation {
 
@@ -61,9 +62,7 @@ QString AccionMotivo(const QString &clave)
 
 bool EsUUID(const QString &texto)
 {
-    static const QRegularExpression uuid(
-        QStringLiteral("^[a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}$"));
-    return uuid.match(texto).hasMatch();
+    return !texto.isEmpty() && ValidaPatron(PatronSAT(kPatronUUID), texto);
 }
 
 pac::ClientesCancelacion ClientesCancelacion(const cfdi::OpcionesSello &opciones,
@@ -80,6 +79,19 @@ pac::ClientesCancelacion ClientesCancelacion(const cfdi::OpcionesSello &opciones
     c.ConsultaEstatusSAT = [consulta](pac::EntornoPac &e, const QString &serie, int folio,
                                       const QString &tabla, const QString &modo) {
         return ConsultaEstatusSAT(e, consulta, serie, folio, tabla, modo);
+    };
+    c.ConsultaPendientesAteb = [](pac::EntornoPac &e, const QString &rfc) {
+        return PeticionesPendientesAteb(e, rfc);
+    };
+    // The signed requests are built again for every attempt: a sent one is consumed.
+    c.AceptacionRechazoAteb = [opciones](pac::EntornoPac &e, const QString &, const QString &uuid,
+                                         const QString &respuesta) {
+        const auto ruta = CreaXMLAceptacionRechazo(e, opciones, uuid, respuesta);
+        return ruta && AceptacionRechazoAteb(e, *ruta, uuid, respuesta);
+    };
+    c.ConsultaRelacionadosAteb = [opciones](pac::EntornoPac &e, const QString &, const QString &uuid) {
+        const auto ruta = CreaXMLConsultaRelacionados(e, opciones, uuid);
+        return ruta && ConsultaRelacionadosAteb(e, *ruta, uuid);
     };
     return c;
 }

@@ -8,16 +8,26 @@ namespace {
 
 constexpr int kIntentos = 4;
 
-template <typename F> bool reintenta(EntornoPac &e, F &&llamada)
+// `soloConEnvio`: an attempt that sent nothing (no HTTP status left) ends the attempts, as
+// another one would fail the same way and tell the operator again.
+template <typename F> bool reintenta(EntornoPac &e, F &&llamada, bool soloConEnvio = false)
 {
     bool resultado = false;
     for (int i = 0; i < kIntentos; ++i) {
         e.estado.EstatusHttpPAC.clear();
         resultado = llamada();
-        if (e.estado.EstatusHttpPAC == u"200" || resultado)
+        if (e.estado.EstatusHttpPAC == u"200" || resultado ||
+            (soloConEnvio && e.estado.EstatusHttpPAC.isEmpty()))
             break;
     }
     return resultado;
+}
+
+// The receiver side is served by Ateb and Dfacture only; an issuer at any other PAC is served
+// by Dfacture.
+bool receptorAteb(EntornoPac &e)
+{
+    return CargaOrdenPacs(e.db).pacs.first() == kAteb;
 }
 
 } // namespace
@@ -66,26 +76,35 @@ bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, 
 
 bool ConsultaPeticionesPendientes(EntornoPac &e, const QString &rfc, const ClientesCancelacion &clientes)
 {
-    if (!clientes.ConsultaPendientesDfacture)
+    const bool ateb = receptorAteb(e);
+    const auto &cliente = ateb ? clientes.ConsultaPendientesAteb : clientes.ConsultaPendientesDfacture;
+    if (!cliente)
         return false;
-    return reintenta(e, [&] { return clientes.ConsultaPendientesDfacture(e, rfc); });
+    return reintenta(
+        e, [&] { return cliente(e, rfc); }, ateb);
 }
 
 bool EnviaAceptacionRechazo(EntornoPac &e, const QString &rfc, const QString &uuid, const QString &respuesta,
                             const ClientesCancelacion &clientes)
 {
-    if (!clientes.AceptacionRechazoDfacture)
+    const bool ateb = receptorAteb(e);
+    const auto &cliente = ateb ? clientes.AceptacionRechazoAteb : clientes.AceptacionRechazoDfacture;
+    if (!cliente)
         return false;
-    return reintenta(e, [&] { return clientes.AceptacionRechazoDfacture(e, rfc, uuid, respuesta); });
+    return reintenta(
+        e, [&] { return cliente(e, rfc, uuid, respuesta); }, ateb);
 }
 
 bool ConsultaDocumentosRelacionados(EntornoPac &e, const QString &rfc, const QString &uuid,
                                     const ClientesCancelacion &clientes)
 {
-    if (!clientes.ConsultaRelacionadosDfacture)
+    const bool ateb = receptorAteb(e);
+    const auto &cliente = ateb ? clientes.ConsultaRelacionadosAteb : clientes.ConsultaRelacionadosDfacture;
+    if (!cliente)
         return false;
     const QString limpio = uuid.trimmed();
-    return reintenta(e, [&] { return clientes.ConsultaRelacionadosDfacture(e, rfc, limpio); });
+    return reintenta(
+        e, [&] { return cliente(e, rfc, limpio); }, ateb);
 }
 
 } // namespace pac

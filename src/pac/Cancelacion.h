@@ -35,6 +35,12 @@ struct ClientesCancelacion {
     std::function<bool(EntornoPac &, const QString &rfc, const QString &uuid, const QString &respuesta)>
         AceptacionRechazoDfacture;
     std::function<bool(EntornoPac &, const QString &rfc, const QString &uuid)> ConsultaRelacionadosDfacture;
+    // Ateb's receiver side: each call builds and signs its request when it needs one, and sends
+    // it once.
+    std::function<bool(EntornoPac &, const QString &rfc)> ConsultaPendientesAteb;
+    std::function<bool(EntornoPac &, const QString &rfc, const QString &uuid, const QString &respuesta)>
+        AceptacionRechazoAteb;
+    std::function<bool(EntornoPac &, const QString &rfc, const QString &uuid)> ConsultaRelacionadosAteb;
 };
 
 // The one cancellation entry: sends the signed request through the first PAC of the order list
@@ -45,8 +51,11 @@ struct ClientesCancelacion {
 bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
                       const QString &tabla, const ClientesCancelacion &clientes);
 
-// The queries on cancellation requests addressed to the issuer: always at Dfacture, at most
-// four attempts, ending when the PAC answered (HTTP 200) or the client succeeded.
+// The queries on cancellation requests addressed to the issuer, at the issuer's PAC (the first of
+// the order list): Ateb's own clients for Ateb, Dfacture's for every other PAC, as only those
+// two serve the receiver side. At most four attempts, ending when the PAC answered (HTTP 200)
+// or the client succeeded; an Ateb client that sent nothing (its request could not be made,
+// EstatusHttpPAC left empty) ends them too.
 bool ConsultaPeticionesPendientes(EntornoPac &e, const QString &rfc, const ClientesCancelacion &clientes);
 // `respuesta` is the chosen answer, "Aceptacion" or "Rechazo".
 bool EnviaAceptacionRechazo(EntornoPac &e, const QString &rfc, const QString &uuid, const QString &respuesta,

@@ -16,6 +16,8 @@ ConfiguracionPac LeeConfiguracionPac(const platform::settings::Settings &setting
     c.directorio = texto(clave::Directorio, c.directorio);
     c.espacioAteb = texto(clave::EspacioAteb, c.espacioAteb);
     c.direccionAtebRec = texto(clave::DireccionAtebRec, c.direccionAtebRec);
+    c.direccionCancelacionAteb = texto(clave::DireccionCancelacionAteb, c.direccionCancelacionAteb);
+    c.rfcPacAteb = texto(clave::RfcPacAteb, c.rfcPacAteb);
     c.direccionDfacture = texto(clave::DireccionDfacture, c.direccionDfacture);
     c.espacioDfacture = texto(clave::EspacioDfacture, c.espacioDfacture);
     c.usuarioDfacture = texto(clave::UsuarioDfacture, c.usuarioDfacture);

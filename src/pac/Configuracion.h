@@ -20,6 +20,11 @@ struct ConfiguracionPac {
     // Ateb: the stamping namespace (https, path "/timbradov2") and the receipts service.
     QString espacioAteb;
     QString direccionAtebRec;
+    // Ateb's cancellation service for the receiver-side operations; when empty, the address of
+    // Ateb's cancellation row in PACS. The RFC of the provider that relays the receiver's signed
+    // requests (RfcPacEnviaSolicitud).
+    QString direccionCancelacionAteb;
+    QString rfcPacAteb;
     // Dfacture: the SOAP service (path "/WSTimbradoSOAP.svc"), its namespace and the reseller
     // account. The password is read from the secret store and only kept in memory.
     QString direccionDfacture;
@@ -45,6 +50,8 @@ namespace clave {
 inline constexpr const char *Directorio = "DirectorioPacs";
 inline constexpr const char *EspacioAteb = "EspacioNombresAteb";
 inline constexpr const char *DireccionAtebRec = "DireccionAtebRec";
+inline constexpr const char *DireccionCancelacionAteb = "DireccionCancelacionAteb";
+inline constexpr const char *RfcPacAteb = "RfcPacAteb";
 inline constexpr const char *DireccionDfacture = "DireccionDfacture";
 inline constexpr const char *EspacioDfacture = "EspacioNombresDfacture";
 inline constexpr const char *UsuarioDfacture = "UsuarioDfacture";

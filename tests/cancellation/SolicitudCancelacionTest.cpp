@@ -1,31 +1,11 @@
 #include "cancellation/SolicitudCancelacion.h"
 #include "pac/CancelacionPrueba.h"
 
-#include <QProcess>
-
 namespace {
 
 using namespace pruebapac;
 
 const QString kSustituto = QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
-
-// xmlsec1's verdict on a signed file with the public key of the test certificate only.
-bool verifica(const QString &archivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("xmlsec1"),
-            {QStringLiteral("--verify"), QStringLiteral("--enabled-key-data"), QStringLiteral("key-name"),
-             QStringLiteral("--pubkey-cert-der"), pruebapki::cerEku(), archivo});
-    if (!p.waitForFinished(30000))
-        return false;
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QByteArray lee(const QString &archivo)
-{
-    QFile f(archivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class SolicitudCancelacion : public BaseCancelacion {
 protected:
@@ -61,12 +41,12 @@ TEST_P(SolicitudCancelacion, SignedRequestCarriesMotiveAndVerifies)
                     "UPDATE CANCELACION SET MOTIVO = ?, UUIDSUSTITUYE = ? WHERE SERIE = ? AND FOLIO = ?"),
                 {c.motivo, c.sustituye, kSerie, kFolio});
         ASSERT_TRUE(crea()) << estado.MensajeErrorPAC.toStdString();
-        const QByteArray firmado = lee(solicitudFirmada);
+        const QByteArray firmado = LeeArchivo(solicitudFirmada);
         EXPECT_TRUE(firmado.contains(c.folioEsperado)) << firmado.constData();
         EXPECT_TRUE(firmado.contains("Fecha=\"2026-12-14T01:45:07\" RfcEmisor=\"EKU9003173C9\""));
         EXPECT_TRUE(firmado.contains("xmlns=\"http://cancelacfd.sat.gob.mx\""));
         EXPECT_TRUE(firmado.contains("<X509Certificate>"));
-        EXPECT_TRUE(verifica(solicitudFirmada));
+        EXPECT_TRUE(VerificaFirma(solicitudFirmada));
 
         // Any change to the signed content breaks the signature.
         QByteArray alterado = firmado;
@@ -77,7 +57,7 @@ TEST_P(SolicitudCancelacion, SignedRequestCarriesMotiveAndVerifies)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(alterado);
         f.close();
-        EXPECT_FALSE(verifica(otro));
+        EXPECT_FALSE(VerificaFirma(otro));
     }
 }
 

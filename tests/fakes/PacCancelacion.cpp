@@ -147,4 +147,79 @@ QByteArray AcuseCancelacionFalso(const QString &uuid)
         .toUtf8();
 }
 
+QByteArray RespuestaReceptorAteb(const QString &operacion, const QString &codigoError, const QString &mensaje,
+                                 const QByteArray &acuse)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("soap:Envelope"));
+    w.writeAttribute(QStringLiteral("xmlns:soap"),
+                     QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
+    w.writeStartElement(QStringLiteral("soap:Body"));
+    w.writeStartElement(operacion + QStringLiteral("Response"));
+    w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("https://ateb.example/cancelaservices"));
+    w.writeStartElement(operacion + QStringLiteral("Result"));
+    w.writeTextElement(QStringLiteral("CodigoError"), codigoError);
+    w.writeTextElement(QStringLiteral("Mensaje"), mensaje);
+    // The service writes the acknowledgement over several lines.
+    w.writeTextElement(QStringLiteral("XmlAcuseSAT"),
+                       QString::fromUtf8(acuse).replace(QStringLiteral("><"), QStringLiteral(">\n<")));
+    w.writeEndDocument();
+    return out;
+}
+
+namespace {
+
+const QString kEspacioSat = QStringLiteral("http://cancelacfd.sat.gob.mx");
+
+void relacionados(QXmlStreamWriter &w, const QString &bloque, const QList<QPair<QString, QString>> &lista)
+{
+    if (lista.isEmpty())
+        return;
+    w.writeStartElement(bloque);
+    w.writeAttribute(QStringLiteral("xmlns"), kEspacioSat);
+    for (const auto &[uuid, rfc] : lista) {
+        w.writeStartElement(QStringLiteral("UuidRelacionado"));
+        w.writeTextElement(QStringLiteral("RfcEmisor"), rfc);
+        w.writeTextElement(QStringLiteral("RfcReceptor"), QStringLiteral("EKU9003173C9"));
+        w.writeTextElement(QStringLiteral("Uuid"), uuid);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+}
+
+} // namespace
+
+QByteArray AcuseRelacionadosAteb(const QString &clave, const QList<QPair<QString, QString>> &hijos,
+                                 const QList<QPair<QString, QString>> &padres)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeStartElement(QStringLiteral("ConsultaRelacionados"));
+    w.writeAttribute(QStringLiteral("Uuid"), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"));
+    w.writeTextElement(QStringLiteral("Resultado"),
+                       QStringLiteral("Clave: ") + clave + QStringLiteral(" Resultado de la consulta"));
+    relacionados(w, QStringLiteral("UuidsRelacionadosHijos"), hijos);
+    relacionados(w, QStringLiteral("UuidsRelacionadosPadres"), padres);
+    w.writeEndElement();
+    return out;
+}
+
+QByteArray AcusePendientesAteb(const QString &codEstatus, const QStringList &uuids)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeStartElement(QStringLiteral("AcusePeticionesPendientes"));
+    w.writeAttribute(QStringLiteral("CodEstatus"), codEstatus);
+    for (const QString &u : uuids) {
+        w.writeStartElement(QStringLiteral("UUID"));
+        w.writeAttribute(QStringLiteral("xmlns"), kEspacioSat);
+        w.writeCharacters(u);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    return out;
+}
+
 } // namespace fakes

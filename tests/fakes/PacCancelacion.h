@@ -35,6 +35,18 @@ QByteArray RespuestaEstatusDfacture(const QString &codigo, const QString &mensaj
 QString ServicioCancelProdigia(const QString &statusOk, const QString &codigo, const QString &mensaje,
                                const QByteArray &acuseBase64 = {});
 
+// Ateb's cancellation service: soap:Envelope/soap:Body/<op>Response/<op>Result with CodigoError,
+// Mensaje and the acknowledgement as XmlAcuseSAT text.
+QByteArray RespuestaReceptorAteb(const QString &operacion, const QString &codigoError, const QString &mensaje,
+                                 const QByteArray &acuse);
+// The tax authority's acknowledgement of a related-documents query: "Clave: " + clave in
+// Resultado and the children and parents as (UUID, issuer RFC) pairs, each block written only
+// when it has an entry.
+QByteArray AcuseRelacionadosAteb(const QString &clave, const QList<QPair<QString, QString>> &hijos = {},
+                                 const QList<QPair<QString, QString>> &padres = {});
+// The acknowledgement of a pending-requests query with CodEstatus and one UUID element per UUID.
+QByteArray AcusePendientesAteb(const QString &codEstatus, const QStringList &uuids = {});
+
 // An acknowledgement as the tax authority writes it, holding `uuid` and a single quote.
 QByteArray AcuseCancelacionFalso(const QString &uuid);
 

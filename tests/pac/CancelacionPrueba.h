@@ -29,6 +29,24 @@ inline QString CreaCertificadoLocal(const QString &carpeta)
     return s.codigo == 0 ? cer : QString();
 }
 
+// xmlsec1's verdict on a signed file with the public key of the test certificate only.
+inline bool VerificaFirma(const QString &archivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmlsec1"),
+            {QStringLiteral("--verify"), QStringLiteral("--enabled-key-data"), QStringLiteral("key-name"),
+             QStringLiteral("--pubkey-cert-der"), pruebapki::cerEku(), archivo});
+    if (!p.waitForFinished(30000))
+        return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+inline QByteArray LeeArchivo(const QString &archivo)
+{
+    QFile f(archivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class BaseCancelacion : public BasePac {
 protected:
     void SetUp() override

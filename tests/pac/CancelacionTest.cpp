@@ -72,6 +72,22 @@ protected:
                        QLatin1Char(']');
             return true;
         };
+        c.ConsultaPendientesAteb = [this](pac::EntornoPac &e, const QString &rfc) {
+            log << QStringLiteral("ConsultaPendientesAteb ") + rfc;
+            e.estado.EstatusHttpPAC = estatusConsulta;
+            return false;
+        };
+        c.AceptacionRechazoAteb = [this](pac::EntornoPac &, const QString &rfc, const QString &uuid,
+                                         const QString &r) {
+            log << QStringLiteral("AceptacionRechazoAteb ") + rfc + QLatin1Char(' ') + uuid +
+                       QLatin1Char(' ') + r;
+            return true;
+        };
+        c.ConsultaRelacionadosAteb = [this](pac::EntornoPac &, const QString &rfc, const QString &uuid) {
+            log << QStringLiteral("ConsultaRelacionadosAteb ") + rfc + QLatin1Char('[') + uuid +
+                       QLatin1Char(']');
+            return true;
+        };
         return c;
     }
     bool cancela()
@@ -172,28 +188,52 @@ TEST_P(CancelacionTest, onlyHeaderTablesAreMarked)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PACS")).toInt(), 1);
 }
 
-TEST_P(CancelacionTest, queriesAlwaysGoToDfactureAndRetry)
+TEST_P(CancelacionTest, queriesGoToTheIssuersPacAndRetry)
 {
-    activa("ATEB", 1);
-    estatusConsulta = QStringLiteral("12029");
-    EXPECT_FALSE(pac::ConsultaPeticionesPendientes(*entorno, QStringLiteral("EKU9003173C9"), clientes()));
-    EXPECT_EQ(log.size(), 4) << "four attempts while unreachable";
-    EXPECT_EQ(log.first(), u"ConsultaPendientesDfacture EKU9003173C9");
+    struct Caso {
+        const char *pac; // first of the order list; nullptr for none active
+        const char *cliente;
+    };
+    const Caso casos[] = {
+        {"ATEB", "Ateb"},
+        {"DFACTURE", "Dfacture"},
+        {"PRODIGIA", "Dfacture"}, // Prodigia serves no receiver side
+        {nullptr, "Dfacture"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.pac ? c.pac : "none");
+        ejecuta(QStringLiteral("DELETE FROM ZEV_MULTIPAC"));
+        if (c.pac)
+            activa(c.pac, 1);
+        const QString cliente = QString::fromLatin1(c.cliente);
+        log.clear();
+        estatusConsulta = QStringLiteral("12029");
+        EXPECT_FALSE(pac::ConsultaPeticionesPendientes(*entorno, QStringLiteral("EKU9003173C9"), clientes()));
+        EXPECT_EQ(log.size(), 4) << "four attempts while unreachable";
+        EXPECT_EQ(log.first(),
+                  QStringLiteral("ConsultaPendientes") + cliente + QStringLiteral(" EKU9003173C9"));
 
-    log.clear();
-    estatusConsulta = QStringLiteral("200");
-    EXPECT_FALSE(pac::ConsultaPeticionesPendientes(*entorno, QStringLiteral("EKU9003173C9"), clientes()));
-    EXPECT_EQ(log.size(), 1) << "an answer ends the attempts";
+        log.clear();
+        estatusConsulta = QStringLiteral("200");
+        EXPECT_FALSE(pac::ConsultaPeticionesPendientes(*entorno, QStringLiteral("EKU9003173C9"), clientes()));
+        EXPECT_EQ(log.size(), 1) << "an answer ends the attempts";
 
-    log.clear();
-    EXPECT_TRUE(pac::EnviaAceptacionRechazo(*entorno, QStringLiteral("EKU9003173C9"), kUUID,
-                                            QStringLiteral("Rechazo"), clientes()));
-    EXPECT_TRUE(pac::ConsultaDocumentosRelacionados(*entorno, QStringLiteral("EKU9003173C9"),
-                                                    u"  " + kUUID + u" ", clientes()));
-    EXPECT_EQ(log, (QStringList{QStringLiteral("AceptacionRechazoDfacture EKU9003173C9 ") + kUUID +
-                                    QStringLiteral(" Rechazo"),
-                                QStringLiteral("ConsultaRelacionadosDfacture EKU9003173C9[") + kUUID +
-                                    QStringLiteral("]")}));
+        log.clear();
+        estatusConsulta.clear(); // nothing was sent
+        EXPECT_FALSE(pac::ConsultaPeticionesPendientes(*entorno, QStringLiteral("EKU9003173C9"), clientes()));
+        EXPECT_EQ(log.size(), cliente == u"Ateb" ? 1 : 4)
+            << "an Ateb request that could not be made is not tried again";
+
+        log.clear();
+        EXPECT_TRUE(pac::EnviaAceptacionRechazo(*entorno, QStringLiteral("EKU9003173C9"), kUUID,
+                                                QStringLiteral("Rechazo"), clientes()));
+        EXPECT_TRUE(pac::ConsultaDocumentosRelacionados(*entorno, QStringLiteral("EKU9003173C9"),
+                                                        u"  " + kUUID + u" ", clientes()));
+        EXPECT_EQ(log, (QStringList{QStringLiteral("AceptacionRechazo") + cliente +
+                                        QStringLiteral(" EKU9003173C9 ") + kUUID + QStringLiteral(" Rechazo"),
+                                    QStringLiteral("ConsultaRelacionados") + cliente +
+                                        QStringLiteral(" EKU9003173C9[") + kUUID + QStringLiteral("]")}));
+    }
 }
 
 TELORINA_DB_TEST_SUITE(CancelacionTest);

@@ -19,6 +19,7 @@ TEST(ConfiguracionPac, readFromSettingsWithTheResellerPasswordSealed)
     const auto defecto = pac::LeeConfiguracionPac(ajustes, &*store);
     EXPECT_TRUE(defecto.directorio.isEmpty()) << "no address is built in";
     EXPECT_TRUE(defecto.direccionDfacture.isEmpty());
+    EXPECT_TRUE(defecto.direccionCancelacionAteb.isEmpty());
     EXPECT_FALSE(defecto.permiteHttp);
 
     ajustes.setValue(QString::fromLatin1(pac::clave::Directorio), QStringLiteral(" https://dir.example "));
@@ -26,6 +27,9 @@ TEST(ConfiguracionPac, readFromSettingsWithTheResellerPasswordSealed)
                      QStringLiteral("https://df.example/WSTimbradoSOAP.svc"));
     ajustes.setValue(QString::fromLatin1(pac::clave::UsuarioDfacture), QStringLiteral("DIS010101AB1"));
     ajustes.setInteger(QString::fromLatin1(pac::clave::TiempoEspera), 45);
+    ajustes.setValue(QString::fromLatin1(pac::clave::DireccionCancelacionAteb),
+                     QStringLiteral("https://ateb.example/CancelacionServices/CancelacionServices.asmx "));
+    ajustes.setValue(QString::fromLatin1(pac::clave::RfcPacAteb), QStringLiteral("PAC070101AB1"));
     ajustes.setBoolean(QString::fromLatin1(pac::clave::PermiteHttp), true);
     ASSERT_TRUE(ajustes
                     .setSecret(QString::fromLatin1(pac::clave::PasswordDfacture),
@@ -38,6 +42,9 @@ TEST(ConfiguracionPac, readFromSettingsWithTheResellerPasswordSealed)
     EXPECT_EQ(c.usuarioDfacture, u"DIS010101AB1");
     EXPECT_EQ(c.passwordDfacture, u"Clave#2024");
     EXPECT_EQ(c.soap.timeoutMs, 45000);
+    EXPECT_EQ(c.direccionCancelacionAteb,
+              u"https://ateb.example/CancelacionServices/CancelacionServices.asmx");
+    EXPECT_EQ(c.rfcPacAteb, u"PAC070101AB1");
     EXPECT_TRUE(c.permiteHttp);
     QFile ini(ajustes.fileName());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
