@@ -1,6 +1,7 @@
 #include "cfdi/LeeComprobante.h"
 
 #include "cfdi/Formato40.h"
+#include "platform/db/ReadTransaction.h"
 #include "shell/TextoUtil.h"
 
 #include <QHash>
@@ -339,7 +340,9 @@ Result<std::optional<QString>> tipoDocumentoSerie(Db &db, const QString &serie)
     return std::optional<QString>(r->first().text(QStringLiteral("TIPO_DOCUMENTO")));
 }
 
-Result<Comprobante> leeComprobante40(Db &db, const QString &serie, int folio)
+namespace {
+
+Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int folio)
 {
     const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
     auto encabezado =
@@ -485,6 +488,13 @@ Result<Comprobante> leeComprobante40(Db &db, const QString &serie, int folio)
     c.detallista = *detallista;
     c.declaraCartaPorte20 = v.complemento == complemento::kCartaPorte20 && !c.impuestosLocales;
     return c;
+}
+
+} // namespace
+
+Result<Comprobante> leeComprobante40(Db &db, const QString &serie, int folio)
+{
+    return platform::db::inReadTransaction(db, [&] { return leeComprobante40EnLectura(db, serie, folio); });
 }
 
 } // namespace cfdi

@@ -1,10 +1,13 @@
 #include "platform/db/Db.h"
+#include "platform/db/ReadTransaction.h"
 #include "support/TestDb.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace platform::db;
 using testsupport::DbTest;
@@ -103,6 +106,112 @@ TEST_P(DbEngineTest, transactionsCommitRollBackAndJoinWhenNested)
         EXPECT_FALSE(tx.commit().ok()) << "a failed statement inside makes the commit fail";
     }
     EXPECT_EQ(count(), 1);
+}
+
+TEST_P(DbEngineTest, readTransactionSeesOneStateAndLocksNoWriterOut)
+{
+    expectOk(db().createTable(sampleTable()));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')")).ok());
+    auto other = scratch().reopen();
+    ASSERT_TRUE(other);
+    const auto count = [](Db &d) {
+        return expectOk(d.scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt();
+    };
+    {
+        ReadTransaction read(db());
+        expectOk(read.begun());
+        EXPECT_EQ(count(db()), 1);
+        {
+            Transaction write(*other);
+            expectOk(write.begun());
+            ASSERT_TRUE(other->exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('B')")).ok());
+            expectOk(write.commit());
+        }
+        EXPECT_EQ(count(db()), 1) << "the reader keeps the state it began with";
+        expectOk(read.commit());
+    }
+    EXPECT_EQ(count(db()), 2);
+}
+
+TEST_P(DbEngineTest, readTransactionRefusesWritesAndLeavesNothingOpen)
+{
+    expectOk(db().createTable(sampleTable()));
+    const auto count = [&] {
+        return expectOk(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt();
+    };
+    {
+        ReadTransaction read(db());
+        expectOk(read.begun());
+        EXPECT_TRUE(read.ownsTransaction());
+        EXPECT_FALSE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')")).ok());
+        EXPECT_FALSE(db().exec(QStringLiteral("UPDATE CLIENTES SET RFC = 'B'")).ok());
+    }
+    EXPECT_EQ(count(), 0);
+
+    // A read that fails, by a statement or by the reader's own finding, ends its transaction and
+    // hands the failure back as it is.
+    const platform::Error finding{
+        platform::ErrorKind::Validation, QStringLiteral("mine"), QStringLiteral("m"), {}};
+    struct Case {
+        const char *why;
+        std::function<platform::Result<int>()> read;
+        const char *code; // empty: the engine's own code
+    };
+    const Case cases[] = {
+        {"a statement fails",
+         [&]() -> platform::Result<int> {
+             auto r = db().scalar(QStringLiteral("SELECT X FROM NO_EXISTE"));
+             if (!r)
+                 return r.error();
+             return 0;
+         },
+         ""},
+        {"the reader refuses what it read",
+         [&]() -> platform::Result<int> {
+             (void)count();
+             return finding;
+         },
+         "mine"},
+    };
+    for (const auto &c : cases) {
+        const auto r = inReadTransaction(db(), c.read);
+        ASSERT_FALSE(r.ok()) << c.why;
+        if (*c.code) {
+            EXPECT_EQ(r.error().code, QLatin1String(c.code)) << c.why;
+        }
+        Transaction write(db());
+        expectOk(write.begun());
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('W')")).ok()) << c.why;
+        expectOk(write.commit());
+    }
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(expectOk(inReadTransaction(db(), [&]() -> platform::Result<int> { return count(); })), 2);
+}
+
+TEST_P(DbEngineTest, readInsideAWriteJoinsItAndItsEndChangesNothing)
+{
+    expectOk(db().createTable(sampleTable()));
+    const auto count = [&] {
+        return expectOk(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt();
+    };
+    {
+        Transaction write(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')")).ok());
+        {
+            ReadTransaction read(db());
+            expectOk(read.begun());
+            EXPECT_FALSE(read.ownsTransaction());
+            EXPECT_EQ(count(), 1) << "the read sees the write's own rows";
+        } // given up without a commit
+        {
+            ReadTransaction read(db());
+            expectOk(read.commit());
+        }
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('B')")).ok())
+            << "still a write transaction";
+        expectOk(write.commit());
+    }
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_P(DbEngineTest, probesReportSqlServerTypesAndLengths)

@@ -1,5 +1,7 @@
 #include "platform/db/Db.h"
 
+#include "platform/db/ReadTransaction.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -749,6 +751,115 @@ Result<std::unique_ptr<BulkInsert>> Db::bulkInsert(const QString &table, const Q
     }
     b->m_pg = conn;
     return b;
+}
+
+// ---- ReadTransaction ----------------------------------------------------------------------
+
+namespace {
+
+Error readTxError(const QString &detail)
+{
+    return {ErrorKind::Database, QStringLiteral("tx"), QStringLiteral("Error de base de datos"), detail};
+}
+
+// Statements of the program's own through SQLite's interface: a document read is measured in
+// microseconds, and a QSqlQuery per BEGIN and COMMIT would be a good part of them.
+Status sqliteRun(sqlite3 *handle, const char *sql)
+{
+    if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return readTxError(QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" [") +
+                           QLatin1String(sql) + QLatin1Char(']'));
+    return {};
+}
+
+} // namespace
+
+ReadTransaction::ReadTransaction(Db &db) : m_db(&db)
+{
+    if (db.engine() == Engine::SQLite) {
+        sqlite3 *h = sqliteHandle(db.handle());
+        if (!h) {
+            m_begun = readTxError(QStringLiteral("la conexión no está abierta"));
+            return;
+        }
+        if (!sqlite3_get_autocommit(h)) {
+            m_open = true; // joins the transaction already open
+            return;
+        }
+        if (auto s = sqliteRun(h, "BEGIN DEFERRED"); !s) {
+            m_begun = s;
+            return;
+        }
+        if (auto s = sqliteRun(h, "PRAGMA query_only = 1"); !s) {
+            (void)sqliteRun(h, "ROLLBACK");
+            m_begun = s;
+            return;
+        }
+    } else {
+        PGconn *c = pgHandle(db.handle());
+        if (!c) {
+            m_begun = readTxError(QStringLiteral("la conexión no está abierta"));
+            return;
+        }
+        if (PQtransactionStatus(c) != PQTRANS_IDLE) {
+            m_open = true;
+            return;
+        }
+        if (auto r = db.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")); !r) {
+            m_begun = r.error();
+            return;
+        }
+    }
+    m_own = true;
+    m_open = true;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    rollback();
+}
+
+Status ReadTransaction::commit()
+{
+    if (!m_open)
+        return m_begun.ok() ? Status(readTxError(QStringLiteral("La transacción ya terminó"))) : m_begun;
+    return end(true);
+}
+
+void ReadTransaction::rollback()
+{
+    if (m_open)
+        (void)end(false);
+}
+
+Status ReadTransaction::end(bool commit)
+{
+    m_open = false;
+    if (!m_own)
+        return {};
+    m_own = false;
+    if (m_db->engine() == Engine::SQLite) {
+        sqlite3 *h = sqliteHandle(m_db->handle());
+        if (!h)
+            return readTxError(QStringLiteral("la conexión no está abierta"));
+        Status reset = sqliteRun(h, "PRAGMA query_only = 0");
+        if (sqlite3_get_autocommit(h))
+            return reset; // SQLite ended it already (a statement's failure can)
+        Status s = sqliteRun(h, commit ? "COMMIT" : "ROLLBACK");
+        if (!s && commit)
+            (void)sqliteRun(h, "ROLLBACK");
+        return s ? reset : s;
+    }
+    PGconn *c = pgHandle(m_db->handle());
+    // A transaction that a failed statement spoilt ends in a rollback whatever is asked; the
+    // reader has had that failure already.
+    const bool failed = c && PQtransactionStatus(c) == PQTRANS_INERROR;
+    auto r = m_db->exec(commit && !failed ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    if (!r)
+        return r.error();
+    if (commit && failed)
+        return readTxError(QStringLiteral("una lectura de la transacción falló"));
+    return {};
 }
 
 // ---- Db -----------------------------------------------------------------------------------
