@@ -3,6 +3,8 @@
 #include "support/TestDb.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -133,7 +135,7 @@ TEST_P(DbEngineTest, readTransactionSeesOneStateAndLocksNoWriterOut)
     EXPECT_EQ(count(db()), 2);
 }
 
-TEST_P(DbEngineTest, readTransactionRefusesWritesAndLeavesNothingOpen)
+TEST_P(DbEngineTest, readTransactionKeepsNothingAndLeavesNothingOpen)
 {
     expectOk(db().createTable(sampleTable()));
     const auto count = [&] {
@@ -143,9 +145,12 @@ TEST_P(DbEngineTest, readTransactionRefusesWritesAndLeavesNothingOpen)
         ReadTransaction read(db());
         expectOk(read.begun());
         EXPECT_TRUE(read.ownsTransaction());
-        EXPECT_FALSE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')")).ok());
-        EXPECT_FALSE(db().exec(QStringLiteral("UPDATE CLIENTES SET RFC = 'B'")).ok());
-    }
+        if (GetParam() == testsupport::Engine::PostgreSQL) {
+            EXPECT_FALSE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')")).ok());
+        } else {
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')")).ok());
+        }
+    } // not committed: nothing of it stays
     EXPECT_EQ(count(), 0);
 
     // A read that fails, by a statement or by the reader's own finding, ends its transaction and
@@ -371,6 +376,81 @@ TEST_P(DbEngineTest, secondConnectionSeesCommittedRows)
         expectOk(tx.commit());
     }
     EXPECT_EQ(expectOk(other->scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt(), 1);
+}
+
+// Reads on SQLite go through SQLite's own interface; every value and bound parameter must come
+// back as QtSql's driver gives it, or the documents written from them would change.
+TEST(DbSqliteReads, valuesAndBindingsMatchQtSql)
+{
+    testsupport::ScratchDb scratch(testsupport::Engine::SQLite);
+    ASSERT_TRUE(scratch.available());
+    Db &db = scratch.db();
+    expectOk(
+        db.createTable({QStringLiteral("VALORES"),
+                        {{QStringLiteral("N"), ColumnType::of(SqlType::Int), true, false, false, {}},
+                         {QStringLiteral("D"), ColumnType::decimal(18, 6), true, false, false, {}},
+                         {QStringLiteral("F"), ColumnType::of(SqlType::Float), true, false, false, {}},
+                         {QStringLiteral("T"), ColumnType::varchar(40), true, false, false, {}},
+                         {QStringLiteral("B"), ColumnType::of(SqlType::Image), true, false, false, {}},
+                         {QStringLiteral("W"), ColumnType::of(SqlType::DateTime), true, false, false, {}}},
+                        {}}));
+    const QVariantList filas[] = {
+        {qint64(42), QStringLiteral("123.456789"), 0.1, QStringLiteral("Año ñandú"),
+         QByteArray("\x01\x00z", 3), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))},
+        {qint64(-9007199254740993LL), 1e20, -12.5, QStringLiteral(""), QByteArray(""), QVariant()},
+        {QVariant(), QVariant(), QVariant(), QString(), QByteArray(), QDateTime()},
+        {true, QStringLiteral("0.16"), 1.0 / 3.0, QStringLiteral("\"comillas\""), QVariant(),
+         QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 600))},
+    };
+    for (const auto &f : filas)
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VALORES VALUES (?, ?, ?, ?, ?, ?)"), f).ok());
+
+    struct Consulta {
+        const char *sql;
+        QVariantList params;
+    };
+    const Consulta consultas[] = {
+        {"SELECT * FROM VALORES ORDER BY rowid", {}},
+        {"SELECT N AS \"Cuenta\", T, T || ? AS X FROM VALORES WHERE N = ? OR T = ? OR F = ? ORDER BY rowid",
+         {QStringLiteral("é"), 42, QStringLiteral(""), -12.5}},
+        {"SELECT ? IS NULL, ? IS NULL, ?, ?, ?, typeof(?)",
+         {QString(), QVariant(), true, qint64(1) << 40, QByteArray("ab"), QStringLiteral("7")}},
+        {"SELECT count(*), sum(F), max(W) FROM VALORES WHERE W > ?", {QStringLiteral("2024-01-01")}},
+    };
+    for (const auto &c : consultas) {
+        const QString sql = QString::fromUtf8(c.sql);
+        auto nativas = db.query(sql, c.params);
+        ASSERT_TRUE(nativas.ok()) << c.sql << ": " << nativas.error().text().toStdString();
+        QSqlQuery qt(db.handle());
+        qt.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        ASSERT_TRUE(qt.prepare(sql)) << c.sql;
+        for (int i = 0; i < c.params.size(); ++i)
+            qt.bindValue(i, c.params[i]);
+        ASSERT_TRUE(qt.exec()) << c.sql;
+        int r = 0;
+        while (qt.next()) {
+            ASSERT_LT(r, nativas->size()) << c.sql;
+            const Row &row = nativas->at(r);
+            ASSERT_EQ(row.count(), qt.record().count()) << c.sql;
+            for (int i = 0; i < row.count(); ++i) {
+                EXPECT_EQ(row.columns().at(i), qt.record().fieldName(i)) << c.sql;
+                EXPECT_EQ(row.value(i).metaType(), qt.value(i).metaType())
+                    << c.sql << " row " << r << " col " << i;
+                EXPECT_EQ(row.value(i).isNull(), qt.value(i).isNull())
+                    << c.sql << " row " << r << " col " << i;
+                EXPECT_EQ(row.value(i), qt.value(i)) << c.sql << " row " << r << " col " << i;
+            }
+            ++r;
+        }
+        EXPECT_EQ(r, nativas->size()) << c.sql;
+    }
+    const auto mala = db.query(QStringLiteral("SELECT abs(?)"), {QStringLiteral("x"), 2});
+    EXPECT_FALSE(mala.ok()) << "too many values";
+    const auto fallida = db.query(QStringLiteral("SELECT json_extract(?, '$')"), {QStringLiteral("{malo")});
+    ASSERT_FALSE(fallida.ok()) << "an error while stepping";
+    EXPECT_EQ(fallida.error().kind, platform::ErrorKind::Database);
+    EXPECT_TRUE(db.query(QStringLiteral("SELECT json_extract(?, '$')"), {QStringLiteral("{}")}).ok())
+        << "the same statement runs again after its failure";
 }
 
 TEST(DbOpen, badConnectionsGiveClearErrors)

@@ -5,8 +5,9 @@
 namespace platform::db {
 
 // One consistent state of the database for all the statements of a reader, without a write lock:
-// on SQLite BEGIN DEFERRED (with query_only, so that a write inside fails as it does on
-// PostgreSQL); on PostgreSQL a READ ONLY, REPEATABLE READ transaction. Inside a transaction
+// on SQLite BEGIN DEFERRED; on PostgreSQL a READ ONLY, REPEATABLE READ transaction, which also
+// refuses writes (SQLite's query_only would do the same, but setting it throws away every prepared
+// statement of the connection, the whole point of a reader's statements). Inside a transaction
 // already open on the connection it joins that one, and its end, committed or not, leaves that one
 // as it was: a read that gives up changes nothing. Ends (rolls back) unless commit() succeeded.
 class ReadTransaction {
