@@ -354,6 +354,27 @@ void BM_ImportaTodosXlsxPostgres(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * p.filas);
 }
 
+using platform::db::SqlType;
+
+// Whether a column of this type takes the text as it stands.
+bool cabe(SqlType tipo, const QByteArray &texto)
+{
+    bool ok = true;
+    switch (tipo) {
+    case SqlType::Char:
+    case SqlType::VarChar:
+    case SqlType::VarCharMax:
+    case SqlType::NVarChar:
+    case SqlType::Text: return true;
+    case SqlType::Bit:
+    case SqlType::TinyInt:
+    case SqlType::SmallInt:
+    case SqlType::Int:
+    case SqlType::BigInt: (void)texto.toLongLong(&ok); return ok;
+    default: (void)texto.toDouble(&ok); return ok;
+    }
+}
+
 // The floor on PostgreSQL: per table one transaction, the rows as texts through the layer's COPY
 // stream, the indexes after them; no workbook, no cleaning, masks or duplicate check.
 void BM_CopiaPlanaPostgres(benchmark::State &state)
@@ -372,15 +393,20 @@ void BM_CopiaPlanaPostgres(benchmark::State &state)
             state.SkipWithError("no database");
             return;
         }
+        // Texts go as they are; a cell that a column of another type cannot take as it stands (empty,
+        // or the percentage the workbook keeps as a fraction in an integer column) goes as NULL.
         QHash<QString, QStringList> columnas;
+        QHash<QString, QList<SqlType>> tipos;
         for (const Filas &t : porTabla) {
             auto c = db->columns(t.tabla);
             if (!c) {
                 state.SkipWithError("no table");
                 return;
             }
-            for (const auto &info : *c)
+            for (const auto &info : *c) {
                 columnas[t.tabla] << info.name;
+                tipos[t.tabla] << info.type.type;
+            }
         }
         state.ResumeTiming();
         bool bien = true;
@@ -394,9 +420,14 @@ void BM_CopiaPlanaPostgres(benchmark::State &state)
                     bien = false;
                     continue;
                 }
+                const QList<SqlType> &tipo = tipos[t.tabla];
                 for (const QByteArrayList &f : t.filas) {
-                    for (int k = 0; k < n; ++k)
-                        (*ins)->text(QString::fromUtf8(f[k]));
+                    for (int k = 0; k < n; ++k) {
+                        if (cabe(tipo.value(k), f[k]))
+                            (*ins)->text(QString::fromUtf8(f[k]));
+                        else
+                            (*ins)->null();
+                    }
                     bien = (*ins)->endRow().ok() && bien;
                 }
                 bien = (*ins)->finish().ok() && bien;
