@@ -2,6 +2,9 @@
 // neighbourhoods, 52k product keys and the small catalogs) into SQLite, all 34 catalogs as
 // "Importar Todos" runs them, from an .xlsx and from an .xls; beside it the same rows stored the
 // plain way through SQLite's C interface (the floor) and by the sqlite3 program's own .import.
+// When TELORINA_PG names a PostgreSQL server ("host=... port=... user=... password=... dbname=..."),
+// the import from the .xlsx into a fresh schema there, beside the same rows sent straight through
+// the layer's COPY stream (the floor on that engine).
 
 #include "masterdata/CatalogoPlantilla.h"
 #include "masterdata/ImportaCatalogos.h"
@@ -11,8 +14,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -251,10 +256,203 @@ void BM_Sqlite3Import(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * plantilla().filas);
 }
 
+// ---- PostgreSQL ----------------------------------------------------------------------------
+
+std::optional<platform::db::ConnSettings> servidorPg()
+{
+    const QString spec = qEnvironmentVariable("TELORINA_PG");
+    if (spec.trimmed().isEmpty())
+        return std::nullopt;
+    platform::db::ConnSettings s;
+    s.engine = platform::db::Engine::PostgreSQL;
+    s.host = QStringLiteral("127.0.0.1");
+    s.database = QStringLiteral("postgres");
+    static const QRegularExpression par(QStringLiteral("(\\w+)=(\\S*)"));
+    for (auto it = par.globalMatch(spec); it.hasNext();) {
+        const auto m = it.next();
+        const QString clave = m.captured(1), valor = m.captured(2);
+        if (clave == QLatin1String("host"))
+            s.host = valor;
+        else if (clave == QLatin1String("port"))
+            s.port = valor.toInt();
+        else if (clave == QLatin1String("user"))
+            s.user = valor;
+        else if (clave == QLatin1String("password"))
+            s.password = valor;
+        else if (clave == QLatin1String("dbname"))
+            s.database = valor;
+    }
+    return s;
+}
+
+// A schema of its own on the server with the program's tables, dropped at the end.
+class EsquemaPg {
+public:
+    explicit EsquemaPg(const platform::db::ConnSettings &servidor)
+        : m_servidor(servidor),
+          m_nombre(QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(16))
+    {
+        auto admin = platform::db::Db::open(m_servidor);
+        if (!admin || !(*admin)->exec(QStringLiteral("CREATE SCHEMA ") + m_nombre))
+            return;
+        platform::db::ConnSettings s = m_servidor;
+        s.schema = m_nombre;
+        auto db = platform::db::Db::open(s);
+        if (!db || !schema::CreaBaseDatos(**db, QStringLiteral("$scrypt$bench")).ok())
+            return;
+        platform::RecordingSink sink;
+        schema::Entorno e{**db, sink, [] { return QStringLiteral("$scrypt$bench"); }};
+        schema::actualizaEsquema(e);
+        m_db = std::move(*db);
+    }
+    ~EsquemaPg()
+    {
+        m_db.reset();
+        if (auto admin = platform::db::Db::open(m_servidor)) {
+            (void)(*admin)->exec(QStringLiteral("SET client_min_messages TO warning"));
+            (void)(*admin)->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_nombre));
+        }
+    }
+    platform::db::Db *db() { return m_db.get(); }
+
+private:
+    platform::db::ConnSettings m_servidor;
+    QString m_nombre;
+    std::unique_ptr<platform::db::Db> m_db;
+};
+
+void BM_ImportaTodosXlsxPostgres(benchmark::State &state)
+{
+    const auto servidor = servidorPg();
+    if (!servidor) {
+        state.SkipWithError("TELORINA_PG is not set");
+        return;
+    }
+    Plantilla &p = plantilla();
+    int fallidos = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto esquema = std::make_unique<EsquemaPg>(*servidor);
+        if (!esquema->db()) {
+            state.SkipWithError("no database");
+            return;
+        }
+        platform::RecordingSink sink;
+        state.ResumeTiming();
+
+        masterdata::SesionLibro sesion;
+        masterdata::ContextoImportacion ctx{*esquema->db(), sink, &sesion};
+        for (const QString &nombre : masterdata::nombresCatalogos40())
+            fallidos += masterdata::ImportaCatalogo(ctx, p.xlsx, nombre) ? 0 : 1;
+
+        state.PauseTiming();
+        esquema.reset();
+        state.ResumeTiming();
+    }
+    if (fallidos)
+        state.SkipWithError("a catalog failed to import");
+    state.SetItemsProcessed(state.iterations() * p.filas);
+}
+
+using platform::db::SqlType;
+
+// Whether a column of this type takes the text as it stands.
+bool cabe(SqlType tipo, const QByteArray &texto)
+{
+    bool ok = true;
+    switch (tipo) {
+    case SqlType::Char:
+    case SqlType::VarChar:
+    case SqlType::VarCharMax:
+    case SqlType::NVarChar:
+    case SqlType::Text: return true;
+    case SqlType::Bit:
+    case SqlType::TinyInt:
+    case SqlType::SmallInt:
+    case SqlType::Int:
+    case SqlType::BigInt: (void)texto.toLongLong(&ok); return ok;
+    default: (void)texto.toDouble(&ok); return ok;
+    }
+}
+
+// The floor on PostgreSQL: per table one transaction, the rows as texts through the layer's COPY
+// stream, the indexes after them; no workbook, no cleaning, masks or duplicate check.
+void BM_CopiaPlanaPostgres(benchmark::State &state)
+{
+    const auto servidor = servidorPg();
+    if (!servidor) {
+        state.SkipWithError("TELORINA_PG is not set");
+        return;
+    }
+    const auto &porTabla = filasPorTabla();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto esquema = std::make_unique<EsquemaPg>(*servidor);
+        platform::db::Db *db = esquema->db();
+        if (!db) {
+            state.SkipWithError("no database");
+            return;
+        }
+        // Texts go as they are; a cell that a column of another type cannot take as it stands (empty,
+        // or the percentage the workbook keeps as a fraction in an integer column) goes as NULL.
+        QHash<QString, QStringList> columnas;
+        QHash<QString, QList<SqlType>> tipos;
+        for (const Filas &t : porTabla) {
+            auto c = db->columns(t.tabla);
+            if (!c) {
+                state.SkipWithError("no table");
+                return;
+            }
+            for (const auto &info : *c) {
+                columnas[t.tabla] << info.name;
+                tipos[t.tabla] << info.type.type;
+            }
+        }
+        state.ResumeTiming();
+        bool bien = true;
+        for (const Filas &t : porTabla) {
+            platform::db::Transaction tx(*db);
+            const int n = t.filas.isEmpty() ? 0 : int(t.filas.first().size());
+            bien = db->exec(QStringLiteral("DELETE FROM ") + t.tabla).ok() && bien;
+            if (n > 0) {
+                auto ins = db->bulkInsert(t.tabla, columnas[t.tabla].mid(0, n));
+                if (!ins) {
+                    bien = false;
+                    continue;
+                }
+                const QList<SqlType> &tipo = tipos[t.tabla];
+                for (const QByteArrayList &f : t.filas) {
+                    for (int k = 0; k < n; ++k) {
+                        if (cabe(tipo.value(k), f[k]))
+                            (*ins)->text(QString::fromUtf8(f[k]));
+                        else
+                            (*ins)->null();
+                    }
+                    bien = (*ins)->endRow().ok() && bien;
+                }
+                bien = (*ins)->finish().ok() && bien;
+            }
+            for (const QString &i : t.indices)
+                bien = db->exec(i).ok() && bien;
+            bien = tx.commit().ok() && bien;
+        }
+        state.PauseTiming();
+        esquema.reset();
+        state.ResumeTiming();
+        if (!bien) {
+            state.SkipWithError("a row or index failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * plantilla().filas);
+}
+
 BENCHMARK(BM_ImportaTodosXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportaTodosXls)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsercionPlanaSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sqlite3Import)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportaTodosXlsxPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopiaPlanaPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,10 +1,12 @@
 // Reading a saved lease receipt back from SQLite into the document that the original string and
-// the XML are written from, for 1, 10 and 100 lines; beside it, building the original string from
-// the document already read.
+// the XML are written from, for 1, 10 and 100 lines, over catalogs of one row per key used and over
+// catalogs of the published size (their indexes as the import leaves them); beside it, building the
+// original string from the document already read.
 
 #include "ReciboBench.h"
 #include "cfdi/CadenaOriginal40.h"
 #include "cfdi/LeeComprobante.h"
+#include "masterdata/Catalogos.h"
 
 #include <QTemporaryDir>
 
@@ -20,14 +22,51 @@ struct Guardado {
     int folio = 0;
 };
 
+// The two catalogs a line looks its keys up in, at about their published size (some 52,000 product
+// keys, 2,400 unit keys), with the indexes the import builds after their rows.
+bool catalogosCompletos(platform::db::Db &db)
+{
+    struct Relleno {
+        const char *nombre;
+        const char *formato;
+        int filas;
+    };
+    const Relleno rellenos[] = {{"ClaveProdServ", "%1", 52000}, {"ClaveUnidad", "U%1", 2400}};
+    platform::db::Transaction tx(db);
+    for (const auto &r : rellenos) {
+        const masterdata::Catalogo *cat = masterdata::buscaCatalogo(QLatin1String(r.nombre));
+        if (!cat)
+            return false;
+        auto ins = db.bulkInsert(cat->tabla, {cat->columnas[0].columna, cat->columnas[1].columna});
+        if (!ins)
+            return false;
+        for (int i = 0; i < r.filas; ++i) {
+            (*ins)->text(QString::fromLatin1(r.formato).arg(10000000 + i * 7));
+            (*ins)->text(QStringLiteral("Descripción de la clave %1").arg(i));
+            if (!(*ins)->endRow())
+                return false;
+        }
+        if (!(*ins)->finish())
+            return false;
+        for (int i = 0; i < cat->indices.size(); ++i)
+            if (!db.exec(QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%3)")
+                             .arg(cat->tabla)
+                             .arg(i + 1)
+                             .arg(cat->indices[i])))
+                return false;
+    }
+    return tx.commit().ok();
+}
+
 // A database holding one saved receipt of this many lines; null when it could not be made.
-std::unique_ptr<Guardado> guardado(int lineas)
+std::unique_ptr<Guardado> guardado(int lineas, bool completos = false)
 {
     auto g = std::make_unique<Guardado>();
     platform::db::ConnSettings s;
     s.path = g->dir.filePath(QStringLiteral("bench.sqlite"));
     auto abierta = platform::db::Db::open(s);
-    if (!abierta || !recibobench::prepara(**abierta, g->dir.path()))
+    if (!abierta || !recibobench::prepara(**abierta, g->dir.path()) ||
+        (completos && !catalogosCompletos(**abierta)))
         return nullptr;
     g->db = std::move(*abierta);
     capture::PartidasCaptura partidas(*g->db, QStringLiteral("BENCH"));
@@ -50,7 +89,7 @@ std::unique_ptr<Guardado> guardado(int lineas)
 
 void BM_LeeComprobante40(benchmark::State &state)
 {
-    auto g = guardado(int(state.range(0)));
+    auto g = guardado(int(state.range(0)), state.range(1) != 0);
     if (!g) {
         state.SkipWithError("cannot save the receipt");
         return;
@@ -78,7 +117,11 @@ void BM_CadenaDelLeido(benchmark::State &state)
         benchmark::DoNotOptimize(cfdi::GeneraCadena40(*c));
 }
 
-BENCHMARK(BM_LeeComprobante40)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+// Second argument: 1 = catalogs of the published size.
+BENCHMARK(BM_LeeComprobante40)
+    ->ArgsProduct({{1, 10, 100}, {0, 1}})
+    ->ArgNames({"lineas", "catalogos"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CadenaDelLeido)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace

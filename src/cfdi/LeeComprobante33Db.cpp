@@ -3,6 +3,7 @@
 #include "cfdi/Catalogo33.h"
 #include "cfdi/Formato40.h"
 #include "cfdi/LeeComprobante.h"
+#include "platform/db/ReadTransaction.h"
 #include "shell/TextoUtil.h"
 
 namespace cfdi {
@@ -332,7 +333,9 @@ platform::Status complementos(Contexto &x, Comprobante &c)
 
 } // namespace
 
-Result<Comprobante> leeComprobante33(Db &db, const QString &serie, int folio)
+namespace {
+
+Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int folio)
 {
     const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
     const QString donde = QStringLiteral("El documento %1").arg(documento);
@@ -453,6 +456,13 @@ Result<Comprobante> leeComprobante33(Db &db, const QString &serie, int folio)
     if (auto s = complementos(x, c); !s)
         return s.error();
     return c;
+}
+
+} // namespace
+
+Result<Comprobante> leeComprobante33(Db &db, const QString &serie, int folio)
+{
+    return platform::db::inReadTransaction(db, [&] { return leeComprobante33EnLectura(db, serie, folio); });
 }
 
 } // namespace cfdi

@@ -1,12 +1,14 @@
 #include "cfdi/LeeComprobante.h"
 
 #include "cfdi/Formato40.h"
+#include "platform/db/ReadTransaction.h"
 #include "shell/TextoUtil.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace cfdi {
@@ -17,6 +19,7 @@ using platform::ErrorKind;
 using platform::Result;
 using platform::db::Db;
 using platform::db::Row;
+using platform::db::Rows;
 
 namespace {
 
@@ -67,7 +70,32 @@ struct Contexto {
     const ValoresComprobante &v;
     // Catalog keys already found for this document: the lines mostly repeat a few.
     QHash<QString, QString> claves;
+    // The taxes and customs numbers of every line, read once for the document by CONTROL.
+    std::optional<QHash<qint64, Rows>> impuestos;
+    std::optional<QHash<qint64, Rows>> aduanas;
 };
+
+// The rows of a document's table grouped by line (CONTROL), each line's rows in the query's order;
+// a row without CONTROL belongs to no line.
+Result<QHash<qint64, Rows>> porLinea(Db &db, const QString &sql, const QVariantList &params)
+{
+    auto r = db.query(sql, params);
+    if (!r)
+        return r.error();
+    QHash<qint64, Rows> out;
+    for (const Row &row : *r)
+        if (!row.isNull(QStringLiteral("CONTROL")))
+            out[row.integer(QStringLiteral("CONTROL"))].append(row);
+    return out;
+}
+
+// The rows of one line from a table read by porLinea; none when the line has no CONTROL.
+Rows deLinea(const QHash<qint64, Rows> &grupos, const Row &linea)
+{
+    if (linea.isNull(QStringLiteral("CONTROL")))
+        return {};
+    return grupos.value(linea.integer(QStringLiteral("CONTROL")));
+}
 
 Result<std::optional<InformacionGlobal>> informacionGlobal(Contexto &x)
 {
@@ -168,13 +196,17 @@ platform::Status impuestosConcepto(Contexto &x, const Row &linea, Concepto &c, c
     // Only an object of tax "02" carries taxes, whatever the tax table holds for the line.
     if (c.objetoImp != QLatin1String("02"))
         return {};
-    auto r =
-        x.db.query(QStringLiteral("SELECT * FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND CONTROL = ? "
-                                  "ORDER BY PARTIDA, IMPUESTO, TIPOFACTOR, TASAOCUOTA, BASE, IMPORTE"),
-                   {x.serie, x.folio, linea.value(QStringLiteral("CONTROL"))});
-    if (!r)
-        return r.error();
-    for (const Row &t : *r) {
+    if (!x.impuestos) {
+        auto r = porLinea(
+            x.db,
+            QStringLiteral("SELECT * FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? "
+                           "ORDER BY CONTROL, PARTIDA, IMPUESTO, TIPOFACTOR, TASAOCUOTA, BASE, IMPORTE"),
+            {x.serie, x.folio});
+        if (!r)
+            return r.error();
+        x.impuestos = std::move(*r);
+    }
+    for (const Row &t : deLinea(*x.impuestos, linea)) {
         const QString clase = t.text(QStringLiteral("RETENCIONOTRASLADO"));
         const bool esTraslado = clase == QLatin1String("Traslado");
         if (!esTraslado && (clase != QLatin1String("Retencion") || x.v.publicoEnGeneral))
@@ -259,13 +291,17 @@ Result<QList<Concepto>> conceptos(Contexto &x)
             return s.error();
 
         if (!global && !esComercioExterior(x.v.complemento)) {
-            auto aduana = x.db.query(QStringLiteral("SELECT NOPEDIMENTOCONCATENADO FROM DATOSADUANALES "
-                                                    "WHERE SERIE = ? AND FOLIO = ? AND CONTROL = ? "
-                                                    "ORDER BY PARTIDA, NOPEDIMENTOCONCATENADO"),
-                                     {x.serie.trimmed(), x.folio, l.value(QStringLiteral("CONTROL"))});
-            if (!aduana)
-                return aduana.error();
-            for (const Row &a : *aduana) {
+            if (!x.aduanas) {
+                auto r = porLinea(x.db,
+                                  QStringLiteral("SELECT CONTROL, NOPEDIMENTOCONCATENADO FROM DATOSADUANALES "
+                                                 "WHERE SERIE = ? AND FOLIO = ? "
+                                                 "ORDER BY CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO"),
+                                  {x.serie.trimmed(), x.folio});
+                if (!r)
+                    return r.error();
+                x.aduanas = std::move(*r);
+            }
+            for (const Row &a : deLinea(*x.aduanas, l)) {
                 const QString numero = a.text(QStringLiteral("NOPEDIMENTOCONCATENADO")).trimmed();
                 if (!numero.isEmpty())
                     c.numerosPedimento.append(numero);
@@ -339,7 +375,9 @@ Result<std::optional<QString>> tipoDocumentoSerie(Db &db, const QString &serie)
     return std::optional<QString>(r->first().text(QStringLiteral("TIPO_DOCUMENTO")));
 }
 
-Result<Comprobante> leeComprobante40(Db &db, const QString &serie, int folio)
+namespace {
+
+Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int folio)
 {
     const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
     auto encabezado =
@@ -356,7 +394,7 @@ Result<Comprobante> leeComprobante40(Db &db, const QString &serie, int folio)
     if (!valores)
         return valores.error();
     const ValoresComprobante &v = *valores;
-    Contexto x{db, serie, folio, v, {}};
+    Contexto x{db, serie, folio, v, {}, {}, {}};
     const QString donde = QStringLiteral("El documento %1").arg(documento);
 
     Comprobante c;
@@ -485,6 +523,13 @@ Result<Comprobante> leeComprobante40(Db &db, const QString &serie, int folio)
     c.detallista = *detallista;
     c.declaraCartaPorte20 = v.complemento == complemento::kCartaPorte20 && !c.impuestosLocales;
     return c;
+}
+
+} // namespace
+
+Result<Comprobante> leeComprobante40(Db &db, const QString &serie, int folio)
+{
+    return platform::db::inReadTransaction(db, [&] { return leeComprobante40EnLectura(db, serie, folio); });
 }
 
 } // namespace cfdi

@@ -1,5 +1,6 @@
 #include "cfdi/LeeComprobante.h"
 #include "cfdi/Pagos20.h"
+#include "platform/db/ReadTransaction.h"
 #include "shell/TextoUtil.h"
 
 namespace cfdi {
@@ -36,7 +37,9 @@ Result<Decimal> requerido(const Row &r, const QString &columna, const QString &d
 
 } // namespace
 
-Result<ComprobantePago20> leeComprobantePago20(Db &db, const QString &serie, int folio)
+namespace {
+
+Result<ComprobantePago20> leeComprobantePago20EnLectura(Db &db, const QString &serie, int folio)
 {
     const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
     auto encabezado = db.query(
@@ -138,6 +141,14 @@ Result<ComprobantePago20> leeComprobantePago20(Db &db, const QString &serie, int
 
     c.receptor = resuelveReceptor(v);
     return p;
+}
+
+} // namespace
+
+Result<ComprobantePago20> leeComprobantePago20(Db &db, const QString &serie, int folio)
+{
+    return platform::db::inReadTransaction(db,
+                                           [&] { return leeComprobantePago20EnLectura(db, serie, folio); });
 }
 
 } // namespace cfdi

@@ -2,6 +2,7 @@
 
 #include "cfdi/Catalogo33.h"
 #include "cfdi/LeeComprobante.h"
+#include "platform/db/ReadTransaction.h"
 #include "shell/Base64.h"
 #include "shell/TextoUtil.h"
 
@@ -181,7 +182,9 @@ Result<Pagos10> pagos(Db &db, const QString &serie, int folio)
 
 } // namespace
 
-Result<ComprobantePago33> leeComprobantePago33(Db &db, const QString &serie, int folio)
+namespace {
+
+Result<ComprobantePago33> leeComprobantePago33EnLectura(Db &db, const QString &serie, int folio)
 {
     const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
     auto encabezado = db.query(
@@ -251,6 +254,14 @@ Result<ComprobantePago33> leeComprobantePago33(Db &db, const QString &serie, int
         p.pagos = *pg;
     }
     return p;
+}
+
+} // namespace
+
+Result<ComprobantePago33> leeComprobantePago33(Db &db, const QString &serie, int folio)
+{
+    return platform::db::inReadTransaction(db,
+                                           [&] { return leeComprobantePago33EnLectura(db, serie, folio); });
 }
 
 } // namespace cfdi

@@ -66,9 +66,12 @@ Result<std::optional<QString>> claveCatalogo(Db &db, const QString &tabla, const
                                              const QString &valor)
 {
     const QString buscado = sinBlancosFinales(valor);
-    // Exact first: the captured codes come from the catalog's own lists.
-    auto exacta = db.query(db.limit(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(columna, tabla), 1),
-                           {buscado});
+    // Exact first: the captured codes come from the catalog's own lists. The catalogs index their
+    // keys as lower(key), so the exact test rides on that index instead of reading the table.
+    auto exacta = db.query(db.limit(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %1 = ?")
+                                        .arg(columna, tabla, db.keyEquals(columna, QStringLiteral("?"))),
+                                    1),
+                           {buscado, buscado});
     if (!exacta)
         return exacta.error();
     if (!exacta->isEmpty())

@@ -1,6 +1,7 @@
 #include "payments/ReciboPago.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/ReadTransaction.h"
 #include "shell/Base64.h"
 
 #include <QHash>
@@ -194,7 +195,9 @@ Result<cfdi::ImpuestosP> impuestosPago(Db &db, const QString &serie, int folio, 
 
 } // namespace
 
-Result<cfdi::Pagos20> leePagos20(Db &db, const QString &serie, int folio)
+namespace {
+
+Result<cfdi::Pagos20> leePagos20EnLectura(Db &db, const QString &serie, int folio)
 {
     cfdi::Pagos20 out;
     auto t = totales(db, serie, folio);
@@ -311,6 +314,13 @@ Result<cfdi::Pagos20> leePagos20(Db &db, const QString &serie, int folio)
     }
     out.totales = *t;
     return out;
+}
+
+} // namespace
+
+Result<cfdi::Pagos20> leePagos20(Db &db, const QString &serie, int folio)
+{
+    return platform::db::inReadTransaction(db, [&] { return leePagos20EnLectura(db, serie, folio); });
 }
 
 } // namespace payments

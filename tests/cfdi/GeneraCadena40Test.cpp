@@ -107,6 +107,34 @@ TEST_P(GeneraCadena, storesNothingForOtherKindsOfSeriesOrAFailedBuild)
     EXPECT_EQ(cuenta("DATOSELECTRONICA", 8), 1);
 }
 
+// The read is one transaction of its own, or a part of the caller's: a save that reads its
+// document back sees its own rows, and a read that fails does not undo the save.
+TEST_P(GeneraCadena, readsInOneTransactionOrInsideTheCallersSave)
+{
+    documentoSencillo(1);
+    {
+        platform::db::Transaction guardado(db());
+        ASSERT_TRUE(guardado.begun().ok());
+        ejecuta(QStringLiteral("UPDATE DETHONORARIOS SET DESCRIPCION = 'Renta de junio' WHERE SERIE = 'A' "
+                               "AND FOLIO = 1"));
+        EXPECT_TRUE(cadena(1).contains(QStringLiteral("|Renta de junio|")));
+        EXPECT_FALSE(leeComprobante40(db(), QStringLiteral("A"), 9).ok());
+        ejecuta(
+            QStringLiteral("UPDATE HONORARIOS SET RFC = 'XAXX010101000' WHERE SERIE = 'A' AND FOLIO = 1"));
+        EXPECT_TRUE(guardado.commit().ok()) << "a failed read inside leaves the save whole";
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT RFC FROM HONORARIOS WHERE SERIE = 'A' AND FOLIO = 1")).toString(),
+              QStringLiteral("XAXX010101000"));
+
+    // On its own, a failed read leaves no transaction open behind it.
+    EXPECT_FALSE(leeComprobante40(db(), QStringLiteral("A"), 9).ok());
+    platform::db::Transaction despues(db());
+    ASSERT_TRUE(despues.begun().ok());
+    ejecuta(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = 'A' AND FOLIO = 1"));
+    EXPECT_TRUE(despues.commit().ok());
+    EXPECT_EQ(cuenta("IMPUESTOS", 1), 0);
+}
+
 TEST_P(GeneraCadena, refusesDocumentsItCannotWriteWhole)
 {
     struct Caso {

@@ -1,10 +1,15 @@
 #include "platform/db/Db.h"
+#include "platform/db/ReadTransaction.h"
 #include "support/TestDb.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace platform::db;
 using testsupport::DbTest;
@@ -103,6 +108,115 @@ TEST_P(DbEngineTest, transactionsCommitRollBackAndJoinWhenNested)
         EXPECT_FALSE(tx.commit().ok()) << "a failed statement inside makes the commit fail";
     }
     EXPECT_EQ(count(), 1);
+}
+
+TEST_P(DbEngineTest, readTransactionSeesOneStateAndLocksNoWriterOut)
+{
+    expectOk(db().createTable(sampleTable()));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')")).ok());
+    auto other = scratch().reopen();
+    ASSERT_TRUE(other);
+    const auto count = [](Db &d) {
+        return expectOk(d.scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt();
+    };
+    {
+        ReadTransaction read(db());
+        expectOk(read.begun());
+        EXPECT_EQ(count(db()), 1);
+        {
+            Transaction write(*other);
+            expectOk(write.begun());
+            ASSERT_TRUE(other->exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('B')")).ok());
+            expectOk(write.commit());
+        }
+        EXPECT_EQ(count(db()), 1) << "the reader keeps the state it began with";
+        expectOk(read.commit());
+    }
+    EXPECT_EQ(count(db()), 2);
+}
+
+TEST_P(DbEngineTest, readTransactionKeepsNothingAndLeavesNothingOpen)
+{
+    expectOk(db().createTable(sampleTable()));
+    const auto count = [&] {
+        return expectOk(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt();
+    };
+    {
+        ReadTransaction read(db());
+        expectOk(read.begun());
+        EXPECT_TRUE(read.ownsTransaction());
+        if (GetParam() == testsupport::Engine::PostgreSQL) {
+            EXPECT_FALSE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')")).ok());
+        } else {
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')")).ok());
+        }
+    } // not committed: nothing of it stays
+    EXPECT_EQ(count(), 0);
+
+    // A read that fails, by a statement or by the reader's own finding, ends its transaction and
+    // hands the failure back as it is.
+    const platform::Error finding{
+        platform::ErrorKind::Validation, QStringLiteral("mine"), QStringLiteral("m"), {}};
+    struct Case {
+        const char *why;
+        std::function<platform::Result<int>()> read;
+        const char *code; // empty: the engine's own code
+    };
+    const Case cases[] = {
+        {"a statement fails",
+         [&]() -> platform::Result<int> {
+             auto r = db().scalar(QStringLiteral("SELECT X FROM NO_EXISTE"));
+             if (!r)
+                 return r.error();
+             return 0;
+         },
+         ""},
+        {"the reader refuses what it read",
+         [&]() -> platform::Result<int> {
+             (void)count();
+             return finding;
+         },
+         "mine"},
+    };
+    for (const auto &c : cases) {
+        const auto r = inReadTransaction(db(), c.read);
+        ASSERT_FALSE(r.ok()) << c.why;
+        if (*c.code) {
+            EXPECT_EQ(r.error().code, QLatin1String(c.code)) << c.why;
+        }
+        Transaction write(db());
+        expectOk(write.begun());
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('W')")).ok()) << c.why;
+        expectOk(write.commit());
+    }
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(expectOk(inReadTransaction(db(), [&]() -> platform::Result<int> { return count(); })), 2);
+}
+
+TEST_P(DbEngineTest, readInsideAWriteJoinsItAndItsEndChangesNothing)
+{
+    expectOk(db().createTable(sampleTable()));
+    const auto count = [&] {
+        return expectOk(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt();
+    };
+    {
+        Transaction write(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')")).ok());
+        {
+            ReadTransaction read(db());
+            expectOk(read.begun());
+            EXPECT_FALSE(read.ownsTransaction());
+            EXPECT_EQ(count(), 1) << "the read sees the write's own rows";
+        } // given up without a commit
+        {
+            ReadTransaction read(db());
+            expectOk(read.commit());
+        }
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('B')")).ok())
+            << "still a write transaction";
+        expectOk(write.commit());
+    }
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_P(DbEngineTest, probesReportSqlServerTypesAndLengths)
@@ -262,6 +376,81 @@ TEST_P(DbEngineTest, secondConnectionSeesCommittedRows)
         expectOk(tx.commit());
     }
     EXPECT_EQ(expectOk(other->scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt(), 1);
+}
+
+// Reads on SQLite go through SQLite's own interface; every value and bound parameter must come
+// back as QtSql's driver gives it, or the documents written from them would change.
+TEST(DbSqliteReads, valuesAndBindingsMatchQtSql)
+{
+    testsupport::ScratchDb scratch(testsupport::Engine::SQLite);
+    ASSERT_TRUE(scratch.available());
+    Db &db = scratch.db();
+    expectOk(
+        db.createTable({QStringLiteral("VALORES"),
+                        {{QStringLiteral("N"), ColumnType::of(SqlType::Int), true, false, false, {}},
+                         {QStringLiteral("D"), ColumnType::decimal(18, 6), true, false, false, {}},
+                         {QStringLiteral("F"), ColumnType::of(SqlType::Float), true, false, false, {}},
+                         {QStringLiteral("T"), ColumnType::varchar(40), true, false, false, {}},
+                         {QStringLiteral("B"), ColumnType::of(SqlType::Image), true, false, false, {}},
+                         {QStringLiteral("W"), ColumnType::of(SqlType::DateTime), true, false, false, {}}},
+                        {}}));
+    const QVariantList filas[] = {
+        {qint64(42), QStringLiteral("123.456789"), 0.1, QStringLiteral("Año ñandú"),
+         QByteArray("\x01\x00z", 3), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))},
+        {qint64(-9007199254740993LL), 1e20, -12.5, QStringLiteral(""), QByteArray(""), QVariant()},
+        {QVariant(), QVariant(), QVariant(), QString(), QByteArray(), QDateTime()},
+        {true, QStringLiteral("0.16"), 1.0 / 3.0, QStringLiteral("\"comillas\""), QVariant(),
+         QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 600))},
+    };
+    for (const auto &f : filas)
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VALORES VALUES (?, ?, ?, ?, ?, ?)"), f).ok());
+
+    struct Consulta {
+        const char *sql;
+        QVariantList params;
+    };
+    const Consulta consultas[] = {
+        {"SELECT * FROM VALORES ORDER BY rowid", {}},
+        {"SELECT N AS \"Cuenta\", T, T || ? AS X FROM VALORES WHERE N = ? OR T = ? OR F = ? ORDER BY rowid",
+         {QStringLiteral("é"), 42, QStringLiteral(""), -12.5}},
+        {"SELECT ? IS NULL, ? IS NULL, ?, ?, ?, typeof(?)",
+         {QString(), QVariant(), true, qint64(1) << 40, QByteArray("ab"), QStringLiteral("7")}},
+        {"SELECT count(*), sum(F), max(W) FROM VALORES WHERE W > ?", {QStringLiteral("2024-01-01")}},
+    };
+    for (const auto &c : consultas) {
+        const QString sql = QString::fromUtf8(c.sql);
+        auto nativas = db.query(sql, c.params);
+        ASSERT_TRUE(nativas.ok()) << c.sql << ": " << nativas.error().text().toStdString();
+        QSqlQuery qt(db.handle());
+        qt.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        ASSERT_TRUE(qt.prepare(sql)) << c.sql;
+        for (int i = 0; i < c.params.size(); ++i)
+            qt.bindValue(i, c.params[i]);
+        ASSERT_TRUE(qt.exec()) << c.sql;
+        int r = 0;
+        while (qt.next()) {
+            ASSERT_LT(r, nativas->size()) << c.sql;
+            const Row &row = nativas->at(r);
+            ASSERT_EQ(row.count(), qt.record().count()) << c.sql;
+            for (int i = 0; i < row.count(); ++i) {
+                EXPECT_EQ(row.columns().at(i), qt.record().fieldName(i)) << c.sql;
+                EXPECT_EQ(row.value(i).metaType(), qt.value(i).metaType())
+                    << c.sql << " row " << r << " col " << i;
+                EXPECT_EQ(row.value(i).isNull(), qt.value(i).isNull())
+                    << c.sql << " row " << r << " col " << i;
+                EXPECT_EQ(row.value(i), qt.value(i)) << c.sql << " row " << r << " col " << i;
+            }
+            ++r;
+        }
+        EXPECT_EQ(r, nativas->size()) << c.sql;
+    }
+    const auto mala = db.query(QStringLiteral("SELECT abs(?)"), {QStringLiteral("x"), 2});
+    EXPECT_FALSE(mala.ok()) << "too many values";
+    const auto fallida = db.query(QStringLiteral("SELECT json_extract(?, '$')"), {QStringLiteral("{malo")});
+    ASSERT_FALSE(fallida.ok()) << "an error while stepping";
+    EXPECT_EQ(fallida.error().kind, platform::ErrorKind::Database);
+    EXPECT_TRUE(db.query(QStringLiteral("SELECT json_extract(?, '$')"), {QStringLiteral("{}")}).ok())
+        << "the same statement runs again after its failure";
 }
 
 TEST(DbOpen, badConnectionsGiveClearErrors)

@@ -457,6 +457,113 @@ TEST_F(DamagedWorkbook, anXlsReaderThatDiesOrHangsEndsInAnError)
     }
 }
 
+// Lines a reader script wrote to its log: one per start of the reader.
+int startsIn(const QString &log)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return int(f.readAll().count('\n'));
+}
+
+TEST_F(DamagedWorkbook, oneXlsReaderServesTheWholeWorkbook)
+{
+    const QString path = bytes(testwb::xlsBytes(sampleSheets()), "xls");
+    std::vector<platform::Result<Read>> direct;
+    {
+        auto book = Workbook::open(path, Workbook::Format::Xls);
+        ASSERT_TRUE(book.ok());
+        for (int s = 0; s < (*book)->sheetNames().size(); ++s)
+            direct.push_back(readSheet(**book, s));
+    }
+    const QString log = m_dir.filePath(QStringLiteral("arranques.log"));
+    const QString script = bytes("#!/bin/sh\necho start >> '" + QFile::encodeName(log) + "'\nexec '" +
+                                     QFile::encodeName(platform::workbook::xlsReaderPath()) + "' \"$@\"\n",
+                                 "sh");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    qputenv("TELORINA_XLS_READER", QFile::encodeName(script));
+    {
+        auto book = Workbook::open(path, Workbook::Format::Xls);
+        ASSERT_TRUE(book.ok());
+        ASSERT_EQ(size_t((*book)->sheetNames().size()), direct.size());
+        for (int pass = 0; pass < 2; ++pass)
+            for (int s = 0; s < (*book)->sheetNames().size(); ++s) {
+                auto r = readSheet(**book, s);
+                ASSERT_TRUE(r.ok() && direct[size_t(s)].ok()) << s;
+                EXPECT_EQ(r->headers, direct[size_t(s)]->headers) << s;
+                EXPECT_EQ(r->rows, direct[size_t(s)]->rows) << s;
+            }
+        // A handler that stops a read halfway leaves the next read whole.
+        int seen = 0;
+        EXPECT_FALSE((*book)
+                         ->readRows(0,
+                                    [&](const QList<Cell> &) {
+                                        return ++seen < 2 ? platform::Status{}
+                                                          : platform::Status(platform::Error{});
+                                    })
+                         .ok());
+        auto again = readSheet(**book, 0);
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again->rows, direct[0]->rows);
+    }
+    qunsetenv("TELORINA_XLS_READER");
+    EXPECT_EQ(startsIn(log), 2) << "one reader for every sheet, a second after the read given up";
+}
+
+// A reader that speaks the child's language over three sheets and breaks on the second one.
+TEST_F(DamagedWorkbook, aBrokenSheetMidWorkbookSparesTheOthers)
+{
+    const QString good = bytes(
+        testwb::xlsBytes({{QStringLiteral("c_Aduana"), {{t("c_aduana"), t("DESCRIPCION")}, {n(1), t("X")}}}}),
+        "xls");
+    struct Case {
+        const char *why;
+        const char *broken; // what the reader does when asked for the second sheet
+        int starts;
+    };
+    const Case cases[] = {
+        {"the reader dies on it", "kill -SEGV $$", 2},
+        {"freexl refuses it", R"(printf 'X\372\377\377\377')", 1},
+        {"the answer breaks off", R"(printf 'R\001\000\000\000\002\000\000\000'; exit 0)", 2},
+        {"the answer is garbage", "printf 'Qzzz'", 2},
+    };
+    const QByteArray sheet = R"(printf 'R\001\000\000\000\001\000\000\000\000\000t\001\000\000\000H)"
+                             R"(R\002\000\000\000\001\000\000\000\000\000t\001\000\000\000vE')";
+    for (const auto &c : cases) {
+        const QString log = m_dir.filePath(QStringLiteral("arranques%1.log").arg(++m_n));
+        const QByteArray text =
+            "#!/bin/sh\necho start >> '" + QFile::encodeName(log) +
+            "'\nwhile read cmd n; do\n  case \"$cmd $n\" in\n"
+            R"(    "names ") printf 'N\003\000\000\000\001\000\000\000a\001\000\000\000b\001\000\000\000cE' ;;)"
+            "\n    \"head 1\"|\"sheet 1\") " +
+            QByteArray(c.broken) + " ;;\n    *) " + sheet + " ;;\n  esac\ndone\n";
+        const QString script = bytes(text, "sh");
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("TELORINA_XLS_READER", QFile::encodeName(script));
+        {
+            Limits quick;
+            quick.maxXlsReadMs = 2000;
+            auto book = Workbook::open(good, Workbook::Format::Xls, quick);
+            ASSERT_TRUE(book.ok()) << c.why;
+            EXPECT_EQ((*book)->sheetNames(),
+                      QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+            for (int s = 0; s < 3; ++s) {
+                auto r = readSheet(**book, s);
+                if (s == 1) {
+                    ASSERT_FALSE(r.ok()) << c.why;
+                    EXPECT_EQ(r.error().code, QStringLiteral("workbook.corrupt")) << c.why;
+                    continue;
+                }
+                ASSERT_TRUE(r.ok()) << c.why << " " << s << ": " << r.error().text().toStdString();
+                EXPECT_EQ(r->headers, QStringList{QStringLiteral("H")}) << c.why;
+                EXPECT_EQ(r->rows, QList<QList<Cell>>{{t("v")}}) << c.why;
+            }
+        }
+        qunsetenv("TELORINA_XLS_READER");
+        EXPECT_EQ(startsIn(log), c.starts) << c.why;
+    }
+}
+
 TEST_F(DamagedWorkbook, capsApplyToEveryPart)
 {
     Limits small;

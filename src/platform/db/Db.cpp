@@ -1,5 +1,7 @@
 #include "platform/db/Db.h"
 
+#include "platform/db/ReadTransaction.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -319,6 +322,10 @@ int Row::indexOf(const QString &column) const
 {
     if (!m_names)
         return -1;
+    // Callers mostly spell a column as the table declares it: the exact look first is much cheaper.
+    for (int i = 0; i < m_names->size(); ++i)
+        if (m_names->at(i) == column)
+            return i;
     for (int i = 0; i < m_names->size(); ++i)
         if (m_names->at(i).compare(column, Qt::CaseInsensitive) == 0)
             return i;
@@ -516,6 +523,113 @@ sqlite3 *sqliteHandle(QSqlDatabase &db)
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// The statement QtSql prepared, to be run through SQLite's own interface: QtSql rebuilds a record
+// of every column, its type name folded to lower case, at each run, which costs a document's read
+// more than SQLite itself.
+sqlite3_stmt *sqliteStatement(const QSqlQuery &q)
+{
+    const QVariant v = q.result() ? q.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(v.constData());
+}
+
+// Binds and reads values exactly as QtSql's SQLite driver does: a null QString, date or byte
+// array is NULL; integers and booleans as integers; a double as a double; other values as their
+// text. Integers read back as qint64, reals as double, texts as QString, blobs as QByteArray, NULL
+// as a null QString.
+Result<Rows> sqliteRows(sqlite3_stmt *stmt, const QVariantList &params)
+{
+    const auto failure = [stmt](int rc) {
+        sqlite3 *h = sqlite3_db_handle(stmt);
+        const Error e{ErrorKind::Database,
+                      QString::number(sqlite3_extended_errcode(h) ? sqlite3_extended_errcode(h) : rc),
+                      QStringLiteral("Error de base de datos"), QString::fromUtf8(sqlite3_errmsg(h))};
+        sqlite3_reset(stmt);
+        return e;
+    };
+    sqlite3_reset(stmt);
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size())
+        return Error{ErrorKind::Database, QString(), QStringLiteral("Error de base de datos"),
+                     QStringLiteral("Parameter count mismatch")};
+    QVariantList held; // converted values live until the statement has run
+    held.reserve(params.size());
+    for (int i = 0; i < params.size(); ++i) {
+        held.append(bindable(Engine::SQLite, params.at(i)));
+        const QVariant &v = held.last();
+        int rc = SQLITE_OK;
+        const bool isNull = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()) ||
+                            (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull());
+        if (isNull) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::QByteArray: {
+                const auto *ba = static_cast<const QByteArray *>(v.constData());
+                rc = sqlite3_bind_blob(stmt, i + 1, ba->constData(), int(ba->size()), SQLITE_STATIC);
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::Bool: rc = sqlite3_bind_int(stmt, i + 1, v.toInt()); break;
+            case QMetaType::Double: rc = sqlite3_bind_double(stmt, i + 1, v.toDouble()); break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong()); break;
+            case QMetaType::QString: {
+                const auto *str = static_cast<const QString *>(v.constData());
+                rc = sqlite3_bind_text16(stmt, i + 1, str->unicode(), int(str->size() * sizeof(QChar)),
+                                         SQLITE_STATIC);
+                break;
+            }
+            default: {
+                // What QtSql does with the rest (a QDateTime is turned into text by bindable()).
+                held.last() = v.toString();
+                const auto *str = static_cast<const QString *>(held.last().constData());
+                rc = sqlite3_bind_text16(stmt, i + 1, str->unicode(), int(str->size() * sizeof(QChar)),
+                                         SQLITE_STATIC);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            return failure(rc);
+    }
+    const int n = sqlite3_column_count(stmt);
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names.append(QString(reinterpret_cast<const QChar *>(sqlite3_column_name16(stmt, i))).remove(u'"'));
+    auto shared = std::make_shared<const QStringList>(std::move(names));
+    Rows rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return failure(rc);
+        QVariantList values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_BLOB:
+                values.append(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
+                                         sqlite3_column_bytes(stmt, i)));
+                break;
+            case SQLITE_INTEGER: values.append(qint64(sqlite3_column_int64(stmt, i))); break;
+            case SQLITE_FLOAT: values.append(sqlite3_column_double(stmt, i)); break;
+            case SQLITE_NULL: values.append(QVariant(QMetaType::fromType<QString>())); break;
+            default:
+                values.append(QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(stmt, i)),
+                                      sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar))));
+                break;
+            }
+        }
+        rows.append(Row(shared, std::move(values)));
+    }
+    sqlite3_reset(stmt); // releases the read at once: a cached statement must not hold it
+    return rows;
 }
 
 // The driver names the handle's type after the structure behind the typedef or after the typedef,
@@ -751,6 +865,109 @@ Result<std::unique_ptr<BulkInsert>> Db::bulkInsert(const QString &table, const Q
     return b;
 }
 
+// ---- ReadTransaction ----------------------------------------------------------------------
+
+namespace {
+
+Error readTxError(const QString &detail)
+{
+    return {ErrorKind::Database, QStringLiteral("tx"), QStringLiteral("Error de base de datos"), detail};
+}
+
+// Statements of the program's own through SQLite's interface: a document read is measured in
+// microseconds, and a QSqlQuery per BEGIN and COMMIT would be a good part of them.
+Status sqliteRun(sqlite3 *handle, const char *sql)
+{
+    if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return readTxError(QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" [") +
+                           QLatin1String(sql) + QLatin1Char(']'));
+    return {};
+}
+
+} // namespace
+
+ReadTransaction::ReadTransaction(Db &db) : m_db(&db)
+{
+    if (db.engine() == Engine::SQLite) {
+        sqlite3 *h = sqliteHandle(db.handle());
+        if (!h) {
+            m_begun = readTxError(QStringLiteral("la conexión no está abierta"));
+            return;
+        }
+        if (!sqlite3_get_autocommit(h)) {
+            m_open = true; // joins the transaction already open
+            return;
+        }
+        if (auto s = sqliteRun(h, "BEGIN DEFERRED"); !s) {
+            m_begun = s;
+            return;
+        }
+    } else {
+        PGconn *c = pgHandle(db.handle());
+        if (!c) {
+            m_begun = readTxError(QStringLiteral("la conexión no está abierta"));
+            return;
+        }
+        if (PQtransactionStatus(c) != PQTRANS_IDLE) {
+            m_open = true;
+            return;
+        }
+        if (auto r = db.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")); !r) {
+            m_begun = r.error();
+            return;
+        }
+    }
+    m_own = true;
+    m_open = true;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    rollback();
+}
+
+Status ReadTransaction::commit()
+{
+    if (!m_open)
+        return m_begun.ok() ? Status(readTxError(QStringLiteral("La transacción ya terminó"))) : m_begun;
+    return end(true);
+}
+
+void ReadTransaction::rollback()
+{
+    if (m_open)
+        (void)end(false);
+}
+
+Status ReadTransaction::end(bool commit)
+{
+    m_open = false;
+    if (!m_own)
+        return {};
+    m_own = false;
+    if (m_db->engine() == Engine::SQLite) {
+        sqlite3 *h = sqliteHandle(m_db->handle());
+        if (!h)
+            return readTxError(QStringLiteral("la conexión no está abierta"));
+        if (sqlite3_get_autocommit(h))
+            return {}; // SQLite ended it already (a statement's failure can)
+        Status s = sqliteRun(h, commit ? "COMMIT" : "ROLLBACK");
+        if (!s && commit)
+            (void)sqliteRun(h, "ROLLBACK");
+        return s;
+    }
+    PGconn *c = pgHandle(m_db->handle());
+    // A transaction that a failed statement spoilt ends in a rollback whatever is asked; the
+    // reader has had that failure already.
+    const bool failed = c && PQtransactionStatus(c) == PQTRANS_INERROR;
+    auto r = m_db->exec(commit && !failed ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    if (!r)
+        return r.error();
+    if (commit && failed)
+        return readTxError(QStringLiteral("una lectura de la transacción falló"));
+    return {};
+}
+
 // ---- Db -----------------------------------------------------------------------------------
 
 Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
@@ -895,6 +1112,18 @@ Result<Rows> Db::query(const QString &sql, const QVariantList &params)
     if (!q)
         return q.error();
     QSqlQuery &s = **q;
+    if (engine() == Engine::SQLite)
+        if (sqlite3_stmt *stmt = sqliteStatement(s)) {
+            auto rows = sqliteRows(stmt, params);
+            if (!rows) {
+                m_statements.remove(sql); // a statement that failed is prepared afresh next time
+                markFailed();
+                return Error{ErrorKind::Database, rows.error().code, QStringLiteral("Error de base de datos"),
+                             rows.error().detail + QStringLiteral(" [") + sql.simplified().left(300) +
+                                 QLatin1Char(']')};
+            }
+            return rows;
+        }
     if (!runBound(s, engine(), params)) {
         const Error e = sqlError(s.lastError(), sql);
         m_statements.remove(sql); // a statement that failed is prepared afresh next time

@@ -87,6 +87,10 @@ protected:
     QStringList m_sheetNames;
 };
 
+// The program that reads .xls files in a child process: TELORINA_XLS_READER when set, else
+// telorina-xls beside the program, else the one the build made.
+QString xlsReaderPath();
+
 // Column of a header list whose text, trimmed, equals name ignoring letter case; -1 when none.
 int headerIndex(const QStringList &headers, const QString &name);
 

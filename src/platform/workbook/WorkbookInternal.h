@@ -35,6 +35,7 @@ public:
     bool feedSparse(qint64 rowNumber, std::vector<std::pair<int, Cell>> &cells);
 
     bool headerFound() const { return m_headerRow > 0; }
+    bool wantsRows() const { return m_mode == Mode::Rows; }
     const QStringList &headers() const { return m_headers; }
     const platform::Status &status() const { return m_status; }
 

@@ -1,7 +1,9 @@
 // Excel 97-2003 workbooks. freexl reads past its buffers on some damaged files, and a workbook
 // comes from outside, so freexl runs in a child process (telorina-xls) under a memory and a time
-// limit: whatever it does to itself ends here as a clear error. The child streams the cells
-// present of one sheet at a time; the format caps a sheet at 65536 rows and 256 columns.
+// limit: whatever it does to itself ends here as a clear error. One child serves a workbook from
+// its opening on (freexl parses the whole file when it opens it), streaming the cells present of
+// one sheet at a time; a child that failed is replaced by a fresh one for the next sheet. The
+// format caps a sheet at 65536 rows and 256 columns.
 
 #include "platform/workbook/WorkbookInternal.h"
 
@@ -12,21 +14,11 @@
 #include <QProcess>
 
 #include <cstring>
+#include <memory>
 #include <sys/resource.h>
 
 namespace platform::workbook::detail {
 namespace {
-
-QString readerPath()
-{
-    const QString env = qEnvironmentVariable("TELORINA_XLS_READER");
-    if (!env.isEmpty())
-        return env;
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/telorina-xls");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return QStringLiteral(TELORINA_XLS_READER_BUILD);
-}
 
 QString freexlReason(int code)
 {
@@ -45,16 +37,16 @@ Error damaged(const QString &detail)
                          QStringLiteral("El libro de Excel 97-2003 está dañado"), detail);
 }
 
-// One run of the child: its answer read as it comes, within the wall-clock limit.
+// The child of one workbook: each answer read as it comes, within the wall-clock limit counted
+// from its question. The processor-time limit covers the child's whole life.
 class Child {
 public:
-    Child(const QString &path, const QStringList &args, const Limits &limits)
-        : m_deadline(limits.maxXlsReadMs), m_wallMs(limits.maxXlsReadMs)
+    Child(const QString &path, const Limits &limits) : m_wallMs(limits.maxXlsReadMs)
     {
         const rlim_t cpuSeconds = rlim_t(limits.maxXlsReadMs / 1000 + 1);
         const rlim_t memoryBytes = rlim_t(limits.maxXlsMemoryBytes);
-        m_process.setProgram(readerPath());
-        m_process.setArguments(QStringList{path} + args);
+        m_process.setProgram(xlsReaderPath());
+        m_process.setArguments(QStringList{path});
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.setChildProcessModifier([cpuSeconds, memoryBytes] {
@@ -68,14 +60,25 @@ public:
             setrlimit(RLIMIT_AS, &memory);
 #endif
         });
-        m_process.start(QIODevice::ReadOnly);
+        m_process.start(QIODevice::ReadWrite);
     }
     ~Child()
     {
         if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
+            m_process.closeWriteChannel(); // a healthy child ends at the end of its questions
+            if (!m_process.waitForFinished(200)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
         }
+    }
+
+    // Sends one question ("names", "sheet N", "head N"); the answer's time starts now.
+    bool ask(const QByteArray &question)
+    {
+        m_deadline = QDeadlineTimer(m_wallMs);
+        const QByteArray line = question + '\n';
+        return m_process.write(line) == line.size();
     }
 
     // Exactly n bytes of the answer; false when it ended, broke off or ran out of time (failure()
@@ -124,8 +127,9 @@ public:
     {
         if (m_timedOut)
             return damaged(QStringLiteral("la lectura excedió %1 ms").arg(m_wallMs));
+        // A child still running answered out of turn: it is let go, not waited for.
         if (m_process.state() != QProcess::NotRunning)
-            m_process.waitForFinished(int(qMax<qint64>(m_deadline.remainingTime(), 1)));
+            m_process.waitForFinished(100);
         if (m_process.error() == QProcess::FailedToStart)
             return workbookError(QStringLiteral("workbook.reader"),
                                  QStringLiteral("No se pudo iniciar el lector de libros de Excel 97-2003"),
@@ -148,8 +152,8 @@ private:
     }
 
     QProcess m_process;
-    QDeadlineTimer m_deadline;
     int m_wallMs;
+    QDeadlineTimer m_deadline{m_wallMs};
     bool m_timedOut = false;
 };
 
@@ -161,17 +165,19 @@ public:
 
     platform::Status loadSheetNames()
     {
-        Child child(m_path, {QStringLiteral("names")}, m_limits);
+        Child &child = reader();
+        if (!child.ask("names"))
+            return dropAfter(child.failure());
         char tag = 0;
         if (!child.u8(tag))
-            return child.failure();
+            return dropAfter(child.failure());
         if (tag == 'P')
             return workbookError(QStringLiteral("workbook.password"),
                                  QStringLiteral("El libro de Excel está protegido con contraseña"), m_path);
         if (tag == 'X') {
             quint32 code = 0;
             if (!child.u32(code))
-                return child.failure();
+                return dropAfter(child.failure());
             return workbookError(
                 QStringLiteral("workbook.corrupt"),
                 QStringLiteral("El archivo no es un libro de Excel 97-2003 válido o está dañado"),
@@ -179,17 +185,17 @@ public:
         }
         quint32 count = 0;
         if (tag != 'N' || !child.u32(count))
-            return child.failure();
+            return dropAfter(child.failure());
         if (count > quint32(m_limits.maxSheets))
-            return damaged(QStringLiteral("%1 hojas").arg(count));
+            return dropAfter(damaged(QStringLiteral("%1 hojas").arg(count)));
         for (quint32 i = 0; i < count; ++i) {
             QByteArray name;
             if (!child.bytes(name))
-                return child.failure();
+                return dropAfter(child.failure());
             m_sheetNames.append(QString::fromUtf8(name));
         }
         if (!child.u8(tag) || tag != 'E')
-            return child.failure();
+            return dropAfter(child.failure());
         return {};
     }
 
@@ -214,44 +220,65 @@ public:
     }
 
 private:
+    Child &reader()
+    {
+        if (!m_child)
+            m_child = std::make_unique<Child>(m_path, m_limits);
+        return *m_child;
+    }
+
+    // The child broke off in the middle of an answer, or cannot be trusted after it: the next
+    // question goes to a fresh one.
+    Error dropAfter(Error e)
+    {
+        m_child.reset();
+        return e;
+    }
+
     platform::Status walk(int sheet, RowAssembler &assembler)
     {
         if (sheet < 0 || sheet >= m_sheetNames.size())
             return platform::Status(workbookError(QStringLiteral("workbook.sheet-missing"),
                                                   QStringLiteral("La hoja no existe en el libro de Excel"),
                                                   QString::number(sheet)));
-        Child child(m_path, {QStringLiteral("sheet"), QString::number(sheet)}, m_limits);
+        Child &child = reader();
+        const bool headOnly = !assembler.wantsRows();
+        if (!child.ask((headOnly ? "head " : "sheet ") + QByteArray::number(sheet)))
+            return dropAfter(child.failure());
         std::vector<std::pair<int, Cell>> cells;
         quint32 lastRow = 0;
+        // Once the assembler has what it needs, the rest of the answer is read and let go, so
+        // that the child is ready for the next question.
+        bool done = false;
         for (;;) {
             char tag = 0;
             if (!child.u8(tag))
-                return child.failure();
+                return dropAfter(child.failure());
             if (tag == 'E')
-                return {};
+                return done ? assembler.status() : platform::Status();
             if (tag == 'X') {
                 quint32 code = 0;
                 if (!child.u32(code))
-                    return child.failure();
+                    return dropAfter(child.failure());
                 return damaged(
                     QStringLiteral("hoja %1: %2").arg(m_sheetNames[sheet], freexlReason(qint32(code))));
             }
             quint32 row = 0, count = 0;
             if (tag != 'R' || !child.u32(row) || !child.u32(count) || row <= lastRow || row > 65536 ||
                 count > 256)
-                return child.failure();
+                return dropAfter(child.failure());
             lastRow = row;
             cells.clear();
             for (quint32 i = 0; i < count; ++i) {
                 quint32 col = 0;
                 char type = 0;
                 if (!child.u16(col) || !child.u8(type) || col > 255)
-                    return child.failure();
+                    return dropAfter(child.failure());
                 Cell cell;
                 if (type == 'n') {
                     char raw[8];
                     if (!child.take(raw, 8))
-                        return child.failure();
+                        return dropAfter(child.failure());
                     quint64 bits = 0;
                     for (int b = 7; b >= 0; --b)
                         bits = (bits << 8) | static_cast<unsigned char>(raw[b]);
@@ -261,19 +288,28 @@ private:
                 } else {
                     QByteArray text;
                     if (!child.bytes(text))
-                        return child.failure();
+                        return dropAfter(child.failure());
+                    if (done)
+                        continue;
                     cell = type == 'd' ? Cell::ofDate(QString::fromUtf8(text))
                                        : Cell::ofText(QString::fromUtf8(text));
                 }
-                cells.emplace_back(int(col), std::move(cell));
+                if (!done)
+                    cells.emplace_back(int(col), std::move(cell));
             }
-            if (!assembler.feedSparse(row, cells))
-                return assembler.status();
+            if (!done && !assembler.feedSparse(row, cells)) {
+                done = true;
+                // A handler that failed stops the read; the child is let go rather than read to
+                // the end of a sheet nobody wants.
+                if (!assembler.status())
+                    return dropAfter(assembler.status().error());
+            }
         }
     }
 
     QString m_path;
     Limits m_limits;
+    std::unique_ptr<Child> m_child;
     QHash<int, QStringList> m_headers;
 };
 
@@ -288,3 +324,18 @@ platform::Result<std::unique_ptr<Workbook>> openXls(const QString &path, const L
 }
 
 } // namespace platform::workbook::detail
+
+namespace platform::workbook {
+
+QString xlsReaderPath()
+{
+    const QString env = qEnvironmentVariable("TELORINA_XLS_READER");
+    if (!env.isEmpty())
+        return env;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/telorina-xls");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QStringLiteral(TELORINA_XLS_READER_BUILD);
+}
+
+} // namespace platform::workbook

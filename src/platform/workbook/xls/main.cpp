@@ -2,16 +2,20 @@
 // with damaged files: it runs here, under the memory and time limits its parent sets, and
 // whatever it does ends as this process's exit, never as a crash of the program.
 //
-//   telorina-xls FILE names      the sheet names
-//   telorina-xls FILE sheet N    the cells present of sheet N, row by row
+//   telorina-xls FILE            opens the workbook once, then answers commands read from
+//                                standard input, one a line, until it ends:
+//     names                      the sheet names
+//     sheet N                    the cells present of sheet N, row by row
+//     head N                     the same, up to the first row that holds a value (the header)
 //
-// The answer on standard output, little-endian:
+// The answers on standard output, little-endian:
 //   'N' u32 count, then per sheet u32 length + UTF-8 name        (names)
 //   'P'                                                          (password-protected book)
 //   'R' u32 row (1-based) u32 cells, then per cell u16 column and
 //       'n' f64 | 't' u32 length + UTF-8 | 'd' u32 length + UTF-8 (sheet rows)
-//   'E'                                                          (the end)
-//   'X' i32 freexl code                                          (a failure)
+//   'E'                                                          (the end of an answer)
+//   'X' i32 freexl code                                          (a failure; a workbook that does
+//                                                                 not open answers this at once)
 
 #include <freexl.h>
 
@@ -80,7 +84,7 @@ int names(const void *h)
     return 0;
 }
 
-int sheet(const void *h, unsigned short index)
+int sheet(const void *h, unsigned short index, bool headOnly)
 {
     if (int rc = freexl_select_active_worksheet(h, index); rc != FREEXL_OK)
         return fail(rc);
@@ -91,6 +95,7 @@ int sheet(const void *h, unsigned short index)
     std::string row;
     for (unsigned int r = 0; r < rows; ++r) {
         uint32_t present = 0;
+        bool holdsValue = false;
         row.clear();
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
@@ -111,6 +116,7 @@ int sheet(const void *h, unsigned short index)
             row.push_back(char(c & 0xFF));
             row.push_back(char(c >> 8));
             row.push_back(type);
+            holdsValue = holdsValue || type == 'n' || (v.value.text_value && v.value.text_value[0] != '\0');
             if (type == 'n') {
                 const double d = v.type == FREEXL_CELL_INT ? double(v.value.int_value) : v.value.double_value;
                 uint64_t bits;
@@ -131,6 +137,8 @@ int sheet(const void *h, unsigned short index)
         u32(r + 1);
         u32(present);
         put(row.data(), row.size());
+        if (headOnly && holdsValue)
+            break;
     }
     tag('E');
     return 0;
@@ -140,17 +148,28 @@ int sheet(const void *h, unsigned short index)
 
 int main(int argc, char **argv)
 {
-    if (argc < 3)
+    if (argc != 2)
         return 2;
     const void *h = nullptr;
     if (int rc = freexl_open(argv[1], &h); rc != FREEXL_OK || !h)
         return fail(rc == FREEXL_OK ? FREEXL_INVALID_HANDLE : rc);
-    int rc = 2;
-    if (!std::strcmp(argv[2], "names"))
-        rc = names(h);
-    else if (!std::strcmp(argv[2], "sheet") && argc > 3)
-        rc = sheet(h, (unsigned short)std::strtoul(argv[3], nullptr, 10));
+    char line[64];
+    int rc = 0;
+    while (std::fgets(line, sizeof line, stdin)) {
+        unsigned int index = 0;
+        char extra = 0;
+        if (!std::strcmp(line, "names\n"))
+            rc = names(h);
+        else if (std::sscanf(line, "sheet %u%c", &index, &extra) == 2 && extra == '\n' && index <= 65535)
+            rc = sheet(h, (unsigned short)index, false);
+        else if (std::sscanf(line, "head %u%c", &index, &extra) == 2 && extra == '\n' && index <= 65535)
+            rc = sheet(h, (unsigned short)index, true);
+        else
+            rc = 2;
+        std::fflush(stdout);
+        if (rc == 2)
+            break;
+    }
     freexl_close(h);
-    std::fflush(stdout);
     return rc;
 }
