@@ -4,6 +4,7 @@
 #include "masterdata/ui/frmArticulos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "platform/Twips.h"
+#include "platform/ui/Columnas.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -169,7 +170,7 @@ void frmGridArticulos::AjustarColumnasArticulos()
     for (int i = 0; i < int(std::size(kColumnas)); ++i) {
         DataGrid1->setColumnHidden(i, kColumnas[i].ancho == 0);
         if (kColumnas[i].ancho > 0)
-            DataGrid1->setColumnWidth(i, kColumnas[i].ancho / platform::kTwipsPerPixel);
+            platform::ui::anchoColumna(DataGrid1, i, kColumnas[i].ancho / platform::kTwipsPerPixel);
     }
 }
 

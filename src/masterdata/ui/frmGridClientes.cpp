@@ -3,6 +3,7 @@
 #include "masterdata/ClienteDb.h"
 #include "masterdata/ui/frmClientes.h"
 #include "platform/Twips.h"
+#include "platform/ui/Columnas.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -202,7 +203,7 @@ void frmGridClientes::AjustarColumnasClientes()
     for (int i = 0; i < int(std::size(kColumnas)); ++i) {
         DataGrid1->setColumnHidden(i, kColumnas[i].ancho == 0);
         if (kColumnas[i].ancho > 0)
-            DataGrid1->setColumnWidth(i, kColumnas[i].ancho / platform::kTwipsPerPixel);
+            platform::ui::anchoColumna(DataGrid1, i, kColumnas[i].ancho / platform::kTwipsPerPixel);
     }
 }
 

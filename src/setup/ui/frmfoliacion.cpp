@@ -1,5 +1,6 @@
 #include "setup/ui/frmfoliacion.h"
 
+#include "platform/ui/Columnas.h"
 #include "platform/ui/KeyFilter.h"
 #include "setup/ui/frmFiel.h"
 #include "shell/ErrorGeneral.h"
@@ -190,7 +191,7 @@ void frmfoliacion::encabezados()
                                        QStringLiteral("Ubicacion de los documentos")});
     const int anchos[] = {68, 95, 74, 330};
     for (int i = 0; i < 4; ++i)
-        FIELES->setColumnWidth(i, anchos[i]);
+        platform::ui::anchoColumna(FIELES, i, anchos[i]);
 }
 
 void frmfoliacion::cmdBuscar_Click()
