@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -143,6 +146,17 @@ QStringList textoCortado(QWidget *forma)
             const int ancho = g->fontMetrics().horizontalAdvance(t) + 12;
             if (!t.isEmpty() && g->width() < ancho)
                 corto(g, t, ancho, g->width());
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            QStyleOptionComboBox opcion;
+            opcion.initFrom(combo);
+            opcion.editable = combo->isEditable();
+            const int campo =
+                combo->style()
+                    ->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, combo)
+                    .width();
+            const int ancho = combo->fontMetrics().horizontalAdvance(combo->currentText());
+            if (!combo->isEditable() && campo < ancho)
+                corto(combo, combo->currentText(), ancho, campo);
         } else if (auto *barra = qobject_cast<QTabBar *>(w)) {
             for (int i = 0; i < barra->count(); ++i) {
                 const QRect r = barra->tabRect(i);

@@ -105,7 +105,7 @@ frmGridClientes::frmGridClientes(shell::Contexto &ctx, int accion, QWidget *capt
     cmbBuscar = new QComboBox(this);
     cmbBuscar->setObjectName(QStringLiteral("cmbBuscar"));
     cmbBuscar->addItems(itemsBusquedaCliente());
-    cmbBuscar->setFixedWidth(1200 / platform::kTwipsPerPixel);
+    cmbBuscar->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMinimumWidth(6465 / platform::kTwipsPerPixel);

@@ -240,6 +240,11 @@ void frmfoliacion::abreEditor(int accion, const QString &serie)
     if (preparaEditor)
         preparaEditor(m_editor);
     m_editor->configura(accion, serie);
+    // The list is read again as soon as the editor is gone, whether its frame becomes active or not.
+    connect(m_editor, &QObject::destroyed, this, [this] {
+        if (m_cargado)
+            Form_Activate();
+    });
     if (m_muestraVentana)
         m_muestraVentana(m_editor);
     else
