@@ -219,7 +219,7 @@ void frmEmpresasuc::construyeContribuyente()
     };
     par(0, 0, "*Contribuyente:", txtContribuyente, 5);
     par(1, 0, "*Denominación:", txtDenominacion, 5);
-    par(2, 0, "Razón Comercial:", txtEmpresa, 5);
+    par(2, 0, "*Razón Comercial:", txtEmpresa, 5);
     par(3, 0, "*Dirección:", txtDireccion);
     par(3, 1, "*Colonia:", txtColonia, 3);
     par(4, 0, "*Ciudad:", txtCiudad);
@@ -232,7 +232,7 @@ void frmEmpresasuc::construyeContribuyente()
     par(6, 2, "Teléfono 2:", txtTelefono2);
     par(7, 0, "Fax:", txtFax);
     par(7, 1, "*RFC:", txtRFC);
-    par(7, 2, "*CURP:", txtCurp);
+    par(7, 2, "CURP:", txtCurp);
     par(8, 0, "Referencia:", txtReferencia);
     par(8, 1, "FactAtrRequirente:", txtFacAtrAdquirente);
     auto *l = new QVBoxLayout(pagina);
@@ -311,7 +311,7 @@ void frmEmpresasuc::construyeFormato()
         w->hide();
     auto *gf = new QGridLayout(FrameFormatoImpresion);
     gf->addWidget(FrameSerieDocumentos, 0, 0, 1, 2);
-    gf->addWidget(etiqueta(FrameFormatoImpresion, "Regimen Fiscal:"), 1, 0);
+    gf->addWidget(etiqueta(FrameFormatoImpresion, "*Regimen Fiscal:"), 1, 0);
     gf->addWidget(CmbRegimen, 1, 1);
     gf->addWidget(chckDesgloce, 2, 0, 1, 2);
 
