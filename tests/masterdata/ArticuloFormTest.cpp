@@ -614,6 +614,40 @@ TEST_P(ArticuloFormTest, listShowsSearchesAndHandsTheRowToTheEditor)
     e->close();
 }
 
+TEST_P(ArticuloFormTest, theListShowsWhatItsEditorStoredAtOnce)
+{
+    // Added while the list is filtered, then changed: each time the list is read again without
+    // the operator searching or coming back to it, and the stored article is the chosen row.
+    const qint64 otro = guardaConTres();
+    frmGridArticulos lista(*ctx);
+    lista.show();
+    teclea(lista.Text1, QStringLiteral("zzz"));
+    ASSERT_EQ(lista.DataGrid1->model()->rowCount(), 0);
+    QTest::mouseClick(lista.cmdAgregar, Qt::LeftButton);
+    ASSERT_TRUE(lista.editor());
+    frmArticulos *e = lista.editor();
+    llena(*e);
+    e->tdbPrecio->setText(QStringLiteral("$10.00"));
+    e->txtObjetoImp->setCurrentIndex(0);
+    QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
+    ASSERT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+    auto *m = lista.DataGrid1->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    ASSERT_TRUE(lista.articuloActual());
+    EXPECT_EQ(lista.articuloActual()->articulo, QStringLiteral("LOC-1"));
+    const qint64 nuevo = lista.articuloActual()->id;
+    EXPECT_NE(nuevo, otro);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::mouseClick(lista.cmdModificar, Qt::LeftButton);
+    ASSERT_TRUE(lista.editor());
+    lista.editor()->txtDescripcion->setPlainText(QStringLiteral("RENTA LOCAL UNO"));
+    QTest::mouseClick(lista.editor()->cmdAceptar, Qt::LeftButton);
+    ASSERT_TRUE(lista.articuloActual());
+    EXPECT_EQ(lista.articuloActual()->id, nuevo);
+    EXPECT_EQ(lista.articuloActual()->descripcion, QStringLiteral("RENTA LOCAL UNO"));
+}
+
 TEST_P(ArticuloFormTest, listAddNeedsItsFlagAndTheWindowIsOne)
 {
     frmGridArticulos lista(*ctx);

@@ -196,18 +196,36 @@ TEST_P(FormaImportaCatalogos, searchKeepsTheLastFileWhenCancelledAndTheTemplateN
     clic("cmdCargar");
     EXPECT_EQ(control<QLineEdit>("txtArchivoExcel")->text(), QStringLiteral("/datos/plantilla.xls"));
 
-    QStringList abiertas;
-    forma->abreDireccion = [&](const QString &d) {
-        abiertas << d;
-        return -1;
+    // The button follows the setting each time the form is brought forward.
+    struct Sitio {
+        const char *sitio;
+        const char *abre; // nullptr: disabled, nothing opened
     };
-    clic("cmdDescargarPlantilla");
-    ajustes->setValue(QStringLiteral("SitioDescargas"), QStringLiteral("http://sitio.example"));
-    clic("cmdDescargarPlantilla");
-    ajustes->setValue(QStringLiteral("SitioDescargas"), QStringLiteral("https://sitio.example/"));
-    clic("cmdDescargarPlantilla");
-    EXPECT_EQ(abiertas,
-              QStringList{QStringLiteral("https://sitio.example/templates/PlantillaCatalogosCFDI4.0.xls")});
+    const Sitio sitios[] = {
+        {"", nullptr},
+        {"http://sitio.example", nullptr},
+        {"https://sitio.example/", "https://sitio.example/templates/PlantillaCatalogosCFDI4.0.xls"},
+    };
+    for (const auto &c : sitios) {
+        QStringList abiertas;
+        forma->abreDireccion = [&](const QString &d) {
+            abiertas << d;
+            return -1;
+        };
+        ajustes->setValue(QStringLiteral("SitioDescargas"), QString::fromLatin1(c.sitio));
+        QEvent activa(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(forma.get(), &activa);
+        auto *boton = control<QPushButton>("cmdDescargarPlantilla");
+        EXPECT_EQ(boton->isEnabled(), c.abre != nullptr) << c.sitio;
+        EXPECT_TRUE(boton->toolTip().startsWith(c.abre ? QStringLiteral("Abre en el navegador")
+                                                       : QStringLiteral("No disponible")))
+            << c.sitio << ": " << boton->toolTip().toStdString();
+        if (c.abre) {
+            EXPECT_TRUE(boton->toolTip().endsWith(QString::fromLatin1(c.abre))) << c.sitio;
+        }
+        clic("cmdDescargarPlantilla");
+        EXPECT_EQ(abiertas, c.abre ? QStringList{QString::fromLatin1(c.abre)} : QStringList{}) << c.sitio;
+    }
 
     clic("cmdSalir");
     EXPECT_FALSE(forma->isVisible());

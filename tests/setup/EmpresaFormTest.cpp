@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -378,16 +379,57 @@ TEST_P(EmpresaFormTest, eachCheckStopsTheSaveWithItsMessage)
         auto *f = abre();
         sink.messages.clear();
         c.cambia(f);
+        // The operator is on the last tab: the finding brings its own forward.
+        f->TabContribuyente->setCurrentIndex(f->TabContribuyente->count() - 1);
         click(f->CmdGuardar);
         ASSERT_FALSE(sink.messages.isEmpty()) << c.que;
         EXPECT_EQ(sink.messages.last().text, QString::fromUtf8(c.mensaje)) << c.que;
         if (c.amarillo) {
             EXPECT_EQ(shell::ui::fondo(c.amarillo(f)), shell::ui::kAmarilloRequerido) << c.que;
+            EXPECT_TRUE(f->TabContribuyente->currentWidget()->isAncestorOf(c.amarillo(f))) << c.que;
         }
         EXPECT_TRUE(f->isVisible()) << c.que;
         EXPECT_EQ(var("QUIEN"), QStringLiteral("ORIGEN")) << c.que << ": nothing written";
         if (c.antes)
             ejecuta(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA = 'A'"));
+    }
+}
+
+// A field marked with "*" is one the save requires: emptied alone, it stops the save.
+TEST_P(EmpresaFormTest, everyMarkedFieldIsOneTheSaveRequires)
+{
+    emisorCompleto();
+    QStringList marcadas;
+    for (QLabel *l : abre()->findChildren<QLabel *>()) {
+        if (!l->text().startsWith(QLatin1Char('*')) || l->text().startsWith(QStringLiteral("* ")))
+            continue;
+        marcadas << l->text();
+    }
+    ASSERT_GE(marcadas.size(), 12);
+    for (const QString &marca : marcadas) {
+        auto *f = abre();
+        QLabel *etiqueta = nullptr;
+        for (QLabel *l : f->findChildren<QLabel *>())
+            if (l->text() == marca)
+                etiqueta = l;
+        ASSERT_TRUE(etiqueta);
+        auto *rejilla = qobject_cast<QGridLayout *>(etiqueta->parentWidget()->layout());
+        ASSERT_TRUE(rejilla) << marca.toStdString();
+        int fila = 0, columna = 0, filas = 0, columnas = 0;
+        rejilla->getItemPosition(rejilla->indexOf(etiqueta), &fila, &columna, &filas, &columnas);
+        QWidget *campo = rejilla->itemAtPosition(fila, columna + 1)->widget();
+        ASSERT_TRUE(campo) << marca.toStdString();
+        if (auto *caja = qobject_cast<QLineEdit *>(campo))
+            caja->setText(QStringLiteral(" "));
+        else if (auto *combo = qobject_cast<QComboBox *>(campo))
+            combo->setEditText(QString());
+        sink.messages.clear();
+        click(f->CmdGuardar);
+        ASSERT_EQ(sink.messages.size(), 1) << marca.toStdString();
+        EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("requerido")) ||
+                    sink.messages[0].text == QStringLiteral("Configuracíon del RFC no valida"))
+            << marca.toStdString() << ": " << sink.messages[0].text.toStdString();
+        EXPECT_EQ(var("QUIEN"), QStringLiteral("ORIGEN")) << marca.toStdString();
     }
 }
 

@@ -291,6 +291,10 @@ TEST_P(SeriesFormTest, aMistypedIssuerNameIsCorrectedFromTheCertificatesMessage)
     const Caso casos[] = {{false, "EMPRESA PRUEBA"}, {true, "EMPRESA DE PRUEBA SA DE CV"}};
     sucursal();
     for (const auto &c : casos) {
+        // Only a correction this case opens counts, not one an earlier test left open.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("FrmReinicializarSistema"))
+                delete w;
         ejecuta(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = 'EMPRESA PRUEBA', RFC = 'EPR010101AB1'"));
         click(lista->cmdAgregar);
         frmFiel *e = editor();

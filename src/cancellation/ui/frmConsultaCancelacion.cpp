@@ -1,6 +1,7 @@
 #include "cancellation/ui/frmConsultaCancelacion.h"
 
 #include "cancellation/Receptor.h"
+#include "platform/ui/Columnas.h"
 #include "shell/Contexto.h"
 
 #include <QCheckBox>
@@ -32,7 +33,7 @@ QTableWidget *grid(QWidget *padre, const char *nombre, const QStringList &titulo
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->verticalHeader()->hide();
     for (int i = 0; i < anchos.size(); ++i)
-        g->setColumnWidth(i, anchos[i]);
+        platform::ui::anchoColumna(g, i, anchos[i]);
     return g;
 }
 
@@ -66,6 +67,7 @@ frmConsultaCancelacion::frmConsultaCancelacion(shell::Contexto &ctx, const pac::
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     }
     SSTDOCUMENTO = new QTabWidget(this);
+    SSTDOCUMENTO->setUsesScrollButtons(false); // every caption whole
     MSFPeticiones = grid(SSTDOCUMENTO, "MSFPeticiones",
                          {QStringLiteral("Seleccionar"), QStringLiteral("Folio Fiscal"),
                           QStringLiteral("Fecha"), QStringLiteral("Status")},

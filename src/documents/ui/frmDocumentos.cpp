@@ -1,6 +1,7 @@
 #include "documents/ui/frmDocumentos.h"
 
 #include "documents/ui/AutocompletaCliente.h"
+#include "platform/ui/Columnas.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
@@ -216,7 +217,7 @@ void frmDocumentos::InicializarGridDocumentos()
         if (anchos[c] == 0)
             GridDocumentos->setColumnHidden(c, true);
         else
-            GridDocumentos->setColumnWidth(c, anchos[c] / 15);
+            platform::ui::anchoColumna(GridDocumentos, c, anchos[c] / 15);
     }
 }
 

@@ -440,6 +440,7 @@ void frmArticulos::cmdAceptar_Click()
         return;
     }
     tdbClave->setValue(int(*id));
+    emit articuloGuardado(*id);
     shell::ui::cierraForma(this);
 }
 

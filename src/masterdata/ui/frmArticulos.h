@@ -84,6 +84,10 @@ public:
     QPushButton *cmdAceptar;
     QPushButton *cmdCancelar;
 
+signals:
+    // A statement landed (add, change or delete of the article with this key): the list re-reads.
+    void articuloGuardado(qint64 id);
+
 private:
     void construye();
     void conecta();

@@ -4,6 +4,7 @@
 #include "masterdata/ui/frmArticulos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "platform/Twips.h"
+#include "platform/ui/Columnas.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -79,7 +80,7 @@ frmGridArticulos::frmGridArticulos(shell::Contexto &ctx, QWidget *parent) : QWid
     cmbBuscar = new QComboBox(this);
     cmbBuscar->setObjectName(QStringLiteral("cmbBuscar"));
     cmbBuscar->addItems(itemsBusquedaArticulo());
-    cmbBuscar->setFixedWidth(1200 / platform::kTwipsPerPixel);
+    cmbBuscar->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMinimumWidth(5070 / platform::kTwipsPerPixel);
@@ -169,7 +170,7 @@ void frmGridArticulos::AjustarColumnasArticulos()
     for (int i = 0; i < int(std::size(kColumnas)); ++i) {
         DataGrid1->setColumnHidden(i, kColumnas[i].ancho == 0);
         if (kColumnas[i].ancho > 0)
-            DataGrid1->setColumnWidth(i, kColumnas[i].ancho / platform::kTwipsPerPixel);
+            platform::ui::anchoColumna(DataGrid1, i, kColumnas[i].ancho / platform::kTwipsPerPixel);
     }
 }
 
@@ -255,6 +256,13 @@ void frmGridArticulos::abreEditor(int accion)
         editor->EscribeArticulo(a);
         editor->DespliegaCampos();
     }
+    // The list shows what the editor stored at once, the stored article chosen.
+    connect(editor, &frmArticulos::articuloGuardado, this, [this](qint64 id) {
+        recarga();
+        for (int i = 0; i < m_filas.size(); ++i)
+            if (m_filas.at(i).id == id)
+                DataGrid1->setCurrentIndex(m_modelo->index(i, 0));
+    });
     m_editor = editor;
     editor->show();
 }

@@ -3,6 +3,7 @@
 #include "masterdata/ClienteDb.h"
 #include "masterdata/ui/frmClientes.h"
 #include "platform/Twips.h"
+#include "platform/ui/Columnas.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -104,7 +105,7 @@ frmGridClientes::frmGridClientes(shell::Contexto &ctx, int accion, QWidget *capt
     cmbBuscar = new QComboBox(this);
     cmbBuscar->setObjectName(QStringLiteral("cmbBuscar"));
     cmbBuscar->addItems(itemsBusquedaCliente());
-    cmbBuscar->setFixedWidth(1200 / platform::kTwipsPerPixel);
+    cmbBuscar->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMinimumWidth(6465 / platform::kTwipsPerPixel);
@@ -202,7 +203,7 @@ void frmGridClientes::AjustarColumnasClientes()
     for (int i = 0; i < int(std::size(kColumnas)); ++i) {
         DataGrid1->setColumnHidden(i, kColumnas[i].ancho == 0);
         if (kColumnas[i].ancho > 0)
-            DataGrid1->setColumnWidth(i, kColumnas[i].ancho / platform::kTwipsPerPixel);
+            platform::ui::anchoColumna(DataGrid1, i, kColumnas[i].ancho / platform::kTwipsPerPixel);
     }
 }
 

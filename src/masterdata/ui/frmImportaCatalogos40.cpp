@@ -11,24 +11,22 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace masterdata::ui {
 
 namespace {
-
-// Places and sizes of the layout, in twips (15 to a pixel).
-QRect twips(int left, int top, int width, int height)
-{
-    return {left / 15, top / 15, width / 15, height / 15};
-}
 
 QPushButton *botonConImagen(const QString &texto, QStyle::StandardPixmap imagen, QWidget *padre)
 {
@@ -47,33 +45,25 @@ frmImportaCatalogos40::frmImportaCatalogos40(shell::Contexto &ctx, QWidget *pare
     setWindowTitle(QStringLiteral("Importar Catálogos CFDI 4.0"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(5865 / 15, 3720 / 15 + 8);
-    move(5400 / 15, 1500 / 15);
-
     cmdDescargarPlantilla = botonConImagen(QStringLiteral("Descargar Plantilla"), QStyle::SP_ArrowDown, this);
     cmdDescargarPlantilla->setObjectName(QStringLiteral("cmdDescargarPlantilla"));
-    cmdDescargarPlantilla->setGeometry(twips(3300, 0, 2535, 615));
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twips(70, 600, 5775, 2055));
 
     QFont negrita = font();
     negrita.setBold(true);
     Label1 = new QLabel(QStringLiteral("Archivo Excel:"), Frame1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(negrita);
-    Label1->setGeometry(twips(120, 240, 1335, 255));
     txtArchivoExcel = new QLineEdit(Frame1);
     txtArchivoExcel->setObjectName(QStringLiteral("txtArchivoExcel"));
-    txtArchivoExcel->setGeometry(twips(120, 480, 4575, 285));
+    txtArchivoExcel->setMinimumWidth(fontMetrics().averageCharWidth() * 45);
     cmdCargar = botonConImagen(QStringLiteral("Buscar"), QStyle::SP_DirOpenIcon, Frame1);
     cmdCargar->setObjectName(QStringLiteral("cmdCargar"));
-    cmdCargar->setGeometry(twips(4800, 435, 800, 600));
     Label2 = new QLabel(QStringLiteral("Catálogo a Importar:"), Frame1);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(negrita);
-    Label2->setGeometry(twips(120, 1080, 1815, 255));
     cmbCatalogos40 = new QComboBox(Frame1);
     cmbCatalogos40->setObjectName(QStringLiteral("cmbCatalogos40"));
     cmbCatalogos40->setEditable(true);
@@ -81,13 +71,19 @@ frmImportaCatalogos40::frmImportaCatalogos40(shell::Contexto &ctx, QWidget *pare
     cmbCatalogos40->addItems(nombresCatalogos40()); // list order, not sorted
     cmbCatalogos40->setCurrentIndex(-1);
     cmbCatalogos40->setEditText(QString());
-    cmbCatalogos40->setGeometry(twips(120, 1320, 4575, 315));
     cmdImportar = botonConImagen(QStringLiteral("Importar"), QStyle::SP_DialogApplyButton, Frame1);
     cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
-    cmdImportar->setGeometry(twips(4800, 1320, 800, 600));
     chkTodos = new QCheckBox(QStringLiteral("Importar Todos"), Frame1);
     chkTodos->setObjectName(QStringLiteral("chkTodos"));
-    chkTodos->setGeometry(twips(120, 1680, 1455, 255));
+    auto *rejilla = new QGridLayout(Frame1);
+    rejilla->addWidget(Label1, 0, 0);
+    rejilla->addWidget(txtArchivoExcel, 1, 0);
+    rejilla->addWidget(cmdCargar, 1, 1);
+    rejilla->addWidget(Label2, 2, 0);
+    rejilla->addWidget(cmbCatalogos40, 3, 0);
+    rejilla->addWidget(cmdImportar, 3, 1);
+    rejilla->addWidget(chkTodos, 4, 0);
+    rejilla->setColumnStretch(0, 1);
 
     Label3 = new QLabel(
         QStringLiteral("La importación de algunos catálogos puede demorar varios minutos. Por favor no "
@@ -95,14 +91,26 @@ frmImportaCatalogos40::frmImportaCatalogos40(shell::Contexto &ctx, QWidget *pare
         this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setWordWrap(true);
-    Label3->setGeometry(twips(240, 2880, 4455, 495));
     cmdSalir = botonConImagen(QStringLiteral("Salir"), QStyle::SP_DialogCloseButton, this);
     cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
-    cmdSalir->setGeometry(twips(4920, 2880, 800, 600));
     PBStatus = new QProgressBar(this);
     PBStatus->setObjectName(QStringLiteral("PBStatus"));
-    PBStatus->setGeometry(twips(240, 3360, 4095, 255));
     PBStatus->setVisible(false);
+
+    auto *arriba = new QHBoxLayout;
+    arriba->addStretch(1);
+    arriba->addWidget(cmdDescargarPlantilla);
+    auto *pie = new QGridLayout;
+    pie->addWidget(Label3, 0, 0);
+    pie->addWidget(cmdSalir, 0, 1, Qt::AlignTop);
+    pie->addWidget(PBStatus, 1, 0);
+    pie->setColumnStretch(0, 1);
+    auto *todo = new QVBoxLayout(this);
+    todo->addLayout(arriba);
+    todo->addWidget(Frame1);
+    todo->addLayout(pie);
+    todo->setSizeConstraint(QLayout::SetFixedSize);
+    move(5400 / 15, 1500 / 15);
 
     abreDireccion = [](const QString &direccion) { return shell::AbreArchivo(direccion); };
     eligeArchivo = [this](const QString &carpeta) {
@@ -114,6 +122,7 @@ frmImportaCatalogos40::frmImportaCatalogos40(shell::Contexto &ctx, QWidget *pare
     connect(cmdCargar, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdCargar_Click);
     connect(cmdImportar, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdImportar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdSalir_Click);
+    muestraPlantilla();
 }
 
 QString frmImportaCatalogos40::direccionPlantilla() const
@@ -125,6 +134,24 @@ QString frmImportaCatalogos40::direccionPlantilla() const
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base + QStringLiteral("/templates/PlantillaCatalogosCFDI4.0.xls");
+}
+
+void frmImportaCatalogos40::muestraPlantilla()
+{
+    const QString direccion = direccionPlantilla();
+    cmdDescargarPlantilla->setEnabled(!direccion.isEmpty());
+    cmdDescargarPlantilla->setToolTip(
+        direccion.isEmpty()
+            ? QStringLiteral("No disponible: no hay un sitio de descargas (https) configurado")
+            : QStringLiteral("Abre en el navegador la plantilla de catálogos CFDI 4.0 para importarla: ") +
+                  direccion);
+}
+
+bool frmImportaCatalogos40::event(QEvent *e)
+{
+    if (e->type() == QEvent::Show || e->type() == QEvent::WindowActivate)
+        muestraPlantilla();
+    return QWidget::event(e);
 }
 
 void frmImportaCatalogos40::cmdDescargarPlantilla_Click()

@@ -44,10 +44,18 @@ public:
     // template's path; empty when no usable site is set.
     QString direccionPlantilla() const;
 
+    // "Descargar Plantilla" enabled with a tool tip naming the address it opens, or disabled with
+    // one saying no download site is set. Runs whenever the form is shown or brought forward, so a
+    // site set meanwhile counts.
+    void muestraPlantilla();
+
     // What opens the template's address and what asks for the workbook file (a file dialog
     // started in the given folder; "" when cancelled). Tests put their own in place.
     std::function<int(const QString &direccion)> abreDireccion;
     std::function<QString(const QString &carpeta)> eligeArchivo;
+
+protected:
+    bool event(QEvent *e) override;
 
 private:
     void cmdDescargarPlantilla_Click();

@@ -1,5 +1,6 @@
 #include "pac/ui/GridPac.h"
 
+#include "platform/ui/Columnas.h"
 #include "shell/Contexto.h"
 
 #include <QComboBox>
@@ -85,7 +86,7 @@ void GridPac::muestra(const QList<QStringList> &filas, const QList<int> &anchos)
     for (int i = 0; i < anchos.size() && i < m_modelo->columnCount(); ++i) {
         DataGrid1->setColumnHidden(i, anchos[i] == 0);
         if (anchos[i] > 0)
-            DataGrid1->setColumnWidth(i, anchos[i] / kTwipsPorPixel);
+            platform::ui::anchoColumna(DataGrid1, i, anchos[i] / kTwipsPorPixel);
     }
     if (m_modelo->rowCount() > 0)
         DataGrid1->selectRow(0);

@@ -2,9 +2,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace platform {
+
+namespace {
+// What a title bar takes besides its text: the icon and the close button, with margins.
+constexpr int kMarcoTitulo = 120;
+} // namespace
 
 Answer MessageBoxSink::show(const Message &m)
 {
@@ -35,6 +42,12 @@ Answer MessageBoxSink::show(const Message &m)
     for (const auto &[boton, texto] : textos)
         if (QAbstractButton *b = box.button(boton))
             b->setText(QString::fromUtf8(texto));
+    // A box never narrower than its title, which the window manager would otherwise cut.
+    if (auto *rejilla = qobject_cast<QGridLayout *>(box.layout())) {
+        const int ancho = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kMarcoTitulo;
+        rejilla->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                         rejilla->rowCount(), 0, 1, rejilla->columnCount());
+    }
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

@@ -50,6 +50,7 @@ FRMREPORTES::FRMREPORTES(shell::Contexto &ctx, std::function<void(QWidget *)> mu
     setWindowTitle(QStringLiteral("Reportes"));
     auto *lay = new QVBoxLayout(this);
     SSTab1 = control<QTabWidget>(this, "SSTab1");
+    SSTab1->setUsesScrollButtons(false); // both captions whole
     lay->addWidget(SSTab1);
 
     auto *mensual = new QWidget;

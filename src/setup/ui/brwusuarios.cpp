@@ -164,6 +164,11 @@ void brwusuarios::abreEditor(int accion)
     m_editor = new FrmUsuarios(m_ctx);
     m_editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor->configura(accion, usuario);
+    // The list is read again as soon as the editor is gone, whether its frame becomes active or not.
+    connect(m_editor, &QObject::destroyed, this, [this] {
+        if (m_cargado)
+            Form_Activate();
+    });
     if (m_muestraVentana)
         m_muestraVentana(m_editor);
     else

@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
@@ -103,6 +105,19 @@ QLabel *textoError(QWidget *padre, const char *texto, const char *nombre)
     return l;
 }
 
+// A tab page scrolls rather than make the form taller than a small screen.
+QScrollArea *desplazable(QWidget *pagina)
+{
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(pagina);
+    // Only upright scrolling: the page keeps its full width.
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setMinimumWidth(pagina->minimumSizeHint().width() + area->verticalScrollBar()->sizeHint().width());
+    return area;
+}
+
 } // namespace
 
 frmEmpresasuc::frmEmpresasuc(shell::Contexto &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
@@ -112,6 +127,7 @@ frmEmpresasuc::frmEmpresasuc(shell::Contexto &ctx, QWidget *parent) : QWidget(pa
 
     TabContribuyente = new QTabWidget(this);
     TabContribuyente->setObjectName(QStringLiteral("TabContribuyente"));
+    TabContribuyente->setUsesScrollButtons(false);
     construyeContribuyente();
     construyeFormato();
     construyeVariables();
@@ -203,7 +219,7 @@ void frmEmpresasuc::construyeContribuyente()
     };
     par(0, 0, "*Contribuyente:", txtContribuyente, 5);
     par(1, 0, "*Denominación:", txtDenominacion, 5);
-    par(2, 0, "Razón Comercial:", txtEmpresa, 5);
+    par(2, 0, "*Razón Comercial:", txtEmpresa, 5);
     par(3, 0, "*Dirección:", txtDireccion);
     par(3, 1, "*Colonia:", txtColonia, 3);
     par(4, 0, "*Ciudad:", txtCiudad);
@@ -216,13 +232,13 @@ void frmEmpresasuc::construyeContribuyente()
     par(6, 2, "Teléfono 2:", txtTelefono2);
     par(7, 0, "Fax:", txtFax);
     par(7, 1, "*RFC:", txtRFC);
-    par(7, 2, "*CURP:", txtCurp);
+    par(7, 2, "CURP:", txtCurp);
     par(8, 0, "Referencia:", txtReferencia);
     par(8, 1, "FactAtrRequirente:", txtFacAtrAdquirente);
     auto *l = new QVBoxLayout(pagina);
     l->addWidget(FrameContribuyente);
     l->addStretch();
-    TabContribuyente->addTab(pagina, QStringLiteral("   &Datos de Contribuyente"));
+    TabContribuyente->addTab(desplazable(pagina), QStringLiteral("   &Datos de Contribuyente"));
     setTabOrder(txtContribuyente, txtDenominacion);
     setTabOrder(txtDenominacion, txtEmpresa);
 }
@@ -295,7 +311,7 @@ void frmEmpresasuc::construyeFormato()
         w->hide();
     auto *gf = new QGridLayout(FrameFormatoImpresion);
     gf->addWidget(FrameSerieDocumentos, 0, 0, 1, 2);
-    gf->addWidget(etiqueta(FrameFormatoImpresion, "Regimen Fiscal:"), 1, 0);
+    gf->addWidget(etiqueta(FrameFormatoImpresion, "*Regimen Fiscal:"), 1, 0);
     gf->addWidget(CmbRegimen, 1, 1);
     gf->addWidget(chckDesgloce, 2, 0, 1, 2);
 
@@ -389,7 +405,7 @@ void frmEmpresasuc::construyeFormato()
     l->addWidget(FrameFormatoImpresion);
     l->addWidget(FrameImagenes);
     l->addStretch();
-    TabContribuyente->addTab(pagina, QStringLiteral("   Formato de &Impresión"));
+    TabContribuyente->addTab(desplazable(pagina), QStringLiteral("   Formato de &Impresión"));
 }
 
 void frmEmpresasuc::construyeVariables()
@@ -503,7 +519,7 @@ void frmEmpresasuc::construyeVariables()
     l->addWidget(FrameVariables);
     l->addWidget(FrameAvisos);
     l->addStretch();
-    TabContribuyente->addTab(pagina, QStringLiteral("   Variables del Sistema"));
+    TabContribuyente->addTab(desplazable(pagina), QStringLiteral("   Variables del Sistema"));
 }
 
 void frmEmpresasuc::reglasTeclas()

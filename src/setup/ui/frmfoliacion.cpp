@@ -1,5 +1,6 @@
 #include "setup/ui/frmfoliacion.h"
 
+#include "platform/ui/Columnas.h"
 #include "platform/ui/KeyFilter.h"
 #include "setup/ui/frmFiel.h"
 #include "shell/ErrorGeneral.h"
@@ -190,7 +191,7 @@ void frmfoliacion::encabezados()
                                        QStringLiteral("Ubicacion de los documentos")});
     const int anchos[] = {68, 95, 74, 330};
     for (int i = 0; i < 4; ++i)
-        FIELES->setColumnWidth(i, anchos[i]);
+        platform::ui::anchoColumna(FIELES, i, anchos[i]);
 }
 
 void frmfoliacion::cmdBuscar_Click()
@@ -239,6 +240,11 @@ void frmfoliacion::abreEditor(int accion, const QString &serie)
     if (preparaEditor)
         preparaEditor(m_editor);
     m_editor->configura(accion, serie);
+    // The list is read again as soon as the editor is gone, whether its frame becomes active or not.
+    connect(m_editor, &QObject::destroyed, this, [this] {
+        if (m_cargado)
+            Form_Activate();
+    });
     if (m_muestraVentana)
         m_muestraVentana(m_editor);
     else

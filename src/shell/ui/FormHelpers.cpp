@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTextEdit>
 
 namespace shell::ui {
@@ -53,6 +55,19 @@ void pintaControl(QWidget *w, const QColor &color)
 
 } // namespace
 
+void traeAlFrente(QWidget *control)
+{
+    for (QWidget *w = control; w && !w->isWindow(); w = w->parentWidget()) {
+        QWidget *padre = w->parentWidget();
+        if (!padre)
+            break;
+        if (auto *pila = qobject_cast<QStackedWidget *>(padre); pila && pila->indexOf(w) >= 0)
+            pila->setCurrentWidget(w); // a tab widget follows its page stack
+        else if (auto *desplazable = qobject_cast<QScrollArea *>(padre->parentWidget()))
+            desplazable->ensureWidgetVisible(control);
+    }
+}
+
 bool muestraAviso(QWidget *forma, const shell::Revision &revision, platform::MessageSink &sink)
 {
     for (QWidget *w : forma->findChildren<QWidget *>())
@@ -61,8 +76,10 @@ bool muestraAviso(QWidget *forma, const shell::Revision &revision, platform::Mes
     if (!revision)
         return false;
     QWidget *control = revision->campo.isEmpty() ? nullptr : forma->findChild<QWidget *>(revision->campo);
-    if (control)
+    if (control) {
         pintaControl(control, kAmarilloRequerido);
+        traeAlFrente(control);
+    }
     sink.show({revision->titulo, revision->mensaje, revision->icono, platform::Buttons::Ok});
     if (control)
         control->setFocus(Qt::OtherFocusReason);
@@ -76,6 +93,7 @@ bool CampoRequerido(QLineEdit *campo, platform::MessageSink &sink)
         return false;
     }
     pintaFondo(campo, kAmarilloRequerido);
+    traeAlFrente(campo);
     const QString nombre = nombreCampo(campo);
     sink.show({QStringLiteral("VARNEL (Validando  el campo ") + nombre + QLatin1Char(')'),
                QStringLiteral("El campo ") + nombre + QStringLiteral(" es requerido"),

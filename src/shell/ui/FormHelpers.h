@@ -21,15 +21,19 @@ QColor fondo(const QWidget *campo);
 // prefix ("txtRFC" gives "RFC").
 QString nombreCampo(const QWidget *campo);
 
-// True when the field is empty (blanks only): it is painted light yellow, focused, and the
-// operator is told "El campo <name> es requerido" under "VARNEL (Validando  el campo <name>)".
-// False when it holds text: it is painted white.
+// True when the field is empty (blanks only): it is painted light yellow, brought into sight
+// (traeAlFrente), focused, and the operator is told "El campo <name> es requerido" under
+// "VARNEL (Validando  el campo <name>)". False when it holds text: it is painted white.
 bool CampoRequerido(QLineEdit *campo, platform::MessageSink &sink);
+
+// Brings the control into sight: every tab page (page of a stacked widget) that holds it becomes
+// the current one, and a scrolled area that holds it scrolls to it. Focus is left alone.
+void traeAlFrente(QWidget *control);
 
 // The one way a form shows what its check found (shell::Aviso): the controls an earlier finding
 // painted light yellow turn white again, the named control (a child of `forma`) is painted light
-// yellow and focused, and the message goes through the sink. With nothing found only the
-// repainting happens. True when something was found.
+// yellow, brought into sight (traeAlFrente) and focused, and the message goes through the sink.
+// With nothing found only the repainting happens. True when something was found.
 bool muestraAviso(QWidget *forma, const shell::Revision &revision, platform::MessageSink &sink);
 
 // Closes a form the way its own Salir or Aceptar does: the work area's frame around it when it has

@@ -147,6 +147,9 @@ MIDZEV::MIDZEV(Contexto &ctx, Formularios formularios, QWidget *parent)
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("logotipo"));
     m_area->viewport()->installEventFilter(this);
+    // A form taller or wider than a small screen is scrolled into sight rather than cut.
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
     construyeBarra();
 
@@ -352,8 +355,26 @@ QMdiSubWindow *MIDZEV::muestraVentana(QWidget *ventana)
         marco->setWindowIcon(iconoPrograma());
     ventana->installEventFilter(this);
     marco->show();
+    encuadra(marco);
     m_area->setActiveSubWindow(marco);
     return marco;
+}
+
+void MIDZEV::encuadra(QMdiSubWindow *marco) const
+{
+    // A form taller or wider than the work area gives way down to its minimum size, and is moved
+    // so that its title bar and as much of it as fits are in sight.
+    const QSize area = m_area->viewport()->size();
+    if (area.isEmpty())
+        return;
+    const QSize minimo = marco->minimumSizeHint().expandedTo(marco->minimumSize());
+    const QSize tam = marco->size().boundedTo(area).expandedTo(minimo);
+    if (tam != marco->size())
+        marco->resize(tam);
+    const int x = std::max(0, std::min(marco->x(), area.width() - marco->width()));
+    const int y = std::max(0, std::min(marco->y(), area.height() - marco->height()));
+    if (QPoint(x, y) != marco->pos())
+        marco->move(x, y);
 }
 
 QWidget *MIDZEV::abre(const QString &formulario)

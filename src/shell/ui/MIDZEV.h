@@ -61,7 +61,8 @@ public:
     // no such form.
     QWidget *abre(const QString &formulario);
     // Puts a window in the work area in a frame of its own that carries the program's icon and
-    // goes away with the window, however the window closes.
+    // goes away with the window, however the window closes. The frame opens within the work
+    // area, title bar in sight, shrunk to fit when the window allows.
     QMdiSubWindow *muestraVentana(QWidget *ventana);
     bool disponible(const QString &formulario) const { return m_formularios.contains(formulario); }
 
@@ -85,6 +86,7 @@ private:
     void construyeBarra();
     void actualizaReloj();
     void pintaFondo();
+    void encuadra(QMdiSubWindow *marco) const;
 
     Contexto &m_ctx;
     Formularios m_formularios;
