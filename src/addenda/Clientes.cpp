@@ -821,6 +821,15 @@ Cliente sanofi()
                    campo.clave == QLatin1String("MSFGdetalle")) {
             campo.marco = s("frmDetSanofi");
         }
+    const std::pair<const char *, const char *> mascaras[] = {
+        {"tdbNumOrden", "0000000000"},   {"tdbNumProveedor", "0000000000"}, {"tdbNumLinea", "0000"},
+        {"tdbNumEntrada", "0000000000"}, {"tdbCuentaPuente", "0000000000"}, {"tdbTasaIVA", "00.00"}};
+    for (Campo &campo : c.campos) {
+        for (const auto &[clave, mascara] : mascaras)
+            if (campo.clave == QLatin1String(clave))
+                campo.mascara = s(mascara);
+        campo.multilinea = campo.clave == QLatin1String("txtObservacionesSanofi");
+    }
     c.completa = LeeDatosSanofi;
     c.lineas = [](const Datos &d) {
         auto tab = [](int n, const QString &texto) -> QString { return QString(n, u'\t') + texto; };
@@ -1214,6 +1223,32 @@ Cliente commsa()
 }
 
 } // namespace
+
+std::optional<QString> enMascara(const QString &texto, const QString &mascara, bool alTeclear)
+{
+    static const QRegularExpression numero(QStringLiteral("^-?\\d*\\.?\\d*$"));
+    const QString limpio = texto.trimmed();
+    if (!numero.match(limpio).hasMatch())
+        return std::nullopt;
+    const bool entero = !mascara.contains(u'.');
+    if (entero && alTeclear && limpio.contains(u'.'))
+        return std::nullopt;
+    if (!limpio.contains(QRegularExpression(QStringLiteral("\\d"))) || (alTeclear && !entero))
+        return texto;
+    const auto d = platform::Decimal::parse(limpio);
+    if (!d)
+        return std::nullopt;
+    QString hecho = d->format(mascara);
+    if (entero) {
+        const qsizetype digitos = mascara.count(u'0') + mascara.count(u'#');
+        if (hecho.size() - (hecho.startsWith(u'-') ? 1 : 0) > digitos)
+            return std::nullopt;
+        // A minus typed before a zero stays, so a negative value can be typed digit by digit.
+        if (d->isZero() && limpio.startsWith(u'-'))
+            hecho.prepend(u'-');
+    }
+    return hecho;
+}
 
 const QList<Cliente> &clientes()
 {

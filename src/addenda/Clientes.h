@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace addenda {
 
@@ -57,6 +58,11 @@ struct Campo {
     Rejilla rejilla = {};
     int largo = 0;      // most characters a text or list input takes (0: no limit)
     QString marco = {}; // object name of the customer's frame it stands in (none: the main one)
+    // The pattern a number box shows its value in ("0000000000", "00.00"): a whole-number
+    // pattern is kept while typing, one with decimals once the box is left.
+    QString mascara = {};
+    // Multi-line text box (its limit still holds).
+    bool multilinea = false;
 };
 
 // A frame of a customer's form besides the main one, below it in order.
@@ -116,6 +122,12 @@ struct Cliente {
     QList<Opcion> opciones = {};
     QString marcoOpciones = {};
 };
+
+// A number box's text after an edit, in its pattern: what is typed while it is no number yet
+// ("", "-") stays as it is; nothing when the edit is refused (not a number, or more integer
+// digits than a whole-number pattern holds). With `alTeclear`, a pattern with decimals leaves
+// the text as typed, so a decimal being typed is not rounded away.
+std::optional<QString> enMascara(const QString &texto, const QString &mascara, bool alTeclear);
 
 // The customers served, in the order of the capture form's combo.
 const QList<Cliente> &clientes();

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -385,6 +386,12 @@ TEST_P(EdicionAddenda, inputsTakeNoMoreCharactersThanTheirLimit)
         auto f = forma(l.palabra);
         QWidget *w = f->findChild<QWidget *>(t(l.control));
         ASSERT_NE(w, nullptr);
+        if (auto *varias = qobject_cast<QPlainTextEdit *>(w)) {
+            varias->clear();
+            QTest::keyClicks(varias, QString(l.largo + 5, u'9'));
+            EXPECT_EQ(varias->toPlainText().size(), l.largo);
+            continue;
+        }
         QLineEdit *e = qobject_cast<QLineEdit *>(w);
         if (auto *c = qobject_cast<QComboBox *>(w))
             e = c->lineEdit();
@@ -419,4 +426,106 @@ TEST_P(EdicionAddenda, anAddedRowPutsTheDetailInputsBackToTheirStart)
         clic(f.get(), t(v.agrega));
         EXPECT_EQ(texto(f.get(), v.control), t(v.despues));
     }
+}
+
+namespace {
+
+TEST(MascaraNumero, aNumberBoxKeepsItsPatternAsTypedAndWhenLeft)
+{
+    struct Caso {
+        const char *texto;
+        const char *mascara;
+        bool alTeclear;
+        const char *esperado; // nullptr: the edit is refused
+    };
+    const Caso casos[] = {
+        {"0", "0000000000", true, "0000000000"},
+        {"00000000005", "0000000000", true, "0000000005"}, // a digit typed at the end
+        {"00000000053", "0000000000", true, "0000000053"},
+        {"000000005", "0000000000", true, "0000000005"}, // one rubbed out
+        {"12345678901", "0000000000", true, nullptr},    // more digits than the pattern
+        {"00012", "0000", true, "0012"},
+        {"-0012", "0000", true, "-0012"},
+        {"-0000", "0000", true, "-0000"}, // minus first, digits next
+        {"-", "0000", true, "-"},
+        {"", "0000", true, ""},
+        {"12.", "0000", true, nullptr}, // no point in a whole number
+        {"1a", "0000", true, nullptr},
+        {"16", "00.00", true, "16"}, // decimals: as typed until left
+        {"16.", "00.00", true, "16."},
+        {"16", "00.00", false, "16.00"},
+        {"8.5", "00.00", false, "08.50"},
+        {"0", "00.00", false, "00.00"},
+        {"x", "00.00", false, nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.texto) + " in " + c.mascara + (c.alTeclear ? " typing" : " left"));
+        const auto r = enMascara(t(c.texto), t(c.mascara), c.alTeclear);
+        if (!c.esperado)
+            EXPECT_FALSE(r.has_value()) << r->toStdString();
+        else {
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(*r, t(c.esperado));
+        }
+    }
+}
+
+} // namespace
+
+TEST_P(EdicionAddenda, sanofisNumberBoxesShowTheirPatternWhileTyping)
+{
+    struct Tecleo {
+        const char *control;
+        const char *inicial;
+        const char *tecleado; // typed over the whole box
+        const char *visto;    // what the box shows after it is left
+    };
+    const Tecleo tecleos[] = {
+        {"tdbNumOrden", "0000000000", "53", "0000000053"},
+        {"tdbNumProveedor", "0000000000", "7", "0000000007"},
+        {"tdbNumLinea", "0000", "12345", "1234"}, // a full box refuses a fifth digit
+        {"tdbNumEntrada", "0000000000", "x9", "0000000009"},
+        {"tdbCuentaPuente", "0000000000", "", "0000000000"},
+        {"tdbTasaIVA", "00.00", "16", "16.00"},
+    };
+    auto f = forma("SANOFI");
+    f->show();
+    for (const Tecleo &c : tecleos) {
+        SCOPED_TRACE(c.control);
+        auto *e = f->findChild<QLineEdit *>(t(c.control));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->text(), t(c.inicial));
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, t(c.tecleado));
+        emit e->editingFinished();
+        EXPECT_EQ(e->text(), t(c.visto));
+    }
+    // While typing, not only once the box is left.
+    auto *orden = f->findChild<QLineEdit *>(t("tdbNumOrden"));
+    orden->setText(t("0"));
+    orden->end(false);
+    QTest::keyClicks(orden, t("4"));
+    EXPECT_EQ(orden->text(), t("0000000004"));
+    // A row added puts the box back to its pattern, and the row takes the patterned text.
+    escribe(f.get(), "tdbNumLinea", "3");
+    clic(f.get(), t("cmdAceptarSanofi"));
+    EXPECT_EQ(texto(f.get(), "tdbNumLinea"), t("0000"));
+    EXPECT_EQ(filasDe(f.get(), "MSFGdetalle").value(0).value(2), t("0003"));
+}
+
+TEST_P(EdicionAddenda, sanofisObservationsTakeSeveralLinesIntoTheFragment)
+{
+    auto f = forma("SANOFI");
+    auto *obs = f->findChild<QPlainTextEdit *>(t("txtObservacionesSanofi"));
+    ASSERT_NE(obs, nullptr);
+    obs->setFocus();
+    QTest::keyClicks(obs, t("Entrega"));
+    QTest::keyClick(obs, Qt::Key_Return);
+    QTest::keyClicks(obs, t("parcial"));
+    EXPECT_EQ(f->valores().value(t("txtObservacionesSanofi")), t("Entrega\nparcial"));
+    const Addenda a = armaAddenda(*clientePorPalabra(t("SANOFI")), f->captura());
+    EXPECT_TRUE(
+        a.lineas.join(u'\n').contains(t("<sanofi:OBSERVACIONES>Entrega\nparcial</sanofi:OBSERVACIONES>")))
+        << a.lineas.join(u'\n').toStdString();
 }

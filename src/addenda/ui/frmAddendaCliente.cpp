@@ -13,11 +13,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -35,10 +38,40 @@ QPushButton *boton(QWidget *padre, const char *nombre, const char *texto)
 }
 
 const QString kFecha = QStringLiteral("yyyy-MM-dd");
+const char *const kMascara = "mascara";
+
+// Keeps a number box's text in its pattern at every keystroke, the cursor where it was from the
+// right, so digits typed at the end push in from the right as on a paper form.
+class ValidadorMascara : public QValidator {
+public:
+    ValidadorMascara(QString mascara, QObject *padre) : QValidator(padre), m_mascara(std::move(mascara)) {}
+    State validate(QString &texto, int &posicion) const override
+    {
+        const auto hecho = enMascara(texto, m_mascara, true);
+        if (!hecho)
+            return Invalid;
+        const qsizetype detras = texto.size() - posicion;
+        texto = *hecho;
+        posicion = int(std::clamp<qsizetype>(texto.size() - detras, 0, texto.size()));
+        return Acceptable;
+    }
+
+private:
+    QString m_mascara;
+};
 
 void ponValor(QWidget *campo, const QString &valor)
 {
-    if (auto *fecha = qobject_cast<QDateEdit *>(campo))
+    if (!campo)
+        return;
+    if (const QString mascara = campo->property(kMascara).toString(); !mascara.isEmpty())
+        if (auto *numero = qobject_cast<QLineEdit *>(campo)) {
+            numero->setText(enMascara(valor, mascara, false).value_or(valor));
+            return;
+        }
+    if (auto *varias = qobject_cast<QPlainTextEdit *>(campo))
+        varias->setPlainText(valor);
+    else if (auto *fecha = qobject_cast<QDateEdit *>(campo))
         fecha->setDate(QDate::fromString(valor, kFecha));
     else if (auto *texto = qobject_cast<QLineEdit *>(campo))
         texto->setText(valor);
@@ -111,6 +144,26 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
         QFormLayout *formulario = formularios.value(c.marco, formularios.value(QString()));
         switch (c.tipo) {
         case Campo::Tipo::Texto: {
+            if (c.multilinea) {
+                auto *varias = new QPlainTextEdit(c.defecto, datos);
+                varias->setTabChangesFocus(true);
+                varias->setMaximumHeight(varias->fontMetrics().lineSpacing() * 4);
+                if (c.largo > 0)
+                    connect(varias, &QPlainTextEdit::textChanged, varias, [varias, largo = c.largo] {
+                        // Typed or pasted, the text never passes its limit.
+                        const QString texto = varias->toPlainText();
+                        if (texto.size() <= largo)
+                            return;
+                        QTextCursor cursor = varias->textCursor();
+                        const int posicion = std::min(cursor.position(), largo);
+                        varias->setPlainText(texto.left(largo));
+                        cursor = varias->textCursor();
+                        cursor.setPosition(posicion);
+                        varias->setTextCursor(cursor);
+                    });
+                e = varias;
+                break;
+            }
             auto *texto = new QLineEdit(c.defecto, datos);
             if (c.largo > 0)
                 texto->setMaxLength(c.largo);
@@ -184,6 +237,15 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
             continue;
         }
         }
+        if (!c.mascara.isEmpty())
+            if (auto *numero = qobject_cast<QLineEdit *>(e)) {
+                numero->setValidator(new ValidadorMascara(c.mascara, numero));
+                numero->setAlignment(Qt::AlignRight);
+                numero->setProperty(kMascara, c.mascara);
+                ponValor(numero, numero->text());
+                connect(numero, &QLineEdit::editingFinished, numero,
+                        [numero] { ponValor(numero, numero->text()); });
+            }
         e->setObjectName(c.clave);
         e->setToolTip(c.ayuda);
         formulario->addRow(c.etiqueta, e);
@@ -339,6 +401,8 @@ Valores frmAddendaCliente::valores() const
     for (auto it = m_campos.cbegin(); it != m_campos.cend(); ++it) {
         if (auto *fecha = qobject_cast<QDateEdit *>(it.value()))
             v.insert(it.key(), fecha->date().toString(kFecha));
+        else if (auto *varias = qobject_cast<QPlainTextEdit *>(it.value()))
+            v.insert(it.key(), varias->toPlainText());
         else if (auto *texto = qobject_cast<QLineEdit *>(it.value()))
             v.insert(it.key(), texto->text());
         else if (auto *lista = qobject_cast<QComboBox *>(it.value()))
