@@ -311,4 +311,37 @@ TEST_P(LiverpoolDb, theFormStagesWhatItHoldsAndHandsTheFolioBack)
     EXPECT_TRUE(primera->first().text(t("VALORCAMPO")).contains(t("documentStatus=\"COPY\"")));
 }
 
+namespace {
+QStringList avisosRegistrados;
+void registraAviso(QtMsgType tipo, const QMessageLogContext &, const QString &texto)
+{
+    if (tipo == QtWarningMsg)
+        avisosRegistrados << texto;
+}
+} // namespace
+
+TEST_P(LiverpoolDb, aFailedSaveTellsTheOperatorPlainlyAndLogsTheDetail)
+{
+    platform::RecordingSink sink;
+    platform::settings::Settings ajustes(scratch().tempPath() + t("/s.ini"));
+    shell::Contexto ctx(sink, ajustes);
+    ctx.cnSistema = scratch().reopen();
+    ASSERT_TRUE(ctx.cnSistema);
+    ejecuta(t("DROP TABLE TEMP_ADDENDA"));
+    auto f = std::make_unique<addenda::ui::frmAddendaLiverpool>(ctx);
+    f->setFuente([] { return documento(1); });
+    bool entregada = false;
+    QObject::connect(f.get(), &addenda::ui::frmAddendaLiverpool::guardada, [&] { entregada = true; });
+    avisosRegistrados.clear();
+    const QtMessageHandler previo = qInstallMessageHandler(registraAviso);
+    f->findChild<QPushButton *>(t("cmdGuardar"))->click();
+    qInstallMessageHandler(previo);
+    EXPECT_FALSE(entregada);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text, addenda::ui::frmAddendaLiverpool::kNoGuardada);
+    EXPECT_FALSE(sink.messages[0].text.contains(t("TEMP_ADDENDA")));
+    EXPECT_TRUE(avisosRegistrados.join(u'\n').contains(t("TEMP_ADDENDA"), Qt::CaseInsensitive))
+        << avisosRegistrados.join(u'\n').toStdString();
+}
+
 } // namespace

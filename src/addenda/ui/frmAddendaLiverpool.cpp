@@ -191,12 +191,21 @@ DatosLiverpool frmAddendaLiverpool::datos() const
                           valor(TDBNdescglobal)};
 }
 
+const QString frmAddendaLiverpool::kNoGuardada =
+    QStringLiteral("No se pudo guardar la Addenda Liverpool. Intente de nuevo; si el problema persiste, "
+                   "consulte al administrador del sistema.");
+
 void frmAddendaLiverpool::CmdGuardar_Click()
 {
     auto entrega =
         GuardaLiverpool(m_ctx.db(), Clave, FolioTemp, datos(), m_fuente ? m_fuente() : DocumentoLiverpool{});
     if (!entrega) {
-        m_ctx.sink.critical(windowTitle(), entrega.error().text());
+        // The operator reads what to do; what failed underneath (statements, driver text) is for
+        // the log.
+        const platform::Error &e = entrega.error();
+        qWarning("%s: %s", qUtf8Printable(windowTitle()), qUtf8Printable(e.text()));
+        m_ctx.sink.critical(windowTitle(),
+                            e.kind == platform::ErrorKind::Validation ? e.message : kNoGuardada);
         return;
     }
     FolioTemp = entrega->folioTemp;

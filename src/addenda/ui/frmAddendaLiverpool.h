@@ -35,6 +35,9 @@ public:
     // What the inputs hold now.
     DatosLiverpool datos() const;
 
+    // Shown when the save fails for a reason the operator cannot mend in the form.
+    static const QString kNoGuardada;
+
 signals:
     void guardada(const addenda::EntregaLiverpool &entrega);
 
