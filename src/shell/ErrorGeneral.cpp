@@ -20,4 +20,14 @@ void MuestraErrorGeneral(platform::MessageSink &sink, const QString &texto, cons
                platform::Icon::Warning, platform::Buttons::Ok});
 }
 
+QString MensajeGuardado(Guardado que)
+{
+    switch (que) {
+    case Guardado::Alta: return QStringLiteral("Datos Almacenados Correctamente.");
+    case Guardado::Cambio: return QStringLiteral("Datos Modificados Correctamente.");
+    case Guardado::Baja: return QStringLiteral("Datos Eliminados Correctamente.");
+    }
+    return {};
+}
+
 } // namespace shell

@@ -18,4 +18,10 @@ inline constexpr const char *kErrorInsercion = "-2147217900";
 void MuestraErrorGeneral(platform::MessageSink &sink, const QString &texto, const platform::Error &error,
                          QString &ErrorInsercion);
 
+// What an editor's save did, for the message that tells the user it was done.
+enum class Guardado { Alta, Cambio, Baja };
+
+// "Datos Almacenados Correctamente." and its change and delete siblings.
+QString MensajeGuardado(Guardado que);
+
 } // namespace shell

@@ -311,7 +311,7 @@ TEST_P(ArticuloFormTest, addStoresTheArticleAndItsStagedTaxes)
     EXPECT_EQ(f.txtTipoImpuesto->currentText(), kRetencion) << "the tax type stays";
     f.show();
     QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
-    EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+    EXPECT_TRUE(testsupport::soloInforma(sink, "Datos Almacenados Correctamente."));
     EXPECT_FALSE(f.isVisible());
     const auto lista = articulos();
     ASSERT_EQ(lista.size(), 1);
@@ -450,7 +450,7 @@ TEST_P(ArticuloFormTest, modifyWritesTheTaxGridBack)
     }
 
     QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
-    EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+    EXPECT_TRUE(testsupport::soloInforma(sink, "Datos Modificados Correctamente."));
     EXPECT_EQ(impuestosGuardados(id), (QStringList{QStringLiteral("1 Traslado IVA Tasa 0.160000"),
                                                    QStringLiteral("3 Retencion IVA Tasa 0.040000"),
                                                    QStringLiteral("4 Traslado IVA Tasa 0.080000")}));
@@ -521,7 +521,8 @@ TEST_P(ArticuloFormTest, changeAndDeleteNeedTheirFlags)
             EXPECT_EQ(impuestosGuardados(id).size(), 3);
             continue;
         }
-        EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+        EXPECT_TRUE(testsupport::soloInforma(sink, c.accion == 2 ? "Datos Modificados Correctamente."
+                                                                 : "Datos Eliminados Correctamente."));
         if (c.accion == 2) {
             EXPECT_EQ(articulos().first().descripcion, QStringLiteral("OTRA"));
         } else {
@@ -630,7 +631,7 @@ TEST_P(ArticuloFormTest, theListShowsWhatItsEditorStoredAtOnce)
     e->tdbPrecio->setText(QStringLiteral("$10.00"));
     e->txtObjetoImp->setCurrentIndex(0);
     QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
-    ASSERT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+    ASSERT_TRUE(testsupport::soloInforma(sink, "Datos Almacenados Correctamente."));
     auto *m = lista.DataGrid1->model();
     ASSERT_EQ(m->rowCount(), 2);
     ASSERT_TRUE(lista.articuloActual());

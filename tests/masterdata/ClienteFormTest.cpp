@@ -277,7 +277,7 @@ TEST_P(ClienteFormTest, addCleansAndStoresTheCustomer)
     QSignalSpy guardado(&f, &frmClientes::clienteGuardado);
     f.show();
     QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
-    EXPECT_TRUE(sink.messages.isEmpty()) << texto(sink.messages.value(0).text);
+    EXPECT_TRUE(testsupport::soloInforma(sink, "Datos Almacenados Correctamente."));
     EXPECT_EQ(guardado.count(), 1);
     EXPECT_FALSE(f.isVisible());
     const auto lista = clientes();
@@ -309,7 +309,7 @@ TEST_P(ClienteFormTest, aTypedRegimeLongerThanItsColumnIsRefused)
     f.txtRegimenFiscalReceptor->setEditText(QStringLiteral("616"));
     sink.messages.clear();
     QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
-    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_TRUE(testsupport::soloInforma(sink, "Datos Almacenados Correctamente."));
     ASSERT_EQ(clientes().size(), 1);
     EXPECT_EQ(clientes().first().regimen, QStringLiteral("616")) << "a typed code without description";
 }
@@ -352,7 +352,8 @@ TEST_P(ClienteFormTest, modifyAndDeleteNeedTheirFlagOrAll)
             }
             continue;
         }
-        EXPECT_TRUE(sink.messages.isEmpty());
+        EXPECT_TRUE(testsupport::soloInforma(sink, c.accion == 2 ? "Datos Modificados Correctamente."
+                                                                 : "Datos Eliminados Correctamente."));
         if (c.accion == 2) {
             Cliente esperado = antes;
             esperado.contribuyente = QStringLiteral("CAMBIADO");
@@ -371,7 +372,7 @@ TEST_P(ClienteFormTest, deleteRunsNoFieldCheck)
     frmClientes f(*ctx, 3);
     f.EscribeCliente(c);
     QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
-    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_TRUE(testsupport::soloInforma(sink, "Datos Eliminados Correctamente."));
     EXPECT_TRUE(clientes().isEmpty());
 }
 
@@ -495,7 +496,7 @@ TEST_P(ClienteFormTest, listOpensTheEditorAndReloadsAfterASave)
     EXPECT_TRUE(lista.editor()->isModal());
     llena(*lista.editor());
     QTest::mouseClick(lista.editor()->cmdAceptar, Qt::LeftButton);
-    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_TRUE(testsupport::soloInforma(sink, "Datos Almacenados Correctamente."));
     EXPECT_EQ(lista.DataGrid1->model()->rowCount(), 2) << "the editor asked the list to reload";
 
     permite({});

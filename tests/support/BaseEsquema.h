@@ -21,6 +21,16 @@ inline std::string mensajes(const platform::RecordingSink &sink)
     return out.join(QLatin1Char('\n')).toStdString();
 }
 
+// The sink holds one message only, an information box with the given text: what a save that
+// worked tells the user.
+inline ::testing::AssertionResult soloInforma(const platform::RecordingSink &sink, const char *texto)
+{
+    if (sink.messages.size() == 1 && sink.messages.first().icon == platform::Icon::Information &&
+        sink.messages.first().text == QString::fromUtf8(texto))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected only \"" << texto << "\", got:\n" << mensajes(sink);
+}
+
 // Creates the schema and runs the start's upgrade steps; fails the test when either says anything.
 inline void creaEsquema(platform::db::Db &db, const QString &hash = kHashPrueba)
 {

@@ -440,6 +440,10 @@ void frmArticulos::cmdAceptar_Click()
         return;
     }
     tdbClave->setValue(int(*id));
+    m_ctx.sink.info(QStringLiteral("TELORINA"),
+                    shell::MensajeGuardado(modo == ModoArticulo::Agregar     ? shell::Guardado::Alta
+                                           : modo == ModoArticulo::Modificar ? shell::Guardado::Cambio
+                                                                             : shell::Guardado::Baja));
     emit articuloGuardado(*id);
     shell::ui::cierraForma(this);
 }

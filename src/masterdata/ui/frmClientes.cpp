@@ -430,6 +430,10 @@ void frmClientes::cmdAceptar_Click()
         shell::MuestraErrorGeneral(m_ctx.sink, hecho.error().code, hecho.error(), m_ctx.ErrorInsercion);
         return;
     }
+    m_ctx.sink.info(QStringLiteral("TELORINA"),
+                    shell::MensajeGuardado(Accion == 1   ? shell::Guardado::Alta
+                                           : Accion == 2 ? shell::Guardado::Cambio
+                                                         : shell::Guardado::Baja));
     emit clienteGuardado();
     shell::ui::cierraForma(this);
 }

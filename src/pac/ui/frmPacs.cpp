@@ -1,6 +1,7 @@
 #include "pac/ui/frmPacs.h"
 
 #include "shell/Contexto.h"
+#include "shell/ErrorGeneral.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QComboBox>
@@ -172,14 +173,14 @@ void frmPacs::cmdAceptar_Click()
             m_ctx.sink.critical(kTitulo, id.error().message);
             return;
         }
-        m_ctx.sink.info(kTitulo, QStringLiteral("Datos Almacenados Correctamente."));
+        m_ctx.sink.info(kTitulo, shell::MensajeGuardado(shell::Guardado::Alta));
     } else {
         const auto r = ModificaEndpointPac(m_ctx.db(), p);
         if (!r) {
             m_ctx.sink.critical(kTitulo, r.error().message);
             return;
         }
-        m_ctx.sink.info(kTitulo, QStringLiteral("Datos Modificados Correctamente."));
+        m_ctx.sink.info(kTitulo, shell::MensajeGuardado(shell::Guardado::Cambio));
     }
     cierraForma(this);
 }

@@ -3,6 +3,7 @@
 #include "pac/ActualizaPacs.h"
 #include "pac/Timbrado.h"
 #include "shell/Contexto.h"
+#include "shell/ErrorGeneral.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QComboBox>
@@ -98,8 +99,8 @@ void frmUsuariosPacs::CmdGuardar_Click()
         m_ctx.sink.critical(kTitulo, s.error().message);
         return;
     }
-    m_ctx.sink.info(kTitulo, Accion == kModificar ? QStringLiteral("Datos Modificados Correctamente.")
-                                                  : QStringLiteral("Datos Almacenados Correctamente."));
+    m_ctx.sink.info(kTitulo, shell::MensajeGuardado(Accion == kModificar ? shell::Guardado::Cambio
+                                                                         : shell::Guardado::Alta));
     cierraForma(this);
 }
 
