@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -255,15 +256,31 @@ void frmFacturar_Pagos::construye()
     txtUUIDDR->setToolTip(
         QStringLiteral("Registar en caso de que el documento no se encuentre en el sistema. "
                        "Presione Enter para agregar el documento."));
-    for (auto [titulo, w] :
-         std::initializer_list<std::pair<const char *, QWidget *>>{{"Serie:", txtSerieDR},
-                                                                   {"Folio:", txtFolioDR},
-                                                                   {"UUID:", txtUUIDDR},
-                                                                   {"Importe Pagado:", txtImportePagado},
-                                                                   {"Equivalencia:", txtEquivalenciaDR}}) {
-        entrada->addWidget(new QLabel(QString::fromUtf8(titulo), drCaja));
-        entrada->addWidget(w);
-    }
+    optBuscaPagoFolio = new QRadioButton(QStringLiteral("Buscar por Folio"), drCaja);
+    optBuscaPagoFolio->setObjectName(QStringLiteral("optBuscaPagoFolio"));
+    optBuscaPagoFolio->setChecked(true);
+    optAgregaPagoUUID = new QRadioButton(QStringLiteral("Agregar UUID"), drCaja);
+    optAgregaPagoUUID->setObjectName(QStringLiteral("optAgregaPagoUUID"));
+    auto *modos = new QHBoxLayout;
+    modos->addWidget(optBuscaPagoFolio);
+    modos->addWidget(optAgregaPagoUUID);
+    modos->addStretch();
+    vd->addLayout(modos);
+    const auto etiqueta = [&](const char *nombre, const char *titulo, QLineEdit *caja) {
+        auto *l = new QLabel(QString::fromUtf8(titulo), drCaja);
+        l->setObjectName(QString::fromLatin1(nombre));
+        l->setBuddy(caja);
+        entrada->addWidget(l);
+        entrada->addWidget(caja);
+        return l;
+    };
+    lblSerieDR = etiqueta("lblSerieDR", "Serie del Documento:", txtSerieDR);
+    lblFolioDR = etiqueta("lblFolioDR", "Folio:", txtFolioDR);
+    lblUUIDPagoRel = etiqueta("lblUUIDPagoRel", "Folio Fiscal:", txtUUIDDR);
+    etiqueta("lblImportePagado", "Importe Pagado:", txtImportePagado);
+    etiqueta("lblEquivalenciaDR", "Equivalencia:", txtEquivalenciaDR);
+    for (QLineEdit *e : {txtSerieDR, txtFolioDR})
+        e->setToolTip(QStringLiteral("Presione Enter para agregar el documento."));
     entrada->addWidget(cmdAgregarDR);
     entrada->addWidget(CmdBuscarDR);
     entrada->addWidget(cmdDetalleDR);
@@ -329,6 +346,11 @@ void frmFacturar_Pagos::construye()
     connect(cmdEliminarPago, &QPushButton::clicked, this, [this] { EliminaPago(); });
     connect(MSFGPagos, &QTableWidget::cellClicked, this, [this](int fila, int) { CargaPago(fila); });
     connect(cmdAgregarDR, &QPushButton::clicked, this, [this] { AgregaDocumento(); });
+    connect(optBuscaPagoFolio, &QRadioButton::clicked, this, [this] { cambiaModoDR(); });
+    connect(optAgregaPagoUUID, &QRadioButton::clicked, this, [this] { cambiaModoDR(); });
+    for (QLineEdit *e : {txtSerieDR, txtFolioDR, txtUUIDDR})
+        connect(e, &QLineEdit::returnPressed, this, [this] { AgregaDocumento(); });
+    cambiaModoDR();
     connect(cmdEliminarDR, &QPushButton::clicked, this, [this] { EliminaDocumento(); });
     connect(CmdBuscarDR, &QPushButton::clicked, this, [this] { CmdBuscarDR_Click(); });
     connect(cmdDetalleDR, &QPushButton::clicked, this, [this] { abreDetalle(MSFGDR->currentRow()); });
@@ -607,37 +629,77 @@ void frmFacturar_Pagos::muestraDocumentos()
         TDBMonto->setText(m_pagos.at(m_actual).monto.toFixed(2));
 }
 
+void frmFacturar_Pagos::cambiaModoDR()
+{
+    const bool uuid = optAgregaPagoUUID->isChecked();
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{lblSerieDR, txtSerieDR, lblFolioDR, txtFolioDR, CmdBuscarDR})
+        w->setVisible(!uuid);
+    lblUUIDPagoRel->setVisible(uuid);
+    txtUUIDDR->setVisible(uuid);
+}
+
 bool frmFacturar_Pagos::AgregaDocumento()
 {
     if (m_actual < 0 || m_actual >= m_pagos.size())
         return false;
     guardaCampos();
-    auto &db = m_ctx.db();
-    const QString uuid = txtUUIDDR->text().trimmed();
-    const auto encontrada = uuid.isEmpty() ? buscaFactura(db, txtSerieDR->text(), txtFolioDR->text().toInt())
-                                           : buscaFacturaUuid(db, uuid);
+    if (optAgregaPagoUUID->isChecked())
+        return agregaPorUuid();
+    if (txtFolioDR->text().trimmed().isEmpty()) {
+        m_ctx.sink.warning(kTitulo, QStringLiteral("Ingrese el Folio de un Documento Relacionado."));
+        txtFolioDR->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    const auto encontrada = buscaFactura(m_ctx.db(), txtSerieDR->text(), txtFolioDR->text().toInt());
     if (!encontrada)
         return !reporta(encontrada.error());
-    if (*encontrada)
-        return agregaFactura(**encontrada);
+    if (!*encontrada) {
+        m_ctx.sink.warning(kTitulo, QStringLiteral("No existe ese folio"));
+        return false;
+    }
+    return agregaFactura(**encontrada);
+}
+
+bool frmFacturar_Pagos::agregaPorUuid()
+{
+    m_ultimoRechazo.clear();
+    txtUUIDDR->setText(txtUUIDDR->text().trimmed());
+    const QString uuid = txtUUIDDR->text();
     if (uuid.isEmpty()) {
-        m_ctx.sink.warning(kTitulo, QStringLiteral("No existe ese documento"));
+        m_ctx.sink.warning(kTitulo, QStringLiteral("Ingrese el Folio Fiscal de un Documento Relacionado."));
+        txtUUIDDR->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    // A document from outside the system: the operator completes it in its detail.
-    PagoCapturado &p = m_pagos[m_actual];
-    auto doc = documentoExterno(db, uuid, m_pagos, p.controlRP);
-    if (!doc) {
-        m_ctx.sink.warning(QStringLiteral("TELORIN"), doc.error().message);
-        return false;
+    auto &db = m_ctx.db();
+    const auto encontrada = buscaFacturaUuid(db, uuid);
+    if (!encontrada)
+        return !reporta(encontrada.error());
+    bool agregado = false;
+    if (*encontrada) {
+        agregado = agregaFactura(**encontrada);
+    } else {
+        // A document from outside the system: the operator completes it in its detail.
+        PagoCapturado &p = m_pagos[m_actual];
+        auto doc = documentoExterno(db, uuid, m_pagos, p.controlRP);
+        if (doc) {
+            p.documentos << *doc;
+            documentoAgregado(p);
+            agregado = true;
+        } else {
+            m_ultimoRechazo = doc.error().code;
+            m_ctx.sink.warning(QStringLiteral("TELORIN"), doc.error().message);
+        }
     }
-    p.documentos << *doc;
-    documentoAgregado(p);
-    return true;
+    // A UUID already in the payment is not typed again: the box is ready for the next one.
+    if (!agregado && m_ultimoRechazo == QLatin1String("payments.duplicado"))
+        txtUUIDDR->clear();
+    return agregado;
 }
 
 bool frmFacturar_Pagos::agregaFactura(const FacturaPorPagar &f)
 {
+    m_ultimoRechazo.clear();
     if (m_actual < 0 || m_actual >= m_pagos.size())
         return false;
     if (!txtRFC->text().trimmed().isEmpty() &&
@@ -654,6 +716,7 @@ bool frmFacturar_Pagos::agregaFactura(const FacturaPorPagar &f)
     auto doc =
         documentoDeFactura(m_ctx.db(), f, m_pagos, p.controlRP, importe(txtImportePagado), equivalencia);
     if (!doc) {
+        m_ultimoRechazo = doc.error().code;
         m_ctx.sink.warning(kTitulo, doc.error().message);
         return false;
     }
