@@ -204,6 +204,41 @@ TEST_P(frmPagosTest, theModeButtonsChooseTheBoxesAndEnterAddsOrRefusesTheDocumen
     EXPECT_EQ(forma->TDBMonto->text(), t("3480.00"));
 }
 
+TEST_P(frmPagosTest, theGenericRfcOptionsAndTheForeignReceiverReachTheReceipt)
+{
+    const struct {
+        QRadioButton *opcion;
+        const char *rfc;
+    } casos[] = {{forma->optNacional, "XAXX010101000"}, {forma->optExtranjero, "XEXX010101000"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.rfc);
+        escribe(forma->txtNombreCliente, t("ALGUIEN"));
+        c.opcion->click();
+        EXPECT_EQ(forma->txtRFC->text(), t(c.rfc));
+        EXPECT_EQ(forma->txtNombreCliente->text(), t("ALGUIEN")) << "the name is left alone";
+    }
+    ASSERT_GT(forma->txtResidenciaFiscal->count(), 1);
+    EXPECT_TRUE(forma->recibo().encabezado.residenciaFiscal.isEmpty()) << "no country until one is chosen";
+    const QString codigo = valor(t("SELECT C_PAIS FROM CAT_PAIS WHERE DESCRIPCION = ?"),
+                                 {forma->txtResidenciaFiscal->itemText(1)})
+                               .toString();
+    forma->txtResidenciaFiscal->setCurrentIndex(1);
+    escribe(forma->txtNumIdentificadorReceptor, t(" 123456789 "));
+    const EncabezadoPago e = forma->recibo().encabezado;
+    EXPECT_EQ(e.rfc, t("XEXX010101000"));
+    EXPECT_EQ(e.residenciaFiscal, codigo);
+    EXPECT_FALSE(codigo.isEmpty());
+    EXPECT_EQ(e.numRegIdTrib, t("123456789"));
+
+    // Leaving the RFC with the generic one keeps the option; with another one clears both.
+    forma->txtRFC->setFocus();
+    forma->txtRFC->editingFinished();
+    EXPECT_TRUE(forma->optExtranjero->isChecked());
+    escribe(forma->txtRFC, t("URE180429TM6"));
+    forma->txtRFC->editingFinished();
+    EXPECT_FALSE(forma->optNacional->isChecked() || forma->optExtranjero->isChecked());
+}
+
 TEST_P(frmPagosTest, checksBeforeSavingAndAsksForAnotherCustomersInvoice)
 {
     QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);

@@ -1,6 +1,7 @@
 #include "payments/ui/frmFacturar_Pagos.h"
 
 #include "capture/ui/Controles.h"
+#include "masterdata/CatalogoConsultas.h"
 #include "masterdata/ClienteComun.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
@@ -98,6 +99,13 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent)
         txtUsoCFDI->setCurrentIndex(uso);
     else
         txtUsoCFDI->setEditText(QStringLiteral("CP01"));
+    // The country of a foreign receiver, shown by name and saved by its code; none for the others.
+    txtResidenciaFiscal->addItem(QString(), QString());
+    if (auto paises = masterdata::readListaCatalogo(db, masterdata::Relleno::PaisResidenciaP); !paises)
+        reporta(paises.error());
+    else
+        for (int i = 0; i < paises->entradas.size() && i < paises->claves.size(); ++i)
+            txtResidenciaFiscal->addItem(paises->entradas.at(i), paises->claves.at(i));
     if (auto s = CreaIndicesPagos(db); !s)
         reporta(s.error());
     cargaSucursales();
@@ -147,6 +155,21 @@ void frmFacturar_Pagos::construye()
     txtDelegacion = combo(clienteCaja, "txtDelegacion");
     txtPais = texto(clienteCaja, "txtPais");
     txtCorreoElectronico = texto(clienteCaja, "txtCorreoElectronico");
+    auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), clienteCaja);
+    frameRFC->setObjectName(QStringLiteral("frameRFC"));
+    auto *fg = new QHBoxLayout(frameRFC);
+    optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
+    optNacional->setObjectName(QStringLiteral("optNacional"));
+    optExtranjero = new QRadioButton(QStringLiteral("Extranjero"), frameRFC);
+    optExtranjero->setObjectName(QStringLiteral("optExtranjero"));
+    fg->addWidget(optNacional);
+    fg->addWidget(optExtranjero);
+    txtResidenciaFiscal = combo(clienteCaja, "txtResidenciaFiscal");
+    txtResidenciaFiscal->setEditable(false);
+    txtNumIdentificadorReceptor = texto(clienteCaja, "txtNumIdentificadorReceptor");
+    txtNumIdentificadorReceptor->setMaxLength(40);
+    txtNumIdentificadorReceptor->setToolTip(
+        QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
     txtRegimenFiscalReceptor = combo(clienteCaja, "txtRegimenFiscalReceptor");
     txtUsoCFDI = combo(clienteCaja, "txtUsoCFDI");
     txtObservaciones = texto(clienteCaja, "txtObservaciones");
@@ -161,6 +184,7 @@ void frmFacturar_Pagos::construye()
     platform::ui::installKeyFilter(txtCodigoPostal, {shell::SoloDigitos});
     platform::ui::installKeyFilter(txtCorreoElectronico, {shell::SoloMail});
     fc->addRow(QString(), cmdBuscarCliente);
+    fc->addRow(QString(), frameRFC);
     fc->addRow(QStringLiteral("RFC:"), txtRFC);
     fc->addRow(QStringLiteral("Nombre:"), txtNombreCliente);
     fc->addRow(QStringLiteral("Código Postal:"), txtCodigoPostal);
@@ -171,6 +195,8 @@ void frmFacturar_Pagos::construye()
     fc->addRow(QStringLiteral("Delegación:"), txtDelegacion);
     fc->addRow(QStringLiteral("País:"), txtPais);
     fc->addRow(QStringLiteral("Correo:"), txtCorreoElectronico);
+    fc->addRow(QStringLiteral("Residencia Fiscal:"), txtResidenciaFiscal);
+    fc->addRow(QStringLiteral("Núm. Reg. Id. Trib.:"), txtNumIdentificadorReceptor);
     fc->addRow(QStringLiteral("Régimen Fiscal Receptor:"), txtRegimenFiscalReceptor);
     fc->addRow(QStringLiteral("Uso CFDI:"), txtUsoCFDI);
     fc->addRow(QStringLiteral("Observaciones:"), txtObservaciones);
@@ -341,6 +367,21 @@ void frmFacturar_Pagos::construye()
     connect(txtNombreCliente, &QLineEdit::textEdited, this,
             [this](const QString &t) { BorrarAutoCompletar(t); });
     connect(txtCodigoPostal, &QLineEdit::textChanged, this, [this] { LlenaDireccionCP(); });
+    connect(optNacional, &QRadioButton::clicked, this,
+            [this] { txtRFC->setText(QStringLiteral("XAXX010101000")); });
+    connect(optExtranjero, &QRadioButton::clicked, this,
+            [this] { txtRFC->setText(QStringLiteral("XEXX010101000")); });
+    // Another RFC than the generic ones leaves neither option chosen.
+    connect(txtRFC, &QLineEdit::editingFinished, this, [this] {
+        const QString rfc = txtRFC->text().trimmed();
+        if (rfc == QLatin1String("XAXX010101000") || rfc == QLatin1String("XEXX010101000"))
+            return;
+        for (QRadioButton *o : {optNacional, optExtranjero}) {
+            o->setAutoExclusive(false);
+            o->setChecked(false);
+            o->setAutoExclusive(true);
+        }
+    });
     connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { LlenaDireccionCP(); });
     connect(cmdNuevoPago, &QPushButton::clicked, this, [this] { NuevaPartidaPago(); });
     connect(cmdEliminarPago, &QPushButton::clicked, this, [this] { EliminaPago(); });
@@ -835,6 +876,8 @@ ReciboPagoCaptura frmFacturar_Pagos::recibo() const
     e.cp = txtCodigoPostal->text().trimmed();
     e.rfc = txtRFC->text().trimmed().toUpper();
     e.correo = txtCorreoElectronico->text().trimmed();
+    e.residenciaFiscal = txtResidenciaFiscal->currentData().toString();
+    e.numRegIdTrib = txtNumIdentificadorReceptor->text().trimmed();
     e.observaciones = txtObservaciones->text();
     e.lugarExpedicion = txtLugarExpedicion->text().trimmed();
     e.regimen = clave(txtRegimen->text());
@@ -871,10 +914,11 @@ template <typename F> auto frmFacturar_Pagos::conEntorno(F &&f)
 
 void frmFacturar_Pagos::limpia()
 {
-    for (QLineEdit *campo :
-         {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtCorreoElectronico, txtObservaciones,
-          txtUUIDRelacionado, txtSerieDR, txtFolioDR, txtUUIDDR, txtImportePagado})
+    for (QLineEdit *campo : {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtCorreoElectronico,
+                             txtObservaciones, txtUUIDRelacionado, txtSerieDR, txtFolioDR, txtUUIDDR,
+                             txtImportePagado, txtNumIdentificadorReceptor})
         campo->clear();
+    txtResidenciaFiscal->setCurrentIndex(0);
     for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion}) {
         c->clear();
         c->setEditText(QString());

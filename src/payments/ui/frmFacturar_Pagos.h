@@ -82,6 +82,10 @@ public:
     QLineEdit *txtRegimen;
     QPushButton *cmdBuscarCliente;
     QLineEdit *txtRFC;
+    QRadioButton *optNacional;
+    QRadioButton *optExtranjero;
+    QComboBox *txtResidenciaFiscal;
+    QLineEdit *txtNumIdentificadorReceptor;
     QLineEdit *txtNombreCliente;
     QLineEdit *txtCodigoPostal;
     QLineEdit *txtDireccion;
