@@ -455,7 +455,8 @@ TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
                             {t("COLONIA"), t("Juárez")},
                             {t("CP"), t("06600")},
                             {t("PAIS"), t("MEX")},
-                            {t("CORREO"), t("pagos@example.mx")}});
+                            {t("CORREO"), t("pagos@example.mx")},
+                            {t("NUMCTAPAG"), t("0123456789")}});
     // The lists are read when the form opens.
     forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx);
 
@@ -469,6 +470,7 @@ TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
     EXPECT_EQ(forma->txtColonia->currentText(), t("Juárez")) << "the stored text over the look-up's first";
     EXPECT_EQ(forma->txtColonia->count(), 2) << "the colonias of the code";
     EXPECT_EQ(forma->recibo().encabezado.colonia, t("Juárez"));
+    EXPECT_EQ(forma->recibo().encabezado.numCtaPag, t("0123456789"));
 
     // Leaving the postal code again sets the lists back to their first entries; letters are dropped.
     escribe(forma->txtCodigoPostal, t("06a600"));
@@ -492,6 +494,7 @@ TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
     emit forma->txtNombreCliente->textEdited(QString());
     EXPECT_TRUE(forma->txtRFC->text().isEmpty());
     EXPECT_TRUE(forma->txtCodigoPostal->text().isEmpty());
+    EXPECT_TRUE(forma->txtNumCtaPag->text().isEmpty());
     EXPECT_TRUE(forma->txtColonia->currentText().isEmpty());
 }
 

@@ -155,6 +155,8 @@ void frmFacturar_Pagos::construye()
     txtDelegacion = combo(clienteCaja, "txtDelegacion");
     txtPais = texto(clienteCaja, "txtPais");
     txtCorreoElectronico = texto(clienteCaja, "txtCorreoElectronico");
+    txtNumCtaPag = texto(clienteCaja, "txtNumCtaPag");
+    txtNumCtaPag->setMaxLength(100);
     auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), clienteCaja);
     frameRFC->setObjectName(QStringLiteral("frameRFC"));
     auto *fg = new QHBoxLayout(frameRFC);
@@ -195,6 +197,7 @@ void frmFacturar_Pagos::construye()
     fc->addRow(QStringLiteral("Delegación:"), txtDelegacion);
     fc->addRow(QStringLiteral("País:"), txtPais);
     fc->addRow(QStringLiteral("Correo:"), txtCorreoElectronico);
+    fc->addRow(QStringLiteral("Número de Cuenta:"), txtNumCtaPag);
     fc->addRow(QStringLiteral("Residencia Fiscal:"), txtResidenciaFiscal);
     fc->addRow(QStringLiteral("Núm. Reg. Id. Trib.:"), txtNumIdentificadorReceptor);
     fc->addRow(QStringLiteral("Régimen Fiscal Receptor:"), txtRegimenFiscalReceptor);
@@ -498,6 +501,7 @@ void frmFacturar_Pagos::llenaCliente(bool porNombre)
     txtDelegacion->setEditText(k.delegacion);
     txtPais->setText(k.pais);
     txtCorreoElectronico->setText(k.correo);
+    txtNumCtaPag->setText(k.numCtaPag);
     if (!k.regimen.trimmed().isEmpty()) {
         const int i = txtRegimenFiscalReceptor->findText(k.regimen.trimmed(), Qt::MatchStartsWith);
         if (i >= 0)
@@ -511,8 +515,8 @@ void frmFacturar_Pagos::BorrarAutoCompletar(const QString &texto)
 {
     if (!texto.trimmed().isEmpty())
         return;
-    for (QLineEdit *e :
-         {txtRFC, txtNombreCliente, txtDireccion, txtPais, txtCodigoPostal, txtCorreoElectronico})
+    for (QLineEdit *e : {txtRFC, txtNombreCliente, txtDireccion, txtPais, txtCodigoPostal,
+                         txtCorreoElectronico, txtNumCtaPag})
         e->clear();
     for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion})
         c->setEditText(QString());
@@ -876,6 +880,7 @@ ReciboPagoCaptura frmFacturar_Pagos::recibo() const
     e.cp = txtCodigoPostal->text().trimmed();
     e.rfc = txtRFC->text().trimmed().toUpper();
     e.correo = txtCorreoElectronico->text().trimmed();
+    e.numCtaPag = txtNumCtaPag->text().trimmed();
     e.residenciaFiscal = txtResidenciaFiscal->currentData().toString();
     e.numRegIdTrib = txtNumIdentificadorReceptor->text().trimmed();
     e.observaciones = txtObservaciones->text();
@@ -916,7 +921,7 @@ void frmFacturar_Pagos::limpia()
 {
     for (QLineEdit *campo : {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtCorreoElectronico,
                              txtObservaciones, txtUUIDRelacionado, txtSerieDR, txtFolioDR, txtUUIDDR,
-                             txtImportePagado, txtNumIdentificadorReceptor})
+                             txtImportePagado, txtNumIdentificadorReceptor, txtNumCtaPag})
         campo->clear();
     txtResidenciaFiscal->setCurrentIndex(0);
     for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion}) {

@@ -95,6 +95,7 @@ public:
     QComboBox *txtDelegacion;
     QLineEdit *txtPais;
     QLineEdit *txtCorreoElectronico;
+    QLineEdit *txtNumCtaPag;
     QComboBox *txtRegimenFiscalReceptor;
     QComboBox *txtUsoCFDI;
     QLineEdit *txtObservaciones;
