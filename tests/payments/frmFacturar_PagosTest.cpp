@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
@@ -88,9 +89,16 @@ protected:
     }
     bool agregaPorFolio(const char *folio, const char *pagado = "")
     {
+        forma->optBuscaPagoFolio->click();
         escribe(forma->txtSerieDR, t("A"));
         escribe(forma->txtFolioDR, t(folio));
         escribe(forma->txtImportePagado, t(pagado));
+        return forma->AgregaDocumento();
+    }
+    bool agregaPorUuid(const QString &uuid)
+    {
+        forma->optAgregaPagoUUID->click();
+        escribe(forma->txtUUIDDR, uuid);
         return forma->AgregaDocumento();
     }
 
@@ -105,8 +113,7 @@ TEST_P(frmPagosTest, generatesAStampedReceiptForTwoInvoices)
     cliente();
     forma->txtFormaDePagoP->setEditText(t("03"));
     ASSERT_TRUE(agregaPorFolio("1", "580"));
-    escribe(forma->txtUUIDDR, uuidFactura(2).toLower());
-    ASSERT_TRUE(forma->AgregaDocumento())
+    ASSERT_TRUE(agregaPorUuid(uuidFactura(2).toLower()))
         << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
     EXPECT_EQ(forma->MSFGDR->rowCount(), 2);
     EXPECT_EQ(forma->TDBMonto->text(), t("2900.00"));
@@ -136,6 +143,102 @@ TEST_P(frmPagosTest, generatesAStampedReceiptForTwoInvoices)
     EXPECT_EQ(forma->MSFGDR->item(0, 5)->text(), t("580.00"));
 }
 
+TEST_P(frmPagosTest, theModeButtonsChooseTheBoxesAndEnterAddsOrRefusesTheDocument)
+{
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    const auto modoFolio = [this] {
+        return !forma->txtSerieDR->isHidden() && !forma->txtFolioDR->isHidden() &&
+               !forma->CmdBuscarDR->isHidden() && forma->txtUUIDDR->isHidden() &&
+               forma->lblUUIDPagoRel->isHidden();
+    };
+    EXPECT_TRUE(forma->optBuscaPagoFolio->isChecked());
+    EXPECT_TRUE(modoFolio());
+    forma->optAgregaPagoUUID->click();
+    EXPECT_FALSE(modoFolio());
+    EXPECT_TRUE(forma->txtSerieDR->isHidden() && forma->lblFolioDR->isHidden() &&
+                !forma->txtUUIDDR->isHidden());
+    forma->optBuscaPagoFolio->click();
+    EXPECT_TRUE(modoFolio());
+
+    struct Caso {
+        const char *que;
+        bool porUuid;
+        QString texto;
+        int documentos;  // rows of the payment afterwards
+        QString mensaje; // last message, empty when the add went through
+        QString cajaDespues;
+    };
+    const QString uuid2 = uuidFactura(2);
+    const Caso casos[] = {
+        {"no folio", false, t(""), 0, t("Ingrese el Folio de un Documento Relacionado."), t("")},
+        {"unknown folio", false, t("99"), 0, t("No existe ese folio"), t("99")},
+        {"by folio", false, t("1"), 1, {}, t("")},
+        {"same folio again", false, t("1"), 1, t("Ese documento ya está registrado."), t("1")},
+        {"blank uuid", true, t("   "), 1, t("Ingrese el Folio Fiscal de un Documento Relacionado."), t("")},
+        {"uuid with blanks", true, t("  ") + uuid2 + t(" "), 2, {}, t("")},
+        {"same uuid again", true, uuid2, 2, t("Ese documento ya está registrado."), t("")},
+        {"folio of the uuid's document", false, t("2"), 2, t("Ese documento ya está registrado."), t("2")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        sink.messages.clear();
+        (c.porUuid ? forma->optAgregaPagoUUID : forma->optBuscaPagoFolio)->click();
+        QLineEdit *caja = c.porUuid ? forma->txtUUIDDR : forma->txtFolioDR;
+        if (!c.porUuid)
+            escribe(forma->txtSerieDR, t("a"));
+        escribe(caja, c.texto);
+        QTest::keyClick(caja, Qt::Key_Return);
+        EXPECT_EQ(forma->pagos().first().documentos.size(), c.documentos);
+        if (c.mensaje.isEmpty()) {
+            EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.last().text.toStdString();
+        } else {
+            EXPECT_TRUE(!sink.messages.isEmpty() && sink.messages.last().text == c.mensaje)
+                << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+        }
+        EXPECT_EQ(caja->text(), c.cajaDespues);
+        if (!c.porUuid) {
+            EXPECT_EQ(forma->txtSerieDR->text(), t("A")) << "typed in upper case, kept for the next folio";
+        }
+    }
+    EXPECT_EQ(forma->TDBMonto->text(), t("3480.00"));
+}
+
+TEST_P(frmPagosTest, theGenericRfcOptionsAndTheForeignReceiverReachTheReceipt)
+{
+    const struct {
+        QRadioButton *opcion;
+        const char *rfc;
+    } casos[] = {{forma->optNacional, "XAXX010101000"}, {forma->optExtranjero, "XEXX010101000"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.rfc);
+        escribe(forma->txtNombreCliente, t("ALGUIEN"));
+        c.opcion->click();
+        EXPECT_EQ(forma->txtRFC->text(), t(c.rfc));
+        EXPECT_EQ(forma->txtNombreCliente->text(), t("ALGUIEN")) << "the name is left alone";
+    }
+    ASSERT_GT(forma->txtResidenciaFiscal->count(), 1);
+    EXPECT_TRUE(forma->recibo().encabezado.residenciaFiscal.isEmpty()) << "no country until one is chosen";
+    const QString codigo = valor(t("SELECT C_PAIS FROM CAT_PAIS WHERE DESCRIPCION = ?"),
+                                 {forma->txtResidenciaFiscal->itemText(1)})
+                               .toString();
+    forma->txtResidenciaFiscal->setCurrentIndex(1);
+    escribe(forma->txtNumIdentificadorReceptor, t(" 123456789 "));
+    const EncabezadoPago e = forma->recibo().encabezado;
+    EXPECT_EQ(e.rfc, t("XEXX010101000"));
+    EXPECT_EQ(e.residenciaFiscal, codigo);
+    EXPECT_FALSE(codigo.isEmpty());
+    EXPECT_EQ(e.numRegIdTrib, t("123456789"));
+
+    // Leaving the RFC with the generic one keeps the option; with another one clears both.
+    forma->txtRFC->setFocus();
+    forma->txtRFC->editingFinished();
+    EXPECT_TRUE(forma->optExtranjero->isChecked());
+    escribe(forma->txtRFC, t("URE180429TM6"));
+    forma->txtRFC->editingFinished();
+    EXPECT_FALSE(forma->optNacional->isChecked() || forma->optExtranjero->isChecked());
+}
+
 TEST_P(frmPagosTest, checksBeforeSavingAndAsksForAnotherCustomersInvoice)
 {
     QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
@@ -153,7 +256,7 @@ TEST_P(frmPagosTest, checksBeforeSavingAndAsksForAnotherCustomersInvoice)
         << sink.messages.last().text.toStdString();
     EXPECT_EQ(forma->pagos().first().documentos.size(), 0);
     EXPECT_FALSE(agregaPorFolio("99"));
-    EXPECT_EQ(sink.messages.last().text, t("No existe ese documento"));
+    EXPECT_EQ(sink.messages.last().text, t("No existe ese folio"));
     EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), 0);
 }
 
@@ -304,8 +407,7 @@ TEST_P(frmPagosTest, anOutsideDocumentIsCompletedAndStampedThroughTheLoopbackPro
     cliente();
     forma->txtFormaDePagoP->setEditText(t("03"));
     const QString fuera = t("A1B2C3D4-0000-4000-8000-0000000000AA");
-    escribe(forma->txtUUIDDR, fuera);
-    ASSERT_TRUE(forma->AgregaDocumento())
+    ASSERT_TRUE(agregaPorUuid(fuera))
         << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
     EXPECT_EQ(forma->MSFGDR->item(0, 2)->text(), fuera);
     EXPECT_EQ(forma->MSFGDR->item(0, 5)->text(), t("0.00"));
@@ -353,7 +455,8 @@ TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
                             {t("COLONIA"), t("Juárez")},
                             {t("CP"), t("06600")},
                             {t("PAIS"), t("MEX")},
-                            {t("CORREO"), t("pagos@example.mx")}});
+                            {t("CORREO"), t("pagos@example.mx")},
+                            {t("NUMCTAPAG"), t("0123456789")}});
     // The lists are read when the form opens.
     forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx);
 
@@ -367,6 +470,7 @@ TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
     EXPECT_EQ(forma->txtColonia->currentText(), t("Juárez")) << "the stored text over the look-up's first";
     EXPECT_EQ(forma->txtColonia->count(), 2) << "the colonias of the code";
     EXPECT_EQ(forma->recibo().encabezado.colonia, t("Juárez"));
+    EXPECT_EQ(forma->recibo().encabezado.numCtaPag, t("0123456789"));
 
     // Leaving the postal code again sets the lists back to their first entries; letters are dropped.
     escribe(forma->txtCodigoPostal, t("06a600"));
@@ -390,6 +494,7 @@ TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
     emit forma->txtNombreCliente->textEdited(QString());
     EXPECT_TRUE(forma->txtRFC->text().isEmpty());
     EXPECT_TRUE(forma->txtCodigoPostal->text().isEmpty());
+    EXPECT_TRUE(forma->txtNumCtaPag->text().isEmpty());
     EXPECT_TRUE(forma->txtColonia->currentText().isEmpty());
 }
 

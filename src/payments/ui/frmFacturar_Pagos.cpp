@@ -1,6 +1,7 @@
 #include "payments/ui/frmFacturar_Pagos.h"
 
 #include "capture/ui/Controles.h"
+#include "masterdata/CatalogoConsultas.h"
 #include "masterdata/ClienteComun.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -97,6 +99,13 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent)
         txtUsoCFDI->setCurrentIndex(uso);
     else
         txtUsoCFDI->setEditText(QStringLiteral("CP01"));
+    // The country of a foreign receiver, shown by name and saved by its code; none for the others.
+    txtResidenciaFiscal->addItem(QString(), QString());
+    if (auto paises = masterdata::readListaCatalogo(db, masterdata::Relleno::PaisResidenciaP); !paises)
+        reporta(paises.error());
+    else
+        for (int i = 0; i < paises->entradas.size() && i < paises->claves.size(); ++i)
+            txtResidenciaFiscal->addItem(paises->entradas.at(i), paises->claves.at(i));
     if (auto s = CreaIndicesPagos(db); !s)
         reporta(s.error());
     cargaSucursales();
@@ -146,6 +155,23 @@ void frmFacturar_Pagos::construye()
     txtDelegacion = combo(clienteCaja, "txtDelegacion");
     txtPais = texto(clienteCaja, "txtPais");
     txtCorreoElectronico = texto(clienteCaja, "txtCorreoElectronico");
+    txtNumCtaPag = texto(clienteCaja, "txtNumCtaPag");
+    txtNumCtaPag->setMaxLength(100);
+    auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), clienteCaja);
+    frameRFC->setObjectName(QStringLiteral("frameRFC"));
+    auto *fg = new QHBoxLayout(frameRFC);
+    optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
+    optNacional->setObjectName(QStringLiteral("optNacional"));
+    optExtranjero = new QRadioButton(QStringLiteral("Extranjero"), frameRFC);
+    optExtranjero->setObjectName(QStringLiteral("optExtranjero"));
+    fg->addWidget(optNacional);
+    fg->addWidget(optExtranjero);
+    txtResidenciaFiscal = combo(clienteCaja, "txtResidenciaFiscal");
+    txtResidenciaFiscal->setEditable(false);
+    txtNumIdentificadorReceptor = texto(clienteCaja, "txtNumIdentificadorReceptor");
+    txtNumIdentificadorReceptor->setMaxLength(40);
+    txtNumIdentificadorReceptor->setToolTip(
+        QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
     txtRegimenFiscalReceptor = combo(clienteCaja, "txtRegimenFiscalReceptor");
     txtUsoCFDI = combo(clienteCaja, "txtUsoCFDI");
     txtObservaciones = texto(clienteCaja, "txtObservaciones");
@@ -160,6 +186,7 @@ void frmFacturar_Pagos::construye()
     platform::ui::installKeyFilter(txtCodigoPostal, {shell::SoloDigitos});
     platform::ui::installKeyFilter(txtCorreoElectronico, {shell::SoloMail});
     fc->addRow(QString(), cmdBuscarCliente);
+    fc->addRow(QString(), frameRFC);
     fc->addRow(QStringLiteral("RFC:"), txtRFC);
     fc->addRow(QStringLiteral("Nombre:"), txtNombreCliente);
     fc->addRow(QStringLiteral("Código Postal:"), txtCodigoPostal);
@@ -170,6 +197,9 @@ void frmFacturar_Pagos::construye()
     fc->addRow(QStringLiteral("Delegación:"), txtDelegacion);
     fc->addRow(QStringLiteral("País:"), txtPais);
     fc->addRow(QStringLiteral("Correo:"), txtCorreoElectronico);
+    fc->addRow(QStringLiteral("Número de Cuenta:"), txtNumCtaPag);
+    fc->addRow(QStringLiteral("Residencia Fiscal:"), txtResidenciaFiscal);
+    fc->addRow(QStringLiteral("Núm. Reg. Id. Trib.:"), txtNumIdentificadorReceptor);
     fc->addRow(QStringLiteral("Régimen Fiscal Receptor:"), txtRegimenFiscalReceptor);
     fc->addRow(QStringLiteral("Uso CFDI:"), txtUsoCFDI);
     fc->addRow(QStringLiteral("Observaciones:"), txtObservaciones);
@@ -255,15 +285,31 @@ void frmFacturar_Pagos::construye()
     txtUUIDDR->setToolTip(
         QStringLiteral("Registar en caso de que el documento no se encuentre en el sistema. "
                        "Presione Enter para agregar el documento."));
-    for (auto [titulo, w] :
-         std::initializer_list<std::pair<const char *, QWidget *>>{{"Serie:", txtSerieDR},
-                                                                   {"Folio:", txtFolioDR},
-                                                                   {"UUID:", txtUUIDDR},
-                                                                   {"Importe Pagado:", txtImportePagado},
-                                                                   {"Equivalencia:", txtEquivalenciaDR}}) {
-        entrada->addWidget(new QLabel(QString::fromUtf8(titulo), drCaja));
-        entrada->addWidget(w);
-    }
+    optBuscaPagoFolio = new QRadioButton(QStringLiteral("Buscar por Folio"), drCaja);
+    optBuscaPagoFolio->setObjectName(QStringLiteral("optBuscaPagoFolio"));
+    optBuscaPagoFolio->setChecked(true);
+    optAgregaPagoUUID = new QRadioButton(QStringLiteral("Agregar UUID"), drCaja);
+    optAgregaPagoUUID->setObjectName(QStringLiteral("optAgregaPagoUUID"));
+    auto *modos = new QHBoxLayout;
+    modos->addWidget(optBuscaPagoFolio);
+    modos->addWidget(optAgregaPagoUUID);
+    modos->addStretch();
+    vd->addLayout(modos);
+    const auto etiqueta = [&](const char *nombre, const char *titulo, QLineEdit *caja) {
+        auto *l = new QLabel(QString::fromUtf8(titulo), drCaja);
+        l->setObjectName(QString::fromLatin1(nombre));
+        l->setBuddy(caja);
+        entrada->addWidget(l);
+        entrada->addWidget(caja);
+        return l;
+    };
+    lblSerieDR = etiqueta("lblSerieDR", "Serie del Documento:", txtSerieDR);
+    lblFolioDR = etiqueta("lblFolioDR", "Folio:", txtFolioDR);
+    lblUUIDPagoRel = etiqueta("lblUUIDPagoRel", "Folio Fiscal:", txtUUIDDR);
+    etiqueta("lblImportePagado", "Importe Pagado:", txtImportePagado);
+    etiqueta("lblEquivalenciaDR", "Equivalencia:", txtEquivalenciaDR);
+    for (QLineEdit *e : {txtSerieDR, txtFolioDR})
+        e->setToolTip(QStringLiteral("Presione Enter para agregar el documento."));
     entrada->addWidget(cmdAgregarDR);
     entrada->addWidget(CmdBuscarDR);
     entrada->addWidget(cmdDetalleDR);
@@ -324,11 +370,31 @@ void frmFacturar_Pagos::construye()
     connect(txtNombreCliente, &QLineEdit::textEdited, this,
             [this](const QString &t) { BorrarAutoCompletar(t); });
     connect(txtCodigoPostal, &QLineEdit::textChanged, this, [this] { LlenaDireccionCP(); });
+    connect(optNacional, &QRadioButton::clicked, this,
+            [this] { txtRFC->setText(QStringLiteral("XAXX010101000")); });
+    connect(optExtranjero, &QRadioButton::clicked, this,
+            [this] { txtRFC->setText(QStringLiteral("XEXX010101000")); });
+    // Another RFC than the generic ones leaves neither option chosen.
+    connect(txtRFC, &QLineEdit::editingFinished, this, [this] {
+        const QString rfc = txtRFC->text().trimmed();
+        if (rfc == QLatin1String("XAXX010101000") || rfc == QLatin1String("XEXX010101000"))
+            return;
+        for (QRadioButton *o : {optNacional, optExtranjero}) {
+            o->setAutoExclusive(false);
+            o->setChecked(false);
+            o->setAutoExclusive(true);
+        }
+    });
     connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { LlenaDireccionCP(); });
     connect(cmdNuevoPago, &QPushButton::clicked, this, [this] { NuevaPartidaPago(); });
     connect(cmdEliminarPago, &QPushButton::clicked, this, [this] { EliminaPago(); });
     connect(MSFGPagos, &QTableWidget::cellClicked, this, [this](int fila, int) { CargaPago(fila); });
     connect(cmdAgregarDR, &QPushButton::clicked, this, [this] { AgregaDocumento(); });
+    connect(optBuscaPagoFolio, &QRadioButton::clicked, this, [this] { cambiaModoDR(); });
+    connect(optAgregaPagoUUID, &QRadioButton::clicked, this, [this] { cambiaModoDR(); });
+    for (QLineEdit *e : {txtSerieDR, txtFolioDR, txtUUIDDR})
+        connect(e, &QLineEdit::returnPressed, this, [this] { AgregaDocumento(); });
+    cambiaModoDR();
     connect(cmdEliminarDR, &QPushButton::clicked, this, [this] { EliminaDocumento(); });
     connect(CmdBuscarDR, &QPushButton::clicked, this, [this] { CmdBuscarDR_Click(); });
     connect(cmdDetalleDR, &QPushButton::clicked, this, [this] { abreDetalle(MSFGDR->currentRow()); });
@@ -435,6 +501,7 @@ void frmFacturar_Pagos::llenaCliente(bool porNombre)
     txtDelegacion->setEditText(k.delegacion);
     txtPais->setText(k.pais);
     txtCorreoElectronico->setText(k.correo);
+    txtNumCtaPag->setText(k.numCtaPag);
     if (!k.regimen.trimmed().isEmpty()) {
         const int i = txtRegimenFiscalReceptor->findText(k.regimen.trimmed(), Qt::MatchStartsWith);
         if (i >= 0)
@@ -448,8 +515,8 @@ void frmFacturar_Pagos::BorrarAutoCompletar(const QString &texto)
 {
     if (!texto.trimmed().isEmpty())
         return;
-    for (QLineEdit *e :
-         {txtRFC, txtNombreCliente, txtDireccion, txtPais, txtCodigoPostal, txtCorreoElectronico})
+    for (QLineEdit *e : {txtRFC, txtNombreCliente, txtDireccion, txtPais, txtCodigoPostal,
+                         txtCorreoElectronico, txtNumCtaPag})
         e->clear();
     for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion})
         c->setEditText(QString());
@@ -607,37 +674,77 @@ void frmFacturar_Pagos::muestraDocumentos()
         TDBMonto->setText(m_pagos.at(m_actual).monto.toFixed(2));
 }
 
+void frmFacturar_Pagos::cambiaModoDR()
+{
+    const bool uuid = optAgregaPagoUUID->isChecked();
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{lblSerieDR, txtSerieDR, lblFolioDR, txtFolioDR, CmdBuscarDR})
+        w->setVisible(!uuid);
+    lblUUIDPagoRel->setVisible(uuid);
+    txtUUIDDR->setVisible(uuid);
+}
+
 bool frmFacturar_Pagos::AgregaDocumento()
 {
     if (m_actual < 0 || m_actual >= m_pagos.size())
         return false;
     guardaCampos();
-    auto &db = m_ctx.db();
-    const QString uuid = txtUUIDDR->text().trimmed();
-    const auto encontrada = uuid.isEmpty() ? buscaFactura(db, txtSerieDR->text(), txtFolioDR->text().toInt())
-                                           : buscaFacturaUuid(db, uuid);
+    if (optAgregaPagoUUID->isChecked())
+        return agregaPorUuid();
+    if (txtFolioDR->text().trimmed().isEmpty()) {
+        m_ctx.sink.warning(kTitulo, QStringLiteral("Ingrese el Folio de un Documento Relacionado."));
+        txtFolioDR->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    const auto encontrada = buscaFactura(m_ctx.db(), txtSerieDR->text(), txtFolioDR->text().toInt());
     if (!encontrada)
         return !reporta(encontrada.error());
-    if (*encontrada)
-        return agregaFactura(**encontrada);
+    if (!*encontrada) {
+        m_ctx.sink.warning(kTitulo, QStringLiteral("No existe ese folio"));
+        return false;
+    }
+    return agregaFactura(**encontrada);
+}
+
+bool frmFacturar_Pagos::agregaPorUuid()
+{
+    m_ultimoRechazo.clear();
+    txtUUIDDR->setText(txtUUIDDR->text().trimmed());
+    const QString uuid = txtUUIDDR->text();
     if (uuid.isEmpty()) {
-        m_ctx.sink.warning(kTitulo, QStringLiteral("No existe ese documento"));
+        m_ctx.sink.warning(kTitulo, QStringLiteral("Ingrese el Folio Fiscal de un Documento Relacionado."));
+        txtUUIDDR->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    // A document from outside the system: the operator completes it in its detail.
-    PagoCapturado &p = m_pagos[m_actual];
-    auto doc = documentoExterno(db, uuid, m_pagos, p.controlRP);
-    if (!doc) {
-        m_ctx.sink.warning(QStringLiteral("TELORIN"), doc.error().message);
-        return false;
+    auto &db = m_ctx.db();
+    const auto encontrada = buscaFacturaUuid(db, uuid);
+    if (!encontrada)
+        return !reporta(encontrada.error());
+    bool agregado = false;
+    if (*encontrada) {
+        agregado = agregaFactura(**encontrada);
+    } else {
+        // A document from outside the system: the operator completes it in its detail.
+        PagoCapturado &p = m_pagos[m_actual];
+        auto doc = documentoExterno(db, uuid, m_pagos, p.controlRP);
+        if (doc) {
+            p.documentos << *doc;
+            documentoAgregado(p);
+            agregado = true;
+        } else {
+            m_ultimoRechazo = doc.error().code;
+            m_ctx.sink.warning(QStringLiteral("TELORIN"), doc.error().message);
+        }
     }
-    p.documentos << *doc;
-    documentoAgregado(p);
-    return true;
+    // A UUID already in the payment is not typed again: the box is ready for the next one.
+    if (!agregado && m_ultimoRechazo == QLatin1String("payments.duplicado"))
+        txtUUIDDR->clear();
+    return agregado;
 }
 
 bool frmFacturar_Pagos::agregaFactura(const FacturaPorPagar &f)
 {
+    m_ultimoRechazo.clear();
     if (m_actual < 0 || m_actual >= m_pagos.size())
         return false;
     if (!txtRFC->text().trimmed().isEmpty() &&
@@ -654,6 +761,7 @@ bool frmFacturar_Pagos::agregaFactura(const FacturaPorPagar &f)
     auto doc =
         documentoDeFactura(m_ctx.db(), f, m_pagos, p.controlRP, importe(txtImportePagado), equivalencia);
     if (!doc) {
+        m_ultimoRechazo = doc.error().code;
         m_ctx.sink.warning(kTitulo, doc.error().message);
         return false;
     }
@@ -772,6 +880,9 @@ ReciboPagoCaptura frmFacturar_Pagos::recibo() const
     e.cp = txtCodigoPostal->text().trimmed();
     e.rfc = txtRFC->text().trimmed().toUpper();
     e.correo = txtCorreoElectronico->text().trimmed();
+    e.numCtaPag = txtNumCtaPag->text().trimmed();
+    e.residenciaFiscal = txtResidenciaFiscal->currentData().toString();
+    e.numRegIdTrib = txtNumIdentificadorReceptor->text().trimmed();
     e.observaciones = txtObservaciones->text();
     e.lugarExpedicion = txtLugarExpedicion->text().trimmed();
     e.regimen = clave(txtRegimen->text());
@@ -808,10 +919,11 @@ template <typename F> auto frmFacturar_Pagos::conEntorno(F &&f)
 
 void frmFacturar_Pagos::limpia()
 {
-    for (QLineEdit *campo :
-         {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtCorreoElectronico, txtObservaciones,
-          txtUUIDRelacionado, txtSerieDR, txtFolioDR, txtUUIDDR, txtImportePagado})
+    for (QLineEdit *campo : {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtCorreoElectronico,
+                             txtObservaciones, txtUUIDRelacionado, txtSerieDR, txtFolioDR, txtUUIDDR,
+                             txtImportePagado, txtNumIdentificadorReceptor, txtNumCtaPag})
         campo->clear();
+    txtResidenciaFiscal->setCurrentIndex(0);
     for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion}) {
         c->clear();
         c->setEditText(QString());

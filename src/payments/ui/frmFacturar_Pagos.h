@@ -18,6 +18,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QTableWidget;
 class QTabWidget;
 
@@ -59,7 +60,11 @@ public:
     // Payments and their documents.
     void NuevaPartidaPago();
     void EliminaPago();
+    // Adds the document the mode names: the series and folio of a lease receipt of the system, or
+    // a UUID (of the system or from outside). Enter in the mode's boxes runs it too.
     bool AgregaDocumento();
+    // Shows the boxes of the chosen mode and hides the others; no text is cleared.
+    void cambiaModoDR();
     void EliminaDocumento();
     // Adds a lease receipt of the system to the current payment (the typed amount and
     // equivalence apply); false after its refusal was shown.
@@ -77,6 +82,10 @@ public:
     QLineEdit *txtRegimen;
     QPushButton *cmdBuscarCliente;
     QLineEdit *txtRFC;
+    QRadioButton *optNacional;
+    QRadioButton *optExtranjero;
+    QComboBox *txtResidenciaFiscal;
+    QLineEdit *txtNumIdentificadorReceptor;
     QLineEdit *txtNombreCliente;
     QLineEdit *txtCodigoPostal;
     QLineEdit *txtDireccion;
@@ -86,6 +95,7 @@ public:
     QComboBox *txtDelegacion;
     QLineEdit *txtPais;
     QLineEdit *txtCorreoElectronico;
+    QLineEdit *txtNumCtaPag;
     QComboBox *txtRegimenFiscalReceptor;
     QComboBox *txtUsoCFDI;
     QLineEdit *txtObservaciones;
@@ -107,6 +117,11 @@ public:
     QLineEdit *txtCtaOrdenante;
     QLineEdit *txtCtaBeneficiario;
     QTableWidget *MSFGDR;
+    QRadioButton *optBuscaPagoFolio;
+    QRadioButton *optAgregaPagoUUID;
+    QLabel *lblSerieDR;
+    QLabel *lblFolioDR;
+    QLabel *lblUUIDPagoRel;
     QLineEdit *txtSerieDR;
     QLineEdit *txtFolioDR;
     QLineEdit *txtUUIDDR;
@@ -142,6 +157,7 @@ private:
     void limpia();
     void documentoAgregado(PagoCapturado &p);
     bool reporta(const platform::Error &e);
+    bool agregaPorUuid();
     template <typename F> auto conEntorno(F &&f);
 
     shell::Contexto &m_ctx;
@@ -153,6 +169,7 @@ private:
     QList<PagoCapturado> m_pagos;
     int m_actual = -1;
     int m_ultimoControl = 0;
+    QString m_ultimoRechazo; // code of the last refused add, empty after a success
     bool m_cargando = false;
     bool m_generando = false;
     QPointer<frmBuscarFacPago> m_busqueda;
