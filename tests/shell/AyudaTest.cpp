@@ -18,7 +18,7 @@ const QString kInicial =
 
 TEST(TextosAyuda, tableHoldsItsEntriesAndMapsThePaymentForm)
 {
-    EXPECT_EQ(shell::numeroTextosAyuda(), 98);
+    EXPECT_EQ(shell::numeroTextosAyuda(), 150);
     EXPECT_EQ(shell::TextoAyuda(QStringLiteral("FRMFACTURAR_PAGOS_TXTRFC")),
               shell::TextoAyuda(QStringLiteral("FRMFACTURAR_TXTRFC")));
     EXPECT_EQ(shell::TextoAyuda(QStringLiteral("FRMFACTURAR_PAGOS_TDBMONTOP")),
