@@ -16,10 +16,7 @@ public:
     int promo = 0;
     int paginasFijas = 0;
 
-    void ReportHeader_Format() override {}
     void Detail_Format() override;
-    void GroupFooter1_Format() override {}
-    void GroupFooter2_Format() override {}
     void PageFooter_Format() override;
     void ReportFooter_Format();
 
@@ -35,10 +32,7 @@ class ARFACTURAMODBDR : public ReporteFactura {
 public:
     static platform::Result<std::unique_ptr<ARFACTURAMODBDR>> crea(EntornoImpresion &entorno);
 
-    void ReportHeader_Format() override {}
     void Detail_Format() override;
-    void GroupFooter1_Format() override {}
-    void GroupFooter2_Format() override {}
     void ReportFooter_Format();
 
 private:
@@ -55,10 +49,7 @@ public:
 
     int paginasFijas = 0;
 
-    void ReportHeader_Format() override {}
     void Detail_Format() override;
-    void GroupFooter1_Format() override {}
-    void GroupFooter2_Format() override {}
     void PageFooter_Format() override;
     void ReportFooter_Format();
 

@@ -15,10 +15,7 @@ class ArFactura32 : public ReporteFactura {
 public:
     static platform::Result<std::unique_ptr<ArFactura32>> crea(EntornoImpresion &entorno);
 
-    void ReportHeader_Format() override {}
     void Detail_Format() override;
-    void GroupFooter1_Format() override {}
-    void GroupFooter2_Format() override {}
     void PageFooter_Format() override {}
     void ReportFooter_Format();
 

@@ -53,12 +53,7 @@ platform::Result<std::unique_ptr<ArFactura40>> ArFactura40::crea(EntornoImpresio
 
 void ArFactura40::ReportHeader_Format()
 {
-    Control &expedido = ctl("txtExpedidoEn");
-    if (const auto lugar = SucursalPorCodigoPostal(m_e.db, expedido.text.trimmed()); !lugar)
-        anota(lugar.error());
-    else if (*lugar)
-        expedido.text = expedido.text + QStringLiteral(" - ") + (*lugar)->ciudad + QStringLiteral(", ") +
-                        (*lugar)->estado;
+    lugarYFacAtrAdquirente();
 
     const QString tipo = m_reporte->fields().text(QStringLiteral("TipodeComprobante"));
     if (tipo == QLatin1String("I")) {
@@ -71,16 +66,6 @@ void ArFactura40::ReportHeader_Format()
     } else if (tipo == QLatin1String("E")) {
         TipoDeComprobante = QStringLiteral("E");
         ctl("lblFactura").text = QStringLiteral("NOTA DE CRÉDITO");
-    }
-
-    if (const auto fac = FacAtrAdquirenteEmisor(m_e.db); !fac) {
-        anota(fac.error());
-    } else if (*fac) {
-        const bool hay = !(*fac)->isEmpty();
-        ctl("lblFacAtrAdquierente").visible = hay;
-        ctl("txtFacAtrAdquierente").visible = hay;
-        if (hay)
-            ctl("txtFacAtrAdquierente").text = **fac;
     }
 
     sec("ReportHeader").height = 4880;
@@ -97,23 +82,10 @@ void ArFactura40::ReportHeader_Format()
                 ctl("txtMeses").text = *d;
     }
 
-    struct Clave {
-        const char *control;
-        const char *catalogo;
-    };
-    const Clave claves[] = {{"txtRegimen", "CAT_REGIMENFISCAL"},
-                            {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
-                            {"txtUsoCFDI", "CAT_USOCFDI"},
-                            {"txtResidenciaFiscal", "CAT_PAIS"}};
-    for (const Clave &c : claves) {
-        Control &campo = ctl(c.control);
-        if (campo.text.isEmpty())
-            continue;
-        if (auto d = descripcion(c.catalogo, campo.text); d)
-            campo.text = *d;
-        else
-            anota(d.error());
-    }
+    descripciones({{"txtRegimen", "CAT_REGIMENFISCAL"},
+                   {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
+                   {"txtUsoCFDI", "CAT_USOCFDI"},
+                   {"txtResidenciaFiscal", "CAT_PAIS"}});
 }
 
 // ---- Lines --------------------------------------------------------------------------------
@@ -129,22 +101,8 @@ void ArFactura40::Detail_Format()
     letraPagare();
     cuentaPredial(m_alturaDetalle);
 
-    struct Clave {
-        const char *control;
-        const char *catalogo;
-    };
-    for (const Clave &c :
-         {Clave{"txtClaveUnidad", "CAT_CLAVEUNIDAD"}, Clave{"txtClaveProdServ", "CAT_CLAVEPRODSERV"}}) {
-        Control &campo = ctl(c.control);
-        if (!campo.text.isEmpty())
-            if (auto d = descripcion(c.catalogo, campo.text); d)
-                campo.text = *d;
-    }
-
+    clavesConcepto();
     const QString objeto = f.text(QStringLiteral("OBJETOIMP"));
-    if (!objeto.isEmpty())
-        if (auto d = descripcion("CAT_OBJETOIMP", objeto); d)
-            ctl("txtObjetoImp").text = *d;
     const auto control = f.decimal(QStringLiteral("CONTROL")).toInt64();
     if (objeto == QLatin1String("02") && control)
         pon("SubImpuestos", hijo(m_impuestosPartida, "ArImpuestosPartida"),
@@ -329,23 +287,10 @@ void ArFactura40::filasLocalesYTotal()
 
 void ArFactura40::descripcionesDePago()
 {
-    struct Clave {
-        const char *control;
-        const char *catalogo;
-    };
-    const Clave claves[] = {{"txtFormaPago", "CAT_FORMAPAGO"},
-                            {"txtMetodoPago", "CAT_METODOPAGO"},
-                            {"txtMoneda", "CAT_MONEDA"},
-                            {"txtTipoDeComprobante", "CAT_TIPODECOMPROBANTE"}};
-    for (const Clave &c : claves) {
-        Control &campo = ctl(c.control);
-        if (campo.text.isEmpty())
-            continue;
-        if (auto d = descripcion(c.catalogo, campo.text); d)
-            campo.text = *d;
-        else
-            anota(d.error());
-    }
+    descripciones({{"txtFormaPago", "CAT_FORMAPAGO"},
+                   {"txtMetodoPago", "CAT_METODOPAGO"},
+                   {"txtMoneda", "CAT_MONEDA"},
+                   {"txtTipoDeComprobante", "CAT_TIPODECOMPROBANTE"}});
 }
 
 } // namespace printing::ui

@@ -68,18 +68,7 @@ void ArNotas33::Detail_Format()
 
 void ArNotas33::GroupFooter1_Format()
 {
-    if (DRelacionados != 1)
-        return;
-    if (!m_docRelacionados) {
-        auto creado = ArDocRelacionados::crea(m_e.db);
-        if (!creado) {
-            anota(creado.error());
-            return;
-        }
-        m_docRelacionados = std::move(*creado);
-        m_docRelacionados->alFallar = [this](const platform::Error &e) { anota(e); };
-    }
-    pon("SubRelacionados", m_docRelacionados.get(), ConsultaDocRelacionados(sSerie, lFolio));
+    documentosRelacionados();
 }
 
 void ArNotas33::PageFooter_Format()

@@ -27,7 +27,6 @@ public:
     void ReportHeader_Format() override;
     void Detail_Format() override;
     void GroupFooter1_Format() override;
-    void GroupFooter2_Format() override {}
     void PageFooter_Format() override;
     void ReportFooter_Format();
     void ActiveReport_ReportEnd() override;

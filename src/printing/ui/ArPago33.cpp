@@ -108,31 +108,7 @@ void ArPago33::Detail_Format()
 
 void ArPago33::GroupFooter1_Format()
 {
-    const Consulta c = ConsultaDocRelacionados(sSerie, lFolio);
-    const auto hay = TieneFilas(m_e.db, c);
-    if (!hay) {
-        anota(hay.error());
-        return;
-    }
-    platform::report::Control &sub = ctl("SubReportRelacionados");
-    if (!*hay) {
-        sub.visible = false;
-        sub.subReport = nullptr;
-        sec("GroupFooter1").height = 0;
-        return;
-    }
-    if (!m_relacionados) {
-        auto creado = ArDocRelacionados::crea(m_e.db);
-        if (!creado) {
-            anota(creado.error());
-            return;
-        }
-        m_relacionados = std::move(*creado);
-        m_relacionados->alFallar = [this](const platform::Error &e) { anota(e); };
-    }
-    m_relacionados->asigna(c);
-    sub.subReport = &m_relacionados->reporte();
-    sub.visible = true;
+    relacionadosDelPago();
 }
 
 void ArPago33::ReportFooter_Format()

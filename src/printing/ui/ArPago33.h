@@ -31,7 +31,6 @@ protected:
 private:
     using ReporteDocumento::ReporteDocumento;
     std::unique_ptr<SubReporte> m_pagosRelacionados;
-    std::unique_ptr<ArDocRelacionados> m_relacionados;
 };
 
 // The CFDI 3.3 payment-receipt layout (or its twin of `modo`), ready for its launcher.

@@ -69,42 +69,12 @@ platform::Result<std::unique_ptr<ReporteDocumento>> CreaPago40(EntornoImpresion 
     return std::unique_ptr<ReporteDocumento>(std::move(*r));
 }
 
-platform::Result<QString> ArPago40::descripcion(const char *catalogo, const QString &clave)
-{
-    return masterdata::TraeDescripcionCatalogoPDF(m_e.db, QString::fromLatin1(catalogo),
-                                                  QStringLiteral("Clave"), clave);
-}
-
 void ArPago40::ReportHeader_Format()
 {
-    Control &expedido = ctl("txtExpedidoEn");
-    if (const auto lugar = SucursalPorCodigoPostal(m_e.db, expedido.text.trimmed()); !lugar)
-        anota(lugar.error());
-    else if (*lugar)
-        expedido.text = expedido.text + QStringLiteral(" - ") + (*lugar)->ciudad + QStringLiteral(", ") +
-                        (*lugar)->estado;
-
-    if (const auto fac = FacAtrAdquirenteEmisor(m_e.db); !fac) {
-        anota(fac.error());
-    } else if (*fac) {
-        const bool hay = !(*fac)->isEmpty();
-        ctl("lblFacAtrAdquierente").visible = hay;
-        ctl("txtFacAtrAdquierente").visible = hay;
-        if (hay)
-            ctl("txtFacAtrAdquierente").text = **fac;
-    }
-
-    for (const auto &[control, catalogo] : {std::pair{"txtRegimen", "CAT_REGIMENFISCAL"},
-                                            std::pair{"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
-                                            std::pair{"txtUsoCFDI", "CAT_USOCFDI"}}) {
-        Control &c = ctl(control);
-        if (c.text.isEmpty())
-            continue;
-        if (auto d = descripcion(catalogo, c.text); d)
-            c.text = *d;
-        else
-            anota(d.error());
-    }
+    lugarYFacAtrAdquirente();
+    descripciones({{"txtRegimen", "CAT_REGIMENFISCAL"},
+                   {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
+                   {"txtUsoCFDI", "CAT_USOCFDI"}});
 }
 
 void ArPago40::Detail_Format()
@@ -122,17 +92,7 @@ void ArPago40::Detail_Format()
     if (cero("CANTIDAD") && cero("IMPORTE"))
         for (const char *n : {"txtCantidad", "txtImporte"})
             ctl(n).text.clear();
-    for (const auto &[control, catalogo] : {std::pair{"txtClaveUnidad", "CAT_CLAVEUNIDAD"},
-                                            std::pair{"txtClaveProdServ", "CAT_CLAVEPRODSERV"}}) {
-        Control &c = ctl(control);
-        if (!c.text.isEmpty())
-            if (auto d = descripcion(catalogo, c.text); d)
-                c.text = *d;
-    }
-    const QString objeto = f.text(QStringLiteral("OBJETOIMP"));
-    if (!objeto.isEmpty())
-        if (auto d = descripcion("CAT_OBJETOIMP", objeto); d)
-            ctl("txtObjetoImp").text = *d;
+    clavesConcepto();
 }
 
 void ArPago40::GroupFooter2_Format()
@@ -153,29 +113,7 @@ void ArPago40::GroupFooter2_Format()
 
 void ArPago40::GroupFooter1_Format()
 {
-    const Consulta c = ConsultaDocRelacionados(sSerie, lFolio);
-    const auto hay = TieneFilas(m_e.db, c);
-    if (!hay) {
-        anota(hay.error());
-        return;
-    }
-    Control &sub = ctl("SubReportRelacionados");
-    if (!*hay) {
-        sub.visible = false;
-        sub.subReport = nullptr;
-        sec("GroupFooter1").height = 0;
-        return;
-    }
-    auto creado = ArDocRelacionados::crea(m_e.db);
-    if (!creado) {
-        anota(creado.error());
-        return;
-    }
-    m_relacionados = std::move(*creado);
-    m_relacionados->alFallar = [this](const platform::Error &e) { anota(e); };
-    m_relacionados->asigna(c);
-    sub.subReport = &m_relacionados->reporte();
-    sub.visible = true;
+    relacionadosDelPago();
 }
 
 void ArPago40::PageFooter_Format()

@@ -37,10 +37,7 @@ protected:
 
 private:
     using ReporteDocumento::ReporteDocumento;
-    platform::Result<QString> descripcion(const char *catalogo, const QString &clave);
-
     std::unique_ptr<ArSubPagos> m_subPagos;
-    std::unique_ptr<ArDocRelacionados> m_relacionados;
 };
 
 // The CFDI 4.0 payment-receipt layout (or its twin of `modo`), ready for its launcher.

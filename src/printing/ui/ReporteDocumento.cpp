@@ -1,7 +1,10 @@
 #include "printing/ui/ReporteDocumento.h"
 
+#include "masterdata/CatalogoConsultas.h"
 #include "platform/report/Render.h"
+#include "printing/ConsultasReporte.h"
 #include "printing/TextosImpresion.h"
+#include "printing/ui/SubReportes.h"
 #include "printing/ui/frmDestinoExportar.h"
 #include "shell/ui/ConfiguraVisorReporte.h"
 
@@ -52,6 +55,91 @@ Section &ReporteDocumento::sec(const char *nombre)
                           m_reporte->name});
     m_seccionVacia.visible = false;
     return m_seccionVacia;
+}
+
+platform::Result<QString> ReporteDocumento::descripcion(const char *catalogo, const QString &clave)
+{
+    return masterdata::TraeDescripcionCatalogoPDF(m_e.db, QString::fromLatin1(catalogo),
+                                                  QStringLiteral("Clave"), clave);
+}
+
+void ReporteDocumento::descripciones(std::initializer_list<ClaveCatalogo> claves, bool anotaFallas)
+{
+    for (const ClaveCatalogo &c : claves) {
+        Control &campo = ctl(c.control);
+        if (campo.text.isEmpty())
+            continue;
+        if (auto d = descripcion(c.catalogo, campo.text); d)
+            campo.text = *d;
+        else if (anotaFallas)
+            anota(d.error());
+    }
+}
+
+void ReporteDocumento::lugarYFacAtrAdquirente()
+{
+    Control &expedido = ctl("txtExpedidoEn");
+    if (const auto lugar = SucursalPorCodigoPostal(m_e.db, expedido.text.trimmed()); !lugar)
+        anota(lugar.error());
+    else if (*lugar)
+        expedido.text = expedido.text + QStringLiteral(" - ") + (*lugar)->ciudad + QStringLiteral(", ") +
+                        (*lugar)->estado;
+
+    if (const auto fac = FacAtrAdquirenteEmisor(m_e.db); !fac) {
+        anota(fac.error());
+    } else if (*fac) {
+        const bool hay = !(*fac)->isEmpty();
+        ctl("lblFacAtrAdquierente").visible = hay;
+        ctl("txtFacAtrAdquierente").visible = hay;
+        if (hay)
+            ctl("txtFacAtrAdquierente").text = **fac;
+    }
+}
+
+void ReporteDocumento::clavesConcepto()
+{
+    descripciones({{"txtClaveUnidad", "CAT_CLAVEUNIDAD"}, {"txtClaveProdServ", "CAT_CLAVEPRODSERV"}}, false);
+    const QString objeto = m_reporte->fields().text(QStringLiteral("OBJETOIMP"));
+    if (!objeto.isEmpty())
+        if (auto d = descripcion("CAT_OBJETOIMP", objeto); d)
+            ctl("txtObjetoImp").text = *d;
+}
+
+ArDocRelacionados *ReporteDocumento::docRelacionados()
+{
+    if (!m_docRelacionados) {
+        auto creado = ArDocRelacionados::crea(m_e.db);
+        if (!creado) {
+            anota(creado.error());
+            return nullptr;
+        }
+        m_docRelacionados = std::move(*creado);
+        m_docRelacionados->alFallar = [this](const platform::Error &e) { anota(e); };
+    }
+    return m_docRelacionados.get();
+}
+
+void ReporteDocumento::relacionadosDelPago()
+{
+    const Consulta c = ConsultaDocRelacionados(sSerie, lFolio);
+    const auto hay = TieneFilas(m_e.db, c);
+    if (!hay) {
+        anota(hay.error());
+        return;
+    }
+    Control &sub = ctl("SubReportRelacionados");
+    if (!*hay) {
+        sub.visible = false;
+        sub.subReport = nullptr;
+        sec("GroupFooter1").height = 0;
+        return;
+    }
+    ArDocRelacionados *d = docRelacionados();
+    if (!d)
+        return;
+    d->asigna(c);
+    sub.subReport = &d->reporte();
+    sub.visible = true;
 }
 
 void ReporteDocumento::setConsulta(const Consulta &c)

@@ -9,10 +9,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
 namespace printing::ui {
+
+class ArDocRelacionados;
 
 // A printed document's layout with its events: the members its launcher sets, its viewer and the
 // viewer's tools, and the report's end (a preview's clean-up, the PDF of a generated document and
@@ -74,6 +77,32 @@ protected:
     virtual platform::Status borraPreliminar() { return {}; }
     void anota(const platform::Error &e);
 
+    // The text of a catalog key for the printout ("601 - General de Ley..."), "" when unknown.
+    platform::Result<QString> descripcion(const char *catalogo, const QString &clave);
+    struct ClaveCatalogo {
+        const char *control;
+        const char *catalogo;
+    };
+    // Each control's key replaced by the text of its catalog; an empty control stays empty. A failed
+    // look-up keeps the key, and is reported when `anotaFallas`.
+    void descripciones(std::initializer_list<ClaveCatalogo> claves, bool anotaFallas = true);
+
+    // Steps the CFDI 4.0 layouts share.
+    // The place of issue's postal code followed by " - city, state" of the first branch with it
+    // (alone when no branch has it); the issuer's FacAtrAdquirente with its caption, shown only when
+    // the issuer has one.
+    void lugarYFacAtrAdquirente();
+    // A concept line's unit and product keys and its tax object (OBJETOIMP, into txtObjetoImp) with
+    // their descriptions; a failed look-up keeps the key.
+    void clavesConcepto();
+
+    // The related-documents child report, created on first use and kept; null (the failure noted)
+    // when its layout cannot be loaded.
+    ArDocRelacionados *docRelacionados();
+    // The payment receipts' related CFDI in `SubReportRelacionados`; without them the placeholder
+    // empties and GroupFooter1 takes no room.
+    void relacionadosDelPago();
+
     EntornoImpresion &m_e;
     std::unique_ptr<platform::report::Report> m_reporte;
 
@@ -82,6 +111,7 @@ private:
     std::optional<platform::Error> m_falla;
     bool m_descargado = false;
     bool m_terminado = false;
+    std::unique_ptr<ArDocRelacionados> m_docRelacionados;
     platform::report::Control m_controlVacio;
     platform::report::Section m_seccionVacia;
 };

@@ -59,12 +59,6 @@ void ReporteFactura::quita(const char *marcador)
     ctl(marcador).subReport = nullptr;
 }
 
-platform::Result<QString> ReporteFactura::descripcion(const char *catalogo, const QString &clave)
-{
-    return masterdata::TraeDescripcionCatalogoPDF(m_e.db, QString::fromLatin1(catalogo),
-                                                  QStringLiteral("Clave"), clave);
-}
-
 void ReporteFactura::remascara(Control &c, const QString &mascara)
 {
     if (auto n = Decimal::parseDisplay(c.text))
@@ -280,17 +274,10 @@ void ReporteFactura::documentosRelacionados()
 {
     if (DRelacionados != 1)
         return;
-    if (!m_docRelacionados) {
-        auto creado = ArDocRelacionados::crea(m_e.db);
-        if (!creado) {
-            anota(creado.error());
-            return;
-        }
-        m_docRelacionados = std::move(*creado);
-        m_docRelacionados->alFallar = [this](const platform::Error &e) { anota(e); };
+    if (ArDocRelacionados *d = docRelacionados()) {
+        d->asigna(ConsultaDocRelacionados(sSerie, lFolio));
+        ctl("SubRelacionados").subReport = &d->reporte();
     }
-    m_docRelacionados->asigna(ConsultaDocRelacionados(sSerie, lFolio));
-    ctl("SubRelacionados").subReport = &m_docRelacionados->reporte();
 }
 
 void ReporteFactura::comercioExteriorGeneral()

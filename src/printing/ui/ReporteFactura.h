@@ -22,12 +22,13 @@ class ReporteFactura : public ReporteDocumento {
 public:
     int partidasFormateadas() const { return PartidasFormateadas; }
 
-    // The events, called by the report as it runs.
+    // The events, called by the report as it runs; a layout without a header, group footer or
+    // totals step of its own leaves those bands as they are.
     void ActiveReport_ReportStart() override;
-    virtual void ReportHeader_Format() = 0;
+    virtual void ReportHeader_Format() {}
     virtual void Detail_Format() = 0;
-    virtual void GroupFooter1_Format() = 0;
-    virtual void GroupFooter2_Format() = 0;
+    virtual void GroupFooter1_Format() {}
+    virtual void GroupFooter2_Format() {}
     virtual void PageFooter_Format();
 
 protected:
@@ -38,8 +39,6 @@ protected:
     // Puts a child report with its rows into a placeholder, or empties the placeholder.
     void pon(const char *marcador, SubReporte *hijo, const Consulta &consulta);
     void quita(const char *marcador);
-    // The text of a catalog key for the printout ("601 - General de Ley..."), "" when unknown.
-    platform::Result<QString> descripcion(const char *catalogo, const QString &clave);
     // The control's text re-formatted by a mask when it reads as a number.
     static void remascara(platform::report::Control &c, const QString &mascara);
 
@@ -113,7 +112,6 @@ protected:
     std::unique_ptr<SubReporte> m_cuentaPredial;
     std::unique_ptr<SubReporte> m_impuestosPartida;
     std::unique_ptr<SubReporte> m_datosAduanales;
-    std::unique_ptr<ArDocRelacionados> m_docRelacionados;
     std::unique_ptr<SubReporte> m_compExt;
     std::unique_ptr<SubReporte> m_propietario;
     std::unique_ptr<SubReporte> m_destinatario;
