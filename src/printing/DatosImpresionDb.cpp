@@ -108,6 +108,30 @@ platform::Status lineaSucursal(platform::db::Db &db, const QString &sucursal, Da
     return {};
 }
 
+// The line count (from `lineas`) and the output folder of a document, and its header row by
+// `sqlEncabezado` (none when the document does not exist).
+platform::Result<platform::db::Rows> comienzo(platform::db::Db &db, const char *lineas,
+                                              const char *sqlEncabezado, const QString &serie, int folio,
+                                              DatosImpresion &d)
+{
+    if (auto st = cuenta(db, lineas, serie, folio, d.registros); !st)
+        return st.error();
+    if (auto st = ruta(db, serie, d.ruta); !st)
+        return st.error();
+    return porClave(db, sqlEncabezado, serie, folio);
+}
+
+// The issuer block and the line of the branch `sucursal`, which close every reading.
+platform::Status emisorYSucursal(platform::db::Db &db, const QString &sucursal, DatosImpresion &d,
+                                 bool denominacion = false)
+{
+    auto emisor = LeeEmisorImpresion(db, denominacion);
+    if (!emisor)
+        return emisor.error();
+    d.emisor = *emisor;
+    return lineaSucursal(db, sucursal, d);
+}
+
 } // namespace
 
 platform::Result<EmisorImpresion> LeeEmisorImpresion(platform::db::Db &db, bool denominacion)
@@ -139,11 +163,8 @@ platform::Result<DatosImpresion> LeeDatosImpresionFactura(platform::db::Db &db, 
     const QString s = serie.trimmed();
     const QString clave = documento(s, folio);
     DatosImpresion d;
-    if (auto st = cuenta(db, "DETHONORARIOS", s, folio, d.registros); !st)
-        return st.error();
-    if (auto st = ruta(db, s, d.ruta); !st)
-        return st.error();
-    auto fila = porClave(db, "SELECT * FROM HONORARIOS WHERE SERIE=? AND FOLIO=?", s, folio);
+    auto fila =
+        comienzo(db, "DETHONORARIOS", "SELECT * FROM HONORARIOS WHERE SERIE=? AND FOLIO=?", s, folio, d);
     if (!fila)
         return fila.error();
     if (!fila->isEmpty()) {
@@ -166,11 +187,7 @@ platform::Result<DatosImpresion> LeeDatosImpresionFactura(platform::db::Db &db, 
             return total.error();
         d.letra = ImporteConLetra(*total, moneda);
     }
-    auto emisor = LeeEmisorImpresion(db);
-    if (!emisor)
-        return emisor.error();
-    d.emisor = *emisor;
-    if (auto st = lineaSucursal(db, d.sucursal, d); !st)
+    if (auto st = emisorYSucursal(db, d.sucursal, d); !st)
         return st.error();
     return d;
 }
@@ -179,21 +196,13 @@ platform::Result<DatosImpresion> LeeDatosImpresionPago(platform::db::Db &db, con
 {
     const QString s = serie.trimmed();
     DatosImpresion d;
-    if (auto st = cuenta(db, "PAGOS_DETDR", s, folio, d.registros); !st)
-        return st.error();
-    if (auto st = ruta(db, s, d.ruta); !st)
-        return st.error();
-    auto fila = porClave(db, "SELECT * FROM PAGOS WHERE SERIE=? AND FOLIO=?", s, folio);
+    auto fila = comienzo(db, "PAGOS_DETDR", "SELECT * FROM PAGOS WHERE SERIE=? AND FOLIO=?", s, folio, d);
     if (!fila)
         return fila.error();
     if (!fila->isEmpty())
         if (auto st = encabezado(fila->first(), documento(s, folio), d); !st)
             return st.error();
-    auto emisor = LeeEmisorImpresion(db, true);
-    if (!emisor)
-        return emisor.error();
-    d.emisor = *emisor;
-    if (auto st = lineaSucursal(db, d.sucursal, d); !st)
+    if (auto st = emisorYSucursal(db, d.sucursal, d, true); !st)
         return st.error();
     return d;
 }
@@ -216,11 +225,7 @@ platform::Result<DatosImpresion> LeeDatosImpresionNota(platform::db::Db &db, con
     const QString s = serie.trimmed();
     DatosImpresion d;
     d.titulo = QString::fromLatin1(t.titulo);
-    if (auto st = cuenta(db, t.lineas, s, folio, d.registros); !st)
-        return st.error();
-    if (auto st = ruta(db, s, d.ruta); !st)
-        return st.error();
-    auto fila = porClave(db, t.encabezado, s, folio);
+    auto fila = comienzo(db, t.lineas, t.encabezado, s, folio, d);
     if (!fila)
         return fila.error();
     QString moneda;
@@ -248,11 +253,7 @@ platform::Result<DatosImpresion> LeeDatosImpresionNota(platform::db::Db &db, con
         palabra = QStringLiteral("EUROS");
     if (!palabra.isEmpty())
         d.letra = shell::NumeroALetras(total, palabra);
-    auto emisor = LeeEmisorImpresion(db);
-    if (!emisor)
-        return emisor.error();
-    d.emisor = *emisor;
-    if (auto st = lineaSucursal(db, QStringLiteral("1"), d); !st)
+    if (auto st = emisorYSucursal(db, QStringLiteral("1"), d); !st)
         return st.error();
     return d;
 }
