@@ -52,24 +52,12 @@ protected:
 
     void guardaPago(const Pago &p)
     {
-        inserta("PAGOS", {{"SUCURSAL", QStringLiteral("1")},
-                          {"SERIE", p.serie},
-                          {"FOLIO", p.folio},
-                          {"CANCELADA", 0},
-                          {"FECHA", QDateTime(QDate(2022, 5, 2), QTime(12, 0, 1))},
-                          {"SUBTOTAL", QStringLiteral("0")},
-                          {"TOTAL", QStringLiteral("0")},
-                          {"MONEDA", QStringLiteral("XXX")},
-                          {"NOMBRE", QStringLiteral("XOCHILT CASAS CHAVEZ")},
-                          {"RFC", QStringLiteral("CACX7605101P8")},
-                          {"CP", QStringLiteral("64060")},
-                          {"PLAZO", 0},
-                          {"LUGAREXPEDICION", QStringLiteral("64000")},
-                          {"REGIMEN", QStringLiteral("General de Ley Personas Morales")},
-                          {"USOCFDI", QStringLiteral("Por definir")},
-                          {"METODOPAGO", QStringLiteral("Pago en parcialidades o diferido")},
-                          {"COMP_RELACIONADOS", p.relacionados},
-                          {"VERSIONCFDI", p.version}});
+        encabezadoPago(p.serie, p.folio, QDateTime(QDate(2022, 5, 2), QTime(12, 0, 1)),
+                       {{"REGIMEN", QStringLiteral("General de Ley Personas Morales")},
+                        {"USOCFDI", QStringLiteral("Por definir")},
+                        {"METODOPAGO", QStringLiteral("Pago en parcialidades o diferido")},
+                        {"COMP_RELACIONADOS", p.relacionados},
+                        {"VERSIONCFDI", p.version}});
         inserta("DETPAGOS", {{"SERIE", p.serie},
                              {"FOLIO", p.folio},
                              {"PARTIDA", 1},
@@ -105,21 +93,9 @@ protected:
                                           {"FOLIO", p.folio},
                                           {"TIPORELACION", QStringLiteral("Sustitución de los CFDI previos")},
                                           {"UUID", QStringLiteral("11111111-2222-4333-8444-555555555555")}});
-        auto qr = platform::qr::encodeFile(textoQrPago().toUtf8(), "PNG");
-        ASSERT_TRUE(qr.ok());
-        inserta("DATOSELECTRONICA",
-                {{"SERIE", p.serie},
-                 {"FOLIO", p.folio},
-                 {"SELLO", QString(QStringLiteral("SELLOPAGO")).repeated(20)},
-                 {"NOCERTIFICADO", QStringLiteral("30001000000500003416")},
-                 {"UUID", p.timbrado ? QVariant(kUuidPago) : QVariant()},
-                 {"FECHATIMBRADO", p.timbrado ? QVariant(QStringLiteral("2022-05-02T12:01:00")) : QVariant()},
-                 {"SELLOSAT", QString(QStringLiteral("SATPAGO")).repeated(20)},
-                 {"CERTIFICADOSAT", QStringLiteral("30001000000400002495")},
-                 {"TIMBRADO",
-                  QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/"
-                                 "TimbreFiscalDigital\" Version=\"1.1\" RfcProvCertif=\"SPR190613I52\"/>")},
-                 {"IMGCBBPAC", *qr}});
+        timbrePago(p.serie, p.folio, p.timbrado ? QVariant(kUuidPago) : QVariant(),
+                   QStringLiteral("2022-05-02T12:01:00"), QString(QStringLiteral("SELLOPAGO")).repeated(20),
+                   QString(QStringLiteral("SATPAGO")).repeated(20), textoQrPago());
     }
 
     std::unique_ptr<ReporteDocumento> imprime(const QString &serie, int folio, bool abierto = true)

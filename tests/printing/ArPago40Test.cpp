@@ -47,25 +47,13 @@ protected:
 
     void encabezado(int folio, const QString &metodo = QStringLiteral("pue"), bool timbrado = true)
     {
-        inserta("PAGOS", {{"SUCURSAL", QStringLiteral("1")},
-                          {"SERIE", QStringLiteral("P")},
-                          {"FOLIO", folio},
-                          {"CANCELADA", 0},
-                          {"FECHA", QDateTime(QDate(2024, 5, 2), QTime(12, 0, 1))},
-                          {"SUBTOTAL", QStringLiteral("0")},
-                          {"TOTAL", QStringLiteral("0")},
-                          {"MONEDA", QStringLiteral("XXX")},
-                          {"NOMBRE", QStringLiteral("XOCHILT CASAS CHAVEZ")},
-                          {"RFC", QStringLiteral("CACX7605101P8")},
-                          {"CP", QStringLiteral("64060")},
-                          {"PLAZO", 0},
-                          {"LUGAREXPEDICION", QStringLiteral("64000")},
-                          {"REGIMEN", QStringLiteral("601")},
-                          {"REGIMENFISCALRECEPTOR", QStringLiteral("612")},
-                          {"USOCFDI", QStringLiteral("CP01")},
-                          {"METODOPAGO", metodo},
-                          {"COMP_RELACIONADOS", 0},
-                          {"VERSIONCFDI", QStringLiteral("4.0")}});
+        encabezadoPago(QStringLiteral("P"), folio, QDateTime(QDate(2024, 5, 2), QTime(12, 0, 1)),
+                       {{"REGIMEN", QStringLiteral("601")},
+                        {"REGIMENFISCALRECEPTOR", QStringLiteral("612")},
+                        {"USOCFDI", QStringLiteral("CP01")},
+                        {"METODOPAGO", metodo},
+                        {"COMP_RELACIONADOS", 0},
+                        {"VERSIONCFDI", QStringLiteral("4.0")}});
         inserta("DETPAGOS", {{"SERIE", QStringLiteral("P")},
                              {"FOLIO", folio},
                              {"PARTIDA", 1},
@@ -78,21 +66,9 @@ protected:
                              {"CLAVEPRODSERV", QStringLiteral("80131500")},
                              {"OBJETOIMP", QStringLiteral("01")},
                              {"DESCRIPCION", QStringLiteral("Pago")}});
-        auto qr = platform::qr::encodeFile(qrPago40().toUtf8(), "PNG");
-        ASSERT_TRUE(qr.ok());
-        inserta("DATOSELECTRONICA",
-                {{"SERIE", QStringLiteral("P")},
-                 {"FOLIO", folio},
-                 {"SELLO", QString(QStringLiteral("SELLOPAGO40")).repeated(20)},
-                 {"NOCERTIFICADO", QStringLiteral("30001000000500003416")},
-                 {"UUID", timbrado ? QVariant(kUuid) : QVariant()},
-                 {"FECHATIMBRADO", timbrado ? QVariant(QStringLiteral("2024-05-02T12:01:00")) : QVariant()},
-                 {"SELLOSAT", QString(QStringLiteral("SATPAGO40")).repeated(20)},
-                 {"CERTIFICADOSAT", QStringLiteral("30001000000400002495")},
-                 {"TIMBRADO",
-                  QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/"
-                                 "TimbreFiscalDigital\" Version=\"1.1\" RfcProvCertif=\"SPR190613I52\"/>")},
-                 {"IMGCBBPAC", *qr}});
+        timbrePago(QStringLiteral("P"), folio, timbrado ? QVariant(kUuid) : QVariant(),
+                   QStringLiteral("2024-05-02T12:01:00"), QString(QStringLiteral("SELLOPAGO40")).repeated(20),
+                   QString(QStringLiteral("SATPAGO40")).repeated(20), qrPago40());
     }
 
     void pago(int folio, const Pago &p)
@@ -152,7 +128,7 @@ protected:
                                         "Total_traslado_iva8",    "Total_traslado_base_iva0",
                                         "Total_traslado_iva0",    "Total_traslado_base_iva_exento",
                                         "Monto_total_pagos"};
-        QList<QPair<const char *, QVariant>> v = {{"SERIE", QStringLiteral("P")}, {"FOLIO", folio}};
+        testsupport::Columnas v = {{"SERIE", QStringLiteral("P")}, {"FOLIO", folio}};
         for (int i = 0; i < valores.size(); ++i)
             v.append({columnas[i], valores.at(i)});
         inserta("TOTALES_PAGOS", v);

@@ -9,6 +9,7 @@
 #include "printing/ui/EntornoImpresion.h"
 #include "schema/Esquema.h"
 #include "support/BaseEsquema.h"
+#include "support/Filas.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -99,19 +100,10 @@ public:
     }
 
     // INSERT of the given columns (names from the test's own code).
-    void inserta(const char *tabla, const QList<QPair<const char *, QVariant>> &valores)
+    void inserta(const char *tabla, const testsupport::Columnas &valores)
     {
-        QStringList columnas, marcas;
-        QVariantList params;
-        for (const auto &[c, v] : valores) {
-            columnas << QString::fromUtf8(c);
-            marcas << QStringLiteral("?");
-            params << v;
-        }
-        ejecuta(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(QString::fromLatin1(tabla), columnas.join(QLatin1Char(',')),
-                         marcas.join(QLatin1Char(','))),
-                params);
+        auto r = testsupport::insertaFila(db(), tabla, valores);
+        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     }
 
     qint64 cuenta(const QString &sql, const QVariantList &params = {})
@@ -284,6 +276,49 @@ public:
                                     "TimbreFiscalDigital\" Version=\"1.1\" RfcProvCertif=\"SPR190613I52\"/>"))
                               : QVariant()},
              {"IMGCBBPAC", r.timbrado ? QVariant(*qr) : QVariant()}});
+    }
+
+    // The header row of a payment receipt to the test receiver, no amount in currency XXX, issued at
+    // branch 1; `propias` are the columns that tell one receipt from another.
+    void encabezadoPago(const QString &serie, int folio, const QDateTime &fecha,
+                        const testsupport::Columnas &propias)
+    {
+        testsupport::Columnas v = {{"SUCURSAL", QStringLiteral("1")},
+                                   {"SERIE", serie},
+                                   {"FOLIO", folio},
+                                   {"CANCELADA", 0},
+                                   {"FECHA", fecha},
+                                   {"SUBTOTAL", QStringLiteral("0")},
+                                   {"TOTAL", QStringLiteral("0")},
+                                   {"MONEDA", QStringLiteral("XXX")},
+                                   {"NOMBRE", QStringLiteral("XOCHILT CASAS CHAVEZ")},
+                                   {"RFC", QStringLiteral("CACX7605101P8")},
+                                   {"CP", QStringLiteral("64060")},
+                                   {"PLAZO", 0},
+                                   {"LUGAREXPEDICION", QStringLiteral("64000")}};
+        inserta("PAGOS", v + propias);
+    }
+
+    // The electronic data of a payment receipt: its seals, the stamp node and the QR of `textoQr`;
+    // a null `uuid` leaves it unstamped (no fiscal folio, no stamp date).
+    void timbrePago(const QString &serie, int folio, const QVariant &uuid, const QString &fechaTimbrado,
+                    const QString &sello, const QString &selloSat, const QString &textoQr)
+    {
+        auto qr = platform::qr::encodeFile(textoQr.toUtf8(), "PNG");
+        ASSERT_TRUE(qr.ok());
+        inserta("DATOSELECTRONICA",
+                {{"SERIE", serie},
+                 {"FOLIO", folio},
+                 {"SELLO", sello},
+                 {"NOCERTIFICADO", QStringLiteral("30001000000500003416")},
+                 {"UUID", uuid},
+                 {"FECHATIMBRADO", uuid.isNull() ? QVariant() : QVariant(fechaTimbrado)},
+                 {"SELLOSAT", selloSat},
+                 {"CERTIFICADOSAT", QStringLiteral("30001000000400002495")},
+                 {"TIMBRADO",
+                  QStringLiteral("<tfd:TimbreFiscalDigital xmlns:tfd=\"http://www.sat.gob.mx/"
+                                 "TimbreFiscalDigital\" Version=\"1.1\" RfcProvCertif=\"SPR190613I52\"/>")},
+                 {"IMGCBBPAC", *qr}});
     }
 
     // A lease receipt stored before CFDI 4.0: catalog names and descriptions in place of codes.

@@ -101,18 +101,16 @@ protected:
         entorno().ArNotas33 = fabrica("ArNotas33");
     }
 
-    void recibo(int folio, const QList<QPair<const char *, QVariant>> &extra = {}, int documentos = 0)
+    void recibo(int folio, const testsupport::Columnas &extra = {}, int documentos = 0)
     {
-        QList<QPair<const char *, QVariant>> valores = {{"SUCURSAL", QStringLiteral("1")},
-                                                        {"SERIE", QStringLiteral("P")},
-                                                        {"FOLIO", folio},
-                                                        {"TOTAL", QStringLiteral("0")},
-                                                        {"FECHA", QDateTime(QDate(2024, 3, 1), QTime(9, 0))},
-                                                        {"PLAZO", 10}};
+        testsupport::Columnas valores = {{"SUCURSAL", QStringLiteral("1")},
+                                         {"SERIE", QStringLiteral("P")},
+                                         {"FOLIO", folio},
+                                         {"TOTAL", QStringLiteral("0")},
+                                         {"FECHA", QDateTime(QDate(2024, 3, 1), QTime(9, 0))},
+                                         {"PLAZO", 10}};
         for (const auto &[columna, valor] : extra) {
-            auto igual = [c = columna](const QPair<const char *, QVariant> &v) {
-                return qstrcmp(v.first, c) == 0;
-            };
+            auto igual = [c = columna](const auto &v) { return qstrcmp(v.first, c) == 0; };
             valores.erase(std::remove_if(valores.begin(), valores.end(), igual), valores.end());
             valores.append({columna, valor});
         }
