@@ -2,14 +2,10 @@
 // its stamped file passes the tax authority's checks with the complement inside, and a preview
 // before the generation leaves the complement's rows once.
 
-#include "capture/ui/GeneraRecibo.h"
-#include "cfdi/BaseCfdi40.h"
-#include "cfdi/TimbradoPrueba.h"
+#include "capture/BaseRecibo.h"
 #include "complements/ImpLocales.h"
 #include "complements/Notarios.h"
 #include "complements/OtrosComplementos.h"
-#include "pac/TimbreFiscal.h"
-#include "printing/ui/EntornoImpresion.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,23 +26,17 @@ QString t(const char *s)
     return QString::fromUtf8(s);
 }
 
-const cfdi::Sesion kSesion{QStringLiteral("CAJA1"), QStringLiteral("EQUIPO1")};
+using pruebarecibo::kSesion;
 const QString kUuid = QStringLiteral("7B1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
 
-class ComplementosReciboTest : public pruebacfdi::BaseCfdi40 {
+class ComplementosReciboTest : public pruebarecibo::BaseGeneracion {
 protected:
     void SetUp() override
     {
-        BaseCfdi40::SetUp();
+        BaseGeneracion::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ejecuta(QStringLiteral("UPDATE CAT_IMPUESTO SET DESCRIPCION = 'IVA' WHERE C_IMPUESTO = '002'"));
-        partidas = std::make_unique<PartidasCaptura>(db(), kSesion.usuario);
         agregaLinea();
-        impresion = std::make_unique<printing::ui::EntornoImpresion>(db(), sink);
-        impresion->carpetaPrograma = carpeta.path();
-        entornoPac = std::make_unique<pac::EntornoPac>(pac::EntornoPac{
-            db(), sink, config, estado, QStringLiteral("EKU9003173C9"), nullptr, nullptr, nullptr});
     }
 
     // One line of 1000 with no taxes.
@@ -70,63 +60,14 @@ protected:
 
     DocumentoCaptura documento(const QString &complemento)
     {
-        EncabezadoDocumento e;
-        e.sucursal = QStringLiteral("MATRIZ");
-        e.serie = QStringLiteral("A");
-        e.moneda = QStringLiteral("MXN");
-        e.tipoCambio = d("1");
+        EncabezadoDocumento e = testsupport::encabezadoRecibo();
         e.subtotal = d("1000");
         e.total = d("1000");
-        e.nombre = QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA");
-        e.rfc = QStringLiteral("URE180429TM6");
-        e.cp = QStringLiteral("86991");
-        e.metodoPago = QStringLiteral("PUE");
-        e.formaPago = QStringLiteral("03");
-        e.tipoComprobante = QStringLiteral("I");
-        e.usoCfdi = QStringLiteral("G03");
-        e.regimenFiscalReceptor = QStringLiteral("601");
-        e.exportacion = QStringLiteral("01");
-        e.lugarExpedicion = QStringLiteral("06600");
-        e.regimen = QStringLiteral("601");
         e.complementos = complemento;
         return DocumentoCaptura{e, partidas.get(), false, {}};
     }
 
-    pac::ClienteTimbrado responde()
-    {
-        return [this](pac::EntornoPac &e, const pac::SolicitudTimbrado &s) {
-            const QString sello =
-                valor(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                      {s.serie, s.folio})
-                    .toString();
-            const QString timbre = pruebacfdi::timbreFiscal(kUuid, sello);
-            e.estado.EstatusHttpPAC = QStringLiteral("200");
-            return pac::GuardaTimbre(e, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
-        };
-    }
-
-    capture::ui::EntornoGeneracion entorno()
-    {
-        const auto cliente = responde();
-        return {*entornoPac,      *impresion,
-                kSesion,          {carpeta.path(), nullptr},
-                {carpeta.path()}, pac::ClientesTimbrado{cliente, cliente, cliente}};
-    }
-
-    QString cadena(int folio)
-    {
-        return valor(
-                   QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"),
-                   {folio})
-            .toString();
-    }
-
-    platform::RecordingSink sink;
-    pac::ConfiguracionPac config;
-    pac::EstadoPac estado;
-    std::unique_ptr<PartidasCaptura> partidas;
-    std::unique_ptr<printing::ui::EntornoImpresion> impresion;
-    std::unique_ptr<pac::EntornoPac> entornoPac;
+    capture::ui::EntornoGeneracion entorno() { return BaseGeneracion::entorno(responde(kUuid)); }
 };
 TELORINA_DB_TEST_SUITE(ComplementosReciboTest);
 

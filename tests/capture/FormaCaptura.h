@@ -4,6 +4,7 @@
 // and what its tests share: the customer and header as an operator fills them, two lines with
 // VAT and withholdings, and provider doubles that stamp or are down.
 
+#include "capture/BaseRecibo.h"
 #include "capture/ui/DetalleArticulos.h"
 #include "capture/ui/PanelPlegable.h"
 #include "capture/ui/frmFacturar.h"
@@ -43,25 +44,19 @@ inline Decimal d(const char *t)
 
 inline const QString kUuid = QStringLiteral("7B1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
 
-class frmFacturarTest : public pruebacfdi::BaseCfdi40 {
+class frmFacturarTest : public pruebarecibo::BaseRecibo {
 protected:
     void SetUp() override
     {
-        BaseCfdi40::SetUp();
+        BaseRecibo::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ejecuta(QStringLiteral("UPDATE CAT_IMPUESTO SET DESCRIPCION = 'ISR' WHERE C_IMPUESTO = '001'"));
-        ejecuta(QStringLiteral("UPDATE CAT_IMPUESTO SET DESCRIPCION = 'IVA' WHERE C_IMPUESTO = '002'"));
         ejecuta(QStringLiteral("UPDATE SUCURSALES SET IVA = 16, REGIMEN = '601'"));
         ejecuta(QStringLiteral(
             "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
-        ejecuta(QStringLiteral("UPDATE VARSIS SET LOGOTIPO = 'logo.png'"));
-        ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (2, 'DFACTURE', 'urn:d', "
-                               "'https://d.example/post')"));
-        QDir(carpeta.path()).mkpath(QStringLiteral("imagenes"));
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(QColor(0, 0, 200));
-        ASSERT_TRUE(logo.save(carpeta.filePath(QStringLiteral("imagenes/logo.png"))));
+        paraImprimir();
+        if (HasFatalFailure())
+            return;
 
         settings =
             std::make_unique<platform::settings::Settings>(scratch().tempPath() + QStringLiteral("/s.ini"));
@@ -115,7 +110,7 @@ protected:
         for (QWidget *w : QApplication::topLevelWidgets())
             w->close();
         ctx.reset();
-        BaseCfdi40::TearDown();
+        BaseRecibo::TearDown();
     }
 
     // The customer and the fiscal header, as the operator fills them.

@@ -1,7 +1,7 @@
 // The save of a lease receipt: one transaction from the folio to the seal.
 
+#include "capture/BaseRecibo.h"
 #include "capture/Documento.h"
-#include "cfdi/BaseCfdi40.h"
 #include "platform/db/Db.h"
 
 #include <QThread>
@@ -20,13 +20,7 @@ Decimal d(const char *t)
 
 ImpuestoPartida tasa(const char *tipo, const char *nombre, const char *tasa)
 {
-    ImpuestoPartida i;
-    i.articulo = QStringLiteral("RENTA");
-    i.tipo = QString::fromLatin1(tipo);
-    i.impuesto = QString::fromLatin1(nombre);
-    i.factor = QStringLiteral("Tasa");
-    i.tasa = d(tasa);
-    return i;
+    return testsupport::impuestoRenta(tipo, nombre, tasa);
 }
 
 EdicionPartida renglon(const char *precio, const char *descripcion, QList<ImpuestoPartida> impuestos)
@@ -48,29 +42,14 @@ EdicionPartida renglon(const char *precio, const char *descripcion, QList<Impues
 
 EncabezadoDocumento cabecera()
 {
-    EncabezadoDocumento e;
-    e.sucursal = QStringLiteral("MATRIZ");
-    e.serie = QStringLiteral("A");
-    e.moneda = QStringLiteral("MXN");
-    e.tipoCambio = d("1");
+    EncabezadoDocumento e = testsupport::encabezadoRecibo();
     e.subtotal = d("3000");
     e.descuento = d("0");
     e.trasladados = d("480");
     e.retenidos = d("300");
     e.total = d("3180");
-    e.nombre = QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA");
-    e.rfc = QStringLiteral("URE180429TM6");
-    e.cp = QStringLiteral("86991");
     e.direccion = QString::fromUtf8("av.  reforma   número 5");
-    e.metodoPago = QStringLiteral("PUE");
-    e.formaPago = QStringLiteral("03");
-    e.tipoComprobante = QStringLiteral("I");
     e.textoTipoComprobante = QStringLiteral("I - Ingreso");
-    e.usoCfdi = QStringLiteral("G03");
-    e.regimenFiscalReceptor = QStringLiteral("601");
-    e.exportacion = QStringLiteral("01");
-    e.lugarExpedicion = QStringLiteral("06600");
-    e.regimen = QStringLiteral("601");
     e.porcentajeIva = d("16");
     return e;
 }
@@ -78,17 +57,8 @@ EncabezadoDocumento cabecera()
 const cfdi::Sesion kSesion{QStringLiteral("CAJA1"), QStringLiteral("EQUIPO1")};
 
 // Two lines, each with IVA 16 % transferred and ISR 10 % withheld, staged by the capture.
-class GuardarDocumentoTest : public pruebacfdi::BaseCfdi40 {
+class GuardarDocumentoTest : public pruebarecibo::BaseRecibo {
 protected:
-    void SetUp() override
-    {
-        BaseCfdi40::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ejecuta(QStringLiteral("UPDATE CAT_IMPUESTO SET DESCRIPCION = 'ISR' WHERE C_IMPUESTO = '001'"));
-        ejecuta(QStringLiteral("UPDATE CAT_IMPUESTO SET DESCRIPCION = 'IVA' WHERE C_IMPUESTO = '002'"));
-    }
-
     void captura(PartidasCaptura &c)
     {
         for (const auto &[precio, texto] :
