@@ -1,17 +1,90 @@
 #pragma once
-// Where the benchmarks find the tax authority's test files: TELORINA_SHARED when set, otherwise
-// the shared folder beside the checkout, wherever the checkout and its build live.
+// What every benchmark sets up alike: where the tax authority's test files are, a fresh SQLite
+// database in a temporary folder, with or without the program's schema, and the program's main.
+
+#include "platform/MessageSink.h"
+#include "platform/db/Db.h"
+#include "schema/Esquema.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <type_traits>
 
 namespace benchcomun {
 
+// TELORINA_SHARED when set, otherwise the shared folder beside the checkout, wherever the checkout
+// and its build live.
 inline QString satDir()
 {
     const QString shared = qEnvironmentVariable("TELORINA_SHARED");
     const QString base = shared.isEmpty() ? QStringLiteral(TELORINA_SOURCE_DIR "/../shared") : shared;
     return QDir(base).absoluteFilePath(QStringLiteral("sat"));
+}
+
+inline const QString kClave = QStringLiteral("$scrypt$bench");
+
+// The SQLite file `archivo` in `dir`; null when it cannot be opened.
+inline std::unique_ptr<platform::db::Db> abreSqlite(const QTemporaryDir &dir,
+                                                    const char *archivo = "bench.sqlite")
+{
+    platform::db::ConnSettings s;
+    s.path = dir.filePath(QString::fromLatin1(archivo));
+    auto abierta = platform::db::Db::open(s);
+    if (!abierta)
+        return nullptr;
+    return std::move(*abierta);
+}
+
+// The program's schema created in an empty database and brought up to date, as a first start
+// does; the steps report through `sink`. False when the database cannot be created.
+inline bool creaEsquema(platform::db::Db &db, platform::MessageSink &sink, const QString &clave = kClave)
+{
+    if (auto creada = schema::CreaBaseDatos(db, clave); !creada || !*creada)
+        return false;
+    schema::Entorno e{db, sink, [clave] { return clave; }};
+    schema::actualizaEsquema(e);
+    return true;
+}
+
+// An open SQLite database in `dir`; null, the benchmark skipped, when it cannot be opened.
+inline std::unique_ptr<platform::db::Db> abreSqlite(benchmark::State &state, const QTemporaryDir &dir)
+{
+    auto db = abreSqlite(dir);
+    if (!db)
+        state.SkipWithError("cannot open SQLite");
+    return db;
+}
+
+// A SQLite database in `dir` with the program's schema up to date; null, the benchmark skipped
+// with the failing step, when it cannot be opened or created.
+inline std::unique_ptr<platform::db::Db> baseConEsquema(benchmark::State &state, const QTemporaryDir &dir,
+                                                        platform::MessageSink &sink)
+{
+    auto db = abreSqlite(state, dir);
+    if (db && !creaEsquema(*db, sink)) {
+        state.SkipWithError("cannot create the database");
+        return nullptr;
+    }
+    return db;
+}
+
+// Runs the program's benchmarks under its Qt application: `App` is QCoreApplication, or
+// QApplication on the offscreen platform for those that lay out or print.
+template <class App> int corre(int argc, char **argv)
+{
+    if constexpr (std::is_base_of_v<QGuiApplication, App>)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace benchcomun

@@ -1,9 +1,6 @@
-#include "platform/db/Db.h"
+#include "Compartido.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 using namespace platform::db;
 
@@ -12,30 +9,26 @@ using namespace platform::db;
 static void BM_SqlitePreparedInsert(benchmark::State &state)
 {
     QTemporaryDir dir;
-    ConnSettings s;
-    s.path = dir.filePath(QStringLiteral("bench.sqlite"));
-    auto db = Db::open(s);
-    if (!db) {
-        state.SkipWithError("cannot open SQLite");
+    auto db = benchcomun::abreSqlite(state, dir);
+    if (!db)
         return;
-    }
     TableDef t{QStringLiteral("CAT_PRUEBA"),
                {{QStringLiteral("CLAVE"), ColumnType::varchar(10), false, false, false, {}},
                 {QStringLiteral("DESCRIPCION"), ColumnType::varchar(250), true, false, false, {}},
                 {QStringLiteral("TASA"), ColumnType::decimal(18, 6), true, false, false, {}}},
                {}};
-    if (!(*db)->createTable(t)) {
+    if (!db->createTable(t)) {
         state.SkipWithError("cannot create table");
         return;
     }
     const int rows = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        (void)(*db)->exec(QStringLiteral("DELETE FROM CAT_PRUEBA"));
+        (void)db->exec(QStringLiteral("DELETE FROM CAT_PRUEBA"));
         state.ResumeTiming();
-        Transaction tx(**db);
-        auto ins = (*db)->prepare(
-            QStringLiteral("INSERT INTO CAT_PRUEBA (CLAVE, DESCRIPCION, TASA) VALUES (?, ?, ?)"));
+        Transaction tx(*db);
+        auto ins =
+            db->prepare(QStringLiteral("INSERT INTO CAT_PRUEBA (CLAVE, DESCRIPCION, TASA) VALUES (?, ?, ?)"));
         for (int i = 0; i < rows; ++i)
             (void)ins->exec({QString::number(i), QStringLiteral("Descripción del renglón número %1").arg(i),
                              QStringLiteral("0.160000")});
@@ -47,9 +40,5 @@ BENCHMARK(BM_SqlitePreparedInsert)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corre<QCoreApplication>(argc, argv);
 }

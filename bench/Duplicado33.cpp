@@ -1,17 +1,11 @@
 #include "Compartido.h"
 #include "cfdi/XmlTimbrado33.h"
-#include "platform/MessageSink.h"
-#include "platform/db/Db.h"
 #include "platform/pki/Certificate.h"
-#include "schema/Esquema.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 using namespace platform::db;
 
@@ -108,26 +102,16 @@ bool prepara(Db &db, const QString &carpeta, int lineas)
 static void BM_DuplicadoXml33(benchmark::State &state)
 {
     QTemporaryDir dir;
-    ConnSettings s;
-    s.path = dir.filePath(QStringLiteral("bench.sqlite"));
-    auto db = Db::open(s);
-    if (!db) {
-        state.SkipWithError("cannot open SQLite");
-        return;
-    }
     platform::RecordingSink sink;
-    schema::Entorno e{**db, sink, [] { return QStringLiteral("$scrypt$bench"); }};
-    if (auto creada = schema::CreaBaseDatos(**db, QStringLiteral("$scrypt$bench")); !creada || !*creada) {
-        state.SkipWithError("cannot create the database");
+    auto db = benchcomun::baseConEsquema(state, dir, sink);
+    if (!db)
         return;
-    }
-    schema::actualizaEsquema(e);
-    if (!prepara(**db, dir.path(), int(state.range(0)))) {
+    if (!prepara(*db, dir.path(), int(state.range(0)))) {
         state.SkipWithError("cannot store the document");
         return;
     }
     for (auto _ : state) {
-        auto r = cfdi::GeneraXMLTimbrado33(**db, QStringLiteral("A"), 1);
+        auto r = cfdi::GeneraXMLTimbrado33(*db, QStringLiteral("A"), 1);
         if (!r || !r->has_value()) {
             const QByteArray motivo = r ? QByteArray("no file") : r.error().text().toUtf8();
             state.SkipWithError(motivo.constData());
@@ -140,9 +124,5 @@ BENCHMARK(BM_DuplicadoXml33)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corre<QCoreApplication>(argc, argv);
 }

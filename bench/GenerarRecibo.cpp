@@ -11,54 +11,27 @@
 #include "schema/Esquema.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
 
 using namespace platform::db;
-using platform::Decimal;
-
-using recibobench::linea;
-using recibobench::prepara;
 
 // "Generar Documento" of a 3-line receipt on SQLite against an in-process provider that stores its
 // stamp at once: save with original string and seal, pre-stamp XML, stamp, final XML and PDF.
 // Each stage's mean time per receipt is reported as a counter (ms).
 static void BM_GenerarRecibo(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    ConnSettings s;
-    s.path = dir.filePath(QStringLiteral("bench.sqlite"));
-    auto abierta = Db::open(s);
-    if (!abierta || !prepara(**abierta, dir.path())) {
-        state.SkipWithError("cannot prepare the database");
+    recibobench::ReciboCapturado r;
+    if (!r.listo(state))
         return;
-    }
-    Db &db = **abierta;
-    QDir(dir.path()).mkpath(QStringLiteral("imagenes"));
-    QImage logo(40, 20, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    logo.save(dir.filePath(QStringLiteral("imagenes/logo.png")));
-
-    platform::RecordingSink sink;
-    capture::PartidasCaptura partidas(db, QStringLiteral("BENCH"));
-    for (const char *p : {"1000", "2500", "800"})
-        if (!partidas.acepta(linea(p), {})) {
-            state.SkipWithError("a line was refused");
-            return;
-        }
-    const capture::EncabezadoDocumento e =
-        recibobench::encabezado({Decimal(1000), Decimal(2500), Decimal(800)});
-    const capture::DocumentoCaptura doc{e, &partidas, false, {}};
-    const cfdi::Sesion sesion{QStringLiteral("BENCH"), QStringLiteral("EQUIPO")};
+    Db &db = *r.db;
 
     pac::ConfiguracionPac config;
     pac::EstadoPac estado;
-    pac::EntornoPac entorno{db,      sink,    config, estado, QStringLiteral("EKU9003173C9"),
+    pac::EntornoPac entorno{db,      r.sink,  config, estado, QStringLiteral("EKU9003173C9"),
                             nullptr, nullptr, nullptr};
     const pac::ClienteTimbrado proveedor = [&db](pac::EntornoPac &en, const pac::SolicitudTimbrado &sol) {
         auto sello =
@@ -75,17 +48,17 @@ static void BM_GenerarRecibo(benchmark::State &state)
         return pac::GuardaTimbre(en, sol.serie, sol.folio, sol.ruta, timbre, v, false);
     };
     const pac::ClientesTimbrado clientes{proveedor, proveedor, proveedor};
-    printing::ui::EntornoImpresion impresion(db, sink);
-    impresion.carpetaPrograma = dir.path();
+    printing::ui::EntornoImpresion impresion(db, r.sink);
+    impresion.carpetaPrograma = r.dir.path();
 
     double etapas[5] = {};
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
-        auto folio = capture::GuardarDocumento(db, sink, doc, sesion);
+        auto folio = capture::GuardarDocumento(db, r.sink, r.captura->doc, r.captura->sesion);
         etapas[0] += double(t.nsecsElapsed());
         t.start();
-        auto xml = folio && *folio ? cfdi::GeneraXML40(db, e.serie, *folio)
+        auto xml = folio && *folio ? cfdi::GeneraXML40(db, r.captura->e.serie, *folio)
                                    : platform::Result<std::optional<QString>>(std::optional<QString>());
         etapas[1] += double(t.nsecsElapsed());
         if (!xml || !*xml) {
@@ -93,14 +66,14 @@ static void BM_GenerarRecibo(benchmark::State &state)
             return;
         }
         t.start();
-        const bool timbrado = pac::TimbraDocumento(entorno, **xml, e.serie, *folio, clientes);
+        const bool timbrado = pac::TimbraDocumento(entorno, **xml, r.captura->e.serie, *folio, clientes);
         etapas[2] += double(t.nsecsElapsed());
         t.start();
-        auto final = cfdi::GeneraXMLTimbrado40(db, e.serie, *folio);
+        auto final = cfdi::GeneraXMLTimbrado40(db, r.captura->e.serie, *folio);
         etapas[3] += double(t.nsecsElapsed());
         t.start();
-        const auto pdf = printing::ui::ImprimeFactura(impresion, {}, QStringLiteral("4.0"), e.serie, *folio,
-                                                      1, 0, 1, 0, false, false);
+        const auto pdf = printing::ui::ImprimeFactura(impresion, {}, QStringLiteral("4.0"),
+                                                      r.captura->e.serie, *folio, 1, 0, 1, 0, false, false);
         etapas[4] += double(t.nsecsElapsed());
         if (!timbrado || !final || !pdf) {
             state.SkipWithError("stamp, final XML or PDF failed");
@@ -116,10 +89,5 @@ BENCHMARK(BM_GenerarRecibo)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corre<QApplication>(argc, argv);
 }

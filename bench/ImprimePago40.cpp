@@ -4,12 +4,11 @@
 #include "platform/qr/Qr.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "printing/ui/ImprimePago.h"
+#include "support/Filas.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -18,21 +17,9 @@ using namespace platform::db;
 
 namespace {
 
-bool inserta(Db &db, const char *tabla, const QList<QPair<const char *, QVariant>> &valores)
+bool inserta(Db &db, const char *tabla, const testsupport::Columnas &valores)
 {
-    QStringList columnas, marcas;
-    QVariantList params;
-    for (const auto &[c, v] : valores) {
-        columnas << QString::fromLatin1(c);
-        marcas << QStringLiteral("?");
-        params << v;
-    }
-    return db
-        .exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(QString::fromLatin1(tabla), columnas.join(QLatin1Char(',')),
-                       marcas.join(QLatin1Char(','))),
-              params)
-        .ok();
+    return testsupport::insertaFila(db, tabla, valores).ok();
 }
 
 // A stamped Pagos 2.0 receipt of `pagos` payments, each settling two invoices with IVA 16%.
@@ -149,20 +136,13 @@ bool recibo(Db &db, int pagos)
 // (query, nested sub-reports, PDF file), for receipts of 1 and 5 payments of two documents each.
 static void BM_ImprimePago40(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    ConnSettings s;
-    s.path = dir.filePath(QStringLiteral("bench.sqlite"));
-    auto abierta = Db::open(s);
-    if (!abierta || !recibobench::prepara(**abierta, dir.path()) || !recibo(**abierta, int(state.range(0)))) {
+    recibobench::BaseRecibos base;
+    if (!base.db || !recibo(*base.db, int(state.range(0)))) {
         state.SkipWithError("cannot prepare the database");
         return;
     }
-    QDir(dir.path()).mkpath(QStringLiteral("imagenes"));
-    QImage logo(40, 20, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    logo.save(dir.filePath(QStringLiteral("imagenes/logo.png")));
-    platform::RecordingSink sink;
-    printing::ui::EntornoImpresion impresion(**abierta, sink);
+    const QTemporaryDir &dir = base.dir;
+    printing::ui::EntornoImpresion impresion(*base.db, base.sink);
     impresion.carpetaPrograma = dir.path();
     for (auto _ : state) {
         const auto st = printing::ui::ImprimePago(impresion, {}, QStringLiteral("4.0"), QStringLiteral("A"),
@@ -179,10 +159,5 @@ BENCHMARK(BM_ImprimePago40)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corre<QApplication>(argc, argv);
 }

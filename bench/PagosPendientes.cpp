@@ -1,12 +1,8 @@
+#include "Compartido.h"
 #include "payments/ReciboPago.h"
-#include "platform/db/Db.h"
-#include "schema/Esquema.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -23,17 +19,10 @@ struct Fixture {
 
     Fixture()
     {
-        ConnSettings s;
-        s.path = dir.filePath(QStringLiteral("pagos.sqlite"));
-        auto abierta = Db::open(s);
-        if (!abierta)
-            return;
-        db = std::move(*abierta);
-        if (!schema::CreaBaseDatos(*db, QStringLiteral("$bench")).ok())
-            return;
+        db = benchcomun::abreSqlite(dir, "pagos.sqlite");
         platform::RecordingSink pasos;
-        schema::Entorno e{*db, pasos, [] { return QStringLiteral("$bench"); }};
-        schema::actualizaEsquema(e);
+        if (!db || !benchcomun::creaEsquema(*db, pasos, QStringLiteral("$bench")))
+            return;
         Transaction tx(*db);
         auto h = db->prepare(QStringLiteral(
             "INSERT INTO HONORARIOS (SUCURSAL, SERIE, FOLIO, FECHA, NOMBRE, RFC, CANCELADA, "
@@ -126,9 +115,5 @@ BENCHMARK(BM_EstadoFactura)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corre<QCoreApplication>(argc, argv);
 }

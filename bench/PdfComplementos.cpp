@@ -6,18 +6,13 @@
 #include "printing/ui/ImprimeFactura.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 using namespace platform::db;
-using platform::Decimal;
 
 using recibobench::ejecuta;
-using recibobench::linea;
-using recibobench::prepara;
 
 namespace {
 
@@ -72,41 +67,20 @@ bool complementos(Db &db, const QString &serie, int folio)
 // foreign-trade and notaries blocks after the lines (eight more sub-reports).
 static void BM_PdfComplementos(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    ConnSettings s;
-    s.path = dir.filePath(QStringLiteral("bench.sqlite"));
-    auto abierta = Db::open(s);
-    if (!abierta || !prepara(**abierta, dir.path())) {
-        state.SkipWithError("cannot prepare the database");
+    recibobench::ReciboCapturado r;
+    if (!r.listo(state))
         return;
-    }
-    Db &db = **abierta;
-    QDir(dir.path()).mkpath(QStringLiteral("imagenes"));
-    QImage logo(40, 20, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    logo.save(dir.filePath(QStringLiteral("imagenes/logo.png")));
-
-    platform::RecordingSink sink;
-    capture::PartidasCaptura partidas(db, QStringLiteral("BENCH"));
-    for (const char *p : {"1000", "2500", "800"})
-        if (!partidas.acepta(linea(p), {})) {
-            state.SkipWithError("a line was refused");
-            return;
-        }
-    const capture::EncabezadoDocumento e =
-        recibobench::encabezado({Decimal(1000), Decimal(2500), Decimal(800)});
-    const capture::DocumentoCaptura doc{e, &partidas, false, {}};
-    const cfdi::Sesion sesion{QStringLiteral("BENCH"), QStringLiteral("EQUIPO")};
-    auto folio = capture::GuardarDocumento(db, sink, doc, sesion);
-    if (!folio || !*folio || (state.range(0) == 1 && !complementos(db, e.serie, *folio))) {
+    Db &db = *r.db;
+    auto folio = capture::GuardarDocumento(db, r.sink, r.captura->doc, r.captura->sesion);
+    if (!folio || !*folio || (state.range(0) == 1 && !complementos(db, r.captura->e.serie, *folio))) {
         state.SkipWithError("cannot save the receipt or its complements");
         return;
     }
-    printing::ui::EntornoImpresion impresion(db, sink);
-    impresion.carpetaPrograma = dir.path();
+    printing::ui::EntornoImpresion impresion(db, r.sink);
+    impresion.carpetaPrograma = r.dir.path();
     for (auto _ : state) {
-        const auto pdf = printing::ui::ImprimeFactura(impresion, {}, QStringLiteral("4.0"), e.serie, *folio,
-                                                      1, 0, 1, 0, false, false);
+        const auto pdf = printing::ui::ImprimeFactura(impresion, {}, QStringLiteral("4.0"),
+                                                      r.captura->e.serie, *folio, 1, 0, 1, 0, false, false);
         if (!pdf) {
             state.SkipWithError("the PDF failed");
             return;
@@ -117,10 +91,5 @@ BENCHMARK(BM_PdfComplementos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corre<QApplication>(argc, argv);
 }

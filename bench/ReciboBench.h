@@ -4,12 +4,13 @@
 
 #include "Compartido.h"
 #include "capture/Documento.h"
-#include "platform/MessageSink.h"
-#include "platform/db/Db.h"
-#include "schema/Esquema.h"
 #include "shell/Base64.h"
+#include "support/ReciboPrueba.h"
 
 #include <QCoreApplication>
+#include <QImage>
+
+#include <optional>
 
 namespace recibobench {
 
@@ -29,10 +30,8 @@ inline bool ejecuta(Db &db, const QString &sql, const QVariantList &p = {})
 inline bool prepara(Db &db, const QString &carpeta)
 {
     platform::RecordingSink sink;
-    schema::Entorno e{db, sink, [] { return QStringLiteral("$scrypt$bench"); }};
-    if (auto creada = schema::CreaBaseDatos(db, QStringLiteral("$scrypt$bench")); !creada || !*creada)
+    if (!benchcomun::creaEsquema(db, sink))
         return false;
-    schema::actualizaEsquema(e);
     const QList<QPair<QString, QStringList>> catalogos = {
         {QStringLiteral("INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO) VALUES (?)"), {QStringLiteral("03")}},
         {QStringLiteral("INSERT INTO CAT_MONEDA (C_MONEDA, DECIMALES) VALUES (?, 2)"),
@@ -83,6 +82,11 @@ inline bool prepara(Db &db, const QString &carpeta)
                            "'https://d.example/post')"));
 }
 
+inline capture::ImpuestoPartida impuesto(const char *tipo, const char *nombre, const char *tasa)
+{
+    return testsupport::impuestoRenta(tipo, nombre, tasa);
+}
+
 inline capture::EdicionPartida linea(const char *precio)
 {
     capture::EdicionPartida e;
@@ -95,15 +99,6 @@ inline capture::EdicionPartida linea(const char *precio)
     e.linea.claveProdServ = QStringLiteral("80131500");
     e.linea.claveUnidad = QStringLiteral("E48");
     e.linea.objetoImp = QStringLiteral("02");
-    const auto impuesto = [](const char *tipo, const char *nombre, const char *tasa) {
-        capture::ImpuestoPartida i;
-        i.articulo = QStringLiteral("RENTA");
-        i.tipo = QString::fromLatin1(tipo);
-        i.impuesto = QString::fromLatin1(nombre);
-        i.factor = QStringLiteral("Tasa");
-        i.tasa = *Decimal::parse(QString::fromLatin1(tasa));
-        return i;
-    };
     e.impuestos = {impuesto("Traslado", "IVA", "0.16"), impuesto("Retencion", "ISR", "0.10")};
     capture::CalcularValores(e.linea, e.impuestos);
     return e;
@@ -116,27 +111,67 @@ inline capture::EncabezadoDocumento encabezado(const QList<Decimal> &precios)
     Decimal subtotal;
     for (const Decimal &p : precios)
         subtotal = subtotal + p;
-    capture::EncabezadoDocumento e;
-    e.sucursal = QStringLiteral("MATRIZ");
-    e.serie = QStringLiteral("A");
-    e.moneda = QStringLiteral("MXN");
-    e.tipoCambio = Decimal(1);
+    capture::EncabezadoDocumento e = testsupport::encabezadoRecibo();
     e.subtotal = subtotal;
     e.trasladados = (subtotal * *Decimal::parse(QStringLiteral("0.16"))).round(2);
     e.retenidos = (subtotal * *Decimal::parse(QStringLiteral("0.10"))).round(2);
     e.total = e.subtotal + e.trasladados - e.retenidos;
-    e.nombre = QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA");
-    e.rfc = QStringLiteral("URE180429TM6");
-    e.cp = QStringLiteral("86991");
-    e.metodoPago = QStringLiteral("PUE");
-    e.formaPago = QStringLiteral("03");
-    e.tipoComprobante = QStringLiteral("I");
-    e.usoCfdi = QStringLiteral("G03");
-    e.regimenFiscalReceptor = QStringLiteral("601");
-    e.exportacion = QStringLiteral("01");
-    e.lugarExpedicion = QStringLiteral("06600");
-    e.regimen = QStringLiteral("601");
     return e;
 }
+
+// A temporary folder with a database ready for receipts (prepara), the issuer's logo in its
+// pictures folder and the messages of the steps; `db` is null when the database cannot be prepared.
+struct BaseRecibos {
+    QTemporaryDir dir;
+    std::unique_ptr<Db> db;
+    platform::RecordingSink sink;
+
+    BaseRecibos()
+    {
+        db = benchcomun::abreSqlite(dir);
+        if (db && !prepara(*db, dir.path()))
+            db.reset();
+        QDir(dir.path()).mkpath(QStringLiteral("imagenes"));
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        logo.save(dir.filePath(QStringLiteral("imagenes/logo.png")));
+    }
+};
+
+// A receipt of three lines (1000, 2500 and 800) captured and ready to save; `aceptada` is false
+// when a line was refused.
+struct CapturaTresLineas {
+    capture::PartidasCaptura partidas;
+    capture::EncabezadoDocumento e = encabezado({Decimal(1000), Decimal(2500), Decimal(800)});
+    capture::DocumentoCaptura doc{e, &partidas, false, {}};
+    cfdi::Sesion sesion{QStringLiteral("BENCH"), QStringLiteral("EQUIPO")};
+    bool aceptada = true;
+
+    explicit CapturaTresLineas(Db &db) : partidas(db, QStringLiteral("BENCH"))
+    {
+        for (const char *p : {"1000", "2500", "800"})
+            aceptada = aceptada && partidas.acepta(linea(p), {}).ok();
+    }
+};
+
+// A database ready for receipts with a three-line receipt captured in it.
+struct ReciboCapturado : BaseRecibos {
+    std::optional<CapturaTresLineas> captura;
+
+    // False, the benchmark skipped with the failing step, when the database or a line is refused.
+    bool listo(benchmark::State &state)
+    {
+        if (!db) {
+            state.SkipWithError("cannot prepare the database");
+            return false;
+        }
+        captura.emplace(*db);
+        if (!captura->aceptada) {
+            state.SkipWithError("a line was refused");
+            return false;
+        }
+        return true;
+    }
+};
 
 } // namespace recibobench
