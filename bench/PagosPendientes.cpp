@@ -71,7 +71,6 @@ struct Fixture {
             }
         }
         (void)tx.commit();
-        (void)CreaIndicesPagos(*db);
     }
 };
 
