@@ -60,7 +60,6 @@ struct Fixture {
             }
         }
         (void)tx.commit();
-        (void)CreaIndicesPagos(*db);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "masterdata/Catalogos.h"
+#include "schema/Esquema.h"
 
 namespace masterdata {
 
@@ -38,12 +39,7 @@ ColumnaCatalogo enLlave(ColumnaCatalogo c)
     return c;
 }
 
-QString lower(const QString &columna)
-{
-    return QStringLiteral("lower(%1)").arg(columna);
-}
-
-// A two-column catalog of key and description; the key is indexed for the look-ups.
+// A two-column catalog of key and description.
 Catalogo claveDescripcion(const char *nombre, const char *llaveSheet, const char *llaveTabla,
                           const char *mascara, ModuloCatalogo modulo = ModuloCatalogo::Base,
                           const char *descripcion = "DESCRIPCION")
@@ -55,8 +51,7 @@ Catalogo claveDescripcion(const char *nombre, const char *llaveSheet, const char
             QStringLiteral("CAT_") + n.toUpper(),
             {QStringLiteral("c_") + n},
             {llave(llaveSheet, llaveTabla, mascara), limpia(descripcion, descripcion, lectura)},
-            kTituloError,
-            {lower(QString::fromLatin1(llaveTabla))}};
+            kTituloError};
 }
 
 QList<Catalogo> construye()
@@ -77,7 +72,6 @@ QList<Catalogo> construye()
 
     Catalogo unidad = claveDescripcion("ClaveUnidad", "C_CLAVEUNIDAD", "C_CLAVEUNIDAD", "");
     unidad.columnas[1] = limpia("Nombre", "NOMBRE");
-    unidad.indices << QStringLiteral("NOMBRE");
     c << unidad;
 
     c << Catalogo{QStringLiteral("CodigoPostal"),
@@ -87,8 +81,7 @@ QList<Catalogo> construye()
                   {llave("C_CODIGOPOSTAL", "C_CODIGOPOSTAL", "00000"), enLlave(cruda("C_ESTADO", "C_ESTADO")),
                    enLlave(cruda("C_MUNICIPIO", "C_MUNICIPIO")),
                    enLlave(cruda("C_LOCALIDAD", "C_LOCALIDAD"))},
-                  kTituloError,
-                  {lower(QStringLiteral("C_CODIGOPOSTAL"))}};
+                  kTituloError};
 
     c << Catalogo{QStringLiteral("Colonia"),
                   M::ComercioExterior,
@@ -97,17 +90,14 @@ QList<Catalogo> construye()
                    QStringLiteral("c_Colonia_Parte_3")},
                   {cruda("CLAVECOLONIA", "CLAVECOLONIA", "0000"), cruda("CLAVECP", "CLAVECP", "00000"),
                    limpia("DESCOLONIA", "DESCOLONIA", Lectura::LimpiaCE)},
-                  kTituloError,
-                  // Neighbourhoods are looked up by postal code, not by their own key.
-                  {lower(QStringLiteral("CLAVECP"))}};
+                  kTituloError};
 
     Catalogo entidades{QStringLiteral("EntidadesFederativas"),
                        M::Notarios,
                        QStringLiteral("CAT_ENTIDADESFEDERATIVAS"),
                        {QStringLiteral("c_EntidadesFederativas")},
                        {cruda("CLAVE", "CLAVE"), limpia("DESCRIPCION", "DESCRIPCION")},
-                       kTituloError,
-                       {lower(QStringLiteral("CLAVE")), lower(QStringLiteral("DESCRIPCION"))}};
+                       kTituloError};
     c << entidades;
 
     c << Catalogo{QStringLiteral("Estados"),
@@ -116,8 +106,7 @@ QList<Catalogo> construye()
                   {QStringLiteral("c_Estados")},
                   {llave("C_ESTADO", "C_ESTADO"), cruda("C_PAIS", "C_PAIS"),
                    limpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE)},
-                  kTituloError,
-                  {lower(QStringLiteral("C_ESTADO"))}};
+                  kTituloError};
 
     c << claveDescripcion("Exportacion", "C_EXPORTACION", "C_EXPORTACION", "00");
     c << claveDescripcion("FormaPago", "C_FORMAPAGO", "C_FORMAPAGO", "00");
@@ -130,8 +119,7 @@ QList<Catalogo> construye()
                    limpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE),
                    cruda("C_CRITERIO", "C_CRITERIO"), cruda("C_UNIDAD", "C_UNIDAD", "00"),
                    cruda("C_IMPUESTO", "C_IMPUESTO"), cruda("C_EXP", "C_EXP")},
-                  kTituloError,
-                  {lower(QStringLiteral("C_FRACCIONARANCELARIA"))}};
+                  kTituloError};
 
     c << claveDescripcion("INCOTERM", "C_INCOTERM", "C_INCOTERM", "", M::ComercioExterior);
 
@@ -145,8 +133,7 @@ QList<Catalogo> construye()
                   {QStringLiteral("c_Localidad")},
                   {cruda("C_LOCALIDAD", "C_LOCALIDAD", "00"), cruda("C_ESTADO", "C_ESTADO"),
                    limpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE)},
-                  kTituloError,
-                  {lower(QStringLiteral("C_LOCALIDAD"))}};
+                  kTituloError};
 
     c << claveDescripcion("Meses", "C_MESES", "C_MESES", "00");
     c << claveDescripcion("MetodoPago", "C_METODOPAGO", "C_METODOPAGO", "");
@@ -170,8 +157,7 @@ QList<Catalogo> construye()
                   {QStringLiteral("c_Municipio")},
                   {cruda("C_MUNICIPIO", "C_MUNICIPIO", "000"), cruda("C_ESTADO", "C_ESTADO"),
                    limpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE)},
-                  kTituloError,
-                  {lower(QStringLiteral("C_MUNICIPIO"))}};
+                  kTituloError};
 
     c << Catalogo{QStringLiteral("NumPedimentoAduana"),
                   M::Base,
@@ -180,13 +166,11 @@ QList<Catalogo> construye()
                   {llave("c_aduana", "C_ADUANA", "00"), enLlave(cruda("PATENTE", "PATENTE", "0000")),
                    enLlave(cruda("Ejercicio", "EJERCICIO")),
                    enLlave(cruda("cantidad", "CANTIDAD", "000000"))},
-                  kTituloError,
-                  {lower(QStringLiteral("C_ADUANA"))}};
+                  kTituloError};
 
     c << claveDescripcion("ObjetoImp", "C_ObjetoImp", "C_OBJETOIMP", "");
 
     Catalogo pais = claveDescripcion("Pais", "C_PAIS", "C_PAIS", "");
-    pais.indices << lower(QStringLiteral("DESCRIPCION")); // the notaries' look-up by name
     c << pais;
 
     c << Catalogo{QStringLiteral("PatenteAduanal"),
@@ -194,8 +178,7 @@ QList<Catalogo> construye()
                   QStringLiteral("CAT_PATENTEADUANAL"),
                   {QStringLiteral("c_PatenteAduanal")},
                   {llave("C_PATENTEADUANAL", "C_PATENTEADUANAL")},
-                  kTituloError,
-                  {lower(QStringLiteral("C_PATENTEADUANAL"))}};
+                  kTituloError};
 
     c << claveDescripcion("Periodicidad", "C_PERIODICIDAD", "C_PERIODICIDAD", "00");
     c << claveDescripcion("RegimenFiscal", "C_REGIMENFISCAL", "C_REGIMENFISCAL", "");
@@ -210,8 +193,7 @@ QList<Catalogo> construye()
                                  Valor::DecimalSinComillas)),
                    enLlave(cruda("impuesto", "IMPUESTO")), enLlave(cruda("FACTOR", "FACTOR")),
                    enLlave(cruda("TRASLADO", "TRASLADO")), enLlave(cruda("RETENCION", "RETENCION"))},
-                  kTituloError,
-                  {}};
+                  kTituloError};
 
     Catalogo cadena =
         claveDescripcion("TipoCadenaPago", "C_TIPOCADENA", "C_TIPOCADENA", "#####00", M::TipoCadenaPago);
@@ -228,8 +210,7 @@ QList<Catalogo> construye()
                   QStringLiteral("CAT_TIPOFACTOR"),
                   {QStringLiteral("c_TipoFactor")},
                   {llave("C_TIPOFACTOR", "C_TIPOFACTOR")},
-                  kTituloError,
-                  {}};
+                  kTituloError};
 
     Catalogo inmueble = entidades;
     inmueble.nombre = QStringLiteral("TipoInmueble");
@@ -262,7 +243,12 @@ bool Catalogo::sinDuplicados() const
 
 const QList<Catalogo> &catalogos40()
 {
-    static const QList<Catalogo> lista = construye();
+    static const QList<Catalogo> lista = [] {
+        QList<Catalogo> l = construye();
+        for (Catalogo &c : l)
+            c.indices = schema::indicesCatalogo(c.tabla);
+        return l;
+    }();
     return lista;
 }
 

@@ -47,9 +47,9 @@ struct Catalogo {
     QStringList hojas; // sheets, read in this order into one buffer
     std::vector<ColumnaCatalogo> columnas;
     QString tituloError; // title of the reader's run-time error box
-    // Columns indexed for the look-ups of the program; lower() of a text column because the
-    // look-ups compare without regard to case.
-    QStringList indices;
+    // The expressions of its look-up indexes: the schema's (schema::indicesCatalogo), which the
+    // import drops and builds again around its load.
+    QStringList indices = {};
 
     bool sinDuplicados() const;
 };

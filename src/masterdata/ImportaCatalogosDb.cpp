@@ -1,5 +1,6 @@
 #include "masterdata/ImportaCatalogos.h"
 #include "platform/text/Decimal.h"
+#include "schema/Esquema.h"
 
 #include <QHash>
 #include <QSet>
@@ -136,7 +137,7 @@ platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, c
 
 QString nombreIndice(const Catalogo &cat, int i)
 {
-    return QStringLiteral("IX_%1_%2").arg(cat.tabla).arg(i + 1);
+    return schema::nombreIndiceCatalogo(cat.tabla, i);
 }
 
 } // namespace
@@ -228,10 +229,8 @@ platform::Status GuardaCatalogo(platform::db::Db &db, const Catalogo &cat, const
     if (auto st = ins.finish(); !st)
         return st;
     for (int i = 0; i < cat.indices.size(); ++i)
-        if (auto r = db.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                                 .arg(nombreIndice(cat, i), cat.tabla, cat.indices[i]));
-            !r)
-            return r.error();
+        if (auto st = schema::creaIndice(db, nombreIndice(cat, i), cat.tabla, cat.indices[i]); !st)
+            return st;
     return tx.commit();
 }
 

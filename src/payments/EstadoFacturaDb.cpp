@@ -331,16 +331,4 @@ Result<QList<FacturaPendiente>> buscaFacturasPendientes(Db &db, const FiltroPend
     return out;
 }
 
-Status CreaIndicesPagos(Db &db)
-{
-    const QString nombre = QStringLiteral("IX_PAGOS_DETDR_DOCUMENTO");
-    auto existe = db.indexExists(nombre);
-    if (!existe)
-        return existe.error();
-    if (*existe)
-        return {};
-    return db.createIndex(nombre, QStringLiteral("PAGOS_DETDR"),
-                          {QStringLiteral("SERIEF"), QStringLiteral("FOLIOF")});
-}
-
 } // namespace payments

@@ -277,10 +277,6 @@ platform::Result<QList<FacturaPendiente>> buscaFacturasPendientes(platform::db::
 // an equivalence above zero; an object of tax, and taxes when it is "02".
 shell::Revision revisaDocumentoPagado(const DocumentoPagado &d);
 
-// The index the invoice state reads by (the paid document's series and folio); made once, when
-// the receipt form first opens on a database.
-platform::Status CreaIndicesPagos(platform::db::Db &db);
-
 // Marks a stamped receipt's final file as written (PAGOS.GENFACTURA = 'A').
 platform::Status MarcaReciboGenerado(platform::db::Db &db, const QString &serie, int folio);
 

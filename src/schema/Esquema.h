@@ -39,14 +39,37 @@ void AsignaTipoDocumentoSerie(Entorno &e);   // 23
 void ActualizaCertificadoSerie(Entorno &e);  // 24
 void ConvierteRegimenSucursal(Entorno &e);   // 25
 void CreaIndicesDocumentos(Entorno &e);      // 26: the indexes of the document browser's filters
+void CreaIndicesCatalogos(Entorno &e);       // 27: the catalogs' look-up indexes
+void CreaIndicesPagos(Entorno &e);           // 28: the index the invoice state reads payments by
 
-// An index the upgrade keeps: created when missing, never altered afterwards.
+// The index steps make what is missing, never alter what is there, and only log a failure: an
+// index speeds a search up, the program works without it.
+
+// An index the upgrade keeps.
 struct IndiceEsquema {
     const char *nombre;
     const char *tabla;
     QStringList columnas;
 };
-const QList<IndiceEsquema> &indicesEsquema();
+const QList<IndiceEsquema> &indicesEsquema(); // step 26
+const QList<IndiceEsquema> &indicesPagos();   // step 28
+
+// The look-up indexes of one catalog table (step 27), one per expression: lower() of a text
+// column, because the look-ups compare without regard to case. The catalog import drops them
+// before it loads the rows and builds them again after, by the same names.
+struct IndicesCatalogo {
+    const char *tabla;
+    QStringList expresiones;
+};
+const QList<IndicesCatalogo> &indicesCatalogos();
+// The expressions of one catalog table, in order; none for a table without look-ups.
+QStringList indicesCatalogo(const QString &tabla);
+// The name of a catalog table's index i (from 0): "IX_<tabla>_<i + 1>".
+QString nombreIndiceCatalogo(const QString &tabla, int i);
+// CREATE INDEX over a column list or an expression. The three texts come from the lists above,
+// never from input.
+platform::Status creaIndice(platform::db::Db &db, const QString &nombre, const QString &tabla,
+                            const QString &columnas);
 
 // The name of the session lock under which the schema is created or upgraded.
 inline const QString kTurnoEsquema = QStringLiteral("telorina.esquema");
@@ -57,14 +80,14 @@ struct PasoEsquema {
     void (*ejecuta)(Entorno &);
 };
 
-// Steps 1 to 6 and 9 to 26 in the order of the load (steps 7 and 8 are the PAC downloads).
+// Steps 1 to 6 and 9 to 28 in the order of the load (steps 7 and 8 are the PAC downloads).
 const QList<PasoEsquema> &pasosEsquema();
 
 // The steps whose number lies in [desde, hasta], in order.
 void ejecutaPasos(Entorno &e, int desde, int hasta);
 // Steps 1 to 6: the main window's load runs them before the PAC downloads.
 void actualizaEsquemaAntesDeDescargas(Entorno &e);
-// Steps 9 to 26: after the downloads.
+// Steps 9 to 28: after the downloads.
 void actualizaEsquemaDespuesDeDescargas(Entorno &e);
 // The whole sequence with no downloads between (a database brought up to date without the
 // network, and the tests).

@@ -29,6 +29,8 @@ const QList<PasoEsquema> &pasosEsquema()
         {24, "ActualizaCertificadoSerie", &ActualizaCertificadoSerie},
         {25, "ConvierteRegimenSucursal", &ConvierteRegimenSucursal},
         {26, "CreaIndicesDocumentos", &CreaIndicesDocumentos},
+        {27, "CreaIndicesCatalogos", &CreaIndicesCatalogos},
+        {28, "CreaIndicesPagos", &CreaIndicesPagos},
     };
     return pasos;
 }
@@ -51,7 +53,7 @@ void actualizaEsquemaAntesDeDescargas(Entorno &e)
 
 void actualizaEsquemaDespuesDeDescargas(Entorno &e)
 {
-    ejecutaPasos(e, 9, 26);
+    ejecutaPasos(e, 9, 28);
 }
 
 void actualizaEsquema(Entorno &e)

@@ -59,6 +59,10 @@ TEST_P(ImportaCatalogos, theTemplateInBothFormatsFillsTheSameTables)
         for (const Catalogo &cat : catalogos40()) {
             porFormato[xls][cat.nombre] = volcado(cat.tabla);
             EXPECT_EQ(cuenta(cat.tabla), tamanosPrueba().de(cat.nombre)) << cat.nombre.toStdString();
+            // The schema made them; the import dropped them for its load and built them again.
+            for (int i = 0; i < cat.indices.size(); ++i)
+                EXPECT_TRUE(db().indexExists(schema::nombreIndiceCatalogo(cat.tabla, i)).valueOr(false))
+                    << cat.tabla.toStdString() << " " << i;
         }
     }
     for (const Catalogo &cat : catalogos40())
@@ -405,6 +409,23 @@ TEST_P(ImportaCatalogos, valuesTheColumnCannotTakeFailTheImportAndKeepTheRows)
     }
 }
 
+// The catalogs' look-up indexes are the schema's list: each of its tables is a catalog of the
+// import, and only the two catalogs that are never looked up by a key go without one.
+TEST(CatalogosIndices, theSchemasListServesTheImportsCatalogs)
+{
+    QStringList tablas;
+    QStringList sinIndices;
+    for (const Catalogo &cat : catalogos40()) {
+        tablas << cat.tabla;
+        if (cat.indices.isEmpty())
+            sinIndices << cat.nombre;
+    }
+    for (const auto &i : schema::indicesCatalogos())
+        EXPECT_TRUE(tablas.contains(QString::fromLatin1(i.tabla)))
+            << i.tabla << " is no catalog of the import";
+    EXPECT_EQ(sinIndices, (QStringList{QStringLiteral("TasaOCuota"), QStringLiteral("TipoFactor")}));
+}
+
 TEST_P(ImportaCatalogos, eachEntryServesOnlyItsOwnCatalogs)
 {
     const QString ruta = libro(QStringLiteral("Plantilla"), plantilla(tamanosPrueba()), false);
@@ -435,6 +456,7 @@ TEST_P(ImportaCatalogos, aLateFailureInALargeCatalogKeepsTheRowsAndTheIndex)
             f << QList<Cell>{t(QString(21, QLatin1Char('X'))), t(QStringLiteral("demasiado larga"))};
         return f;
     };
+    ASSERT_TRUE(db().indexExists(indice).valueOr(false)) << "the schema's upgrade made it";
     ASSERT_TRUE(importa(QStringLiteral("ClaveUnidad"),
                         hojasDe(QStringLiteral("ClaveUnidad"), {filas(3, false)}), false));
     ASSERT_TRUE(db().indexExists(indice).valueOr(false));

@@ -363,6 +363,7 @@ TEST_P(BaseAnterior, oneStartBringsItToTheGoldenListing)
     EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
     const QString d = diferencias(listadoReferencia(), listado(db()));
     EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+    EXPECT_EQ(indicesQueFaltan(db()), QStringList());
 
     const int ddl = db().ddlCount();
     schema::actualizaEsquema(e);

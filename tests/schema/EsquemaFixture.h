@@ -108,6 +108,32 @@ inline std::string textos(const platform::RecordingSink &sink)
     return out.join(QLatin1Char('\n')).toStdString();
 }
 
+// The name of every index the upgrade keeps.
+inline QStringList indicesDelEsquema()
+{
+    QStringList n;
+    for (const auto *lista : {&schema::indicesEsquema(), &schema::indicesPagos()})
+        for (const auto &i : *lista)
+            n << QString::fromLatin1(i.nombre);
+    for (const auto &c : schema::indicesCatalogos())
+        for (int i = 0; i < c.expresiones.size(); ++i)
+            n << schema::nombreIndiceCatalogo(QString::fromLatin1(c.tabla), i);
+    return n;
+}
+
+// The indexes of indicesDelEsquema() that the database lacks.
+inline QStringList indicesQueFaltan(platform::db::Db &db)
+{
+    QStringList faltan;
+    for (const QString &nombre : indicesDelEsquema()) {
+        auto existe = db.indexExists(nombre);
+        EXPECT_TRUE(existe.ok()) << nombre.toStdString();
+        if (!existe.valueOr(false))
+            faltan << nombre;
+    }
+    return faltan;
+}
+
 // A hash stand-in: the schema stores whatever hash it is given.
 inline const QString kHashPrueba = QStringLiteral("$scrypt$prueba");
 

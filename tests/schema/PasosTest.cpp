@@ -65,6 +65,8 @@ TEST_P(Pasos, aLostConnectionShowsEachCheckOnceAndEveryStepRuns)
         {&schema::ActualizaCertificadoSerie, "ActualizaCertificadoSerie", 0, ""},
         {&schema::ConvierteRegimenSucursal, "ConvierteRegimenSucursal", 0, ""},
         {&schema::CreaIndicesDocumentos, "CreaIndicesDocumentos", 0, ""},
+        {&schema::CreaIndicesCatalogos, "CreaIndicesCatalogos", 0, ""},
+        {&schema::CreaIndicesPagos, "CreaIndicesPagos", 0, ""},
     };
     db().close();
     auto e = entorno();
@@ -257,23 +259,65 @@ TEST_P(Pasos, aColumnRidingOnAnotherColumnsProbeIsNotAdded)
     EXPECT_EQ(columna("VARSIS", "Denominacion").type, schema::tipo::varchar(300));
 }
 
-TEST_P(Pasos, theUpgradeMakesTheBrowsersIndexesOnceAndLeavesThemAlone)
+TEST_P(Pasos, theUpgradeMakesItsIndexesOnceAndLeavesThemAlone)
 {
     ASSERT_TRUE(schema::CreaBaseDatos(db(), kHashPrueba).ok());
     auto e = entorno();
-    for (int vez = 1; vez <= 2; ++vez) {
-        schema::actualizaEsquema(e);
-        EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
-        for (const auto &i : schema::indicesEsquema()) {
-            auto existe = db().indexExists(QString::fromLatin1(i.nombre));
-            ASSERT_TRUE(existe.ok()) << i.nombre;
-            EXPECT_TRUE(*existe) << i.nombre << ", run " << vez;
-        }
+    schema::actualizaEsquema(e);
+    EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
+    EXPECT_EQ(indicesQueFaltan(db()), QStringList());
+    const int ddl = db().ddlCount();
+    schema::actualizaEsquema(e);
+    EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
+    EXPECT_EQ(db().ddlCount(), ddl) << "the second run makes none again";
+    // One of each step's, dropped by hand, comes back when its step runs again.
+    struct Caso {
+        const char *indice;
+        void (*paso)(schema::Entorno &);
+    };
+    const Caso casos[] = {
+        {"IX_PAGOS_RFC", &schema::CreaIndicesDocumentos},
+        {"IX_CAT_PAIS_2", &schema::CreaIndicesCatalogos},
+        {"IX_PAGOS_DETDR_DOCUMENTO", &schema::CreaIndicesPagos},
+    };
+    for (const auto &c : casos) {
+        const QString indice = QString::fromLatin1(c.indice);
+        ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX ") + indice).ok()) << c.indice;
+        c.paso(e);
+        EXPECT_TRUE(db().indexExists(indice).valueOr(false)) << c.indice;
     }
-    // One dropped by hand comes back at the next start, and only then.
-    ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX IX_PAGOS_RFC")).ok());
-    schema::CreaIndicesDocumentos(e);
-    EXPECT_TRUE(db().indexExists(QStringLiteral("IX_PAGOS_RFC")).valueOr(false));
+    EXPECT_EQ(indicesQueFaltan(db()), QStringList());
+}
+
+// The catalogs' indexes are of the key look-ups' own form: the engine answers a look-up by key
+// through them.
+TEST_P(Pasos, aCatalogLookUpUsesItsIndex)
+{
+    if (db().engine() != platform::db::Engine::SQLite)
+        GTEST_SKIP() << "PostgreSQL's planner scans tables this small";
+    creaYActualiza();
+    struct Caso {
+        const char *tabla;
+        const char *columna;
+        const char *indice;
+    };
+    const Caso casos[] = {
+        {"CAT_CODIGOPOSTAL", "C_CODIGOPOSTAL", "IX_CAT_CODIGOPOSTAL_1"},
+        {"CAT_COLONIA", "CLAVECP", "IX_CAT_COLONIA_1"},
+        {"CAT_CLAVEPRODSERV", "C_CLAVEPRODSERV", "IX_CAT_CLAVEPRODSERV_1"},
+    };
+    for (const auto &c : casos) {
+        const QString sql =
+            QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM %1 WHERE ").arg(QLatin1String(c.tabla)) +
+            db().keyEquals(QString::fromLatin1(c.columna), QStringLiteral("?"));
+        auto plan = db().query(sql, {QStringLiteral("x")});
+        ASSERT_TRUE(plan.ok()) << sql.toStdString();
+        QStringList pasos;
+        for (const auto &f : *plan)
+            pasos << f.text(QStringLiteral("detail"));
+        EXPECT_TRUE(pasos.join(QLatin1Char(' ')).contains(QLatin1String(c.indice)))
+            << c.tabla << ": " << pasos.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 } // namespace

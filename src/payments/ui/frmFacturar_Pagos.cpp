@@ -106,8 +106,6 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent)
     else
         for (int i = 0; i < paises->entradas.size() && i < paises->claves.size(); ++i)
             txtResidenciaFiscal->addItem(paises->entradas.at(i), paises->claves.at(i));
-    if (auto s = CreaIndicesPagos(db); !s)
-        reporta(s.error());
     cargaSucursales();
     cargaClientes();
     NuevaPartidaPago();
