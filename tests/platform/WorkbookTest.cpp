@@ -140,6 +140,23 @@ TEST_P(WorkbookFormats, handlerFailureStopsTheRead)
     EXPECT_EQ(seen, 3);
 }
 
+// A sheet whose rows far outrun any one read of the reader's answer: values of every kind and
+// length land across the boundaries of those reads and must come back whole and in order.
+TEST_P(WorkbookFormats, aLargeSheetReadsBackWhole)
+{
+    QList<QList<Cell>> rows{{t("c_CP"), t("Estado"), t("Valor")}};
+    for (int i = 0; i < 20000; ++i)
+        rows.append({n(i * 7 + 0.5), Cell::ofText(QStringLiteral("Región ñ %1 ").arg(i).repeated(i % 13 + 1)),
+                     i % 5 == 0 ? e() : Cell::ofText(QString::number(i, 36))});
+    auto book = Workbook::open(write({{QStringLiteral("grande"), rows}}), GetParam());
+    ASSERT_TRUE(book);
+    auto r = readSheet(**book, 0);
+    ASSERT_TRUE(r) << r.error().text().toStdString();
+    ASSERT_EQ(r->rows.size(), rows.size() - 1);
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        ASSERT_EQ(r->rows[i - 1], rows[i]) << "row " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, WorkbookFormats,
                          ::testing::Values(Workbook::Format::Xls, Workbook::Format::Xlsx),
                          [](const ::testing::TestParamInfo<Workbook::Format> &p) {

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <cstring>
 #include <memory>
@@ -49,6 +50,14 @@ public:
         m_process.setArguments(QStringList{path});
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardErrorFile(QProcess::nullDevice());
+        // freexl builds the whole workbook out of many small allocations when it opens it: a wide
+        // heap step on huge pages spares the child most of its page faults (a third of its time).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString tunables = env.value(QStringLiteral("GLIBC_TUNABLES"));
+        const qint64 step = qMin(qint64(64) << 20, limits.maxXlsMemoryBytes / 16); // within its limit
+        const QString heap = QStringLiteral("glibc.malloc.hugetlb=1:glibc.malloc.top_pad=%1").arg(step);
+        env.insert(QStringLiteral("GLIBC_TUNABLES"), tunables.isEmpty() ? heap : tunables + u':' + heap);
+        m_process.setProcessEnvironment(env);
         m_process.setChildProcessModifier([cpuSeconds, memoryBytes] {
             const rlimit cpu{cpuSeconds, cpuSeconds};
             setrlimit(RLIMIT_CPU, &cpu);
@@ -85,22 +94,21 @@ public:
     // then says why).
     bool take(char *out, qint64 n)
     {
-        while (m_process.bytesAvailable() < n) {
-            if (m_deadline.hasExpired()) {
-                m_timedOut = true;
-                return false;
-            }
-            if (m_process.state() == QProcess::NotRunning ||
-                !m_process.waitForReadyRead(int(qMax<qint64>(m_deadline.remainingTime(), 1)))) {
-                if (m_process.bytesAvailable() >= n)
-                    break;
-                if (m_process.state() != QProcess::NotRunning && !m_deadline.hasExpired())
-                    continue;
-                m_timedOut = m_deadline.hasExpired();
-                return false;
-            }
-        }
-        return m_process.read(out, n) == n;
+        const char *p = view(n);
+        if (!p)
+            return false;
+        std::memcpy(out, p, size_t(n));
+        return true;
+    }
+    // The next n bytes of the answer where they lie in the buffer, valid until the next read;
+    // null as take() fails.
+    const char *view(qint64 n)
+    {
+        if (m_buffer.size() - m_at < n && !fill(n))
+            return nullptr;
+        const char *p = m_buffer.constData() + m_at;
+        m_at += n;
+        return p;
     }
     bool u8(char &c)
     {
@@ -114,13 +122,17 @@ public:
     {
         return number(v, 4);
     }
-    bool bytes(QByteArray &out)
+    // A length-prefixed text, as it lies in the buffer (valid until the next read).
+    bool bytes(QByteArrayView &out)
     {
         quint32 n = 0;
         if (!u32(n) || n > (16u << 20))
             return false;
-        out.resize(n);
-        return take(out.data(), n);
+        const char *p = view(n);
+        if (!p)
+            return false;
+        out = QByteArrayView(p, n);
+        return true;
     }
 
     Error failure()
@@ -142,8 +154,8 @@ public:
 private:
     bool number(quint32 &v, int width)
     {
-        unsigned char b[4] = {};
-        if (!take(reinterpret_cast<char *>(b), width))
+        const auto *b = reinterpret_cast<const unsigned char *>(view(width));
+        if (!b)
             return false;
         v = 0;
         for (int i = width - 1; i >= 0; --i)
@@ -151,7 +163,44 @@ private:
         return true;
     }
 
+    // Reads whatever the pipe holds into the buffer, in big pieces, until n bytes of the answer are
+    // there: a sheet of a few hundred thousand cells costs a few hundred reads, not one per value.
+    bool fill(qint64 n)
+    {
+        if (m_at > 0) {
+            m_buffer.remove(0, m_at);
+            m_at = 0;
+        }
+        while (m_buffer.size() < n) {
+            if (m_deadline.hasExpired()) {
+                m_timedOut = true;
+                return false;
+            }
+            if (const qint64 ready = m_process.bytesAvailable(); ready > 0) {
+                const qsizetype had = m_buffer.size();
+                m_buffer.resize(had + ready);
+                const qint64 got = m_process.read(m_buffer.data() + had, ready);
+                m_buffer.resize(had + qMax<qint64>(got, 0));
+                if (got <= 0)
+                    return false;
+                continue;
+            }
+            if (m_process.state() == QProcess::NotRunning ||
+                !m_process.waitForReadyRead(int(qMax<qint64>(m_deadline.remainingTime(), 1)))) {
+                if (m_process.bytesAvailable() > 0)
+                    continue;
+                if (m_process.state() != QProcess::NotRunning && !m_deadline.hasExpired())
+                    continue;
+                m_timedOut = m_deadline.hasExpired();
+                return false;
+            }
+        }
+        return true;
+    }
+
     QProcess m_process;
+    QByteArray m_buffer; // read from the child, not yet taken from m_at on
+    qsizetype m_at = 0;
     int m_wallMs;
     QDeadlineTimer m_deadline{m_wallMs};
     bool m_timedOut = false;
@@ -189,7 +238,7 @@ public:
         if (count > quint32(m_limits.maxSheets))
             return dropAfter(damaged(QStringLiteral("%1 hojas").arg(count)));
         for (quint32 i = 0; i < count; ++i) {
-            QByteArray name;
+            QByteArrayView name;
             if (!child.bytes(name))
                 return dropAfter(child.failure());
             m_sheetNames.append(QString::fromUtf8(name));
@@ -276,8 +325,8 @@ private:
                     return dropAfter(child.failure());
                 Cell cell;
                 if (type == 'n') {
-                    char raw[8];
-                    if (!child.take(raw, 8))
+                    const char *raw = child.view(8);
+                    if (!raw)
                         return dropAfter(child.failure());
                     quint64 bits = 0;
                     for (int b = 7; b >= 0; --b)
@@ -286,7 +335,7 @@ private:
                     std::memcpy(&d, &bits, 8);
                     cell = Cell::ofNumber(d);
                 } else {
-                    QByteArray text;
+                    QByteArrayView text;
                     if (!child.bytes(text))
                         return dropAfter(child.failure());
                     if (done)

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 
 namespace {
@@ -150,6 +151,10 @@ int main(int argc, char **argv)
 {
     if (argc != 2)
         return 2;
+    // Sheets go out in big writes through a wide pipe rather than stdio's few kilobytes at a time.
+    static char out[1 << 20];
+    std::setvbuf(stdout, out, _IOFBF, sizeof out);
+    (void)fcntl(1, F_SETPIPE_SZ, 1 << 20);
     const void *h = nullptr;
     if (int rc = freexl_open(argv[1], &h); rc != FREEXL_OK || !h)
         return fail(rc == FREEXL_OK ? FREEXL_INVALID_HANDLE : rc);
