@@ -23,6 +23,20 @@ Error rechazo(const QString &codigo, const QString &mensaje)
 const QString kColumnasFactura = QStringLiteral(
     "H.SERIE, H.FOLIO, H.FECHA, H.MONEDA, H.TIPOCAMBIO, H.METODOPAGO, H.TOTAL, H.RFC, H.CANCELADA, E.UUID");
 
+// The catalog codes of a row's currency and payment method (the columns MONEDA and METODOPAGO,
+// with a suffix).
+Status monedaYMetodo(ClavesCatalogo &claves, const Row &f, const QString &sufijo, QString &moneda,
+                     QString &metodo)
+{
+    auto m = claves.clave(CatalogoPago::Moneda, f.text(QStringLiteral("MONEDA") + sufijo));
+    auto p = claves.clave(CatalogoPago::MetodoPago, f.text(QStringLiteral("METODOPAGO") + sufijo));
+    if (!m || !p)
+        return !m ? m.error() : p.error();
+    moneda = *m;
+    metodo = *p;
+    return {};
+}
+
 // The invoice of a header row joined with its stamp; its currency and payment method as catalog
 // codes, whatever form the row keeps them in.
 Result<FacturaPorPagar> facturaDeFila(ClavesCatalogo &claves, const Row &f)
@@ -30,12 +44,8 @@ Result<FacturaPorPagar> facturaDeFila(ClavesCatalogo &claves, const Row &f)
     FacturaPorPagar x;
     x.serie = f.text(QStringLiteral("SERIE")).trimmed();
     x.folio = int(f.integer(QStringLiteral("FOLIO")));
-    auto moneda = claves.clave(CatalogoPago::Moneda, f.text(QStringLiteral("MONEDA")));
-    auto metodo = claves.clave(CatalogoPago::MetodoPago, f.text(QStringLiteral("METODOPAGO")));
-    if (!moneda || !metodo)
-        return !moneda ? moneda.error() : metodo.error();
-    x.moneda = *moneda;
-    x.metodoPago = *metodo;
+    if (auto s = monedaYMetodo(claves, f, QString(), x.moneda, x.metodoPago); !s)
+        return s.error();
     auto tc = Decimal::fromVariant(f.value(QStringLiteral("TIPOCAMBIO")));
     auto total = Decimal::fromVariant(f.value(QStringLiteral("TOTAL")));
     if (!tc || !total)
@@ -324,12 +334,8 @@ Result<DocumentoPagado> documentoExterno(Db &db, const QString &uuid, const QLis
         d.serieF = r.text(QStringLiteral("SERIEF")).trimmed();
         d.folioF = int(r.integer(QStringLiteral("FOLIOF")));
         ClavesCatalogo claves(db);
-        auto moneda = claves.clave(CatalogoPago::Moneda, r.text(QStringLiteral("MONEDADR")));
-        auto metodo = claves.clave(CatalogoPago::MetodoPago, r.text(QStringLiteral("METODOPAGODR")));
-        if (!moneda || !metodo)
-            return !moneda ? moneda.error() : metodo.error();
-        d.monedaDR = *moneda;
-        d.metodoPagoDR = *metodo;
+        if (auto s = monedaYMetodo(claves, r, QStringLiteral("DR"), d.monedaDR, d.metodoPagoDR); !s)
+            return s.error();
         auto tc = Decimal::fromVariant(r.value(QStringLiteral("TIPOCAMBIODR")));
         if (!tc)
             return tc.error();

@@ -134,6 +134,26 @@ protected:
         forma->impresion().carpetaPrograma = carpeta.path();
     }
 
+    // "Generar Documento" makes receipt P1, stamped by the loopback provider with its UUID; the
+    // final file passes the tax authority's checks against the stored original string.
+    bool generaPrimero(const fakes::LoopbackServer &servidor)
+    {
+        sink.messages.clear();
+        QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+        const std::string ultimo = sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString();
+        EXPECT_EQ(forma->FolioDocumento(), 1) << ultimo;
+        EXPECT_TRUE(forma->TimbradoExitoso()) << ultimo;
+        EXPECT_EQ(servidor.count(), 1);
+        EXPECT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
+                  kUuid);
+        auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), 1);
+        if (forma->FolioDocumento() != 1 || !cadena.ok() || !cadena->has_value())
+            return false;
+        const auto check = pruebacfdi::satCheck(carpetaPagos() + t("/P1.xml"), **cadena);
+        EXPECT_TRUE(check.ok) << check.salida.toStdString();
+        return check.ok;
+    }
+
     std::unique_ptr<testsupport::ContextoForma> estacion;
     std::unique_ptr<frmFacturar_Pagos> forma;
 };
@@ -436,19 +456,7 @@ TEST_P(frmPagosTest, anOutsideDocumentIsCompletedAndStampedThroughTheLoopbackPro
     ASSERT_TRUE(det->Aceptar()) << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
     EXPECT_EQ(forma->TDBMonto->text(), t("400.00"));
 
-    sink.messages.clear();
-    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
-    ASSERT_EQ(forma->FolioDocumento(), 1)
-        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
-    EXPECT_TRUE(forma->TimbradoExitoso())
-        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
-    EXPECT_EQ(servidor.count(), 1);
-    EXPECT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
-              kUuid);
-    auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), 1);
-    ASSERT_TRUE(cadena.ok() && cadena->has_value());
-    const auto check = pruebacfdi::satCheck(carpetaPagos() + t("/P1.xml"), **cadena);
-    EXPECT_TRUE(check.ok) << check.salida.toStdString();
+    ASSERT_TRUE(generaPrimero(servidor));
     EXPECT_TRUE(QFile::exists(carpetaPagos() + t("/P1.PDF")));
     EXPECT_EQ(valor(t("SELECT SERIEF FROM PAGOS_DETDR WHERE SERIE = 'P' AND FOLIO = 1")).toString().trimmed(),
               t("X"));
@@ -504,23 +512,13 @@ TEST_P(frmPagosTest, aForeignReceiverIsCheckedAndStampedThroughTheLoopbackProvid
 
     forma->txtResidenciaFiscal->setCurrentIndex(usa);
     escribe(forma->txtNumIdentificadorReceptor, t("123456789"));
-    sink.messages.clear();
-    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
-    ASSERT_EQ(forma->FolioDocumento(), 1)
-        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
-    EXPECT_TRUE(forma->TimbradoExitoso())
-        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
-    EXPECT_EQ(servidor.count(), 1);
+    ASSERT_TRUE(generaPrimero(servidor));
     auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), 1);
     ASSERT_TRUE(cadena.ok() && cadena->has_value());
     EXPECT_TRUE((*cadena)->contains(t("|XEXX010101000|ACME INC|06600|USA|123456789|616|CP01|")))
         << (*cadena)->toStdString();
-    const QString final = carpetaPagos() + t("/P1.xml");
-    const auto check = pruebacfdi::satCheck(final, **cadena);
-    EXPECT_TRUE(check.ok) << check.salida.toStdString();
-    EXPECT_TRUE(
-        pruebacfdi::leeArchivo(final).contains("ResidenciaFiscal=\"USA\" NumRegIdTrib=\"123456789\""));
-    EXPECT_TRUE(pruebacfdi::leeArchivo(final).contains(kUuid.toUtf8()));
+    EXPECT_TRUE(pruebacfdi::leeArchivo(carpetaPagos() + t("/P1.xml"))
+                    .contains("ResidenciaFiscal=\"USA\" NumRegIdTrib=\"123456789\""));
 }
 
 TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
