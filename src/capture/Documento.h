@@ -7,6 +7,7 @@
 #include "platform/Result.h"
 #include "platform/text/Decimal.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -126,6 +127,41 @@ QString palabraComplemento(const QString &addenda, const QString &complementos);
 
 // "No existe la Serie:" message of a series with no CLAFIEL row for the branch and kind.
 platform::Message avisoSinSerie(const QString &serie);
+
+// The series whose next folio a save takes: the header table that counts its folios (a table of
+// the program, never input), the CLAFIEL kind, the series and the branch.
+struct SerieGuardado {
+    QString tablaEncabezado;
+    QString tipoDocumento;
+    QString serie;
+    QString sucursal;
+};
+
+// What the frame of a save needs besides the rows: the series, the message for a series the branch
+// lacks, the error for a document left without a seal, and how to seal.
+struct GuardadoEnSerie {
+    SerieGuardado serie;
+    platform::Message sinSerie;
+    platform::Error sinSello;
+    cfdi::OpcionesSello sello;
+};
+
+// The frame of a document's save, in one transaction. It writes the series' CLAFIEL row first,
+// which takes SQLite's write lock or PostgreSQL's row lock, so that the folio read next (one above
+// the highest of the series and branch) already sees what another workstation saved meanwhile;
+// `filas` writes the document under that folio with the database's time; then the document is
+// sealed, and one left without a seal (the sealing told the operator why) fails with `sinSello`.
+// Any failure keeps nothing and consumes no folio. Returns the folio, or 0 after the sink showed
+// `sinSerie` when the branch has no such series. `antesDelFolio` runs between the lock and the
+// read (a test makes it fail).
+platform::Result<int>
+GuardaEnSerie(platform::db::Db &db, platform::MessageSink &sink, const GuardadoEnSerie &g,
+              const std::function<platform::Status()> &antesDelFolio,
+              const std::function<platform::Status(int folio, const QDateTime &ahora)> &filas);
+
+// One related CFDI of a document being saved: the relation's two-character code and the UUID.
+platform::Status GuardaRelacionado(platform::db::Db &db, const QString &serie, int folio,
+                                   const QString &tipoRelacion, const QString &uuid, const QDateTime &fecha);
 
 // Saves the receipt under the next folio of its series and branch: header, lines, the capture's
 // staged taxes, customs entries and complements copied to their final tables, related documents,

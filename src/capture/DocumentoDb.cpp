@@ -180,7 +180,91 @@ Error fallaSello()
                  {}};
 }
 
+struct FolioTomado {
+    int folio = 0;
+    QDateTime ahora;
+};
+
+Result<std::optional<FolioTomado>> TomaFolio(Db &db, platform::MessageSink &sink, const SerieGuardado &s,
+                                             const platform::Message &sinSerie,
+                                             const std::function<Status()> &antesDelFolio)
+{
+    // The first statement writes the series' row: on SQLite it takes the write lock (waiting on
+    // the busy time-out), on PostgreSQL it locks the row, so the next folio read below already
+    // sees any document another workstation saved in this series meanwhile.
+    auto bloqueo =
+        db.exec(QStringLiteral("UPDATE CLAFIEL SET SERIE = SERIE WHERE SERIE = ? AND SUCURSAL = ? AND "
+                               "TIPO_DOCUMENTO = ?"),
+                {s.serie, s.sucursal.trimmed(), s.tipoDocumento});
+    if (!bloqueo)
+        return bloqueo.error();
+    if (*bloqueo == 0) {
+        sink.show(sinSerie);
+        return std::optional<FolioTomado>();
+    }
+    if (antesDelFolio)
+        if (auto paso = antesDelFolio(); !paso)
+            return paso.error();
+    auto siguiente = db.scalar(
+        QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) + 1 FROM %1 WHERE SERIE = ? AND SUCURSAL = ?")
+            .arg(s.tablaEncabezado),
+        {s.serie, s.sucursal});
+    if (!siguiente)
+        return siguiente.error();
+    auto ahora = db.now();
+    if (!ahora)
+        return ahora.error();
+    return std::optional<FolioTomado>(FolioTomado{siguiente->toInt(), *ahora});
+}
+
+Status SellaGuardado(Db &db, platform::MessageSink &sink, const QString &serie, int folio,
+                     const cfdi::OpcionesSello &sello, const Error &sinSello)
+{
+    if (auto s = cfdi::GeneraSelloDocumento(db, sink, serie, folio, sello); !s)
+        return s.error();
+    // The sealing tells the operator why a seal could not be made and stores none: without a
+    // seal the document is not kept.
+    auto sellado = db.scalar(
+        QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+    if (!sellado)
+        return sellado.error();
+    if (sellado->toString().trimmed().isEmpty())
+        return sinSello;
+    return {};
+}
+
 } // namespace
+
+Result<int> GuardaEnSerie(Db &db, platform::MessageSink &sink, const GuardadoEnSerie &g,
+                          const std::function<Status()> &antesDelFolio,
+                          const std::function<Status(int folio, const QDateTime &ahora)> &filas)
+{
+    Transaction tx(db);
+    if (!tx.begun().ok())
+        return tx.begun().error();
+    auto tomado = TomaFolio(db, sink, g.serie, g.sinSerie, antesDelFolio);
+    if (!tomado)
+        return tomado.error();
+    if (!*tomado)
+        return 0;
+    const int folio = (*tomado)->folio;
+    if (auto s = filas(folio, (*tomado)->ahora); !s)
+        return s.error();
+    if (auto s = SellaGuardado(db, sink, g.serie.serie, folio, g.sello, g.sinSello); !s)
+        return s.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return folio;
+}
+
+Status GuardaRelacionado(Db &db, const QString &serie, int folio, const QString &tipoRelacion,
+                         const QString &uuid, const QDateTime &fecha)
+{
+    return ejecuta(db,
+                   QStringLiteral("INSERT INTO COMP_RELACIONADOS (FOLIO, SERIE, TIPORELACION, UUID, FECHA) "
+                                  "VALUES (?, ?, ?, ?, ?)"),
+                   {folio, serie, tipoRelacion.left(2), uuid, fecha});
+}
 
 Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const DocumentoCaptura &doc,
                              const cfdi::Sesion &sesion, const cfdi::OpcionesSello &sello,
@@ -188,117 +272,80 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
 {
     const auto paso = [&falla](PasoGuardado p) -> Status { return falla ? falla(p) : Status{}; };
     const EncabezadoDocumento &e = doc.encabezado;
-
-    Transaction tx(db);
-    if (!tx.begun().ok())
-        return tx.begun().error();
-
-    // The first statement writes the series' row: on SQLite it takes the write lock (waiting on
-    // the busy time-out), on PostgreSQL it locks the row, so the next folio read below already
-    // sees any document another workstation saved in this series meanwhile.
-    auto bloqueo =
-        db.exec(QStringLiteral("UPDATE CLAFIEL SET SERIE = SERIE WHERE SERIE = ? AND SUCURSAL = ? AND "
-                               "TIPO_DOCUMENTO = ?"),
-                {e.serie, e.sucursal.trimmed(), e.tipoDocumento});
-    if (!bloqueo)
-        return bloqueo.error();
-    if (*bloqueo == 0) {
-        sink.show(avisoSinSerie(e.serie));
-        return 0;
-    }
-    if (auto s = paso(PasoGuardado::Folio); !s)
-        return s.error();
-    auto siguiente = db.scalar(
-        QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) + 1 FROM HONORARIOS WHERE SERIE = ? AND SUCURSAL = ?"),
-        {e.serie, e.sucursal});
-    if (!siguiente)
-        return siguiente.error();
-    const int folio = siguiente->toInt();
-    auto ahora = db.now();
-    if (!ahora)
-        return ahora.error();
-
-    if (auto s = paso(PasoGuardado::Encabezado); !s)
-        return s.error();
-    if (auto s = encabezado(db, doc, sesion, folio, *ahora); !s)
-        return s.error();
-    if (doc.partidas) {
-        int renglon = 0;
-        for (const LineaCaptura &l : doc.partidas->partidas()) {
-            if (auto s = paso(PasoGuardado::Partida); !s)
+    return GuardaEnSerie(
+        db, sink,
+        {{QStringLiteral("HONORARIOS"), e.tipoDocumento, e.serie, e.sucursal},
+         avisoSinSerie(e.serie),
+         fallaSello(),
+         sello},
+        [&paso] { return paso(PasoGuardado::Folio); },
+        [&](int folio, const QDateTime &ahora) -> Status {
+            if (auto s = paso(PasoGuardado::Encabezado); !s)
                 return s.error();
-            if (auto s = partida(db, doc, sesion, folio, ++renglon, l, *ahora); !s)
+            if (auto s = encabezado(db, doc, sesion, folio, ahora); !s)
                 return s.error();
-        }
-        if (auto s = paso(PasoGuardado::Impuestos); !s)
-            return s.error();
-        if (auto s = copiaStaging(db, *doc.partidas, e.serie, folio); !s)
-            return s.error();
-        if (auto s = paso(PasoGuardado::Aduanas); !s)
-            return s.error();
-        if (auto s = copiaAduanas(db, *doc.partidas, e.serie, folio); !s)
-            return s.error();
-        if (auto s = paso(PasoGuardado::Complementos); !s)
-            return s.error();
-        if (auto s = complements::GuardaComplementos(
-                db, {doc.partidas->usuario(), doc.partidas->captura()}, e.serie, folio,
-                {e.numRegIdTrib, e.direccion, e.colonia, e.ciudad, e.delegacion, e.estado, e.pais, e.cp});
-            !s)
-            return s.error();
-    }
-    if (doc.conRelacionados) {
-        for (const DocumentoRelacionado &r : doc.relacionados) {
-            if (auto s = paso(PasoGuardado::Relacionados); !s)
+            if (doc.partidas) {
+                int renglon = 0;
+                for (const LineaCaptura &l : doc.partidas->partidas()) {
+                    if (auto s = paso(PasoGuardado::Partida); !s)
+                        return s.error();
+                    if (auto s = partida(db, doc, sesion, folio, ++renglon, l, ahora); !s)
+                        return s.error();
+                }
+                if (auto s = paso(PasoGuardado::Impuestos); !s)
+                    return s.error();
+                if (auto s = copiaStaging(db, *doc.partidas, e.serie, folio); !s)
+                    return s.error();
+                if (auto s = paso(PasoGuardado::Aduanas); !s)
+                    return s.error();
+                if (auto s = copiaAduanas(db, *doc.partidas, e.serie, folio); !s)
+                    return s.error();
+                if (auto s = paso(PasoGuardado::Complementos); !s)
+                    return s.error();
+                if (auto s = complements::GuardaComplementos(
+                        db, {doc.partidas->usuario(), doc.partidas->captura()}, e.serie, folio,
+                        {e.numRegIdTrib, e.direccion, e.colonia, e.ciudad, e.delegacion, e.estado, e.pais,
+                         e.cp});
+                    !s)
+                    return s.error();
+            }
+            if (doc.conRelacionados) {
+                for (const DocumentoRelacionado &r : doc.relacionados) {
+                    if (auto s = paso(PasoGuardado::Relacionados); !s)
+                        return s.error();
+                    if (auto s = GuardaRelacionado(db, e.serie, folio, r.tipoRelacion, r.uuid, ahora); !s)
+                        return s.error();
+                }
+            }
+            if (auto s = paso(PasoGuardado::Liverpool); !s)
                 return s.error();
-            auto s = ejecuta(
-                db,
-                QStringLiteral("INSERT INTO COMP_RELACIONADOS (FOLIO, SERIE, TIPORELACION, UUID, FECHA) "
-                               "VALUES (?, ?, ?, ?, ?)"),
-                {folio, e.serie, r.tipoRelacion.left(2), r.uuid, *ahora});
-            if (!s)
-                return s.error();
-        }
-    }
-    if (auto s = paso(PasoGuardado::Liverpool); !s)
-        return s.error();
-    if (e.addenda == addenda::kPalabraLiverpool && doc.partidas) {
-        const addenda::ClaveLiverpool clave{doc.partidas->usuario(), doc.partidas->captura()};
-        if (auto s = addenda::TrasladaLiverpool(db, clave, doc.folioTempLiverpool, e.serie, folio); !s)
-            return s.error();
-    }
-    int campo = 0;
-    for (const CampoAddenda &a : doc.addenda) {
-        if (auto s = paso(PasoGuardado::Addenda); !s)
-            return s.error();
-        auto s =
-            ejecuta(db,
+            if (e.addenda == addenda::kPalabraLiverpool && doc.partidas) {
+                const addenda::ClaveLiverpool clave{doc.partidas->usuario(), doc.partidas->captura()};
+                if (auto s = addenda::TrasladaLiverpool(db, clave, doc.folioTempLiverpool, e.serie, folio);
+                    !s)
+                    return s.error();
+            }
+            int campo = 0;
+            for (const CampoAddenda &a : doc.addenda) {
+                if (auto s = paso(PasoGuardado::Addenda); !s)
+                    return s.error();
+                auto s = ejecuta(
+                    db,
                     QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, "
                                    "VALORCAMPO) VALUES (?, ?, ?, ?, ?, ?)"),
                     {folio, e.serie, ++campo, e.addenda, a.etiqueta, a.contenido});
-        if (!s)
-            return s.error();
-    }
+                if (!s)
+                    return s.error();
+            }
 
-    if (auto s = paso(PasoGuardado::Cadena); !s)
-        return s.error();
-    if (auto s = cfdi::GeneraCadena40(db, sesion, e.serie, folio); !s)
-        return s.error();
-    if (auto s = paso(PasoGuardado::Sello); !s)
-        return s.error();
-    if (auto s = cfdi::GeneraSelloDocumento(db, sink, e.serie, folio, sello); !s)
-        return s.error();
-    // The sealing tells the operator why a seal could not be made and stores none: without a
-    // seal the document is not kept.
-    auto sellado = db.scalar(
-        QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {e.serie, folio});
-    if (!sellado)
-        return sellado.error();
-    if (sellado->toString().trimmed().isEmpty())
-        return fallaSello();
-
-    if (auto s = tx.commit(); !s)
-        return s.error();
-    return folio;
+            if (auto s = paso(PasoGuardado::Cadena); !s)
+                return s.error();
+            if (auto s = cfdi::GeneraCadena40(db, sesion, e.serie, folio); !s)
+                return s.error();
+            if (auto s = paso(PasoGuardado::Sello); !s)
+                return s.error();
+            return {};
+        });
 }
 
 Status MarcaFacturaGenerada(Db &db, const QString &serie, int folio)

@@ -140,6 +140,15 @@ Result<ComprobantePago20> leeComprobantePago20EnLectura(Db &db, const QString &s
     c.emisor.facAtrAdquirente = siHay(emisor.text(QStringLiteral("FacAtrAdquirente")).trimmed());
 
     c.receptor = resuelveReceptor(v);
+    // A payment receipt for a foreign receiver states the residence and the registration number
+    // captured with it, both or neither: the standard asks for the residence with the number.
+    const QString residencia = shell::LimpiaTexto(v.residenciaFiscal).trimmed();
+    const QString registro = shell::LimpiaTexto(v.numRegIdTrib).trimmed();
+    if (p.complemento == kRecepcionPagos20 && c.receptor.rfc == kRfcExtranjero && !residencia.isEmpty() &&
+        !registro.isEmpty()) {
+        c.receptor.residenciaFiscal = residencia;
+        c.receptor.numRegIdTrib = registro;
+    }
     return p;
 }
 

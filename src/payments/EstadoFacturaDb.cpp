@@ -2,6 +2,8 @@
 
 #include "platform/db/Db.h"
 
+#include <QHash>
+
 namespace payments {
 
 using platform::Error;
@@ -18,61 +20,98 @@ Error rechazo(const QString &codigo, const QString &mensaje)
     return Error{ErrorKind::Validation, QStringLiteral("payments.") + codigo, mensaje, {}};
 }
 
-Result<std::optional<FacturaPorPagar>> lee(Db &db, const QString &serie, int folio)
+const QString kColumnasFactura = QStringLiteral(
+    "H.SERIE, H.FOLIO, H.FECHA, H.MONEDA, H.TIPOCAMBIO, H.METODOPAGO, H.TOTAL, H.RFC, H.CANCELADA, E.UUID");
+
+// The catalog codes of a row's currency and payment method (the columns MONEDA and METODOPAGO,
+// with a suffix).
+Status monedaYMetodo(ClavesCatalogo &claves, const Row &f, const QString &sufijo, QString &moneda,
+                     QString &metodo)
 {
-    auto h =
-        db.query(db.limit(QStringLiteral("SELECT H.SERIE, H.FOLIO, H.MONEDA, H.TIPOCAMBIO, H.METODOPAGO, "
-                                         "H.TOTAL, H.RFC, H.CANCELADA, E.UUID FROM HONORARIOS H LEFT JOIN "
-                                         "DATOSELECTRONICA E ON E.SERIE = H.SERIE AND E.FOLIO = H.FOLIO "
-                                         "WHERE H.SERIE = ? AND H.FOLIO = ?"),
-                          1),
-                 {serie, folio});
-    if (!h)
-        return h.error();
-    if (h->isEmpty())
-        return std::optional<FacturaPorPagar>();
-    const Row &f = h->first();
+    auto m = claves.clave(CatalogoPago::Moneda, f.text(QStringLiteral("MONEDA") + sufijo));
+    auto p = claves.clave(CatalogoPago::MetodoPago, f.text(QStringLiteral("METODOPAGO") + sufijo));
+    if (!m || !p)
+        return !m ? m.error() : p.error();
+    moneda = *m;
+    metodo = *p;
+    return {};
+}
+
+// The invoice of a header row joined with its stamp; its currency and payment method as catalog
+// codes, whatever form the row keeps them in.
+Result<FacturaPorPagar> facturaDeFila(ClavesCatalogo &claves, const Row &f)
+{
     FacturaPorPagar x;
     x.serie = f.text(QStringLiteral("SERIE")).trimmed();
     x.folio = int(f.integer(QStringLiteral("FOLIO")));
-    x.moneda = f.text(QStringLiteral("MONEDA")).trimmed();
+    if (auto s = monedaYMetodo(claves, f, QString(), x.moneda, x.metodoPago); !s)
+        return s.error();
     auto tc = Decimal::fromVariant(f.value(QStringLiteral("TIPOCAMBIO")));
     auto total = Decimal::fromVariant(f.value(QStringLiteral("TOTAL")));
     if (!tc || !total)
         return !tc ? tc.error() : total.error();
     x.tipoCambio = *tc;
     x.impuestos.total = *total;
-    x.metodoPago = f.text(QStringLiteral("METODOPAGO")).trimmed();
     x.rfc = f.text(QStringLiteral("RFC")).trimmed();
     x.cancelada = f.integer(QStringLiteral("CANCELADA")) != 0;
     x.uuid = f.text(QStringLiteral("UUID")).trimmed();
+    return x;
+}
 
-    // The invoice's taxes by class, tax, factor and rate, at their full base.
-    auto imp =
-        db.query(QStringLiteral("SELECT RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA, SUM(BASE) AS "
-                                "BASE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? GROUP BY "
-                                "RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA ORDER BY "
-                                "RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA"),
+// The invoice's taxes by class, tax, factor and rate, at their full base: the columns of a row
+// of the grouped query below.
+const QString kColumnasImpuestos =
+    QStringLiteral("I.RETENCIONOTRASLADO, I.IMPUESTO, I.TIPOFACTOR, I.TASAOCUOTA");
+
+Result<ImpuestoDocumento> impuestoDeFila(const Row &r)
+{
+    auto base = Decimal::fromVariant(r.value(QStringLiteral("BASE")));
+    auto tasa = Decimal::fromVariant(r.value(QStringLiteral("TASAOCUOTA")));
+    if (!base || !tasa)
+        return !base ? base.error() : tasa.error();
+    ImpuestoDocumento i;
+    i.retencion = r.text(QStringLiteral("RETENCIONOTRASLADO")).trimmed() != QLatin1String("Traslado");
+    i.impuesto = r.text(QStringLiteral("IMPUESTO")).trimmed();
+    i.tipoFactor = r.text(QStringLiteral("TIPOFACTOR")).trimmed();
+    i.base = *base;
+    if (i.tipoFactor != QLatin1String("Exento")) {
+        i.tasaOCuota = *tasa;
+        i.importe = base->multiply(*tasa);
+    }
+    return i;
+}
+
+Result<std::optional<FacturaPorPagar>> lee(Db &db, const QString &serie, int folio)
+{
+    auto h =
+        db.query(db.limit(QStringLiteral("SELECT ") + kColumnasFactura +
+                              QStringLiteral(" FROM HONORARIOS H LEFT JOIN DATOSELECTRONICA E ON E.SERIE "
+                                             "= H.SERIE AND E.FOLIO = H.FOLIO WHERE H.SERIE = ? AND "
+                                             "H.FOLIO = ?"),
+                          1),
                  {serie, folio});
+    if (!h)
+        return h.error();
+    if (h->isEmpty())
+        return std::optional<FacturaPorPagar>();
+    ClavesCatalogo claves(db);
+    auto x = facturaDeFila(claves, h->first());
+    if (!x)
+        return x.error();
+    auto imp = db.query(QStringLiteral("SELECT ") + kColumnasImpuestos +
+                            QStringLiteral(", SUM(I.BASE) AS BASE FROM IMPUESTOS I WHERE I.SERIE = ? AND "
+                                           "I.FOLIO = ? GROUP BY ") +
+                            kColumnasImpuestos + QStringLiteral(" ORDER BY ") + kColumnasImpuestos,
+                        {serie, folio});
     if (!imp)
         return imp.error();
     for (const Row &r : *imp) {
-        auto base = Decimal::fromVariant(r.value(QStringLiteral("BASE")));
-        auto tasa = Decimal::fromVariant(r.value(QStringLiteral("TASAOCUOTA")));
-        if (!base || !tasa)
-            return !base ? base.error() : tasa.error();
-        ImpuestoDocumento i;
-        i.retencion = r.text(QStringLiteral("RETENCIONOTRASLADO")).trimmed() != QLatin1String("Traslado");
-        i.impuesto = r.text(QStringLiteral("IMPUESTO")).trimmed();
-        i.tipoFactor = r.text(QStringLiteral("TIPOFACTOR")).trimmed();
-        i.base = *base;
-        if (i.tipoFactor != QLatin1String("Exento")) {
-            i.tasaOCuota = *tasa;
-            i.importe = base->multiply(*tasa);
-        }
-        x.impuestos.impuestos << i;
+        auto i = impuestoDeFila(r);
+        if (!i)
+            return i.error();
+        x->impuestos.impuestos << *i;
     }
-    return std::optional<FacturaPorPagar>(x);
+    return std::optional<FacturaPorPagar>(*x);
 }
 
 } // namespace
@@ -110,6 +149,23 @@ struct Clave {
     int folio = 0;
 };
 
+// The payment rows that count: of a saved receipt (P, its stamp S) neither cancelled nor replaced.
+QString pagoVigente(Db &db)
+{
+    return QStringLiteral(
+               "COALESCE(P.CANCELADA, 0) = 0 AND COALESCE(S.CODIGOCANCELACION, '') NOT IN ('201', '202') "
+               "AND NOT EXISTS (SELECT 1 FROM COMP_RELACIONADOS C JOIN PAGOS Q ON Q.SERIE = C.SERIE AND "
+               "Q.FOLIO = C.FOLIO WHERE C.TIPORELACION = '04' AND COALESCE(Q.CANCELADA, 0) = 0 AND S.UUID "
+               "<> '' AND ") +
+           db.ciEquals(QStringLiteral("C.UUID"), QStringLiteral("S.UUID")) + QLatin1Char(')');
+}
+
+const QString kPagosDocumento =
+    QStringLiteral("PAGOS_DETDR D JOIN PAGOS P ON P.SERIE = D.SERIE AND P.FOLIO = D.FOLIO LEFT JOIN "
+                   "DATOSELECTRONICA S ON S.SERIE = P.SERIE AND S.FOLIO = P.FOLIO");
+const QString kOrdenUltimoPago =
+    QStringLiteral("D.NUMPARCIALIDAD DESC, P.FECHA DESC, P.FOLIO DESC, D.PARTIDA DESC");
+
 Result<std::optional<Row>> ultimoPagoGuardado(Db &db, const QString &uuid, const std::optional<Clave> &clave)
 {
     QVariantList params;
@@ -122,18 +178,10 @@ Result<std::optional<Row>> ultimoPagoGuardado(Db &db, const QString &uuid, const
     auto r = db.query(
         db.limit(
             QStringLiteral("SELECT D.NUMPARCIALIDAD, D.IMPSALDOINSOLUTO, D.IMPPAGADO, D.SERIEF, D.FOLIOF, "
-                           "D.MONEDADR, D.TIPOCAMBIODR, D.METODOPAGODR FROM PAGOS_DETDR D JOIN PAGOS P ON "
-                           "P.SERIE = D.SERIE AND P.FOLIO = D.FOLIO LEFT JOIN DATOSELECTRONICA E ON "
-                           "E.SERIE = P.SERIE AND E.FOLIO = P.FOLIO WHERE ") +
-                donde + db.ciEquals(QStringLiteral("D.IDDOCUMENTO"), QStringLiteral("?")) +
-                QStringLiteral(
-                    " AND COALESCE(P.CANCELADA, 0) = 0 AND COALESCE(E.CODIGOCANCELACION, '') NOT IN "
-                    "('201', '202') AND NOT EXISTS (SELECT 1 FROM COMP_RELACIONADOS C JOIN PAGOS Q ON "
-                    "Q.SERIE = C.SERIE AND Q.FOLIO = C.FOLIO WHERE C.TIPORELACION = '04' AND "
-                    "COALESCE(Q.CANCELADA, 0) = 0 AND E.UUID <> '' AND ") +
-                db.ciEquals(QStringLiteral("C.UUID"), QStringLiteral("E.UUID")) +
-                QStringLiteral(
-                    ") ORDER BY D.NUMPARCIALIDAD DESC, P.FECHA DESC, P.FOLIO DESC, D.PARTIDA DESC"),
+                           "D.MONEDADR, D.TIPOCAMBIODR, D.METODOPAGODR FROM ") +
+                kPagosDocumento + QStringLiteral(" WHERE ") + donde +
+                db.ciEquals(QStringLiteral("D.IDDOCUMENTO"), QStringLiteral("?")) + QStringLiteral(" AND ") +
+                pagoVigente(db) + QStringLiteral(" ORDER BY ") + kOrdenUltimoPago,
             1),
         params);
     if (!r)
@@ -143,28 +191,42 @@ Result<std::optional<Row>> ultimoPagoGuardado(Db &db, const QString &uuid, const
     return std::optional<Row>(r->first());
 }
 
-// The stored state, then the payments of the receipt being captured, in their order.
-Result<EstadoFactura> estadoDesde(Db &db, const QString &uuid, const std::optional<Clave> &clave,
-                                  const Decimal &total, const QList<PagoCapturado> &captura)
+// The stored state of a row that carries the last payment's NUMPARCIALIDAD and IMPSALDOINSOLUTO;
+// without one, partiality 1 and the total.
+Result<EstadoFactura> estadoGuardado(const std::optional<Row> &ultimo, const Decimal &total)
 {
     EstadoFactura e;
     e.saldoAnterior = total;
-    auto ultimo = ultimoPagoGuardado(db, uuid, clave);
-    if (!ultimo)
-        return ultimo.error();
-    if (*ultimo) {
-        auto saldo = Decimal::fromVariant((*ultimo)->value(QStringLiteral("IMPSALDOINSOLUTO")));
+    if (ultimo) {
+        auto saldo = Decimal::fromVariant(ultimo->value(QStringLiteral("IMPSALDOINSOLUTO")));
         if (!saldo)
             return saldo.error();
-        e.parcialidad = int((*ultimo)->integer(QStringLiteral("NUMPARCIALIDAD"))) + 1;
+        e.parcialidad = int(ultimo->integer(QStringLiteral("NUMPARCIALIDAD"))) + 1;
         e.saldoAnterior = *saldo;
     }
+    return e;
+}
+
+// Then the payments of the receipt being captured, in their order.
+void sumaCaptura(EstadoFactura &e, const QString &uuid, const QList<PagoCapturado> &captura)
+{
     for (const PagoCapturado &p : captura)
         for (const DocumentoPagado &d : p.documentos)
             if (d.idDocumento.compare(uuid.trimmed(), Qt::CaseInsensitive) == 0) {
                 e.parcialidad = std::max(e.parcialidad, d.numParcialidad + 1);
                 e.saldoAnterior = d.impSaldoInsoluto;
             }
+}
+
+Result<EstadoFactura> estadoDesde(Db &db, const QString &uuid, const std::optional<Clave> &clave,
+                                  const Decimal &total, const QList<PagoCapturado> &captura)
+{
+    auto ultimo = ultimoPagoGuardado(db, uuid, clave);
+    if (!ultimo)
+        return ultimo.error();
+    auto e = estadoGuardado(*ultimo, total);
+    if (e)
+        sumaCaptura(*e, uuid, captura);
     return e;
 }
 
@@ -271,8 +333,9 @@ Result<DocumentoPagado> documentoExterno(Db &db, const QString &uuid, const QLis
         const Row &r = **ultimo;
         d.serieF = r.text(QStringLiteral("SERIEF")).trimmed();
         d.folioF = int(r.integer(QStringLiteral("FOLIOF")));
-        d.monedaDR = r.text(QStringLiteral("MONEDADR")).trimmed();
-        d.metodoPagoDR = r.text(QStringLiteral("METODOPAGODR")).trimmed();
+        ClavesCatalogo claves(db);
+        if (auto s = monedaYMetodo(claves, r, QStringLiteral("DR"), d.monedaDR, d.metodoPagoDR); !s)
+            return s.error();
         auto tc = Decimal::fromVariant(r.value(QStringLiteral("TIPOCAMBIODR")));
         if (!tc)
             return tc.error();
@@ -292,41 +355,80 @@ Result<DocumentoPagado> documentoExterno(Db &db, const QString &uuid, const QLis
 Result<QList<FacturaPendiente>> buscaFacturasPendientes(Db &db, const FiltroPendientes &filtro,
                                                         const QList<PagoCapturado> &captura)
 {
-    QString sql = QStringLiteral(
-        "SELECT H.SERIE, H.FOLIO, H.FECHA FROM HONORARIOS H JOIN DATOSELECTRONICA E ON E.SERIE = H.SERIE "
-        "AND E.FOLIO = H.FOLIO WHERE COALESCE(H.CANCELADA, 0) = 0 AND H.METODOPAGO IN ('PPD', 'Pago en "
-        "parcialidades o diferido') AND E.UUID IS NOT NULL AND E.UUID <> '' AND H.RFC = ?");
-    QVariantList params{filtro.rfc.trimmed()};
+    // The invoices listed (H, with its stamp E), the same in each of the two statements below.
+    QString donde = QStringLiteral(
+        "COALESCE(H.CANCELADA, 0) = 0 AND H.METODOPAGO IN ('PPD', 'Pago en parcialidades o diferido', "
+        "'PPD - Pago en parcialidades o diferido') AND E.UUID IS NOT NULL AND E.UUID <> '' AND H.RFC = ?");
+    QVariantList filtros{filtro.rfc.trimmed()};
     if (esRfcGenerico(filtro.rfc)) {
         // The generic RFCs stand for many customers: their name tells them apart.
-        sql += QStringLiteral(" AND H.NOMBRE = ?");
-        params << filtro.nombre.trimmed();
+        donde += QStringLiteral(" AND H.NOMBRE = ?");
+        filtros << filtro.nombre.trimmed();
     }
     if (filtro.desde && filtro.hasta) {
-        sql += QStringLiteral(" AND H.FECHA >= ? AND H.FECHA < ?");
-        params << QDateTime(*filtro.desde, QTime(0, 0)) << QDateTime(filtro.hasta->addDays(1), QTime(0, 0));
+        donde += QStringLiteral(" AND H.FECHA >= ? AND H.FECHA < ?");
+        filtros << QDateTime(*filtro.desde, QTime(0, 0)) << QDateTime(filtro.hasta->addDays(1), QTime(0, 0));
     }
-    sql += QStringLiteral(" ORDER BY H.FECHA, H.SERIE, H.FOLIO");
-    auto filas = db.query(sql, params);
+    // Each invoice with its last payment by the rule of ultimoPagoGuardado, in one statement: the
+    // payments of the listed invoices ranked per invoice, the first of each joined to it.
+    const QString documento = db.ciFold(QStringLiteral("D.IDDOCUMENTO"));
+    auto filas = db.query(
+        QStringLiteral("WITH U AS (SELECT D.SERIEF, D.FOLIOF, ") + documento +
+            QStringLiteral(" AS DOCUMENTO, D.NUMPARCIALIDAD, D.IMPSALDOINSOLUTO, ROW_NUMBER() OVER "
+                           "(PARTITION BY D.SERIEF, D.FOLIOF, ") +
+            documento + QStringLiteral(" ORDER BY ") + kOrdenUltimoPago + QStringLiteral(") AS ORDEN FROM ") +
+            kPagosDocumento +
+            QStringLiteral(" JOIN HONORARIOS H ON TRIM(H.SERIE) = D.SERIEF AND H.FOLIO = D.FOLIOF JOIN "
+                           "DATOSELECTRONICA E ON E.SERIE = H.SERIE AND E.FOLIO = H.FOLIO WHERE ") +
+            donde + QStringLiteral(" AND ") + pagoVigente(db) + QStringLiteral(") SELECT ") +
+            kColumnasFactura + QStringLiteral(", U.ORDEN, U.NUMPARCIALIDAD, U.IMPSALDOINSOLUTO") +
+            QStringLiteral(" FROM HONORARIOS H JOIN DATOSELECTRONICA E ON E.SERIE = H.SERIE AND E.FOLIO = "
+                           "H.FOLIO LEFT JOIN U ON U.SERIEF = TRIM(H.SERIE) AND U.FOLIOF = H.FOLIO AND "
+                           "U.DOCUMENTO = ") +
+            db.ciFold(QStringLiteral("TRIM(E.UUID)")) + QStringLiteral(" AND U.ORDEN = 1 WHERE ") + donde +
+            QStringLiteral(" ORDER BY H.FECHA, H.SERIE, H.FOLIO"),
+        filtros + filtros);
     if (!filas)
         return filas.error();
+    // Their taxes, in a second statement for the whole list.
+    auto impuestos =
+        db.query(QStringLiteral("SELECT I.SERIE, I.FOLIO, ") + kColumnasImpuestos +
+                     QStringLiteral(", SUM(I.BASE) AS BASE FROM IMPUESTOS I JOIN HONORARIOS H ON "
+                                    "I.SERIE = TRIM(H.SERIE) AND I.FOLIO = H.FOLIO JOIN "
+                                    "DATOSELECTRONICA E ON E.SERIE = H.SERIE AND E.FOLIO = "
+                                    "H.FOLIO WHERE ") +
+                     donde + QStringLiteral(" GROUP BY I.SERIE, I.FOLIO, ") + kColumnasImpuestos +
+                     QStringLiteral(" ORDER BY I.SERIE, I.FOLIO, ") + kColumnasImpuestos,
+                 filtros);
+    if (!impuestos)
+        return impuestos.error();
+    QHash<QPair<QString, int>, QList<ImpuestoDocumento>> porFactura;
+    for (const Row &r : *impuestos) {
+        auto i = impuestoDeFila(r);
+        if (!i)
+            return i.error();
+        porFactura[{r.text(QStringLiteral("SERIE")), int(r.integer(QStringLiteral("FOLIO")))}] << *i;
+    }
+
+    ClavesCatalogo claves(db);
     QList<FacturaPendiente> out;
     for (const Row &f : *filas) {
-        auto factura =
-            lee(db, f.text(QStringLiteral("SERIE")).trimmed(), int(f.integer(QStringLiteral("FOLIO"))));
+        auto factura = facturaDeFila(claves, f);
         if (!factura)
             return factura.error();
-        if (!*factura)
-            continue;
-        auto estado = estadoFactura(db, **factura, captura);
+        factura->impuestos.impuestos = porFactura.value({factura->serie, factura->folio});
+        const bool conPago = !f.isNull(QStringLiteral("ORDEN"));
+        auto estado =
+            estadoGuardado(conPago ? std::optional<Row>(f) : std::nullopt, factura->impuestos.total);
         if (!estado)
             return estado.error();
+        sumaCaptura(*estado, factura->uuid, captura);
         const Decimal &saldo = estado->saldoAnterior;
         const bool listada = filtro.saldoMinimo && filtro.saldoMaximo
                                  ? *filtro.saldoMinimo <= saldo && saldo <= *filtro.saldoMaximo
                                  : saldo.sign() > 0;
         if (listada)
-            out << FacturaPendiente{**factura, f.dateTime(QStringLiteral("FECHA")), *estado};
+            out << FacturaPendiente{*factura, f.dateTime(QStringLiteral("FECHA")), *estado};
     }
     return out;
 }

@@ -365,104 +365,73 @@ Result<int> GuardaReciboPago(Db &db, platform::MessageSink &sink, const ReciboPa
     if (!modelo)
         return modelo.error();
 
-    Transaction tx(db);
-    if (!tx.begun().ok())
-        return tx.begun().error();
-    // Writing the series' row takes the write lock (SQLite) or the row's lock (PostgreSQL), so the
-    // folio read below already sees a receipt another workstation saved meanwhile.
-    auto bloqueo =
-        db.exec(QStringLiteral("UPDATE CLAFIEL SET SERIE = SERIE WHERE SERIE = ? AND SUCURSAL = ? AND "
-                               "TIPO_DOCUMENTO = ?"),
-                {e.serie, e.sucursal.trimmed(), cfdi::kPagos});
-    if (!bloqueo)
-        return bloqueo.error();
-    if (*bloqueo == 0) {
-        sink.show(avisoSinSerie(e.serie));
-        return 0;
-    }
-    if (auto s = paso(PasoPago::Folio); !s)
-        return s.error();
-    auto siguiente = db.scalar(
-        QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) + 1 FROM PAGOS WHERE SERIE = ? AND SUCURSAL = ?"),
-        {e.serie, e.sucursal});
-    if (!siguiente)
-        return siguiente.error();
-    const int folio = siguiente->toInt();
-    auto ahora = db.now();
-    if (!ahora)
-        return ahora.error();
-
-    if (auto s = paso(PasoPago::Encabezado); !s)
-        return s.error();
-    if (auto s = encabezado(db, recibo, sesion, folio, *ahora); !s)
-        return s.error();
-    if (auto s = paso(PasoPago::Concepto); !s)
-        return s.error();
-    if (auto s = concepto(db, e.serie, folio, sesion, *ahora); !s)
-        return s.error();
-    if (recibo.conRelacionados)
-        for (const CfdiRelacionado &r : recibo.relacionados) {
-            if (auto s = paso(PasoPago::Relacionados); !s)
+    return capture::GuardaEnSerie(
+        db, sink,
+        {{QStringLiteral("PAGOS"), cfdi::kPagos, e.serie, e.sucursal},
+         avisoSinSerie(e.serie),
+         Error{ErrorKind::Validation,
+               QStringLiteral("payments.sello"),
+               QStringLiteral("El recibo de pago no pudo sellarse; no se guardó."),
+               {}},
+         sello},
+        [&paso] { return paso(PasoPago::Folio); },
+        [&](int folio, const QDateTime &ahora) -> Status {
+            if (auto s = paso(PasoPago::Encabezado); !s)
                 return s.error();
-            if (auto s =
-                    ejecuta(db,
-                            QStringLiteral("INSERT INTO COMP_RELACIONADOS (FOLIO, SERIE, TIPORELACION, UUID, "
-                                           "FECHA) VALUES (?, ?, ?, ?, ?)"),
-                            {folio, e.serie, r.tipoRelacion.left(2), r.uuid.trimmed(), *ahora});
-                !s)
+            if (auto s = encabezado(db, recibo, sesion, folio, ahora); !s)
                 return s.error();
-        }
-    for (qsizetype i = 0; i < recibo.pagos.size(); ++i) {
-        const PagoCapturado &p = recibo.pagos.at(i);
-        const int partida = int(i + 1);
-        if (auto s = paso(PasoPago::Pago); !s)
-            return s.error();
-        if (auto s = pago(db, e.serie, folio, partida, p); !s)
-            return s.error();
-        for (qsizetype j = 0; j < p.documentos.size(); ++j) {
-            const DocumentoPagado &d = p.documentos.at(j);
-            if (auto s = paso(PasoPago::Documentos); !s)
+            if (auto s = paso(PasoPago::Concepto); !s)
                 return s.error();
-            if (auto s = documento(db, e.serie, folio, int(j + 1), p.controlRP, d); !s)
+            if (auto s = concepto(db, e.serie, folio, sesion, ahora); !s)
                 return s.error();
-            int k = 0;
-            for (const ImpuestoDocumento &imp : d.impuestos)
-                if (auto s = impuestoDocumento(db, e.serie, folio, p.controlRP, int(j + 1), ++k, imp); !s)
+            if (recibo.conRelacionados)
+                for (const CfdiRelacionado &r : recibo.relacionados) {
+                    if (auto s = paso(PasoPago::Relacionados); !s)
+                        return s.error();
+                    if (auto s = capture::GuardaRelacionado(db, e.serie, folio, r.tipoRelacion,
+                                                            r.uuid.trimmed(), ahora);
+                        !s)
+                        return s.error();
+                }
+            for (qsizetype i = 0; i < recibo.pagos.size(); ++i) {
+                const PagoCapturado &p = recibo.pagos.at(i);
+                const int partida = int(i + 1);
+                if (auto s = paso(PasoPago::Pago); !s)
                     return s.error();
-        }
-        if (auto s = paso(PasoPago::Impuestos); !s)
-            return s.error();
-        const auto &propios = modelo->pagos.at(i).impuestosP;
-        if (propios)
-            if (auto s = impuestosPago(db, e.serie, folio, partida, *propios); !s)
+                if (auto s = pago(db, e.serie, folio, partida, p); !s)
+                    return s.error();
+                for (qsizetype j = 0; j < p.documentos.size(); ++j) {
+                    const DocumentoPagado &d = p.documentos.at(j);
+                    if (auto s = paso(PasoPago::Documentos); !s)
+                        return s.error();
+                    if (auto s = documento(db, e.serie, folio, int(j + 1), p.controlRP, d); !s)
+                        return s.error();
+                    int k = 0;
+                    for (const ImpuestoDocumento &imp : d.impuestos)
+                        if (auto s = impuestoDocumento(db, e.serie, folio, p.controlRP, int(j + 1), ++k, imp);
+                            !s)
+                            return s.error();
+                }
+                if (auto s = paso(PasoPago::Impuestos); !s)
+                    return s.error();
+                const auto &propios = modelo->pagos.at(i).impuestosP;
+                if (propios)
+                    if (auto s = impuestosPago(db, e.serie, folio, partida, *propios); !s)
+                        return s.error();
+            }
+            if (auto s = paso(PasoPago::Totales); !s)
                 return s.error();
-    }
-    if (auto s = paso(PasoPago::Totales); !s)
-        return s.error();
-    if (auto s = totales(db, e.serie, folio, *modelo->totales, sesion, *ahora); !s)
-        return s.error();
+            if (auto s = totales(db, e.serie, folio, *modelo->totales, sesion, ahora); !s)
+                return s.error();
 
-    if (auto s = paso(PasoPago::Cadena); !s)
-        return s.error();
-    if (auto s = cadena(db, sesion, e.serie, folio); !s)
-        return s.error();
-    if (auto s = paso(PasoPago::Sello); !s)
-        return s.error();
-    if (auto s = cfdi::GeneraSelloDocumento(db, sink, e.serie, folio, sello); !s)
-        return s.error();
-    // Without a seal the receipt is not kept: the sealing has told the operator why.
-    auto sellado = db.scalar(
-        QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {e.serie, folio});
-    if (!sellado)
-        return sellado.error();
-    if (sellado->toString().trimmed().isEmpty())
-        return Error{ErrorKind::Validation,
-                     QStringLiteral("payments.sello"),
-                     QStringLiteral("El recibo de pago no pudo sellarse; no se guardó."),
-                     {}};
-    if (auto s = tx.commit(); !s)
-        return s.error();
-    return folio;
+            if (auto s = paso(PasoPago::Cadena); !s)
+                return s.error();
+            if (auto s = cadena(db, sesion, e.serie, folio); !s)
+                return s.error();
+            if (auto s = paso(PasoPago::Sello); !s)
+                return s.error();
+            return {};
+        });
 }
 
 Status MarcaReciboGenerado(Db &db, const QString &serie, int folio)

@@ -28,51 +28,46 @@ Result<Decimal> numero(const Row &r, const QString &columna)
     return Decimal::fromVariant(r.value(columna));
 }
 
-// Catalog codes and their decimals, read once per receipt.
+// Currency codes and their decimals, read once per receipt.
 class Monedas {
 public:
-    explicit Monedas(Db &db) : m_db(db) {}
+    explicit Monedas(Db &db) : m_db(db), m_claves(db) {}
     struct Moneda {
         QString codigo;
         std::optional<int> decimales; // none: not in the catalog
     };
     Result<Moneda> busca(const QString &guardada)
     {
-        const QString codigo = guardada.trimmed();
-        if (auto it = m_cache.constFind(codigo); it != m_cache.constEnd())
+        const QString texto = guardada.trimmed();
+        if (auto it = m_cache.constFind(texto); it != m_cache.constEnd())
             return *it;
-        auto r = m_db.query(
-            m_db.limit(QStringLiteral("SELECT C_MONEDA, DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"), 1),
-            {codigo});
-        if (!r)
-            return r.error();
+        auto codigo = m_claves.busca(CatalogoPago::Moneda, texto);
+        if (!codigo)
+            return codigo.error();
         Moneda m{guardada, std::nullopt};
-        if (!r->isEmpty()) {
-            m.codigo = r->first().text(QStringLiteral("C_MONEDA")).trimmed();
-            if (r->first().isNull(QStringLiteral("DECIMALES")))
+        if (*codigo) {
+            auto r = m_db.query(
+                m_db.limit(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE rtrim(C_MONEDA) = ?"), 1),
+                {**codigo});
+            if (!r)
+                return r.error();
+            m.codigo = **codigo;
+            if (r->isEmpty() || r->first().isNull(QStringLiteral("DECIMALES")))
                 return Error{ErrorKind::Validation,
                              QStringLiteral("payments.decimales"),
-                             QStringLiteral("La moneda %1 no tiene decimales en el catálogo").arg(codigo),
+                             QStringLiteral("La moneda %1 no tiene decimales en el catálogo").arg(m.codigo),
                              {}};
             m.decimales = int(r->first().integer(QStringLiteral("DECIMALES")));
         }
-        m_cache.insert(codigo, m);
+        m_cache.insert(texto, m);
         return m;
     }
 
 private:
     Db &m_db;
+    ClavesCatalogo m_claves;
     QHash<QString, Moneda> m_cache;
 };
-
-Result<QString> codigoCatalogo(Db &db, const QString &tabla, const QString &columna, const QString &valor)
-{
-    auto r =
-        db.scalar(db.limit(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(columna, tabla), 1), {valor});
-    if (!r)
-        return r.error();
-    return r->isNull() ? valor : r->toString().trimmed();
-}
 
 Result<std::optional<cfdi::TotalesPagos20>> totales(Db &db, const QString &serie, int folio)
 {
@@ -204,6 +199,7 @@ Result<cfdi::Pagos20> leePagos20EnLectura(Db &db, const QString &serie, int foli
     if (!t)
         return t.error();
     Monedas monedas(db);
+    ClavesCatalogo claves(db);
     auto pagos = db.query(QStringLiteral("SELECT * FROM RECEPCION_PAGOS WHERE SERIE = ? AND FOLIO = ? "
                                          "ORDER BY COALESCE(PARTIDA, 1), COALESCE(CONTROL_RP, 1)"),
                           {serie, folio});
@@ -219,11 +215,10 @@ Result<cfdi::Pagos20> leePagos20EnLectura(Db &db, const QString &serie, int foli
         cfdi::Pago20 p;
         const QDateTime fecha = f.dateTime(QStringLiteral("FECHAPAGO"));
         p.fechaPago = fecha.isValid() ? fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
-        auto forma = codigoCatalogo(db, QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"),
-                                    f.text(QStringLiteral("FORMADEPAGOP")));
+        auto forma = claves.busca(CatalogoPago::FormaPago, f.text(QStringLiteral("FORMADEPAGOP")));
         if (!forma)
             return forma.error();
-        p.formaDePagoP = *forma;
+        p.formaDePagoP = forma->value_or(f.text(QStringLiteral("FORMADEPAGOP")));
         auto moneda = monedas.busca(f.text(QStringLiteral("MONEDAP")));
         if (!moneda)
             return moneda.error();
@@ -253,11 +248,10 @@ Result<cfdi::Pagos20> leePagos20EnLectura(Db &db, const QString &serie, int foli
         const QString cad = f.text(QStringLiteral("CADPAGO"));
         const QString sello = f.text(QStringLiteral("SELLOPAGO"));
         if (!tipoCad.isEmpty() && !cert.isEmpty() && !cad.isEmpty() && !sello.isEmpty()) {
-            auto tipo = codigoCatalogo(db, QStringLiteral("CAT_TIPOCADENAPAGO"),
-                                       QStringLiteral("C_TIPOCADENA"), tipoCad);
+            auto tipo = claves.busca(CatalogoPago::TipoCadenaPago, tipoCad);
             if (!tipo)
                 return tipo.error();
-            p.tipoCadPago = *tipo;
+            p.tipoCadPago = tipo->value_or(tipoCad);
             p.certPago = shell::TextoABase64(cert);
             p.cadPago = cad;
             p.selloPago = sello;

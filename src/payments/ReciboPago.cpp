@@ -2,6 +2,7 @@
 
 #include "cfdi/CadenaOriginal40.h"
 #include "cfdi/Formato40.h"
+#include "cfdi/ResuelveValores.h"
 
 #include <QRegularExpression>
 
@@ -201,17 +202,11 @@ Result<cfdi::Pagos20> modeloPagos20(const QList<PagoCapturado> &pagos)
     return out;
 }
 
-shell::Revision revisaReciboPago(const ReciboPagoCaptura &r)
+namespace {
+
+// The related CFDI and the payments, each with its documents.
+shell::Revision revisaPagos(const ReciboPagoCaptura &r)
 {
-    const EncabezadoPago &e = r.encabezado;
-    const QList<QPair<const char *, QString>> requeridos = {
-        {"txtSerie", e.serie},     {"txtLugarExpedicion", e.lugarExpedicion},
-        {"txtRFC", e.rfc},         {"txtNombreCliente", e.nombre},
-        {"txtCodigoPostal", e.cp}, {"txtRegimenFiscalReceptor", e.regimenFiscalReceptor},
-        {"txtUsoCFDI", e.usoCfdi}};
-    for (const auto &[control, texto] : requeridos)
-        if (auto a = shell::requerido(QString::fromLatin1(control), texto))
-            return a;
     if (r.conRelacionados && r.relacionados.isEmpty())
         return shell::Aviso{QStringLiteral("txtUUIDRelacionado"),
                             QStringLiteral("Agregue los CFDI relacionados o desmarque la relación")};
@@ -249,6 +244,44 @@ shell::Revision revisaReciboPago(const ReciboPagoCaptura &r)
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const BuscaPais &pais)
+{
+    const EncabezadoPago &e = r.encabezado;
+    const QList<QPair<const char *, QString>> requeridos = {
+        {"txtSerie", e.serie},     {"txtLugarExpedicion", e.lugarExpedicion},
+        {"txtRFC", e.rfc},         {"txtNombreCliente", e.nombre},
+        {"txtCodigoPostal", e.cp}, {"txtRegimenFiscalReceptor", e.regimenFiscalReceptor},
+        {"txtUsoCFDI", e.usoCfdi}};
+    for (const auto &[control, texto] : requeridos)
+        if (auto a = shell::requerido(QString::fromLatin1(control), texto))
+            return a;
+    const QString residencia = e.residenciaFiscal.trimmed();
+    if (!residencia.isEmpty()) {
+        auto hay = pais(residencia);
+        if (!hay)
+            return hay.error();
+        if (!*hay)
+            return shell::Revision(shell::Aviso{QStringLiteral("txtResidenciaFiscal"),
+                                                QStringLiteral("La Residencia Fiscal no es Válido."),
+                                                QStringLiteral("TELORINR")});
+    }
+    // A foreign receiver's registration number goes out only with its country of residence.
+    if (e.rfc.trimmed() == cfdi::kRfcExtranjero) {
+        if (residencia.isEmpty())
+            return shell::Revision(shell::Aviso{QStringLiteral("txtResidenciaFiscal"),
+                                                QStringLiteral("El campo Residencia Fiscal es requerido."),
+                                                QStringLiteral("TELORINRH")});
+        if (e.numRegIdTrib.trimmed().isEmpty())
+            return shell::Revision(
+                shell::Aviso{QStringLiteral("txtNumIdentificadorReceptor"),
+                             QStringLiteral("El campo Registro Fiscal Receptor es requerido."),
+                             QStringLiteral("TELORINRH")});
+    }
+    return revisaPagos(r);
 }
 
 bool esFolioFiscal(const QString &texto)

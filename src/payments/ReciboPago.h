@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -166,9 +167,36 @@ struct ReciboPagoCaptura {
     QList<PagoCapturado> pagos;
 };
 
+// The SAT catalogs whose codes a payment receipt carries.
+enum class CatalogoPago { FormaPago, Moneda, MetodoPago, TipoCadenaPago };
+
+// The catalog code of a stored value, which rows of older captures may hold as the code, as the
+// combo's "code - description" or as the description alone (letter case, accents and trailing
+// blanks aside). Each distinct value is looked up once per instance, so a list of documents asks
+// the catalog once per value, not once per document.
+class ClavesCatalogo {
+public:
+    explicit ClavesCatalogo(platform::db::Db &db);
+    // Nothing when the catalog holds the value in none of those forms.
+    platform::Result<std::optional<QString>> busca(CatalogoPago catalogo, const QString &guardado);
+    // The code, or the stored value trimmed when the catalog has none.
+    platform::Result<QString> clave(CatalogoPago catalogo, const QString &guardado);
+
+private:
+    platform::db::Db &m_db;
+    QHash<QString, std::optional<QString>> m_vistas;
+};
+
+// Whether the country catalog (CAT_PAIS) holds a code; the checks before the save ask it.
+using BuscaPais = std::function<platform::Result<bool>(const QString &codigo)>;
+// CAT_PAIS's answer, letter case and trailing blanks aside.
+platform::Result<bool> paisEnCatalogo(platform::db::Db &db, const QString &codigo);
+
 // The checks before the save, over the form's values: the first finding, with the control to
-// focus (the payment fields name the payment in the message).
-shell::Revision revisaReciboPago(const ReciboPagoCaptura &r);
+// focus (the payment fields name the payment in the message). A fiscal residence must be a
+// country of the catalog; the generic foreign RFC needs both the residence and the registration
+// number, which the receipt carries only together. Fails when the catalog cannot be read.
+platform::Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const BuscaPais &pais);
 
 // The steps of the save, in order; a test names one to make it fail.
 enum class PasoPago {

@@ -3,6 +3,7 @@
 
 #include "PagosPrueba.h"
 #include "cfdi/SelloDb.h"
+#include "cfdi/TimbradoPrueba.h"
 #include "cfdi/XmlPago20.h"
 
 using namespace payments;
@@ -52,17 +53,29 @@ public:
         return r;
     }
 
-    // The pre-stamp file of a saved receipt, checked by sat-check against the stored string.
-    void pasaRevisionSat(int folio)
+    shell::Revision revision(const ReciboPagoCaptura &r)
+    {
+        auto a = revisaReciboPago(r, [this](const QString &c) { return paisEnCatalogo(db(), c); });
+        EXPECT_TRUE(a.ok()) << (a ? "" : a.error().text().toStdString());
+        return a ? *a : shell::Revision();
+    }
+
+    // The pre-stamp file of a saved receipt, checked by sat-check against the stored string; its
+    // text.
+    QByteArray pasaRevisionSat(int folio)
     {
         auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), folio);
-        ASSERT_TRUE(cadena.ok() && cadena->has_value());
+        EXPECT_TRUE(cadena.ok() && cadena->has_value());
+        if (!cadena.ok() || !cadena->has_value())
+            return {};
         auto archivo = cfdi::GeneraXMLTimbrado40Pagos20(db(), leePagos20, t("P"), folio);
-        ASSERT_TRUE(archivo.ok()) << archivo.error().text().toStdString();
-        ASSERT_TRUE(archivo->has_value());
+        EXPECT_TRUE(archivo.ok()) << archivo.error().text().toStdString();
+        if (!archivo.ok() || !archivo->has_value())
+            return {};
         const auto r = pruebacfdi::satCheck((*archivo)->ruta, **cadena);
         EXPECT_TRUE(r.ok) << r.salida.toStdString() << "\n" << (*cadena)->toStdString();
         EXPECT_TRUE(r.salida.contains(t("seal: ok"))) << r.salida.toStdString();
+        return pruebacfdi::leeArchivo((*archivo)->ruta);
     }
 };
 TELORINA_DB_TEST_SUITE(GuardaPago);
@@ -317,8 +330,8 @@ TEST_P(GuardaPago, aDocumentFromOutsideTakesWhatItsEarlierPaymentsLeft)
     p.formaDePagoP = t("03");
     p.documentos = {*primero};
     ReciboPagoCaptura r = recibo({p});
-    ASSERT_TRUE(revisaReciboPago(r).has_value());
-    EXPECT_EQ(revisaReciboPago(r)->campo, t("TDBMonto"));
+    ASSERT_TRUE(revision(r).has_value());
+    EXPECT_EQ(revision(r)->campo, t("TDBMonto"));
 
     // The operator completes it: a receipt of another system, paid 300 of 1000.
     DocumentoPagado &x = r.pagos[0].documentos[0];
@@ -329,11 +342,11 @@ TEST_P(GuardaPago, aDocumentFromOutsideTakesWhatItsEarlierPaymentsLeft)
     x.impPagado = d("300");
     x.impSaldoInsoluto = d("700");
     r.pagos[0].monto = calculaMontoPago(r.pagos[0]).value();
-    ASSERT_TRUE(revisaReciboPago(r).has_value());
-    EXPECT_EQ(revisaReciboPago(r)->campo, t("MSFGDR"));
-    EXPECT_TRUE(revisaReciboPago(r)->mensaje.contains(t("Moneda DR")));
+    ASSERT_TRUE(revision(r).has_value());
+    EXPECT_EQ(revision(r)->campo, t("MSFGDR"));
+    EXPECT_TRUE(revision(r)->mensaje.contains(t("Moneda DR")));
     x.monedaDR = t("MXN");
-    ASSERT_FALSE(revisaReciboPago(r).has_value()) << revisaReciboPago(r)->mensaje.toStdString();
+    ASSERT_FALSE(revision(r).has_value()) << revision(r)->mensaje.toStdString();
     const int folio = guarda(r);
     ASSERT_EQ(folio, 1);
     pasaRevisionSat(folio);
@@ -371,6 +384,106 @@ TEST_P(GuardaPago, aDocumentFromOutsideTakesWhatItsEarlierPaymentsLeft)
     auto otroPago = documentoExterno(db(), fuera, {conEl}, 2);
     ASSERT_TRUE(otroPago.ok());
     EXPECT_EQ(otroPago->numParcialidad, 3);
+}
+
+TEST_P(GuardaPago, theForeignReceiversResidenceAndNumberGoOutOnlyForTheForeignRfc)
+{
+    struct Caso {
+        const char *rfc;
+        const char *nombre;
+        bool lleva; // ResidenciaFiscal and NumRegIdTrib in the file
+    };
+    const Caso casos[] = {
+        {"XEXX010101000", "ACME INC", true},
+        {"URE180429TM6", "UNIVERSIDAD ROBOTICA ESPAÑOLA", false},
+    };
+    int folio = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.rfc);
+        facturaTimbrada(folio + 1, "1000",
+                        {{QStringLiteral("RFC"), t(c.rfc)}, {QStringLiteral("NOMBRE"), t(c.nombre)}});
+        ReciboPagoCaptura r = recibo({pagoDe(1, {{folio + 1, nullptr}})});
+        r.encabezado.rfc = t(c.rfc);
+        r.encabezado.nombre = t(c.nombre);
+        r.encabezado.residenciaFiscal = t("USA");
+        r.encabezado.numRegIdTrib = t("123456789");
+        EXPECT_FALSE(revision(r).has_value());
+        folio = guarda(r);
+        ASSERT_GT(folio, 0);
+        const QByteArray xml = pasaRevisionSat(folio);
+        EXPECT_EQ(xml.contains("ResidenciaFiscal=\"USA\" NumRegIdTrib=\"123456789\""), c.lleva)
+            << xml.constData();
+        EXPECT_EQ(xml.contains("NumRegIdTrib"), c.lleva);
+    }
+}
+
+TEST_P(GuardaPago, storedDescriptionsGoOutAsCatalogCodes)
+{
+    ejecuta(t("UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Transferencia electrónica de fondos' WHERE "
+              "C_FORMAPAGO = '03'"));
+    ejecuta(t("UPDATE CAT_MONEDA SET DESCRIPCION = 'Peso Mexicano' WHERE C_MONEDA = 'MXN'"));
+    ejecuta(t("UPDATE CAT_MONEDA SET DESCRIPCION = 'Dólar americano' WHERE C_MONEDA = 'USD'"));
+    ejecuta(t("UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en parcialidades o diferido' WHERE C_METODOPAGO "
+              "= 'PPD'"));
+    ejecuta(t("INSERT INTO CAT_TIPOCADENAPAGO (C_TIPOCADENA, DESCRIPCION) VALUES ('01', 'SPEI')"));
+    struct Caso {
+        CatalogoPago catalogo;
+        const char *guardado;
+        const char *clave; // nullptr: the catalog has none
+    };
+    const Caso casos[] = {
+        {CatalogoPago::FormaPago, "03", "03"},
+        {CatalogoPago::FormaPago, "03 - Transferencia electrónica de fondos", "03"},
+        {CatalogoPago::FormaPago, " TRANSFERENCIA ELECTRONICA DE FONDOS ", "03"},
+        {CatalogoPago::Moneda, "mxn", "MXN"},
+        {CatalogoPago::Moneda, "MXN - Peso Mexicano", "MXN"},
+        {CatalogoPago::Moneda, "Dolar Americano", "USD"},
+        {CatalogoPago::MetodoPago, "PPD - Pago en parcialidades o diferido", "PPD"},
+        {CatalogoPago::MetodoPago, "Pago en parcialidades o diferido", "PPD"},
+        {CatalogoPago::TipoCadenaPago, "SPEI", "01"},
+        {CatalogoPago::Moneda, "Peso Chileno", nullptr},
+        {CatalogoPago::FormaPago, "", nullptr},
+    };
+    ClavesCatalogo claves(db());
+    for (const Caso &c : casos) {
+        auto r = claves.busca(c.catalogo, t(c.guardado));
+        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+        EXPECT_EQ(r->value_or(t("(ninguna)")), c.clave ? t(c.clave) : t("(ninguna)")) << c.guardado;
+    }
+
+    // An invoice stored with the combo texts is paid in codes, and the search still finds it.
+    facturaTimbrada(1, "1000",
+                    {{QStringLiteral("MONEDA"), t("MXN - Peso Mexicano")},
+                     {QStringLiteral("METODOPAGO"), t("PPD - Pago en parcialidades o diferido")}});
+    auto f = buscaFactura(db(), t("A"), 1);
+    ASSERT_TRUE(f.ok() && f->has_value());
+    EXPECT_EQ((*f)->moneda, t("MXN"));
+    EXPECT_EQ((*f)->metodoPago, t("PPD"));
+    auto pendientes = buscaFacturasPendientes(db(), {t("URE180429TM6"), {}, {}, {}, {}, {}}, {});
+    ASSERT_TRUE(pendientes.ok());
+    ASSERT_EQ(pendientes->size(), 1);
+    EXPECT_EQ(pendientes->first().factura.moneda, t("MXN"));
+    const PagoCapturado p = pagoDe(1, {{1, "580"}});
+    EXPECT_EQ(p.documentos.first().monedaDR, t("MXN"));
+    EXPECT_EQ(p.documentos.first().metodoPagoDR, t("PPD"));
+    EXPECT_EQ(p.monto.toFixed(2), t("580.00")) << "the same currency as the payment: no equivalence";
+    ASSERT_EQ(guarda(recibo({p})), 1);
+
+    // Rows of an older capture that kept descriptions reach the complement as codes.
+    ejecuta(t("UPDATE RECEPCION_PAGOS SET FORMADEPAGOP = '03 - Transferencia electrónica de fondos', "
+              "MONEDAP = 'Peso Mexicano' WHERE SERIE = 'P' AND FOLIO = 1"));
+    ejecuta(t("UPDATE PAGOS_DETDR SET MONEDADR = 'MXN - Peso Mexicano', METODOPAGODR = 'Pago en "
+              "parcialidades o diferido' WHERE SERIE = 'P' AND FOLIO = 1"));
+    auto leidos = leePagos20(db(), t("P"), 1);
+    ASSERT_TRUE(leidos.ok()) << leidos.error().text().toStdString();
+    const cfdi::Pago20 &pago = leidos->pagos.first();
+    EXPECT_EQ(pago.formaDePagoP, t("03"));
+    EXPECT_EQ(pago.monedaP, t("MXN"));
+    EXPECT_EQ(pago.tipoCambioP.value_or(Decimal()).toString(), t("1"));
+    EXPECT_EQ(pago.doctos.first().monedaDR, t("MXN"));
+    auto externo = documentoExterno(db(), uuidFactura(1), {}, 1);
+    ASSERT_TRUE(externo.ok());
+    EXPECT_EQ(externo->monedaDR + QLatin1Char(' ') + externo->metodoPagoDR, t("MXN PPD"));
 }
 
 } // namespace

@@ -223,46 +223,23 @@ TEST(ModeloPagos20, removingAPaymentKeepsTheOthersAndTheirControlNumbers)
 
 namespace {
 
-TEST(RevisaReciboPago, namesTheFieldOfTheFirstFinding)
+// A case of a check: what changes in a complete value, and the control and message of the
+// finding expected (no control: nothing found).
+template <typename T> struct CasoRevision {
+    const char *nombre;
+    std::function<void(T &)> cambia;
+    const char *campo;
+    const char *mensaje;
+};
+
+template <typename T>
+void compruebaRevisiones(const std::function<T()> &completo, std::initializer_list<CasoRevision<T>> casos,
+                         const std::function<shell::Revision(const T &)> &revisa)
 {
-    const auto completo = [] {
-        ReciboPagoCaptura r;
-        r.encabezado.serie = t("P");
-        r.encabezado.lugarExpedicion = t("06600");
-        r.encabezado.rfc = t("URE180429TM6");
-        r.encabezado.nombre = t("UNIVERSIDAD ROBOTICA ESPAÑOLA");
-        r.encabezado.cp = t("86991");
-        r.encabezado.regimenFiscalReceptor = t("601");
-        r.pagos = {captura({"USD", "20", {{kRenta, "1160", "20"}}}, 1)};
-        return r;
-    };
-    struct Revision {
-        const char *nombre;
-        std::function<void(ReciboPagoCaptura &)> cambia;
-        const char *campo; // nullptr: nothing found
-        const char *mensaje;
-    };
-    const Revision casos[] = {
-        {"a complete receipt", [](ReciboPagoCaptura &) {}, nullptr, ""},
-        {"no series", [](ReciboPagoCaptura &r) { r.encabezado.serie.clear(); }, "txtSerie", "Serie"},
-        {"no RFC", [](ReciboPagoCaptura &r) { r.encabezado.rfc = t("  "); }, "txtRFC", "RFC"},
-        {"no postal code", [](ReciboPagoCaptura &r) { r.encabezado.cp.clear(); }, "txtCodigoPostal",
-         "CodigoPostal"},
-        {"related CFDI ticked without any", [](ReciboPagoCaptura &r) { r.conRelacionados = true; },
-         "txtUUIDRelacionado", "CFDI relacionados"},
-        {"no payment", [](ReciboPagoCaptura &r) { r.pagos.clear(); }, "cmdNuevoPago", "al menos un pago"},
-        {"a dollar payment without a rate", [](ReciboPagoCaptura &r) { r.pagos[0].tipoCambioP = Decimal(); },
-         "TDBTipoCambioP", "Pago 1: el tipo de cambio"},
-        {"a payment without documents", [](ReciboPagoCaptura &r) { r.pagos[0].documentos.clear(); },
-         "txtFolioDR", "Pago 1: agregue al menos un documento"},
-        {"an equivalence of zero",
-         [](ReciboPagoCaptura &r) { r.pagos[0].documentos[0].equivalenciaDR = t("0"); }, "txtEquivalenciaDR",
-         "la equivalencia"},
-    };
-    for (const Revision &c : casos) {
-        ReciboPagoCaptura r = completo();
-        c.cambia(r);
-        const auto a = revisaReciboPago(r);
+    for (const CasoRevision<T> &c : casos) {
+        T x = completo();
+        c.cambia(x);
+        const auto a = revisa(x);
         if (!c.campo) {
             EXPECT_FALSE(a.has_value()) << c.nombre << ": " << a->mensaje.toStdString();
             continue;
@@ -273,9 +250,83 @@ TEST(RevisaReciboPago, namesTheFieldOfTheFirstFinding)
     }
 }
 
+TEST(RevisaReciboPago, namesTheFieldOfTheFirstFinding)
+{
+    const std::function<ReciboPagoCaptura()> completo = [] {
+        ReciboPagoCaptura r;
+        r.encabezado.serie = t("P");
+        r.encabezado.lugarExpedicion = t("06600");
+        r.encabezado.rfc = t("URE180429TM6");
+        r.encabezado.nombre = t("UNIVERSIDAD ROBOTICA ESPAÑOLA");
+        r.encabezado.cp = t("86991");
+        r.encabezado.regimenFiscalReceptor = t("601");
+        r.pagos = {captura({"USD", "20", {{kRenta, "1160", "20"}}}, 1)};
+        return r;
+    };
+    const auto extranjero = [](const char *residencia, const char *registro) {
+        return [residencia, registro](ReciboPagoCaptura &r) {
+            r.encabezado.rfc = t("XEXX010101000");
+            r.encabezado.residenciaFiscal = t(residencia);
+            r.encabezado.numRegIdTrib = t(registro);
+        };
+    };
+    // The country catalog of the checks: two countries.
+    const BuscaPais pais = [](const QString &codigo) -> platform::Result<bool> {
+        return codigo == QLatin1String("USA") || codigo == QLatin1String("MEX");
+    };
+    using Revisa = CasoRevision<ReciboPagoCaptura>;
+    compruebaRevisiones<ReciboPagoCaptura>(
+        completo,
+        {
+            Revisa{"a complete receipt", [](ReciboPagoCaptura &) {}, nullptr, ""},
+            Revisa{"no series", [](ReciboPagoCaptura &r) { r.encabezado.serie.clear(); }, "txtSerie",
+                   "Serie"},
+            Revisa{"no RFC", [](ReciboPagoCaptura &r) { r.encabezado.rfc = t("  "); }, "txtRFC", "RFC"},
+            Revisa{"no postal code", [](ReciboPagoCaptura &r) { r.encabezado.cp.clear(); }, "txtCodigoPostal",
+                   "CodigoPostal"},
+            Revisa{"a residence the catalog lacks",
+                   [](ReciboPagoCaptura &r) { r.encabezado.residenciaFiscal = t("ZZZ"); },
+                   "txtResidenciaFiscal", "La Residencia Fiscal no es Válido."},
+            Revisa{"a foreign receiver with residence and number", extranjero("USA", "123456789"), nullptr,
+                   ""},
+            Revisa{"a foreign receiver without residence", extranjero(" ", "123456789"),
+                   "txtResidenciaFiscal", "El campo Residencia Fiscal es requerido."},
+            Revisa{"a foreign receiver without number", extranjero("USA", " "), "txtNumIdentificadorReceptor",
+                   "El campo Registro Fiscal Receptor es requerido."},
+            Revisa{"a foreign receiver in a country the catalog lacks", extranjero("ZZZ", "123456789"),
+                   "txtResidenciaFiscal", "La Residencia Fiscal no es Válido."},
+            Revisa{"related CFDI ticked without any", [](ReciboPagoCaptura &r) { r.conRelacionados = true; },
+                   "txtUUIDRelacionado", "CFDI relacionados"},
+            Revisa{"no payment", [](ReciboPagoCaptura &r) { r.pagos.clear(); }, "cmdNuevoPago",
+                   "al menos un pago"},
+            Revisa{"a dollar payment without a rate",
+                   [](ReciboPagoCaptura &r) { r.pagos[0].tipoCambioP = Decimal(); }, "TDBTipoCambioP",
+                   "Pago 1: el tipo de cambio"},
+            Revisa{"a payment without documents", [](ReciboPagoCaptura &r) { r.pagos[0].documentos.clear(); },
+                   "txtFolioDR", "Pago 1: agregue al menos un documento"},
+            Revisa{"an equivalence of zero",
+                   [](ReciboPagoCaptura &r) { r.pagos[0].documentos[0].equivalenciaDR = t("0"); },
+                   "txtEquivalenciaDR", "la equivalencia"},
+        },
+        [&pais](const ReciboPagoCaptura &r) {
+            const auto a = revisaReciboPago(r, pais);
+            EXPECT_TRUE(a.ok());
+            return a ? *a : shell::Revision();
+        });
+
+    // A catalog that cannot be read stops the checks with its error.
+    ReciboPagoCaptura r = completo();
+    r.encabezado.residenciaFiscal = t("USA");
+    const auto fallo = revisaReciboPago(r, [](const QString &) -> platform::Result<bool> {
+        return platform::Error{platform::ErrorKind::Database, t("prueba"), t("sin catálogo"), {}};
+    });
+    ASSERT_FALSE(fallo.ok());
+    EXPECT_EQ(fallo.error().message, t("sin catálogo"));
+}
+
 TEST(RevisaDocumentoPagado, namesTheDetailFieldOfTheFirstFinding)
 {
-    const auto completo = [] {
+    const std::function<DocumentoPagado()> completo = [] {
         DocumentoPagado x;
         x.idDocumento = t("6F1A2B3C-0000-4000-8000-000000000001");
         x.monedaDR = t("MXN");
@@ -286,65 +337,51 @@ TEST(RevisaDocumentoPagado, namesTheDetailFieldOfTheFirstFinding)
         x.impuestos = {traslado16("344.827586")};
         return x;
     };
-    struct Revision {
-        const char *nombre;
-        std::function<void(DocumentoPagado &)> cambia;
-        const char *campo; // nullptr: nothing found
-        const char *mensaje;
-    };
-    const Revision casos[] = {
-        {"a complete document", [](DocumentoPagado &) {}, nullptr, ""},
-        {"outstanding balance equal at two decimals",
-         [](DocumentoPagado &x) { x.impSaldoInsoluto = d("600.004"); }, nullptr, ""},
-        {"partiality zero", [](DocumentoPagado &x) { x.numParcialidad = 0; }, "txtNumParcialidad",
-         "La Parcialidad debe ser diferente a Cero,"},
-        {"no previous balance", [](DocumentoPagado &x) { x.impSaldoAnt = Decimal(); }, "TDBImpSaldoAnt",
-         "El Importe Saldo Anterior debe ser mayor a cero."},
-        {"nothing paid", [](DocumentoPagado &x) { x.impPagado = Decimal(); }, "TDBImpPagado",
-         "El Importe Pagado debe ser mayor a cero."},
-        {"negative outstanding balance",
-         [](DocumentoPagado &x) {
-             x.impPagado = d("1200");
-             x.impSaldoInsoluto = d("-200");
-         },
-         "TDBImpSaldoInsoluto", "El Importe Saldo Insoluto debe ser mayor o igual a cero."},
-        {"outstanding balance off by a cent", [](DocumentoPagado &x) { x.impSaldoInsoluto = d("600.01"); },
-         "TDBImpSaldoInsoluto",
-         "El Importe Saldo Insoluto debe igual al Importe Saldo Anterior menos el Importe "
-         "Pagado."},
-        {"a method other than PPD skips the balances",
-         [](DocumentoPagado &x) {
-             x.metodoPagoDR = t("PUE");
-             x.impPagado = Decimal();
-         },
-         nullptr, ""},
-        {"no currency (a document from outside)", [](DocumentoPagado &x) { x.monedaDR.clear(); },
-         "txtMonedaDR", "Moneda DR"},
-        {"an equivalence of zero", [](DocumentoPagado &x) { x.equivalenciaDR = t("0"); }, "TDBEquivalenciaDR",
-         "Equivalencia DR"},
-        {"no object of tax", [](DocumentoPagado &x) { x.objetoImpDR.clear(); }, "txtObjetoImp",
-         "El campo Objeto Imp es requerido."},
-        {"object 02 without taxes", [](DocumentoPagado &x) { x.impuestos.clear(); }, "txtObjetoImp",
-         "y no se indicaron Impuestos"},
-        {"object 01 without taxes",
-         [](DocumentoPagado &x) {
-             x.impuestos.clear();
-             x.objetoImpDR = t("01");
-         },
-         nullptr, ""},
-    };
-    for (const Revision &c : casos) {
-        DocumentoPagado x = completo();
-        c.cambia(x);
-        const auto a = revisaDocumentoPagado(x);
-        if (!c.campo) {
-            EXPECT_FALSE(a.has_value()) << c.nombre << ": " << a->mensaje.toStdString();
-            continue;
-        }
-        ASSERT_TRUE(a.has_value()) << c.nombre;
-        EXPECT_EQ(a->campo, t(c.campo)) << c.nombre;
-        EXPECT_TRUE(a->mensaje.contains(t(c.mensaje))) << c.nombre << ": " << a->mensaje.toStdString();
-    }
+    using Revisa = CasoRevision<DocumentoPagado>;
+    compruebaRevisiones<DocumentoPagado>(
+        completo,
+        {
+            Revisa{"a complete document", [](DocumentoPagado &) {}, nullptr, ""},
+            Revisa{"outstanding balance equal at two decimals",
+                   [](DocumentoPagado &x) { x.impSaldoInsoluto = d("600.004"); }, nullptr, ""},
+            Revisa{"partiality zero", [](DocumentoPagado &x) { x.numParcialidad = 0; }, "txtNumParcialidad",
+                   "La Parcialidad debe ser diferente a Cero,"},
+            Revisa{"no previous balance", [](DocumentoPagado &x) { x.impSaldoAnt = Decimal(); },
+                   "TDBImpSaldoAnt", "El Importe Saldo Anterior debe ser mayor a cero."},
+            Revisa{"nothing paid", [](DocumentoPagado &x) { x.impPagado = Decimal(); }, "TDBImpPagado",
+                   "El Importe Pagado debe ser mayor a cero."},
+            Revisa{"negative outstanding balance",
+                   [](DocumentoPagado &x) {
+                       x.impPagado = d("1200");
+                       x.impSaldoInsoluto = d("-200");
+                   },
+                   "TDBImpSaldoInsoluto", "El Importe Saldo Insoluto debe ser mayor o igual a cero."},
+            Revisa{"outstanding balance off by a cent",
+                   [](DocumentoPagado &x) { x.impSaldoInsoluto = d("600.01"); }, "TDBImpSaldoInsoluto",
+                   "El Importe Saldo Insoluto debe igual al Importe Saldo Anterior menos el Importe "
+                   "Pagado."},
+            Revisa{"a method other than PPD skips the balances",
+                   [](DocumentoPagado &x) {
+                       x.metodoPagoDR = t("PUE");
+                       x.impPagado = Decimal();
+                   },
+                   nullptr, ""},
+            Revisa{"no currency (a document from outside)", [](DocumentoPagado &x) { x.monedaDR.clear(); },
+                   "txtMonedaDR", "Moneda DR"},
+            Revisa{"an equivalence of zero", [](DocumentoPagado &x) { x.equivalenciaDR = t("0"); },
+                   "TDBEquivalenciaDR", "Equivalencia DR"},
+            Revisa{"no object of tax", [](DocumentoPagado &x) { x.objetoImpDR.clear(); }, "txtObjetoImp",
+                   "El campo Objeto Imp es requerido."},
+            Revisa{"object 02 without taxes", [](DocumentoPagado &x) { x.impuestos.clear(); }, "txtObjetoImp",
+                   "y no se indicaron Impuestos"},
+            Revisa{"object 01 without taxes",
+                   [](DocumentoPagado &x) {
+                       x.impuestos.clear();
+                       x.objetoImpDR = t("01");
+                   },
+                   nullptr, ""},
+        },
+        [](const DocumentoPagado &x) { return revisaDocumentoPagado(x); });
 }
 
 TEST(FolioFiscal, acceptsTheTwoFormsOfADocumentsId)

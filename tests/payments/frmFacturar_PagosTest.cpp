@@ -102,6 +102,58 @@ protected:
         return forma->AgregaDocumento();
     }
 
+    // The real stamping clients, pointed at a loopback double of the provider; the form opened
+    // again with them.
+    void conectaProveedor(fakes::LoopbackServer &servidor)
+    {
+        estacion->settings->setBoolean(QString::fromLatin1(pac::clave::PermiteHttp), true);
+        estacion->settings->setValue(QString::fromLatin1(pac::clave::EspacioAteb),
+                                     t("https://ateb.example/timbradov2"));
+        estacion->settings->setInteger(QString::fromLatin1(pac::clave::TiempoConexion), 2);
+        estacion->settings->setInteger(QString::fromLatin1(pac::clave::TiempoEspera), 5);
+        ejecuta(t("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave'"));
+        ejecuta(t("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),
+                {t("https://ateb.example/timbradov2/GeneraTimbre"), servidor.url(t("/timbradov2/ws.asmx"))});
+        ejecuta(
+            t("INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES (1, "
+              "'ATEB', 1, 1, ") +
+            db().serverNow() + t(", 24)"));
+        servidor.answerWith("/timbradov2/ws.asmx", [](const fakes::Recorded &r) {
+            // The stamp carries the seal of the document it was sent.
+            const QByteArray cfdi = QByteArray::fromBase64(
+                fakes::ValorEnSolicitud(r.body, QStringLiteral("cfdiBytes")).toLatin1());
+            static const QRegularExpression sello(QStringLiteral(" Sello=\"([^\"]+)\""));
+            fakes::DatosTimbre timbre;
+            timbre.uuid = kUuid;
+            timbre.selloCFD = sello.match(QString::fromUtf8(cfdi)).captured(1);
+            return fakes::Canned{
+                200, "text/xml",
+                fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso(timbre)), 0};
+        });
+        forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx);
+        forma->impresion().carpetaPrograma = carpeta.path();
+    }
+
+    // "Generar Documento" makes receipt P1, stamped by the loopback provider with its UUID; the
+    // final file passes the tax authority's checks against the stored original string.
+    bool generaPrimero(const fakes::LoopbackServer &servidor)
+    {
+        sink.messages.clear();
+        QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+        const std::string ultimo = sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString();
+        EXPECT_EQ(forma->FolioDocumento(), 1) << ultimo;
+        EXPECT_TRUE(forma->TimbradoExitoso()) << ultimo;
+        EXPECT_EQ(servidor.count(), 1);
+        EXPECT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
+                  kUuid);
+        auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), 1);
+        if (forma->FolioDocumento() != 1 || !cadena.ok() || !cadena->has_value())
+            return false;
+        const auto check = pruebacfdi::satCheck(carpetaPagos() + t("/P1.xml"), **cadena);
+        EXPECT_TRUE(check.ok) << check.salida.toStdString();
+        return check.ok;
+    }
+
     std::unique_ptr<testsupport::ContextoForma> estacion;
     std::unique_ptr<frmFacturar_Pagos> forma;
 };
@@ -376,33 +428,8 @@ TEST_P(frmPagosTest, theDetailProratesTheTaxesToTheAmountPaid)
 
 TEST_P(frmPagosTest, anOutsideDocumentIsCompletedAndStampedThroughTheLoopbackProvider)
 {
-    // The real stamping clients, pointed at a loopback double of the provider.
     fakes::LoopbackServer servidor;
-    estacion->settings->setBoolean(QString::fromLatin1(pac::clave::PermiteHttp), true);
-    estacion->settings->setValue(QString::fromLatin1(pac::clave::EspacioAteb),
-                                 t("https://ateb.example/timbradov2"));
-    estacion->settings->setInteger(QString::fromLatin1(pac::clave::TiempoConexion), 2);
-    estacion->settings->setInteger(QString::fromLatin1(pac::clave::TiempoEspera), 5);
-    ejecuta(t("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave'"));
-    ejecuta(t("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),
-            {t("https://ateb.example/timbradov2/GeneraTimbre"), servidor.url(t("/timbradov2/ws.asmx"))});
-    ejecuta(t("INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES (1, "
-              "'ATEB', 1, 1, ") +
-            db().serverNow() + t(", 24)"));
-    servidor.answerWith("/timbradov2/ws.asmx", [](const fakes::Recorded &r) {
-        // The stamp carries the seal of the document it was sent.
-        const QByteArray cfdi =
-            QByteArray::fromBase64(fakes::ValorEnSolicitud(r.body, QStringLiteral("cfdiBytes")).toLatin1());
-        static const QRegularExpression sello(QStringLiteral(" Sello=\"([^\"]+)\""));
-        fakes::DatosTimbre timbre;
-        timbre.uuid = kUuid;
-        timbre.selloCFD = sello.match(QString::fromUtf8(cfdi)).captured(1);
-        return fakes::Canned{200, "text/xml",
-                             fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso(timbre)),
-                             0};
-    });
-    forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx);
-    forma->impresion().carpetaPrograma = carpeta.path();
+    conectaProveedor(servidor);
 
     cliente();
     forma->txtFormaDePagoP->setEditText(t("03"));
@@ -429,22 +456,69 @@ TEST_P(frmPagosTest, anOutsideDocumentIsCompletedAndStampedThroughTheLoopbackPro
     ASSERT_TRUE(det->Aceptar()) << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
     EXPECT_EQ(forma->TDBMonto->text(), t("400.00"));
 
-    sink.messages.clear();
-    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
-    ASSERT_EQ(forma->FolioDocumento(), 1)
-        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
-    EXPECT_TRUE(forma->TimbradoExitoso())
-        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
-    EXPECT_EQ(servidor.count(), 1);
-    EXPECT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
-              kUuid);
-    auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), 1);
-    ASSERT_TRUE(cadena.ok() && cadena->has_value());
-    const auto check = pruebacfdi::satCheck(carpetaPagos() + t("/P1.xml"), **cadena);
-    EXPECT_TRUE(check.ok) << check.salida.toStdString();
+    ASSERT_TRUE(generaPrimero(servidor));
     EXPECT_TRUE(QFile::exists(carpetaPagos() + t("/P1.PDF")));
     EXPECT_EQ(valor(t("SELECT SERIEF FROM PAGOS_DETDR WHERE SERIE = 'P' AND FOLIO = 1")).toString().trimmed(),
               t("X"));
+}
+
+TEST_P(frmPagosTest, aForeignReceiverIsCheckedAndStampedThroughTheLoopbackProvider)
+{
+    fakes::LoopbackServer servidor;
+    conectaProveedor(servidor);
+    facturaTimbrada(3, "1000",
+                    {{QStringLiteral("RFC"), t("XEXX010101000")}, {QStringLiteral("NOMBRE"), t("ACME INC")}});
+    forma->optExtranjero->click();
+    escribe(forma->txtNombreCliente, t("ACME INC"));
+    escribe(forma->txtCodigoPostal, t("06600"));
+    forma->txtRegimenFiscalReceptor->setEditText(t("616"));
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    ASSERT_TRUE(agregaPorFolio("3"));
+    const int usa = forma->txtResidenciaFiscal->findData(t("USA"));
+    ASSERT_GT(usa, 0);
+
+    struct Caso {
+        const char *que;
+        int residencia;
+        const char *registro;
+        bool sinPaisEnCatalogo;
+        QWidget *foco;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"no residence", 0, "123456789", false, forma->txtResidenciaFiscal,
+         "El campo Residencia Fiscal es requerido."},
+        {"no number", usa, "  ", false, forma->txtNumIdentificadorReceptor,
+         "El campo Registro Fiscal Receptor es requerido."},
+        {"a residence the catalog no longer holds", usa, "123456789", true, forma->txtResidenciaFiscal,
+         "La Residencia Fiscal no es Válido."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        forma->txtResidenciaFiscal->setCurrentIndex(c.residencia);
+        escribe(forma->txtNumIdentificadorReceptor, t(c.registro));
+        if (c.sinPaisEnCatalogo)
+            ejecuta(t("DELETE FROM CAT_PAIS WHERE C_PAIS = 'USA'"));
+        sink.messages.clear();
+        QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+        EXPECT_EQ(forma->FolioDocumento(), 0);
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_EQ(sink.messages.last().text, t(c.mensaje));
+        EXPECT_EQ(forma->focusWidget(), c.foco);
+        if (c.sinPaisEnCatalogo)
+            ejecuta(t("INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('USA', 'Estados Unidos (los)')"));
+    }
+    EXPECT_EQ(servidor.count(), 0);
+
+    forma->txtResidenciaFiscal->setCurrentIndex(usa);
+    escribe(forma->txtNumIdentificadorReceptor, t("123456789"));
+    ASSERT_TRUE(generaPrimero(servidor));
+    auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), 1);
+    ASSERT_TRUE(cadena.ok() && cadena->has_value());
+    EXPECT_TRUE((*cadena)->contains(t("|XEXX010101000|ACME INC|06600|USA|123456789|616|CP01|")))
+        << (*cadena)->toStdString();
+    EXPECT_TRUE(pruebacfdi::leeArchivo(carpetaPagos() + t("/P1.xml"))
+                    .contains("ResidenciaFiscal=\"USA\" NumRegIdTrib=\"123456789\""));
 }
 
 TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
@@ -460,6 +534,10 @@ TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
     // The lists are read when the form opens.
     forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx);
 
+    // The customer record keeps no residence or registration number: picking a customer leaves
+    // those of the form as they are, and so does emptying it.
+    forma->txtResidenciaFiscal->setCurrentIndex(forma->txtResidenciaFiscal->findData(t("USA")));
+    escribe(forma->txtNumIdentificadorReceptor, t("123456789"));
     escribe(forma->txtRFC, t("eku9003173c9"));
     EXPECT_EQ(forma->txtRFC->text(), t("EKU9003173C9")) << "typed in upper case";
     emit forma->txtRFC->editingFinished();
@@ -496,6 +574,8 @@ TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
     EXPECT_TRUE(forma->txtCodigoPostal->text().isEmpty());
     EXPECT_TRUE(forma->txtNumCtaPag->text().isEmpty());
     EXPECT_TRUE(forma->txtColonia->currentText().isEmpty());
+    EXPECT_EQ(forma->recibo().encabezado.residenciaFiscal, t("USA"));
+    EXPECT_EQ(forma->recibo().encabezado.numRegIdTrib, t("123456789"));
 }
 
 TEST_P(frmPagosTest, theHelpModeNamesTheControlOfEveryFormOfTheReceipt)

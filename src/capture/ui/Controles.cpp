@@ -2,7 +2,12 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -11,6 +16,42 @@ namespace capture::ui {
 
 namespace {
 constexpr int kTwipsPorPixel = 15;
+}
+
+QLineEdit *nuevoTexto(QWidget *padre, const char *nombre)
+{
+    auto *e = new QLineEdit(padre);
+    e->setObjectName(QString::fromLatin1(nombre));
+    return e;
+}
+
+QComboBox *nuevoCombo(QWidget *padre, const char *nombre, bool editable)
+{
+    auto *c = new QComboBox(padre);
+    c->setObjectName(QString::fromLatin1(nombre));
+    c->setEditable(editable);
+    return c;
+}
+
+QPushButton *nuevoBoton(QWidget *padre, const char *nombre, const QString &titulo)
+{
+    auto *b = new QPushButton(titulo, padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    return b;
+}
+
+QGroupBox *marcoRfcGenerico(QWidget *padre, QRadioButton *&nacional, QRadioButton *&extranjero)
+{
+    auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), padre);
+    frameRFC->setObjectName(QStringLiteral("frameRFC"));
+    auto *fg = new QHBoxLayout(frameRFC);
+    nacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
+    nacional->setObjectName(QStringLiteral("optNacional"));
+    extranjero = new QRadioButton(QStringLiteral("Extranjero"), frameRFC);
+    extranjero->setObjectName(QStringLiteral("optExtranjero"));
+    fg->addWidget(nacional);
+    fg->addWidget(extranjero);
+    return frameRFC;
 }
 
 QTableWidget *rejilla(QWidget *padre, const char *nombre,

@@ -7,10 +7,24 @@
 #include <utility>
 
 class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QString;
 class QTableWidget;
 class QWidget;
 
 namespace capture::ui {
+
+// A line box, a combo box and a push button of a form, named by their control names.
+QLineEdit *nuevoTexto(QWidget *padre, const char *nombre);
+QComboBox *nuevoCombo(QWidget *padre, const char *nombre, bool editable = true);
+QPushButton *nuevoBoton(QWidget *padre, const char *nombre, const QString &titulo);
+
+// The frame "RFC Genérico" (frameRFC) with its options "Nacional" (optNacional) and "Extranjero"
+// (optExtranjero), side by side.
+QGroupBox *marcoRfcGenerico(QWidget *padre, QRadioButton *&nacional, QRadioButton *&extranjero);
 
 // A grid of the capture: its headers and widths (twips; 0 hides a column), whole rows selected,
 // never edited in place, one blank data row under the headers.

@@ -5,6 +5,7 @@
 #include "pac/EntornoPac.h"
 #include "pac/Timbrado.h"
 #include "platform/Result.h"
+#include "shell/Contexto.h"
 
 #include <QString>
 
@@ -47,5 +48,20 @@ platform::Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const Q
 // "Vista Previa": the same save inside a transaction that is rolled back once the printout was
 // drawn: it consumes no folio and leaves the staging as it was.
 platform::Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc);
+
+// Runs `f` with the road's environment as a capture form has it: the context's database, sink,
+// issuer, secrets, settings and wait window, the form's provider settings, printing and stamping
+// clients, and a provider state of this command's own.
+template <typename F>
+auto conEntornoGeneracion(shell::Contexto &ctx, const pac::ConfiguracionPac &config,
+                          printing::ui::EntornoImpresion &impresion,
+                          const std::optional<pac::ClientesTimbrado> &clientes, F &&f)
+{
+    pac::EstadoPac estado;
+    pac::EntornoPac pac{ctx.db(),     ctx.sink,      config,    estado, ctx.RFCContribuyente,
+                        ctx.secretos, &ctx.settings, ctx.espera};
+    EntornoGeneracion e{pac, impresion, {ctx.UsuarioActual, ctx.NombreEquipo}, {}, {}, clientes};
+    return f(e);
+}
 
 } // namespace capture::ui

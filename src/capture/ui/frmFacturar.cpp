@@ -1,5 +1,6 @@
 #include "capture/ui/frmFacturar.h"
 
+#include "capture/ui/Controles.h"
 #include "capture/ui/DetalleArticulos.h"
 #include "capture/ui/GeneraRecibo.h"
 #include "capture/ui/PanelPlegable.h"
@@ -52,18 +53,9 @@ const QString kArrendamientos = QStringLiteral("Arrendamientos");
 const QString kTitulo = QStringLiteral("TELORINA");
 const QString kAmarillo = QStringLiteral("background-color: rgb(255, 255, 128);");
 
-QLineEdit *texto(QWidget *padre, const char *nombre)
-{
-    auto *e = new QLineEdit(padre);
-    e->setObjectName(QString::fromLatin1(nombre));
-    return e;
-}
-
 QComboBox *combo(QWidget *padre, const char *nombre, bool editable = true)
 {
-    auto *c = new QComboBox(padre);
-    c->setObjectName(QString::fromLatin1(nombre));
-    c->setEditable(editable);
+    auto *c = nuevoCombo(padre, nombre, editable);
     if (editable) {
         // Enter must not add the typed text to the list, and completion follows the form's rules.
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -188,9 +180,9 @@ void frmFacturar::construye()
     cmbDocumento = combo(documentoCaja, "cmbDocumento", false);
     cmbDocumento->addItem(kArrendamientos);
     txtSerie = combo(documentoCaja, "txtSerie", false);
-    txtLugarExpedicion = texto(documentoCaja, "txtLugarExpedicion");
+    txtLugarExpedicion = nuevoTexto(documentoCaja, "txtLugarExpedicion");
     txtLugarExpedicion->setReadOnly(true);
-    txtRegimen = texto(documentoCaja, "txtRegimen");
+    txtRegimen = nuevoTexto(documentoCaja, "txtRegimen");
     txtRegimen->setReadOnly(true);
     fd->addWidget(new QLabel(QStringLiteral("Sucursal:"), documentoCaja), 0, 0);
     fd->addWidget(cmbSucursal, 0, 1);
@@ -222,16 +214,8 @@ void frmFacturar::construye()
     cmdBuscarCliente->setObjectName(QStringLiteral("cmdBuscar"));
     txtRFC = combo(receptor, "txtRFC");
     txtNombreCliente = combo(receptor, "txtNombreCliente");
-    txtCorreoElectronico = texto(receptor, "txtCorreoElectronico");
-    auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), receptor);
-    frameRFC->setObjectName(QStringLiteral("frameRFC"));
-    auto *fg = new QHBoxLayout(frameRFC);
-    optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
-    optNacional->setObjectName(QStringLiteral("optNacional"));
-    optExtranjero = new QRadioButton(QStringLiteral("Extranjero"), frameRFC);
-    optExtranjero->setObjectName(QStringLiteral("optExtranjero"));
-    fg->addWidget(optNacional);
-    fg->addWidget(optExtranjero);
+    txtCorreoElectronico = nuevoTexto(receptor, "txtCorreoElectronico");
+    auto *frameRFC = marcoRfcGenerico(receptor, optNacional, optExtranjero);
     fr->addWidget(new QLabel(QStringLiteral("RFC:"), receptor), 0, 0);
     fr->addWidget(txtRFC, 0, 1);
     fr->addWidget(frameRFC, 0, 2, 2, 1);
@@ -250,15 +234,15 @@ void frmFacturar::construye()
     txtFormaPago = combo(fiscal, "txtFormaPago");
     txtMetodoPago = combo(fiscal, "txtMetodoPago");
     txtMoneda = combo(fiscal, "txtMoneda");
-    tdbTipoCambio = texto(fiscal, "tdbTipoCambio");
+    tdbTipoCambio = nuevoTexto(fiscal, "tdbTipoCambio");
     tdbTipoCambio->setText(QStringLiteral("1"));
     txtTipoDeComprobante = combo(fiscal, "txtTipoDeComprobante");
     txtExportacion = combo(fiscal, "txtExportacion");
     txtPeriodicidad = combo(fiscal, "txtPeriodicidad");
     txtMeses = combo(fiscal, "txtMeses");
-    txtPlazo = texto(fiscal, "txtPlazo");
+    txtPlazo = nuevoTexto(fiscal, "txtPlazo");
     txtPlazo->setText(QStringLiteral("0"));
-    txtObservaciones = texto(fiscal, "txtObservaciones");
+    txtObservaciones = nuevoTexto(fiscal, "txtObservaciones");
     const QList<QPair<QString, QWidget *>> campos = {
         {QStringLiteral("Rég Fiscal Receptor:"), txtRegimenFiscalReceptor},
         {QStringLiteral("Uso CFDI:"), txtUsoCFDI},
@@ -360,14 +344,14 @@ void frmFacturar::construye()
 QWidget *frmFacturar::construyeCliente(QWidget *padre)
 {
     auto *fc = new QGridLayout(padre);
-    txtCodigoPostal = texto(padre, "txtCodigoPostal");
-    txtDireccion = texto(padre, "txtDireccion");
+    txtCodigoPostal = nuevoTexto(padre, "txtCodigoPostal");
+    txtDireccion = nuevoTexto(padre, "txtDireccion");
     txtColonia = combo(padre, "txtColonia");
     txtCiudad = combo(padre, "txtCiudad");
     txtDelegacion = combo(padre, "txtDelegacion");
     txtEstado = combo(padre, "txtEstado");
-    txtPais = texto(padre, "txtPais");
-    txtNumCtaPag = texto(padre, "txtNumCtaPag");
+    txtPais = nuevoTexto(padre, "txtPais");
+    txtNumCtaPag = nuevoTexto(padre, "txtNumCtaPag");
     txtNumCtaPag->setToolTip(
         QStringLiteral("Escriba por lo Menos los ultimos 4 Digitos de la Tarjeta de Crédito, Débito, etc"));
     const QList<QPair<QString, QWidget *>> campos = {
@@ -402,9 +386,9 @@ void frmFacturar::construyeRelacionados(QWidget *padre)
     frmTipoRel = new QGroupBox(QStringLiteral("Comprobantes Relacionados "), padre);
     frmTipoRel->setObjectName(QStringLiteral("frmTipoRel"));
     auto *g = new QGridLayout(frmTipoRel);
-    txtSerieRelacionado = texto(frmTipoRel, "txtSerieRelacionado");
-    txtFolioRelacionado = texto(frmTipoRel, "txtFolioRelacionado");
-    txtUUID = texto(frmTipoRel, "txtUUID");
+    txtSerieRelacionado = nuevoTexto(frmTipoRel, "txtSerieRelacionado");
+    txtFolioRelacionado = nuevoTexto(frmTipoRel, "txtFolioRelacionado");
+    txtUUID = nuevoTexto(frmTipoRel, "txtUUID");
     // The stored column holds 100 characters; a longer text would be cut or refused at the save.
     txtUUID->setMaxLength(100);
     for (QLineEdit *e : {txtSerieRelacionado, txtFolioRelacionado, txtUUID})
@@ -444,9 +428,9 @@ void frmFacturar::construyeAddendas(QWidget *padre)
     for (const auto &m : addendasCaptura())
         txtTitulo->addItem(m.texto);
     txtTitulo->setEditText(QString());
-    txtNombreCampo = texto(padre, "txtNombreCampo");
+    txtNombreCampo = nuevoTexto(padre, "txtNombreCampo");
     txtNombreCampo->setMaxLength(100);
-    txtValorCampo = texto(padre, "txtValorCampo");
+    txtValorCampo = nuevoTexto(padre, "txtValorCampo");
     txtValorCampo->setMaxLength(200);
     cmdAgregaCampo = new QPushButton(QStringLiteral("Agregar partida"), padre);
     cmdAgregaCampo->setObjectName(QStringLiteral("cmdAgregaCampo"));
@@ -1249,11 +1233,8 @@ bool frmFacturar::GenerarDocumento()
     m_timbrado = false;
     bool guardado = false;
     if (revisa(false)) {
-        pac::EstadoPac estado;
-        pac::EntornoPac pac{m_ctx.db(),     m_ctx.sink,      m_config,    estado, m_ctx.RFCContribuyente,
-                            m_ctx.secretos, &m_ctx.settings, m_ctx.espera};
-        EntornoGeneracion e{pac, *m_impresion, {m_ctx.UsuarioActual, m_ctx.NombreEquipo}, {}, {}, m_clientes};
-        auto r = GeneraRecibo(e, documento());
+        auto r = conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
+                                      [this](EntornoGeneracion &e) { return GeneraRecibo(e, documento()); });
         if (!r) {
             reporta(r.error());
         } else if (r->folio > 0) {
@@ -1280,11 +1261,9 @@ bool frmFacturar::VistaPrevia()
     if (m_generando || !revisa(true))
         return false;
     m_generando = true;
-    pac::EstadoPac estado;
-    pac::EntornoPac pac{m_ctx.db(),     m_ctx.sink,      m_config,    estado, m_ctx.RFCContribuyente,
-                        m_ctx.secretos, &m_ctx.settings, m_ctx.espera};
-    EntornoGeneracion e{pac, *m_impresion, {m_ctx.UsuarioActual, m_ctx.NombreEquipo}, {}, {}, m_clientes};
-    const auto s = VistaPreviaRecibo(e, documento());
+    const auto s =
+        conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
+                             [this](EntornoGeneracion &e) { return VistaPreviaRecibo(e, documento()); });
     m_generando = false;
     if (!s)
         return !reporta(s.error());

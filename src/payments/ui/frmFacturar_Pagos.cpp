@@ -36,31 +36,13 @@
 
 namespace payments::ui {
 
+using capture::ui::nuevoBoton;
+using capture::ui::nuevoCombo;
+using capture::ui::nuevoTexto;
+
 namespace {
 
 const QString kTitulo = QStringLiteral("TELORINF");
-
-QLineEdit *texto(QWidget *padre, const char *nombre)
-{
-    auto *e = new QLineEdit(padre);
-    e->setObjectName(QString::fromLatin1(nombre));
-    return e;
-}
-
-QComboBox *combo(QWidget *padre, const char *nombre, bool editable = true)
-{
-    auto *c = new QComboBox(padre);
-    c->setObjectName(QString::fromLatin1(nombre));
-    c->setEditable(editable);
-    return c;
-}
-
-QPushButton *boton(QWidget *padre, const char *nombre, const QString &titulo)
-{
-    auto *b = new QPushButton(titulo, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    return b;
-}
 
 QString clave(const QString &texto)
 {
@@ -124,13 +106,13 @@ void frmFacturar_Pagos::construye()
     auto *rejilla = new QGridLayout(generales);
     auto *documentoCaja = new QGroupBox(QStringLiteral("Documento"), generales);
     auto *fd = new QFormLayout(documentoCaja);
-    cmbSucursal = combo(documentoCaja, "cmbSucursal", false);
-    cmbDocumento = combo(documentoCaja, "cmbDocumento", false);
+    cmbSucursal = nuevoCombo(documentoCaja, "cmbSucursal", false);
+    cmbDocumento = nuevoCombo(documentoCaja, "cmbDocumento", false);
     cmbDocumento->addItem(QStringLiteral("Recibo de Pago"));
-    txtSerie = combo(documentoCaja, "txtSerie", false);
-    txtLugarExpedicion = texto(documentoCaja, "txtLugarExpedicion");
+    txtSerie = nuevoCombo(documentoCaja, "txtSerie", false);
+    txtLugarExpedicion = nuevoTexto(documentoCaja, "txtLugarExpedicion");
     txtLugarExpedicion->setReadOnly(true);
-    txtRegimen = texto(documentoCaja, "txtRegimen");
+    txtRegimen = nuevoTexto(documentoCaja, "txtRegimen");
     txtRegimen->setReadOnly(true);
     fd->addRow(QStringLiteral("Sucursal:"), cmbSucursal);
     fd->addRow(QStringLiteral("Documento:"), cmbDocumento);
@@ -141,38 +123,30 @@ void frmFacturar_Pagos::construye()
 
     auto *clienteCaja = new QGroupBox(QStringLiteral("Receptor"), generales);
     auto *fc = new QFormLayout(clienteCaja);
-    cmdBuscarCliente = boton(clienteCaja, "cmdBuscarCliente", QStringLiteral("Buscar Cliente"));
-    txtRFC = texto(clienteCaja, "txtRFC");
-    txtNombreCliente = texto(clienteCaja, "txtNombreCliente");
-    txtCodigoPostal = texto(clienteCaja, "txtCodigoPostal");
-    txtDireccion = texto(clienteCaja, "txtDireccion");
+    cmdBuscarCliente = nuevoBoton(clienteCaja, "cmdBuscarCliente", QStringLiteral("Buscar Cliente"));
+    txtRFC = nuevoTexto(clienteCaja, "txtRFC");
+    txtNombreCliente = nuevoTexto(clienteCaja, "txtNombreCliente");
+    txtCodigoPostal = nuevoTexto(clienteCaja, "txtCodigoPostal");
+    txtDireccion = nuevoTexto(clienteCaja, "txtDireccion");
     txtDireccion->setMaxLength(190);
-    txtColonia = combo(clienteCaja, "txtColonia");
-    txtCiudad = combo(clienteCaja, "txtCiudad");
-    txtEstado = combo(clienteCaja, "txtEstado");
-    txtDelegacion = combo(clienteCaja, "txtDelegacion");
-    txtPais = texto(clienteCaja, "txtPais");
-    txtCorreoElectronico = texto(clienteCaja, "txtCorreoElectronico");
-    txtNumCtaPag = texto(clienteCaja, "txtNumCtaPag");
+    txtColonia = nuevoCombo(clienteCaja, "txtColonia");
+    txtCiudad = nuevoCombo(clienteCaja, "txtCiudad");
+    txtEstado = nuevoCombo(clienteCaja, "txtEstado");
+    txtDelegacion = nuevoCombo(clienteCaja, "txtDelegacion");
+    txtPais = nuevoTexto(clienteCaja, "txtPais");
+    txtCorreoElectronico = nuevoTexto(clienteCaja, "txtCorreoElectronico");
+    txtNumCtaPag = nuevoTexto(clienteCaja, "txtNumCtaPag");
     txtNumCtaPag->setMaxLength(100);
-    auto *frameRFC = new QGroupBox(QStringLiteral("RFC Genérico"), clienteCaja);
-    frameRFC->setObjectName(QStringLiteral("frameRFC"));
-    auto *fg = new QHBoxLayout(frameRFC);
-    optNacional = new QRadioButton(QStringLiteral("Nacional"), frameRFC);
-    optNacional->setObjectName(QStringLiteral("optNacional"));
-    optExtranjero = new QRadioButton(QStringLiteral("Extranjero"), frameRFC);
-    optExtranjero->setObjectName(QStringLiteral("optExtranjero"));
-    fg->addWidget(optNacional);
-    fg->addWidget(optExtranjero);
-    txtResidenciaFiscal = combo(clienteCaja, "txtResidenciaFiscal");
+    auto *frameRFC = capture::ui::marcoRfcGenerico(clienteCaja, optNacional, optExtranjero);
+    txtResidenciaFiscal = nuevoCombo(clienteCaja, "txtResidenciaFiscal");
     txtResidenciaFiscal->setEditable(false);
-    txtNumIdentificadorReceptor = texto(clienteCaja, "txtNumIdentificadorReceptor");
+    txtNumIdentificadorReceptor = nuevoTexto(clienteCaja, "txtNumIdentificadorReceptor");
     txtNumIdentificadorReceptor->setMaxLength(40);
     txtNumIdentificadorReceptor->setToolTip(
         QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
-    txtRegimenFiscalReceptor = combo(clienteCaja, "txtRegimenFiscalReceptor");
-    txtUsoCFDI = combo(clienteCaja, "txtUsoCFDI");
-    txtObservaciones = texto(clienteCaja, "txtObservaciones");
+    txtRegimenFiscalReceptor = nuevoCombo(clienteCaja, "txtRegimenFiscalReceptor");
+    txtUsoCFDI = nuevoCombo(clienteCaja, "txtUsoCFDI");
+    txtObservaciones = nuevoTexto(clienteCaja, "txtObservaciones");
     txtRFC->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
     txtNombreCliente->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
     txtRFC->setMaxLength(13);
@@ -207,9 +181,9 @@ void frmFacturar_Pagos::construye()
     auto *fr = new QFormLayout(relCaja);
     chkTipoRelacion = new QCheckBox(QStringLiteral("Relacionar CFDI"), relCaja);
     chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
-    txtTipoRelacion = combo(relCaja, "txtTipoRelacion", false);
-    txtUUIDRelacionado = texto(relCaja, "txtUUIDRelacionado");
-    cmdAgregarRelacionado = boton(relCaja, "cmdAgregarRelacionado", QStringLiteral("Agregar"));
+    txtTipoRelacion = nuevoCombo(relCaja, "txtTipoRelacion", false);
+    txtUUIDRelacionado = nuevoTexto(relCaja, "txtUUIDRelacionado");
+    cmdAgregarRelacionado = nuevoBoton(relCaja, "cmdAgregarRelacionado", QStringLiteral("Agregar"));
     MSFGrelacionados =
         capture::ui::rejilla(relCaja, "MSFGrelacionados", {{"TipoRelacion", 2500}, {"UUID", 5000}});
     fr->addRow(chkTipoRelacion);
@@ -232,8 +206,8 @@ void frmFacturar_Pagos::construye()
                                       {"Control_RP", 0}});
     vp->addWidget(MSFGPagos);
     auto *bp = new QHBoxLayout;
-    cmdNuevoPago = boton(pagosTab, "cmdNuevoPago", QStringLiteral("Nuevo Pago"));
-    cmdEliminarPago = boton(pagosTab, "cmdEliminarPago", QStringLiteral("Eliminar Pago"));
+    cmdNuevoPago = nuevoBoton(pagosTab, "cmdNuevoPago", QStringLiteral("Nuevo Pago"));
+    cmdEliminarPago = nuevoBoton(pagosTab, "cmdEliminarPago", QStringLiteral("Eliminar Pago"));
     bp->addWidget(cmdNuevoPago);
     bp->addWidget(cmdEliminarPago);
     bp->addStretch();
@@ -243,15 +217,15 @@ void frmFacturar_Pagos::construye()
     dtpFechaPago = new QDateEdit(QDate::currentDate(), pagoCaja);
     dtpFechaPago->setObjectName(QStringLiteral("dtpFechaPago"));
     dtpFechaPago->setCalendarPopup(true);
-    txtFormaDePagoP = combo(pagoCaja, "txtFormaDePagoP");
-    txtMonedaP = combo(pagoCaja, "txtMonedaP");
-    TDBTipoCambioP = texto(pagoCaja, "TDBTipoCambioP");
+    txtFormaDePagoP = nuevoCombo(pagoCaja, "txtFormaDePagoP");
+    txtMonedaP = nuevoCombo(pagoCaja, "txtMonedaP");
+    TDBTipoCambioP = nuevoTexto(pagoCaja, "TDBTipoCambioP");
     TDBTipoCambioP->setText(QStringLiteral("1"));
-    TDBMonto = texto(pagoCaja, "TDBMonto");
+    TDBMonto = nuevoTexto(pagoCaja, "TDBMonto");
     TDBMonto->setReadOnly(true);
-    txtNumOperacion = texto(pagoCaja, "txtNumOperacion");
-    txtCtaOrdenante = texto(pagoCaja, "txtCtaOrdenante");
-    txtCtaBeneficiario = texto(pagoCaja, "txtCtaBeneficiario");
+    txtNumOperacion = nuevoTexto(pagoCaja, "txtNumOperacion");
+    txtCtaOrdenante = nuevoTexto(pagoCaja, "txtCtaOrdenante");
+    txtCtaBeneficiario = nuevoTexto(pagoCaja, "txtCtaBeneficiario");
     fp->addRow(QStringLiteral("Fecha de Pago:"), dtpFechaPago);
     fp->addRow(QStringLiteral("Forma de Pago:"), txtFormaDePagoP);
     fp->addRow(QStringLiteral("Moneda:"), txtMonedaP);
@@ -265,19 +239,19 @@ void frmFacturar_Pagos::construye()
     auto *drCaja = new QGroupBox(QStringLiteral("Documentos Relacionados"), pagosTab);
     auto *vd = new QVBoxLayout(drCaja);
     auto *entrada = new QHBoxLayout;
-    txtSerieDR = texto(drCaja, "txtSerieDR");
-    txtFolioDR = texto(drCaja, "txtFolioDR");
+    txtSerieDR = nuevoTexto(drCaja, "txtSerieDR");
+    txtFolioDR = nuevoTexto(drCaja, "txtFolioDR");
     platform::ui::installKeyFilter(txtSerieDR, {shell::Mayusculas, shell::CaracteresValidos});
     platform::ui::installKeyFilter(txtFolioDR, {shell::SoloDigitos});
-    txtUUIDDR = texto(drCaja, "txtUUIDDR");
-    txtImportePagado = texto(drCaja, "txtImportePagado");
-    txtEquivalenciaDR = texto(drCaja, "txtEquivalenciaDR");
+    txtUUIDDR = nuevoTexto(drCaja, "txtUUIDDR");
+    txtImportePagado = nuevoTexto(drCaja, "txtImportePagado");
+    txtEquivalenciaDR = nuevoTexto(drCaja, "txtEquivalenciaDR");
     txtEquivalenciaDR->setText(QStringLiteral("1"));
-    cmdAgregarDR = boton(drCaja, "cmdAgregarDR", QStringLiteral("Agregar"));
-    cmdEliminarDR = boton(drCaja, "cmdEliminarDR", QStringLiteral("Eliminar"));
-    CmdBuscarDR = boton(drCaja, "CmdBuscarDR", QStringLiteral("Buscar"));
+    cmdAgregarDR = nuevoBoton(drCaja, "cmdAgregarDR", QStringLiteral("Agregar"));
+    cmdEliminarDR = nuevoBoton(drCaja, "cmdEliminarDR", QStringLiteral("Eliminar"));
+    CmdBuscarDR = nuevoBoton(drCaja, "CmdBuscarDR", QStringLiteral("Buscar"));
     CmdBuscarDR->setToolTip(QStringLiteral("Abrir búsqueda de documentos"));
-    cmdDetalleDR = boton(drCaja, "cmdDetalleDR", QStringLiteral("Detalle"));
+    cmdDetalleDR = nuevoBoton(drCaja, "cmdDetalleDR", QStringLiteral("Detalle"));
     cmdDetalleDR->setToolTip(QStringLiteral("Modificar el documento seleccionado y sus impuestos"));
     txtUUIDDR->setMinimumWidth(txtUUIDDR->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 38);
     txtUUIDDR->setToolTip(
@@ -334,10 +308,10 @@ void frmFacturar_Pagos::construye()
     TabControl->addTab(pagosTab, QStringLiteral("Pagos"));
 
     auto *botones = new QHBoxLayout;
-    cmdGenerar = boton(this, "cmdGenerar", QStringLiteral("Generar Documento"));
-    cmdPreview = boton(this, "cmdPreview", QStringLiteral("Vista Previa"));
-    cmdSalir = boton(this, "cmdSalir", QStringLiteral("&Salir"));
-    cmdAyuda = boton(this, "cmdAyuda", QStringLiteral("Ayuda"));
+    cmdGenerar = nuevoBoton(this, "cmdGenerar", QStringLiteral("Generar Documento"));
+    cmdPreview = nuevoBoton(this, "cmdPreview", QStringLiteral("Vista Previa"));
+    cmdSalir = nuevoBoton(this, "cmdSalir", QStringLiteral("&Salir"));
+    cmdAyuda = nuevoBoton(this, "cmdAyuda", QStringLiteral("Ayuda"));
     botones->addWidget(cmdAyuda);
     botones->addStretch();
     botones->addWidget(cmdPreview);
@@ -906,15 +880,6 @@ bool frmFacturar_Pagos::reporta(const platform::Error &e)
     return true;
 }
 
-template <typename F> auto frmFacturar_Pagos::conEntorno(F &&f)
-{
-    pac::EstadoPac estado;
-    pac::EntornoPac pac{m_ctx.db(),     m_ctx.sink,      m_config,    estado, m_ctx.RFCContribuyente,
-                        m_ctx.secretos, &m_ctx.settings, m_ctx.espera};
-    EntornoGeneracion e{pac, *m_impresion, {m_ctx.UsuarioActual, m_ctx.NombreEquipo}, {}, {}, m_clientes};
-    return f(e);
-}
-
 void frmFacturar_Pagos::limpia()
 {
     for (QLineEdit *campo : {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtCorreoElectronico,
@@ -937,6 +902,16 @@ void frmFacturar_Pagos::limpia()
     NuevaPartidaPago();
 }
 
+bool frmFacturar_Pagos::revisa(const ReciboPagoCaptura &r)
+{
+    auto &db = m_ctx.db();
+    const auto revision =
+        revisaReciboPago(r, [&db](const QString &codigo) { return paisEnCatalogo(db, codigo); });
+    if (!revision)
+        return !reporta(revision.error());
+    return !shell::ui::muestraAviso(this, *revision, m_ctx.sink);
+}
+
 bool frmFacturar_Pagos::GenerarDocumento()
 {
     if (m_generando)
@@ -945,11 +920,13 @@ bool frmFacturar_Pagos::GenerarDocumento()
     m_folio = 0;
     m_timbrado = false;
     const ReciboPagoCaptura r = recibo();
-    if (shell::ui::muestraAviso(this, revisaReciboPago(r), m_ctx.sink))
+    if (!revisa(r))
         return false;
     m_generando = true;
     bool guardado = false;
-    auto resultado = conEntorno([&r](EntornoGeneracion &e) { return GeneraReciboPago(e, r); });
+    auto resultado =
+        capture::ui::conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
+                                          [&r](EntornoGeneracion &e) { return GeneraReciboPago(e, r); });
     if (!resultado) {
         reporta(resultado.error());
     } else if (resultado->folio > 0) {
@@ -973,10 +950,12 @@ bool frmFacturar_Pagos::VistaPrevia()
         return false;
     guardaCampos();
     const ReciboPagoCaptura r = recibo();
-    if (shell::ui::muestraAviso(this, revisaReciboPago(r), m_ctx.sink))
+    if (!revisa(r))
         return false;
     m_generando = true;
-    const auto s = conEntorno([&r](EntornoGeneracion &e) { return VistaPreviaReciboPago(e, r); });
+    const auto s =
+        capture::ui::conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
+                                          [&r](EntornoGeneracion &e) { return VistaPreviaReciboPago(e, r); });
     m_generando = false;
     if (!s)
         return !reporta(s.error());

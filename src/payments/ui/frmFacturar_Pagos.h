@@ -157,8 +157,9 @@ private:
     void limpia();
     void documentoAgregado(PagoCapturado &p);
     bool reporta(const platform::Error &e);
+    // The checks before the save; false after the finding (or the error) was shown.
+    bool revisa(const ReciboPagoCaptura &r);
     bool agregaPorUuid();
-    template <typename F> auto conEntorno(F &&f);
 
     shell::Contexto &m_ctx;
     QList<capture::SucursalCaptura> m_sucursales;
