@@ -238,6 +238,12 @@ platform::Decimal leeNumero(const QString &texto)
     return d ? *d : platform::Decimal{};
 }
 
+// A number written in the code.
+platform::Decimal cifra(const char *texto)
+{
+    return *platform::Decimal::parse(QLatin1String(texto));
+}
+
 // A number as typed or as a grid shows it ("1,234.500" too); nothing when it is none.
 std::optional<platform::Decimal> comoNumero(const QString &texto)
 {
@@ -824,11 +830,20 @@ Cliente sanofi()
     const std::pair<const char *, const char *> mascaras[] = {
         {"tdbNumOrden", "0000000000"},   {"tdbNumProveedor", "0000000000"}, {"tdbNumLinea", "0000"},
         {"tdbNumEntrada", "0000000000"}, {"tdbCuentaPuente", "0000000000"}, {"tdbTasaIVA", "00.00"}};
+    // Every number box takes -99,999 to 99,999 but the line number and the rate.
+    const std::pair<const char *, Rango> rangos[] = {{"tdbNumLinea", {-9999, 9999}},
+                                                     {"tdbTasaIVA", {-cifra("99.99"), cifra("99.99")}}};
     for (Campo &campo : c.campos) {
         for (const auto &[clave, mascara] : mascaras)
             if (campo.clave == QLatin1String(clave))
                 campo.mascara = s(mascara);
         campo.multilinea = campo.clave == QLatin1String("txtObservacionesSanofi");
+        if (campo.clave.startsWith(QLatin1String("tdb"))) {
+            campo.rango = Rango{-99999, 99999};
+            for (const auto &[clave, rango] : rangos)
+                if (campo.clave == QLatin1String(clave))
+                    campo.rango = rango;
+        }
     }
     c.completa = LeeDatosSanofi;
     c.lineas = [](const Datos &d) {
@@ -1224,20 +1239,23 @@ Cliente commsa()
 
 } // namespace
 
-std::optional<QString> enMascara(const QString &texto, const QString &mascara, bool alTeclear)
+std::optional<QString> enMascara(const QString &texto, const QString &mascara, bool alTeclear,
+                                 const std::optional<Rango> &rango)
 {
     static const QRegularExpression numero(QStringLiteral("^-?\\d*\\.?\\d*$"));
     const QString limpio = texto.trimmed();
     if (!numero.match(limpio).hasMatch())
         return std::nullopt;
-    const bool entero = !mascara.contains(u'.');
+    const bool entero = !mascara.isEmpty() && !mascara.contains(u'.');
     if (entero && alTeclear && limpio.contains(u'.'))
         return std::nullopt;
-    if (!limpio.contains(QRegularExpression(QStringLiteral("\\d"))) || (alTeclear && !entero))
+    if (!limpio.contains(QRegularExpression(QStringLiteral("\\d"))))
         return texto;
     const auto d = platform::Decimal::parse(limpio);
-    if (!d)
+    if (!d || (rango && (*d < rango->minimo || *d > rango->maximo)))
         return std::nullopt;
+    if (mascara.isEmpty() || (alTeclear && !entero))
+        return texto;
     QString hecho = d->format(mascara);
     if (entero) {
         const qsizetype digitos = mascara.count(u'0') + mascara.count(u'#');

@@ -42,12 +42,16 @@ const char *const kMascara = "mascara";
 
 // Keeps a number box's text in its pattern at every keystroke, the cursor where it was from the
 // right, so digits typed at the end push in from the right as on a paper form.
+// Out of its range, what is typed is refused.
 class ValidadorMascara : public QValidator {
 public:
-    ValidadorMascara(QString mascara, QObject *padre) : QValidator(padre), m_mascara(std::move(mascara)) {}
+    ValidadorMascara(const Campo &campo, QObject *padre)
+        : QValidator(padre), m_mascara(campo.mascara), m_rango(campo.rango)
+    {
+    }
     State validate(QString &texto, int &posicion) const override
     {
-        const auto hecho = enMascara(texto, m_mascara, true);
+        const auto hecho = enMascara(texto, m_mascara, true, m_rango);
         if (!hecho)
             return Invalid;
         const qsizetype detras = texto.size() - posicion;
@@ -58,6 +62,7 @@ public:
 
 private:
     QString m_mascara;
+    std::optional<Rango> m_rango;
 };
 
 void ponValor(QWidget *campo, const QString &valor)
@@ -237,14 +242,17 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
             continue;
         }
         }
-        if (!c.mascara.isEmpty())
+        if (!c.mascara.isEmpty() || c.rango)
             if (auto *numero = qobject_cast<QLineEdit *>(e)) {
-                numero->setValidator(new ValidadorMascara(c.mascara, numero));
+                delete numero->validator();
+                numero->setValidator(new ValidadorMascara(c, numero));
                 numero->setAlignment(Qt::AlignRight);
-                numero->setProperty(kMascara, c.mascara);
-                ponValor(numero, numero->text());
-                connect(numero, &QLineEdit::editingFinished, numero,
-                        [numero] { ponValor(numero, numero->text()); });
+                if (!c.mascara.isEmpty()) {
+                    numero->setProperty(kMascara, c.mascara);
+                    ponValor(numero, numero->text());
+                    connect(numero, &QLineEdit::editingFinished, numero,
+                            [numero] { ponValor(numero, numero->text()); });
+                }
             }
         e->setObjectName(c.clave);
         e->setToolTip(c.ayuda);
