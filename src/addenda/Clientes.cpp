@@ -582,14 +582,20 @@ Cliente pilgrims()
     return c;
 }
 
+// The document's lines as the searches of Pepsico and Mabe load them.
+QStringList columnasFactura()
+{
+    return {s("Artículo"), s("Descripción"),  s("Cantidad"),
+            s("Unidad"),   s("PrecioSinIva"), s("ImporteSinIva")};
+}
+
 Cliente pepsico()
 {
     using T = Campo::Tipo;
     Cliente c = cliente("frmAddendaPepsico", "Addenda Pepsico", "PEPSICO", "Datos PepsiCo",
                         "Información de Addenda Pepsico Almacenada.");
     Rejilla factura;
-    factura.columnas = {s("Artículo"), s("Descripción"),  s("Cantidad"),
-                        s("Unidad"),   s("PrecioSinIva"), s("ImporteSinIva")};
+    factura.columnas = columnasFactura();
     // In the order of the checks.
     c.campos = {
         {s("txtversion"), s("Número Versión Addenda:"), {}, s("El campo \"Versión\" es requerido"), {}},
@@ -905,8 +911,7 @@ Cliente mabe()
                         "Información de Addenda MABE Almacenada.");
     c.cierraAlGuardar = false;
     Rejilla factura;
-    factura.columnas = {s("Artículo"), s("Descripción"),  s("Cantidad"),
-                        s("Unidad"),   s("PrecioSinIva"), s("ImporteSinIva")};
+    factura.columnas = columnasFactura();
     // In the order of the checks.
     c.campos = {
         {s("txtVersion"), s("Versión:"), s("1.0"), s("El campo \"Versión\" es requerido"), {}},
