@@ -35,6 +35,16 @@ Cliente cliente(const char *forma, const char *titulo, const char *palabra, cons
     return c;
 }
 
+// The values each of these inputs takes, where the customer gives a range of its own; every other
+// number box takes the general one.
+void rangos(Cliente &c, std::initializer_list<std::pair<const char *, Rango>> propios)
+{
+    for (const auto &[clave, rango] : propios)
+        for (Campo &campo : c.campos)
+            if (campo.clave == QLatin1String(clave))
+                campo.rango = rango;
+}
+
 Cliente gamesa()
 {
     Cliente c = cliente("frmAddendaGamesa", "Addenda Gamesa", "GAMESA", "Datos Addenda Gamesa",
@@ -204,6 +214,8 @@ Cliente sanmina()
          {}},
         {s("txtMail"), s("Correo Electronico:"), {}, s("El campo \"Email\" es requerido"), {}},
         {s("txtPoNumber"), s("PONumber:"), {}, s("El campo \"PoNumber\" es requerido"), {}}};
+    // A number box whose required check reads its text.
+    rangos(c, {{"txtTipoCambio", kRangoGeneral}});
     c.completa = [](platform::db::Db &db, const DocumentoEncontrado &d) -> platform::Result<Captura> {
         auto v = LeeDatosSanmina(db, d);
         if (!v)
@@ -543,6 +555,10 @@ Cliente pilgrims()
                {"txtPedimento", 15},
                {"txtFacturaPedimiento", 15},
                {"txtBoletas", 10}});
+    rangos(c, {{"tdbPosicion", {-99, 99, 0}},
+               {"tdbCantidadAddenda", {-cifra("99999999999.999"), cifra("99999999999.999"), 3}},
+               {"tdbPrecioAddenda", {-cifra("99999999.99999"), cifra("99999999.99999"), 5}},
+               {"tdbEntrada", {-cifra("9999999999"), cifra("9999999999"), 0}}});
     c.lineas = [](const Datos &d) {
         auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
         auto mayorQueCero = [](const QString &texto) { return leeNumero(texto).sign() > 0; };
@@ -836,21 +852,17 @@ Cliente sanofi()
     const std::pair<const char *, const char *> mascaras[] = {
         {"tdbNumOrden", "0000000000"},   {"tdbNumProveedor", "0000000000"}, {"tdbNumLinea", "0000"},
         {"tdbNumEntrada", "0000000000"}, {"tdbCuentaPuente", "0000000000"}, {"tdbTasaIVA", "00.00"}};
-    // Every number box takes -99,999 to 99,999 but the line number and the rate.
-    const std::pair<const char *, Rango> rangos[] = {{"tdbNumLinea", {-9999, 9999}},
-                                                     {"tdbTasaIVA", {-cifra("99.99"), cifra("99.99")}}};
     for (Campo &campo : c.campos) {
         for (const auto &[clave, mascara] : mascaras)
             if (campo.clave == QLatin1String(clave))
                 campo.mascara = s(mascara);
         campo.multilinea = campo.clave == QLatin1String("txtObservacionesSanofi");
-        if (campo.clave.startsWith(QLatin1String("tdb"))) {
-            campo.rango = Rango{-99999, 99999};
-            for (const auto &[clave, rango] : rangos)
-                if (campo.clave == QLatin1String(clave))
-                    campo.rango = rango;
-        }
     }
+    // The order and supplier numbers are number boxes too, whose required check reads their text.
+    rangos(c, {{"tdbNumOrden", kRangoGeneral},
+               {"tdbNumProveedor", kRangoGeneral},
+               {"tdbNumLinea", {-9999, 9999}},
+               {"tdbTasaIVA", {-cifra("99.99"), cifra("99.99")}}});
     c.completa = LeeDatosSanofi;
     c.lineas = [](const Datos &d) {
         auto tab = [](int n, const QString &texto) -> QString { return QString(n, u'\t') + texto; };
@@ -1047,6 +1059,8 @@ Cliente asofarma()
         {s("TDBNIvaDevengado"), s("Iva Denegado:"), {}, {}, {}, T::Numero},
         {s("MSFGFactura"), {}, {}, {}, {}, T::Rejilla, {}, partidas},
     };
+    const Rango iva{-cifra("9999999999999.99"), cifra("9999999999999.99"), 2};
+    rangos(c, {{"TDBNIvaAcreditable", iva}, {"TDBNIvaDevengado", iva}});
     c.completa = LeeDatosAsofarma;
     c.lineas = [](const Datos &d) {
         auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
@@ -1254,6 +1268,10 @@ std::optional<QString> enMascara(const QString &texto, const QString &mascara, b
     const bool entero = !mascara.isEmpty() && !mascara.contains(u'.');
     if (entero && alTeclear && limpio.contains(u'.'))
         return std::nullopt;
+    if (const qsizetype punto = limpio.indexOf(u'.');
+        rango && rango->decimales && punto >= 0 &&
+        (*rango->decimales == 0 || limpio.size() - punto - 1 > *rango->decimales))
+        return std::nullopt;
     if (!limpio.contains(QRegularExpression(QStringLiteral("\\d"))))
         return texto;
     const auto d = platform::Decimal::parse(limpio);
@@ -1275,8 +1293,15 @@ std::optional<QString> enMascara(const QString &texto, const QString &mascara, b
 
 const QList<Cliente> &clientes()
 {
-    static const QList<Cliente> todos{femsa(),   gamesa(),  mabe(),     dupont(), pilgrims(),
-                                      sanmina(), pepsico(), asofarma(), sanofi(), commsa()};
+    static const QList<Cliente> todos = [] {
+        QList<Cliente> l{femsa(),   gamesa(),  mabe(),     dupont(), pilgrims(),
+                         sanmina(), pepsico(), asofarma(), sanofi(), commsa()};
+        for (Cliente &c : l)
+            for (Campo &campo : c.campos)
+                if (campo.tipo == Campo::Tipo::Numero && !campo.rango)
+                    campo.rango = kRangoGeneral;
+        return l;
+    }();
     return todos;
 }
 

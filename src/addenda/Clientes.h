@@ -42,11 +42,16 @@ struct Rejilla {
     QList<QPair<int, QString>> edita = {};
 };
 
-// The values a number box takes, both limits included.
+// The values a number box takes, both limits included, and the most decimals it takes (none
+// given: as many as a number holds; 0: whole numbers only, no point).
 struct Rango {
     platform::Decimal minimo;
     platform::Decimal maximo;
+    std::optional<int> decimales = {};
 };
+
+// What a number box takes where its customer gives no range of its own.
+inline const Rango kRangoGeneral{-99999, 99999};
 
 // A customer's input: its key in the values, its label, its default text, the message shown
 // when it is left empty (none: optional), its tool tip, and its kind: a text box, an editable
@@ -135,9 +140,9 @@ struct Cliente {
 
 // A number box's text after an edit, in its pattern: what is typed while it is no number yet
 // ("", "-") stays as it is; nothing when the edit is refused (not a number, more integer digits
-// than a whole-number pattern holds, or a value outside `rango`). With `alTeclear`, a pattern
-// with decimals leaves the text as typed, so a decimal being typed is not rounded away; no
-// pattern leaves it as typed always.
+// than a whole-number pattern holds, a value outside `rango` or more decimals than it takes).
+// With `alTeclear`, a pattern with decimals leaves the text as typed, so a decimal being typed
+// is not rounded away; no pattern leaves it as typed always.
 std::optional<QString> enMascara(const QString &texto, const QString &mascara, bool alTeclear,
                                  const std::optional<Rango> &rango = std::nullopt);
 

@@ -3,6 +3,7 @@
 
 #include "AddendaPrueba.h"
 #include "addenda/ui/frmAddendaCliente.h"
+#include "addenda/ui/frmAddendaLiverpool.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
 
@@ -475,6 +476,8 @@ TEST(MascaraNumero, aNumberBoxRefusesWhatIsTypedOutsideItsRange)
     const Rango general{-99999, 99999};
     const Rango linea{-9999, 9999};
     const Rango tasa{-*platform::Decimal::parse(t("99.99")), *platform::Decimal::parse(t("99.99"))};
+    const Rango entero{-99, 99, 0};
+    const Rango centavos{-99999, 99999, 2};
     struct Caso {
         const char *texto;
         const char *mascara;
@@ -501,6 +504,13 @@ TEST(MascaraNumero, aNumberBoxRefusesWhatIsTypedOutsideItsRange)
         {"-", "", &general, true, "-"}, // no number yet
         {"", "", &general, true, ""},
         {"1e3", "", &general, true, nullptr},
+        {"-99", "", &entero, true, "-99"},
+        {"9.", "", &entero, true, nullptr}, // no point in a whole number
+        {".", "", &entero, true, nullptr},
+        {"12.34", "", &centavos, true, "12.34"},
+        {"12.", "", &centavos, true, "12."},
+        {"12.345", "", &centavos, true, nullptr},
+        {"-.5", "", &centavos, true, "-.5"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.texto) + " in '" + c.mascara + (c.alTeclear ? "' typing" : "' left"));
@@ -516,33 +526,60 @@ TEST(MascaraNumero, aNumberBoxRefusesWhatIsTypedOutsideItsRange)
 
 } // namespace
 
-TEST_P(EdicionAddenda, sanofisNumberBoxesRefuseWhatIsTypedOutsideTheirRange)
+TEST_P(EdicionAddenda, numberBoxesRefuseWhatIsTypedOutsideTheirRange)
 {
     struct Caja {
+        const char *palabra;
         const char *control;
         const char *limite; // typed over the whole box: taken...
         const char *visto;  // ...and shown so once the box is left
         const char *fuera;  // pasted over it: refused
     };
     const Caja cajas[] = {
-        {"tdbNumOrden", "99999", "0000099999", "100000"},
-        {"tdbNumProveedor", "-99999", "-0000099999", "-100000"},
-        {"tdbRetImpuesto", "99999.00", "99999.00", "99999.01"},
-        {"tdbImporteTotal", "-99999", "-99999", "-99999.5"},
-        {"tdbNumLinea", "-9999", "-9999", "-10000"},
-        {"tdbNumEntrada", "99999", "0000099999", "100000"},
-        {"tdbCuentaPuente", "-99999", "-0000099999", "-100000"},
-        {"tdbUnidades", "99999", "99999", "100000"},
-        {"tdbPrecioUnitario", "-99999", "-99999", "-100000"},
-        {"tdbImporteDetalle", "99999", "99999", "99999.1"},
-        {"tdbTasaIVA", "99.99", "99.99", "99.991"},
-        {"tdbTasaIVA", "-99.99", "-99.99", "-100"},
-        {"tdbImporteIVA", "99999", "99999", "123456"},
+        {"SANOFI", "tdbNumOrden", "99999", "0000099999", "100000"},
+        {"SANOFI", "tdbNumProveedor", "-99999", "-0000099999", "-100000"},
+        {"SANOFI", "tdbRetImpuesto", "99999.00", "99999.00", "99999.01"},
+        {"SANOFI", "tdbImporteTotal", "-99999", "-99999", "-99999.5"},
+        {"SANOFI", "tdbNumLinea", "-9999", "-9999", "-10000"},
+        {"SANOFI", "tdbNumEntrada", "99999", "0000099999", "100000"},
+        {"SANOFI", "tdbCuentaPuente", "-99999", "-0000099999", "-100000"},
+        {"SANOFI", "tdbUnidades", "99999", "99999", "100000"},
+        {"SANOFI", "tdbPrecioUnitario", "-99999", "-99999", "-100000"},
+        {"SANOFI", "tdbImporteDetalle", "99999", "99999", "99999.1"},
+        {"SANOFI", "tdbTasaIVA", "99.99", "99.99", "99.991"},
+        {"SANOFI", "tdbTasaIVA", "-99.99", "-99.99", "-100"},
+        {"SANOFI", "tdbImporteIVA", "99999", "99999", "123456"},
+        {"ASOFARMA", "TDBNIvaAcreditable", "9999999999999.99", "9999999999999.99", "10000000000000"},
+        {"ASOFARMA", "TDBNIvaDevengado", "-9999999999999.99", "-9999999999999.99", "1.005"},
+        {"MABE", "tdbTipoCambio", "99999", "99999", "100000"},
+        {"MABE", "TDBNtasatraslado", "-99999", "-99999", "-100000"},
+        {"MABE", "TDBNImporteTraslado", "99999.00", "99999.00", "99999.01"},
+        {"MABE", "TDBNSubTotalImporte", "-99999", "-99999", "-99999.01"},
+        {"MABE", "TDBNTotalImporte", "99999", "99999", "100000"},
+        {"PEPSICO", "TDBNTipoDoc", "99999", "99999", "100000"},
+        {"PEPSICO", "TDBNIDProveedor", "-99999", "-99999", "-100000"},
+        {"PEPSICO", "TDBNIDRecepcion", "99999", "99999", "100000"},
+        {"PILGRIMS", "tdbPosicion", "99", "99", "100"},
+        {"PILGRIMS", "tdbPosicion", "-99", "-99", "1.5"}, // whole numbers only
+        {"PILGRIMS", "tdbCantidadAddenda", "99999999999.999", "99999999999.999", "100000000000"},
+        {"PILGRIMS", "tdbCantidadAddenda", "-99999999999.999", "-99999999999.999", "1.0005"},
+        {"PILGRIMS", "tdbPrecioAddenda", "99999999.99999", "99999999.99999", "100000000"},
+        {"PILGRIMS", "tdbPrecioAddenda", "-99999999.99999", "-99999999.99999", "0.000001"},
+        {"PILGRIMS", "tdbEntrada", "9999999999", "9999999999", "10000000000"},
+        {"PILGRIMS", "tdbEntrada", "-9999999999", "-9999999999", "-1."},
+        {"SANMINA", "txtTipoCambio", "99999", "99999", "100000"},
+        {"SANMINA", "txtTipoCambio", "-99999", "-99999", "17.5x"},
+        {"LIVERPOOL", "TDBNdesc", "99999.00", "99999.00", "99999.01"},
+        {"LIVERPOOL", "TDBNdescglobal", "-99999", "-99999", "12.345"},
     };
-    auto f = forma("SANOFI");
-    f->show();
     for (const Caja &c : cajas) {
-        SCOPED_TRACE(std::string(c.control) + " " + c.limite);
+        SCOPED_TRACE(std::string(c.palabra) + " " + c.control + " " + c.limite);
+        std::unique_ptr<QWidget> f;
+        if (std::string(c.palabra) == "LIVERPOOL")
+            f = std::make_unique<addenda::ui::frmAddendaLiverpool>(*ctx);
+        else
+            f = forma(c.palabra);
+        f->show();
         auto *e = f->findChild<QLineEdit *>(t(c.control));
         ASSERT_NE(e, nullptr);
         e->setFocus();

@@ -1,5 +1,6 @@
 #include "addenda/ui/frmAddendaCliente.h"
 
+#include "addenda/ui/ValidadorMascara.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
 
@@ -20,7 +21,6 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QVBoxLayout>
-#include <QValidator>
 
 #include <algorithm>
 #include <map>
@@ -40,31 +40,6 @@ QPushButton *boton(QWidget *padre, const char *nombre, const char *texto)
 
 const QString kFecha = QStringLiteral("yyyy-MM-dd");
 const char *const kMascara = "mascara";
-
-// Keeps a number box's text in its pattern at every keystroke, the cursor where it was from the
-// right, so digits typed at the end push in from the right as on a paper form.
-// Out of its range, what is typed is refused.
-class ValidadorMascara : public QValidator {
-public:
-    ValidadorMascara(const Campo &campo, QObject *padre)
-        : QValidator(padre), m_mascara(campo.mascara), m_rango(campo.rango)
-    {
-    }
-    State validate(QString &texto, int &posicion) const override
-    {
-        const auto hecho = enMascara(texto, m_mascara, true, m_rango);
-        if (!hecho)
-            return Invalid;
-        const qsizetype detras = texto.size() - posicion;
-        texto = *hecho;
-        posicion = int(std::clamp<qsizetype>(texto.size() - detras, 0, texto.size()));
-        return Acceptable;
-    }
-
-private:
-    QString m_mascara;
-    std::optional<Rango> m_rango;
-};
 
 // The inputs of one frame, top to bottom. A long run of labelled inputs is spread over side-by-side
 // columns, so that a frame of many fields stays within the screen's height and its grid gets the
@@ -287,7 +262,7 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
         if (!c.mascara.isEmpty() || c.rango)
             if (auto *numero = qobject_cast<QLineEdit *>(e)) {
                 delete numero->validator();
-                numero->setValidator(new ValidadorMascara(c, numero));
+                numero->setValidator(new ValidadorMascara(c.mascara, c.rango, numero));
                 numero->setAlignment(Qt::AlignRight);
                 if (!c.mascara.isEmpty()) {
                     numero->setProperty(kMascara, c.mascara);
