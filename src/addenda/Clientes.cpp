@@ -35,6 +35,16 @@ Cliente cliente(const char *forma, const char *titulo, const char *palabra, cons
     return c;
 }
 
+// The values each of these inputs takes, where the customer gives a range of its own; every other
+// number box takes the general one.
+void rangos(Cliente &c, std::initializer_list<std::pair<const char *, Rango>> propios)
+{
+    for (const auto &[clave, rango] : propios)
+        for (Campo &campo : c.campos)
+            if (campo.clave == QLatin1String(clave))
+                campo.rango = rango;
+}
+
 Cliente gamesa()
 {
     Cliente c = cliente("frmAddendaGamesa", "Addenda Gamesa", "GAMESA", "Datos Addenda Gamesa",
@@ -204,6 +214,8 @@ Cliente sanmina()
          {}},
         {s("txtMail"), s("Correo Electronico:"), {}, s("El campo \"Email\" es requerido"), {}},
         {s("txtPoNumber"), s("PONumber:"), {}, s("El campo \"PoNumber\" es requerido"), {}}};
+    // A number box whose required check reads its text.
+    rangos(c, {{"txtTipoCambio", kRangoGeneral}});
     c.completa = [](platform::db::Db &db, const DocumentoEncontrado &d) -> platform::Result<Captura> {
         auto v = LeeDatosSanmina(db, d);
         if (!v)
@@ -236,6 +248,12 @@ platform::Decimal leeNumero(const QString &texto)
         return {};
     const auto d = platform::Decimal::parse(m.captured());
     return d ? *d : platform::Decimal{};
+}
+
+// A number written in the code.
+platform::Decimal cifra(const char *texto)
+{
+    return *platform::Decimal::parse(QLatin1String(texto));
 }
 
 // A number as typed or as a grid shows it ("1,234.500" too); nothing when it is none.
@@ -537,6 +555,10 @@ Cliente pilgrims()
                {"txtPedimento", 15},
                {"txtFacturaPedimiento", 15},
                {"txtBoletas", 10}});
+    rangos(c, {{"tdbPosicion", {-99, 99, 0}},
+               {"tdbCantidadAddenda", {-cifra("99999999999.999"), cifra("99999999999.999"), 3}},
+               {"tdbPrecioAddenda", {-cifra("99999999.99999"), cifra("99999999.99999"), 5}},
+               {"tdbEntrada", {-cifra("9999999999"), cifra("9999999999"), 0}}});
     c.lineas = [](const Datos &d) {
         auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
         auto mayorQueCero = [](const QString &texto) { return leeNumero(texto).sign() > 0; };
@@ -576,14 +598,20 @@ Cliente pilgrims()
     return c;
 }
 
+// The document's lines as the searches of Pepsico and Mabe load them.
+QStringList columnasFactura()
+{
+    return {s("Artículo"), s("Descripción"),  s("Cantidad"),
+            s("Unidad"),   s("PrecioSinIva"), s("ImporteSinIva")};
+}
+
 Cliente pepsico()
 {
     using T = Campo::Tipo;
     Cliente c = cliente("frmAddendaPepsico", "Addenda Pepsico", "PEPSICO", "Datos PepsiCo",
                         "Información de Addenda Pepsico Almacenada.");
     Rejilla factura;
-    factura.columnas = {s("Artículo"), s("Descripción"),  s("Cantidad"),
-                        s("Unidad"),   s("PrecioSinIva"), s("ImporteSinIva")};
+    factura.columnas = columnasFactura();
     // In the order of the checks.
     c.campos = {
         {s("txtversion"), s("Número Versión Addenda:"), {}, s("El campo \"Versión\" es requerido"), {}},
@@ -830,6 +858,11 @@ Cliente sanofi()
                 campo.mascara = s(mascara);
         campo.multilinea = campo.clave == QLatin1String("txtObservacionesSanofi");
     }
+    // The order and supplier numbers are number boxes too, whose required check reads their text.
+    rangos(c, {{"tdbNumOrden", kRangoGeneral},
+               {"tdbNumProveedor", kRangoGeneral},
+               {"tdbNumLinea", {-9999, 9999}},
+               {"tdbTasaIVA", {-cifra("99.99"), cifra("99.99")}}});
     c.completa = LeeDatosSanofi;
     c.lineas = [](const Datos &d) {
         auto tab = [](int n, const QString &texto) -> QString { return QString(n, u'\t') + texto; };
@@ -890,8 +923,7 @@ Cliente mabe()
                         "Información de Addenda MABE Almacenada.");
     c.cierraAlGuardar = false;
     Rejilla factura;
-    factura.columnas = {s("Artículo"), s("Descripción"),  s("Cantidad"),
-                        s("Unidad"),   s("PrecioSinIva"), s("ImporteSinIva")};
+    factura.columnas = columnasFactura();
     // In the order of the checks.
     c.campos = {
         {s("txtVersion"), s("Versión:"), s("1.0"), s("El campo \"Versión\" es requerido"), {}},
@@ -1027,6 +1059,8 @@ Cliente asofarma()
         {s("TDBNIvaDevengado"), s("Iva Denegado:"), {}, {}, {}, T::Numero},
         {s("MSFGFactura"), {}, {}, {}, {}, T::Rejilla, {}, partidas},
     };
+    const Rango iva{-cifra("9999999999999.99"), cifra("9999999999999.99"), 2};
+    rangos(c, {{"TDBNIvaAcreditable", iva}, {"TDBNIvaDevengado", iva}});
     c.completa = LeeDatosAsofarma;
     c.lineas = [](const Datos &d) {
         auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
@@ -1224,20 +1258,27 @@ Cliente commsa()
 
 } // namespace
 
-std::optional<QString> enMascara(const QString &texto, const QString &mascara, bool alTeclear)
+std::optional<QString> enMascara(const QString &texto, const QString &mascara, bool alTeclear,
+                                 const std::optional<Rango> &rango)
 {
     static const QRegularExpression numero(QStringLiteral("^-?\\d*\\.?\\d*$"));
     const QString limpio = texto.trimmed();
     if (!numero.match(limpio).hasMatch())
         return std::nullopt;
-    const bool entero = !mascara.contains(u'.');
+    const bool entero = !mascara.isEmpty() && !mascara.contains(u'.');
     if (entero && alTeclear && limpio.contains(u'.'))
         return std::nullopt;
-    if (!limpio.contains(QRegularExpression(QStringLiteral("\\d"))) || (alTeclear && !entero))
+    if (const qsizetype punto = limpio.indexOf(u'.');
+        rango && rango->decimales && punto >= 0 &&
+        (*rango->decimales == 0 || limpio.size() - punto - 1 > *rango->decimales))
+        return std::nullopt;
+    if (!limpio.contains(QRegularExpression(QStringLiteral("\\d"))))
         return texto;
     const auto d = platform::Decimal::parse(limpio);
-    if (!d)
+    if (!d || (rango && (*d < rango->minimo || *d > rango->maximo)))
         return std::nullopt;
+    if (mascara.isEmpty() || (alTeclear && !entero))
+        return texto;
     QString hecho = d->format(mascara);
     if (entero) {
         const qsizetype digitos = mascara.count(u'0') + mascara.count(u'#');
@@ -1252,8 +1293,15 @@ std::optional<QString> enMascara(const QString &texto, const QString &mascara, b
 
 const QList<Cliente> &clientes()
 {
-    static const QList<Cliente> todos{femsa(),   gamesa(),  mabe(),     dupont(), pilgrims(),
-                                      sanmina(), pepsico(), asofarma(), sanofi(), commsa()};
+    static const QList<Cliente> todos = [] {
+        QList<Cliente> l{femsa(),   gamesa(),  mabe(),     dupont(), pilgrims(),
+                         sanmina(), pepsico(), asofarma(), sanofi(), commsa()};
+        for (Cliente &c : l)
+            for (Campo &campo : c.campos)
+                if (campo.tipo == Campo::Tipo::Numero && !campo.rango)
+                    campo.rango = kRangoGeneral;
+        return l;
+    }();
     return todos;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addenda/MarcoAddenda.h"
+#include "platform/text/Decimal.h"
 
 #include <QHash>
 #include <QList>
@@ -41,6 +42,17 @@ struct Rejilla {
     QList<QPair<int, QString>> edita = {};
 };
 
+// The values a number box takes, both limits included, and the most decimals it takes (none
+// given: as many as a number holds; 0: whole numbers only, no point).
+struct Rango {
+    platform::Decimal minimo;
+    platform::Decimal maximo;
+    std::optional<int> decimales = {};
+};
+
+// What a number box takes where its customer gives no range of its own.
+inline const Rango kRangoGeneral{-99999, 99999};
+
 // A customer's input: its key in the values, its label, its default text, the message shown
 // when it is left empty (none: optional), its tool tip, and its kind: a text box, an editable
 // list (with its entries), a check box (value "1" when ticked, else empty), a number box (empty
@@ -63,6 +75,9 @@ struct Campo {
     QString mascara = {};
     // Multi-line text box (its limit still holds).
     bool multilinea = false;
+    // A number box that refuses what is typed outside these values. What the program itself puts
+    // in the box (a search, a row loaded for editing) is shown whole.
+    std::optional<Rango> rango = {};
 };
 
 // A frame of a customer's form besides the main one, below it in order.
@@ -124,10 +139,12 @@ struct Cliente {
 };
 
 // A number box's text after an edit, in its pattern: what is typed while it is no number yet
-// ("", "-") stays as it is; nothing when the edit is refused (not a number, or more integer
-// digits than a whole-number pattern holds). With `alTeclear`, a pattern with decimals leaves
-// the text as typed, so a decimal being typed is not rounded away.
-std::optional<QString> enMascara(const QString &texto, const QString &mascara, bool alTeclear);
+// ("", "-") stays as it is; nothing when the edit is refused (not a number, more integer digits
+// than a whole-number pattern holds, a value outside `rango` or more decimals than it takes).
+// With `alTeclear`, a pattern with decimals leaves the text as typed, so a decimal being typed
+// is not rounded away; no pattern leaves it as typed always.
+std::optional<QString> enMascara(const QString &texto, const QString &mascara, bool alTeclear,
+                                 const std::optional<Rango> &rango = std::nullopt);
 
 // The customers served, in the order of the capture form's combo.
 const QList<Cliente> &clientes();

@@ -137,6 +137,27 @@ bool ComponenteCorreo::Send()
     return true;
 }
 
+ComponenteCorreo componenteDe(const DatosCorreo &d, Enviador enviador)
+{
+    ComponenteCorreo c(std::move(enviador));
+    c.separador = QStringLiteral(";");
+    c.servidor = d.VServer;
+    c.remitente = d.VFrom;
+    c.destinatario = d.VAddress;
+    c.asunto = d.VSubject;
+    c.mensaje = d.VMensaje;
+    c.adjuntos = d.VArchivoPDF + QStringLiteral(";") + d.VArchivoXML;
+    c.autenticacion = d.VAuthentication != 0;
+    if (c.autenticacion) {
+        c.usuario = d.VUsuarioCorreo;
+        c.password = d.VPasswordCorreo;
+    }
+    bool numero = false;
+    const int puerto = d.VPort.trimmed().toInt(&numero);
+    c.puerto = numero ? puerto : -1;
+    return c;
+}
+
 QString TraduceFallaCorreo(const QString &explicacion)
 {
     const QString limpio = shell::LimpiaTexto(explicacion);

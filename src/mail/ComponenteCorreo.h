@@ -45,6 +45,10 @@ private:
     Enviador m_enviador;
 };
 
+// The component set from a mail window's members: the PDF then the XML attached, the account only
+// when authenticating, the port as its text reads (-1, refused, when it is no number).
+ComponenteCorreo componenteDe(const DatosCorreo &d, Enviador enviador = platform::mail::send);
+
 // A failure text of the component as the operator reads it: cleaned with LimpiaTexto and, when it
 // is one of the component's English texts (letter case and outer blanks aside), put in Spanish.
 QString TraduceFallaCorreo(const QString &explicacion);

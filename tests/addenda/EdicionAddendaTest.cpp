@@ -3,6 +3,7 @@
 
 #include "AddendaPrueba.h"
 #include "addenda/ui/frmAddendaCliente.h"
+#include "addenda/ui/frmAddendaLiverpool.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
 
@@ -470,7 +471,147 @@ TEST(MascaraNumero, aNumberBoxKeepsItsPatternAsTypedAndWhenLeft)
     }
 }
 
+TEST(MascaraNumero, aNumberBoxRefusesWhatIsTypedOutsideItsRange)
+{
+    const Rango general{-99999, 99999};
+    const Rango linea{-9999, 9999};
+    const Rango tasa{-*platform::Decimal::parse(t("99.99")), *platform::Decimal::parse(t("99.99"))};
+    const Rango entero{-99, 99, 0};
+    const Rango centavos{-99999, 99999, 2};
+    struct Caso {
+        const char *texto;
+        const char *mascara;
+        const Rango *rango;
+        bool alTeclear;
+        const char *esperado; // nullptr: the edit is refused
+    };
+    const Caso casos[] = {
+        {"0000099999", "0000000000", &general, true, "0000099999"},
+        {"00000999999", "0000000000", &general, true, nullptr}, // a sixth digit typed at the end
+        {"-00000099999", "0000000000", &general, true, "-0000099999"},
+        {"-100000", "0000000000", &general, true, nullptr},
+        {"9999", "0000", &linea, true, "9999"},
+        {"-9999", "0000", &linea, true, "-9999"},
+        {"-10000", "0000", &linea, true, nullptr},
+        {"99.99", "00.00", &tasa, true, "99.99"},
+        {"-99.99", "00.00", &tasa, false, "-99.99"},
+        {"99.991", "00.00", &tasa, true, nullptr},
+        {"-100", "00.00", &tasa, false, nullptr},
+        {"99999.00", "", &general, true, "99999.00"}, // no pattern: the text as typed
+        {"-99999", "", &general, true, "-99999"},
+        {"99999.01", "", &general, true, nullptr},
+        {"-100000", "", &general, true, nullptr},
+        {"-", "", &general, true, "-"}, // no number yet
+        {"", "", &general, true, ""},
+        {"1e3", "", &general, true, nullptr},
+        {"-99", "", &entero, true, "-99"},
+        {"9.", "", &entero, true, nullptr}, // no point in a whole number
+        {".", "", &entero, true, nullptr},
+        {"12.34", "", &centavos, true, "12.34"},
+        {"12.", "", &centavos, true, "12."},
+        {"12.345", "", &centavos, true, nullptr},
+        {"-.5", "", &centavos, true, "-.5"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.texto) + " in '" + c.mascara + (c.alTeclear ? "' typing" : "' left"));
+        const auto r = enMascara(t(c.texto), t(c.mascara), c.alTeclear, *c.rango);
+        if (!c.esperado)
+            EXPECT_FALSE(r.has_value()) << r->toStdString();
+        else {
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(*r, t(c.esperado));
+        }
+    }
+}
+
 } // namespace
+
+TEST_P(EdicionAddenda, numberBoxesRefuseWhatIsTypedOutsideTheirRange)
+{
+    struct Caja {
+        const char *palabra;
+        const char *control;
+        const char *limite; // typed over the whole box: taken...
+        const char *visto;  // ...and shown so once the box is left
+        const char *fuera;  // pasted over it: refused
+    };
+    const Caja cajas[] = {
+        {"SANOFI", "tdbNumOrden", "99999", "0000099999", "100000"},
+        {"SANOFI", "tdbNumProveedor", "-99999", "-0000099999", "-100000"},
+        {"SANOFI", "tdbRetImpuesto", "99999.00", "99999.00", "99999.01"},
+        {"SANOFI", "tdbImporteTotal", "-99999", "-99999", "-99999.5"},
+        {"SANOFI", "tdbNumLinea", "-9999", "-9999", "-10000"},
+        {"SANOFI", "tdbNumEntrada", "99999", "0000099999", "100000"},
+        {"SANOFI", "tdbCuentaPuente", "-99999", "-0000099999", "-100000"},
+        {"SANOFI", "tdbUnidades", "99999", "99999", "100000"},
+        {"SANOFI", "tdbPrecioUnitario", "-99999", "-99999", "-100000"},
+        {"SANOFI", "tdbImporteDetalle", "99999", "99999", "99999.1"},
+        {"SANOFI", "tdbTasaIVA", "99.99", "99.99", "99.991"},
+        {"SANOFI", "tdbTasaIVA", "-99.99", "-99.99", "-100"},
+        {"SANOFI", "tdbImporteIVA", "99999", "99999", "123456"},
+        {"ASOFARMA", "TDBNIvaAcreditable", "9999999999999.99", "9999999999999.99", "10000000000000"},
+        {"ASOFARMA", "TDBNIvaDevengado", "-9999999999999.99", "-9999999999999.99", "1.005"},
+        {"MABE", "tdbTipoCambio", "99999", "99999", "100000"},
+        {"MABE", "TDBNtasatraslado", "-99999", "-99999", "-100000"},
+        {"MABE", "TDBNImporteTraslado", "99999.00", "99999.00", "99999.01"},
+        {"MABE", "TDBNSubTotalImporte", "-99999", "-99999", "-99999.01"},
+        {"MABE", "TDBNTotalImporte", "99999", "99999", "100000"},
+        {"PEPSICO", "TDBNTipoDoc", "99999", "99999", "100000"},
+        {"PEPSICO", "TDBNIDProveedor", "-99999", "-99999", "-100000"},
+        {"PEPSICO", "TDBNIDRecepcion", "99999", "99999", "100000"},
+        {"PILGRIMS", "tdbPosicion", "99", "99", "100"},
+        {"PILGRIMS", "tdbPosicion", "-99", "-99", "1.5"}, // whole numbers only
+        {"PILGRIMS", "tdbCantidadAddenda", "99999999999.999", "99999999999.999", "100000000000"},
+        {"PILGRIMS", "tdbCantidadAddenda", "-99999999999.999", "-99999999999.999", "1.0005"},
+        {"PILGRIMS", "tdbPrecioAddenda", "99999999.99999", "99999999.99999", "100000000"},
+        {"PILGRIMS", "tdbPrecioAddenda", "-99999999.99999", "-99999999.99999", "0.000001"},
+        {"PILGRIMS", "tdbEntrada", "9999999999", "9999999999", "10000000000"},
+        {"PILGRIMS", "tdbEntrada", "-9999999999", "-9999999999", "-1."},
+        {"SANMINA", "txtTipoCambio", "99999", "99999", "100000"},
+        {"SANMINA", "txtTipoCambio", "-99999", "-99999", "17.5x"},
+        {"LIVERPOOL", "TDBNdesc", "99999.00", "99999.00", "99999.01"},
+        {"LIVERPOOL", "TDBNdescglobal", "-99999", "-99999", "12.345"},
+    };
+    for (const Caja &c : cajas) {
+        SCOPED_TRACE(std::string(c.palabra) + " " + c.control + " " + c.limite);
+        std::unique_ptr<QWidget> f;
+        if (std::string(c.palabra) == "LIVERPOOL")
+            f = std::make_unique<addenda::ui::frmAddendaLiverpool>(*ctx);
+        else
+            f = forma(c.palabra);
+        f->show();
+        auto *e = f->findChild<QLineEdit *>(t(c.control));
+        ASSERT_NE(e, nullptr);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, t(c.limite));
+        emit e->editingFinished();
+        EXPECT_EQ(e->text(), t(c.visto));
+        e->end(false);
+        QTest::keyClicks(e, t("9")); // one more digit leaves the range
+        EXPECT_EQ(e->text(), t(c.visto));
+        e->selectAll();
+        e->insert(t(c.fuera));
+        EXPECT_EQ(e->text(), t(c.visto));
+    }
+}
+
+TEST_P(EdicionAddenda, sanofisSearchShowsATotalBeyondWhatTheBoxTakesTypedAndWritesItWhole)
+{
+    timbrado(7);
+    ejecuta(t("UPDATE HONORARIOS SET TOTAL = 150000, TOTALIMPUESTOSRETENIDOS = 100000.5 WHERE FOLIO = 7"));
+    auto f = forma("SANOFI");
+    escribe(f.get(), "txtserie", "A");
+    escribe(f.get(), "txtFolio", "7");
+    clic(f.get(), t("CmdBuscar"));
+    ASSERT_TRUE(f->documento().encontrado());
+    EXPECT_EQ(texto(f.get(), "tdbImporteTotal"), t("150000.00"));
+    EXPECT_EQ(texto(f.get(), "tdbRetImpuesto"), t("100000.50"));
+    const QStringList lineas =
+        armaAddenda(*clientePorPalabra(t("SANOFI")), f->captura(), f->documento()).lineas;
+    EXPECT_EQ(lineas.value(8), t("\t\t\t<sanofi:IMP_RETENCION>100000.50</sanofi:IMP_RETENCION>"));
+    EXPECT_EQ(lineas.value(9), t("\t\t\t<sanofi:IMP_TOTAL>150000.00</sanofi:IMP_TOTAL>"));
+}
 
 TEST_P(EdicionAddenda, sanofisNumberBoxesShowTheirPatternWhileTyping)
 {

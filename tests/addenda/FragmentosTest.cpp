@@ -45,6 +45,17 @@ Captura captura(const char *rejilla, const Caso &c)
     return k;
 }
 
+// The grid of a customer's form that adds rows from the other inputs.
+const Rejilla *rejillaDe(const char *palabra)
+{
+    const Rejilla *rejilla = nullptr;
+    if (const Cliente *c = clientePorPalabra(t(palabra)))
+        for (const Campo &campo : c->campos)
+            if (campo.tipo == Campo::Tipo::Rejilla)
+                rejilla = &campo.rejilla;
+    return rejilla;
+}
+
 void revisa(const char *palabra, const char *rejilla, const std::vector<Caso> &casos,
             const DocumentoEncontrado &documento)
 {
@@ -182,11 +193,7 @@ TEST(FragmentoPilgrims, rowsComeLastFirstAndOnlyPositiveNumbersAreWritten)
 
 TEST(FragmentoPilgrims, aRowIsAddedOnlyWithSupplierProcessOrderAndPosition)
 {
-    const Cliente &c = *clientePorPalabra(t("PILGRIMS"));
-    const Campo *rejilla = nullptr;
-    for (const Campo &campo : c.campos)
-        if (campo.tipo == Campo::Tipo::Rejilla)
-            rejilla = &campo;
+    const Rejilla *rejilla = rejillaDe("PILGRIMS");
     ASSERT_NE(rejilla, nullptr);
     const Valores completos{{t("txtProveedor"), t("777")},
                             {t("txtProceso"), t("01")},
@@ -203,11 +210,11 @@ TEST(FragmentoPilgrims, aRowIsAddedOnlyWithSupplierProcessOrderAndPosition)
         SCOPED_TRACE(clave);
         Valores v = completos;
         v.insert(t(clave), std::string_view(clave) == "tdbPosicion" ? t("0") : t("  "));
-        const auto fila = rejilla->rejilla.fila(v, 0);
+        const auto fila = rejilla->fila(v, 0);
         ASSERT_FALSE(fila.ok());
         EXPECT_EQ(fila.error().message, t(mensaje));
     }
-    const auto fila = rejilla->rejilla.fila(completos, 0);
+    const auto fila = rejilla->fila(completos, 0);
     ASSERT_TRUE(fila.ok());
     EXPECT_EQ(*fila,
               (QStringList{t("777"), QString(), t("01"), t("PO "), t("10"), QString(), t("1,234.500"),
@@ -312,11 +319,7 @@ TEST(FragmentoSanofi, headerThenSeventeenLinesPerRow)
 
 TEST(FragmentoSanofi, aRowTypedInTheDetailFieldsTakesTheBoxesPatterns)
 {
-    const Cliente &c = *clientePorPalabra(t("SANOFI"));
-    const Campo *rejilla = nullptr;
-    for (const Campo &campo : c.campos)
-        if (campo.tipo == Campo::Tipo::Rejilla)
-            rejilla = &campo;
+    const Rejilla *rejilla = rejillaDe("SANOFI");
     ASSERT_NE(rejilla, nullptr);
     const Valores v{{t("tdbNumLinea"), t("3")},
                     {t("tdbNumEntrada"), t("77")},
@@ -328,7 +331,7 @@ TEST(FragmentoSanofi, aRowTypedInTheDetailFieldsTakesTheBoxesPatterns)
                     {t("tdbTasaIVA"), t("8")},
                     {t("tdbImporteIVA"), t("2")},
                     {t("txtDisponibleDet1"), t("a")}};
-    const auto fila = rejilla->rejilla.fila(v, 2);
+    const auto fila = rejilla->fila(v, 2);
     ASSERT_TRUE(fila.ok());
     EXPECT_EQ(*fila, (QStringList{t("Articulo 3"), QString(), t("0003"), t("0000000077"), t("0000000000"),
                                   t("2.50"), t("10.00"), t("25.00"), t("KG - KILOGRAMO"), t("08.00"),

@@ -61,6 +61,30 @@ protected:
         };
     }
 
+    // The component window's members for a sending from the issuer to one customer over `puerto`,
+    // the PDF and the XML attached.
+    DatosCorreo aLaVentana(const char *puerto) const
+    {
+        DatosCorreo d;
+        d.VServer = QStringLiteral("127.0.0.1");
+        d.VPort = QString::fromLatin1(puerto);
+        d.VFrom = QStringLiteral("facturas@emisor.mx");
+        d.VAddress = QStringLiteral("cliente@ejemplo.mx");
+        d.VArchivoPDF = pdf;
+        d.VArchivoXML = xml;
+        return d;
+    }
+
+    // The socket window set for a sending from the issuer to one customer, both files attached.
+    void aLaVentana(ui::Mail &forma) const
+    {
+        forma.VServer = QStringLiteral("127.0.0.1");
+        forma.VFrom = QStringLiteral("facturas@emisor.mx");
+        forma.VAddress = QStringLiteral("cliente@ejemplo.mx");
+        forma.VArchivoPDF = pdf;
+        forma.VArchivoXML = xml;
+    }
+
     QTemporaryDir carpeta;
     QString pdf;
     QString xml;
@@ -150,13 +174,9 @@ TEST_F(FormasCorreoTest, theSocketWindowSendsBothFilesOnPort25AndCloses)
 {
     fakes::SmtpDouble servidor;
     ui::Mail forma(sink, nullptr, alDoble(servidor.port()));
-    forma.VServer = QStringLiteral("127.0.0.1");
-    forma.VFrom = QStringLiteral("facturas@emisor.mx");
-    forma.VAddress = QStringLiteral("cliente@ejemplo.mx");
+    aLaVentana(forma);
     forma.VSubject = QStringLiteral("Comprobante B7");
     forma.VMensaje = QStringLiteral("Primera línea\r\n.\r\nÚltima");
-    forma.VArchivoPDF = pdf;
-    forma.VArchivoXML = xml;
     forma.show();
     asienta();
 
@@ -200,11 +220,7 @@ TEST_F(FormasCorreoTest, theSocketWindowSaysWhyAndStaysOpen)
     for (const auto &c : casos) {
         sink.messages.clear();
         ui::Mail forma(sink, nullptr, alDoble(c.puerto));
-        forma.VServer = QStringLiteral("127.0.0.1");
-        forma.VFrom = QStringLiteral("facturas@emisor.mx");
-        forma.VAddress = QStringLiteral("cliente@ejemplo.mx");
-        forma.VArchivoPDF = pdf;
-        forma.VArchivoXML = xml;
+        aLaVentana(forma);
         forma.show();
         asienta();
         EXPECT_FALSE(forma.enviado()) << c.texto;
@@ -267,12 +283,12 @@ TEST_F(FormasCorreoTest, theComponentWindowRefusesWhatItCannotSend)
                               llamado = true;
                               return platform::Status{};
                           });
-        forma.VServer = QString::fromLatin1(c.servidor);
-        forma.VPort = QString::fromLatin1(c.puerto);
-        forma.VAddress = QString::fromLatin1(c.para);
-        forma.VFrom = QString::fromLatin1(c.de);
-        forma.VArchivoPDF = pdf;
-        forma.VArchivoXML = c.sinXml ? carpeta.filePath(QStringLiteral("NOESTA.XML")) : xml;
+        forma.datos = aLaVentana(c.puerto);
+        forma.datos.VServer = QString::fromLatin1(c.servidor);
+        forma.datos.VAddress = QString::fromLatin1(c.para);
+        forma.datos.VFrom = QString::fromLatin1(c.de);
+        if (c.sinXml)
+            forma.datos.VArchivoXML = carpeta.filePath(QStringLiteral("NOESTA.XML"));
         EXPECT_FALSE(forma.Command1_Click()) << c.razon;
         EXPECT_FALSE(llamado) << c.razon;
         ASSERT_EQ(sink.messages.size(), 1) << c.razon;
@@ -287,17 +303,13 @@ TEST_F(FormasCorreoTest, theComponentWindowSendsShowsItsProgressAndCloses)
 {
     fakes::SmtpDouble servidor({QStringLiteral("facturas"), kPassword, true, {}});
     ui::frmMail forma(sink, nullptr, alDoble(servidor.port()));
-    forma.VServer = QStringLiteral("127.0.0.1");
-    forma.VPort = QStringLiteral("587");
-    forma.VFrom = QStringLiteral("facturas@emisor.mx");
-    forma.VAddress = QStringLiteral("cliente@ejemplo.mx; conta@ejemplo.mx");
-    forma.VSubject = QStringLiteral("Comprobante B7");
-    forma.VMensaje = QStringLiteral("Adjunto");
-    forma.VUsuarioCorreo = QStringLiteral("facturas");
-    forma.VPasswordCorreo = kPassword;
-    forma.VAuthentication = 1;
-    forma.VArchivoPDF = pdf;
-    forma.VArchivoXML = xml;
+    forma.datos = aLaVentana("587");
+    forma.datos.VAddress = QStringLiteral("cliente@ejemplo.mx; conta@ejemplo.mx");
+    forma.datos.VSubject = QStringLiteral("Comprobante B7");
+    forma.datos.VMensaje = QStringLiteral("Adjunto");
+    forma.datos.VUsuarioCorreo = QStringLiteral("facturas");
+    forma.datos.VPasswordCorreo = kPassword;
+    forma.datos.VAuthentication = 1;
     forma.show();
     asienta();
 
@@ -329,15 +341,10 @@ TEST_F(FormasCorreoTest, theComponentWindowLeavesTheAccountOutWhenNotAuthenticat
 {
     fakes::SmtpDouble servidor;
     ui::frmMail forma(sink, nullptr, alDoble(servidor.port()));
-    forma.VServer = QStringLiteral("127.0.0.1");
-    forma.VPort = QStringLiteral("25");
-    forma.VFrom = QStringLiteral("facturas@emisor.mx");
-    forma.VAddress = QStringLiteral("cliente@ejemplo.mx");
-    forma.VUsuarioCorreo = QStringLiteral("facturas");
-    forma.VPasswordCorreo = kPassword;
-    forma.VAuthentication = 0;
-    forma.VArchivoPDF = pdf;
-    forma.VArchivoXML = xml;
+    forma.datos = aLaVentana("25");
+    forma.datos.VUsuarioCorreo = QStringLiteral("facturas");
+    forma.datos.VPasswordCorreo = kPassword;
+    forma.datos.VAuthentication = 0;
     EXPECT_TRUE(forma.Command1_Click());
     EXPECT_FALSE(pedido.authenticate);
     EXPECT_TRUE(pedido.user.isEmpty());
@@ -350,13 +357,12 @@ TEST_F(FormasCorreoTest, aServerFailureReachesTheOperatorWithItsStep)
 {
     fakes::SmtpDouble servidor({QStringLiteral("facturas"), QStringLiteral("otra"), true, {}});
     ui::frmMail forma(sink, nullptr, alDoble(servidor.port()));
-    forma.VServer = QStringLiteral("127.0.0.1");
-    forma.VPort = QStringLiteral("25");
-    forma.VFrom = QStringLiteral("facturas@emisor.mx");
-    forma.VAddress = QStringLiteral("cliente@ejemplo.mx");
-    forma.VUsuarioCorreo = QStringLiteral("facturas");
-    forma.VPasswordCorreo = kPassword;
-    forma.VAuthentication = 1;
+    forma.datos = aLaVentana("25");
+    forma.datos.VArchivoPDF.clear();
+    forma.datos.VArchivoXML.clear();
+    forma.datos.VUsuarioCorreo = QStringLiteral("facturas");
+    forma.datos.VPasswordCorreo = kPassword;
+    forma.datos.VAuthentication = 1;
     EXPECT_FALSE(forma.Command1_Click());
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("Falló la autenticación del usuario facturas")))

@@ -1,5 +1,6 @@
 #include "addenda/ui/frmAddendaCliente.h"
 
+#include "addenda/ui/ValidadorMascara.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
 
@@ -20,9 +21,9 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QVBoxLayout>
-#include <QValidator>
 
 #include <algorithm>
+#include <map>
 
 namespace addenda::ui {
 
@@ -40,24 +41,43 @@ QPushButton *boton(QWidget *padre, const char *nombre, const char *texto)
 const QString kFecha = QStringLiteral("yyyy-MM-dd");
 const char *const kMascara = "mascara";
 
-// Keeps a number box's text in its pattern at every keystroke, the cursor where it was from the
-// right, so digits typed at the end push in from the right as on a paper form.
-class ValidadorMascara : public QValidator {
+// The inputs of one frame, top to bottom. A long run of labelled inputs is spread over side-by-side
+// columns, so that a frame of many fields stays within the screen's height and its grid gets the
+// width to show its columns.
+class Disposicion {
 public:
-    ValidadorMascara(QString mascara, QObject *padre) : QValidator(padre), m_mascara(std::move(mascara)) {}
-    State validate(QString &texto, int &posicion) const override
+    explicit Disposicion(QWidget *marco) : m_caja(new QVBoxLayout(marco)) {}
+    void campo(const QString &etiqueta, QWidget *w) { m_corrida.append({etiqueta, w}); }
+    void fila(QLayout *l)
     {
-        const auto hecho = enMascara(texto, m_mascara, true);
-        if (!hecho)
-            return Invalid;
-        const qsizetype detras = texto.size() - posicion;
-        texto = *hecho;
-        posicion = int(std::clamp<qsizetype>(texto.size() - detras, 0, texto.size()));
-        return Acceptable;
+        cierra();
+        m_caja->addLayout(l);
+    }
+    void fila(QWidget *w)
+    {
+        cierra();
+        m_caja->addWidget(w);
+    }
+    void cierra()
+    {
+        if (m_corrida.isEmpty())
+            return;
+        const qsizetype columnas = m_corrida.size() > 9 ? 3 : m_corrida.size() > 5 ? 2 : 1;
+        const qsizetype porColumna = (m_corrida.size() + columnas - 1) / columnas;
+        auto *lado = new QHBoxLayout;
+        for (qsizetype i = 0; i < m_corrida.size(); i += porColumna) {
+            auto *f = new QFormLayout;
+            for (qsizetype k = i; k < std::min(i + porColumna, m_corrida.size()); ++k)
+                f->addRow(m_corrida[k].first, m_corrida[k].second);
+            lado->addLayout(f, 1);
+        }
+        m_caja->addLayout(lado);
+        m_corrida.clear();
     }
 
 private:
-    QString m_mascara;
+    QVBoxLayout *m_caja;
+    QList<QPair<QString, QWidget *>> m_corrida;
 };
 
 void ponValor(QWidget *campo, const QString &valor)
@@ -115,12 +135,13 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
 
     auto *principal = new QGroupBox(cliente.marco, this);
     principal->setObjectName(cliente.nombreMarco);
-    QHash<QString, QFormLayout *> formularios{{QString(), new QFormLayout(principal)}};
+    std::map<QString, Disposicion> formularios;
+    formularios.try_emplace(QString(), principal);
     QList<QGroupBox *> marcos{principal};
     for (const Marco &m : cliente.marcos) {
         auto *marco = new QGroupBox(m.titulo, this);
         marco->setObjectName(m.nombre);
-        formularios.insert(m.nombre, new QFormLayout(marco));
+        formularios.try_emplace(m.nombre, marco);
         marcos << marco;
     }
     if (!cliente.opciones.isEmpty()) {
@@ -133,7 +154,7 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
             fila->addWidget(opcion);
             connect(opcion, &QRadioButton::clicked, this, [this, &o] { aplicaOpcion(o); });
         }
-        formularios.value(QString())->addRow(caja);
+        formularios.at(QString()).fila(caja);
     }
     for (const Campo &c : cliente.campos) {
         QWidget *e = nullptr;
@@ -141,7 +162,8 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
         for (int k = 0; k < cliente.marcos.size(); ++k)
             if (cliente.marcos[k].nombre == c.marco)
                 datos = marcos[k + 1];
-        QFormLayout *formulario = formularios.value(c.marco, formularios.value(QString()));
+        Disposicion &formulario =
+            formularios.contains(c.marco) ? formularios.at(c.marco) : formularios.at(QString());
         switch (c.tipo) {
         case Campo::Tipo::Texto: {
             if (c.multilinea) {
@@ -229,28 +251,34 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
                         connect(modificar, &QPushButton::clicked, this, [this, &c] { modificaFila(c); });
                 }
                 fila->addWidget(eliminar);
-                formulario->addRow(fila);
+                formulario.fila(fila);
                 connect(agregar, &QPushButton::clicked, this, [this, &c] { agregaFila(c); });
                 connect(eliminar, &QPushButton::clicked, this, [this, &c] { eliminaFila(c); });
             }
-            formulario->addRow(tabla);
+            formulario.fila(tabla);
             continue;
         }
         }
-        if (!c.mascara.isEmpty())
+        if (!c.mascara.isEmpty() || c.rango)
             if (auto *numero = qobject_cast<QLineEdit *>(e)) {
-                numero->setValidator(new ValidadorMascara(c.mascara, numero));
+                delete numero->validator();
+                numero->setValidator(new ValidadorMascara(c.mascara, c.rango, numero));
                 numero->setAlignment(Qt::AlignRight);
-                numero->setProperty(kMascara, c.mascara);
-                ponValor(numero, numero->text());
-                connect(numero, &QLineEdit::editingFinished, numero,
-                        [numero] { ponValor(numero, numero->text()); });
+                if (!c.mascara.isEmpty()) {
+                    numero->setProperty(kMascara, c.mascara);
+                    ponValor(numero, numero->text());
+                    connect(numero, &QLineEdit::editingFinished, numero,
+                            [numero] { ponValor(numero, numero->text()); });
+                }
             }
         e->setObjectName(c.clave);
         e->setToolTip(c.ayuda);
-        formulario->addRow(c.etiqueta, e);
+        formulario.campo(c.etiqueta, e);
         m_campos.insert(c.clave, e);
     }
+
+    for (auto &[nombre, disposicion] : formularios)
+        disposicion.cierra();
 
     auto *cmdAlmacenar = boton(this, "cmdAlmacenar", "Guardar Addenda");
     auto *cmdSalir = boton(this, "cmdSalir", "&Salir");
@@ -307,6 +335,8 @@ void frmAddendaCliente::agregaRenglon(QTableWidget *tabla, const QStringList &ce
     tabla->insertRow(r);
     for (int i = 0; i < celdas.size() && i < tabla->columnCount(); ++i)
         tabla->setItem(r, i, new QTableWidgetItem(celdas[i]));
+    // A description longer than its column would wrap into a second line the row cannot show.
+    tabla->resizeColumnsToContents();
 }
 
 void frmAddendaCliente::agregaFila(const Campo &campo)

@@ -1,5 +1,6 @@
 #include "addenda/ui/frmAddendaLiverpool.h"
 
+#include "addenda/ui/ValidadorMascara.h"
 #include "shell/Contexto.h"
 
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace addenda::ui {
@@ -39,10 +39,13 @@ QLineEdit *texto(QWidget *padre, const char *nombre, const QString &defecto = {}
     return e;
 }
 
+// A number box of two decimals in the general range.
 QLineEdit *numero(QWidget *padre, const char *nombre)
 {
     auto *e = texto(padre, nombre);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(s("\\d*\\.?\\d{0,2}")), e));
+    Rango rango = kRangoGeneral;
+    rango.decimales = 2;
+    e->setValidator(new ValidadorMascara({}, rango, e));
     e->setAlignment(Qt::AlignRight);
     return e;
 }

@@ -3,46 +3,16 @@
 #include "shell/Contexto.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QListWidget>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace mail::ui {
 
 frmEMail::frmEMail(platform::MessageSink &sink, QWidget *parent, Enviador enviador)
-    : QDialog(parent), m_sink(sink), m_enviador(std::move(enviador))
+    : VentanaEnvio(sink, std::move(enviador), parent)
 {
     setObjectName(QStringLiteral("frmEMail"));
     setWindowTitle(QStringLiteral("Enviando Correo Electrónico"));
-    setModal(true);
-    auto *lay = new QVBoxLayout(this);
-    auto *titulo = new QLabel(QStringLiteral("Status"), this);
-    QFont negrita = titulo->font();
-    negrita.setBold(true);
-    titulo->setFont(negrita);
-    lay->addWidget(titulo);
-    lstStatus = new QListWidget(this);
-    lstStatus->setObjectName(QStringLiteral("lstStatus"));
-    lay->addWidget(lstStatus);
-    lblProgress = new QLabel(QStringLiteral("Progreso del Envio..."), this);
-    lblProgress->setObjectName(QStringLiteral("lblProgress"));
-    lblProgress->setFont(negrita);
-    lblProgress->setAlignment(Qt::AlignCenter);
-    lay->addWidget(lblProgress);
     resize(325, 165);
-}
-
-void frmEMail::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (m_iniciado)
-        return;
-    m_iniciado = true;
-    QTimer::singleShot(0, this, [this] {
-        m_enviado = EnviaCorreo();
-        accept();
-    });
 }
 
 bool frmEMail::EnviaCorreo()

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "mail/EnvioCorreo.h"
-#include "platform/MessageSink.h"
-
-#include <QDialog>
-
-class QLabel;
-class QListWidget;
+#include "mail/ui/VentanaEnvio.h"
 
 namespace shell {
 struct Contexto;
@@ -16,7 +10,7 @@ namespace mail::ui {
 
 // "Enviando Correo Electrónico": sends the message as soon as it is shown, lists each progress
 // text, tells the outcome in one message box and closes.
-class frmEMail : public QDialog {
+class frmEMail : public VentanaEnvio {
     Q_OBJECT
 public:
     frmEMail(platform::MessageSink &sink, QWidget *parent = nullptr,
@@ -26,18 +20,9 @@ public:
 
     // The sending itself, run once the window is shown; true when the message went out.
     bool EnviaCorreo();
-    bool enviado() const { return m_enviado; }
 
 protected:
-    void showEvent(QShowEvent *e) override;
-
-private:
-    platform::MessageSink &m_sink;
-    Enviador m_enviador;
-    bool m_iniciado = false;
-    bool m_enviado = false;
-    QListWidget *lstStatus;
-    QLabel *lblProgress;
+    bool envia() override { return EnviaCorreo(); }
 };
 
 // Opens the mail window for one document with the issuer's settings and waits until it closes.

@@ -4,52 +4,23 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace mail::ui {
 
 frmMail::frmMail(platform::MessageSink &sink, QWidget *parent, Enviador enviador)
-    : QDialog(parent), m_sink(sink), m_enviador(std::move(enviador))
+    : VentanaEnvio(sink, std::move(enviador), parent)
 {
     setObjectName(QStringLiteral("frmMail"));
     setWindowTitle(QStringLiteral("Enviando Mail..."));
-    setModal(true);
     QPalette blanco = palette();
     blanco.setColor(QPalette::Window, Qt::white);
     setPalette(blanco);
     setAutoFillBackground(true);
-    auto *lay = new QVBoxLayout(this);
-    auto *titulo = new QLabel(QStringLiteral("Status"), this);
-    QFont negrita = titulo->font();
-    negrita.setBold(true);
-    titulo->setFont(negrita);
-    lay->addWidget(titulo);
-    lstStatus = new QListWidget(this);
-    lstStatus->setObjectName(QStringLiteral("lstStatus"));
-    lay->addWidget(lstStatus);
-    lblProgress = new QLabel(QStringLiteral("Progreso del Envio..."), this);
-    lblProgress->setObjectName(QStringLiteral("lblProgress"));
-    lblProgress->setFont(negrita);
-    lblProgress->setAlignment(Qt::AlignCenter);
-    lay->addWidget(lblProgress);
     Command1 = new QPushButton(this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->hide();
     connect(Command1, &QPushButton::clicked, this, &frmMail::Command1_Click);
     resize(314, 161);
-}
-
-void frmMail::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (m_iniciado)
-        return;
-    m_iniciado = true;
-    QTimer::singleShot(0, this, [this] {
-        Command1_Click();
-        accept();
-    });
 }
 
 void frmMail::CORREO_Status(const QString &texto)
@@ -65,23 +36,7 @@ bool frmMail::Command1_Click()
 {
     lstStatus->clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ComponenteCorreo CORREO(m_enviador);
-    CORREO.separador = QStringLiteral(";");
-    CORREO.servidor = VServer;
-    CORREO.remitente = VFrom;
-    CORREO.destinatario = VAddress;
-    CORREO.asunto = VSubject;
-    CORREO.mensaje = VMensaje;
-    CORREO.adjuntos = VArchivoPDF + QStringLiteral(";") + VArchivoXML;
-    CORREO.autenticacion = VAuthentication != 0;
-    if (CORREO.autenticacion) {
-        CORREO.usuario = VUsuarioCorreo;
-        CORREO.password = VPasswordCorreo;
-    }
-    bool numero = false;
-    const int puerto = VPort.trimmed().toInt(&numero);
-    CORREO.puerto = numero ? puerto : -1;
-
+    ComponenteCorreo CORREO = componenteDe(datos, m_enviador);
     CORREO.eventos.Progress = [this](int n) {
         lblProgress->setText(QString::number(n) + QStringLiteral("% completado"));
     };
