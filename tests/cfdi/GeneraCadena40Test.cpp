@@ -9,16 +9,9 @@
 #include <functional>
 
 using namespace cfdi;
-using pruebacfdi::dec;
+using namespace pruebacfdi;
 
 namespace {
-
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-const Sesion kSesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
 
 class GeneraCadena : public pruebacfdi::BaseCfdi40 {
 protected:
