@@ -6,7 +6,6 @@ namespace cfdi::comun {
 
 using platform::Decimal;
 using platform::Error;
-using platform::ErrorKind;
 using platform::Result;
 using platform::db::Db;
 using platform::db::Row;
@@ -14,7 +13,7 @@ using platform::db::Row;
 Error invalido(Familia f, const QString &codigo, const QString &mensaje, const QString &detalle)
 {
     const QString prefijo = f == Familia::Cfdi33 ? QStringLiteral("cfdi33.") : QStringLiteral("cfdi.");
-    return Error{ErrorKind::Validation, prefijo + codigo, mensaje, detalle};
+    return Error{platform::ErrorKind::Validation, prefijo + codigo, mensaje, detalle};
 }
 
 OptText siHay(const QString &s)

@@ -28,6 +28,18 @@ inline QString t(const char *s)
 
 inline const cfdi::Sesion kSesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
 
+// The foreign-trade row's terms of a definitive export and its issuer's address in Mexico City.
+inline QVariantMap exportacionCce()
+{
+    return {
+        {QStringLiteral("TIPOOPERACION"), t("2")},       {QStringLiteral("CLAVEDEPEDIMENTO"), t("A1")},
+        {QStringLiteral("CERTIFICADOORIGEN"), t("0")},   {QStringLiteral("INCOTERM"), t("FOB")},
+        {QStringLiteral("SUBDIVISION"), t("0")},         {QStringLiteral("TIPOCAMBIOUSD"), dec("17.5")},
+        {QStringLiteral("TOTALUSD"), dec("57.14")},      {QStringLiteral("ECALLE"), t("Av. Reforma")},
+        {QStringLiteral("EMUNICIPIO"), t("Cuauhtémoc")}, {QStringLiteral("EESTADO"), t("Ciudad de México")},
+        {QStringLiteral("EPAIS"), t("México")},          {QStringLiteral("ECODIGOPOSTAL"), t("06600")}};
+}
+
 class BaseCfdi40 : public testsupport::BaseEsquema {
 public:
     void SetUp() override
@@ -182,22 +194,11 @@ public:
     // columns of the complement's row.
     void comercioExterior(int folio, const QVariantMap &cambios = {})
     {
-        QVariantMap r{{QStringLiteral("TIPOOPERACION"), t("2")},
-                      {QStringLiteral("CLAVEDEPEDIMENTO"), t("A1")},
-                      {QStringLiteral("CERTIFICADOORIGEN"), t("0")},
-                      {QStringLiteral("INCOTERM"), t("FOB")},
-                      {QStringLiteral("SUBDIVISION"), t("0")},
-                      {QStringLiteral("TIPOCAMBIOUSD"), dec("17.5")},
-                      {QStringLiteral("TOTALUSD"), dec("57.14")},
-                      {QStringLiteral("ECALLE"), t("Av. Reforma")},
-                      {QStringLiteral("EMUNICIPIO"), t("Cuauhtémoc")},
-                      {QStringLiteral("EESTADO"), t("Ciudad de México")},
-                      {QStringLiteral("EPAIS"), t("México")},
-                      {QStringLiteral("ECODIGOPOSTAL"), t("06600")},
-                      {QStringLiteral("RCALLE"), t("Main St")},
-                      {QStringLiteral("RESTADO"), t("Tex")},
-                      {QStringLiteral("RPAIS"), t("Estados Unidos (los)")},
-                      {QStringLiteral("RCODIGOPOSTAL"), t("73301")}};
+        QVariantMap r = exportacionCce();
+        r.insert({{QStringLiteral("RCALLE"), t("Main St")},
+                  {QStringLiteral("RESTADO"), t("Tex")},
+                  {QStringLiteral("RPAIS"), t("Estados Unidos (los)")},
+                  {QStringLiteral("RCODIGOPOSTAL"), t("73301")}});
         for (auto it = cambios.begin(); it != cambios.end(); ++it)
             r.insert(it.key(), it.value());
         fila("COMERCIOEXTERIOR", r, folio);
