@@ -1,5 +1,6 @@
 #include "cfdi/AlertaPrueba.h"
 
+#include "cfdi/TextoXml.h"
 #include "platform/net/SoapAnswer.h"
 
 namespace cfdi {
@@ -16,25 +17,10 @@ QString TextoAlertaPrueba()
                           "cliente final contacte a soporte técnico ZEV");
 }
 
-namespace {
-
-QString sinBlancos(const QString &s)
-{
-    qsizetype i = 0;
-    qsizetype n = s.size();
-    while (i < n && s.at(i) == u' ')
-        ++i;
-    while (n > i && s.at(n - 1) == u' ')
-        --n;
-    return s.mid(i, n - i);
-}
-
-} // namespace
-
 void AlertaMensajePrueba(platform::MessageSink &sink, const platform::net::SoapAnswer &respuesta)
 {
     const auto mensaje = respuesta.text(QStringLiteral("servicioTimbrado/mensaje"));
-    if (mensaje && sinBlancos(*mensaje) == QLatin1String("*** generado en modo de pruebas ***"))
+    if (mensaje && sinBlancosExteriores(*mensaje) == QLatin1String("*** generado en modo de pruebas ***"))
         sink.critical(TituloAlertaPrueba(), TextoAlertaPrueba());
 }
 

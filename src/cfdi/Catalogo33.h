@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
+
 namespace cfdi::catalogo33 {
 
 // What a look-up by description found: no row, or the first row's code (NULL kept as NULL) and
@@ -35,6 +37,18 @@ platform::Result<Busqueda> porDescripcion(platform::db::Db &db, const QString &t
                                           const QString &columnaCodigo, const QString &descripcion,
                                           const QString &columnaDescripcion = QStringLiteral("DESCRIPCION"),
                                           const QString &columnaExtra = {});
+
+// A header column that holds a catalog description, and where its code goes.
+struct Codigo {
+    const char *columna, *tabla, *codigo, *porOmision;
+    QString *destino;
+};
+
+// Each column's description looked up in its table (porDescripcion) and its code trimmed into
+// `destino` (`porOmision` for a row whose code is NULL, empty without a row). With `saltaNulos`,
+// a NULL column leaves its `destino` as it was.
+platform::Status codigos(platform::db::Db &db, const platform::db::Row &h,
+                         std::initializer_list<Codigo> consultas, bool saltaNulos);
 
 // The amount mask of a currency row: "#################0" (or `entero`) and as many decimals as
 // DECIMALES; `porOmision` when DECIMALES is NULL or no number.

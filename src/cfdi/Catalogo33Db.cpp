@@ -1,5 +1,6 @@
 #include "cfdi/Catalogo33.h"
 
+#include "cfdi/TextoXml.h"
 #include "cfdi/TextoXml33.h"
 #include "shell/TextoUtil.h"
 
@@ -7,18 +8,6 @@ namespace cfdi::catalogo33 {
 
 using platform::Result;
 using platform::db::Db;
-
-namespace {
-
-QString sinBlancosFinales(const QString &s)
-{
-    qsizetype fin = s.size();
-    while (fin > 0 && s.at(fin - 1) == u' ')
-        --fin;
-    return s.left(fin);
-}
-
-} // namespace
 
 Result<Busqueda> porDescripcion(Db &db, const QString &tabla, const QString &columnaCodigo,
                                 const QString &descripcion, const QString &columnaDescripcion,
@@ -44,6 +33,21 @@ Result<Busqueda> porDescripcion(Db &db, const QString &tabla, const QString &col
         return Busqueda{true, r.value(0), columnaExtra.isEmpty() ? QVariant() : r.value(1)};
     }
     return Busqueda{};
+}
+
+platform::Status codigos(Db &db, const platform::db::Row &h, std::initializer_list<Codigo> consultas,
+                         bool saltaNulos)
+{
+    for (const auto &q : consultas) {
+        if (saltaNulos && h.isNull(QString::fromLatin1(q.columna)))
+            continue;
+        auto b = porDescripcion(db, QString::fromLatin1(q.tabla), QString::fromLatin1(q.codigo),
+                                h.text(QString::fromLatin1(q.columna)));
+        if (!b)
+            return b.error();
+        *q.destino = b->codigoO(QString::fromLatin1(q.porOmision)).trimmed();
+    }
+    return {};
 }
 
 QString mascara(const QVariant &decimales, const QString &entero, const QString &porOmision)

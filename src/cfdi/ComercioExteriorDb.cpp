@@ -1,6 +1,6 @@
 #include "cfdi/LeeComprobante.h"
 
-#include "shell/TextoUtil.h"
+#include "cfdi/LecturaComun.h"
 
 namespace cfdi::lectura {
 
@@ -13,10 +13,7 @@ using platform::db::Row;
 
 namespace {
 
-OptText siHay(const QString &s)
-{
-    return s.isEmpty() ? OptText() : OptText(s);
-}
+using comun::siHay;
 
 QString texto(const Row &r, const QString &columna)
 {
@@ -100,26 +97,41 @@ Columnas columnas(const QString &p, bool emisor)
             p + QStringLiteral("PAIS"),           p + QStringLiteral("CODIGOPOSTAL")};
 }
 
-// The issuer's address is Mexican: state, neighbourhood, locality and municipality as SAT codes.
-Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
+// What every address carries as captured: street, numbers, reference and postal code.
+DomicilioCce calleYNumero(const Row &r, const Columnas &k)
 {
-    const Columnas k = columnas(QStringLiteral("E"), true);
     DomicilioCce d;
     d.calle = texto(r, k.calle);
     d.numeroExterior = siHay(texto(r, k.exterior));
     d.numeroInterior = siHay(texto(r, k.interior));
     d.referencia = siHay(texto(r, k.referencia));
     d.codigoPostal = texto(r, k.cp);
+    return d;
+}
+
+// The neighbourhood of an address in Mexico as its SAT code, when one was captured.
+platform::Status coloniaMexicana(Db &db, const Row &r, const Columnas &k, DomicilioCce &d)
+{
+    if (texto(r, k.colonia).isEmpty())
+        return {};
+    auto colonia = claveColonia(db, texto(r, k.colonia), d.codigoPostal);
+    if (!colonia)
+        return colonia.error();
+    d.colonia = siHay(*colonia);
+    return {};
+}
+
+// The issuer's address is Mexican: state, neighbourhood, locality and municipality as SAT codes.
+Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
+{
+    const Columnas k = columnas(QStringLiteral("E"), true);
+    DomicilioCce d = calleYNumero(r, k);
     auto estado = claveEstado(db, texto(r, k.estado));
     if (!estado)
         return estado.error();
     d.estado = *estado;
-    if (!texto(r, k.colonia).isEmpty()) {
-        auto colonia = claveColonia(db, texto(r, k.colonia), d.codigoPostal);
-        if (!colonia)
-            return colonia.error();
-        d.colonia = siHay(*colonia);
-    }
+    if (auto c = coloniaMexicana(db, r, k, d); !c)
+        return c.error();
     if (!texto(r, k.localidad).isEmpty()) {
         auto localidad =
             primero(db,
@@ -145,12 +157,7 @@ Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
 Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &prefijo)
 {
     const Columnas k = columnas(prefijo, false);
-    DomicilioCce d;
-    d.calle = texto(r, k.calle);
-    d.numeroExterior = siHay(texto(r, k.exterior));
-    d.numeroInterior = siHay(texto(r, k.interior));
-    d.referencia = siHay(texto(r, k.referencia));
-    d.codigoPostal = texto(r, k.cp);
+    DomicilioCce d = calleYNumero(r, k);
     const QString paisCapturado = r.text(k.pais);
     auto pais = clavePais(db, paisCapturado);
     if (!pais)
@@ -162,12 +169,8 @@ Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &pref
         if (!e)
             return e.error();
         d.estado = *e;
-        if (!texto(r, k.colonia).isEmpty()) {
-            auto colonia = claveColonia(db, texto(r, k.colonia), d.codigoPostal);
-            if (!colonia)
-                return colonia.error();
-            d.colonia = siHay(*colonia);
-        }
+        if (auto c = coloniaMexicana(db, r, k, d); !c)
+            return c.error();
         if (!texto(r, k.localidad).isEmpty()) {
             auto localidad =
                 primero(db,
@@ -243,14 +246,12 @@ Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &
                                                          const QString &rfcEmisor,
                                                          const QString &tipoDeComprobante)
 {
-    auto filas =
-        db.query(db.limit(QStringLiteral("SELECT * FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), 1),
-                 {serie, folio});
-    if (!filas)
-        return filas.error();
-    if (filas->isEmpty())
+    auto fila = comun::filaDocumento(db, QStringLiteral("COMERCIOEXTERIOR"), serie, folio);
+    if (!fila)
+        return fila.error();
+    if (!*fila)
         return std::optional<ComercioExterior>();
-    const Row &r = filas->first();
+    const Row &r = **fila;
     ComercioExterior ce;
     ce.version =
         r.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.1") : texto(r, QStringLiteral("VERSION"));
@@ -285,7 +286,7 @@ Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &
     // A natural person (13-character RFC) exports under its CURP.
     const QString curp = r.text(QStringLiteral("ECURP"));
     if (curp.size() == 18 && rfcEmisor.size() == 13)
-        ce.curpEmisor = siHay(shell::LimpiaTexto(curp).trimmed());
+        ce.curpEmisor = siHay(comun::limpio(curp));
     auto emisor = domicilioEmisor(db, r);
     if (!emisor)
         return emisor.error();

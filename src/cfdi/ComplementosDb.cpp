@@ -1,7 +1,7 @@
 #include "cfdi/LeeComprobante.h"
 
+#include "cfdi/LecturaComun.h"
 #include "cfdi/XmlComprobante40.h"
-#include "shell/TextoUtil.h"
 
 namespace cfdi::lectura {
 
@@ -14,15 +14,8 @@ using platform::db::Row;
 
 namespace {
 
-OptText siHay(const QString &s)
-{
-    return s.isEmpty() ? OptText() : OptText(s);
-}
-
-QString limpio(const QString &s)
-{
-    return shell::LimpiaTexto(s).trimmed();
-}
+using comun::limpio;
+using comun::siHay;
 
 QString texto(const Row &r, const char *columna)
 {
@@ -123,14 +116,13 @@ Result<std::optional<Ine>> ine(Db &db, const QString &serie, int folio)
 
 Result<InstEducativas> instEducativas(Db &db, const QString &serie, int folio)
 {
-    auto filas = db.query(db.limit(QStringLiteral("SELECT * FROM REGIEDU WHERE SERIE = ? AND FOLIO = ?"), 1),
-                          {serie, folio});
-    if (!filas)
-        return filas.error();
+    auto fila = comun::filaDocumento(db, QStringLiteral("REGIEDU"), serie, folio);
+    if (!fila)
+        return fila.error();
     InstEducativas i;
-    if (filas->isEmpty())
+    if (!*fila)
         return i;
-    const Row &r = filas->first();
+    const Row &r = **fila;
     i.version =
         r.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.0") : r.text(QStringLiteral("VERSION"));
     i.nombreAlumno = r.text(QStringLiteral("NOMBREALUMNO"));
@@ -145,14 +137,12 @@ Result<InstEducativas> instEducativas(Db &db, const QString &serie, int folio)
 
 Result<std::optional<ServicioParcialConstruccion>> servicioParcial(Db &db, const QString &serie, int folio)
 {
-    auto filas =
-        db.query(db.limit(QStringLiteral("SELECT * FROM REGSPCONSTRUCCION WHERE SERIE = ? AND FOLIO = ?"), 1),
-                 {serie, folio});
-    if (!filas)
-        return filas.error();
-    if (filas->isEmpty())
+    auto fila = comun::filaDocumento(db, QStringLiteral("REGSPCONSTRUCCION"), serie, folio);
+    if (!fila)
+        return fila.error();
+    if (!*fila)
         return std::optional<ServicioParcialConstruccion>();
-    const Row &r = filas->first();
+    const Row &r = **fila;
     ServicioParcialConstruccion s;
     s.version = r.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.0") : texto(r, "VERSION");
     s.numPerLicoAut =

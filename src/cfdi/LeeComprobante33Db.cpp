@@ -2,16 +2,14 @@
 
 #include "cfdi/Catalogo33.h"
 #include "cfdi/Formato40.h"
+#include "cfdi/LecturaComun.h"
 #include "cfdi/LeeComprobante.h"
 #include "platform/db/ReadTransaction.h"
-#include "shell/TextoUtil.h"
 
 namespace cfdi {
 
 using catalogo33::porDescripcion;
 using platform::Decimal;
-using platform::Error;
-using platform::ErrorKind;
 using platform::Result;
 using platform::db::Db;
 using platform::db::Row;
@@ -20,33 +18,19 @@ namespace {
 
 const QString kMascaraPorOmision = QStringLiteral("#################0.00");
 
-Error invalido(const QString &codigo, const QString &mensaje, const QString &detalle = {})
-{
-    return Error{ErrorKind::Validation, QStringLiteral("cfdi33.") + codigo, mensaje, detalle};
-}
+using comun::limpio;
+using comun::siHay;
 
-OptText siHay(const QString &s)
-{
-    return s.isEmpty() ? OptText() : OptText(s);
-}
+constexpr auto kFamilia = comun::Familia::Cfdi33;
 
 Result<Decimal> requerido(const Row &r, const QString &columna, const QString &donde)
 {
-    if (r.isNull(columna))
-        return invalido(QStringLiteral("vacio"), QStringLiteral("%1 no tiene %2").arg(donde, columna));
-    auto v = Decimal::fromVariant(r.value(columna));
-    if (!v)
-        return invalido(QStringLiteral("numero"),
-                        QStringLiteral("%1: %2 no es un número").arg(donde, columna), v.error().detail);
-    return v;
+    return comun::requerido(kFamilia, r, columna, donde);
 }
 
-// NULL reads as 0.
 Result<Decimal> opcional(const Row &r, const QString &columna, const QString &donde)
 {
-    if (r.isNull(columna))
-        return Decimal();
-    return requerido(r, columna, donde);
+    return comun::opcional(kFamilia, r, columna, donde);
 }
 
 // The doubled apostrophe of the issuer's name and the article was in the string that was sealed:
@@ -54,11 +38,6 @@ Result<Decimal> opcional(const Row &r, const QString &columna, const QString &do
 QString conApostrofesDobles(const QString &s)
 {
     return QString(s).replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
-QString limpio(const QString &s)
-{
-    return shell::LimpiaTexto(s).trimmed();
 }
 
 bool esTasaOCuota(const QString &factor)
@@ -75,10 +54,10 @@ Result<QString> codigoObligado(Db &db, const QString &tabla, const QString &colu
     if (!b)
         return b.error();
     if (!b->hay)
-        return invalido(QStringLiteral("catalogo"),
-                        QStringLiteral("%1: %2 \"%3\" ya no está en el catálogo del SAT")
-                            .arg(donde, que, descripcion.trimmed()),
-                        tabla);
+        return comun::invalido(kFamilia, QStringLiteral("catalogo"),
+                               QStringLiteral("%1: %2 \"%3\" ya no está en el catálogo del SAT")
+                                   .arg(donde, que, descripcion.trimmed()),
+                               tabla);
     return b->codigo.toString().trimmed();
 }
 
@@ -339,40 +318,28 @@ Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int 
 {
     const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
     const QString donde = QStringLiteral("El documento %1").arg(documento);
-    auto encabezado =
-        db.query(db.limit(QStringLiteral("SELECT * FROM HONORARIOS WHERE SERIE = ? AND FOLIO = ?"), 1),
-                 {serie, folio});
+    auto encabezado = comun::encabezado(kFamilia, db, QStringLiteral("HONORARIOS"), serie, folio,
+                                        QStringLiteral("No existe el documento %1").arg(documento));
     if (!encabezado)
         return encabezado.error();
-    if (encabezado->isEmpty())
-        return invalido(QStringLiteral("documento"),
-                        QStringLiteral("No existe el documento %1").arg(documento));
-    const Row &h = encabezado->first();
+    const Row &h = *encabezado;
     Contexto x{db, serie, folio, h.text(QStringLiteral("COMPLEMENTO")),
                h.text(QStringLiteral("INGRESOPOR")) == kVentaGlobal};
 
-    struct Consulta {
-        const char *columna, *tabla, *codigo, *porOmision;
-        QString *destino;
-    };
     QString forma, tipo, metodo, regimen, residencia, uso;
-    const Consulta consultas[] = {
-        {"FORMAPAGO", "CAT_FORMAPAGO", "C_FORMAPAGO", "99", &forma},
-        {"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", "", &tipo},
-        {"METODOPAGO", "CAT_METODOPAGO", "C_METODOPAGO", "PUE", &metodo},
-        {"REGIMEN", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "601", &regimen},
-        {"RESIDENCIAFISCAL", "CAT_PAIS", "C_PAIS", "", &residencia},
-        {"USOCFDI", "CAT_USOCFDI", "C_USOCFDI", "P01", &uso},
-    };
-    for (const auto &q : consultas) {
-        if (h.isNull(QString::fromLatin1(q.columna)))
-            continue;
-        auto b = porDescripcion(db, QString::fromLatin1(q.tabla), QString::fromLatin1(q.codigo),
-                                h.text(QString::fromLatin1(q.columna)));
-        if (!b)
-            return b.error();
-        *q.destino = b->codigoO(QString::fromLatin1(q.porOmision)).trimmed();
-    }
+    if (auto s = catalogo33::codigos(
+            db, h,
+            {
+                {"FORMAPAGO", "CAT_FORMAPAGO", "C_FORMAPAGO", "99", &forma},
+                {"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", "", &tipo},
+                {"METODOPAGO", "CAT_METODOPAGO", "C_METODOPAGO", "PUE", &metodo},
+                {"REGIMEN", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "601", &regimen},
+                {"RESIDENCIAFISCAL", "CAT_PAIS", "C_PAIS", "", &residencia},
+                {"USOCFDI", "CAT_USOCFDI", "C_USOCFDI", "P01", &uso},
+            },
+            true);
+        !s)
+        return s.error();
 
     Comprobante c;
     c.version = kVersion33;
@@ -399,10 +366,10 @@ Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int 
     const QString serieGuardada = h.text(QStringLiteral("SERIE")).trimmed();
     c.serie = siHay(serieGuardada);
     c.folio = QString::number(folio);
-    const QDateTime fecha = h.dateTime(QStringLiteral("FECHA"));
-    if (!fecha.isValid())
-        return invalido(QStringLiteral("vacio"), QStringLiteral("%1 no tiene FECHA").arg(donde));
-    c.fecha = fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    auto fecha = comun::fecha(kFamilia, h, donde);
+    if (!fecha)
+        return fecha.error();
+    c.fecha = *fecha;
     if (!tp && x.complemento != complemento::kRecepcionPagos)
         c.formaPago = siHay(forma);
     if (!tp && !x.ventaGlobal)

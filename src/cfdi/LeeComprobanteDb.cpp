@@ -1,6 +1,7 @@
 #include "cfdi/LeeComprobante.h"
 
 #include "cfdi/Formato40.h"
+#include "cfdi/LecturaComun.h"
 #include "platform/db/ReadTransaction.h"
 #include "shell/TextoUtil.h"
 
@@ -23,38 +24,24 @@ using platform::db::Rows;
 
 namespace {
 
+using comun::limpio;
+using comun::siHay;
+
+constexpr auto kFamilia = comun::Familia::Cfdi;
+
 Error invalido(const QString &codigo, const QString &mensaje, const QString &detalle = {})
 {
-    return Error{ErrorKind::Validation, QStringLiteral("cfdi.") + codigo, mensaje, detalle};
+    return comun::invalido(kFamilia, codigo, mensaje, detalle);
 }
 
-OptText siHay(const QString &s)
-{
-    return s.isEmpty() ? OptText() : OptText(s);
-}
-
-QString limpio(const QString &s)
-{
-    return shell::LimpiaTexto(s).trimmed();
-}
-
-// A number that the document cannot do without: NULL or text that is no number is refused.
 Result<Decimal> requerido(const Row &r, const QString &columna, const QString &donde)
 {
-    if (r.isNull(columna))
-        return invalido(QStringLiteral("vacio"), QStringLiteral("%1 no tiene %2").arg(donde, columna));
-    auto v = Decimal::fromVariant(r.value(columna));
-    if (!v)
-        return invalido(QStringLiteral("numero"),
-                        QStringLiteral("%1: %2 no es un número").arg(donde, columna), v.error().detail);
-    return v;
+    return comun::requerido(kFamilia, r, columna, donde);
 }
 
 Result<Decimal> opcional(const Row &r, const QString &columna, const QString &donde)
 {
-    if (r.isNull(columna))
-        return Decimal();
-    return requerido(r, columna, donde);
+    return comun::opcional(kFamilia, r, columna, donde);
 }
 
 bool esComercioExterior(const QString &complemento)
@@ -95,44 +82,6 @@ Rows deLinea(const QHash<qint64, Rows> &grupos, const Row &linea)
     if (linea.isNull(QStringLiteral("CONTROL")))
         return {};
     return grupos.value(linea.integer(QStringLiteral("CONTROL")));
-}
-
-Result<std::optional<InformacionGlobal>> informacionGlobal(Contexto &x)
-{
-    auto r = x.db.query(
-        x.db.limit(QStringLiteral("SELECT * FROM INFORMACIONGLOBAL WHERE Serie = ? AND Folio = ?"), 1),
-        {x.serie, x.folio});
-    if (!r)
-        return r.error();
-    if (r->isEmpty())
-        return std::optional<InformacionGlobal>();
-    const Row &g = r->first();
-    return std::optional<InformacionGlobal>(InformacionGlobal{
-        g.text(QStringLiteral("Periodicidad")).trimmed(), g.text(QStringLiteral("Meses")).trimmed(),
-        g.text(QStringLiteral("Año")).trimmed()});
-}
-
-Result<QList<CfdiRelacionados>> relacionados(Contexto &x)
-{
-    QList<CfdiRelacionados> out;
-    if (x.v.compRelacionados != 1)
-        return out;
-    auto r = x.db.query(
-        QStringLiteral("SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ? "
-                       "ORDER BY TIPORELACION, UUID"),
-        {x.serie, x.folio});
-    if (!r)
-        return r.error();
-    QString tipoActual;
-    for (const Row &row : *r) {
-        const QString tipo = row.text(QStringLiteral("TIPORELACION"));
-        if (out.isEmpty() || tipo != tipoActual) {
-            out.append({tipo.trimmed(), {}});
-            tipoActual = tipo;
-        }
-        out.last().uuids.append(row.text(QStringLiteral("UUID")).trimmed());
-    }
-    return out;
 }
 
 Result<Traslado> traslado(const Row &t, const QString &codigo, const QString &donde)
@@ -380,15 +329,11 @@ namespace {
 Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int folio)
 {
     const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
-    auto encabezado =
-        db.query(db.limit(QStringLiteral("SELECT * FROM HONORARIOS WHERE SERIE = ? AND FOLIO = ?"), 1),
-                 {serie, folio});
+    auto encabezado = comun::encabezado(kFamilia, db, QStringLiteral("HONORARIOS"), serie, folio,
+                                        QStringLiteral("No existe el documento %1").arg(documento));
     if (!encabezado)
         return encabezado.error();
-    if (encabezado->isEmpty())
-        return invalido(QStringLiteral("documento"),
-                        QStringLiteral("No existe el documento %1").arg(documento));
-    const Row &h = encabezado->first();
+    const Row &h = *encabezado;
 
     auto valores = ResuelveValoresComprobante(db, h);
     if (!valores)
@@ -401,21 +346,19 @@ Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int 
     if (!serie.trimmed().isEmpty())
         c.serie = serie.trimmed();
     c.folio = QString::number(folio);
-    const QDateTime fecha = h.dateTime(QStringLiteral("FECHA"));
-    if (!fecha.isValid())
-        return invalido(QStringLiteral("vacio"), QStringLiteral("%1 no tiene FECHA").arg(donde));
-    c.fecha = fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    auto fecha = comun::fecha(kFamilia, h, donde);
+    if (!fecha)
+        return fecha.error();
+    c.fecha = *fecha;
 
     const bool tp = v.esTrasladoOPago();
     if (!tp && v.complemento != complemento::kRecepcionPagos)
         c.formaPago = siHay(v.formaPago.trimmed());
 
-    auto clafiel =
-        db.query(db.limit(QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL WHERE SERIE = ?"), 1), {serie});
-    if (!clafiel)
-        return clafiel.error();
-    if (!clafiel->isEmpty())
-        c.noCertificado = clafiel->first().text(QStringLiteral("CERTIFICADO")).trimmed();
+    auto certificado = comun::noCertificado(db, serie);
+    if (!certificado)
+        return certificado.error();
+    c.noCertificado = *certificado;
     if (!tp)
         c.condicionesDePago = v.condicionesDePago.toUpper().trimmed();
 
@@ -439,45 +382,14 @@ Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int 
             return tipoCambio.error();
         c.tipoCambio = *tipoCambio;
     }
-    c.tipoDeComprobante = v.tipoDeComprobante.trimmed();
-    c.exportacion = v.exportacion.trimmed();
-    if (!tp)
-        c.metodoPago = siHay(v.metodoPago.trimmed());
-    c.lugarExpedicion = v.lugarExpedicion.trimmed();
-    c.confirmacion = siHay(v.confirmacion.trimmed());
     c.mascaraImporte = v.mascaraImporte;
 
-    // Global information, then the issuer's regime that its periodicity decides.
-    QString periodicidad;
-    if (v.publicoEnGeneral) {
-        auto g = informacionGlobal(x);
-        if (!g)
-            return g.error();
-        c.informacionGlobal = *g;
-        if (*g)
-            periodicidad = (*g)->periodicidad;
-    }
-    auto rel = relacionados(x);
-    if (!rel)
-        return rel.error();
-    c.relacionados = *rel;
-
-    auto varsis = db.query(db.limit(QStringLiteral("SELECT * FROM VARSIS"), 1));
-    if (!varsis)
-        return varsis.error();
-    if (varsis->isEmpty())
-        return invalido(QStringLiteral("emisor"),
-                        QStringLiteral("No están capturados los datos del contribuyente"));
-    const Row &emisor = varsis->first();
-    const QString rfcEmisor = emisor.text(QStringLiteral("RFC"));
-    c.emisor.rfc = rfcEmisor.toUpper().trimmed();
-    c.emisor.nombre = emisor.text(QStringLiteral("Denominacion")).toUpper().trimmed();
+    auto rfcEmisor = comun::nodosComunes(db, serie, folio, v, c);
+    if (!rfcEmisor)
+        return rfcEmisor.error();
     // A bimonthly global invoice is issued under the regime of the small-taxpayer incorporation.
-    c.emisor.regimenFiscal =
-        periodicidad == QLatin1String("05") ? QStringLiteral("621") : v.regimenEmisor.trimmed();
-    c.emisor.facAtrAdquirente = siHay(emisor.text(QStringLiteral("FacAtrAdquirente")).trimmed());
-
-    c.receptor = resuelveReceptor(v);
+    if (c.informacionGlobal && c.informacionGlobal->periodicidad == QLatin1String("05"))
+        c.emisor.regimenFiscal = QStringLiteral("621");
 
     auto lineas = conceptos(x);
     if (!lineas)
@@ -502,7 +414,7 @@ Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int 
         c.ine = *ine;
     }
     if (v.complemento == complemento::kComercioExterior) {
-        auto ce = lectura::comercioExterior(db, serie, folio, rfcEmisor.trimmed(), c.tipoDeComprobante);
+        auto ce = lectura::comercioExterior(db, serie, folio, *rfcEmisor, c.tipoDeComprobante);
         if (!ce)
             return ce.error();
         c.comercioExterior = *ce;

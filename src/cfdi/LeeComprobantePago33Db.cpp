@@ -1,17 +1,15 @@
 #include "cfdi/Comprobante33.h"
 
 #include "cfdi/Catalogo33.h"
+#include "cfdi/LecturaComun.h"
 #include "cfdi/LeeComprobante.h"
 #include "platform/db/ReadTransaction.h"
 #include "shell/Base64.h"
-#include "shell/TextoUtil.h"
 
 namespace cfdi {
 
 using catalogo33::porDescripcion;
 using platform::Decimal;
-using platform::Error;
-using platform::ErrorKind;
 using platform::Result;
 using platform::db::Db;
 using platform::db::Row;
@@ -20,15 +18,10 @@ namespace {
 
 const QString kMascaraPago = QStringLiteral("#######0.00");
 
-Error invalido(const QString &codigo, const QString &mensaje)
-{
-    return Error{ErrorKind::Validation, QStringLiteral("cfdi33.") + codigo, mensaje, {}};
-}
+using comun::limpio;
+using comun::siHay;
 
-OptText siHay(const QString &s)
-{
-    return s.isEmpty() ? OptText() : OptText(s);
-}
+constexpr auto kFamilia = comun::Familia::Cfdi33;
 
 // NULL and unreadable numbers read as 0, as the receipts were stamped.
 Decimal numero(const Row &r, const QString &columna)
@@ -37,11 +30,6 @@ Decimal numero(const Row &r, const QString &columna)
         return Decimal();
     auto v = Decimal::fromVariant(r.value(columna));
     return v ? *v : Decimal();
-}
-
-QString limpio(const QString &s)
-{
-    return shell::LimpiaTexto(s).trimmed();
 }
 
 struct Moneda {
@@ -187,38 +175,29 @@ namespace {
 Result<ComprobantePago33> leeComprobantePago33EnLectura(Db &db, const QString &serie, int folio)
 {
     const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
-    auto encabezado = db.query(
-        db.limit(QStringLiteral("SELECT * FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"), 1), {serie, folio});
+    auto encabezado = comun::encabezado(kFamilia, db, QStringLiteral("PAGOS"), serie, folio,
+                                        QStringLiteral("No existe el documento %1").arg(documento));
     if (!encabezado)
         return encabezado.error();
-    if (encabezado->isEmpty())
-        return invalido(QStringLiteral("documento"),
-                        QStringLiteral("No existe el documento %1").arg(documento));
-    const Row &h = encabezado->first();
+    const Row &h = *encabezado;
 
     ComprobantePago33 p;
     Comprobante &c = p.comprobante;
     c.version = kVersion33;
     p.complemento = h.text(QStringLiteral("COMPLEMENTO")).trimmed();
 
-    struct Consulta {
-        const char *columna, *tabla, *codigo, *porOmision;
-        QString *destino;
-    };
     QString regimen, residencia, uso;
-    const Consulta consultas[] = {
-        {"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", "P", &c.tipoDeComprobante},
-        {"REGIMEN", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "601", &regimen},
-        {"RESIDENCIAFISCAL", "CAT_PAIS", "C_PAIS", "", &residencia},
-        {"USOCFDI", "CAT_USOCFDI", "C_USOCFDI", "P01", &uso},
-    };
-    for (const auto &q : consultas) {
-        auto b = porDescripcion(db, QString::fromLatin1(q.tabla), QString::fromLatin1(q.codigo),
-                                h.text(QString::fromLatin1(q.columna)));
-        if (!b)
-            return b.error();
-        *q.destino = b->codigoO(QString::fromLatin1(q.porOmision)).trimmed();
-    }
+    if (auto s = catalogo33::codigos(db, h,
+                                     {
+                                         {"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE",
+                                          "P", &c.tipoDeComprobante},
+                                         {"REGIMEN", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "601", &regimen},
+                                         {"RESIDENCIAFISCAL", "CAT_PAIS", "C_PAIS", "", &residencia},
+                                         {"USOCFDI", "CAT_USOCFDI", "C_USOCFDI", "P01", &uso},
+                                     },
+                                     false);
+        !s)
+        return s.error();
     auto m = moneda(db, h.text(QStringLiteral("MONEDA")));
     if (!m)
         return m.error();
@@ -233,11 +212,10 @@ Result<ComprobantePago33> leeComprobantePago33EnLectura(Db &db, const QString &s
 
     c.serie = siHay(h.text(QStringLiteral("SERIE")).trimmed());
     c.folio = QString::number(folio);
-    const QDateTime fecha = h.dateTime(QStringLiteral("FECHA"));
-    if (!fecha.isValid())
-        return invalido(QStringLiteral("vacio"),
-                        QStringLiteral("El documento %1 no tiene FECHA").arg(documento));
-    c.fecha = fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    auto fecha = comun::fecha(kFamilia, h, QStringLiteral("El documento %1").arg(documento));
+    if (!fecha)
+        return fecha.error();
+    c.fecha = *fecha;
     c.subTotal = numero(h, QStringLiteral("SUBTOTAL"));
     c.total = numero(h, QStringLiteral("TOTAL"));
     const catalogo33::Claves33 claves{regimen, residencia, uso, true,

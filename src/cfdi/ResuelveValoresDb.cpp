@@ -2,6 +2,7 @@
 
 #include "cfdi/Formato40.h"
 #include "cfdi/LeeComprobante.h"
+#include "cfdi/TextoXml.h"
 #include "shell/TextoUtil.h"
 
 namespace cfdi {
@@ -14,14 +15,6 @@ using platform::db::Db;
 using platform::db::Row;
 
 namespace {
-
-QString sinBlancosFinales(const QString &s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == u' ')
-        --n;
-    return s.left(n);
-}
 
 Result<Decimal> decimal(const Row &r, const QString &columna)
 {

@@ -21,6 +21,25 @@ QString EscapaXML40(const QString &texto, int /*modo*/)
     return s;
 }
 
+QString sinBlancosFinales(const QString &s)
+{
+    qsizetype fin = s.size();
+    while (fin > 0 && s.at(fin - 1) == u' ')
+        --fin;
+    return s.left(fin);
+}
+
+QString sinBlancosExteriores(const QString &s)
+{
+    qsizetype inicio = 0;
+    qsizetype fin = s.size();
+    while (inicio < fin && s.at(inicio) == u' ')
+        ++inicio;
+    while (fin > inicio && s.at(fin - 1) == u' ')
+        --fin;
+    return s.mid(inicio, fin - inicio);
+}
+
 platform::Status GuardaUTF8(const QString &origen, const QString &destino)
 {
     QFile entrada(origen);

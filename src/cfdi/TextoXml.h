@@ -11,6 +11,13 @@ namespace cfdi {
 // ampersand escaped again). The second argument is kept for its callers and has no effect.
 QString EscapaXML40(const QString &texto, int modo = 1);
 
+// Without the spaces at its end (other white space stays), as the original database compared
+// texts.
+QString sinBlancosFinales(const QString &s);
+
+// Without the spaces at both ends; other white space stays.
+QString sinBlancosExteriores(const QString &s);
+
 // Rewrites a text file written in Windows-1252 as UTF-8 with a byte-order mark under `destino`
 // (replacing it atomically), every line ended by CR LF, then deletes `origen`. A line ends at a
 // carriage return or a carriage return and line feed; a lone line feed stays inside its line.

@@ -8,17 +8,6 @@ namespace {
 
 const QString kMarcaUtf8 = QStringLiteral("\u00EF\u00BB\u00BF");
 
-QString sinBlancosExteriores(const QString &s)
-{
-    qsizetype inicio = 0;
-    qsizetype fin = s.size();
-    while (inicio < fin && s.at(inicio) == u' ')
-        ++inicio;
-    while (fin > inicio && s.at(fin - 1) == u' ')
-        --fin;
-    return s.mid(inicio, fin - inicio);
-}
-
 } // namespace
 
 QString EscapaXML33(const QString &texto)

@@ -38,6 +38,39 @@ void relacionados(Element &raiz, const Comprobante &c)
     }
 }
 
+// A payment receipt's root carries no payment form or terms, discount or exchange rate, and its
+// amounts are whole numbers.
+enum class Raiz33 { Documento, Pago };
+
+// The root's attributes, in the schema's order.
+void atributos33(Element &raiz, const Comprobante &c, Raiz33 tipo)
+{
+    const bool documento = tipo == Raiz33::Documento;
+    const QString mascara = documento ? c.mascaraImporte : QStringLiteral("0");
+    raiz.attribute(QStringLiteral("Version"), kVersion33);
+    opt(raiz, QStringLiteral("Serie"), c.serie);
+    raiz.attribute(QStringLiteral("Folio"), c.folio);
+    raiz.attribute(QStringLiteral("Fecha"), c.fecha);
+    raiz.attribute(QStringLiteral("Sello"), c.sello);
+    if (documento)
+        opt(raiz, QStringLiteral("FormaPago"), c.formaPago);
+    raiz.attribute(QStringLiteral("NoCertificado"), c.noCertificado);
+    raiz.attribute(QStringLiteral("Certificado"), c.certificado);
+    if (documento)
+        opt(raiz, QStringLiteral("CondicionesDePago"), c.condicionesDePago);
+    raiz.attribute(QStringLiteral("SubTotal"), c.subTotal.format(mascara));
+    if (documento && c.descuento)
+        raiz.attribute(QStringLiteral("Descuento"), c.descuento->format(mascara));
+    raiz.attribute(QStringLiteral("Moneda"), c.moneda);
+    if (documento && c.tipoCambio)
+        raiz.attribute(QStringLiteral("TipoCambio"), c.tipoCambio->format(QStringLiteral("######0.000000")));
+    raiz.attribute(QStringLiteral("Total"), c.total.format(mascara));
+    raiz.attribute(QStringLiteral("TipoDeComprobante"), c.tipoDeComprobante);
+    opt(raiz, QStringLiteral("MetodoPago"), c.metodoPago);
+    raiz.attribute(QStringLiteral("LugarExpedicion"), c.lugarExpedicion);
+    opt(raiz, QStringLiteral("Confirmacion"), c.confirmacion);
+}
+
 void emisor(Element &raiz, const Comprobante &c)
 {
     raiz.child(QStringLiteral("cfdi:Emisor"))
@@ -60,32 +93,12 @@ void receptor(Element &raiz, const Comprobante &c, bool nombreSiempre)
 // The tax summary of 3.3: no Base in the transfers.
 void impuestos(Element &raiz, const Comprobante &c)
 {
-    const auto &i = c.impuestos;
-    if (i.vacio())
-        return;
-    Element &e = raiz.child(QStringLiteral("cfdi:Impuestos"));
-    if (i.totalImpuestosRetenidos)
-        e.attribute(QStringLiteral("TotalImpuestosRetenidos"),
-                    i.totalImpuestosRetenidos->format(c.mascaraImporte));
-    if (i.totalImpuestosTrasladados)
-        e.attribute(QStringLiteral("TotalImpuestosTrasladados"),
-                    i.totalImpuestosTrasladados->format(c.mascaraImporte));
-    if (!i.retenciones.isEmpty()) {
-        Element &rs = e.child(QStringLiteral("cfdi:Retenciones"));
-        for (const auto &r : i.retenciones)
-            rs.child(QStringLiteral("cfdi:Retencion"))
-                .attribute(QStringLiteral("Impuesto"), r.impuesto)
-                .attribute(QStringLiteral("Importe"), r.importe.format(c.mascaraImporte));
-    }
-    if (!i.traslados.isEmpty()) {
-        Element &ts = e.child(QStringLiteral("cfdi:Traslados"));
-        for (const auto &t : i.traslados)
-            ts.child(QStringLiteral("cfdi:Traslado"))
-                .attribute(QStringLiteral("Impuesto"), t.impuesto)
-                .attribute(QStringLiteral("TipoFactor"), t.tipoFactor)
-                .attribute(QStringLiteral("TasaOCuota"), formato::tasa(t.tasaOCuota.value_or(Decimal())))
-                .attribute(QStringLiteral("Importe"), t.importe.value_or(Decimal()).format(c.mascaraImporte));
-    }
+    nodos::impuestos(raiz, c, [&c](Element &x, const TrasladoResumen &t) {
+        x.attribute(QStringLiteral("Impuesto"), t.impuesto)
+            .attribute(QStringLiteral("TipoFactor"), t.tipoFactor)
+            .attribute(QStringLiteral("TasaOCuota"), formato::tasa(t.tasaOCuota.value_or(Decimal())))
+            .attribute(QStringLiteral("Importe"), t.importe.value_or(Decimal()).format(c.mascaraImporte));
+    });
 }
 
 } // namespace
@@ -100,26 +113,7 @@ Element NodoComprobante33(const Comprobante &c, Complementos33 forma)
         ubicacion += QLatin1Char(' ') + kImplocal + QLatin1Char(' ') + kImplocalXsd;
     }
     raiz.attribute(QStringLiteral("xsi:schemaLocation"), ubicacion);
-    raiz.attribute(QStringLiteral("Version"), kVersion33);
-    opt(raiz, QStringLiteral("Serie"), c.serie);
-    raiz.attribute(QStringLiteral("Folio"), c.folio);
-    raiz.attribute(QStringLiteral("Fecha"), c.fecha);
-    raiz.attribute(QStringLiteral("Sello"), c.sello);
-    opt(raiz, QStringLiteral("FormaPago"), c.formaPago);
-    raiz.attribute(QStringLiteral("NoCertificado"), c.noCertificado);
-    raiz.attribute(QStringLiteral("Certificado"), c.certificado);
-    opt(raiz, QStringLiteral("CondicionesDePago"), c.condicionesDePago);
-    raiz.attribute(QStringLiteral("SubTotal"), c.subTotal.format(c.mascaraImporte));
-    if (c.descuento)
-        raiz.attribute(QStringLiteral("Descuento"), c.descuento->format(c.mascaraImporte));
-    raiz.attribute(QStringLiteral("Moneda"), c.moneda);
-    if (c.tipoCambio)
-        raiz.attribute(QStringLiteral("TipoCambio"), c.tipoCambio->format(QStringLiteral("######0.000000")));
-    raiz.attribute(QStringLiteral("Total"), c.total.format(c.mascaraImporte));
-    raiz.attribute(QStringLiteral("TipoDeComprobante"), c.tipoDeComprobante);
-    opt(raiz, QStringLiteral("MetodoPago"), c.metodoPago);
-    raiz.attribute(QStringLiteral("LugarExpedicion"), c.lugarExpedicion);
-    opt(raiz, QStringLiteral("Confirmacion"), c.confirmacion);
+    atributos33(raiz, c, Raiz33::Documento);
 
     relacionados(raiz, c);
     emisor(raiz, c);
@@ -152,20 +146,7 @@ Element NodoComprobantePago33(const ComprobantePago33 &p)
     raiz.attribute(QStringLiteral("xsi:schemaLocation"), ns::kCfdi33 + QLatin1Char(' ') + ns::kCfdi33Xsd +
                                                              QLatin1Char(' ') + ns::kPagos10 +
                                                              QLatin1Char(' ') + ns::kPagos10Xsd);
-    raiz.attribute(QStringLiteral("Version"), kVersion33);
-    opt(raiz, QStringLiteral("Serie"), c.serie);
-    raiz.attribute(QStringLiteral("Folio"), c.folio);
-    raiz.attribute(QStringLiteral("Fecha"), c.fecha);
-    raiz.attribute(QStringLiteral("Sello"), c.sello);
-    raiz.attribute(QStringLiteral("NoCertificado"), c.noCertificado);
-    raiz.attribute(QStringLiteral("Certificado"), c.certificado);
-    raiz.attribute(QStringLiteral("SubTotal"), c.subTotal.format(QStringLiteral("0")));
-    raiz.attribute(QStringLiteral("Moneda"), c.moneda);
-    raiz.attribute(QStringLiteral("Total"), c.total.format(QStringLiteral("0")));
-    raiz.attribute(QStringLiteral("TipoDeComprobante"), c.tipoDeComprobante);
-    opt(raiz, QStringLiteral("MetodoPago"), c.metodoPago);
-    raiz.attribute(QStringLiteral("LugarExpedicion"), c.lugarExpedicion);
-    opt(raiz, QStringLiteral("Confirmacion"), c.confirmacion);
+    atributos33(raiz, c, Raiz33::Pago);
 
     relacionados(raiz, c);
     emisor(raiz, c);

@@ -101,36 +101,15 @@ void concepto(Element &padre, const Concepto &c)
 
 void impuestos(Element &raiz, const Comprobante &c)
 {
-    const auto &i = c.impuestos;
-    if (i.vacio())
-        return;
-    Element &e = raiz.child(QStringLiteral("cfdi:Impuestos"));
-    if (i.totalImpuestosRetenidos)
-        e.attribute(QStringLiteral("TotalImpuestosRetenidos"),
-                    i.totalImpuestosRetenidos->format(c.mascaraImporte));
-    if (i.totalImpuestosTrasladados)
-        e.attribute(QStringLiteral("TotalImpuestosTrasladados"),
-                    i.totalImpuestosTrasladados->format(c.mascaraImporte));
-    if (!i.retenciones.isEmpty()) {
-        Element &rs = e.child(QStringLiteral("cfdi:Retenciones"));
-        for (const auto &r : i.retenciones)
-            rs.child(QStringLiteral("cfdi:Retencion"))
-                .attribute(QStringLiteral("Impuesto"), r.impuesto)
-                .attribute(QStringLiteral("Importe"), r.importe.format(c.mascaraImporte));
-    }
-    if (!i.traslados.isEmpty()) {
-        Element &ts = e.child(QStringLiteral("cfdi:Traslados"));
-        for (const auto &t : i.traslados) {
-            Element &x = ts.child(QStringLiteral("cfdi:Traslado"));
-            x.attribute(QStringLiteral("Base"), t.base.format(c.mascaraImporte));
-            x.attribute(QStringLiteral("Impuesto"), t.impuesto);
-            x.attribute(QStringLiteral("TipoFactor"), t.tipoFactor);
-            if (t.tasaOCuota)
-                x.attribute(QStringLiteral("TasaOCuota"), formato::tasa(*t.tasaOCuota));
-            if (t.importe)
-                x.attribute(QStringLiteral("Importe"), t.importe->format(c.mascaraImporte));
-        }
-    }
+    nodos::impuestos(raiz, c, [&c](Element &x, const TrasladoResumen &t) {
+        x.attribute(QStringLiteral("Base"), t.base.format(c.mascaraImporte));
+        x.attribute(QStringLiteral("Impuesto"), t.impuesto);
+        x.attribute(QStringLiteral("TipoFactor"), t.tipoFactor);
+        if (t.tasaOCuota)
+            x.attribute(QStringLiteral("TasaOCuota"), formato::tasa(*t.tasaOCuota));
+        if (t.importe)
+            x.attribute(QStringLiteral("Importe"), t.importe->format(c.mascaraImporte));
+    });
 }
 
 void impuestosLocales(Element &comp, const ImpuestosLocales &l)
@@ -333,6 +312,33 @@ namespace nodos {
 void concepto(Element &conceptos, const Concepto &c)
 {
     cfdi::concepto(conceptos, c);
+}
+
+void impuestos(Element &raiz, const Comprobante &c,
+               const std::function<void(Element &, const TrasladoResumen &)> &traslado)
+{
+    const auto &i = c.impuestos;
+    if (i.vacio())
+        return;
+    Element &e = raiz.child(QStringLiteral("cfdi:Impuestos"));
+    if (i.totalImpuestosRetenidos)
+        e.attribute(QStringLiteral("TotalImpuestosRetenidos"),
+                    i.totalImpuestosRetenidos->format(c.mascaraImporte));
+    if (i.totalImpuestosTrasladados)
+        e.attribute(QStringLiteral("TotalImpuestosTrasladados"),
+                    i.totalImpuestosTrasladados->format(c.mascaraImporte));
+    if (!i.retenciones.isEmpty()) {
+        Element &rs = e.child(QStringLiteral("cfdi:Retenciones"));
+        for (const auto &r : i.retenciones)
+            rs.child(QStringLiteral("cfdi:Retencion"))
+                .attribute(QStringLiteral("Impuesto"), r.impuesto)
+                .attribute(QStringLiteral("Importe"), r.importe.format(c.mascaraImporte));
+    }
+    if (!i.traslados.isEmpty()) {
+        Element &ts = e.child(QStringLiteral("cfdi:Traslados"));
+        for (const auto &t : i.traslados)
+            traslado(ts.child(QStringLiteral("cfdi:Traslado")), t);
+    }
 }
 
 std::optional<Element> complemento(const Comprobante &c)

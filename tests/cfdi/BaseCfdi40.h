@@ -21,6 +21,25 @@ inline QVariant dec(const char *texto)
     return QString::fromLatin1(texto);
 }
 
+inline QString t(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+inline const cfdi::Sesion kSesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
+
+// The foreign-trade row's terms of a definitive export and its issuer's address in Mexico City.
+inline QVariantMap exportacionCce()
+{
+    return {
+        {QStringLiteral("TIPOOPERACION"), t("2")},       {QStringLiteral("CLAVEDEPEDIMENTO"), t("A1")},
+        {QStringLiteral("CERTIFICADOORIGEN"), t("0")},   {QStringLiteral("INCOTERM"), t("FOB")},
+        {QStringLiteral("SUBDIVISION"), t("0")},         {QStringLiteral("TIPOCAMBIOUSD"), dec("17.5")},
+        {QStringLiteral("TOTALUSD"), dec("57.14")},      {QStringLiteral("ECALLE"), t("Av. Reforma")},
+        {QStringLiteral("EMUNICIPIO"), t("Cuauhtémoc")}, {QStringLiteral("EESTADO"), t("Ciudad de México")},
+        {QStringLiteral("EPAIS"), t("México")},          {QStringLiteral("ECODIGOPOSTAL"), t("06600")}};
+}
+
 class BaseCfdi40 : public testsupport::BaseEsquema {
 public:
     void SetUp() override
@@ -147,6 +166,63 @@ public:
         encabezado(folio, cambios);
         linea(folio, 1);
         impuesto(folio, 1, "Traslado", "002", "Tasa", dec("1000"), dec("0.16"), dec("160"));
+    }
+
+    // A row of one of a document's tables.
+    void fila(const char *tabla, const QVariantMap &valores, int folio, const char *serie = "A")
+    {
+        QVariantMap v = valores;
+        v.insert(QStringLiteral("SERIE"), t(serie));
+        v.insert(QStringLiteral("FOLIO"), folio);
+        inserta(QString::fromLatin1(tabla), v);
+    }
+
+    // The electoral complement: one ordinary process of a state committee.
+    void electoral(int folio)
+    {
+        fila("REGINE",
+             {{QStringLiteral("PARTIDA"), 1},
+              {QStringLiteral("TIPOPROCESO"), t("Ordinario")},
+              {QStringLiteral("TIPOCOMITE"), t("Ejecutivo Estatal")},
+              {QStringLiteral("CLAVEENTIDAD"), t("AGU")},
+              {QStringLiteral("IDCONTABILIDAD"), t("12345")}},
+             folio);
+    }
+
+    // A foreign-trade complement as captured: a definitive export, the issuer in Mexico City, the
+    // receiver in Texas, and the good that the lease line RENTA-01 is; `cambios` overrides or adds
+    // columns of the complement's row.
+    void comercioExterior(int folio, const QVariantMap &cambios = {})
+    {
+        QVariantMap r = exportacionCce();
+        r.insert({{QStringLiteral("RCALLE"), t("Main St")},
+                  {QStringLiteral("RESTADO"), t("Tex")},
+                  {QStringLiteral("RPAIS"), t("Estados Unidos (los)")},
+                  {QStringLiteral("RCODIGOPOSTAL"), t("73301")}});
+        for (auto it = cambios.begin(); it != cambios.end(); ++it)
+            r.insert(it.key(), it.value());
+        fila("COMERCIOEXTERIOR", r, folio);
+        fila("COMERCIOEXTERIORMERCANCIA",
+             {{QStringLiteral("PARTIDA"), 1},
+              {QStringLiteral("NOIDENTIFICACION"), t("RENTA-01")},
+              {QStringLiteral("FRACCIONARANCELARIA"), t("8471300101")},
+              {QStringLiteral("CANTIDADADUANA"), dec("1")},
+              {QStringLiteral("UNIDADADUANA"), t("06")},
+              {QStringLiteral("VALORUNITARIOADUANA"), dec("57.14")},
+              {QStringLiteral("VALORDOLARES"), dec("57.14")}},
+             folio);
+    }
+
+    // A 4.0 lease receipt to a foreign receiver, exported, with the foreign-trade complement.
+    void documentoExtranjero(int folio)
+    {
+        documentoSencillo(folio, {{QStringLiteral("RFC"), t("XEXX010101000")},
+                                  {QStringLiteral("NOMBRE"), t("ACME INC")},
+                                  {QStringLiteral("COMPLEMENTO"), t("CExterior")},
+                                  {QStringLiteral("Exportacion"), t("02")},
+                                  {QStringLiteral("RESIDENCIAFISCAL"), t("USA")},
+                                  {QStringLiteral("NUMREGIDTRIB"), t("123456789")},
+                                  {QStringLiteral("USOCFDI"), t("G01")}});
     }
 
     QTemporaryDir carpeta;

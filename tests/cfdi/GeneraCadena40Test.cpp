@@ -9,16 +9,9 @@
 #include <functional>
 
 using namespace cfdi;
-using pruebacfdi::dec;
+using namespace pruebacfdi;
 
 namespace {
-
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-const Sesion kSesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
 
 class GeneraCadena : public pruebacfdi::BaseCfdi40 {
 protected:
@@ -427,24 +420,13 @@ void global(GeneraCadena &f, int folio, const char *periodicidad)
 // A foreign-trade row with the issuer's Mexican address and one good.
 void cce(GeneraCadena &f, int folio, const QVariantMap &cambios)
 {
-    QVariantMap r{{QStringLiteral("SERIE"), t("A")},
-                  {QStringLiteral("FOLIO"), folio},
-                  {QStringLiteral("TIPOOPERACION"), t("2")},
-                  {QStringLiteral("CLAVEDEPEDIMENTO"), t("A1")},
-                  {QStringLiteral("CERTIFICADOORIGEN"), t("0")},
-                  {QStringLiteral("INCOTERM"), t("FOB")},
-                  {QStringLiteral("SUBDIVISION"), t("0")},
-                  {QStringLiteral("TIPOCAMBIOUSD"), dec("17.5")},
-                  {QStringLiteral("TOTALUSD"), dec("57.14")},
-                  {QStringLiteral("ECURP"), t("PEPJ800101HDFRRN01")},
-                  {QStringLiteral("ECALLE"), t("Av. Reforma")},
-                  {QStringLiteral("ECOLONIA"), t("Juárez")},
-                  {QStringLiteral("EMUNICIPIO"), t("Cuauhtémoc")},
-                  {QStringLiteral("EESTADO"), t("Ciudad de México")},
-                  {QStringLiteral("EPAIS"), t("México")},
-                  {QStringLiteral("ECODIGOPOSTAL"), t("06600")},
-                  {QStringLiteral("PNUMREGIDTRIB"), t("OWN-1")},
-                  {QStringLiteral("PRESIDENCIAFISCAL"), t("México")}};
+    QVariantMap r = exportacionCce();
+    r.insert({{QStringLiteral("SERIE"), t("A")},
+              {QStringLiteral("FOLIO"), folio},
+              {QStringLiteral("ECURP"), t("PEPJ800101HDFRRN01")},
+              {QStringLiteral("ECOLONIA"), t("Juárez")},
+              {QStringLiteral("PNUMREGIDTRIB"), t("OWN-1")},
+              {QStringLiteral("PRESIDENCIAFISCAL"), t("México")}});
     for (auto it = cambios.begin(); it != cambios.end(); ++it)
         r.insert(it.key(), it.value());
     f.inserta(QStringLiteral("COMERCIOEXTERIOR"), r);

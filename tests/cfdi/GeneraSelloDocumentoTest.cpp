@@ -1,5 +1,6 @@
 #include "cfdi/Sello.h"
 
+#include "CajasSello.h"
 #include "cfdi/EsquemaPrueba.h"
 #include "shell/Base64.h"
 #include "shell/ValidaVigenciaCertificado.h"
@@ -15,6 +16,7 @@
 
 using namespace cfdi;
 using namespace pruebapki;
+using namespace pruebacfdi;
 using platform::Icon;
 using platform::RecordingSink;
 
@@ -25,18 +27,6 @@ const QString kCadena =
                    "1740.00|I|01|PUE|06300|EKU9003173C9|ESCUELA KEMPER URGATE|Peña Año||");
 const QString kPrevio = QStringLiteral("previo");
 
-struct Caja {
-    const char *titulo;
-    const char *texto;
-    Icon icono;
-};
-const Caja kPassword{"Generador de Sello", "La contraseña no corresponde al archivo key", Icon::Information};
-const Caja kSelloVacio{"TELORINA", "A ocurrido un error en su certificado, archivo key o contraseña",
-                       Icon::None};
-const Caja kCertificado{"Generador de Sello", "El certificado no corresponde a la llave proporcionada",
-                        Icon::Information};
-const Caja kNoVerifica{"TELORINA", "A ocurrido un error en su certificado,archivo key o contraseña",
-                       Icon::None};
 const Caja kSinCadena{"Generador de Sellos", "Aun no se genera la Cadena Original del documento",
                       Icon::Information};
 
@@ -86,12 +76,7 @@ protected:
     }
     void esperaCajas(const std::vector<Caja> &cajas, const char *caso)
     {
-        ASSERT_EQ(sink.messages.size(), qsizetype(cajas.size())) << caso;
-        for (qsizetype i = 0; i < sink.messages.size(); ++i) {
-            EXPECT_EQ(sink.messages[i].title, QString::fromUtf8(cajas[size_t(i)].titulo)) << caso;
-            EXPECT_EQ(sink.messages[i].text, QString::fromUtf8(cajas[size_t(i)].texto)) << caso;
-            EXPECT_EQ(sink.messages[i].icon, cajas[size_t(i)].icono) << caso;
-        }
+        pruebacfdi::esperaCajas(sink, cajas, caso);
     }
 
     static inline std::unique_ptr<QTemporaryDir> s_dir;

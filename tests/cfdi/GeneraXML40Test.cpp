@@ -14,16 +14,9 @@
 #include <functional>
 
 using namespace cfdi;
-using pruebacfdi::dec;
+using namespace pruebacfdi;
 
 namespace {
-
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-const Sesion kSesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
 
 class GeneraXml : public pruebacfdi::BaseCfdi40 {
 public:
@@ -58,14 +51,6 @@ public:
     {
         QFile f(ruta);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    void fila(const char *tabla, const QVariantMap &valores, int folio)
-    {
-        QVariantMap v = valores;
-        v.insert(QStringLiteral("SERIE"), t("A"));
-        v.insert(QStringLiteral("FOLIO"), folio);
-        inserta(QString::fromLatin1(tabla), v);
     }
 };
 TELORINA_DB_TEST_SUITE(GeneraXml);
@@ -153,13 +138,7 @@ std::vector<Documento> documentos()
         {"electoral and notaries in one cfdi:Complemento",
          [](F &f, int n) {
              f.documentoSencillo(n, {{QStringLiteral("COMPLEMENTO"), t("INE")}});
-             f.fila("REGINE",
-                    {{QStringLiteral("PARTIDA"), 1},
-                     {QStringLiteral("TIPOPROCESO"), t("Ordinario")},
-                     {QStringLiteral("TIPOCOMITE"), t("Ejecutivo Estatal")},
-                     {QStringLiteral("CLAVEENTIDAD"), t("AGU")},
-                     {QStringLiteral("IDCONTABILIDAD"), t("12345")}},
-                    n);
+             f.electoral(n);
              f.fila("NOTARIOSPUBLICOS",
                     {{QStringLiteral("VERSION"), t("1.0")},
                      {QStringLiteral("NUMINSTRUMENTONOTARIAL"), 1234},
@@ -201,46 +180,14 @@ std::vector<Documento> documentos()
          {"<notariospublicos:DatosUnEnajenante", "<notariospublicos:DatosAdquirienteCopSC"}},
         {"foreign trade",
          [](F &f, int n) {
-             f.documentoSencillo(n, {{QStringLiteral("RFC"), t("XEXX010101000")},
-                                     {QStringLiteral("NOMBRE"), t("ACME INC")},
-                                     {QStringLiteral("COMPLEMENTO"), t("CExterior")},
-                                     {QStringLiteral("Exportacion"), t("02")},
-                                     {QStringLiteral("RESIDENCIAFISCAL"), t("USA")},
-                                     {QStringLiteral("NUMREGIDTRIB"), t("123456789")},
-                                     {QStringLiteral("USOCFDI"), t("G01")}});
-             f.fila("COMERCIOEXTERIOR", {{QStringLiteral("TIPOOPERACION"), t("2")},
-                                         {QStringLiteral("CLAVEDEPEDIMENTO"), t("A1")},
-                                         {QStringLiteral("CERTIFICADOORIGEN"), t("0")},
-                                         {QStringLiteral("INCOTERM"), t("FOB")},
-                                         {QStringLiteral("SUBDIVISION"), t("0")},
-                                         {QStringLiteral("TIPOCAMBIOUSD"), dec("17.5")},
-                                         {QStringLiteral("TOTALUSD"), dec("57.14")},
-                                         {QStringLiteral("ECURP"), t("PEPJ800101HDFRRN01")},
-                                         {QStringLiteral("ECALLE"), t("Av. Reforma")},
-                                         {QStringLiteral("ENUMEXTERIOR"), t("10")},
-                                         {QStringLiteral("ECOLONIA"), t("juárez")},
-                                         {QStringLiteral("ELOCALIDAD"), t("Ciudad")},
-                                         {QStringLiteral("EMUNICIPIO"), t("Cuauhtémoc")},
-                                         {QStringLiteral("EESTADO"), t("Ciudad de México")},
-                                         {QStringLiteral("EPAIS"), t("México")},
-                                         {QStringLiteral("ECODIGOPOSTAL"), t("06600")},
-                                         {QStringLiteral("RCALLE"), t("Main St")},
-                                         {QStringLiteral("RNUMEROEXTERIOR"), t("5")},
-                                         {QStringLiteral("RCOLONIA"), t("Downtown")},
-                                         {QStringLiteral("RMUNICIPIO"), t("Austin")},
-                                         {QStringLiteral("RESTADO"), t("Tex")},
-                                         {QStringLiteral("RPAIS"), t("Estados Unidos (los)")},
-                                         {QStringLiteral("RCODIGOPOSTAL"), t("73301")}},
-                    n);
-             f.fila("COMERCIOEXTERIORMERCANCIA",
-                    {{QStringLiteral("PARTIDA"), 1},
-                     {QStringLiteral("NOIDENTIFICACION"), t("RENTA-01")},
-                     {QStringLiteral("FRACCIONARANCELARIA"), t("8471300101")},
-                     {QStringLiteral("CANTIDADADUANA"), dec("1")},
-                     {QStringLiteral("UNIDADADUANA"), t("06")},
-                     {QStringLiteral("VALORUNITARIOADUANA"), dec("57.14")},
-                     {QStringLiteral("VALORDOLARES"), dec("57.14")}},
-                    n);
+             f.documentoExtranjero(n);
+             f.comercioExterior(n, {{QStringLiteral("ECURP"), t("PEPJ800101HDFRRN01")},
+                                    {QStringLiteral("ENUMEXTERIOR"), t("10")},
+                                    {QStringLiteral("ECOLONIA"), t("juárez")},
+                                    {QStringLiteral("ELOCALIDAD"), t("Ciudad")},
+                                    {QStringLiteral("RNUMEROEXTERIOR"), t("5")},
+                                    {QStringLiteral("RCOLONIA"), t("Downtown")},
+                                    {QStringLiteral("RMUNICIPIO"), t("Austin")}});
              f.fila("COMERCIOEXTERIORMERCANCIA",
                     {{QStringLiteral("PARTIDA"), 2},
                      {QStringLiteral("NOIDENTIFICACION"), t("SIN-DESC")},

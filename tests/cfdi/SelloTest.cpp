@@ -1,6 +1,8 @@
 #include "cfdi/Sello.h"
 #include "cfdi/ValidaCertificados.h"
 
+#include "CajasSello.h"
+
 #include "support/CertificadosPrueba.h"
 
 #include <QCryptographicHash>
@@ -14,38 +16,13 @@
 
 using namespace cfdi;
 using namespace pruebapki;
+using namespace pruebacfdi;
 using platform::Icon;
 using platform::RecordingSink;
 
 namespace {
 
-struct Caja {
-    const char *titulo;
-    const char *texto;
-    Icon icono;
-};
-
-const Caja kPassword{"Generador de Sello", "La contraseña no corresponde al archivo key", Icon::Information};
-const Caja kSelloVacio{"TELORINA", "A ocurrido un error en su certificado, archivo key o contraseña",
-                       Icon::None};
-const Caja kCertificado{"Generador de Sello", "El certificado no corresponde a la llave proporcionada",
-                        Icon::Information};
 const Caja kLongitud{"TELORINA", "Key length does not match length of signature block", Icon::Critical};
-const Caja kNoVerifica{"TELORINA", "A ocurrido un error en su certificado,archivo key o contraseña",
-                       Icon::None};
-
-void esperaCajas(const RecordingSink &sink, const std::vector<Caja> &cajas, const std::string &caso)
-{
-    ASSERT_EQ(sink.messages.size(), qsizetype(cajas.size())) << caso;
-    qsizetype i = 0;
-    for (const auto &c : cajas) {
-        const auto &m = sink.messages[i++];
-        EXPECT_EQ(m.title, QString::fromUtf8(c.titulo)) << caso;
-        EXPECT_EQ(m.text, QString::fromUtf8(c.texto)) << caso;
-        EXPECT_EQ(m.icon, c.icono) << caso;
-        EXPECT_EQ(m.buttons, platform::Buttons::Ok) << caso;
-    }
-}
 
 bool escribe(const QString &path, const QByteArray &data)
 {

@@ -14,17 +14,9 @@
 using namespace cfdi;
 using platform::Decimal;
 using platform::xml::Element;
-using pruebacfdi::dec;
-using pruebacfdi::hijo;
-using pruebacfdi::leeArchivo;
-using pruebacfdi::raizDe;
+using namespace pruebacfdi;
 
 namespace {
-
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 Decimal d(const char *s)
 {
@@ -196,10 +188,7 @@ public:
     }
     void fila(const char *tabla, const QVariantMap &valores, int folio)
     {
-        QVariantMap v = valores;
-        v.insert(QStringLiteral("SERIE"), t("P"));
-        v.insert(QStringLiteral("FOLIO"), folio);
-        inserta(QString::fromLatin1(tabla), v);
+        BaseCfdi40::fila(tabla, valores, folio, "P");
     }
 
     int m_lecturas = 0;

@@ -15,17 +15,9 @@
 
 using namespace cfdi;
 using platform::xml::Element;
-using pruebacfdi::dec;
-using pruebacfdi::hijo;
-using pruebacfdi::leeArchivo;
-using pruebacfdi::raizDe;
+using namespace pruebacfdi;
 
 namespace {
-
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QVariant nulo()
 {
@@ -116,14 +108,6 @@ public:
         linea(folio, 1,
               {{QStringLiteral("CLAVEPRODSERV"), kRenta}, {QStringLiteral("CLAVEUNIDAD"), kUnidadServicio}});
         impuesto(folio, 1, "Traslado", "IVA", "Tasa", dec("1000"), dec("0.16"), dec("160"));
-    }
-
-    void fila(const char *tabla, const QVariantMap &valores, int folio, const char *serie = "A")
-    {
-        QVariantMap v = valores;
-        v.insert(QStringLiteral("SERIE"), t(serie));
-        v.insert(QStringLiteral("FOLIO"), folio);
-        inserta(QString::fromLatin1(tabla), v);
     }
 
     // The electronic record as saving the document left it: number and certificate of the CSD
@@ -248,13 +232,7 @@ std::vector<Complemento33> complementos()
         {"electoral",
          [](F &f, int n) {
              f.documento33(n, {{QStringLiteral("COMPLEMENTO"), t("INE ")}});
-             f.fila("REGINE",
-                    {{QStringLiteral("PARTIDA"), 1},
-                     {QStringLiteral("TIPOPROCESO"), t("Ordinario")},
-                     {QStringLiteral("TIPOCOMITE"), t("Ejecutivo Estatal")},
-                     {QStringLiteral("CLAVEENTIDAD"), t("AGU")},
-                     {QStringLiteral("IDCONTABILIDAD"), t("12345")}},
-                    n);
+             f.electoral(n);
          },
          {"ine:INE"}},
         {"foreign trade",
@@ -265,33 +243,7 @@ std::vector<Complemento33> complementos()
                                {QStringLiteral("RESIDENCIAFISCAL"), t("Estados Unidos (los)")},
                                {QStringLiteral("NUMREGIDTRIB"), t("123456789")},
                                {QStringLiteral("USOCFDI"), t("Por definir")}});
-             f.fila("COMERCIOEXTERIOR",
-                    {{QStringLiteral("TIPOOPERACION"), t("2")},
-                     {QStringLiteral("CLAVEDEPEDIMENTO"), t("A1")},
-                     {QStringLiteral("CERTIFICADOORIGEN"), t("0")},
-                     {QStringLiteral("INCOTERM"), t("FOB")},
-                     {QStringLiteral("SUBDIVISION"), t("0")},
-                     {QStringLiteral("TIPOCAMBIOUSD"), dec("17.5")},
-                     {QStringLiteral("TOTALUSD"), dec("57.14")},
-                     {QStringLiteral("ECALLE"), t("Av. Reforma")},
-                     {QStringLiteral("EMUNICIPIO"), t("Cuauhtémoc")},
-                     {QStringLiteral("EESTADO"), t("Ciudad de México")},
-                     {QStringLiteral("EPAIS"), t("México")},
-                     {QStringLiteral("ECODIGOPOSTAL"), t("06600")},
-                     {QStringLiteral("RCALLE"), t("Main St")},
-                     {QStringLiteral("RESTADO"), t("Tex")},
-                     {QStringLiteral("RPAIS"), t("Estados Unidos (los)")},
-                     {QStringLiteral("RCODIGOPOSTAL"), t("73301")}},
-                    n);
-             f.fila("COMERCIOEXTERIORMERCANCIA",
-                    {{QStringLiteral("PARTIDA"), 1},
-                     {QStringLiteral("NOIDENTIFICACION"), t("RENTA-01")},
-                     {QStringLiteral("FRACCIONARANCELARIA"), t("8471300101")},
-                     {QStringLiteral("CANTIDADADUANA"), dec("1")},
-                     {QStringLiteral("UNIDADADUANA"), t("06")},
-                     {QStringLiteral("VALORUNITARIOADUANA"), dec("57.14")},
-                     {QStringLiteral("VALORDOLARES"), dec("57.14")}},
-                    n);
+             f.comercioExterior(n);
          },
          {"cce11:ComercioExterior"},
          [](const Element &raiz) {

@@ -14,19 +14,9 @@
 
 using namespace cfdi;
 using platform::xml::Element;
-using pruebacfdi::dec;
-using pruebacfdi::hijo;
-using pruebacfdi::leeArchivo;
-using pruebacfdi::raizDe;
+using namespace pruebacfdi;
 
 namespace {
-
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-const Sesion kSesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
 
 QString uuidDe(int folio)
 {
@@ -81,13 +71,6 @@ public:
     QString ruta(const QString &nombre) const { return carpeta.path() + QLatin1Char('/') + nombre; }
     QString archivo(int folio) const { return ruta(QStringLiteral("A%1.xml").arg(folio)); }
 
-    void fila(const char *tabla, const QVariantMap &valores, int folio)
-    {
-        QVariantMap v = valores;
-        v.insert(QStringLiteral("SERIE"), t("A"));
-        v.insert(QStringLiteral("FOLIO"), folio);
-        inserta(QString::fromLatin1(tabla), v);
-    }
     void addenda(int folio, int partida, const char *nombre, const char *campo, const QString &valorCampo)
     {
         fila("ADDENDA",
@@ -109,16 +92,6 @@ public:
               {QStringLiteral("IMPORTETRASLADADOS"), 0},
               {QStringLiteral("TASATRASLADADOS"), 0},
               {QStringLiteral("DESCTRASLADADOS"), QString()}},
-             folio);
-    }
-    void electoral(int folio)
-    {
-        fila("REGINE",
-             {{QStringLiteral("PARTIDA"), 1},
-              {QStringLiteral("TIPOPROCESO"), t("Ordinario")},
-              {QStringLiteral("TIPOCOMITE"), t("Ejecutivo Estatal")},
-              {QStringLiteral("CLAVEENTIDAD"), t("AGU")},
-              {QStringLiteral("IDCONTABILIDAD"), t("12345")}},
              folio);
     }
     void notarios(int folio)
@@ -223,40 +196,8 @@ std::vector<Documento> documentos()
          {"xmlns:implocal", "xmlns:detallista", "xmlns:ine", "xmlns:notariospublicos"}},
         {"foreign trade",
          [](F &f, int n) {
-             f.documentoSencillo(n, {{QStringLiteral("RFC"), t("XEXX010101000")},
-                                     {QStringLiteral("NOMBRE"), t("ACME INC")},
-                                     {QStringLiteral("COMPLEMENTO"), t("CExterior")},
-                                     {QStringLiteral("Exportacion"), t("02")},
-                                     {QStringLiteral("RESIDENCIAFISCAL"), t("USA")},
-                                     {QStringLiteral("NUMREGIDTRIB"), t("123456789")},
-                                     {QStringLiteral("USOCFDI"), t("G01")}});
-             f.fila("COMERCIOEXTERIOR",
-                    {{QStringLiteral("TIPOOPERACION"), t("2")},
-                     {QStringLiteral("CLAVEDEPEDIMENTO"), t("A1")},
-                     {QStringLiteral("CERTIFICADOORIGEN"), t("0")},
-                     {QStringLiteral("INCOTERM"), t("FOB")},
-                     {QStringLiteral("SUBDIVISION"), t("0")},
-                     {QStringLiteral("TIPOCAMBIOUSD"), dec("17.5")},
-                     {QStringLiteral("TOTALUSD"), dec("57.14")},
-                     {QStringLiteral("ECALLE"), t("Av. Reforma")},
-                     {QStringLiteral("EMUNICIPIO"), t("Cuauhtémoc")},
-                     {QStringLiteral("EESTADO"), t("Ciudad de México")},
-                     {QStringLiteral("EPAIS"), t("México")},
-                     {QStringLiteral("ECODIGOPOSTAL"), t("06600")},
-                     {QStringLiteral("RCALLE"), t("Main St")},
-                     {QStringLiteral("RESTADO"), t("Tex")},
-                     {QStringLiteral("RPAIS"), t("Estados Unidos (los)")},
-                     {QStringLiteral("RCODIGOPOSTAL"), t("73301")}},
-                    n);
-             f.fila("COMERCIOEXTERIORMERCANCIA",
-                    {{QStringLiteral("PARTIDA"), 1},
-                     {QStringLiteral("NOIDENTIFICACION"), t("RENTA-01")},
-                     {QStringLiteral("FRACCIONARANCELARIA"), t("8471300101")},
-                     {QStringLiteral("CANTIDADADUANA"), dec("1")},
-                     {QStringLiteral("UNIDADADUANA"), t("06")},
-                     {QStringLiteral("VALORUNITARIOADUANA"), dec("57.14")},
-                     {QStringLiteral("VALORDOLARES"), dec("57.14")}},
-                    n);
+             f.documentoExtranjero(n);
+             f.comercioExterior(n);
          },
          {"cce11:ComercioExterior"},
          {"xmlns:cce11"}},

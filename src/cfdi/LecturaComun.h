@@ -1,0 +1,65 @@
+#pragma once
+
+// What the readers of stored documents (invoices and payment receipts, 4.0 and 3.3) share: how
+// they refuse a value, and the nodes they read alike from a header row. Used inside one read
+// transaction; every statement's text is fixed, so the connection's prepared statements serve
+// every document.
+
+#include "cfdi/Comprobante.h"
+#include "cfdi/ResuelveValores.h"
+#include "platform/Result.h"
+#include "platform/db/Db.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace cfdi::comun {
+
+// The family of a reader's error codes: "cfdi." for 4.0 documents and payment receipts, "cfdi33."
+// for documents stamped as 3.3.
+enum class Familia { Cfdi, Cfdi33 };
+
+platform::Error invalido(Familia f, const QString &codigo, const QString &mensaje,
+                         const QString &detalle = {});
+
+OptText siHay(const QString &s);
+
+// Cleaned of what the files cannot carry, and trimmed.
+QString limpio(const QString &s);
+
+// A number that the document cannot do without: NULL or text that is no number is refused.
+platform::Result<platform::Decimal> requerido(Familia f, const platform::db::Row &r, const QString &columna,
+                                              const QString &donde);
+
+// As requerido, but NULL reads as 0.
+platform::Result<platform::Decimal> opcional(Familia f, const platform::db::Row &r, const QString &columna,
+                                             const QString &donde);
+
+// The first row of a document (SERIE, FOLIO) in `tabla`, named by the code; nothing when there is
+// none.
+platform::Result<std::optional<platform::db::Row>> filaDocumento(platform::db::Db &db, const QString &tabla,
+                                                                 const QString &serie, int folio);
+
+// The header row of a document in `tabla` (HONORARIOS or PAGOS, named by the code); refused with
+// `siFalta` as its message when there is none.
+platform::Result<platform::db::Row> encabezado(Familia f, platform::db::Db &db, const QString &tabla,
+                                               const QString &serie, int folio, const QString &siFalta);
+
+// The header's FECHA as the files write it; refused when it is empty.
+platform::Result<QString> fecha(Familia f, const platform::db::Row &h, const QString &donde);
+
+// CLAFIEL.CERTIFICADO of the series, trimmed; empty when the series has no row.
+platform::Result<QString> noCertificado(platform::db::Db &db, const QString &serie);
+
+// What a 4.0 invoice and a payment receipt read alike from their resolved values: the root's
+// type, export, payment method (none for a transfer or payment), place of issue and
+// confirmation; the global information of a sale to the general public; the related documents
+// when COMP_RELACIONADOS is 1 (grouped by relation type); the issuer from VARSIS, under the
+// stored regime; the receiver. Gives the issuer's RFC as stored (trimmed). Fails without a VARSIS
+// row.
+platform::Result<QString> nodosComunes(platform::db::Db &db, const QString &serie, int folio,
+                                       const ValoresComprobante &v, Comprobante &c);
+
+} // namespace cfdi::comun

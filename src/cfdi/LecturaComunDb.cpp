@@ -1,0 +1,164 @@
+#include "cfdi/LecturaComun.h"
+
+#include "shell/TextoUtil.h"
+
+namespace cfdi::comun {
+
+using platform::Decimal;
+using platform::Error;
+using platform::Result;
+using platform::db::Db;
+using platform::db::Row;
+
+Error invalido(Familia f, const QString &codigo, const QString &mensaje, const QString &detalle)
+{
+    const QString prefijo = f == Familia::Cfdi33 ? QStringLiteral("cfdi33.") : QStringLiteral("cfdi.");
+    return Error{platform::ErrorKind::Validation, prefijo + codigo, mensaje, detalle};
+}
+
+OptText siHay(const QString &s)
+{
+    return s.isEmpty() ? OptText() : OptText(s);
+}
+
+QString limpio(const QString &s)
+{
+    return shell::LimpiaTexto(s).trimmed();
+}
+
+Result<Decimal> requerido(Familia f, const Row &r, const QString &columna, const QString &donde)
+{
+    if (r.isNull(columna))
+        return invalido(f, QStringLiteral("vacio"), QStringLiteral("%1 no tiene %2").arg(donde, columna));
+    auto v = Decimal::fromVariant(r.value(columna));
+    if (!v)
+        return invalido(f, QStringLiteral("numero"),
+                        QStringLiteral("%1: %2 no es un número").arg(donde, columna), v.error().detail);
+    return v;
+}
+
+Result<Decimal> opcional(Familia f, const Row &r, const QString &columna, const QString &donde)
+{
+    if (r.isNull(columna))
+        return Decimal();
+    return requerido(f, r, columna, donde);
+}
+
+Result<std::optional<Row>> filaDocumento(Db &db, const QString &tabla, const QString &serie, int folio)
+{
+    auto r =
+        db.query(db.limit(QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla), 1),
+                 {serie, folio});
+    if (!r)
+        return r.error();
+    return r->isEmpty() ? std::optional<Row>() : std::optional<Row>(r->first());
+}
+
+Result<Row> encabezado(Familia f, Db &db, const QString &tabla, const QString &serie, int folio,
+                       const QString &siFalta)
+{
+    auto r = filaDocumento(db, tabla, serie, folio);
+    if (!r)
+        return r.error();
+    if (!*r)
+        return invalido(f, QStringLiteral("documento"), siFalta);
+    return **r;
+}
+
+Result<QString> fecha(Familia f, const Row &h, const QString &donde)
+{
+    const QDateTime valor = h.dateTime(QStringLiteral("FECHA"));
+    if (!valor.isValid())
+        return invalido(f, QStringLiteral("vacio"), QStringLiteral("%1 no tiene FECHA").arg(donde));
+    return valor.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+Result<QString> noCertificado(Db &db, const QString &serie)
+{
+    auto r =
+        db.query(db.limit(QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL WHERE SERIE = ?"), 1), {serie});
+    if (!r)
+        return r.error();
+    return r->isEmpty() ? QString() : r->first().text(QStringLiteral("CERTIFICADO")).trimmed();
+}
+
+namespace {
+
+Result<std::optional<InformacionGlobal>> informacionGlobal(Db &db, const QString &serie, int folio)
+{
+    auto r = filaDocumento(db, QStringLiteral("INFORMACIONGLOBAL"), serie, folio);
+    if (!r)
+        return r.error();
+    if (!*r)
+        return std::optional<InformacionGlobal>();
+    const Row &g = **r;
+    return std::optional<InformacionGlobal>(InformacionGlobal{
+        g.text(QStringLiteral("Periodicidad")).trimmed(), g.text(QStringLiteral("Meses")).trimmed(),
+        g.text(QStringLiteral("Año")).trimmed()});
+}
+
+Result<QList<CfdiRelacionados>> relacionados(Db &db, const QString &serie, int folio)
+{
+    QList<CfdiRelacionados> out;
+    auto r = db.query(
+        QStringLiteral("SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ? "
+                       "ORDER BY TIPORELACION, UUID"),
+        {serie, folio});
+    if (!r)
+        return r.error();
+    QString tipoActual;
+    for (const Row &row : *r) {
+        const QString tipo = row.text(QStringLiteral("TIPORELACION"));
+        if (out.isEmpty() || tipo != tipoActual) {
+            out.append({tipo.trimmed(), {}});
+            tipoActual = tipo;
+        }
+        out.last().uuids.append(row.text(QStringLiteral("UUID")).trimmed());
+    }
+    return out;
+}
+
+} // namespace
+
+Result<QString> nodosComunes(Db &db, const QString &serie, int folio, const ValoresComprobante &v,
+                             Comprobante &c)
+{
+    c.tipoDeComprobante = v.tipoDeComprobante.trimmed();
+    c.exportacion = v.exportacion.trimmed();
+    if (!v.esTrasladoOPago())
+        c.metodoPago = siHay(v.metodoPago.trimmed());
+    c.lugarExpedicion = v.lugarExpedicion.trimmed();
+    c.confirmacion = siHay(v.confirmacion.trimmed());
+
+    if (v.publicoEnGeneral) {
+        auto g = informacionGlobal(db, serie, folio);
+        if (!g)
+            return g.error();
+        if (*g)
+            c.informacionGlobal = *g;
+    }
+    if (v.compRelacionados == 1) {
+        auto rel = relacionados(db, serie, folio);
+        if (!rel)
+            return rel.error();
+        c.relacionados = *rel;
+    }
+
+    auto varsis = db.query(db.limit(QStringLiteral("SELECT * FROM VARSIS"), 1));
+    if (!varsis)
+        return varsis.error();
+    if (varsis->isEmpty())
+        return invalido(Familia::Cfdi, QStringLiteral("emisor"),
+                        QStringLiteral("No están capturados los datos del contribuyente"));
+    const Row &emisor = varsis->first();
+    const QString rfc = emisor.text(QStringLiteral("RFC"));
+    c.emisor.rfc = rfc.toUpper().trimmed();
+    c.emisor.nombre = emisor.text(QStringLiteral("Denominacion")).toUpper().trimmed();
+    c.emisor.regimenFiscal = v.regimenEmisor.trimmed();
+    c.emisor.facAtrAdquirente = siHay(emisor.text(QStringLiteral("FacAtrAdquirente")).trimmed());
+
+    c.receptor = resuelveReceptor(v);
+    return rfc.trimmed();
+}
+
+} // namespace cfdi::comun
