@@ -108,8 +108,11 @@ public:
 private:
     platform::Result<int> tomaFolio(const QString &tabla, int actual);
     platform::Result<int> liberaFolio(const QString &tabla, int folio);
-    platform::Status insertaImpuesto(int folio, int control, int partida, const ImpuestoPartida &i);
-    platform::Status insertaAduana(int folio, int control, int partida, const AduanaPartida &a);
+    template <typename Fila>
+    platform::Status insertaFila(const QString &tabla, int folio, int control, int partida, const Fila &f);
+    template <typename Fila>
+    platform::Status guardaFilas(const QString &tabla, const QList<Fila> &filas, const QList<int> &eliminadas,
+                                 int control, int &folio, bool nueva);
     platform::Status guardaImpuestos(const EdicionPartida &e, int control, int &folio, bool nueva);
     platform::Status guardaAduanas(const EdicionPartida &e, int control, int &folio, bool nueva);
 

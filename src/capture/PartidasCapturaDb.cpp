@@ -44,6 +44,11 @@ QString filtro(Db &db)
            db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?"));
 }
 
+struct ColumnasFila {
+    QStringList nombres;
+    QVariantList valores;
+};
+
 Error sinPartida()
 {
     return Error{ErrorKind::Validation,
@@ -120,155 +125,135 @@ Result<int> PartidasCaptura::liberaFolio(const QString &tabla, int folio)
     return n->toLongLong() == 0 ? 0 : folio;
 }
 
-Status PartidasCaptura::insertaImpuesto(int folio, int control, int partida, const ImpuestoPartida &i)
+namespace {
+
+// A staged row's own columns; the statements add the line's keys.
+Result<ColumnasFila> columnasFila(Db &db, const ImpuestoPartida &i)
 {
-    auto clave = claveImpuesto(m_db, i.impuesto);
+    auto clave = claveImpuesto(db, i.impuesto);
     if (!clave)
         return clave.error();
-    return ejecuta(
-        m_db,
-        QStringLiteral("INSERT INTO TEMP_IMPUESTOS (CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, "
-                       "IMPUESTO, DESCRIPCIONIMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE, FOLIO_TEMP, QUIEN, "
-                       "CAPTURA, C_IMPUESTO) VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?)"),
-        {control, partida, i.articulo, i.tipo, i.base.toString(), i.impuesto, i.factor, i.tasa.toString(),
-         i.importe.toString(), folio, m_usuario, m_captura, *clave});
+    return ColumnasFila{
+        {QStringLiteral("ARTICULO"), QStringLiteral("RETENCIONOTRASLADO"), QStringLiteral("BASE"),
+         QStringLiteral("IMPUESTO"), QStringLiteral("DESCRIPCIONIMPUESTO"), QStringLiteral("TIPOFACTOR"),
+         QStringLiteral("TASAOCUOTA"), QStringLiteral("IMPORTE"), QStringLiteral("C_IMPUESTO")},
+        {i.articulo, i.tipo, i.base.toString(), i.impuesto, QStringLiteral(""), i.factor, i.tasa.toString(),
+         i.importe.toString(), *clave}};
 }
 
-Status PartidasCaptura::insertaAduana(int folio, int control, int partida, const AduanaPartida &a)
+Result<ColumnasFila> columnasFila(Db &db, const AduanaPartida &a)
 {
-    auto clave = claveAduana(m_db, a.aduana);
+    auto clave = claveAduana(db, a.aduana);
     if (!clave)
         return clave.error();
-    return ejecuta(
-        m_db,
-        QStringLiteral("INSERT INTO TEMP_DATOSADUANALES (ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, ADUANA, "
-                       "PATENTE, CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO, FOLIO_TEMP, QUIEN, CAPTURA) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {a.articulo, a.numero, a.fecha.toString(Qt::ISODate), a.aduana.trimmed(), a.patente, control, partida,
-         pedimentoConcatenado(a.fecha, *clave, a.patente, a.numero), folio, m_usuario, m_captura});
+    return ColumnasFila{{QStringLiteral("ARTICULO"), QStringLiteral("NOPEDIMENTO"),
+                         QStringLiteral("FECHAPEDIMENTO"), QStringLiteral("ADUANA"),
+                         QStringLiteral("PATENTE"), QStringLiteral("NOPEDIMENTOCONCATENADO")},
+                        {a.articulo, a.numero, a.fecha.toString(Qt::ISODate), a.aduana.trimmed(), a.patente,
+                         pedimentoConcatenado(a.fecha, *clave, a.patente, a.numero)}};
 }
 
-Status PartidasCaptura::guardaImpuestos(const EdicionPartida &e, int control, int &folio, bool nueva)
+} // namespace
+
+template <typename Fila>
+Status PartidasCaptura::insertaFila(const QString &tabla, int folio, int control, int partida, const Fila &f)
 {
-    const QString deLaLinea = QStringLiteral(" WHERE CONTROL = ? AND") + filtro(m_db);
-    if (e.linea.objetoImp != kObjetoImpConImpuestos) {
-        // A line that is no object of tax keeps no staged tax.
-        if (!nueva && folio != 0) {
-            if (auto s = ejecuta(m_db, QStringLiteral("DELETE FROM TEMP_IMPUESTOS") + deLaLinea,
-                                 {control, folio, m_captura, m_usuario});
-                !s)
-                return s;
-        }
-    } else {
-        if (!e.impuestos.isEmpty()) {
-            auto f = tomaFolio(kTablaImpuestos, folio);
-            if (!f)
-                return f.error();
-            folio = *f;
-        }
-        for (int i = 0; i < e.impuestos.size(); ++i) {
-            const ImpuestoPartida &t = e.impuestos.at(i);
-            if (nueva) {
-                if (auto s = insertaImpuesto(folio, control, i + 1, t); !s)
-                    return s;
-                continue;
-            }
-            if (t.partida) {
-                auto clave = claveImpuesto(m_db, t.impuesto);
-                if (!clave)
-                    return clave.error();
-                if (auto s = ejecuta(
-                        m_db,
-                        QStringLiteral("UPDATE TEMP_IMPUESTOS SET ARTICULO = ?, RETENCIONOTRASLADO = ?, "
-                                       "BASE = ?, IMPUESTO = ?, DESCRIPCIONIMPUESTO = '', TIPOFACTOR = ?, "
-                                       "TASAOCUOTA = ?, IMPORTE = ?, C_IMPUESTO = ?") +
-                            deLaLinea + QStringLiteral(" AND PARTIDA = ?"),
-                        {t.articulo, t.tipo, t.base.toString(), t.impuesto, t.factor, t.tasa.toString(),
-                         t.importe.toString(), *clave, control, folio, m_captura, m_usuario, *t.partida});
-                    !s)
-                    return s;
-                continue;
-            }
-            auto siguiente = m_db.scalar(
-                QStringLiteral("SELECT COALESCE(MAX(PARTIDA), 0) + 1 FROM TEMP_IMPUESTOS") + deLaLinea,
-                {control, folio, m_captura, m_usuario});
-            if (!siguiente)
-                return siguiente.error();
-            if (auto s = insertaImpuesto(folio, control, siguiente->toInt(), t); !s)
-                return s;
-        }
-        for (const int partida : e.impuestosEliminados) {
-            if (auto s = ejecuta(m_db,
-                                 QStringLiteral("DELETE FROM TEMP_IMPUESTOS") + deLaLinea +
-                                     QStringLiteral(" AND PARTIDA = ?"),
-                                 {control, folio, m_captura, m_usuario, partida});
-                !s)
-                return s;
-        }
-    }
-    auto f = liberaFolio(kTablaImpuestos, folio);
-    if (!f)
-        return f.error();
-    folio = *f;
-    return {};
+    auto c = columnasFila(m_db, f);
+    if (!c)
+        return c.error();
+    const QStringList nombres = c->nombres + QStringList{QStringLiteral("CONTROL"), QStringLiteral("PARTIDA"),
+                                                         QStringLiteral("FOLIO_TEMP"),
+                                                         QStringLiteral("QUIEN"), QStringLiteral("CAPTURA")};
+    const QVariantList valores = c->valores + QVariantList{control, partida, folio, m_usuario, m_captura};
+    QStringList marcas;
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        marcas << QStringLiteral("?");
+    return ejecuta(m_db,
+                   QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
+                       nombres.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                       marcas.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                   valores);
 }
 
-Status PartidasCaptura::guardaAduanas(const EdicionPartida &e, int control, int &folio, bool nueva)
+// New rows take the line's next PARTIDA, loaded rows are rewritten in place, removed ones are
+// deleted. The table's temporary folio is taken with the first row and given back when the
+// capture keeps none.
+template <typename Fila>
+Status PartidasCaptura::guardaFilas(const QString &tabla, const QList<Fila> &filas,
+                                    const QList<int> &eliminadas, int control, int &folio, bool nueva)
 {
     const QString deLaLinea = QStringLiteral(" WHERE CONTROL = ? AND") + filtro(m_db);
-    if (!e.aduanas.isEmpty()) {
-        auto f = tomaFolio(kTablaAduanas, folio);
+    if (!filas.isEmpty()) {
+        auto f = tomaFolio(tabla, folio);
         if (!f)
             return f.error();
         folio = *f;
     }
-    for (int i = 0; i < e.aduanas.size(); ++i) {
-        const AduanaPartida &a = e.aduanas.at(i);
+    for (int i = 0; i < filas.size(); ++i) {
+        const Fila &fila = filas.at(i);
         if (nueva) {
-            if (auto s = insertaAduana(folio, control, i + 1, a); !s)
+            if (auto s = insertaFila(tabla, folio, control, i + 1, fila); !s)
                 return s;
             continue;
         }
-        if (a.partida) {
-            auto clave = claveAduana(m_db, a.aduana);
-            if (!clave)
-                return clave.error();
+        if (fila.partida) {
+            auto c = columnasFila(m_db, fila);
+            if (!c)
+                return c.error();
+            QStringList asignaciones;
+            for (const QString &n : std::as_const(c->nombres))
+                asignaciones << n + QStringLiteral(" = ?");
             if (auto s =
                     ejecuta(m_db,
-                            QStringLiteral("UPDATE TEMP_DATOSADUANALES SET ARTICULO = ?, NOPEDIMENTO = ?, "
-                                           "FECHAPEDIMENTO = ?, ADUANA = ?, PATENTE = ?, "
-                                           "NOPEDIMENTOCONCATENADO = ?") +
-                                deLaLinea + QStringLiteral(" AND PARTIDA = ?"),
-                            {a.articulo, a.numero, a.fecha.toString(Qt::ISODate), a.aduana.trimmed(),
-                             a.patente, pedimentoConcatenado(a.fecha, *clave, a.patente, a.numero), control,
-                             folio, m_captura, m_usuario, *a.partida});
+                            QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") +
+                                asignaciones.join(QStringLiteral(", ")) + deLaLinea +
+                                QStringLiteral(" AND PARTIDA = ?"),
+                            c->valores + QVariantList{control, folio, m_captura, m_usuario, *fila.partida});
                 !s)
                 return s;
             continue;
         }
-        auto siguiente = m_db.scalar(
-            QStringLiteral("SELECT COALESCE(MAX(PARTIDA), 0) + 1 FROM TEMP_DATOSADUANALES") + deLaLinea,
-            {control, folio, m_captura, m_usuario});
+        auto siguiente =
+            m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(PARTIDA), 0) + 1 FROM ") + tabla + deLaLinea,
+                        {control, folio, m_captura, m_usuario});
         if (!siguiente)
             return siguiente.error();
-        if (auto s = insertaAduana(folio, control, siguiente->toInt(), a); !s)
+        if (auto s = insertaFila(tabla, folio, control, siguiente->toInt(), fila); !s)
             return s;
     }
-    if (!nueva) {
-        for (const int partida : e.aduanasEliminadas) {
-            if (auto s = ejecuta(m_db,
-                                 QStringLiteral("DELETE FROM TEMP_DATOSADUANALES") + deLaLinea +
-                                     QStringLiteral(" AND PARTIDA = ?"),
-                                 {control, folio, m_captura, m_usuario, partida});
-                !s)
-                return s;
-        }
+    for (const int partida : eliminadas) {
+        if (auto s = ejecuta(
+                m_db, QStringLiteral("DELETE FROM ") + tabla + deLaLinea + QStringLiteral(" AND PARTIDA = ?"),
+                {control, folio, m_captura, m_usuario, partida});
+            !s)
+            return s;
     }
-    auto f = liberaFolio(kTablaAduanas, folio);
+    auto f = liberaFolio(tabla, folio);
     if (!f)
         return f.error();
     folio = *f;
     return {};
+}
+
+Status PartidasCaptura::guardaImpuestos(const EdicionPartida &e, int control, int &folio, bool nueva)
+{
+    if (e.linea.objetoImp == kObjetoImpConImpuestos)
+        return guardaFilas(kTablaImpuestos, e.impuestos, e.impuestosEliminados, control, folio, nueva);
+    // A line that is no object of tax keeps no staged tax.
+    if (!nueva && folio != 0) {
+        if (auto s = ejecuta(
+                m_db, QStringLiteral("DELETE FROM TEMP_IMPUESTOS WHERE CONTROL = ? AND") + filtro(m_db),
+                {control, folio, m_captura, m_usuario});
+            !s)
+            return s;
+    }
+    return guardaFilas(kTablaImpuestos, QList<ImpuestoPartida>(), {}, control, folio, nueva);
+}
+
+Status PartidasCaptura::guardaAduanas(const EdicionPartida &e, int control, int &folio, bool nueva)
+{
+    return guardaFilas(kTablaAduanas, e.aduanas, nueva ? QList<int>() : e.aduanasEliminadas, control, folio,
+                       nueva);
 }
 
 Result<Aceptacion> PartidasCaptura::acepta(const EdicionPartida &e, const ParametrosTotales &p)

@@ -1,5 +1,6 @@
 #include "capture/Receptor.h"
 
+#include "masterdata/ClienteDb.h"
 #include "platform/db/Db.h"
 #include "shell/TextoUtil.h"
 
@@ -42,24 +43,7 @@ Result<std::optional<masterdata::Cliente>> buscaClienteCaptura(Db &db, bool porN
         return rows.error();
     if (rows->isEmpty())
         return std::optional<masterdata::Cliente>();
-    const auto &r = rows->last();
-    masterdata::Cliente c;
-    c.id = r.integer(QStringLiteral("ID"));
-    c.rfc = r.text(QStringLiteral("RFC"));
-    c.contribuyente = r.text(QStringLiteral("CONTRIBUYENTE"));
-    c.direccion = r.text(QStringLiteral("DIRECCION"));
-    c.colonia = r.text(QStringLiteral("COLONIA"));
-    c.ciudad = r.text(QStringLiteral("CIUDAD"));
-    c.estado = r.text(QStringLiteral("ESTADO"));
-    c.delegacion = r.text(QStringLiteral("DELEGACION"));
-    c.cp = r.text(QStringLiteral("CP"));
-    c.pais = r.text(QStringLiteral("PAIS"));
-    if (!r.isNull(QStringLiteral("PLAZO")))
-        c.plazo = r.integer(QStringLiteral("PLAZO"));
-    c.correo = r.text(QStringLiteral("CORREO"));
-    c.numCtaPag = r.text(QStringLiteral("NUMCTAPAG"));
-    c.regimen = r.text(QStringLiteral("REGIMENFISCALRECEPTOR"));
-    return std::optional<masterdata::Cliente>(c);
+    return std::optional<masterdata::Cliente>(masterdata::clienteDeFila(rows->last()));
 }
 
 Result<std::optional<DireccionCP>> readDireccionCP(Db &db, const QString &cp)

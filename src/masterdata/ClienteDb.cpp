@@ -15,7 +15,26 @@ const QString kSelect = QStringLiteral(
     "SELECT ID, RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, PAIS, PLAZO, CORREO, "
     "METODOPAGO, NUMCTAPAG, RETIVA, RETISR, REGIMENFISCALRECEPTOR FROM CLIENTES");
 
-Cliente deFila(const Row &r)
+Result<QList<Cliente>> lee(Db &db, const QString &sql, const QVariantList &params)
+{
+    auto filas = db.query(sql, params);
+    if (!filas)
+        return filas.error();
+    QList<Cliente> out;
+    out.reserve(filas->size());
+    for (const auto &r : *filas)
+        out.append(clienteDeFila(r));
+    return out;
+}
+
+QVariant plazo(const Cliente &c)
+{
+    return c.plazo ? QVariant(*c.plazo) : QVariant(0);
+}
+
+} // namespace
+
+Cliente clienteDeFila(const Row &r)
 {
     Cliente c;
     c.id = r.integer(QStringLiteral("ID"));
@@ -39,25 +58,6 @@ Cliente deFila(const Row &r)
     c.regimen = r.text(QStringLiteral("REGIMENFISCALRECEPTOR"));
     return c;
 }
-
-Result<QList<Cliente>> lee(Db &db, const QString &sql, const QVariantList &params)
-{
-    auto filas = db.query(sql, params);
-    if (!filas)
-        return filas.error();
-    QList<Cliente> out;
-    out.reserve(filas->size());
-    for (const auto &r : *filas)
-        out.append(deFila(r));
-    return out;
-}
-
-QVariant plazo(const Cliente &c)
-{
-    return c.plazo ? QVariant(*c.plazo) : QVariant(0);
-}
-
-} // namespace
 
 std::optional<BusquedaCliente> busquedaCliente(const QString &texto)
 {

@@ -19,6 +19,9 @@ std::optional<BusquedaCliente> busquedaCliente(const QString &texto);
 // The items of the list, in order.
 QStringList itemsBusquedaCliente();
 
+// The customer of a row of CLIENTES; a column the row lacks leaves its field empty.
+Cliente clienteDeFila(const platform::db::Row &r);
+
 // Every customer, in the order they were added.
 platform::Result<QList<Cliente>> readClientes(platform::db::Db &db);
 // The customers whose name or RFC begins with the text, compared without regard to letter case.

@@ -1,7 +1,5 @@
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
-#include "pac/CancelacionPrueba.h"
-#include "platform/settings/Settings.h"
-#include "shell/Contexto.h"
+#include "cancellation/FormaCancelacionPrueba.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -37,17 +35,13 @@ QByteArray respuestaSAT(const QByteArray &estado, const QByteArray &estatus = ""
            "</s:Body></s:Envelope>";
 }
 
-class frmCancelacion : public BaseCancelacion {
+class frmCancelacion : public BaseFormaCancelacion {
 protected:
     void SetUp() override
     {
-        BaseCancelacion::SetUp();
+        BaseFormaCancelacion::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        settings = std::make_unique<platform::settings::Settings>(carpeta.filePath(QStringLiteral("s.ini")));
-        ctx = std::make_unique<shell::Contexto>(sink, *settings);
-        ctx->cnSistema = scratch().reopen();
-        ASSERT_TRUE(ctx->cnSistema);
         ctx->UsuarioActual = QStringLiteral("ADMIN");
         ctx->NombreEquipo = QStringLiteral("CAJA1");
         ejecuta(
@@ -88,8 +82,6 @@ protected:
         return d;
     }
 
-    std::unique_ptr<platform::settings::Settings> settings;
-    std::unique_ptr<shell::Contexto> ctx;
     cancellation::ConfiguracionConsultaSAT consulta;
     QByteArray enviado;
 };

@@ -1,9 +1,7 @@
 #include "cancellation/ui/frmCancelacionV20.h"
 #include "cancellation/Buscador.h"
+#include "cancellation/FormaCancelacionPrueba.h"
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
-#include "pac/CancelacionPrueba.h"
-#include "platform/settings/Settings.h"
-#include "shell/Contexto.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,17 +54,13 @@ TEST(EstadoDocumento, FollowsTheMarkTheUUIDAndTheCode)
 
 // Four lease receipts of series A: 12 stamped, 13 never stamped, 14 in process, 15 with its mark
 // NULL; one of series B.
-class frmCancelacionV20 : public BaseCancelacion {
+class frmCancelacionV20 : public BaseFormaCancelacion {
 protected:
     void SetUp() override
     {
-        BaseCancelacion::SetUp();
+        BaseFormaCancelacion::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        settings = std::make_unique<platform::settings::Settings>(carpeta.filePath(QStringLiteral("s.ini")));
-        ctx = std::make_unique<shell::Contexto>(sink, *settings);
-        ctx->cnSistema = scratch().reopen();
-        ASSERT_TRUE(ctx->cnSistema);
         ejecuta(QStringLiteral("UPDATE HONORARIOS SET CANCELADA = 0, NOMBRE = 'PEÑA', FECHA = ?"),
                 {QDateTime(QDate(2024, 3, 5), QTime(10, 0))});
         const auto agrega = [this](const QString &serie, int folio, const QVariant &cancelada,
@@ -115,8 +109,6 @@ protected:
         return l;
     }
 
-    std::unique_ptr<platform::settings::Settings> settings;
-    std::unique_ptr<shell::Contexto> ctx;
     cancellation::ConfiguracionConsultaSAT consulta;
     std::unique_ptr<cancellation::ui::frmCancelacionMotivoV20> dialogo;
     QStringList abiertos;

@@ -1,9 +1,7 @@
 #include "cancellation/ui/frmConsultaCancelacion.h"
 #include "cancellation/ConsultaSAT.h"
+#include "cancellation/FormaCancelacionPrueba.h"
 #include "cancellation/SolicitudOperador.h"
-#include "pac/CancelacionPrueba.h"
-#include "platform/settings/Settings.h"
-#include "shell/Contexto.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,17 +19,13 @@ const QStringList kPendientes = {QStringLiteral("U-1"), QStringLiteral("U-2"), Q
 
 // The receiver-side window against a double of the PAC that lists three waiting requests,
 // accepts every answer and knows one child and one parent of every UUID.
-class frmConsultaCancelacion : public BaseCancelacion {
+class frmConsultaCancelacion : public BaseFormaCancelacion {
 protected:
     void SetUp() override
     {
-        BaseCancelacion::SetUp();
+        BaseFormaCancelacion::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        settings = std::make_unique<platform::settings::Settings>(carpeta.filePath(QStringLiteral("s.ini")));
-        ctx = std::make_unique<shell::Contexto>(sink, *settings);
-        ctx->cnSistema = scratch().reopen();
-        ASSERT_TRUE(ctx->cnSistema);
         seguro->answerWith(kRutaServicio.toUtf8(), [this](const fakes::Recorded &r) {
             const QByteArray accion = r.headers.value("soapaction");
             QByteArray cuerpo;
@@ -75,8 +69,6 @@ protected:
         f->findChild<QPushButton *>(QString::fromLatin1(boton))->click();
     }
 
-    std::unique_ptr<platform::settings::Settings> settings;
-    std::unique_ptr<shell::Contexto> ctx;
     QString codigoPendientes = QStringLiteral("1100");
     QStringList respondidos;
 };

@@ -1,32 +1,16 @@
 #include "fakes/PacCancelacion.h"
 
+#include "fakes/PacDobles.h"
+
 #include <QXmlStreamWriter>
 
 namespace fakes {
-
-namespace {
-
-void abre(QXmlStreamWriter &w, const QString &operacion)
-{
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("s:Envelope"));
-    w.writeAttribute(QStringLiteral("xmlns:s"), QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
-    w.writeStartElement(QStringLiteral("s:Body"));
-    w.writeStartElement(operacion + QStringLiteral("Response"));
-    w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("http://tempuri.org/"));
-    w.writeStartElement(operacion + QStringLiteral("Result"));
-    w.writeAttribute(QStringLiteral("xmlns:a"),
-                     QStringLiteral("http://schemas.datacontract.org/2004/07/Servicio"));
-    w.writeAttribute(QStringLiteral("xmlns:i"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
-}
-
-} // namespace
 
 QByteArray RespuestaOperacionDfacture(const QString &operacion, const QList<QPair<QString, QString>> &hijos)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
-    abre(w, operacion);
+    abreRespuestaDfacture(w, operacion, true);
     for (const auto &[nombre, valor] : hijos)
         w.writeTextElement(nombre, valor);
     w.writeEndDocument();
@@ -45,7 +29,7 @@ QByteArray RespuestaPendientesDfacture(const QString &codigo, const QString &men
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
-    abre(w, QStringLiteral("ConsultarPendientesCFDI"));
+    abreRespuestaDfacture(w, QStringLiteral("ConsultarPendientesCFDI"), true);
     w.writeTextElement(QStringLiteral("a:codigo"), codigo);
     w.writeTextElement(QStringLiteral("a:mensaje"), mensaje);
     w.writeStartElement(QStringLiteral("a:lista"));
@@ -60,7 +44,7 @@ QByteArray RespuestaAceptacionRechazoDfacture(const QString &codigo, const QStri
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
-    abre(w, QStringLiteral("AceptacionRechazoCFDI"));
+    abreRespuestaDfacture(w, QStringLiteral("AceptacionRechazoCFDI"), true);
     w.writeTextElement(QStringLiteral("a:codigo"), codigo);
     w.writeStartElement(QStringLiteral("a:folios"));
     for (const auto &[c, u] : lista) {
@@ -152,11 +136,7 @@ QByteArray RespuestaReceptorAteb(const QString &operacion, const QString &codigo
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("soap:Envelope"));
-    w.writeAttribute(QStringLiteral("xmlns:soap"),
-                     QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
-    w.writeStartElement(QStringLiteral("soap:Body"));
+    abreSobreSoap(w, QStringLiteral("soap"));
     w.writeStartElement(operacion + QStringLiteral("Response"));
     w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("https://ateb.example/cancelaservices"));
     w.writeStartElement(operacion + QStringLiteral("Result"));

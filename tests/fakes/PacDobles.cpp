@@ -46,6 +46,31 @@ QString TimbreFalso(const DatosTimbre &d)
     return out;
 }
 
+void abreSobreSoap(QXmlStreamWriter &w, const QString &prefijo,
+                   const QList<QPair<QString, QString>> &espacios)
+{
+    w.writeStartDocument();
+    w.writeStartElement(prefijo + QStringLiteral(":Envelope"));
+    w.writeAttribute(QStringLiteral("xmlns:") + prefijo,
+                     QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
+    for (const auto &[nombre, valor] : espacios)
+        w.writeAttribute(nombre, valor);
+    w.writeStartElement(prefijo + QStringLiteral(":Body"));
+}
+
+void abreRespuestaDfacture(QXmlStreamWriter &w, const QString &operacion, bool conInstancia)
+{
+    abreSobreSoap(w, QStringLiteral("s"));
+    w.writeStartElement(operacion + QStringLiteral("Response"));
+    w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("http://tempuri.org/"));
+    w.writeStartElement(operacion + QStringLiteral("Result"));
+    w.writeAttribute(QStringLiteral("xmlns:a"),
+                     QStringLiteral("http://schemas.datacontract.org/2004/07/Servicio"));
+    if (conInstancia)
+        w.writeAttribute(QStringLiteral("xmlns:i"),
+                         QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
+}
+
 QByteArray RespuestaAteb(const QString &operacion, const QString &resultado, bool conEncabezado)
 {
     QByteArray out;
@@ -104,15 +129,7 @@ QByteArray RespuestaDfacture(const QString &codigo, const QString &mensaje, cons
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("s:Envelope"));
-    w.writeAttribute(QStringLiteral("xmlns:s"), QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
-    w.writeStartElement(QStringLiteral("s:Body"));
-    w.writeStartElement(QStringLiteral("TimbrarCFDI33Response"));
-    w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("http://tempuri.org/"));
-    w.writeStartElement(QStringLiteral("TimbrarCFDI33Result"));
-    w.writeAttribute(QStringLiteral("xmlns:a"),
-                     QStringLiteral("http://schemas.datacontract.org/2004/07/Servicio"));
+    abreRespuestaDfacture(w, QStringLiteral("TimbrarCFDI33"));
     w.writeTextElement(QStringLiteral("a:codigo"), codigo);
     w.writeTextElement(QStringLiteral("a:mensaje"), mensaje);
     w.writeTextElement(QStringLiteral("a:mensajedetallado"), detalle);
@@ -138,15 +155,7 @@ QByteArray RespuestaAcuseDfacture(const QByteArray &acuseBase64)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("s:Envelope"));
-    w.writeAttribute(QStringLiteral("xmlns:s"), QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
-    w.writeStartElement(QStringLiteral("s:Body"));
-    w.writeStartElement(QStringLiteral("AcuseCancelacionResponse"));
-    w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("http://tempuri.org/"));
-    w.writeStartElement(QStringLiteral("AcuseCancelacionResult"));
-    w.writeAttribute(QStringLiteral("xmlns:a"),
-                     QStringLiteral("http://schemas.datacontract.org/2004/07/Servicio"));
+    abreRespuestaDfacture(w, QStringLiteral("AcuseCancelacion"));
     w.writeTextElement(QStringLiteral("a:codigo"), QStringLiteral("100"));
     w.writeTextElement(QStringLiteral("a:acuse"), QString::fromLatin1(acuseBase64));
     w.writeEndDocument();
@@ -157,15 +166,11 @@ QByteArray RespuestaDirectorio(const QString &operacion, const QString &resp)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("SOAP-ENV:Envelope"));
-    w.writeAttribute(QStringLiteral("xmlns:SOAP-ENV"),
-                     QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
-    w.writeAttribute(QStringLiteral("xmlns:ns1"), QStringLiteral("urn:directorio"));
-    w.writeAttribute(QStringLiteral("xmlns:xsd"), QStringLiteral("http://www.w3.org/2001/XMLSchema"));
-    w.writeAttribute(QStringLiteral("xmlns:xsi"),
-                     QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
-    w.writeStartElement(QStringLiteral("SOAP-ENV:Body"));
+    abreSobreSoap(
+        w, QStringLiteral("SOAP-ENV"),
+        {{QStringLiteral("xmlns:ns1"), QStringLiteral("urn:directorio")},
+         {QStringLiteral("xmlns:xsd"), QStringLiteral("http://www.w3.org/2001/XMLSchema")},
+         {QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance")}});
     w.writeStartElement(QStringLiteral("ns1:") + operacion + QStringLiteral("Response"));
     w.writeStartElement(QStringLiteral("Resp"));
     w.writeAttribute(QStringLiteral("xsi:type"), QStringLiteral("xsd:string"));
@@ -178,11 +183,7 @@ QByteArray FaultDirectorio(const QString &texto)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("soap:Envelope"));
-    w.writeAttribute(QStringLiteral("xmlns:soap"),
-                     QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
-    w.writeStartElement(QStringLiteral("soap:Body"));
+    abreSobreSoap(w, QStringLiteral("soap"));
     w.writeStartElement(QStringLiteral("soap:Fault"));
     w.writeTextElement(QStringLiteral("faultcode"), QStringLiteral("soap:Server"));
     w.writeTextElement(QStringLiteral("faultstring"), texto);

@@ -9,9 +9,20 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPair>
 #include <QString>
 
+class QXmlStreamWriter;
+
 namespace fakes {
+
+// Starts an answer: <prefijo>:Envelope with the SOAP namespace and the further namespace
+// attributes given, then <prefijo>:Body. writeEndDocument closes them.
+void abreSobreSoap(QXmlStreamWriter &w, const QString &prefijo,
+                   const QList<QPair<QString, QString>> &espacios = {});
+// Starts a Dfacture answer: s:Envelope/s:Body/<op>Response/<op>Result, the result declaring the
+// a: namespace (and i:, the schema instance, when `conInstancia`).
+void abreRespuestaDfacture(QXmlStreamWriter &w, const QString &operacion, bool conInstancia = false);
 
 struct DatosTimbre {
     QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");

@@ -8,11 +8,7 @@ QByteArray RespuestaProdigia(const QString &operacion, const QString &contenido)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
-    w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("soap:Envelope"));
-    w.writeAttribute(QStringLiteral("xmlns:soap"),
-                     QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
-    w.writeStartElement(QStringLiteral("soap:Body"));
+    abreSobreSoap(w, QStringLiteral("soap"));
     w.writeStartElement(QStringLiteral("ns2:") + operacion + QStringLiteral("Response"));
     w.writeAttribute(QStringLiteral("xmlns:ns2"), QStringLiteral("http://timbrado.prodigia.example/"));
     w.writeTextElement(QStringLiteral("return"), contenido);

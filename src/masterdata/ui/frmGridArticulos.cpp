@@ -1,10 +1,10 @@
 #include "masterdata/ui/frmGridArticulos.h"
 
 #include "masterdata/ArticuloDb.h"
+#include "masterdata/ui/GridCatalogo.h"
 #include "masterdata/ui/frmArticulos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "platform/Twips.h"
-#include "platform/ui/Columnas.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -27,17 +27,11 @@ namespace masterdata::ui {
 
 namespace {
 
-struct Columna {
-    const char *encabezado;
-    int ancho; // twips; 0 hides the column, which still carries its value
-};
-
-const Columna kColumnas[] = {
-    {"CLAVE", 700},       {"ARTICULO", 1500},      {"DESCRIPCION", 3800}, {"PRECIO", 1100},
+const ColumnaGrid kColumnas[] = {
+    {"CLAVE", 700},       {"ARTICULO", 1500},      {"DESCRIPCION", 3800}, {"PRECIO", 1100, true},
     {"UNIDAD", 0},        {"GRAVADO", 1100},       {"PGRAVADO", 1100},    {"DESCRIPDESCUENTO", 1100},
     {"PDESCUENTO", 1100}, {"CLAVEPRODSERV", 1100}, {"CLAVEUNIDAD", 1100}, {"ObjetoImp", 0},
 };
-constexpr int kColumnaPrecio = 3;
 
 QPointer<frmGridArticulos> g_ventana;
 
@@ -87,13 +81,7 @@ frmGridArticulos::frmGridArticulos(shell::Contexto &ctx, QWidget *parent) : QWid
     instalaFiltroTeclas(Text1, shell::Mayusculas);
     DataGrid1 = new QTableView(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-    m_modelo = new QStandardItemModel(0, int(std::size(kColumnas)), this);
-    for (int i = 0; i < int(std::size(kColumnas)); ++i)
-        m_modelo->setHorizontalHeaderItem(i, new QStandardItem(QLatin1String(kColumnas[i].encabezado)));
-    DataGrid1->setModel(m_modelo);
-    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_modelo = modeloGrid(DataGrid1, kColumnas);
     DataGrid1->setMinimumSize(7545 / platform::kTwipsPerPixel, 5400 / platform::kTwipsPerPixel);
     cmdAgregar = new QPushButton(QStringLiteral("&Agregar"), this);
     cmdAgregar->setObjectName(QStringLiteral("cmdAgregar"));
@@ -149,29 +137,18 @@ void frmGridArticulos::recarga()
 void frmGridArticulos::muestra(const QList<Articulo> &articulos)
 {
     m_filas = articulos;
-    m_modelo->removeRows(0, m_modelo->rowCount());
-    for (const auto &a : articulos) {
-        const QStringList textos = {QString::number(a.id),  a.articulo,         a.descripcion,
-                                    precioLista(a.precio),  a.unidad,           QString::number(a.gravado),
-                                    a.pgravado.toGeneral(), a.descripDescuento, a.pdescuento.toGeneral(),
-                                    a.claveProdServ,        a.claveUnidad,      a.objetoImp};
-        QList<QStandardItem *> fila;
-        for (const QString &t : textos)
-            fila << new QStandardItem(t);
-        fila.at(kColumnaPrecio)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_modelo->appendRow(fila);
-    }
-    if (!m_filas.isEmpty())
-        DataGrid1->setCurrentIndex(m_modelo->index(0, 0));
+    QList<QStringList> filas;
+    for (const auto &a : articulos)
+        filas << QStringList{QString::number(a.id),  a.articulo,         a.descripcion,
+                             precioLista(a.precio),  a.unidad,           QString::number(a.gravado),
+                             a.pgravado.toGeneral(), a.descripDescuento, a.pdescuento.toGeneral(),
+                             a.claveProdServ,        a.claveUnidad,      a.objetoImp};
+    llenaGrid(DataGrid1, m_modelo, kColumnas, filas);
 }
 
 void frmGridArticulos::AjustarColumnasArticulos()
 {
-    for (int i = 0; i < int(std::size(kColumnas)); ++i) {
-        DataGrid1->setColumnHidden(i, kColumnas[i].ancho == 0);
-        if (kColumnas[i].ancho > 0)
-            platform::ui::anchoColumna(DataGrid1, i, kColumnas[i].ancho / platform::kTwipsPerPixel);
-    }
+    ajustaColumnas(DataGrid1, kColumnas);
 }
 
 void frmGridArticulos::InicializarGridArticulos()
@@ -182,10 +159,7 @@ void frmGridArticulos::InicializarGridArticulos()
 
 std::optional<Articulo> frmGridArticulos::articuloActual() const
 {
-    const int fila = DataGrid1->currentIndex().row();
-    if (fila < 0 || fila >= m_filas.size())
-        return std::nullopt;
-    return m_filas.at(fila);
+    return registroActual(DataGrid1, m_filas);
 }
 
 void frmGridArticulos::Text1_Change()
@@ -275,14 +249,7 @@ void frmGridArticulos::Command1_Click()
 bool frmGridArticulos::event(QEvent *e)
 {
     // Coming back to the window (after the editor, for one) shows every article again.
-    if (e->type() == QEvent::WindowActivate && isWindow())
-        recarga();
-    // Inside the main window's work area the sub-window is what becomes active.
-    if (e->type() == QEvent::ParentChange) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            connect(sub, &QMdiSubWindow::aboutToActivate, this, &frmGridArticulos::recarga,
-                    Qt::UniqueConnection);
-    }
+    recargaAlActivar(this, e, &frmGridArticulos::recarga);
     return QWidget::event(e);
 }
 

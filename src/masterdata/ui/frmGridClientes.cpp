@@ -1,9 +1,9 @@
 #include "masterdata/ui/frmGridClientes.h"
 
 #include "masterdata/ClienteDb.h"
+#include "masterdata/ui/GridCatalogo.h"
 #include "masterdata/ui/frmClientes.h"
 #include "platform/Twips.h"
-#include "platform/ui/Columnas.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -27,12 +27,7 @@ namespace masterdata::ui {
 
 namespace {
 
-struct Columna {
-    const char *encabezado;
-    int ancho; // twips; 0 hides the column, which still carries its value
-};
-
-const Columna kColumnas[] = {
+const ColumnaGrid kColumnas[] = {
     {"CLIENTE", 700},
     {"RFC", 1500},
     {"CONTRIBUYENTE", 2500},
@@ -112,13 +107,7 @@ frmGridClientes::frmGridClientes(shell::Contexto &ctx, int accion, QWidget *capt
     instalaFiltroTeclas(Text1, shell::Mayusculas);
     DataGrid1 = new QTableView(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-    m_modelo = new QStandardItemModel(0, int(std::size(kColumnas)), this);
-    for (int i = 0; i < int(std::size(kColumnas)); ++i)
-        m_modelo->setHorizontalHeaderItem(i, new QStandardItem(QLatin1String(kColumnas[i].encabezado)));
-    DataGrid1->setModel(m_modelo);
-    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_modelo = modeloGrid(DataGrid1, kColumnas);
     DataGrid1->setMinimumSize(9120 / platform::kTwipsPerPixel, 5400 / platform::kTwipsPerPixel);
     DataGrid1->viewport()->installEventFilter(this);
     cmdAgregar = new QPushButton(QStringLiteral("&Agregar"), this);
@@ -187,24 +176,15 @@ void frmGridClientes::ActualizaGridClientes()
 void frmGridClientes::muestra(const QList<Cliente> &clientes)
 {
     m_filas = clientes;
-    m_modelo->removeRows(0, m_modelo->rowCount());
-    for (const auto &c : clientes) {
-        QList<QStandardItem *> fila;
-        for (const QString &v : valores(c))
-            fila << new QStandardItem(v);
-        m_modelo->appendRow(fila);
-    }
-    if (!m_filas.isEmpty())
-        DataGrid1->setCurrentIndex(m_modelo->index(0, 0));
+    QList<QStringList> filas;
+    for (const auto &c : clientes)
+        filas << valores(c);
+    llenaGrid(DataGrid1, m_modelo, kColumnas, filas);
 }
 
 void frmGridClientes::AjustarColumnasClientes()
 {
-    for (int i = 0; i < int(std::size(kColumnas)); ++i) {
-        DataGrid1->setColumnHidden(i, kColumnas[i].ancho == 0);
-        if (kColumnas[i].ancho > 0)
-            platform::ui::anchoColumna(DataGrid1, i, kColumnas[i].ancho / platform::kTwipsPerPixel);
-    }
+    ajustaColumnas(DataGrid1, kColumnas);
 }
 
 void frmGridClientes::InicializarGridClientes()
@@ -215,10 +195,7 @@ void frmGridClientes::InicializarGridClientes()
 
 std::optional<Cliente> frmGridClientes::clienteActual() const
 {
-    const int fila = DataGrid1->currentIndex().row();
-    if (fila < 0 || fila >= m_filas.size())
-        return std::nullopt;
-    return m_filas.at(fila);
+    return registroActual(DataGrid1, m_filas);
 }
 
 void frmGridClientes::Text1_Change()
@@ -289,14 +266,7 @@ void frmGridClientes::Command1_Click()
 bool frmGridClientes::event(QEvent *e)
 {
     // Coming back to the window shows every customer again.
-    if (e->type() == QEvent::WindowActivate && isWindow())
-        ActualizaGridClientes();
-    // Inside the main window's work area the sub-window is what becomes active.
-    if (e->type() == QEvent::ParentChange) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            connect(sub, &QMdiSubWindow::aboutToActivate, this, &frmGridClientes::ActualizaGridClientes,
-                    Qt::UniqueConnection);
-    }
+    recargaAlActivar(this, e, &frmGridClientes::ActualizaGridClientes);
     return QWidget::event(e);
 }
 

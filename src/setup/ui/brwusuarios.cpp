@@ -21,7 +21,7 @@
 namespace setup::ui {
 
 brwusuarios::brwusuarios(shell::Contexto &ctx, std::function<void(QWidget *)> muestraVentana, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_muestraVentana(std::move(muestraVentana))
+    : ListaEdicion(ctx, std::move(muestraVentana), parent)
 {
     setObjectName(QStringLiteral("brwusuarios"));
     setWindowTitle(QStringLiteral("Usuarios"));
@@ -74,27 +74,6 @@ brwusuarios::brwusuarios(shell::Contexto &ctx, std::function<void(QWidget *)> mu
     connect(Command4, &QPushButton::clicked, this, &brwusuarios::Command4_Click);
 }
 
-void brwusuarios::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_cargado)
-        Form_Load();
-    // Inside the main window's area the frame is what becomes active.
-    if (!m_enlazado) {
-        if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-            connect(marco, &QMdiSubWindow::aboutToActivate, this, &brwusuarios::Form_Activate);
-            m_enlazado = true;
-        }
-    }
-}
-
-bool brwusuarios::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate && m_cargado)
-        Form_Activate();
-    return QWidget::event(e);
-}
-
 void brwusuarios::Form_Load()
 {
     m_cargado = true;
@@ -141,11 +120,6 @@ void brwusuarios::consulta(FiltroUsuarios filtro)
         DGRIDCLIENTE->setCurrentCell(0, 0);
 }
 
-FrmUsuarios *brwusuarios::editor() const
-{
-    return m_editor && m_editor->isVisible() ? m_editor.data() : nullptr;
-}
-
 void brwusuarios::abreEditor(int accion)
 {
     QString usuario;
@@ -155,24 +129,7 @@ void brwusuarios::abreEditor(int accion)
         const int fila = qMax(0, DGRIDCLIENTE->currentRow());
         usuario = DGRIDCLIENTE->item(fila, 0)->text();
     }
-    if (auto *abierto = editor()) {
-        abierto->configura(accion, usuario);
-        abierto->raise();
-        abierto->activateWindow();
-        return;
-    }
-    m_editor = new FrmUsuarios(m_ctx);
-    m_editor->setAttribute(Qt::WA_DeleteOnClose);
-    m_editor->configura(accion, usuario);
-    // The list is read again as soon as the editor is gone, whether its frame becomes active or not.
-    connect(m_editor, &QObject::destroyed, this, [this] {
-        if (m_cargado)
-            Form_Activate();
-    });
-    if (m_muestraVentana)
-        m_muestraVentana(m_editor);
-    else
-        m_editor->show();
+    ListaEdicion::abreEditor(accion, usuario);
 }
 
 void brwusuarios::Command1_Click()

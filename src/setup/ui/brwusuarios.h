@@ -1,12 +1,7 @@
 #pragma once
 
 #include "setup/Operador.h"
-#include "shell/Contexto.h"
-
-#include <QPointer>
-#include <QWidget>
-
-#include <functional>
+#include "setup/ui/ListaEdicion.h"
 
 class QComboBox;
 class QLineEdit;
@@ -20,23 +15,20 @@ class FrmUsuarios;
 // The operator list: login and name, searched by either as the operator types, with the buttons
 // that open the operator editor. It queries again whenever it becomes the active window.
 // `muestraVentana` shows the editor (in the main window's area); plain show() when empty.
-class brwusuarios : public QWidget {
+class brwusuarios : public ListaEdicion<FrmUsuarios> {
     Q_OBJECT
 public:
     explicit brwusuarios(shell::Contexto &ctx, std::function<void(QWidget *)> muestraVentana = {},
                          QWidget *parent = nullptr);
 
-    void Form_Load();
-    void Form_Activate();
+    void Form_Load() override;
+    void Form_Activate() override;
     void Text1_Change();
     void Combo1_Click();
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
     void Command4_Click();
-
-    // The editor while it is open; null once it was closed.
-    FrmUsuarios *editor() const;
 
     QLineEdit *Text1;
     QComboBox *Combo1;
@@ -46,19 +38,9 @@ public:
     QPushButton *Command3;
     QPushButton *Command4;
 
-protected:
-    bool event(QEvent *e) override;
-    void showEvent(QShowEvent *e) override;
-
 private:
     void consulta(FiltroUsuarios filtro);
     void abreEditor(int accion);
-
-    shell::Contexto &m_ctx;
-    std::function<void(QWidget *)> m_muestraVentana;
-    QPointer<FrmUsuarios> m_editor;
-    bool m_cargado = false;
-    bool m_enlazado = false;
 };
 
 } // namespace setup::ui

@@ -35,7 +35,7 @@ const QStringList kColumnas = {QStringLiteral("SUCURSAL"), QStringLiteral("TIPO_
 
 frmfoliacion::frmfoliacion(shell::Contexto &ctx, std::function<void(QWidget *)> muestraVentana,
                            QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_muestraVentana(std::move(muestraVentana))
+    : ListaEdicion(ctx, std::move(muestraVentana), parent)
 {
     setObjectName(QStringLiteral("frmfoliacion"));
     setWindowTitle(QStringLiteral("Registro de Folios de Hacienda"));
@@ -105,26 +105,6 @@ frmfoliacion::frmfoliacion(shell::Contexto &ctx, std::function<void(QWidget *)> 
     connect(cmdSalir, &QPushButton::clicked, this, &frmfoliacion::cmdSalir_Click);
     connect(Command3, &QPushButton::clicked, this, &frmfoliacion::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &frmfoliacion::Command4_Click);
-}
-
-void frmfoliacion::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_cargado)
-        Form_Load();
-    if (!m_enlazado) {
-        if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-            connect(marco, &QMdiSubWindow::aboutToActivate, this, &frmfoliacion::Form_Activate);
-            m_enlazado = true;
-        }
-    }
-}
-
-bool frmfoliacion::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate && m_cargado)
-        Form_Activate();
-    return QWidget::event(e);
 }
 
 void frmfoliacion::keyPressEvent(QKeyEvent *e)
@@ -220,35 +200,14 @@ bool frmfoliacion::permitido(shell::Permiso flag)
     return false;
 }
 
-frmFiel *frmfoliacion::editor() const
-{
-    return m_editor && m_editor->isVisible() ? m_editor.data() : nullptr;
-}
-
 void frmfoliacion::abreEditor(int accion, const QString &serie)
 {
-    if (auto *abierto = editor()) {
-        abierto->configura(accion, serie);
-        abierto->raise();
-        abierto->activateWindow();
-        return;
-    }
-    m_editor = new frmFiel(m_ctx);
-    m_editor->setAttribute(Qt::WA_DeleteOnClose);
-    m_editor->setCarpetaCsd(m_carpetaCsd);
-    m_editor->muestraVentana = m_muestraVentana;
-    if (preparaEditor)
-        preparaEditor(m_editor);
-    m_editor->configura(accion, serie);
-    // The list is read again as soon as the editor is gone, whether its frame becomes active or not.
-    connect(m_editor, &QObject::destroyed, this, [this] {
-        if (m_cargado)
-            Form_Activate();
+    ListaEdicion::abreEditor(accion, serie, [this](frmFiel *editor) {
+        editor->setCarpetaCsd(m_carpetaCsd);
+        editor->muestraVentana = m_muestraVentana;
+        if (preparaEditor)
+            preparaEditor(editor);
     });
-    if (m_muestraVentana)
-        m_muestraVentana(m_editor);
-    else
-        m_editor->show();
 }
 
 void frmfoliacion::cmdAgregar_Click()

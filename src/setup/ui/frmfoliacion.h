@@ -1,12 +1,7 @@
 #pragma once
 
 #include "setup/Serie.h"
-#include "shell/Contexto.h"
-
-#include <QPointer>
-#include <QWidget>
-
-#include <functional>
+#include "setup/ui/ListaEdicion.h"
 
 class QComboBox;
 class QLineEdit;
@@ -20,7 +15,7 @@ class frmFiel;
 // The series list: the series found by name or by document kind, with the buttons that open the
 // series editor and delete a series. It queries again whenever it becomes the active window.
 // `muestraVentana` shows the editor (in the main window's area); plain show() when empty.
-class frmfoliacion : public QWidget {
+class frmfoliacion : public ListaEdicion<frmFiel> {
     Q_OBJECT
 public:
     explicit frmfoliacion(shell::Contexto &ctx, std::function<void(QWidget *)> muestraVentana = {},
@@ -31,8 +26,8 @@ public:
     // Lets a test or the main window prepare each editor this list opens.
     std::function<void(frmFiel *)> preparaEditor;
 
-    void Form_Load();
-    void Form_Activate();
+    void Form_Load() override;
+    void Form_Activate() override;
     void cmbBusqueda_Click();
     void cmdBuscar_Click();
     void cmdAgregar_Click();
@@ -41,8 +36,6 @@ public:
     void cmdSalir_Click();
     void Command3_Click();
     void Command4_Click();
-
-    frmFiel *editor() const;
 
     QComboBox *cmbBusqueda;
     QLineEdit *txtBusqueda;
@@ -57,8 +50,6 @@ public:
     QPushButton *Command4;
 
 protected:
-    bool event(QEvent *e) override;
-    void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
@@ -68,12 +59,7 @@ private:
     void abreEditor(int accion, const QString &serie);
     bool permitido(shell::Permiso flag);
 
-    shell::Contexto &m_ctx;
-    std::function<void(QWidget *)> m_muestraVentana;
-    QPointer<frmFiel> m_editor;
     QString m_carpetaCsd;
-    bool m_cargado = false;
-    bool m_enlazado = false;
 };
 
 } // namespace setup::ui
