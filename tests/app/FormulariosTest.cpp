@@ -3,25 +3,15 @@
 #include "shell/ui/frmAyuda.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
+#include "support/TextoCortado.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGroupBox>
-#include <QHeaderView>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QTabBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -82,111 +72,6 @@ const struct {
 const QStringList kBotonesUsuales = {QStringLiteral("cmdSalir"), QStringLiteral("CmdSalir"),
                                      QStringLiteral("cmdCerrar"), QStringLiteral("cmdCancelar"),
                                      QStringLiteral("CmdCancelar")};
-
-// The text a control shows, its mnemonic marks taken out.
-QString sinMnemonico(QString t)
-{
-    t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    t.remove(QLatin1Char('&'));
-    t.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return t;
-}
-
-// What a person would see cut in the form as shown: a caption narrower or lower than its text, a
-// column header narrower than its caption, a control that reaches past the edge of what holds it.
-// One line per fault, naming the control.
-QStringList textoCortado(QWidget *forma)
-{
-    QStringList out;
-    const auto nombre = [](const QWidget *w) {
-        return (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                          : w->objectName());
-    };
-    const auto corto = [&](const QWidget *w, const QString &texto, int necesita, int tiene) {
-        out << QStringLiteral("%1 \"%2\": %3 px for %4").arg(nombre(w), texto).arg(tiene).arg(necesita);
-    };
-    for (QWidget *w : forma->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(forma) || w->isWindow())
-            continue;
-        // Buttons kept wholly out of sight on purpose answer their mnemonics only.
-        QWidget *padre = w->parentWidget();
-        if (padre && !padre->rect().intersects(w->geometry()))
-            continue;
-        if (auto *l = qobject_cast<QLabel *>(w)) {
-            if (l->text().isEmpty() || l->textFormat() == Qt::RichText || Qt::mightBeRichText(l->text()))
-                continue;
-            if (l->wordWrap()) {
-                const int alto = l->heightForWidth(l->width());
-                if (l->height() + 2 < alto)
-                    corto(l, l->text().left(30), alto, l->height());
-                continue;
-            }
-            const QString t = sinMnemonico(l->text());
-            const int ancho = l->fontMetrics().boundingRect(QRect(0, 0, 10000, 10000), 0, t).width();
-            if (l->contentsRect().width() + 1 < ancho)
-                corto(l, t, ancho, l->contentsRect().width());
-            else if (l->contentsRect().height() + 2 < l->fontMetrics().height())
-                corto(l, t, l->fontMetrics().height(), l->contentsRect().height());
-        } else if (auto *b = qobject_cast<QPushButton *>(w)) {
-            const QString t = sinMnemonico(b->text());
-            if (t.isEmpty())
-                continue;
-            const int ancho =
-                b->fontMetrics().horizontalAdvance(t) + (b->icon().isNull() ? 0 : b->iconSize().width()) + 6;
-            if (b->width() < ancho)
-                corto(b, t, ancho, b->width());
-            else if (b->height() + 2 < b->fontMetrics().height())
-                corto(b, t, b->fontMetrics().height(), b->height());
-        } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
-            auto *c = static_cast<QAbstractButton *>(w);
-            const QString t = sinMnemonico(c->text());
-            if (!t.isEmpty() && c->width() + 2 < c->sizeHint().width())
-                corto(c, t, c->sizeHint().width(), c->width());
-        } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
-            const QString t = sinMnemonico(g->title());
-            const int ancho = g->fontMetrics().horizontalAdvance(t) + 12;
-            if (!t.isEmpty() && g->width() < ancho)
-                corto(g, t, ancho, g->width());
-        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-            QStyleOptionComboBox opcion;
-            opcion.initFrom(combo);
-            opcion.editable = combo->isEditable();
-            const int campo =
-                combo->style()
-                    ->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, combo)
-                    .width();
-            const int ancho = combo->fontMetrics().horizontalAdvance(combo->currentText());
-            if (!combo->isEditable() && campo < ancho)
-                corto(combo, combo->currentText(), ancho, campo);
-        } else if (auto *barra = qobject_cast<QTabBar *>(w)) {
-            for (int i = 0; i < barra->count(); ++i) {
-                const QRect r = barra->tabRect(i);
-                if (barra->isTabVisible(i) && !barra->rect().contains(r))
-                    corto(barra, sinMnemonico(barra->tabText(i)), r.right(), barra->width());
-            }
-        } else if (auto *h = qobject_cast<QHeaderView *>(w)) {
-            if (h->orientation() != Qt::Horizontal || !h->model())
-                continue;
-            for (int i = 0; i < h->count(); ++i) {
-                if (h->isSectionHidden(i) || h->sectionSize(i) == 0)
-                    continue;
-                const QString t = h->model()->headerData(i, Qt::Horizontal).toString();
-                const QString linea = t.section(QLatin1Char('\n'), 0, 0);
-                int ancho = 0;
-                for (const QString &parte : t.split(QLatin1Char('\n')))
-                    ancho = std::max(ancho, h->fontMetrics().horizontalAdvance(parte) + 4);
-                if (!t.isEmpty() && h->sectionSize(i) < ancho)
-                    corto(h, linea, ancho, h->sectionSize(i));
-            }
-        }
-        // A control past its holder's edge is cut by it, unless the holder scrolls.
-        const bool desplaza = padre && (qobject_cast<QAbstractScrollArea *>(padre->parentWidget()) ||
-                                        qobject_cast<QAbstractScrollArea *>(padre));
-        if (padre && !desplaza && !padre->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()))
-            out << QStringLiteral("%1 reaches past the edge of %2").arg(nombre(w), nombre(padre));
-    }
-    return out;
-}
 
 // The program's window with the program's own list of forms, the administrator signed in.
 class FormulariosTest : public testsupport::BaseEsquema {
@@ -349,11 +234,31 @@ TEST_P(FormulariosTest, everyFormOpensWholeWithItsTextUncut)
             << que << ": wider than the work area, which does not scroll";
         EXPECT_FALSE(marco->windowIcon().isNull()) << que;
         EXPECT_EQ(marco->windowIcon().cacheKey(), shell::ui::iconoPrograma().cacheKey()) << que;
-        const QStringList cortado = textoCortado(w);
+        const QStringList cortado = testsupport::textoCortado(w);
         EXPECT_TRUE(cortado.isEmpty())
             << que << ":\n  " << cortado.join(QStringLiteral("\n  ")).toStdString();
         if (!capturas.isEmpty())
             marco->grab().save(QDir(capturas).filePath(forma + QStringLiteral(".png")));
+    }
+}
+
+// The start-up checks open their forms before the window is shown: each is fitted to the work area
+// the window shows, not squeezed into the one the hidden window had.
+TEST_P(FormulariosTest, formsOpenedBeforeTheWindowShowsFitTheWorkAreaItShows)
+{
+    ventana->resize(1280, 770);
+    for (const QString &forma : app::formulariosInicio())
+        ASSERT_TRUE(ventana->abre(forma)) << forma.toStdString();
+    ventana->show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    const QRect area = ventana->area()->viewport()->rect();
+    for (auto *marco : ventana->area()->subWindowList()) {
+        const std::string que = marco->objectName().toStdString();
+        EXPECT_GE(marco->height(), std::min(marco->sizeHint().height(), area.height())) << que;
+        EXPECT_GE(marco->width(), std::min(marco->sizeHint().width(), area.width())) << que;
+        EXPECT_GE(marco->y(), 0) << que;
+        EXPECT_TRUE(testsupport::textoCortado(marco->widget()).isEmpty()) << que;
     }
 }
 

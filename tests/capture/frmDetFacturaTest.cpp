@@ -7,6 +7,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
 #include "shell/NumeroALetras.h"
+#include "support/TextoCortado.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,6 +140,14 @@ TEST_P(frmDetFacturaTest, aPickedArticleReachesTheGridTheTaxesAndTheTotals)
     EXPECT_EQ(detalle->tdbTotal->text(), u"$212.00");
     EXPECT_EQ(detalle->txtImporteLetra->text(), shell::NumeroALetras(d("212"), QStringLiteral("PESOS")));
     EXPECT_TRUE(detalle->tdbTotal->isReadOnly());
+}
+
+// The line editor and its tax grid with an article picked, as "Agregar" opens it.
+TEST_P(frmDetFacturaTest, theEditorOpensWithItsTextUncut)
+{
+    frmDetFactura *e = capturaLinea();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(testsupport::muestraSinCortes(e, QStringLiteral("frmDetFactura")));
 }
 
 TEST_P(frmDetFacturaTest, changeAndDeleteThroughTheItemGrid)

@@ -9,6 +9,7 @@
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
 #include "support/TestDb.h"
+#include "support/TextoCortado.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -226,6 +227,16 @@ TEST_P(ArticuloFormTest, loadPreparesTheEditorByMode)
     }
     frmArticulos f(*ctx, 2, id);
     EXPECT_EQ(renglones(f.MSFGImpuestosArticulo).first(), QStringLiteral("Traslado|IVA|Tasa|0.160000|1"));
+}
+
+// The editor and its tax grid as the list opens them, in each mode.
+TEST_P(ArticuloFormTest, theEditorAndItsTaxGridOpenWithTheirTextUncut)
+{
+    const qint64 id = guardaConTres();
+    for (int accion : {1, 2, 3}) {
+        frmArticulos f(*ctx, accion, accion == 1 ? 0 : id);
+        EXPECT_TRUE(testsupport::muestraSinCortes(&f, QStringLiteral("frmArticulos-%1").arg(accion)));
+    }
 }
 
 TEST_P(ArticuloFormTest, keyFilters)

@@ -8,6 +8,7 @@
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
 #include "support/TestDb.h"
+#include "support/TextoCortado.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -177,6 +178,19 @@ TEST_P(ClienteFormTest, loadFillsTheListsAndDisablesByMode)
                   QStringLiteral("601 - General de Ley Personas Morales"));
         EXPECT_EQ(f.txtRegimenFiscalReceptor->currentIndex(), -1);
         EXPECT_FALSE(f.ChkRetIVA->isVisibleTo(&f));
+    }
+}
+
+// The editor as the list opens it, in each mode, with the longest regime of the list chosen.
+TEST_P(ClienteFormTest, theEditorOpensWithItsTextUncut)
+{
+    agrega(QStringLiteral("COMERCIAL DEL SURESTE"), QStringLiteral("CSU010203AB1"));
+    const Cliente guardado = clientes().value(0);
+    for (int accion : {1, 2, 3}) {
+        frmClientes f(*ctx, accion);
+        if (accion != 1)
+            f.EscribeCliente(guardado);
+        EXPECT_TRUE(testsupport::muestraSinCortes(&f, QStringLiteral("frmClientes-%1").arg(accion)));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
 #include "support/ContextoForma.h"
+#include "support/TextoCortado.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -137,6 +138,17 @@ TEST_P(FormaClaves, unitsByKeyOrNameAndNothingHandedBackWithoutRows)
     EXPECT_EQ(claves(), QStringList{QStringLiteral("E48")});
     clic("cmdCerrar");
     EXPECT_EQ(caja("txtClaveUnidad")->text(), QStringLiteral("previa")) << "Cerrar never touches the opener";
+}
+
+// The dialog on each catalog, whole rows of the product keys shown.
+TEST_P(FormaClaves, opensOnEachCatalogWithItsTextUncut)
+{
+    for (const char *catalogo : {"ClaveProdServ", "ClaveUnidad"}) {
+        abre(catalogo);
+        EXPECT_TRUE(testsupport::muestraSinCortes(dialogo.get(), QStringLiteral("frmCatalogoClaves33-") +
+                                                                     dialogo->CATALOGO));
+        dialogo->hide();
+    }
 }
 
 } // namespace

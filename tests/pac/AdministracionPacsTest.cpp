@@ -9,6 +9,7 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
+#include "support/TextoCortado.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -78,6 +79,26 @@ protected:
     std::unique_ptr<shell::Contexto> ctx;
     std::unique_ptr<pac::EntornoPac> entornoForma;
 };
+
+// Both editors as their lists' "Agregar" opens them.
+TEST_P(AdministracionPacsTest, theEditorsOpenWithTheirTextUncut)
+{
+    pac::ui::frmGridUsuariosPac cuentas(*ctx);
+    QTest::mouseClick(cuentas.cmdAgregar, Qt::LeftButton);
+    auto *cuenta = abierta<pac::ui::frmUsuariosPacs>("frmUsuariosPacs");
+    ASSERT_NE(cuenta, nullptr);
+    EXPECT_TRUE(testsupport::muestraSinCortes(cuenta, QStringLiteral("frmUsuariosPacs")));
+    cuenta->close();
+    cierraPendientes();
+
+    pac::ui::frmGridPacs pacs(*ctx);
+    QTest::mouseClick(pacs.cmdAgregar, Qt::LeftButton);
+    auto *direcciones = abierta<pac::ui::frmPacs>("frmPacs");
+    ASSERT_NE(direcciones, nullptr);
+    EXPECT_TRUE(testsupport::muestraSinCortes(direcciones, QStringLiteral("frmPacs")));
+    direcciones->close();
+    cierraPendientes();
+}
 
 TEST_P(AdministracionPacsTest, anAccountIsAddedAndChangedWithItsPasswordSealed)
 {

@@ -18,6 +18,7 @@
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/ui/frmAyuda.h"
 #include "support/ContextoForma.h"
+#include "support/TextoCortado.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -424,6 +425,24 @@ TEST_P(frmPagosTest, theDetailProratesTheTaxesToTheAmountPaid)
     EXPECT_EQ(doc.impuestos.first().importe.value_or(Decimal()).toFixed(6), t("80.000000"));
     EXPECT_EQ(forma->TDBMonto->text(), t("580.00"));
     EXPECT_EQ(forma->MSFGDR->item(0, 6)->text(), t("580.00"));
+}
+
+// The invoice search and a document's detail with its tax grids, as the receipt's buttons open them.
+TEST_P(frmPagosTest, theSearchAndTheDetailOpenWithTheirTextUncut)
+{
+    cliente();
+    QTest::mouseClick(forma->CmdBuscarDR, Qt::LeftButton);
+    auto *busqueda = forma->findChild<frmBuscarFacPago *>();
+    ASSERT_NE(busqueda, nullptr);
+    ASSERT_GT(busqueda->PartidaDoc(), 0);
+    EXPECT_TRUE(testsupport::muestraSinCortes(busqueda, t("frmBuscarFacPago")));
+    busqueda->close();
+
+    ASSERT_TRUE(agregaPorFolio("2", "1160"));
+    forma->abreDetalle(0);
+    auto *detalle = forma->findChild<frmDetPago *>();
+    ASSERT_NE(detalle, nullptr);
+    EXPECT_TRUE(testsupport::muestraSinCortes(detalle, t("frmDetPago")));
 }
 
 TEST_P(frmPagosTest, anOutsideDocumentIsCompletedAndStampedThroughTheLoopbackProvider)

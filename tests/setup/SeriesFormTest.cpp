@@ -6,11 +6,13 @@
 #include "setup/Configuracion.h"
 #include "shell/ui/FormHelpers.h"
 #include "support/CertificadosPrueba.h"
+#include "support/TextoCortado.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -313,6 +315,12 @@ TEST_P(SeriesFormTest, aMistypedIssuerNameIsCorrectedFromTheCertificatesMessage)
                 correccion = w;
         if (c.corrige) {
             ASSERT_NE(correccion, nullptr);
+            EXPECT_TRUE(testsupport::muestraSinCortes(correccion, QStringLiteral("FrmReinicializarSistema")));
+            for (const char *etiqueta : {"lblContribuyente", "lblRfc"}) {
+                auto *l = correccion->findChild<QLabel *>(QString::fromLatin1(etiqueta));
+                ASSERT_NE(l, nullptr) << etiqueta;
+                EXPECT_TRUE(l->font().bold()) << etiqueta << ": a caption, bold as the group's";
+            }
             auto *nombre = correccion->findChild<QLineEdit *>(QStringLiteral("txtContribuyente"));
             ASSERT_NE(nombre, nullptr);
             EXPECT_EQ(nombre->text(), QStringLiteral("EMPRESA DE PRUEBA SA DE CV"));
@@ -343,6 +351,24 @@ TEST_P(SeriesFormTest, aMistypedIssuerNameIsCorrectedFromTheCertificatesMessage)
         } else {
             click(e->cmdCancel);
         }
+    }
+}
+
+// The editor as the list's buttons open it: to add beside a stored series, then to change it.
+TEST_P(SeriesFormTest, theEditorOpensWithItsTextUncut)
+{
+    sucursal();
+    agregaSerie("A");
+    lista->txtBusqueda->setText(QStringLiteral("A"));
+    click(lista->cmdBuscar);
+    const struct {
+        QPushButton *boton;
+        const char *captura;
+    } casos[] = {{lista->cmdAgregar, "frmFiel-agregar"}, {lista->cmdModificar, "frmFiel-modificar"}};
+    for (const auto &c : casos) {
+        click(c.boton);
+        ASSERT_NE(editor(), nullptr) << c.captura;
+        EXPECT_TRUE(testsupport::muestraSinCortes(editor(), QString::fromLatin1(c.captura)));
     }
 }
 

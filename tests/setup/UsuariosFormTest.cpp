@@ -3,6 +3,7 @@
 
 #include "ContextoSetup.h"
 #include "shell/Sesion.h"
+#include "support/TextoCortado.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,6 +124,21 @@ TEST_P(UsuariosFormTest, addingThroughTheEditorStoresTheOperatorAndClosesIt)
 
     activa(lista.get());
     EXPECT_TRUE(filas().contains(QStringLiteral("NUEVO")));
+}
+
+// The editor as the list's buttons open it, to add and to change an operator.
+TEST_P(UsuariosFormTest, theEditorOpensWithItsTextUncut)
+{
+    lista->DGRIDCLIENTE->setCurrentCell(0, 0);
+    const struct {
+        QPushButton *boton;
+        const char *captura;
+    } casos[] = {{lista->Command1, "FrmUsuarios-agregar"}, {lista->Command2, "FrmUsuarios-modificar"}};
+    for (const auto &c : casos) {
+        click(c.boton);
+        ASSERT_NE(editor(), nullptr) << c.captura;
+        EXPECT_TRUE(testsupport::muestraSinCortes(editor(), QString::fromLatin1(c.captura)));
+    }
 }
 
 TEST_P(UsuariosFormTest, modifyShowsTheRowWithoutItsPasswordAndKeepsTheLogin)

@@ -4,8 +4,10 @@
 #include "setup/Configuracion.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/MarcoConexion.h"
+#include "support/TextoCortado.h"
 
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,6 +80,16 @@ TEST(frmAltaAteb, acceptChecksTheFieldsInOrderAndStaysOpen)
         EXPECT_EQ(shell::ui::fondo(campo) == shell::ui::kAmarilloRequerido, r.amarillo) << r.why;
         EXPECT_FALSE(QFile::exists(e.ruta("x.sqlite"))) << r.why;
     }
+}
+
+// The first-run dialog as the program shows it, on either engine's connection boxes.
+TEST(frmAltaAteb, opensWithItsTextUncutOnEitherEngine)
+{
+    pruebas::Estacion e;
+    frmAltaAteb d(*e.ctx);
+    EXPECT_TRUE(testsupport::muestraSinCortes(&d, QStringLiteral("frmAltaAteb-sqlite")));
+    d.Frame1->optPostgreSQL->click();
+    EXPECT_TRUE(testsupport::muestraSinCortes(&d, QStringLiteral("frmAltaAteb-postgresql")));
 }
 
 TEST(frmAltaAteb, rfcCheckOnTheSearchButtonAndOnLeavingTheBox)

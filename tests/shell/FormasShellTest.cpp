@@ -9,6 +9,7 @@
 #include "OperadoresPrueba.h"
 #include "platform/settings/Settings.h"
 #include "support/TestDb.h"
+#include "support/TextoCortado.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +116,15 @@ TEST_P(FormasShellDbTest, splashAnswersTheKeyboard)
     EXPECT_EQ(splash.result(), QDialog::Accepted) << "Enter signs in";
     EXPECT_EQ(e.ctx.UsuarioActual, u"ADMIN");
     EXPECT_EQ(splash.lblLabels[3]->text(), u"Operador ADMIN");
+}
+
+// The sign-in and the server's connection dialog as the program shows them.
+TEST_P(FormasShellDbTest, signInAndServerDialogOpenWithTheirTextUncut)
+{
+    shell::ui::frmSplash splash(e.ctx);
+    EXPECT_TRUE(testsupport::muestraSinCortes(&splash, QStringLiteral("frmSplash")));
+    shell::ui::frmLoginServer servidor(e.ctx);
+    EXPECT_TRUE(testsupport::muestraSinCortes(&servidor, QStringLiteral("frmLoginServer")));
 }
 
 TEST_P(FormasShellDbTest, splashEscapeLeaves)

@@ -5,6 +5,7 @@
 #include "masterdata/ui/frmCatalogoClaves33.h"
 #include "masterdata/ui/frmClientes.h"
 #include "platform/Twips.h"
+#include "platform/ui/Columnas.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -509,9 +511,13 @@ void frmArticulos::InicializaGridImpuestos()
     for (int i = 0; i < int(std::size(columnas)); ++i) {
         MSFGImpuestosArticulo->setHorizontalHeaderItem(
             i, new QTableWidgetItem(QLatin1String(columnas[i].encabezado)));
-        MSFGImpuestosArticulo->setColumnWidth(i, columnas[i].ancho / platform::kTwipsPerPixel);
+        platform::ui::anchoColumna(MSFGImpuestosArticulo, i, columnas[i].ancho / platform::kTwipsPerPixel);
         MSFGImpuestosArticulo->setColumnHidden(i, columnas[i].ancho == 0);
     }
+    // Every shown column in sight when the editor opens, room for a vertical scroll bar kept.
+    MSFGImpuestosArticulo->setMinimumWidth(MSFGImpuestosArticulo->horizontalHeader()->length() +
+                                           2 * MSFGImpuestosArticulo->frameWidth() +
+                                           style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void frmArticulos::muestraImpuestos()

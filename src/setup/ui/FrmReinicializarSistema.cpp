@@ -73,9 +73,9 @@ FrmReinicializarSistema::FrmReinicializarSistema(shell::Contexto &ctx, std::opti
     auto *Image1 = new QLabel(Frame1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
-    // The group's bold caption only: the fields keep the normal weight.
-    for (QWidget *w : std::initializer_list<QWidget *>{txtContribuyente, txtRFC, CmdActualizarContribuyente,
-                                                       lblContribuyente, lblRfc})
+    // The group's caption and the fields' captions are bold, as the issuer's name and RFC captions
+    // of the first-run dialog; the boxes and the button keep the normal weight.
+    for (QWidget *w : std::initializer_list<QWidget *>{txtContribuyente, txtRFC, CmdActualizarContribuyente})
         w->setFont(font());
     auto *Label1 = pista(Frame1, "Label1");
     Label1->setFont(font());

@@ -101,7 +101,7 @@ frmAltaAteb::frmAltaAteb(shell::Contexto &ctx, QWidget *parent) : QDialog(parent
     lblTipCorreo =
         new QLabel(QStringLiteral("Escriba un correo válido: a él llegarán los avisos del PAC."), Frame2);
     lblTipCorreo->setObjectName(QStringLiteral("lblTipCorreo"));
-    lblTipCorreo->setWordWrap(true);
+    // One line across the whole row: wrapped in the field column, it was laid out lower than its lines.
     CmdRFC = new QToolButton(Frame2);
     CmdRFC->setObjectName(QStringLiteral("CmdRFC"));
     CmdRFC->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -134,7 +134,7 @@ frmAltaAteb::frmAltaAteb(shell::Contexto &ctx, QWidget *parent) : QDialog(parent
     forma->addRow(etiqueta("País:", txtPais, false), txtPais);
     forma->addRow(etiqueta("Código Postal:", txtCodigoPostal, false), txtCodigoPostal);
     forma->addRow(etiqueta("Correo:", txtEmail, false), txtEmail);
-    forma->addRow(new QLabel, lblTipCorreo);
+    forma->addRow(lblTipCorreo);
 
     lblAceptar = new shell::ui::EtiquetaEnlace(QStringLiteral("Aceptar"), this);
     lblAceptar->setObjectName(QStringLiteral("lblAceptar"));

@@ -43,6 +43,11 @@ frmFiel::frmFiel(shell::Contexto &ctx, QWidget *parent) : QWidget(parent), m_ctx
     cmbTipoDocumento->addItems({kArrendamientos, kPagos});
     cmbTipoDocumento->setCurrentIndex(-1);
     cmbTipoDocumento->setEditText(QStringLiteral("Seleccione Documento"));
+    // An editable combo's size hint leaves out its typed text: "Seleccione ..." must read whole.
+    for (QComboBox *c : {cmbSucursal, cmbTipoDocumento}) {
+        c->setMinimumContentsLength(int(c->currentText().size()) + 2);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     Txtserie = new QLineEdit(this);
     Txtserie->setObjectName(QStringLiteral("Txtserie"));
     Txtserie->setMaxLength(10);

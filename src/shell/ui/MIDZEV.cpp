@@ -360,13 +360,16 @@ QMdiSubWindow *MIDZEV::muestraVentana(QWidget *ventana)
     return marco;
 }
 
-void MIDZEV::encuadra(QMdiSubWindow *marco) const
+void MIDZEV::encuadra(QMdiSubWindow *marco)
 {
     // A form taller or wider than the work area gives way down to its minimum size, and is moved
     // so that its title bar and as much of it as fits are in sight.
     const QSize area = m_area->viewport()->size();
-    if (area.isEmpty())
+    if (area.isEmpty() || !isVisible()) {
+        // The work area of a window not shown yet is not the size it will be shown at.
+        m_encuadraPendiente = true;
         return;
+    }
     const QSize minimo = marco->minimumSizeHint().expandedTo(marco->minimumSize());
     const QSize tam = marco->size().boundedTo(area).expandedTo(minimo);
     if (tam != marco->size())
@@ -411,8 +414,15 @@ void MIDZEV::closeEvent(QCloseEvent *event)
 
 bool MIDZEV::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
         pintaFondo();
+        // Forms the start-up checks opened before the window had its size are fitted to it now.
+        if (m_encuadraPendiente && isVisible()) {
+            m_encuadraPendiente = false;
+            for (QMdiSubWindow *marco : m_area->subWindowList())
+                encuadra(marco);
+        }
+    }
     // A form that closes itself takes its frame along, once the close has gone through.
     if (event->type() == QEvent::Close && watched->isWidgetType()) {
         auto *forma = static_cast<QWidget *>(watched);

@@ -86,7 +86,7 @@ private:
     void construyeBarra();
     void actualizaReloj();
     void pintaFondo();
-    void encuadra(QMdiSubWindow *marco) const;
+    void encuadra(QMdiSubWindow *marco);
 
     Contexto &m_ctx;
     Formularios m_formularios;
@@ -97,6 +97,7 @@ private:
     QHash<QString, QPointer<QMdiSubWindow>> m_abiertos;
     QList<QLabel *> m_paneles;
     bool m_cerrando = false;
+    bool m_encuadraPendiente = false;
 };
 
 } // namespace shell::ui
