@@ -496,6 +496,14 @@ void frmDetFactura::txtArticulo_Validate()
     }
 }
 
+// A shown editor destroyed with its capture loses focus while QWidget tears it down, after our
+// members are gone: its boxes must not call back into it then.
+frmDetFactura::~frmDetFactura()
+{
+    for (QObject *o : findChildren<QObject *>())
+        o->disconnect(this);
+}
+
 void frmDetFactura::CalcularValores()
 {
     CapturaPartida p = leePartida();

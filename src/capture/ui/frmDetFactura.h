@@ -44,6 +44,7 @@ public:
     // `parametros` gives the document's currency and branch rate at the moment of acceptance.
     frmDetFactura(shell::Contexto &ctx, PartidasCaptura &partidas,
                   std::function<ParametrosTotales()> parametros, QWidget *parent = nullptr);
+    ~frmDetFactura() override;
 
     // The opening for a new line: empty list, unit "PZA", VAT 16 %, ObjetoImp "02", first tab.
     void abreNueva();
