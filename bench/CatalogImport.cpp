@@ -119,6 +119,7 @@ struct Filas {
     QString tabla;
     QList<QByteArrayList> filas; // UTF-8
     QStringList indices;         // "CREATE INDEX ..." statements
+    QStringList caidas;          // "DROP INDEX ..." of those, run before the rows as the import does
 };
 
 const QList<Filas> &filasPorTabla()
@@ -126,7 +127,7 @@ const QList<Filas> &filasPorTabla()
     static const QList<Filas> todas = [] {
         QList<Filas> out;
         for (const masterdata::Catalogo &cat : masterdata::catalogos40()) {
-            Filas f{cat.tabla, {}, {}};
+            Filas f{cat.tabla, {}, {}, {}};
             for (const auto &h : plantilla().hojas)
                 if (cat.hojas.contains(h.name))
                     for (qsizetype r = 1; r < h.rows.size(); ++r) {
@@ -135,11 +136,13 @@ const QList<Filas> &filasPorTabla()
                             v << c.toText().toUtf8();
                         f.filas << v;
                     }
-            for (int i = 0; i < cat.indices.size(); ++i)
+            for (int i = 0; i < cat.indices.size(); ++i) {
                 f.indices << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%3)")
                                  .arg(cat.tabla)
                                  .arg(i + 1)
                                  .arg(cat.indices[i]);
+                f.caidas << QStringLiteral("DROP INDEX IF EXISTS IX_%1_%2").arg(cat.tabla).arg(i + 1);
+            }
             out << f;
         }
         return out;
@@ -168,6 +171,9 @@ void BM_InsercionPlanaSqlite3(benchmark::State &state)
         bool bien = true;
         for (const Filas &t : porTabla) {
             sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            for (const QString &i : t.caidas)
+                bien =
+                    sqlite3_exec(h, i.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK && bien;
             sqlite3_exec(h, QByteArray("DELETE FROM " + t.tabla.toUtf8()).constData(), nullptr, nullptr,
                          nullptr);
             const int n = t.filas.isEmpty() ? 0 : int(t.filas.first().size());
@@ -229,6 +235,8 @@ void BM_Sqlite3Import(benchmark::State &state)
             texto += '\n';
         }
         f.write(texto);
+        for (const QString &i : t.caidas)
+            guion += i.toUtf8() + ";\n";
         guion += "DELETE FROM " + t.tabla.toUtf8() + ";\n.import --csv '" + csv.toUtf8() + "' " +
                  t.tabla.toUtf8() + "\n";
         for (const QString &i : t.indices)
@@ -413,6 +421,8 @@ void BM_CopiaPlanaPostgres(benchmark::State &state)
         for (const Filas &t : porTabla) {
             platform::db::Transaction tx(*db);
             const int n = t.filas.isEmpty() ? 0 : int(t.filas.first().size());
+            for (const QString &i : t.caidas)
+                bien = db->exec(i).ok() && bien;
             bien = db->exec(QStringLiteral("DELETE FROM ") + t.tabla).ok() && bien;
             if (n > 0) {
                 auto ins = db->bulkInsert(t.tabla, columnas[t.tabla].mid(0, n));
