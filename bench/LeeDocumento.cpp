@@ -23,7 +23,7 @@ struct Guardado {
 };
 
 // The two catalogs a line looks its keys up in, at about their published size (some 52,000 product
-// keys, 2,400 unit keys), with the indexes the import builds after their rows.
+// keys, 2,400 unit keys), under the look-up indexes the schema makes.
 bool catalogosCompletos(platform::db::Db &db)
 {
     struct Relleno {
@@ -48,12 +48,6 @@ bool catalogosCompletos(platform::db::Db &db)
         }
         if (!(*ins)->finish())
             return false;
-        for (int i = 0; i < cat->indices.size(); ++i)
-            if (!db.exec(QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%3)")
-                             .arg(cat->tabla)
-                             .arg(i + 1)
-                             .arg(cat->indices[i])))
-                return false;
     }
     return tx.commit().ok();
 }
