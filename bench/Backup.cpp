@@ -1,4 +1,5 @@
 #include "platform/db/Backup.h"
+#include "Compartido.h"
 #include "schema/AdministradorInicial.h"
 #include "setup/EmisorVarsis.h"
 #include "setup/Respaldo.h"
@@ -83,9 +84,5 @@ BENCHMARK(BM_RestauraSqlite)->Arg(1000)->Arg(100000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corre<QCoreApplication>(argc, argv);
 }

@@ -104,9 +104,5 @@ BENCHMARK(BM_LeePendientesAteb)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corre<QCoreApplication>(argc, argv);
 }

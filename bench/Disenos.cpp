@@ -1,3 +1,4 @@
+#include "Compartido.h"
 #include "printing/ui/EntornoImpresion.h"
 
 #include <QGuiApplication>
@@ -34,10 +35,5 @@ BENCHMARK_CAPTURE(cargaDiseno, rpPolizagral, "rpPolizagral", "")->Unit(benchmark
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corre<QGuiApplication>(argc, argv);
 }

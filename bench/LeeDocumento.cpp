@@ -122,9 +122,5 @@ BENCHMARK(BM_CadenaDelLeido)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicros
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corre<QCoreApplication>(argc, argv);
 }

@@ -53,9 +53,5 @@ BENCHMARK_CAPTURE(BM_CheckDocument, payment_receipt, "pago20.xml")->Unit(benchma
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corre<QCoreApplication>(argc, argv);
 }
