@@ -1,10 +1,14 @@
 #include "masterdata/ImportaCatalogos.h"
 
+#include "platform/text/Decimal.h"
+
 #include <QFileInfo>
 #include <QSet>
 
 namespace masterdata {
 
+using platform::db::ColumnInfo;
+using platform::db::SqlType;
 using platform::workbook::Workbook;
 
 namespace {
@@ -19,6 +23,157 @@ QString conCausa(const QString &texto, const platform::Error &causa)
 platform::Error errorLectura(const QString &mensaje, const QString &detalle = {})
 {
     return platform::Error{platform::ErrorKind::Parse, QStringLiteral("catalogo.lectura"), mensaje, detalle};
+}
+
+platform::Error rechazo(const Catalogo &cat, const QString &detalle)
+{
+    return platform::Error{platform::ErrorKind::Validation, QStringLiteral("catalogo.valor"),
+                           QStringLiteral("Valor no admitido en el catálogo %1").arg(cat.nombre), detalle};
+}
+
+// How SQL Server's default collation compares the look-up values: without regard to letter
+// case and to blanks at the end.
+QString formaComparable(const QString &s)
+{
+    qsizetype e = s.size();
+    while (e > 0 && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.left(e).toLower();
+}
+
+bool esEnteroTexto(const QString &s)
+{
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+        ++i;
+    if (i == s.size())
+        return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// One value of a catalog row as its column stores it: a whole number or a text.
+struct ValorTabla {
+    bool entero = false;
+    qint64 numero = 0;
+    QString texto;
+};
+
+namespace {
+
+void ponTexto(ValorTabla &v, QString s)
+{
+    v.entero = false;
+    v.texto = std::move(s);
+}
+
+void ponEntero(ValorTabla &v, qint64 n)
+{
+    v.entero = true;
+    v.numero = n;
+}
+
+// One buffer value in the form its column stores it, and, when asked, the form the duplicate
+// check compares.
+platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, const ColumnInfo *info,
+                              const Celda &celda, int fila, ValorTabla &valor, QString *comparable)
+{
+    const auto donde = [&] { return QStringLiteral("%1, fila %2").arg(col.columna).arg(fila); };
+    switch (col.valor) {
+    case Valor::Texto: {
+        const QString s = col.mascara.isEmpty() ? valorPlano(celda) : conMascara(celda, col.mascara);
+        const int ancho = info ? info->type.length : 0;
+        if ((info && (info->type.type == SqlType::VarChar || info->type.type == SqlType::Char ||
+                      info->type.type == SqlType::NVarChar)) &&
+            ancho > 0 && s.size() > ancho)
+            return rechazo(
+                cat, QStringLiteral("%1: «%2» excede %3 caracteres").arg(donde(), s.left(60)).arg(ancho));
+        // An empty cell is stored as the empty text, never as NULL.
+        if (comparable)
+            *comparable = formaComparable(s);
+        ponTexto(valor, s);
+        return {};
+    }
+    case Valor::EnteroSinComillas: {
+        const auto n = leeNumero(celda);
+        const auto v = n ? enteroTruncado(*n) : std::nullopt;
+        if (!v || *v < INT32_MIN || *v > INT32_MAX)
+            return rechazo(
+                cat,
+                QStringLiteral("%1: «%2» no es un número entero").arg(donde(), valorPlano(celda).left(60)));
+        ponEntero(valor, *v);
+        if (comparable)
+            *comparable = QString::number(*v);
+        return {};
+    }
+    case Valor::EnteroEntreComillas: {
+        const QString s = recortaBlancos(valorPlano(celda));
+        qint64 v = 0;
+        bool ok = s.isEmpty(); // SQL Server converts the empty text to 0
+        if (!ok && esEnteroTexto(s) && s.size() <= 12) {
+            v = s.toLongLong(&ok);
+            ok = ok && v >= INT32_MIN && v <= INT32_MAX;
+        }
+        if (!ok)
+            return rechazo(cat, QStringLiteral("%1: «%2» no es un número entero").arg(donde(), s.left(60)));
+        ponEntero(valor, v);
+        if (comparable)
+            *comparable = QString::number(v);
+        return {};
+    }
+    case Valor::DecimalSinComillas: {
+        const auto n = leeNumero(celda);
+        auto d = n ? platform::Decimal::parse(textoDecimal(*n))
+                   : platform::Result<platform::Decimal>(rechazo(cat, {}));
+        if (!d)
+            return rechazo(
+                cat, QStringLiteral("%1: «%2» no es un número").arg(donde(), valorPlano(celda).left(60)));
+        if (info && info->type.type == SqlType::Decimal && info->type.precision > 0) {
+            const int enteros = info->type.precision - info->type.scale;
+            const platform::Decimal d2 = d->round(info->type.scale);
+            const QString digitos = d2.abs().toString().section(QLatin1Char('.'), 0, 0);
+            if (digitos != QLatin1String("0") && digitos.size() > enteros)
+                return rechazo(
+                    cat,
+                    QStringLiteral("%1: %2 excede la precisión de la columna").arg(donde(), d2.toString()));
+            d = d2;
+        }
+        ponTexto(valor, d->toString());
+        if (comparable)
+            *comparable = valor.texto;
+        return {};
+    }
+    }
+    return {};
+}
+
+// Reads the catalog's sheets and rewrites its table as the rows come. The boxes of the reading
+// come first and, as when a catalog was read whole before it was written, a failure to read wins
+// over a failure to write: the sheets are read to their end either way.
+bool carga(ContextoImportacion &ctx, Workbook &libro, const Catalogo &cat, const QList<ColumnInfo> &columnas)
+{
+    EscritorCatalogo escritor(ctx.db, cat);
+    LectorCatalogo lector(cat, columnas, [&](BloqueFilas &&b) { escritor.escribe(b); });
+    lector.lee(libro);
+
+    for (const platform::Message &m : lector.avisos())
+        ctx.sink.show(m);
+    if (!lector.leido())
+        return false;
+    const platform::Status st = lector.valores() ? escritor.termina() : lector.valores();
+    if (!st) {
+        ctx.sink.critical(
+            texto::kTelorin,
+            conCausa(QStringLiteral("No se pudo guardar el catálogo %1; conserva sus datos anteriores.")
+                         .arg(cat.nombre),
+                     st.error()));
+        return false;
+    }
+    return true;
 }
 
 bool importa(ContextoImportacion &ctx, const QString &ruta, const Catalogo &cat)
@@ -85,25 +240,11 @@ bool importa(ContextoImportacion &ctx, const QString &ruta, const Catalogo &cat)
         for (const QString &e : std::as_const(*h))
             encabezados.insert(e.trimmed().toUpper());
     }
-    for (const QString &c : std::as_const(*columnas))
-        if (!encabezados.contains(c))
+    for (const ColumnInfo &c : std::as_const(*columnas))
+        if (!encabezados.contains(c.name.toUpper()))
             return false;
 
-    BufferCatalogo buffer;
-    const bool leido = LeeHojaCatalogo(ctx, *libro, cat, buffer);
-    propio.reset(); // the workbook is closed before the table is written
-    if (!leido)
-        return false;
-
-    if (auto st = GuardaCatalogo(ctx.db, cat, buffer); !st) {
-        ctx.sink.critical(
-            texto::kTelorin,
-            conCausa(QStringLiteral("No se pudo guardar el catálogo %1; conserva sus datos anteriores.")
-                         .arg(cat.nombre),
-                     st.error()));
-        return false;
-    }
-    return true;
+    return carga(ctx, *libro, cat, *columnas);
 }
 
 bool importaDe(ModuloCatalogo modulo, ContextoImportacion &ctx, const QString &ruta, const QString &nombre)
@@ -115,39 +256,6 @@ bool importaDe(ModuloCatalogo modulo, ContextoImportacion &ctx, const QString &r
 }
 
 } // namespace
-
-// ---- Buffer --------------------------------------------------------------------------------
-
-void BufferCatalogo::redimensiona(int columnas)
-{
-    m_columnas = columnas;
-    m_filas = 0;
-    m_bloques.clear();
-}
-
-int BufferCatalogo::agregaFila()
-{
-    if (m_filas % kFilasPorBloque == 0)
-        m_bloques.push_back(std::make_unique<Celda[]>(size_t(kFilasPorBloque) * size_t(m_columnas)));
-    return ++m_filas;
-}
-
-Celda &BufferCatalogo::celda(int fila, int columna)
-{
-    const int i = fila - 1;
-    return m_bloques[size_t(i / kFilasPorBloque)]
-                    [size_t(i % kFilasPorBloque) * size_t(m_columnas) + size_t(columna - 1)];
-}
-
-void BufferCatalogo::escribe(int fila, int columna, Celda valor)
-{
-    celda(fila, columna) = std::move(valor);
-}
-
-const Celda &BufferCatalogo::lee(int fila, int columna) const
-{
-    return const_cast<BufferCatalogo *>(this)->celda(fila, columna);
-}
 
 // ---- Session -------------------------------------------------------------------------------
 
@@ -196,73 +304,142 @@ std::optional<Workbook::Format> formatoPorRuta(const QString &ruta)
     }
 }
 
-bool LeeHojaCatalogo(ContextoImportacion &ctx, Workbook &libro, const Catalogo &cat, BufferCatalogo &buffer)
+// ---- Reader --------------------------------------------------------------------------------
+
+LectorCatalogo::LectorCatalogo(const Catalogo &cat, const QList<ColumnInfo> &columnas, Entrega entrega)
+    : m_cat(cat), m_columnas(columnas), m_entrega(std::move(entrega))
 {
-    const int n = int(cat.columnas.size());
-    buffer.redimensiona(n);
-    bool todasConFilas = true;
-    for (const QString &hoja : cat.hojas) {
-        const int indice = libro.sheetIndex(hoja);
-        platform::Status st;
+    m_info.assign(cat.columnas.size(), nullptr);
+    for (size_t k = 0; k < cat.columnas.size(); ++k)
+        for (const ColumnInfo &c : std::as_const(m_columnas))
+            if (c.name.compare(cat.columnas[k].columna, Qt::CaseInsensitive) == 0)
+                m_info[k] = &c;
+    m_celdas.resize(cat.columnas.size());
+    m_fila.resize(cat.columnas.size());
+}
+
+LectorCatalogo::~LectorCatalogo() = default;
+
+void LectorCatalogo::lee(Workbook &libro)
+{
+    m_leido = true;
+    for (const QString &hoja : m_cat.hojas) {
         int filas = 0;
-        if (indice < 0) {
-            st = errorLectura(QStringLiteral("Falta la hoja %1").arg(hoja));
-        } else if (auto encabezados = libro.headers(indice); !encabezados) {
-            st = encabezados.error();
-        } else {
-            std::vector<int> fuente(size_t(n), -1);
-            for (int k = 0; k < n; ++k)
-                fuente[size_t(k)] =
-                    platform::workbook::headerIndex(*encabezados, cat.columnas[size_t(k)].encabezado);
-            st = libro.readRows(indice, [&](const QList<Celda> &celdas) -> platform::Status {
-                ++filas;
-                const int r = buffer.agregaFila();
-                for (int k = 0; k < n; ++k) {
-                    const ColumnaCatalogo &col = cat.columnas[size_t(k)];
-                    const int i = fuente[size_t(k)];
-                    if (i < 0)
-                        return errorLectura(
-                            QStringLiteral("La hoja %1 no tiene la columna %2").arg(hoja, col.encabezado));
-                    const Celda &c = celdas[i];
-                    const bool vacia = c.isEmpty();
-                    switch (col.lectura) {
-                    case Lectura::Cruda:
-                        buffer.escribe(r, k + 1, vacia ? Celda::ofText(QString()) : c);
-                        break;
-                    case Lectura::Limpia:
-                        buffer.escribe(r, k + 1,
-                                       Celda::ofText(vacia ? QString() : LimpiaTextoCatalogo(valorPlano(c))));
-                        break;
-                    case Lectura::LimpiaCE:
-                        buffer.escribe(
-                            r, k + 1,
-                            Celda::ofText(vacia ? QString() : LimpiaTextoCatalogoCE(valorPlano(c))));
-                        break;
-                    case Lectura::Porcentaje: {
-                        auto p = porcentajeVariacion(c);
-                        if (!p)
-                            return errorLectura(
-                                p.error().message +
-                                    QStringLiteral(" (hoja %1, fila %2)").arg(hoja).arg(filas + 1),
-                                p.error().detail);
-                        buffer.escribe(r, k + 1, *p);
-                        break;
-                    }
-                    }
-                }
-                return {};
-            });
-        }
-        if (!st) {
-            ctx.sink.info(cat.tituloError, conCausa(texto::kErrorLectura, st.error()));
-            return false;
+        if (auto st = leeHoja(libro, hoja, filas); !st) {
+            m_avisos.append({m_cat.tituloError, conCausa(texto::kErrorLectura, st.error()),
+                             platform::Icon::Information, platform::Buttons::Ok});
+            m_leido = false;
+            break;
         }
         if (filas == 0) {
-            ctx.sink.info(texto::kTelorin, texto::kSinRegistros);
-            todasConFilas = false; // a catalog split over sheets is whole only with every part
+            m_avisos.append(
+                {texto::kTelorin, texto::kSinRegistros, platform::Icon::Information, platform::Buttons::Ok});
+            m_leido = false; // a catalog split over sheets is whole only with every part
         }
     }
-    return todasConFilas;
+    entrega();
+}
+
+platform::Status LectorCatalogo::leeHoja(Workbook &libro, const QString &hoja, int &filas)
+{
+    const int indice = libro.sheetIndex(hoja);
+    if (indice < 0)
+        return errorLectura(QStringLiteral("Falta la hoja %1").arg(hoja));
+    auto encabezados = libro.headers(indice);
+    if (!encabezados)
+        return encabezados.error();
+    std::vector<int> fuente(m_cat.columnas.size(), -1);
+    for (size_t k = 0; k < fuente.size(); ++k)
+        fuente[k] = platform::workbook::headerIndex(*encabezados, m_cat.columnas[k].encabezado);
+    return libro.readRows(indice, [&](const QList<Celda> &celdas) -> platform::Status {
+        ++filas;
+        return fila(celdas, fuente, hoja, filas);
+    });
+}
+
+platform::Status LectorCatalogo::fila(const QList<Celda> &celdas, const std::vector<int> &fuente,
+                                      const QString &hoja, int filaHoja)
+{
+    ++m_filas;
+    const size_t n = m_cat.columnas.size();
+    for (size_t k = 0; k < n; ++k) {
+        const ColumnaCatalogo &col = m_cat.columnas[k];
+        const int i = fuente[k];
+        if (i < 0)
+            return errorLectura(
+                QStringLiteral("La hoja %1 no tiene la columna %2").arg(hoja, col.encabezado));
+        const Celda &c = celdas[i];
+        const bool vacia = c.isEmpty();
+        switch (col.lectura) {
+        case Lectura::Cruda: m_celdas[k] = vacia ? Celda::ofText(QString()) : c; break;
+        case Lectura::Limpia:
+            m_celdas[k] = Celda::ofText(vacia ? QString() : LimpiaTextoCatalogo(valorPlano(c)));
+            break;
+        case Lectura::LimpiaCE:
+            m_celdas[k] = Celda::ofText(vacia ? QString() : LimpiaTextoCatalogoCE(valorPlano(c)));
+            break;
+        case Lectura::Porcentaje: {
+            auto p = porcentajeVariacion(c);
+            if (!p)
+                return errorLectura(p.error().message +
+                                        QStringLiteral(" (hoja %1, fila %2)").arg(hoja).arg(filaHoja + 1),
+                                    p.error().detail);
+            m_celdas[k] = std::move(*p);
+            break;
+        }
+        }
+    }
+    if (!m_valores)
+        return {}; // the rest is still read, since a failure to read is the one shown
+
+    // The row in the form its table stores it, and the duplicate rule on its key.
+    const bool conLlave = m_cat.sinDuplicados();
+    m_llave.clear();
+    for (size_t k = 0; k < n; ++k) {
+        const ColumnaCatalogo &col = m_cat.columnas[k];
+        const bool enLlave = conLlave && col.enLlave;
+        if (auto st = valorColumna(m_cat, col, m_info[k], m_celdas[k], m_filas, m_fila[k],
+                                   enLlave ? &m_parte : nullptr);
+            !st) {
+            m_valores = st;
+            m_bloque = {};
+            return {};
+        }
+        if (enLlave) {
+            m_llave += m_parte;
+            m_llave += QChar(0x1F);
+        }
+    }
+    if (conLlave) {
+        const qsizetype antes = m_vistas.size();
+        m_vistas.insert(m_llave);
+        if (m_vistas.size() == antes)
+            return {}; // repeats an earlier row's key
+    }
+    for (const ValorTabla &v : m_fila) {
+        BloqueFilas::Valor &w = m_bloque.valores.emplace_back();
+        if (v.entero) {
+            w.numero = v.numero;
+            continue;
+        }
+        QByteArray &t = m_bloque.textos;
+        w.inicio = t.size();
+        t.resize(w.inicio + m_utf8.requiredSpace(v.texto.size()));
+        char *fin = m_utf8.appendToBuffer(t.data() + w.inicio, v.texto);
+        w.largo = fin - (t.data() + w.inicio);
+        t.resize(w.inicio + w.largo);
+    }
+    if (++m_bloque.filas == kFilasPorBloque)
+        entrega();
+    return {};
+}
+
+void LectorCatalogo::entrega()
+{
+    if (m_bloque.filas > 0 && m_valores)
+        m_entrega(std::move(m_bloque));
+    m_bloque = {};
+    m_bloque.valores.reserve(size_t(kFilasPorBloque) * m_cat.columnas.size());
 }
 
 // ---- Entries -------------------------------------------------------------------------------

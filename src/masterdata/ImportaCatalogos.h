@@ -8,35 +8,95 @@
 #include "platform/workbook/Workbook.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
+#include <QStringEncoder>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace masterdata {
 
-// The catalog row buffer: a reader fills it from the catalog's sheets, the writer empties it into
-// the table. Rows and columns are numbered from 1.
-class BufferCatalogo {
+// Rows of a catalog's table, a block at a time, in the form its columns store them: per row
+// and column a whole number or a text, the texts' UTF-8 one after the other in one array, which
+// the database takes as it lies.
+struct BloqueFilas {
+    struct Valor {
+        qint64 numero = 0;
+        qsizetype inicio = -1; // where the text starts in textos; below 0 a whole number
+        qsizetype largo = 0;
+    };
+    std::vector<Valor> valores;
+    QByteArray textos;
+    int filas = 0;
+};
+
+// Turns the rows of a catalog's sheets into the rows of its table: each cell cleaned as the
+// catalog reads it, put in the form its column stores, and the rows that repeat an earlier row's
+// key left out. It touches no database and shows nothing: what it would show is kept for the
+// caller.
+class LectorCatalogo {
 public:
-    // Empties the buffer and gives it this many columns and no row.
-    void redimensiona(int columnas);
-    // Appends an empty row; returns its number.
-    int agregaFila();
-    void escribe(int fila, int columna, Celda valor);
-    const Celda &lee(int fila, int columna) const;
-    int filas() const { return m_filas; }
-    int columnas() const { return m_columnas; }
+    using Entrega = std::function<void(BloqueFilas &&)>;
+    // columnas: the table's columns; entrega receives the rows in blocks, the last one short.
+    LectorCatalogo(const Catalogo &catalogo, const QList<platform::db::ColumnInfo> &columnas,
+                   Entrega entrega);
+    ~LectorCatalogo();
+
+    // Reads the catalog's sheets in order, up to the first one that cannot be read.
+    void lee(platform::workbook::Workbook &libro);
+
+    // Every sheet had rows and every row was read.
+    bool leido() const { return m_leido; }
+    // The boxes the reading would show ("No Existen registros ", the read error), in order.
+    const QList<platform::Message> &avisos() const { return m_avisos; }
+    // The first value its column cannot take; the rows after it are not delivered.
+    const platform::Status &valores() const { return m_valores; }
 
 private:
-    // Rows are kept in blocks that never move, so a catalog of 145,000 rows grows without
-    // copying what it already holds.
-    static constexpr int kFilasPorBloque = 4096;
-    Celda &celda(int fila, int columna);
-    int m_columnas = 0;
+    static constexpr int kFilasPorBloque = 512;
+    platform::Status leeHoja(platform::workbook::Workbook &libro, const QString &hoja, int &filas);
+    platform::Status fila(const QList<Celda> &celdas, const std::vector<int> &fuente, const QString &hoja,
+                          int filaHoja);
+    void entrega();
+
+    const Catalogo &m_cat;
+    std::vector<const platform::db::ColumnInfo *> m_info;
+    QList<platform::db::ColumnInfo> m_columnas;
+    Entrega m_entrega;
+    BloqueFilas m_bloque;
+    std::vector<Celda> m_celdas;
+    std::vector<struct ValorTabla> m_fila;
+    QStringEncoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    QSet<QString> m_vistas;
+    QString m_llave, m_parte;
     int m_filas = 0;
-    std::vector<std::unique_ptr<Celda[]>> m_bloques;
+    bool m_leido = false;
+    QList<platform::Message> m_avisos;
+    platform::Status m_valores;
+};
+
+// Replaces a table's rows by the rows it is given, in one transaction begun when it is made: the
+// catalog's indexes are dropped before the rows and built after them. After a failure it takes
+// no more rows; without termina() the table keeps its previous rows.
+class EscritorCatalogo {
+public:
+    EscritorCatalogo(platform::db::Db &db, const Catalogo &catalogo);
+    ~EscritorCatalogo();
+    void escribe(const BloqueFilas &bloque);
+    // Commits the rows and the indexes, or gives the first failure and keeps the previous rows.
+    platform::Status termina();
+
+private:
+    platform::Status empieza();
+
+    platform::db::Db &m_db;
+    const Catalogo &m_cat;
+    std::optional<platform::db::Transaction> m_tx;
+    std::unique_ptr<platform::db::BulkInsert> m_carga;
+    platform::Status m_estado;
 };
 
 // Keeps the workbook of an "Importar Todos" run open from one catalog to the next, so that the
@@ -83,18 +143,8 @@ bool ExisteArchivo(const QString &ruta);
 // The workbook format by the path's last letter: "S" an .xls, "X" an .xlsx (either case).
 std::optional<platform::workbook::Workbook::Format> formatoPorRuta(const QString &ruta);
 
-// Reads the catalog's sheets into the buffer: True when every sheet had rows and every row was
-// read. Shows "No Existen registros " for each sheet without rows and the run-time error box
-// for a failure while reading.
-bool LeeHojaCatalogo(ContextoImportacion &ctx, platform::workbook::Workbook &libro, const Catalogo &catalogo,
-                     BufferCatalogo &buffer);
-
-// Replaces the table's rows by the buffer's, less the rows that repeat an earlier row's key in
-// its written form, in one transaction: on any failure the table keeps its previous rows.
-platform::Status GuardaCatalogo(platform::db::Db &db, const Catalogo &catalogo, const BufferCatalogo &buffer);
-
-// Column names of a table, upper-cased, in column order; empty when the table does not exist.
-platform::Result<QStringList> columnasTabla(platform::db::Db &db, const QString &tabla);
+// The columns of a table, in column order; none when the table does not exist.
+platform::Result<QList<platform::db::ColumnInfo>> columnasTabla(platform::db::Db &db, const QString &tabla);
 
 // The texts of the import's boxes.
 namespace texto {

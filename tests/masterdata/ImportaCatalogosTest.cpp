@@ -409,6 +409,43 @@ TEST_P(ImportaCatalogos, valuesTheColumnCannotTakeFailTheImportAndKeepTheRows)
     }
 }
 
+// Rows are written while the sheets are still being read: a failure to read that comes after
+// thousands of rows, or after a value the table cannot take, still leaves the catalog as it was and
+// shows only the reading's box, as when a catalog was read whole before it was written.
+TEST_P(ImportaCatalogos, aReadFailureAfterWrittenRowsKeepsTheRowsAndShowsOnlyTheReadBox)
+{
+    siembra(QStringLiteral("INSERT INTO CAT_MONEDA VALUES('OLD','PREVIA',2,35)"));
+    const auto moneda = [](int i) {
+        return QList<Cell>{t(QStringLiteral("M%1").arg(i)), t(QStringLiteral("X")), n(2), n(5)};
+    };
+    const QList<Cell> sinVariacion{t(QStringLiteral("BAD")), t(QStringLiteral("X")), n(2),
+                                   t(QStringLiteral("abc"))};
+    const QList<Cell> sinDecimales{t(QStringLiteral("AAA")), t(QStringLiteral("X")), Cell{}, n(1)};
+    struct Caso {
+        const char *por;
+        QList<QList<Cell>> filas;
+    };
+    QList<QList<Cell>> muchas;
+    for (int i = 0; i < 3000; ++i)
+        muchas << moneda(i);
+    Caso casos[] = {
+        {"3,000 good rows, then a variation that is no number", muchas},
+        {"a value the table cannot take, then a variation that is no number", {sinDecimales, sinVariacion}},
+    };
+    casos[0].filas << sinVariacion;
+    for (const auto &c : casos)
+        for (const bool xls : {false, true}) {
+            sink.messages.clear();
+            EXPECT_FALSE(importa(QStringLiteral("Moneda"), hojasDe(QStringLiteral("Moneda"), {c.filas}), xls))
+                << c.por;
+            EXPECT_EQ(volcado(QStringLiteral("CAT_MONEDA")), QStringList{QStringLiteral("OLD|PREVIA|2|35")})
+                << c.por;
+            ASSERT_EQ(sink.messages.size(), 1) << c.por << textos(sink);
+            EXPECT_EQ(sink.messages[0].title, QStringLiteral("Importaciòn de Catálogo")) << c.por;
+            EXPECT_TRUE(sink.messages[0].text.startsWith(texto::kErrorLectura)) << c.por;
+        }
+}
+
 // The catalogs' look-up indexes are the schema's list: each of its tables is a catalog of the
 // import, and only the two catalogs that are never looked up by a key go without one.
 TEST(CatalogosIndices, theSchemasListServesTheImportsCatalogs)

@@ -644,9 +644,8 @@ PGconn *pgHandle(QSqlDatabase &db)
 }
 
 // COPY's text format: backslash, tab, newline and carriage return escaped; "\N" is NULL.
-void appendCopyText(QByteArray &line, QStringView value)
+void appendCopyText(QByteArray &line, QByteArrayView utf8)
 {
-    const QByteArray utf8 = value.toUtf8();
     for (const char c : utf8) {
         switch (c) {
         case '\\': line.append("\\\\", 2); break;
@@ -689,11 +688,24 @@ void BulkInsert::text(QStringView value)
         ++m_next;
         return;
     }
+    // The database keeps UTF-8: converting here, into a buffer that lives until the row is sent,
+    // spares SQLite a copy and a conversion of its own per value.
+    QByteArray &buffer = m_utf8[size_t(m_next)];
+    buffer.resize(m_encoder.requiredSpace(value.size()));
+    const qsizetype n = m_encoder.appendToBuffer(buffer.data(), value) - buffer.data();
+    utf8(QByteArrayView(buffer.constData(), n));
+}
+
+void BulkInsert::utf8(QByteArrayView value)
+{
+    if (m_error || m_next >= m_columns) {
+        ++m_next;
+        return;
+    }
     if (m_stmt) {
-        static const char16_t kEmpty[] = u"";
-        const void *data = value.isNull() ? kEmpty : value.utf16();
-        if (sqlite3_bind_text16(m_stmt, m_next + 1, data, int(value.size() * 2), SQLITE_TRANSIENT) !=
-            SQLITE_OK)
+        // Never a null pointer, which SQLite would store as NULL.
+        const char *data = value.isNull() ? "" : value.data();
+        if (sqlite3_bind_text(m_stmt, m_next + 1, data, int(value.size()), SQLITE_STATIC) != SQLITE_OK)
             (void)fail({ErrorKind::Database, QStringLiteral("bind"), QStringLiteral("Error de base de datos"),
                         QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)))});
     } else {
@@ -825,6 +837,7 @@ Result<std::unique_ptr<BulkInsert>> Db::bulkInsert(const QString &table, const Q
             return badIdentifier(c);
     std::unique_ptr<BulkInsert> b(new BulkInsert(*this));
     b->m_columns = int(columns.size());
+    b->m_utf8.resize(size_t(columns.size()));
     const QString list = columns.join(QLatin1Char(','));
     if (engine() == Engine::SQLite) {
         b->m_sql =

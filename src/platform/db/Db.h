@@ -7,11 +7,13 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QVariant>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLockFile;
 class QSqlQuery;
@@ -195,6 +197,8 @@ public:
     BulkInsert &operator=(const BulkInsert &) = delete;
 
     void text(QStringView value); // a null view stores the empty text, never NULL
+    // A text already in UTF-8, bound where it lies: it must stay unchanged until endRow().
+    void utf8(QByteArrayView value);
     void integer(qint64 value);
     void null();
     Status endRow();
@@ -213,6 +217,9 @@ private:
     int m_columns = 0;
     int m_next = 0;
     sqlite3_stmt *m_stmt = nullptr;
+    // A row's texts as UTF-8, bound without a copy; each keeps its capacity from row to row.
+    std::vector<QByteArray> m_utf8;
+    QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     void *m_pg = nullptr; // the PostgreSQL connection while COPY is open
     QByteArray m_line;    // COPY text of the rows not yet sent
     std::optional<Error> m_error;
