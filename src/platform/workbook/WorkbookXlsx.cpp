@@ -4,6 +4,7 @@
 // access and without a DTD, so no entity can be declared, let alone expanded.
 
 #include "platform/workbook/WorkbookInternal.h"
+#include "platform/workbook/XmlScan.h"
 
 #include <QFile>
 #include <QHash>
@@ -275,35 +276,7 @@ private:
     platform::Error m_failure;
 };
 
-// A part parsed by libxml2's SAX2 push parser: no tree is built, the handler sees elements and
-// text as the inflated bytes go by, and may stop the parse early.
-class SaxHandler {
-public:
-    virtual ~SaxHandler() = default;
-    virtual void start(const char *name, int nAttributes, const xmlChar **attributes) = 0;
-    virtual void end(const char *name) = 0;
-    virtual void text(const char *s, int len) = 0;
-
-    // Value of an attribute of the element being started ("" when absent).
-    static std::string_view attribute(int n, const xmlChar **attributes, const char *name)
-    {
-        for (int i = 0; i < n; ++i) {
-            const xmlChar **a = attributes + 5 * i;
-            if (!std::strcmp(reinterpret_cast<const char *>(a[0]), name))
-                return {reinterpret_cast<const char *>(a[3]), size_t(a[4] - a[3])};
-        }
-        return {};
-    }
-
-    void fail(platform::Error e)
-    {
-        if (!error)
-            error = std::move(e);
-        stop = true;
-    }
-    bool stop = false; // set by the handler: the rest of the part is not needed
-    std::optional<platform::Error> error;
-};
+using SaxHandler = XmlHandler;
 
 class SaxParse {
 public:
@@ -315,6 +288,16 @@ public:
         if (auto st = zip.openEntry(*e); !st)
             return st;
         zip.clearError();
+        // The first bytes tell which parser reads the part: ours for UTF-8, libxml2 for the rest.
+        std::string buf(1 << 18, '\0');
+        const int first = zip.read(buf.data(), int(buf.size()));
+        if (first < 0) {
+            (void)zip.closeEntry();
+            return *zip.error();
+        }
+        if (XmlScanner::reads(std::string_view(buf.data(), size_t(first))))
+            return scan(zip, part, handler, std::move(buf), first);
+
         SaxParse p(handler, part);
         xmlSAXHandler sax;
         std::memset(&sax, 0, sizeof sax);
@@ -326,7 +309,6 @@ public:
         sax.ignorableWhitespace = &SaxParse::onText;
         sax.internalSubset = &SaxParse::onDtd;
         sax.serror = &SaxParse::onError;
-        std::string buf(1 << 18, '\0');
         xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &p, nullptr, 0, nullptr);
         if (!ctxt) {
             (void)zip.closeEntry();
@@ -337,18 +319,20 @@ public:
         p.m_ctxt = ctxt;
         platform::Status result;
         bool complete = false;
-        while (!handler.stop) {
-            const int n = zip.read(buf.data(), int(buf.size()));
-            if (n < 0) {
-                result = *zip.error();
-                break;
-            }
+        for (int n = first; !handler.stop;) {
             if (n == 0) {
                 xmlParseChunk(ctxt, nullptr, 0, 1);
                 complete = true;
                 break;
             }
             xmlParseChunk(ctxt, buf.data(), n, 0);
+            if (handler.stop)
+                break;
+            n = zip.read(buf.data(), int(buf.size()));
+            if (n < 0) {
+                result = *zip.error();
+                break;
+            }
         }
         if (result && handler.error)
             result = *handler.error;
@@ -366,6 +350,43 @@ public:
 private:
     SaxParse(SaxHandler &h, const QString &part) : m_handler(h), m_part(part) {}
 
+    // The part read by our scanner; buf holds its first n bytes.
+    static platform::Status scan(Zip &zip, const QString &part, SaxHandler &handler, std::string buf, int n)
+    {
+        size_t served = 0;
+        XmlScanner scanner(
+            [&](char *out, int len) {
+                if (served < size_t(n)) {
+                    const size_t k = std::min(size_t(len), size_t(n) - served);
+                    std::memcpy(out, buf.data() + served, k);
+                    served += k;
+                    return int(k);
+                }
+                return zip.read(out, len);
+            },
+            handler);
+        platform::Status result;
+        switch (scanner.run()) {
+        case XmlScanner::Outcome::Complete:
+        case XmlScanner::Outcome::Stopped: break;
+        case XmlScanner::Outcome::SourceFailed: result = *zip.error(); break;
+        case XmlScanner::Outcome::Malformed:
+            result = corrupt(QStringLiteral("XML mal formado en %1: %2").arg(part, scanner.reason()));
+            break;
+        case XmlScanner::Outcome::Dtd:
+            result = corrupt(QStringLiteral("la parte %1 declara un DTD, que no se admite").arg(part));
+            break;
+        case XmlScanner::Outcome::TooLarge:
+            result = tooLarge(QStringLiteral("%1: %2").arg(part, scanner.reason()));
+            break;
+        }
+        if (result && handler.error)
+            result = *handler.error;
+        if (auto st = zip.closeEntry(); result && !st)
+            result = st;
+        return result;
+    }
+
     static SaxParse &self(void *ctx) { return *static_cast<SaxParse *>(ctx); }
     static void halt(SaxParse &p)
     {
@@ -378,7 +399,14 @@ private:
         SaxParse &p = self(ctx);
         if (p.m_handler.stop)
             return;
-        p.m_handler.start(reinterpret_cast<const char *>(name), n, attributes);
+        p.m_attributes.clear();
+        for (int i = 0; i < n; ++i) {
+            const xmlChar **a = attributes + 5 * i;
+            p.m_attributes.push_back(
+                {reinterpret_cast<const char *>(a[0]),
+                 std::string_view(reinterpret_cast<const char *>(a[3]), size_t(a[4] - a[3]))});
+        }
+        p.m_handler.start(reinterpret_cast<const char *>(name), p.m_attributes.data(), n);
         if (p.m_handler.stop)
             halt(p);
     }
@@ -419,6 +447,7 @@ private:
     SaxHandler &m_handler;
     QString m_part;
     xmlParserCtxtPtr m_ctxt = nullptr;
+    std::vector<XmlAttribute> m_attributes;
     QString m_xmlError;
 };
 
@@ -706,7 +735,7 @@ private:
             return {};
         struct Handler final : SaxHandler {
             Handler(std::vector<QString> &o, const Limits &l) : out(o), limits(l) {}
-            void start(const char *n, int na, const xmlChar **a) override
+            void start(const char *n, const XmlAttribute *a, int na) override
             {
                 if (!std::strcmp(n, "si")) {
                     buf.clear();
@@ -716,7 +745,7 @@ private:
                 } else if (!std::strcmp(n, "rPh")) {
                     ++phonetic;
                 } else if (!std::strcmp(n, "sst")) {
-                    const auto v = attribute(na, a, "uniqueCount");
+                    const auto v = attribute(a, na, "uniqueCount");
                     qint64 declared = 0;
                     std::from_chars(v.data(), v.data() + v.size(), declared);
                     if (declared > limits.maxSharedStrings)
@@ -739,7 +768,7 @@ private:
                         fail(tooLarge(QStringLiteral("la tabla de cadenas compartidas excede el límite")));
                 }
             }
-            void text(const char *t, int len) override
+            void text(const char *t, size_t len) override
             {
                 if (!inT)
                     return;
@@ -900,7 +929,7 @@ private:
     public:
         SheetHandler(XlsxWorkbook &book, RowAssembler &assembler) : m_book(book), m_assembler(assembler) {}
 
-        void start(const char *n, int na, const xmlChar **a) override
+        void start(const char *n, const XmlAttribute *a, int na) override
         {
             if (!std::strcmp(n, "c")) {
                 if (!m_inRow)
@@ -908,7 +937,7 @@ private:
                 m_cell.reset();
                 int col = m_lastCol + 1;
                 bool bad = false;
-                if (const auto r = attribute(na, a, "r"); !r.empty()) {
+                if (const auto r = attribute(a, na, "r"); !r.empty()) {
                     int c = -1;
                     qint64 row = -1;
                     if (!parseRef(std::string(r).c_str(), c, row) || (row >= 0 && row != m_rowNumber))
@@ -916,8 +945,8 @@ private:
                     else if (c >= 0)
                         col = c;
                 }
-                m_cell.type = attribute(na, a, "t");
-                if (const auto sv = attribute(na, a, "s");
+                m_cell.type = attribute(a, na, "t");
+                if (const auto sv = attribute(a, na, "s");
                     !sv.empty() && !parseUInt(std::string(sv), m_cell.style))
                     bad = true;
                 if (bad || col <= m_lastCol || col >= m_book.m_limits.maxColumns)
@@ -935,7 +964,7 @@ private:
                 if (!m_inSheetData)
                     return;
                 qint64 number = m_rowNumber + 1;
-                if (const auto r = attribute(na, a, "r"); !r.empty()) {
+                if (const auto r = attribute(a, na, "r"); !r.empty()) {
                     quint64 v = 0;
                     if (!parseUInt(std::string(r), v))
                         return fail(corrupt(QStringLiteral("número de fila no válido en la hoja %1")
@@ -993,7 +1022,7 @@ private:
             }
         }
 
-        void text(const char *t, int len) override
+        void text(const char *t, size_t len) override
         {
             if (m_inV)
                 m_cell.v.append(t, size_t(len));
