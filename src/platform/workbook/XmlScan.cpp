@@ -168,9 +168,8 @@ bool XmlScanner::reads(std::string_view head)
 
 XmlScanner::Outcome XmlScanner::fail(Outcome o, const char *why)
 {
-    const qint64 line =
-        m_linesBefore + std::count(m_buf.data(), m_buf.data() + std::min(m_pos, m_end), '\n') + 1;
-    m_reason = QString::fromUtf8(why) + QStringLiteral(" (línea %1)").arg(line);
+    const qint64 at = m_dropped + qint64(std::min(m_pos, m_end));
+    m_reason = QString::fromUtf8(why) + QStringLiteral(" (byte %1)").arg(at);
     return o;
 }
 
@@ -179,7 +178,7 @@ bool XmlScanner::fill()
     if (m_eof)
         return false;
     if (m_pos > 0) {
-        m_linesBefore += std::count(m_buf.data(), m_buf.data() + m_pos, '\n');
+        m_dropped += qint64(m_pos);
         std::memmove(m_buf.data(), m_buf.data() + m_pos, m_end - m_pos);
         m_end -= m_pos;
         m_pos = 0;

@@ -56,7 +56,7 @@ public:
 
     XmlScanner(Source source, XmlHandler &handler) : m_source(std::move(source)), m_handler(handler) {}
     Outcome run();
-    // Why a part is malformed or too large, with its line.
+    // Why a part is malformed or too large, with where in the part.
     QString reason() const { return m_reason; }
 
 private:
@@ -83,7 +83,7 @@ private:
     bool m_eof = false;
     bool m_failed = false;
     bool m_tooLarge = false;
-    qint64 m_linesBefore = 0; // line breaks in the bytes already dropped from the buffer
+    qint64 m_dropped = 0; // bytes already dropped from the buffer
     std::vector<std::string> m_open;
     bool m_rootSeen = false;
     bool m_start = true; // nothing but the byte-order mark read yet
