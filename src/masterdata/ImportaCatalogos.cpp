@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <charconv>
+
 namespace masterdata {
 
 using platform::db::ColumnInfo;
@@ -31,14 +33,31 @@ platform::Error rechazo(const Catalogo &cat, const QString &detalle)
                            QStringLiteral("Valor no admitido en el catálogo %1").arg(cat.nombre), detalle};
 }
 
-// How SQL Server's default collation compares the look-up values: without regard to letter
-// case and to blanks at the end.
-QString formaComparable(const QString &s)
+// Appends a value to a row's key in the form SQL Server's default collation compares it: without
+// regard to letter case and to blanks at the end.
+void agregaComparable(QString &llave, QStringView s)
 {
     qsizetype e = s.size();
     while (e > 0 && s[e - 1] == QLatin1Char(' '))
         --e;
-    return s.left(e).toLower();
+    s = s.left(e);
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80) {
+            llave += s.toString().toLower(); // full case mapping, which may change the length
+            return;
+        }
+    const qsizetype antes = llave.size();
+    llave.resize(antes + s.size());
+    QChar *d = llave.data() + antes;
+    for (const QChar c : s)
+        *d++ = c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c;
+}
+
+void agregaEntero(QString &llave, qint64 v)
+{
+    char digitos[24];
+    const auto r = std::to_chars(digitos, digitos + sizeof digitos, v);
+    llave += QLatin1StringView(digitos, r.ptr - digitos);
 }
 
 bool esEnteroTexto(const QString &s)
@@ -77,10 +96,10 @@ void ponEntero(ValorTabla &v, qint64 n)
     v.numero = n;
 }
 
-// One buffer value in the form its column stores it, and, when asked, the form the duplicate
-// check compares.
+// One cell's value in the form its column stores it; when a key is given, the form the duplicate
+// check compares is appended to it.
 platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, const ColumnInfo *info,
-                              const Celda &celda, int fila, ValorTabla &valor, QString *comparable)
+                              const Celda &celda, int fila, ValorTabla &valor, QString *llave)
 {
     const auto donde = [&] { return QStringLiteral("%1, fila %2").arg(col.columna).arg(fila); };
     switch (col.valor) {
@@ -93,8 +112,8 @@ platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, c
             return rechazo(
                 cat, QStringLiteral("%1: «%2» excede %3 caracteres").arg(donde(), s.left(60)).arg(ancho));
         // An empty cell is stored as the empty text, never as NULL.
-        if (comparable)
-            *comparable = formaComparable(s);
+        if (llave)
+            agregaComparable(*llave, s);
         ponTexto(valor, s);
         return {};
     }
@@ -106,8 +125,8 @@ platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, c
                 cat,
                 QStringLiteral("%1: «%2» no es un número entero").arg(donde(), valorPlano(celda).left(60)));
         ponEntero(valor, *v);
-        if (comparable)
-            *comparable = QString::number(*v);
+        if (llave)
+            agregaEntero(*llave, *v);
         return {};
     }
     case Valor::EnteroEntreComillas: {
@@ -121,8 +140,8 @@ platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, c
         if (!ok)
             return rechazo(cat, QStringLiteral("%1: «%2» no es un número entero").arg(donde(), s.left(60)));
         ponEntero(valor, v);
-        if (comparable)
-            *comparable = QString::number(v);
+        if (llave)
+            agregaEntero(*llave, v);
         return {};
     }
     case Valor::DecimalSinComillas: {
@@ -143,8 +162,8 @@ platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, c
             d = d2;
         }
         ponTexto(valor, d->toString());
-        if (comparable)
-            *comparable = valor.texto;
+        if (llave)
+            *llave += valor.texto;
         return {};
     }
     }
@@ -399,16 +418,14 @@ platform::Status LectorCatalogo::fila(const QList<Celda> &celdas, const std::vec
         const ColumnaCatalogo &col = m_cat.columnas[k];
         const bool enLlave = conLlave && col.enLlave;
         if (auto st = valorColumna(m_cat, col, m_info[k], m_celdas[k], m_filas, m_fila[k],
-                                   enLlave ? &m_parte : nullptr);
+                                   enLlave ? &m_llave : nullptr);
             !st) {
             m_valores = st;
             m_bloque = {};
             return {};
         }
-        if (enLlave) {
-            m_llave += m_parte;
+        if (enLlave)
             m_llave += QChar(0x1F);
-        }
     }
     if (conLlave) {
         const qsizetype antes = m_vistas.size();

@@ -71,7 +71,7 @@ private:
     std::vector<struct ValorTabla> m_fila;
     QStringEncoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     QSet<QString> m_vistas;
-    QString m_llave, m_parte;
+    QString m_llave;
     int m_filas = 0;
     bool m_leido = false;
     QList<platform::Message> m_avisos;
