@@ -5,10 +5,10 @@
 #include "Compartido.h"
 #include "capture/Documento.h"
 #include "shell/Base64.h"
+#include "support/LogoPrueba.h"
 #include "support/ReciboPrueba.h"
 
 #include <QCoreApplication>
-#include <QImage>
 
 #include <optional>
 
@@ -131,10 +131,7 @@ struct BaseRecibos {
         db = benchcomun::abreSqlite(dir);
         if (db && !prepara(*db, dir.path()))
             db.reset();
-        QDir(dir.path()).mkpath(QStringLiteral("imagenes"));
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(Qt::blue);
-        logo.save(dir.filePath(QStringLiteral("imagenes/logo.png")));
+        testsupport::guardaLogoPrueba(dir.path());
     }
 };
 

@@ -10,10 +10,10 @@
 #include "cfdi/TimbradoPrueba.h"
 #include "pac/TimbreFiscal.h"
 #include "printing/ui/EntornoImpresion.h"
+#include "support/LogoPrueba.h"
 #include "support/ReciboPrueba.h"
 
 #include <QDir>
-#include <QImage>
 
 #include <memory>
 
@@ -40,10 +40,7 @@ protected:
         ejecuta(QStringLiteral("UPDATE VARSIS SET LOGOTIPO = 'logo.png'"));
         ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (2, 'DFACTURE', 'urn:d', "
                                "'https://d.example/post')"));
-        QDir(carpeta.path()).mkpath(QStringLiteral("imagenes"));
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(QColor(0, 0, 200));
-        ASSERT_TRUE(logo.save(carpeta.filePath(QStringLiteral("imagenes/logo.png"))));
+        ASSERT_TRUE(testsupport::guardaLogoPrueba(carpeta.path()));
     }
 };
 

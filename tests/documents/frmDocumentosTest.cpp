@@ -10,11 +10,11 @@
 #include "fakes/PacDobles.h"
 #include "fakes/SmtpDouble.h"
 #include "support/ContextoForma.h"
+#include "support/LogoPrueba.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -132,10 +132,7 @@ TEST_P(frmDocumentosTest, theStampingOfferCompletesASavedUnstampedReceipt)
         cfdi::GeneraSelloDocumento(db(), sello, QStringLiteral("A"), 5, {carpeta.path(), nullptr}).ok());
     ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave', LOGOTIPO = "
                            "'logo.png'"));
-    QDir(carpeta.path()).mkpath(QStringLiteral("imagenes"));
-    QImage logo(40, 20, QImage::Format_RGB32);
-    logo.fill(QColor(0, 0, 200));
-    ASSERT_TRUE(logo.save(carpeta.filePath(QStringLiteral("imagenes/logo.png"))));
+    ASSERT_TRUE(testsupport::guardaLogoPrueba(carpeta.path()));
 
     fakes::LoopbackServer servidor;
     ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),

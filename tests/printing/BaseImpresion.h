@@ -10,11 +10,11 @@
 #include "schema/Esquema.h"
 #include "support/BaseEsquema.h"
 #include "support/Filas.h"
+#include "support/LogoPrueba.h"
 #include "support/TestDb.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -72,11 +72,8 @@ public:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(m_dir.isValid());
-        QDir(m_dir.path()).mkpath(QStringLiteral("programa/imagenes"));
         QDir(m_dir.path()).mkpath(QStringLiteral("salida"));
-        QImage logo(40, 20, QImage::Format_RGB32);
-        logo.fill(QColor(0, 0, 200));
-        ASSERT_TRUE(logo.save(carpetaPrograma() + QStringLiteral("/imagenes/logo.png")));
+        ASSERT_TRUE(testsupport::guardaLogoPrueba(carpetaPrograma()));
         emisor();
         catalogos();
     }
