@@ -1,7 +1,7 @@
-// Excel 2007 workbooks: a zip container (minizip) of XML parts read with libxml2's streaming
-// reader. Sheets are never inflated whole: rows are handed on as the XML goes by. The shared
-// strings and the styles are held in memory, under caps. Every XML part is parsed without network
-// access and without a DTD, so no entity can be declared, let alone expanded.
+// Excel 2007 workbooks: a zip container (minizip) of XML parts. Sheets and shared strings in
+// UTF-8 are read by our own scanner (XmlScan), the rest by libxml2. Sheets are never inflated whole: rows are
+// handed on as the XML goes by. The shared strings and the styles are held in memory, under caps. Every XML
+// part is parsed without network access and without a DTD, so no entity can be declared, let alone expanded.
 
 #include "platform/workbook/WorkbookInternal.h"
 #include "platform/workbook/XmlScan.h"
@@ -276,11 +276,11 @@ private:
     platform::Error m_failure;
 };
 
-using SaxHandler = XmlHandler;
-
+// A part handed to a handler as it is read, with no tree: by our scanner when it is UTF-8, by
+// libxml2's SAX2 push parser otherwise. The handler may stop the read early.
 class SaxParse {
 public:
-    static platform::Status run(Zip &zip, const QString &part, SaxHandler &handler)
+    static platform::Status run(Zip &zip, const QString &part, XmlHandler &handler)
     {
         const EntryInfo *e = zip.find(part);
         if (!e)
@@ -348,10 +348,10 @@ public:
     }
 
 private:
-    SaxParse(SaxHandler &h, const QString &part) : m_handler(h), m_part(part) {}
+    SaxParse(XmlHandler &h, const QString &part) : m_handler(h), m_part(part) {}
 
     // The part read by our scanner; buf holds its first n bytes.
-    static platform::Status scan(Zip &zip, const QString &part, SaxHandler &handler, std::string buf, int n)
+    static platform::Status scan(Zip &zip, const QString &part, XmlHandler &handler, std::string buf, int n)
     {
         size_t served = 0;
         XmlScanner scanner(
@@ -444,7 +444,7 @@ private:
                 QString::fromUtf8(err->message).trimmed() + QStringLiteral(" (línea %1)").arg(err->line);
     }
 
-    SaxHandler &m_handler;
+    XmlHandler &m_handler;
     QString m_part;
     xmlParserCtxtPtr m_ctxt = nullptr;
     std::vector<XmlAttribute> m_attributes;
@@ -733,7 +733,7 @@ private:
     {
         if (m_sstLoaded || m_sstPart.isEmpty())
             return {};
-        struct Handler final : SaxHandler {
+        struct Handler final : XmlHandler {
             Handler(std::vector<QString> &o, const Limits &l) : out(o), limits(l) {}
             void start(const char *n, const XmlAttribute *a, int na) override
             {
@@ -925,7 +925,7 @@ private:
     }
 
     // The rows of one sheet part, handed to the assembler as they are parsed.
-    class SheetHandler final : public SaxHandler {
+    class SheetHandler final : public XmlHandler {
     public:
         SheetHandler(XlsxWorkbook &book, RowAssembler &assembler) : m_book(book), m_assembler(assembler) {}
 
