@@ -73,6 +73,17 @@ bool esEnteroTexto(const QString &s)
     return true;
 }
 
+} // namespace
+
+// One value of a catalog row as its column stores it: a whole number or a text.
+struct ValorTabla {
+    bool entero = false;
+    qint64 numero = 0;
+    QString texto;
+};
+
+namespace {
+
 void ponTexto(ValorTabla &v, QString s)
 {
     v.entero = false;
@@ -165,8 +176,7 @@ platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, c
 bool carga(ContextoImportacion &ctx, Workbook &libro, const Catalogo &cat, const QList<ColumnInfo> &columnas)
 {
     EscritorCatalogo escritor(ctx.db, cat);
-    LectorCatalogo lector(cat, columnas,
-                          [&](const std::vector<ValorTabla> &fila) { escritor.escribe(fila); });
+    LectorCatalogo lector(cat, columnas, [&](BloqueFilas &&b) { escritor.escribe(b); });
     lector.lee(libro);
 
     for (const platform::Message &m : lector.avisos())
@@ -346,6 +356,7 @@ void LectorCatalogo::lee(Workbook &libro)
             m_leido = false; // a catalog split over sheets is whole only with every part
         }
     }
+    entrega();
 }
 
 platform::Status LectorCatalogo::leeHoja(Workbook &libro, const QString &hoja, int &filas)
@@ -410,6 +421,7 @@ platform::Status LectorCatalogo::fila(const QList<Celda> &celdas, const std::vec
                                    enLlave ? &m_llave : nullptr);
             !st) {
             m_valores = st;
+            m_bloque = {};
             return {};
         }
         if (enLlave)
@@ -421,8 +433,30 @@ platform::Status LectorCatalogo::fila(const QList<Celda> &celdas, const std::vec
         if (m_vistas.size() == antes)
             return {}; // repeats an earlier row's key
     }
-    m_entrega(m_fila);
+    for (const ValorTabla &v : m_fila) {
+        BloqueFilas::Valor &w = m_bloque.valores.emplace_back();
+        if (v.entero) {
+            w.numero = v.numero;
+            continue;
+        }
+        QByteArray &t = m_bloque.textos;
+        w.inicio = t.size();
+        t.resize(w.inicio + m_utf8.requiredSpace(v.texto.size()));
+        char *fin = m_utf8.appendToBuffer(t.data() + w.inicio, v.texto);
+        w.largo = fin - (t.data() + w.inicio);
+        t.resize(w.inicio + w.largo);
+    }
+    if (++m_bloque.filas == kFilasPorBloque)
+        entrega();
     return {};
+}
+
+void LectorCatalogo::entrega()
+{
+    if (m_bloque.filas > 0 && m_valores)
+        m_entrega(std::move(m_bloque));
+    m_bloque = {};
+    m_bloque.valores.reserve(size_t(kFilasPorBloque) * m_cat.columnas.size());
 }
 
 // ---- Entries -------------------------------------------------------------------------------

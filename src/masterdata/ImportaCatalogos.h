@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringEncoder>
 
 #include <functional>
 #include <memory>
@@ -18,11 +19,18 @@
 
 namespace masterdata {
 
-// One value of a catalog row as its column stores it: a whole number or a text.
-struct ValorTabla {
-    bool entero = false;
-    qint64 numero = 0;
-    QString texto;
+// Rows of a catalog's table, a block at a time, in the form its columns store them: per row
+// and column a whole number or a text, the texts' UTF-8 one after the other in one array, which
+// the database takes as it lies.
+struct BloqueFilas {
+    struct Valor {
+        qint64 numero = 0;
+        qsizetype inicio = -1; // where the text starts in textos; below 0 a whole number
+        qsizetype largo = 0;
+    };
+    std::vector<Valor> valores;
+    QByteArray textos;
+    int filas = 0;
 };
 
 // Turns the rows of a catalog's sheets into the rows of its table: each cell cleaned as the
@@ -31,8 +39,8 @@ struct ValorTabla {
 // caller.
 class LectorCatalogo {
 public:
-    using Entrega = std::function<void(const std::vector<ValorTabla> &fila)>;
-    // columnas: the table's columns; entrega receives each row kept, in column order.
+    using Entrega = std::function<void(BloqueFilas &&)>;
+    // columnas: the table's columns; entrega receives the rows in blocks, the last one short.
     LectorCatalogo(const Catalogo &catalogo, const QList<platform::db::ColumnInfo> &columnas,
                    Entrega entrega);
     ~LectorCatalogo();
@@ -48,16 +56,20 @@ public:
     const platform::Status &valores() const { return m_valores; }
 
 private:
+    static constexpr int kFilasPorBloque = 512;
     platform::Status leeHoja(platform::workbook::Workbook &libro, const QString &hoja, int &filas);
     platform::Status fila(const QList<Celda> &celdas, const std::vector<int> &fuente, const QString &hoja,
                           int filaHoja);
+    void entrega();
 
     const Catalogo &m_cat;
     std::vector<const platform::db::ColumnInfo *> m_info;
     QList<platform::db::ColumnInfo> m_columnas;
     Entrega m_entrega;
+    BloqueFilas m_bloque;
     std::vector<Celda> m_celdas;
-    std::vector<ValorTabla> m_fila;
+    std::vector<struct ValorTabla> m_fila;
+    QStringEncoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     QSet<QString> m_vistas;
     QString m_llave;
     int m_filas = 0;
@@ -73,7 +85,7 @@ class EscritorCatalogo {
 public:
     EscritorCatalogo(platform::db::Db &db, const Catalogo &catalogo);
     ~EscritorCatalogo();
-    void escribe(const std::vector<ValorTabla> &fila);
+    void escribe(const BloqueFilas &bloque);
     // Commits the rows and the indexes, or gives the first failure and keeps the previous rows.
     platform::Status termina();
 

@@ -63,17 +63,25 @@ platform::Status EscritorCatalogo::empieza()
     return {};
 }
 
-void EscritorCatalogo::escribe(const std::vector<ValorTabla> &fila)
+void EscritorCatalogo::escribe(const BloqueFilas &bloque)
 {
     if (!m_estado)
         return;
-    for (const ValorTabla &v : fila) {
-        if (v.entero)
-            m_carga->integer(v.numero);
-        else
-            m_carga->text(v.texto);
+    platform::db::BulkInsert &ins = *m_carga;
+    const size_t n = m_cat.columnas.size();
+    for (int r = 0; r < bloque.filas; ++r) {
+        for (size_t k = 0; k < n; ++k) {
+            const BloqueFilas::Valor &v = bloque.valores[size_t(r) * n + k];
+            if (v.inicio < 0)
+                ins.integer(v.numero);
+            else
+                ins.utf8(QByteArrayView(bloque.textos.constData() + v.inicio, v.largo));
+        }
+        if (auto st = ins.endRow(); !st) {
+            m_estado = st;
+            return;
+        }
     }
-    m_estado = m_carga->endRow();
 }
 
 platform::Status EscritorCatalogo::termina()

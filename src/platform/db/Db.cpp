@@ -690,19 +690,28 @@ void BulkInsert::text(QStringView value)
     }
     // The database keeps UTF-8: converting here, into a buffer that lives until the row is sent,
     // spares SQLite a copy and a conversion of its own per value.
-    QByteArray &utf8 = m_utf8[size_t(m_next)];
-    utf8.resize(m_encoder.requiredSpace(value.size()));
-    const QByteArrayView bytes(utf8.constData(), m_encoder.appendToBuffer(utf8.data(), value) - utf8.data());
+    QByteArray &buffer = m_utf8[size_t(m_next)];
+    buffer.resize(m_encoder.requiredSpace(value.size()));
+    const qsizetype n = m_encoder.appendToBuffer(buffer.data(), value) - buffer.data();
+    utf8(QByteArrayView(buffer.constData(), n));
+}
+
+void BulkInsert::utf8(QByteArrayView value)
+{
+    if (m_error || m_next >= m_columns) {
+        ++m_next;
+        return;
+    }
     if (m_stmt) {
         // Never a null pointer, which SQLite would store as NULL.
-        if (sqlite3_bind_text(m_stmt, m_next + 1, bytes.isNull() ? "" : bytes.data(), int(bytes.size()),
-                              SQLITE_STATIC) != SQLITE_OK)
+        const char *data = value.isNull() ? "" : value.data();
+        if (sqlite3_bind_text(m_stmt, m_next + 1, data, int(value.size()), SQLITE_STATIC) != SQLITE_OK)
             (void)fail({ErrorKind::Database, QStringLiteral("bind"), QStringLiteral("Error de base de datos"),
                         QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)))});
     } else {
         if (m_next > 0)
             m_line.append('\t');
-        appendCopyText(m_line, bytes);
+        appendCopyText(m_line, value);
     }
     ++m_next;
 }

@@ -197,6 +197,8 @@ public:
     BulkInsert &operator=(const BulkInsert &) = delete;
 
     void text(QStringView value); // a null view stores the empty text, never NULL
+    // A text already in UTF-8, bound where it lies: it must stay unchanged until endRow().
+    void utf8(QByteArrayView value);
     void integer(qint64 value);
     void null();
     Status endRow();
