@@ -74,10 +74,16 @@ platform::Result<ConexionEmisor> ConectaYGuardaEmisor(const ConnSettings &conexi
     if (!*hay)
         return Error{ErrorKind::Validation, QStringLiteral("sin-tablas"),
                      QStringLiteral("La base de datos no tiene las tablas del sistema"), conexion.describe()};
-    const auto estado = GuardaEmisorVarsis(*r.db, emisor);
-    if (!estado)
-        return estado.error();
-    r.estado = *estado;
+    {
+        // Two first starts at once would each find VARSIS empty and write a row.
+        platform::db::SessionLock turno(*r.db, schema::kTurnoEsquema);
+        if (!turno.taken())
+            return turno.taken().error();
+        const auto estado = GuardaEmisorVarsis(*r.db, emisor);
+        if (!estado)
+            return estado.error();
+        r.estado = *estado;
+    }
     const auto filas =
         r.db->query(r.db->limit(QStringLiteral("SELECT ") + kColumnas + QStringLiteral(" FROM VARSIS"), 1));
     if (!filas)
@@ -120,10 +126,15 @@ platform::Status creaBaseServidor(const ConnSettings &conexion, const Error &fal
     if (existe->isValid())
         return fallo; // it exists: the first failure was about something else
     // The name was checked above; identifiers cannot be bound.
-    // Another workstation starting at the same time may create it first (duplicate_database).
+    // Another workstation starting at the same time may create it first: the server then says
+    // duplicate_database, or a unique violation of its catalog when both ran at once.
     if (auto r = (*admin)->exec(QStringLiteral("CREATE DATABASE \"") + conexion.database + QLatin1Char('"'));
-        !r && r.error().code != u"42P04")
-        return r.error();
+        !r) {
+        const auto ahora = (*admin)->scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"),
+                                            {conexion.database});
+        if (!ahora || !ahora->isValid())
+            return r.error();
+    }
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/Db.h"
 #include "platform/db/ReadTransaction.h"
+#include "platform/db/ServerReason.h"
 #include "support/TestDb.h"
 
 #include <QFile>
@@ -506,3 +507,60 @@ TEST(DbOpen, badConnectionsGiveClearErrors)
             << c.why << ": password leaked";
     }
 }
+
+namespace {
+
+struct RazonCase {
+    const char *code;
+    const char *text;
+    const char *words; // "" when no words of ours fit
+};
+// Texts as PostgreSQL 15 and its client library write them.
+const RazonCase kRazones[] = {
+    {"",
+     "connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  database \"oficina\" does not exist\n",
+     "la base de datos no existe en el servidor"},
+    {"", "connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  role \"caja\" does not exist\n",
+     "el usuario no existe en el servidor"},
+    {"",
+     "connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  password authentication failed for "
+     "user "
+     "\"caja\"",
+     "el usuario o la contraseña no son correctos"},
+    {"",
+     "connection to server at \"127.0.0.1\", port 1 failed: Connection refused\n\tIs the server running on "
+     "that "
+     "host and accepting TCP/IP connections?",
+     "el servidor no responde en esa dirección y puerto"},
+    {"", "could not translate host name \"servidorx\" to address: Name or service not known",
+     "no se encontró el servidor con ese nombre"},
+    {"42P04", "ERROR:  database \"oficina\" already exists", "la base de datos ya existe"},
+    {"42501", "ERROR:  permission denied to create database",
+     "el usuario no tiene permiso para esta operación"},
+    {"42P01", "ERROR:  relation \"varsis\" does not exist", ""},
+    {"", "something else entirely", ""},
+};
+
+TEST(DbServerReason, operatorWordsFromTheCodeOrTheClientText)
+{
+    for (const auto &c : kRazones)
+        EXPECT_EQ(serverReason(QString::fromLatin1(c.code), QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.words))
+            << c.code << " " << c.text;
+}
+
+TEST(DbServerReason, refusedServerConnectionIsInOurWordsWithTheServerText)
+{
+    auto pg = testsupport::postgresSettings();
+    if (!pg)
+        GTEST_SKIP() << "TELORINA_PG is not set";
+    pg->database = QStringLiteral("no_existe_esta_base");
+    const auto r = Db::open(*pg);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().message.endsWith(u"la base de datos no existe en el servidor"))
+        << r.error().message.toStdString();
+    EXPECT_TRUE(r.error().detail.contains(u"no_existe_esta_base")) << r.error().detail.toStdString();
+    EXPECT_FALSE(r.error().text().contains(u"Unable to connect"));
+}
+
+} // namespace

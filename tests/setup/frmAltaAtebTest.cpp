@@ -4,11 +4,14 @@
 #include "setup/Configuracion.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/MarcoConexion.h"
+#include "support/TestDb.h"
 #include "support/TextoCortado.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -189,3 +192,86 @@ TEST(ConfiguracionAlta, emailPatternAnywhereInTheText)
 }
 
 } // namespace
+
+namespace {
+
+// The server of the tests with an ordinary database of its own (made with CREATE DATABASE and
+// an unquoted name, so in lower case); dropped at the end.
+struct BaseOrdinaria {
+    BaseOrdinaria()
+    {
+        const auto pg = testsupport::postgresSettings();
+        if (!pg)
+            return;
+        servidor = *pg;
+        nombre = QStringLiteral("oficina_") + QUuid::createUuid().toString(QUuid::Id128).left(10).toLower();
+        if (auto a = platform::db::Db::open(servidor);
+            a && (*a)->exec(QStringLiteral("CREATE DATABASE ") + nombre))
+            admin = std::move(*a);
+    }
+    ~BaseOrdinaria()
+    {
+        if (admin)
+            (void)admin->exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre +
+                              QStringLiteral(" WITH (FORCE)"));
+    }
+    void escribe(frmAltaAteb &d, const QString &password) const
+    {
+        d.Frame1->optPostgreSQL->click();
+        d.Frame1->txtServerName->setText(servidor.host);
+        d.Frame1->txtPuerto->setValue(servidor.port);
+        d.Frame1->txtUserName->setText(servidor.user);
+        d.Frame1->txtPassword->setText(password);
+        d.Frame1->txtDatabase->clear();
+        QTest::keyClicks(d.Frame1->txtDatabase, nombre);
+    }
+    platform::db::ConnSettings servidor;
+    QString nombre;
+    std::unique_ptr<platform::db::Db> admin;
+};
+
+} // namespace
+
+TEST(frmAltaAteb, keepsTheDatabaseNameAsTypedAndUsesAnOrdinaryDatabase)
+{
+    pruebas::Estacion e;
+    {
+        frmAltaAteb d(*e.ctx);
+        d.Frame1->optPostgreSQL->click();
+        d.Frame1->txtDatabase->clear();
+        QTest::keyClicks(d.Frame1->txtDatabase, QStringLiteral("Oficina_2"));
+        EXPECT_EQ(d.Frame1->txtDatabase->text(), u"Oficina_2");
+        EXPECT_EQ(d.conexion().database, u"Oficina_2");
+    }
+    const BaseOrdinaria base;
+    if (!base.admin)
+        GTEST_SKIP() << "TELORINA_PG is not set";
+    frmAltaAteb d(*e.ctx);
+    llena(d, QString());
+    base.escribe(d, base.servidor.password);
+    d.lblAceptar_Click();
+    EXPECT_TRUE(d.OKCFDi) << (e.sink.messages.isEmpty() ? "" : e.sink.messages.last().text.toStdString());
+    EXPECT_EQ(d.conexion().database, base.nombre);
+    const auto mayusculas = base.admin->scalar(
+        QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {base.nombre.toUpper()});
+    ASSERT_TRUE(mayusculas);
+    EXPECT_EQ(mayusculas->toInt(), 0) << "no second database in upper case";
+}
+
+TEST(frmAltaAteb, serverRefusalReadsInSpanishWithTheServerTextAsDetail)
+{
+    const BaseOrdinaria base;
+    if (!base.admin)
+        GTEST_SKIP() << "TELORINA_PG is not set";
+    pruebas::Estacion e;
+    frmAltaAteb d(*e.ctx);
+    llena(d, QString());
+    base.escribe(d, QStringLiteral("no-es-la-clave"));
+    d.lblAceptar_Click();
+    EXPECT_FALSE(d.OKCFDi);
+    ASSERT_FALSE(e.sink.messages.isEmpty());
+    const QString texto = e.sink.messages.last().text;
+    EXPECT_TRUE(texto.contains(u"el usuario o la contraseña no son correctos")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(u"password authentication failed")) << "the server's text as detail";
+    EXPECT_FALSE(texto.contains(u"Unable to connect")) << "no words of the driver's own";
+}

@@ -1,6 +1,7 @@
 #include "platform/db/Db.h"
 
 #include "platform/db/ReadTransaction.h"
+#include "platform/db/ServerReason.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -432,6 +433,44 @@ QString numericText(const QVariant &v)
     }
 }
 
+QString serverReason(const QString &sqlState, const QString &serverText)
+{
+    struct Reason {
+        const char *code; // SQLSTATE, or "" when only the text tells
+        const char *text; // lower-case pieces of the client library's text, all present; or ""
+        const char *text2;
+        const char *words;
+    };
+    // A connection that fails before the server answers carries no SQLSTATE, only the client
+    // library's text: that is read only then.
+    static const Reason kReasons[] = {
+        {"3D000", "database \"", "does not exist", "la base de datos no existe en el servidor"},
+        {"", "role \"", "does not exist", "el usuario no existe en el servidor"},
+        {"28P01", "password authentication failed", "", "el usuario o la contraseña no son correctos"},
+        {"28000", "no pg_hba.conf entry", "", "el servidor no admite a este usuario desde esta estación"},
+        {"53300", "too many clients", "", "el servidor no acepta más conexiones"},
+        {"57P03", "the database system is starting up", "",
+         "el servidor está arrancando; intente en un momento"},
+        {"42501", "permission denied", "", "el usuario no tiene permiso para esta operación"},
+        {"42P04", "", "", "la base de datos ya existe"},
+        {"", "could not translate host name", "", "no se encontró el servidor con ese nombre"},
+        {"", "connection refused", "", "el servidor no responde en esa dirección y puerto"},
+        {"", "timeout expired", "", "el servidor no respondió a tiempo"},
+        {"", "no password supplied", "", "falta la contraseña del usuario"},
+    };
+    if (!sqlState.isEmpty()) {
+        for (const auto &r : kReasons)
+            if (sqlState == QLatin1String(r.code))
+                return QString::fromUtf8(r.words);
+        return {};
+    }
+    const QString lower = serverText.toLower();
+    for (const auto &r : kReasons)
+        if (*r.text && lower.contains(QLatin1String(r.text)) && lower.contains(QLatin1String(r.text2)))
+            return QString::fromUtf8(r.words);
+    return {};
+}
+
 // ---- Transaction --------------------------------------------------------------------------
 
 SessionLock::SessionLock(Db &db, const QString &name) : m_db(&db)
@@ -447,8 +486,17 @@ SessionLock::SessionLock(Db &db, const QString &name) : m_db(&db)
                       QStringLiteral("otro proceso retiene %1").arg(m_file->fileName())};
         return;
     }
-    m_key = {name, db.settings().schema};
-    if (auto r = db.scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext(?), hashtext(?))"), m_key); !r) {
+    // Keyed by the schema the connection really works in: the settings name one only when the
+    // operator chose it, and a NULL key part would make the server skip the lock silently.
+    const auto current = db.scalar(QStringLiteral("SELECT coalesce(current_schema(), '')"));
+    if (!current) {
+        m_taken = current.error();
+        return;
+    }
+    m_key = {name, current->toString()};
+    if (auto r = db.scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext(?), hashtext(coalesce(?, '')))"),
+                           m_key);
+        !r) {
         m_taken = r.error();
         m_key.clear();
     }
@@ -457,7 +505,8 @@ SessionLock::SessionLock(Db &db, const QString &name) : m_db(&db)
 SessionLock::~SessionLock()
 {
     if (!m_key.isEmpty())
-        (void)m_db->scalar(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?), hashtext(?))"), m_key);
+        (void)m_db->scalar(
+            QStringLiteral("SELECT pg_advisory_unlock(hashtext(?), hashtext(coalesce(?, '')))"), m_key);
 }
 
 Transaction::Transaction(Db &db) : m_db(&db)
@@ -1022,8 +1071,13 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
         return Error{ErrorKind::Connection, QStringLiteral("driver"), failed,
                      QStringLiteral("falta el controlador de Qt para este motor")};
     if (!db->m_db.open()) {
+        // The driver's own words are English; the server's text stays as the detail.
         const QSqlError e = db->m_db.lastError();
-        return Error{ErrorKind::Connection, e.nativeErrorCode(), failed, e.text().trimmed()};
+        const QString server = e.databaseText().trimmed();
+        const QString reason = serverReason(e.nativeErrorCode(), server);
+        return Error{ErrorKind::Connection, e.nativeErrorCode(),
+                     reason.isEmpty() ? failed : failed + QStringLiteral(": ") + reason,
+                     server.isEmpty() ? e.text().trimmed() : server};
     }
 
     if (settings.engine == Engine::SQLite) {
@@ -1080,7 +1134,10 @@ void Db::close()
 Error Db::sqlError(const QSqlError &e, const QString &sql) const
 {
     const ErrorKind kind = isOpen() ? ErrorKind::Database : ErrorKind::Connection;
-    return {kind, e.nativeErrorCode(), QStringLiteral("Error de base de datos"),
+    const QString reason = serverReason(e.nativeErrorCode(), e.databaseText());
+    return {kind, e.nativeErrorCode(),
+            reason.isEmpty() ? QStringLiteral("Error de base de datos")
+                             : QStringLiteral("Error de base de datos: ") + reason,
             e.text().trimmed() + QStringLiteral(" [") + sql.simplified().left(300) + QLatin1Char(']')};
 }
 

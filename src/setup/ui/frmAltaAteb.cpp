@@ -78,7 +78,6 @@ frmAltaAteb::frmAltaAteb(shell::Contexto &ctx, QWidget *parent) : QDialog(parent
 
     Frame1 = new shell::ui::MarcoConexion(this);
     platform::ui::installKeyFilter(Frame1->txtServerName, {&shell::Mayusculas});
-    platform::ui::installKeyFilter(Frame1->txtDatabase, {&shell::Mayusculas});
 
     Frame2 = new QGroupBox(QStringLiteral("Datos Registro de Alta"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));

@@ -27,7 +27,7 @@ frmLoginServer::frmLoginServer(Contexto &ctx, QWidget *parent) : QDialog(parent)
     txtRFC = new QLineEdit(this);
     txtRFC->setObjectName(QStringLiteral("txtRFC"));
     txtRFC->setMaxLength(13);
-    for (QLineEdit *e : {txtanombrede, txtRFC, marco->txtDatabase, marco->txtServerName})
+    for (QLineEdit *e : {txtanombrede, txtRFC, marco->txtServerName})
         platform::ui::installKeyFilter(e, {&Mayusculas});
 
     auto *forma = new QFormLayout;
