@@ -2,6 +2,7 @@
 
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Decimal.h"
+#include "shell/LlaveEmpresa.h"
 
 #include <utility>
 
@@ -62,7 +63,8 @@ struct Guardadas {
 
 // A sealed password this workstation cannot open (another operator's key) was shown as an empty
 // box: an empty box then keeps it rather than wipe it.
-Result<QVariant> sellado(const QString &password, const QString &guardado, const SecretStore *secretos)
+Result<QVariant> sellado(Db &db, const QString &password, const QString &guardado,
+                         const SecretStore *secretos)
 {
     if (password.isEmpty()) {
         if (SecretStore::isSealed(guardado) && !(secretos && secretos->decrypt(guardado)))
@@ -73,7 +75,7 @@ Result<QVariant> sellado(const QString &password, const QString &guardado, const
         return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
                      QStringLiteral("No se puede guardar la contraseña"),
                      QStringLiteral("sin almacén de secretos")};
-    auto s = secretos->encrypt(password);
+    auto s = shell::SellaSecretoEmpresa(db, *secretos, password);
     if (!s)
         return s.error();
     return QVariant(*s);
@@ -88,7 +90,7 @@ using Columnas = QList<std::pair<QString, QVariant>>;
 
 // The 55 columns of the issuer row with their values, in the order of the statements. CUANDO
 // takes the server's time in the statement itself.
-Result<Columnas> columnasVarsis(const Emisor &e, bool actualiza, const SesionUsuario &sesion,
+Result<Columnas> columnasVarsis(Db &db, const Emisor &e, bool actualiza, const SesionUsuario &sesion,
                                 const Guardadas &guardadas, const SecretStore *secretos)
 {
     auto limiteDia = entero(e.limiteDia, "LimiteDia");
@@ -103,10 +105,10 @@ Result<Columnas> columnasVarsis(const Emisor &e, bool actualiza, const SesionUsu
     if (!interes)
         return Error{ErrorKind::Validation, QStringLiteral("setup.numero"),
                      QStringLiteral("El campo Pinteres debe ser numérico"), interes.error().detail};
-    auto passwordCorreo = sellado(e.passwordCorreo, guardadas.correo, secretos);
+    auto passwordCorreo = sellado(db, e.passwordCorreo, guardadas.correo, secretos);
     if (!passwordCorreo)
         return passwordCorreo.error();
-    auto passwordPac = sellado(e.passwordPac, guardadas.pac, secretos);
+    auto passwordPac = sellado(db, e.passwordPac, guardadas.pac, secretos);
     if (!passwordPac)
         return passwordPac.error();
     const auto recorta = [&](const QString &t) { return actualiza ? t.trimmed() : t; };
@@ -424,7 +426,7 @@ Status guardaEmisor(Db &db, int opcion, const Emisor &emisor, const SucursalEmis
         guardadas.correo = actuales->first().text(QStringLiteral("PASSWORDCORREO"));
         guardadas.pac = actuales->first().text(QStringLiteral("PASSWORDPAC"));
     }
-    auto varsis = columnasVarsis(emisor, modifica, sesion, guardadas, secretos);
+    auto varsis = columnasVarsis(db, emisor, modifica, sesion, guardadas, secretos);
     if (!varsis)
         return varsis.error();
     const Columnas suc = columnasSucursal(emisor, sucursal, modifica, sesion);

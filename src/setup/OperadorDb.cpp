@@ -1,5 +1,7 @@
 #include "setup/Operador.h"
 
+#include "shell/LlaveEmpresa.h"
+
 #include <QStringList>
 
 namespace setup {
@@ -197,6 +199,11 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
     }
     if (!hecho)
         return hecho.error();
+    const bool sigueAdministrador = accion != AccionUsuario::Eliminar && operador.todo;
+    if (auto s = shell::ReenvuelveLlaveEmpresa(db, sesion.secretos, operador.login, operador.password,
+                                               sigueAdministrador);
+        !s)
+        return s.error();
     if (auto s = tx.commit(); !s)
         return s.error();
     return true;

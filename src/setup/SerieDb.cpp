@@ -3,6 +3,7 @@
 #include "cfdi/ValidaCertificados.h"
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
+#include "shell/LlaveEmpresa.h"
 
 #include <QFileInfo>
 
@@ -217,7 +218,7 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
             return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
                          QStringLiteral("No se puede guardar la contraseña de la llave privada"),
                          QStringLiteral("sin almacén de secretos")};
-        auto clave = opciones.secretos->encrypt(e.contrasena);
+        auto clave = shell::SellaSecretoEmpresa(db, *opciones.secretos, e.contrasena);
         if (!clave)
             return clave.error();
         if (accion == AccionSerie::Agregar) {

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace platform::settings {
+class SecretStore;
+}
+
 namespace setup {
 
 // Who is at the keyboard: the login and the flags that CargaPermisos loaded last. The editors
@@ -13,6 +17,9 @@ struct SesionUsuario {
     QString usuario;
     QString equipo;
     shell::Permisos permisos;
+    // The workstation's store, holding the company key once an administrator signed in: a
+    // changed administrator password wraps the key again with it. May be null.
+    const platform::settings::SecretStore *secretos = nullptr;
 };
 
 } // namespace setup

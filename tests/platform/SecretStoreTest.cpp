@@ -110,6 +110,53 @@ TEST_F(SecretStoreTest, alteredOrForeignTextIsAnErrorNeverGarbage)
     EXPECT_EQ(foreign.error().code, u"secret.auth"_s);
 }
 
+TEST_F(SecretStoreTest, companyKeyTravelsWrappedAndSealsItsOwnTexts)
+{
+    SecretStore primera = openStore();
+    SecretStore segunda = openStore(u"segunda"_s);
+    const QString propio = *primera.encrypt(u"clave de la base"_s);
+
+    const auto sinLlave = primera.encryptShared(u"x"_s);
+    ASSERT_FALSE(sinLlave.ok());
+    EXPECT_EQ(sinLlave.error().code, u"secret.nocompanykey"_s);
+
+    ASSERT_TRUE(primera.newCompanyKey().ok());
+    const QString compartido = *primera.encryptShared(u"contraseña del CSD"_s);
+    EXPECT_TRUE(compartido.startsWith(u"c1:"_s));
+    EXPECT_TRUE(SecretStore::isSealed(compartido));
+    EXPECT_TRUE(SecretStore::isShared(compartido));
+    EXPECT_FALSE(SecretStore::isShared(propio));
+    EXPECT_EQ(primera.decrypt(compartido).valueOr(QString()), u"contraseña del CSD"_s);
+    EXPECT_EQ(primera.decrypt(propio).valueOr(QString()), u"clave de la base"_s) << "own texts still open";
+
+    // The second workstation: nothing before the key, then the key from the wrapped copy.
+    const auto antes = segunda.decrypt(compartido);
+    ASSERT_FALSE(antes.ok());
+    EXPECT_EQ(antes.error().code, u"secret.nocompanykey"_s);
+    const QString envuelta = *primera.wrapCompanyKey(u"ADMIN1"_s);
+    EXPECT_TRUE(envuelta.startsWith(u"$scrypt$"_s));
+    const auto errada = segunda.unwrapCompanyKey(envuelta, u"ADMIN2"_s);
+    ASSERT_FALSE(errada.ok());
+    EXPECT_EQ(errada.error().code, u"secret.auth"_s);
+    EXPECT_FALSE(segunda.hasCompanyKey()) << "a wrong password leaves the store as it was";
+    ASSERT_TRUE(segunda.unwrapCompanyKey(envuelta, u"ADMIN1"_s).ok());
+    EXPECT_EQ(segunda.decrypt(compartido).valueOr(QString()), u"contraseña del CSD"_s);
+    EXPECT_FALSE(segunda.decrypt(propio).ok()) << "the first workstation's own key stays its own";
+
+    // The workstation's copy opens with that workstation's key only.
+    const QString copia = *segunda.sealedCompanyKey();
+    SecretStore reabierta = openStore(u"segunda"_s);
+    ASSERT_TRUE(reabierta.openCompanyKey(copia).ok());
+    EXPECT_EQ(reabierta.decrypt(compartido).valueOr(QString()), u"contraseña del CSD"_s);
+    SecretStore tercera = openStore(u"tercera"_s);
+    EXPECT_FALSE(tercera.openCompanyKey(copia).ok());
+    EXPECT_FALSE(tercera.hasCompanyKey());
+
+    // The mark decides the key: a text relabelled opens under neither.
+    EXPECT_FALSE(primera.decrypt(u"v1:"_s + compartido.mid(3)).ok());
+    EXPECT_FALSE(primera.decrypt(u"c1:"_s + propio.mid(3)).ok());
+}
+
 TEST_F(SecretStoreTest, refusesAKeyFileOthersCanReach)
 {
     openStore();

@@ -116,6 +116,29 @@ bool PasswordHash::verify(const QString &password, const QString &encoded)
     return same;
 }
 
+Result<QString> PasswordHash::keySettings(const ScryptParams &params)
+{
+    // A hash of nothing carries fresh salt and costs in the one format decode() reads.
+    auto h = hash(QString(), params);
+    if (!h)
+        return h.error();
+    return h->left(h->lastIndexOf(u'$'));
+}
+
+Result<QByteArray> PasswordHash::deriveKey(const QString &password, const QString &settings)
+{
+    const auto d =
+        decode(settings + u'$' + QString::fromLatin1(QByteArray(kHashSize, '\0').toBase64(kBase64)));
+    if (!d)
+        return Error{ErrorKind::Crypto, u"password.settings"_s, u"El dato cifrado guardado no es válido."_s,
+                     u"parámetros de la llave"_s};
+    QByteArray out(kHashSize, '\0');
+    if (!derive(password, d->salt, d->params, reinterpret_cast<unsigned char *>(out.data())))
+        return Error{ErrorKind::Crypto, u"password.scrypt"_s, u"Error del cifrado de datos."_s,
+                     u"EVP_PBE_scrypt"_s};
+    return out;
+}
+
 bool PasswordHash::needsRehash(const QString &encoded, const ScryptParams &params)
 {
     const auto d = decode(encoded);

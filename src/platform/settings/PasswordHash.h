@@ -2,6 +2,7 @@
 
 #include "platform/Result.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform::settings {
@@ -31,6 +32,12 @@ public:
     // True when `encoded` was made with other costs than `params` (or is not a hash of ours):
     // hash the password again after the next successful verify.
     static bool needsRehash(const QString &encoded, const ScryptParams &params = defaultParams());
+
+    // A key made from a password rather than a hash to keep: keySettings() writes a fresh salt
+    // and the costs as "$scrypt$ln=14,r=8,p=1$<salt>"; deriveKey() gives the 32 bytes the same
+    // password and settings always give. Malformed or unreasonably costly settings are an Error.
+    static Result<QString> keySettings(const ScryptParams &params = defaultParams());
+    static Result<QByteArray> deriveKey(const QString &password, const QString &settings);
 };
 
 } // namespace platform::settings

@@ -1,5 +1,7 @@
 #include "platform/settings/SecretStore.h"
 
+#include "platform/settings/PasswordHash.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,8 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+
+#include <cstring>
 
 #include <unistd.h>
 
@@ -23,8 +27,12 @@ constexpr int kKeySize = 32;
 constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
 constexpr auto kVersion = "v1:"_L1;
-// Binds the ciphertext to its format version.
-constexpr unsigned char kAad[] = {'v', '1'};
+constexpr auto kShared = "c1:"_L1;
+constexpr auto kCompanyKeyMark = "k1:"_L1;
+// The associated data binds each ciphertext to its mark: a text cannot pass for another kind.
+constexpr auto kAadOwn = "v1"_L1;
+constexpr auto kAadShared = "c1"_L1;
+constexpr auto kAadCompanyKey = "k1"_L1;
 
 // Overwrites a buffer that held a key or a plain text before it is freed.
 struct Wipe {
@@ -152,13 +160,28 @@ Result<SecretStore> SecretStore::open(const QString &folder)
 
 bool SecretStore::isSealed(const QString &text)
 {
-    return text.startsWith(kVersion);
+    return text.startsWith(kVersion) || text.startsWith(kShared);
 }
 
-Result<QString> SecretStore::encrypt(const QString &plain) const
+bool SecretStore::isShared(const QString &text)
 {
-    QByteArray clear = plain.toUtf8();
-    Wipe wipeClear{clear};
+    return text.startsWith(kShared);
+}
+
+namespace {
+
+Error noCompanyKey()
+{
+    return {ErrorKind::Crypto,
+            u"secret.nocompanykey"_s,
+            u"Esta estación de trabajo aún no tiene la llave de datos de la empresa. Un administrador debe "
+            u"iniciar sesión una vez en esta estación; después cualquier operador podrá trabajar en ella."_s,
+            {}};
+}
+
+// A fresh nonce, the ciphertext and the tag.
+Result<QByteArray> sealBytes(const unsigned char *key, const QByteArray &clear, QLatin1StringView aad)
+{
     QByteArray out(kNonceSize + clear.size() + kTagSize, '\0');
     auto *nonce = reinterpret_cast<unsigned char *>(out.data());
     auto *cipher = nonce + kNonceSize;
@@ -169,8 +192,9 @@ Result<QString> SecretStore::encrypt(const QString &plain) const
     int len = 0;
     if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
-        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, m_key->bytes, nonce) != 1 ||
-        EVP_EncryptUpdate(c.ctx, nullptr, &len, kAad, sizeof kAad) != 1)
+        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key, nonce) != 1 ||
+        EVP_EncryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(aad.data()),
+                          int(aad.size())) != 1)
         return opensslError("EVP_EncryptInit");
     if (!clear.isEmpty() &&
         EVP_EncryptUpdate(c.ctx, cipher, &len, reinterpret_cast<const unsigned char *>(clear.constData()),
@@ -180,14 +204,16 @@ Result<QString> SecretStore::encrypt(const QString &plain) const
     if (EVP_EncryptFinal_ex(c.ctx, cipher + clear.size(), &tail) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, cipher + clear.size()) != 1)
         return opensslError("EVP_EncryptFinal");
-    return QString(kVersion + QString::fromLatin1(out.toBase64()));
+    return out;
 }
 
-Result<QString> SecretStore::decrypt(const QString &sealed) const
+// The clear bytes of what sealBytes() wrote, Base64 after `mark`.
+Result<QByteArray> openBytes(const unsigned char *key, const QString &text, QLatin1StringView mark,
+                             QLatin1StringView aad)
 {
-    if (!isSealed(sealed))
+    if (!text.startsWith(mark))
         return formatError(u"sin la marca de versión"_s);
-    const auto decoded = QByteArray::fromBase64Encoding(sealed.mid(kVersion.size()).toLatin1(),
+    const auto decoded = QByteArray::fromBase64Encoding(text.mid(mark.size()).toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() < kNonceSize + kTagSize)
         return formatError(u"Base64 inválido o demasiado corto"_s);
@@ -198,22 +224,148 @@ Result<QString> SecretStore::decrypt(const QString &sealed) const
     QByteArray tag = data.right(kTagSize);
 
     QByteArray clear(cipherSize, '\0');
-    Wipe wipeClear{clear};
     CipherCtx c;
     int len = 0;
     if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1 ||
-        EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, m_key->bytes, nonce) != 1 ||
-        EVP_DecryptUpdate(c.ctx, nullptr, &len, kAad, sizeof kAad) != 1)
+        EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key, nonce) != 1 ||
+        EVP_DecryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(aad.data()),
+                          int(aad.size())) != 1)
         return opensslError("EVP_DecryptInit");
     if (cipherSize > 0 && EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(clear.data()), &len,
-                                            cipher, cipherSize) != 1)
+                                            cipher, cipherSize) != 1) {
+        OPENSSL_cleanse(clear.data(), size_t(clear.size()));
         return authError();
+    }
     int tail = 0;
     if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(clear.data()) + cipherSize, &tail) != 1)
+        EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(clear.data()) + cipherSize, &tail) !=
+            1) {
+        if (!clear.isEmpty())
+            OPENSSL_cleanse(clear.data(), size_t(clear.size()));
         return authError();
-    return QString::fromUtf8(clear);
+    }
+    return clear;
+}
+
+Result<QString> sealText(const unsigned char *key, const QString &plain, QLatin1StringView mark,
+                         QLatin1StringView aad)
+{
+    QByteArray clear = plain.toUtf8();
+    Wipe wipeClear{clear};
+    const auto sealed = sealBytes(key, clear, aad);
+    if (!sealed)
+        return sealed.error();
+    return QString(mark + QString::fromLatin1(sealed->toBase64()));
+}
+
+} // namespace
+
+Result<QString> SecretStore::encrypt(const QString &plain) const
+{
+    return sealText(m_key->bytes, plain, kVersion, kAadOwn);
+}
+
+Result<QString> SecretStore::encryptShared(const QString &plain) const
+{
+    if (!m_company)
+        return noCompanyKey();
+    return sealText(m_company->bytes, plain, kShared, kAadShared);
+}
+
+Result<QString> SecretStore::decrypt(const QString &sealed) const
+{
+    const bool shared = isShared(sealed);
+    if (shared && !m_company)
+        return noCompanyKey();
+    auto clear = shared ? openBytes(m_company->bytes, sealed, kShared, kAadShared)
+                        : openBytes(m_key->bytes, sealed, kVersion, kAadOwn);
+    if (!clear)
+        return clear.error();
+    Wipe wipe{*clear};
+    return QString::fromUtf8(*clear);
+}
+
+Status SecretStore::newCompanyKey() const
+{
+    auto key = std::make_unique<Key>();
+    if (RAND_bytes(key->bytes, kKeySize) != 1)
+        return opensslError("RAND_bytes");
+    m_company = std::move(key);
+    return {};
+}
+
+bool SecretStore::hasCompanyKey() const
+{
+    return m_company != nullptr;
+}
+
+void SecretStore::forgetCompanyKey() const
+{
+    m_company.reset();
+}
+
+Result<QString> SecretStore::wrapCompanyKey(const QString &password) const
+{
+    if (!m_company)
+        return noCompanyKey();
+    const auto settings = PasswordHash::keySettings();
+    if (!settings)
+        return settings.error();
+    auto kek = PasswordHash::deriveKey(password, *settings);
+    if (!kek)
+        return kek.error();
+    Wipe wipeKek{*kek};
+    const QByteArray clear(reinterpret_cast<const char *>(m_company->bytes), kKeySize);
+    auto sealed = sealBytes(reinterpret_cast<const unsigned char *>(kek->constData()), clear, kAadCompanyKey);
+    OPENSSL_cleanse(const_cast<char *>(clear.constData()), size_t(clear.size()));
+    if (!sealed)
+        return sealed.error();
+    return QString(*settings + u'$' + QString::fromLatin1(sealed->toBase64()));
+}
+
+Status SecretStore::unwrapCompanyKey(const QString &wrapped, const QString &password) const
+{
+    const qsizetype cut = wrapped.lastIndexOf(u'$');
+    if (cut <= 0)
+        return formatError(u"llave envuelta sin parámetros"_s);
+    auto kek = PasswordHash::deriveKey(password, wrapped.left(cut));
+    if (!kek)
+        return kek.error();
+    Wipe wipeKek{*kek};
+    return adoptCompanyKey(openBytes(reinterpret_cast<const unsigned char *>(kek->constData()),
+                                     kCompanyKeyMark + wrapped.mid(cut + 1), kCompanyKeyMark,
+                                     kAadCompanyKey));
+}
+
+Result<QString> SecretStore::sealedCompanyKey() const
+{
+    if (!m_company)
+        return noCompanyKey();
+    const QByteArray clear(reinterpret_cast<const char *>(m_company->bytes), kKeySize);
+    auto sealed = sealBytes(m_key->bytes, clear, kAadCompanyKey);
+    OPENSSL_cleanse(const_cast<char *>(clear.constData()), size_t(clear.size()));
+    if (!sealed)
+        return sealed.error();
+    return QString(kCompanyKeyMark + QString::fromLatin1(sealed->toBase64()));
+}
+
+Status SecretStore::openCompanyKey(const QString &sealed) const
+{
+    return adoptCompanyKey(openBytes(m_key->bytes, sealed, kCompanyKeyMark, kAadCompanyKey));
+}
+
+Status SecretStore::adoptCompanyKey(Result<QByteArray> opened) const
+{
+    if (!opened)
+        return opened.error();
+    Wipe wipe{*opened};
+    if (opened->size() != kKeySize)
+        return formatError(u"llave de la empresa de tamaño inválido"_s);
+    auto key = std::make_unique<Key>();
+    std::memcpy(key->bytes, opened->constData(), kKeySize);
+    m_company = std::move(key);
+    return {};
 }
 
 } // namespace platform::settings

@@ -2,6 +2,7 @@
 
 #include "platform/Result.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -9,8 +10,13 @@
 namespace platform::settings {
 
 // Keeps secrets (database, PAC, certificate-key and mail passwords) encrypted with AES-256-GCM
-// under a 32-byte random key that lives outside the database, in a key file only the operator
-// can read.
+// under two keys:
+// - the workstation's own: 32 random bytes in a key file only the operator can read, for what
+//   belongs to this workstation (its settings' passwords): "v1:" texts;
+// - the company's data key, for the secrets kept in a database that several workstations share:
+//   "c1:" texts. The database holds it only wrapped under a key derived from an administrator's
+//   password; each workstation keeps a copy sealed under its own key (sealedCompanyKey()).
+// decrypt() picks the key by the text's mark, so a reader need not know which one sealed it.
 //
 // The key file is created on first use (mode 0600). An existing key file that is not owned by
 // the operator, or that group or others may read or write, is refused with an Error instead of
@@ -28,21 +34,43 @@ public:
     SecretStore &operator=(SecretStore &&) noexcept;
     ~SecretStore();
 
-    // "v1:" followed by Base64 of a fresh 12-byte nonce, the ciphertext and the 16-byte tag.
+    // "v1:" followed by Base64 of a fresh 12-byte nonce, the ciphertext and the 16-byte tag,
+    // under the workstation's key.
     Result<QString> encrypt(const QString &plain) const;
-    // The plain text, or an Error when the text is not ours, was altered, or was sealed under
-    // another key.
+    // The same shape marked "c1:", under the company's data key; an Error without that key.
+    Result<QString> encryptShared(const QString &plain) const;
+    // The plain text, or an Error when the text is not ours, was altered, was sealed under
+    // another key, or needs the company's key and this store has none.
     Result<QString> decrypt(const QString &sealed) const;
-    // True when the text has the shape encrypt() writes (a stored clear text does not).
+    // True when the text has the shape encrypt() or encryptShared() writes.
     static bool isSealed(const QString &text);
+    // True for the shape encryptShared() writes.
+    static bool isShared(const QString &text);
+
+    // The company's data key. newCompanyKey() makes a fresh one; wrapCompanyKey() seals it under
+    // a key derived from `password` (scrypt) as "$scrypt$<costs>$<salt>$<sealed key>", which
+    // unwrapCompanyKey() opens with the same password; sealedCompanyKey() and openCompanyKey()
+    // do the same under the workstation's key. A failed open leaves the store as it was.
+    // The company key is what the sign-in found, carried for the session: taking or dropping it
+    // does not change what the store is, so these calls are const and every holder of the
+    // store sees the key once it is open.
+    Status newCompanyKey() const;
+    bool hasCompanyKey() const;
+    void forgetCompanyKey() const;
+    Result<QString> wrapCompanyKey(const QString &password) const;
+    Status unwrapCompanyKey(const QString &wrapped, const QString &password) const;
+    Result<QString> sealedCompanyKey() const;
+    Status openCompanyKey(const QString &sealed) const;
 
     QString keyFile() const { return m_keyFile; }
 
 private:
     struct Key;
     SecretStore(std::unique_ptr<Key> key, QString keyFile);
+    Status adoptCompanyKey(Result<QByteArray> opened) const;
 
     std::unique_ptr<Key> m_key;
+    mutable std::unique_ptr<Key> m_company;
     QString m_keyFile;
 };
 

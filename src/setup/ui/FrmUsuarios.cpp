@@ -231,7 +231,8 @@ void FrmUsuarios::cmdAceptar_Click()
         return;
     // The flags of the moment decide, not those of the opening.
     recargaPermisos();
-    const SesionUsuario sesion{m_ctx.UsuarioActual, m_ctx.NombreEquipo, m_ctx.PermisosUsuario};
+    const SesionUsuario sesion{m_ctx.UsuarioActual, m_ctx.NombreEquipo, m_ctx.PermisosUsuario,
+                               m_ctx.secretos};
     const auto hecho = guardaOperador(m_ctx.db(), m_ctx.sink, sesion, AccionUsuario(Accion), leeCampos());
     if (!hecho) {
         shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("cmdAceptar"), hecho.error(),

@@ -3,6 +3,7 @@
 #include "platform/ui/KeyFilter.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/LlaveEmpresa.h"
 #include "shell/Sesion.h"
 #include "shell/ui/EtiquetaEnlace.h"
 #include "shell/ui/FormHelpers.h"
@@ -171,6 +172,14 @@ void frmSplash::cmdAccept_Click()
         txtPassword->selectAll();
         txtPassword->setFocus(Qt::OtherFocusReason);
         return;
+    }
+    if (m_ctx.secretos) {
+        const auto llave =
+            AbreLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, txtUserName->text(), txtPassword->text());
+        if (!llave)
+            m_ctx.sink.show({kTitulo, llave.error().text(), platform::Icon::Critical, platform::Buttons::Ok});
+        else if (!llave->aviso.isEmpty())
+            m_ctx.sink.show({kTitulo, llave->aviso, platform::Icon::Information, platform::Buttons::Ok});
     }
     m_ctx.UsuarioActual = txtUserName->text();
     m_passwordGuardado.clear();

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/db/Db.h"
+#include "platform/settings/SecretStore.h"
+
+#include <QString>
+
+namespace shell {
+
+// The company's data key, which seals the secrets kept in the database (certificate-key, PAC and
+// mail passwords) so that every workstation an administrator has signed in at can open them and
+// nobody else can. The database keeps it in LLAVEEMPRESA only wrapped: one row per administrator,
+// under a key derived from that administrator's password, and one row that names the key (an
+// identifier and a known text sealed with it). Each workstation keeps its copy, sealed under its
+// own key, in the file kArchivoLlaves beside its key file.
+
+// The file, beside the workstation's key file and as private as it, of the company keys this
+// workstation holds: one line per database, "<identifier> <sealed key>".
+inline constexpr const char *kArchivoLlaves = "empresa.key";
+
+// What the sign-in learnt about the company key.
+struct LlaveAbierta {
+    bool abierta = false; // the store holds the key now
+    QString aviso;        // what to tell the operator ("" when nothing)
+};
+
+// Run at every sign-in, once the password is known good. Opens the company key into `secretos`:
+// - from the workstation's copy; a copy that does not open this database's key is refused with
+//   an Error, and nothing is changed;
+// - else, for an administrator, from the administrator's wrapped row (the copy is then kept);
+// - else the operator is told plainly that an administrator must sign in here once.
+// On a database without a key yet, an operator who is not an administrator is told nothing.
+// A database that has no company key yet gets one when an administrator signs in: every secret
+// of the database (clear, or sealed under this workstation's key) is sealed again under the new
+// key in one transaction; if any sealed value does not open here, nothing is changed and the
+// Error says to sign in at the workstation that sealed them. An administrator without a wrapped
+// row gets one while the key is open. `password` is the password as typed.
+platform::Result<LlaveAbierta> AbreLlaveEmpresa(platform::db::Db &db,
+                                                const platform::settings::SecretStore &secretos,
+                                                const QString &login, const QString &password);
+
+// After an operator's password or rights changed (inside the caller's transaction): an
+// administrator's row is wrapped again under the new password when the store holds the key; a
+// row that can no longer be kept right (no key here, or no longer an administrator) is removed,
+// so an old password opens nothing. `password` empty: the password did not change.
+platform::Status ReenvuelveLlaveEmpresa(platform::db::Db &db, const platform::settings::SecretStore *secretos,
+                                        const QString &login, const QString &password, bool administrador);
+
+// Seals every secret of the database that is not under the right key yet: with the company key
+// in the store, clear values (the certificate-key password is kept in Base64) and values sealed
+// under this workstation's key; without it (a database that has no company key yet), clear
+// values only, under the workstation's key. One transaction; a value that does not open changes
+// nothing and is an Error. Tables or columns the database lacks are skipped. Returns how many
+// distinct values it sealed.
+platform::Result<int> SellaSecretosEmpresa(platform::db::Db &db,
+                                           const platform::settings::SecretStore &secretos);
+
+// Seals one secret to be kept in the database: under the company key when the store holds it;
+// an Error saying what to do when the database has a company key this workstation lacks; under
+// the workstation's key while the database has none (it is sealed again when the key is made).
+platform::Result<QString> SellaSecretoEmpresa(platform::db::Db &db,
+                                              const platform::settings::SecretStore &secretos,
+                                              const QString &claro);
+
+} // namespace shell

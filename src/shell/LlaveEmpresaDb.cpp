@@ -1,0 +1,404 @@
+#include "shell/LlaveEmpresa.h"
+
+#include "shell/Base64.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QUuid>
+
+namespace shell {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::Status;
+using platform::db::ColumnType;
+using platform::db::Db;
+using platform::db::SqlType;
+using platform::db::Transaction;
+using platform::settings::SecretStore;
+
+namespace {
+
+// TIPO of a row of LLAVEEMPRESA.
+constexpr int kIdentidad = 0;     // USUARIO ''; LLAVE "<identifier> <known text sealed with the key>"
+constexpr int kAdministrador = 1; // USUARIO the login; LLAVE the key wrapped under its password
+const QString kTestigo = QStringLiteral("TELORINA");
+const QString kTurnoLlave = QStringLiteral("telorina.llave");
+
+struct ColumnaSecreta {
+    const char *tabla;
+    const char *columna;
+    bool base64; // the clear value is the password in Base64
+};
+
+const ColumnaSecreta kColumnas[] = {
+    {"VARSIS", "PASSWORDCORREO", false},    {"VARSIS", "PASSWORDPAC", false}, {"PACS", "PASSWORDPAC", false},
+    {"USUARIOSPACS", "PASSWORDPAC", false}, {"CLAFIEL", "CLAVE", true},
+};
+
+Error errorLlave(const QString &code, const QString &message, const QString &detail = {})
+{
+    return {ErrorKind::Crypto, code, message, detail};
+}
+
+// Passwords are compared without regard to letter case; the key follows the same rule.
+QString normaliza(const QString &password)
+{
+    return password.toUpper();
+}
+
+Status aseguraTabla(Db &db)
+{
+    const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+    if (!hay)
+        return hay.error();
+    if (*hay)
+        return {};
+    platform::db::TableDef t;
+    t.name = QStringLiteral("LLAVEEMPRESA");
+    for (const auto &[nombre, tipo] :
+         {std::pair{"TIPO", ColumnType::of(SqlType::Int)}, std::pair{"USUARIO", ColumnType::varchar(50)},
+          std::pair{"LLAVE", ColumnType::varchar(600)}}) {
+        platform::db::ColumnDef c;
+        c.name = QString::fromLatin1(nombre);
+        c.type = tipo;
+        c.nullable = false;
+        t.columns.append(c);
+    }
+    t.primaryKey = {QStringLiteral("TIPO"), QStringLiteral("USUARIO")};
+    return db.createTable(t);
+}
+
+Result<QString> filaLlave(Db &db, int tipo, const QString &usuario)
+{
+    const auto r = db.query(QStringLiteral("SELECT LLAVE FROM LLAVEEMPRESA WHERE TIPO = ? AND ") +
+                                db.ciEquals(QStringLiteral("USUARIO"), QStringLiteral("?")),
+                            {tipo, usuario});
+    if (!r)
+        return r.error();
+    return r->isEmpty() ? QString() : r->first().text(QStringLiteral("LLAVE"));
+}
+
+Result<bool> esAdministrador(Db &db, const QString &login)
+{
+    const auto filas = db.query(QStringLiteral("SELECT * FROM USUARIOS WHERE ") +
+                                    db.ciEquals(QStringLiteral("login"), QStringLiteral("?")),
+                                {login.trimmed()});
+    if (!filas)
+        return filas.error();
+    for (const auto &f : *filas)
+        for (const char *c : {"p_todo", "PTODOS"})
+            if (f.has(QString::fromLatin1(c)) && f.integer(QString::fromLatin1(c)) == 1)
+                return true;
+    return false;
+}
+
+// ---- The workstation's copies ------------------------------------------------------------
+
+QString archivoLlaves(const SecretStore &secretos)
+{
+    return QFileInfo(secretos.keyFile()).dir().filePath(QString::fromLatin1(kArchivoLlaves));
+}
+
+Result<QHash<QString, QString>> leeCopias(const QString &ruta)
+{
+    QHash<QString, QString> copias;
+    QFile f(ruta);
+    if (!f.exists())
+        return copias;
+    if (!f.open(QIODevice::ReadOnly))
+        return Error{ErrorKind::Io, QStringLiteral("llave.leer"),
+                     QStringLiteral("No se pudo leer el archivo de llaves de la empresa."),
+                     ruta + QStringLiteral(": ") + f.errorString()};
+    for (const QByteArray &linea : f.readAll().split('\n')) {
+        const QList<QByteArray> partes = linea.trimmed().split(' ');
+        if (partes.size() == 2)
+            copias.insert(QString::fromLatin1(partes[0]), QString::fromLatin1(partes[1]));
+    }
+    return copias;
+}
+
+Status guardaCopia(const SecretStore &secretos, const QString &identificador)
+{
+    const QString ruta = archivoLlaves(secretos);
+    QLockFile turno(ruta + QStringLiteral(".lock"));
+    if (!turno.tryLock(10000))
+        return Error{ErrorKind::Io, QStringLiteral("llave.turno"),
+                     QStringLiteral("El archivo de llaves de la empresa está en uso."), ruta};
+    auto copias = leeCopias(ruta);
+    if (!copias)
+        return copias.error();
+    const auto sellada = secretos.sealedCompanyKey();
+    if (!sellada)
+        return sellada.error();
+    copias->insert(identificador, *sellada);
+    QByteArray texto;
+    for (auto it = copias->cbegin(); it != copias->cend(); ++it)
+        texto += it.key().toLatin1() + ' ' + it.value().toLatin1() + '\n';
+    QSaveFile f(ruta);
+    // Private before a byte of it is written, as the workstation's key file is.
+    if (!f.open(QIODevice::WriteOnly) ||
+        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(texto) != texto.size() || !f.commit())
+        return Error{ErrorKind::Io, QStringLiteral("llave.escribir"),
+                     QStringLiteral("No se pudo guardar la llave de la empresa en esta estación."),
+                     ruta + QStringLiteral(": ") + f.errorString()};
+    return {};
+}
+
+// ---- The key's identity --------------------------------------------------------------------
+
+struct Identidad {
+    QString identificador;
+    QString testigo;
+};
+
+Result<std::optional<Identidad>> leeIdentidad(Db &db)
+{
+    const auto fila = filaLlave(db, kIdentidad, QString(QLatin1String("")));
+    if (!fila)
+        return fila.error();
+    if (fila->isEmpty())
+        return std::optional<Identidad>();
+    const QStringList partes = fila->split(QLatin1Char(' '));
+    if (partes.size() != 2)
+        return errorLlave(QStringLiteral("llave.identidad"),
+                          QStringLiteral("La llave de datos de la empresa guardada en la base de datos no es "
+                                         "válida."));
+    return std::optional<Identidad>(Identidad{partes[0], partes[1]});
+}
+
+bool abreIdentidad(const SecretStore &secretos, const Identidad &identidad)
+{
+    const auto testigo = secretos.decrypt(identidad.testigo);
+    return testigo && *testigo == kTestigo;
+}
+
+Error refusal()
+{
+    return errorLlave(
+        QStringLiteral("llave.ajena"),
+        QStringLiteral("La llave de datos de la empresa que guarda esta estación de trabajo no "
+                       "corresponde a esta base de datos; no se usó ni se cambió nada. Pida a un "
+                       "administrador que inicie sesión en esta estación."));
+}
+
+Status guardaFilaAdministrador(Db &db, const SecretStore &secretos, const QString &login,
+                               const QString &password)
+{
+    const auto envuelta = secretos.wrapCompanyKey(normaliza(password));
+    if (!envuelta)
+        return envuelta.error();
+    if (auto r = db.exec(QStringLiteral("DELETE FROM LLAVEEMPRESA WHERE TIPO = ? AND ") +
+                             db.ciEquals(QStringLiteral("USUARIO"), QStringLiteral("?")),
+                         {kAdministrador, login.trimmed()});
+        !r)
+        return r.error();
+    if (auto r = db.exec(QStringLiteral("INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (?, ?, ?)"),
+                         {kAdministrador, login.trimmed(), *envuelta});
+        !r)
+        return r.error();
+    return {};
+}
+
+// The first key of a database: made here, the database's secrets sealed again under it.
+Result<LlaveAbierta> creaLlave(Db &db, const SecretStore &secretos, const QString &login,
+                               const QString &password)
+{
+    if (auto s = secretos.newCompanyKey(); !s)
+        return s.error();
+    const auto falla = [&secretos](const Error &e) {
+        secretos.forgetCompanyKey();
+        return Result<LlaveAbierta>(e);
+    };
+    const QString identificador = QUuid::createUuid().toString(QUuid::Id128);
+    const auto testigo = secretos.encryptShared(kTestigo);
+    if (!testigo)
+        return falla(testigo.error());
+    Transaction tx(db);
+    if (!tx.begun())
+        return falla(tx.begun().error());
+    if (auto sellados = SellaSecretosEmpresa(db, secretos); !sellados)
+        return falla(sellados.error());
+    if (auto r = db.exec(QStringLiteral("INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (?, '', ?)"),
+                         {kIdentidad, QString(identificador + QLatin1Char(' ') + *testigo)});
+        !r)
+        return falla(r.error());
+    if (auto s = guardaFilaAdministrador(db, secretos, login, password); !s)
+        return falla(s.error());
+    if (auto s = tx.commit(); !s)
+        return falla(s.error());
+    LlaveAbierta r{true, {}};
+    if (auto s = guardaCopia(secretos, identificador); !s)
+        r.aviso = s.error().text();
+    return r;
+}
+
+} // namespace
+
+Result<int> SellaSecretosEmpresa(Db &db, const SecretStore &secretos)
+{
+    const bool compartida = secretos.hasCompanyKey();
+    Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
+    int sellados = 0;
+    for (const auto &c : kColumnas) {
+        const QString tabla = QString::fromLatin1(c.tabla);
+        const QString columna = QString::fromLatin1(c.columna);
+        auto existe = db.column(tabla, columna);
+        if (!existe)
+            return existe.error();
+        if (!existe->has_value())
+            continue;
+        auto valores = db.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''")
+                                    .arg(columna, tabla));
+        if (!valores)
+            return valores.error();
+        for (const auto &fila : std::as_const(*valores)) {
+            const QString guardado = fila.value(0).toString();
+            if (SecretStore::isShared(guardado) || (!compartida && SecretStore::isSealed(guardado)))
+                continue;
+            QString claro;
+            if (SecretStore::isSealed(guardado)) {
+                auto abierto = secretos.decrypt(guardado);
+                if (!abierto)
+                    return errorLlave(
+                        QStringLiteral("llave.conversion"),
+                        QStringLiteral("Esta estación de trabajo no puede abrir los datos cifrados "
+                                       "de %1.%2: inicie sesión como administrador en la estación "
+                                       "que los guardó. No se cambió nada.")
+                            .arg(tabla, columna),
+                        abierto.error().message);
+                claro = *abierto;
+            } else {
+                claro = c.base64 ? DecodificaBase64(guardado) : guardado;
+            }
+            auto sellado = compartida ? secretos.encryptShared(claro) : secretos.encrypt(claro);
+            claro.fill(QChar(0));
+            if (!sellado)
+                return sellado.error();
+            if (auto r = db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(tabla, columna),
+                                 {*sellado, guardado});
+                !r)
+                return r.error();
+            ++sellados;
+        }
+    }
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return sellados;
+}
+
+Result<LlaveAbierta> AbreLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &login,
+                                      const QString &password)
+{
+    // Two administrators signing in on a database without a key must not make two.
+    platform::db::SessionLock turno(db, kTurnoLlave);
+    if (!turno.taken())
+        return turno.taken().error();
+    if (auto s = aseguraTabla(db); !s)
+        return s.error();
+    const auto administrador = esAdministrador(db, login);
+    if (!administrador)
+        return administrador.error();
+    const auto identidad = leeIdentidad(db);
+    if (!identidad)
+        return identidad.error();
+    secretos.forgetCompanyKey();
+
+    if (!identidad->has_value()) {
+        if (*administrador)
+            return creaLlave(db, secretos, login, password);
+        // Until an administrator makes the key, the secrets stay under this workstation's key,
+        // which opens them here as before: nothing to tell.
+        return LlaveAbierta{false, {}};
+    }
+    const Identidad &id = **identidad;
+    const auto copias = leeCopias(archivoLlaves(secretos));
+    if (!copias)
+        return copias.error();
+    if (const auto copia = copias->value(id.identificador); !copia.isEmpty()) {
+        if (!secretos.openCompanyKey(copia) || !abreIdentidad(secretos, id)) {
+            secretos.forgetCompanyKey();
+            return refusal();
+        }
+        if (*administrador) {
+            const auto fila = filaLlave(db, kAdministrador, login.trimmed());
+            if (!fila)
+                return fila.error();
+            // An administrator the key was never wrapped for (made on another workstation)
+            // gets a row, so the next workstation can be opened with this password too.
+            if (fila->isEmpty())
+                if (auto s = guardaFilaAdministrador(db, secretos, login, password); !s)
+                    return LlaveAbierta{true, s.error().text()};
+        }
+        return LlaveAbierta{true, {}};
+    }
+    const QString sinLlave = QStringLiteral(
+        "Esta estación de trabajo aún no tiene la llave de datos de la empresa, con la que se "
+        "abren las contraseñas de los certificados y de los PAC guardadas en la base de datos. "
+        "Un administrador debe iniciar sesión una vez en esta estación; después cualquier "
+        "operador podrá trabajar en ella.");
+    if (!*administrador)
+        return LlaveAbierta{false, sinLlave};
+    const auto fila = filaLlave(db, kAdministrador, login.trimmed());
+    if (!fila)
+        return fila.error();
+    if (fila->isEmpty())
+        return LlaveAbierta{false,
+                            QStringLiteral("Su usuario aún no tiene la llave de datos de la empresa. "
+                                           "Inicie sesión una vez en una estación de trabajo que ya la "
+                                           "tenga; después podrá abrirla en cualquier otra.")};
+    if (!secretos.unwrapCompanyKey(*fila, normaliza(password)) || !abreIdentidad(secretos, id)) {
+        secretos.forgetCompanyKey();
+        return refusal();
+    }
+    LlaveAbierta r{true, {}};
+    if (auto s = guardaCopia(secretos, id.identificador); !s)
+        r.aviso = s.error().text();
+    return r;
+}
+
+Result<QString> SellaSecretoEmpresa(Db &db, const SecretStore &secretos, const QString &claro)
+{
+    if (secretos.hasCompanyKey())
+        return secretos.encryptShared(claro);
+    const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+    if (!hay)
+        return hay.error();
+    if (*hay) {
+        const auto identidad = leeIdentidad(db);
+        if (!identidad)
+            return identidad.error();
+        if (identidad->has_value())
+            return secretos.encryptShared(claro); // the plain "no key here yet" refusal
+    }
+    return secretos.encrypt(claro);
+}
+
+Status ReenvuelveLlaveEmpresa(Db &db, const SecretStore *secretos, const QString &login,
+                              const QString &password, bool administrador)
+{
+    const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+    if (!hay)
+        return hay.error();
+    if (!*hay)
+        return {};
+    if (administrador && password.isEmpty())
+        return {};
+    if (administrador && secretos && secretos->hasCompanyKey())
+        return guardaFilaAdministrador(db, *secretos, login, password);
+    if (auto r = db.exec(QStringLiteral("DELETE FROM LLAVEEMPRESA WHERE TIPO = ? AND ") +
+                             db.ciEquals(QStringLiteral("USUARIO"), QStringLiteral("?")),
+                         {kAdministrador, login.trimmed()});
+        !r)
+        return r.error();
+    return {};
+}
+
+} // namespace shell
