@@ -1,6 +1,7 @@
 #include "pac/TimbreFiscal.h"
 
 #include "cfdi/EsquemaSat.h"
+#include "cfdi/XmlComprobante40.h"
 #include "pac/ImagenQR.h"
 #include "pac/Intercambio.h"
 #include "platform/xml/Bounds.h"
@@ -108,13 +109,35 @@ std::optional<Identidad> identidad(const platform::Result<platform::xml::Element
                      raiz->attributeValue(QStringLiteral("Sello"))};
 }
 
+// The stamp alone against the tax authority's schema. A stamp cut out of a document may use the
+// xsi prefix its document declared, so it is read with that declaration in scope.
+platform::Status validaNodoTimbre(const QString &timbrado)
+{
+    const QString &xsi = cfdi::ns::kXsi;
+    auto nodos = platform::xml::parseFragment(timbrado, {{QStringLiteral("xmlns:xsi"), xsi}});
+    if (!nodos)
+        return nodos.error();
+    if (nodos->size() != 1 || nodos->first().name != u"tfd:TimbreFiscalDigital")
+        return platform::Error{platform::ErrorKind::Validation,
+                               QStringLiteral("pac.timbre"),
+                               QStringLiteral("se esperaba un solo elemento tfd:TimbreFiscalDigital"),
+                               {}};
+    platform::xml::Element nodo = nodos->first();
+    if (!nodo.hasAttribute(QStringLiteral("xmlns:xsi")))
+        nodo.attribute(QStringLiteral("xmlns:xsi"), xsi);
+    auto texto = platform::xml::write(nodo, {false, false, false});
+    if (!texto)
+        return texto.error();
+    return cfdi::ValidaEsquemaSat(*texto);
+}
+
 } // namespace
 
 std::optional<QString> TimbreAjeno(platform::db::Db &db, const QString &serie, int folio,
                                    const QString &documento, const QString &timbrado, const ValoresTimbre &v,
                                    const std::optional<QString> &devuelto)
 {
-    if (const auto s = cfdi::ValidaEsquemaSat(timbrado.toUtf8()); !s)
+    if (const auto s = validaNodoTimbre(timbrado); !s)
         return QStringLiteral("el timbre no cumple con el esquema del SAT: ") + s.error().message;
     const auto sello = LeeSelloDocumento(db, serie, folio);
     if (!sello)
