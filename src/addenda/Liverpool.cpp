@@ -25,6 +25,28 @@ QString fecha(const QDate &d)
 
 } // namespace
 
+std::optional<QString> RevisaLiverpool(const DatosLiverpool &d)
+{
+    // Each of these fills an element or attribute the schema requires with at least one character.
+    const QPair<const char *, QString> requeridos[] = {
+        {"Tipo de Documento", d.estado},
+        {"Numero de Orden de Compra o Pedido", d.orden},
+        {"Tipo", d.tipoReferencia.left(3)},
+        {"Folio", d.referencia},
+        {"Folio ContraRecibo", d.contraRecibo},
+        {"GLN Liverpool", d.glnComprador},
+        {"Numero Contacto Compras", d.contactoCompras},
+        {"GLN Vendedor", d.glnVendedor},
+        {"Indicador de Cargo", d.indicadorCargo},
+        {"Generado por", codigo(d.generado, 11)},
+        {"Tipo de Descuento", codigo(d.tipoDescuento, 3)},
+    };
+    for (const auto &r : requeridos)
+        if (r.second.trimmed().isEmpty())
+            return QStringLiteral("El campo ") + QString::fromUtf8(r.first) + QStringLiteral(" es requerido");
+    return std::nullopt;
+}
+
 QString normalizaGln(const QString &gln)
 {
     return QString(QStringLiteral("0000000000000") + gln).right(13);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace platform::db {
 class Db;
 }
@@ -87,6 +89,11 @@ struct ClaveLiverpool {
     QString quien;
     QString captura;
 };
+
+// The first value the retail-detail schema requires that the operator left empty (blanks alone
+// count as empty), as "El campo <label> es requerido" with the form's label; nothing when all are
+// there. The form asks it at "Guardar", before staging.
+std::optional<QString> RevisaLiverpool(const DatosLiverpool &datos);
 
 // Stages the fragment in TEMP_ADDENDA under series "TEMPO" and the capture's key: under
 // `folioTemp` when it is not 0 (the capture's earlier rows replaced), else under a new folio one

@@ -1,5 +1,7 @@
 #include "capture/Documento.h"
 
+#include "cfdi/ValoresSat.h"
+
 #include <QRegularExpression>
 
 namespace capture {
@@ -11,6 +13,24 @@ QString ConvertirMay(const QString &texto)
     for (int i = 0; i < 5; ++i)
         t.replace(QStringLiteral("  "), QStringLiteral(" "));
     return t.toUpper();
+}
+
+platform::Status RevisaTextosDocumento(const DocumentoCaptura &doc)
+{
+    const auto refusal = [](const QString &mensaje) {
+        return platform::Error{platform::ErrorKind::Validation, QStringLiteral("capture.texto"), mensaje, {}};
+    };
+    if (auto m = cfdi::ValidaTextosCapturados(cfdi::textosEncabezado(doc.encabezado)))
+        return refusal(*m);
+    if (doc.partidas) {
+        int renglon = 0;
+        for (const LineaCaptura &l : doc.partidas->partidas()) {
+            ++renglon;
+            if (auto a = revisaTextosPartida(l.datos))
+                return refusal(QStringLiteral("Partida %1: ").arg(renglon) + a->texto);
+        }
+    }
+    return {};
 }
 
 QString palabraComplemento(const QString &addenda, const QString &complementos)

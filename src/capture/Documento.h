@@ -117,6 +117,10 @@ enum class PasoGuardado {
 };
 using FallaGuardado = std::function<platform::Status(PasoGuardado)>;
 
+// The header's and the lines' texts as the tax authority's patterns and the tables take them
+// (cfdi::ValidaTextoCapturado): a Validation error naming the field (and the line) otherwise.
+platform::Status RevisaTextosDocumento(const DocumentoCaptura &doc);
+
 // Upper-cases a text as the stored address, observations and descriptions are: accented vowels
 // too, runs of blanks collapsed to one.
 QString ConvertirMay(const QString &texto);

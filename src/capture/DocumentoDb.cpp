@@ -270,6 +270,10 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
                              const cfdi::Sesion &sesion, const cfdi::OpcionesSello &sello,
                              const FallaGuardado &falla)
 {
+    // Refused before the save: PostgreSQL would refuse an over-long value or a NUL with its own
+    // words, and SQLite would keep what no schema check can pass.
+    if (auto s = RevisaTextosDocumento(doc); !s)
+        return s.error();
     const auto paso = [&falla](PasoGuardado p) -> Status { return falla ? falla(p) : Status{}; };
     const EncabezadoDocumento &e = doc.encabezado;
     return GuardaEnSerie(

@@ -1,5 +1,6 @@
 #include "capture/Partida.h"
 
+#include "cfdi/ValoresSat.h"
 #include "masterdata/ArticuloImpuestos.h"
 
 namespace capture {
@@ -70,6 +71,27 @@ QString notaDescuento(const Decimal &porcentaje, const Decimal &descuento)
            descuento.format(QStringLiteral("$###,###,##0.00##"));
 }
 
+std::optional<AvisoPartida> revisaTextosPartida(const CapturaPartida &p)
+{
+    // NoIdentificacion and Unidad within the shorter of the schema's length and the column's.
+    const struct {
+        const char *control;
+        cfdi::TextoCapturado texto;
+    } textos[] = {
+        {"txtArticulo", {QStringLiteral("Articulo"), p.articulo, 50}},
+        {"txtDescripcion", {QStringLiteral("Descripcion"), p.descripcion, 1000}},
+        {"cmbUnidad", {QStringLiteral("Unidad"), p.unidad, 20}},
+    };
+    const QString titulo = QStringLiteral("TELORIN (Validando campo)");
+    for (const auto &t : textos)
+        if (auto m = cfdi::ValidaTextoCapturado(t.texto))
+            return AvisoPartida{QString::fromLatin1(t.control), titulo, *m};
+    if (!p.cuentaPredial.isEmpty())
+        if (auto m = cfdi::ValidaCuentaPredial(p.cuentaPredial))
+            return AvisoPartida{QStringLiteral("txtCuentaPredial"), titulo, *m};
+    return std::nullopt;
+}
+
 std::optional<AvisoPartida> revisaCamposPartida(CapturaPartida &p)
 {
     const QString validando = QStringLiteral("TELORIN (Validando campo)");
@@ -82,15 +104,18 @@ std::optional<AvisoPartida> revisaCamposPartida(CapturaPartida &p)
                             QStringLiteral("El campo Unidad es requerido")};
     if (p.descripcion.trimmed().isEmpty())
         return requerido(QStringLiteral("txtDescripcion"), QStringLiteral("Descripcion"));
-    if (p.descripcion.size() >= 1500)
+    // The schema's Descripcion holds 1000 characters at most.
+    if (p.descripcion.size() > 1000)
         return AvisoPartida{
             QStringLiteral("txtDescripcion"),
             QStringLiteral("VARNEL"),
-            QStringLiteral("Descripcion muy grande, Reduzca el tamaño hasta 1500 letras, a capturado: ") +
+            QStringLiteral("Descripcion muy grande, Reduzca el tamaño hasta 1000 letras, a capturado: ") +
                 QString::number(p.descripcion.size()),
             platform::Icon::Critical,
             false,
             false};
+    if (auto aviso = revisaTextosPartida(p))
+        return aviso;
     if (!(p.cantidad > Decimal(0)))
         return AvisoPartida{QStringLiteral("tdbCantidad"), validando,
                             QStringLiteral("La Cantidad debe ser mayor a cero.")};

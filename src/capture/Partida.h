@@ -101,6 +101,10 @@ struct AvisoPartida {
 // catalog checks sit between them (revisaPartida of PartidasCaptura runs all eleven). The SAT keys
 // are trimmed in place.
 std::optional<AvisoPartida> revisaCamposPartida(CapturaPartida &p);
+// The line's texts as the tax authority's patterns take them (see cfdi::ValidaTextoCapturado) and
+// a property account of letters and digits only; the editor checks them on acceptance and the
+// save again, for a line that reached the capture another way.
+std::optional<AvisoPartida> revisaTextosPartida(const CapturaPartida &p);
 std::optional<AvisoPartida> revisaObjetoImp(const CapturaPartida &p, const QString &textoObjetoImp,
                                             int numImpuestos);
 

@@ -33,4 +33,33 @@ std::optional<QString> ValidaSinSeparador(const QString &campo, const QString &t
     return QStringLiteral("El campo %1 no puede llevar el carácter \"|\"").arg(campo);
 }
 
+std::optional<QString> ValidaTextoCapturado(const TextoCapturado &t)
+{
+    for (const QChar c : t.texto) {
+        const char16_t u = c.unicode();
+        const bool linea = u == u'\t' || u == u'\n' || u == u'\r';
+        if ((u < 0x20 && !(t.variasLineas && linea)) || (u >= 0x7F && u <= 0x9F))
+            return QStringLiteral("El campo %1 lleva un carácter de control (código %2) que el comprobante "
+                                  "no admite")
+                .arg(t.campo)
+                .arg(int(u));
+    }
+    if (auto m = ValidaSinSeparador(t.campo, t.texto))
+        return m;
+    if (t.texto.size() > t.maximo)
+        return QStringLiteral("El campo %1 admite hasta %2 caracteres y tiene %3")
+            .arg(t.campo)
+            .arg(t.maximo)
+            .arg(t.texto.size());
+    return std::nullopt;
+}
+
+std::optional<QString> ValidaTextosCapturados(const QList<TextoCapturado> &textos)
+{
+    for (const TextoCapturado &t : textos)
+        if (auto m = ValidaTextoCapturado(t))
+            return m;
+    return std::nullopt;
+}
+
 } // namespace cfdi

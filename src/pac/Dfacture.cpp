@@ -114,6 +114,7 @@ bool GuardaTimbreDfacture(EntornoPac &e, const SoapAnswer &respuesta, const Soli
         return false;
     }
     std::optional<ValoresTimbre> valores;
+    std::optional<QString> devuelto;
     if (codigo == u"100") {
         const QString t = kResultado + QStringLiteral("a:Timbre/a:");
         if (respuesta.has(kResultado + QStringLiteral("a:Timbre"))) {
@@ -130,10 +131,11 @@ bool GuardaTimbreDfacture(EntornoPac &e, const SoapAnswer &respuesta, const Soli
         // Stamped before: the stamp is read from the stamped document the PAC returns.
         const QByteArray documento =
             DecodificaBase64Respuesta(textoDe(respuesta, kResultado + QStringLiteral("a:xml")));
-        valores = LeeTimbre(timbreDelDocumento(QString::fromUtf8(documento)));
+        devuelto = QString::fromUtf8(documento);
+        valores = LeeTimbre(timbreDelDocumento(*devuelto));
     }
     const QString timbrado = valores ? ArmaTimbre(*valores) : QString();
-    const bool guardado = GuardaTimbre(e, s.serie, s.folio, s.ruta, timbrado, valores, false);
+    const bool guardado = GuardaTimbre(e, s.serie, s.folio, s.ruta, timbrado, valores, false, devuelto);
     if (guardado)
         e.estado.MensajeErrorPAC.clear();
     return guardado;

@@ -310,7 +310,9 @@ bool TimbraProdigia(EntornoPac &e, const ConfiguracionProdigia &c, const Solicit
     if (!valores || !EsUUID(valores->UUID.trimmed()))
         return falloInesperado(e, QStringLiteral("El timbre fiscal del comprobante no es válido"));
 
-    const bool resultado = GuardaTimbre(e, s.serie, s.folio, s.ruta, ArmaTimbre(*valores), valores, false);
+    // The returned document must be the one sent: its stamp is kept only then.
+    const bool resultado =
+        GuardaTimbre(e, s.serie, s.folio, s.ruta, ArmaTimbre(*valores), valores, false, documento);
     if (!e.estado.TimbradoExitoso)
         return falloInesperado(e, e.estado.MensajeErrorPAC);
     if (resultado)

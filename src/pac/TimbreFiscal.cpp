@@ -1,8 +1,14 @@
 #include "pac/TimbreFiscal.h"
 
+#include "cfdi/EsquemaSat.h"
+#include "cfdi/XmlComprobante40.h"
 #include "pac/ImagenQR.h"
+#include "pac/Intercambio.h"
 #include "platform/xml/Bounds.h"
+#include "platform/xml/XmlWriter.h"
 #include "shell/Base64.h"
+
+#include <QFile>
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -73,13 +79,105 @@ QString ArmaTimbre(const ValoresTimbre &v)
            attr("SelloSAT", v.SelloSAT) + QStringLiteral("  />");
 }
 
+namespace {
+
+// A child of a document's root by its local name, whatever prefix the writer gave it.
+const platform::xml::Element *hijo(const platform::xml::Element &raiz, const QString &local)
+{
+    for (const auto &h : raiz.children)
+        if (h.name == local || h.name.endsWith(QLatin1Char(':') + local))
+            return &h;
+    return nullptr;
+}
+
+// What ties a document to its stamp: the issuer, series, folio and seal.
+struct Identidad {
+    QString rfcEmisor;
+    QString serie;
+    QString folio;
+    QString sello;
+};
+
+std::optional<Identidad> identidad(const platform::Result<platform::xml::Element> &raiz)
+{
+    if (!raiz || !(raiz->name == u"Comprobante" || raiz->name.endsWith(u":Comprobante")))
+        return std::nullopt;
+    const auto *emisor = hijo(*raiz, QStringLiteral("Emisor"));
+    return Identidad{emisor ? emisor->attributeValue(QStringLiteral("Rfc")) : QString(),
+                     raiz->attributeValue(QStringLiteral("Serie")),
+                     raiz->attributeValue(QStringLiteral("Folio")),
+                     raiz->attributeValue(QStringLiteral("Sello"))};
+}
+
+// The stamp alone against the tax authority's schema. A stamp cut out of a document may use the
+// xsi prefix its document declared, so it is read with that declaration in scope.
+platform::Status validaNodoTimbre(const QString &timbrado)
+{
+    const QString &xsi = cfdi::ns::kXsi;
+    auto nodos = platform::xml::parseFragment(timbrado, {{QStringLiteral("xmlns:xsi"), xsi}});
+    if (!nodos)
+        return nodos.error();
+    if (nodos->size() != 1 || nodos->first().name != u"tfd:TimbreFiscalDigital")
+        return platform::Error{platform::ErrorKind::Validation,
+                               QStringLiteral("pac.timbre"),
+                               QStringLiteral("se esperaba un solo elemento tfd:TimbreFiscalDigital"),
+                               {}};
+    platform::xml::Element nodo = nodos->first();
+    if (!nodo.hasAttribute(QStringLiteral("xmlns:xsi")))
+        nodo.attribute(QStringLiteral("xmlns:xsi"), xsi);
+    auto texto = platform::xml::write(nodo, {false, false, false});
+    if (!texto)
+        return texto.error();
+    return cfdi::ValidaEsquemaSat(*texto);
+}
+
+} // namespace
+
+std::optional<QString> TimbreAjeno(platform::db::Db &db, const QString &serie, int folio,
+                                   const QString &documento, const QString &timbrado, const ValoresTimbre &v,
+                                   const std::optional<QString> &devuelto)
+{
+    if (const auto s = validaNodoTimbre(timbrado); !s)
+        return QStringLiteral("el timbre no cumple con el esquema del SAT: ") + s.error().message;
+    const auto sello = LeeSelloDocumento(db, serie, folio);
+    if (!sello)
+        return QStringLiteral("no se pudo leer el sello del documento: ") + sello.error().message;
+    if (sello->isEmpty() || v.SelloCFD.trimmed() != sello->trimmed())
+        return QStringLiteral("su SelloCFD no es el sello del documento");
+    if (!devuelto)
+        return std::nullopt;
+
+    QFile archivo(documento);
+    const auto enviado = archivo.open(QIODevice::ReadOnly)
+                             ? identidad(platform::xml::parseDocument(archivo.readAll()))
+                             : std::nullopt;
+    if (!enviado)
+        return QStringLiteral("no se pudo leer el documento enviado ") + documento;
+    const auto recibido = identidad(platform::xml::parseDocument(devuelto->toUtf8()));
+    if (!recibido)
+        return QStringLiteral("el PAC no devolvió un comprobante legible");
+    const struct {
+        const char *nombre;
+        QString Identidad::*valor;
+    } campos[] = {{"el RFC del emisor", &Identidad::rfcEmisor},
+                  {"la serie", &Identidad::serie},
+                  {"el folio", &Identidad::folio},
+                  {"el sello", &Identidad::sello}};
+    for (const auto &c : campos)
+        if ((*recibido).*c.valor != (*enviado).*c.valor)
+            return QStringLiteral("el comprobante devuelto no lleva ") + QString::fromLatin1(c.nombre) +
+                   QStringLiteral(" del enviado");
+    return std::nullopt;
+}
+
 QString TextoFallaQR()
 {
     return QStringLiteral("El timbre se guardó pero no se pudo inicializar el generador del código QR");
 }
 
 bool GuardaTimbre(EntornoPac &e, const QString &serie, int folio, const QString &documento,
-                  const QString &timbrado, const std::optional<ValoresTimbre> &valores, bool avisaPrueba)
+                  const QString &timbrado, const std::optional<ValoresTimbre> &valores, bool avisaPrueba,
+                  const std::optional<QString> &devuelto)
 {
     e.estado.TimbradoExitoso = false;
     // Every value is needed, and the UUID also names rows and files later, so it must be one. A
@@ -89,6 +187,13 @@ bool GuardaTimbre(EntornoPac &e, const QString &serie, int folio, const QString 
                           !valores->NoCertificadoSAT.isEmpty() && !valores->SelloSAT.isEmpty();
     if (!completo) {
         e.estado.MensajeErrorPAC = QStringLiteral("Error al obtener los datos del timbre");
+        return false;
+    }
+    // A stamp kept for another document could never be replaced by this one's real stamp.
+    if (const auto ajeno = TimbreAjeno(e.db, serie, folio, documento, timbrado, *valores, devuelto)) {
+        e.estado.MensajeErrorPAC = QStringLiteral("El timbre recibido no es de este documento: ") + *ajeno +
+                                   QStringLiteral("\r\nRespuesta del PAC: ") +
+                                   Extracto(devuelto ? *devuelto : timbrado);
         return false;
     }
     ValoresTimbre v = *valores;

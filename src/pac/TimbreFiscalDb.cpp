@@ -2,6 +2,15 @@
 
 namespace pac {
 
+platform::Result<QString> LeeSelloDocumento(platform::db::Db &db, const QString &serie, int folio)
+{
+    auto r = db.scalar(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                       {serie, folio});
+    if (!r)
+        return r.error();
+    return r->toString();
+}
+
 platform::Result<int> GuardaDatosTimbre(platform::db::Db &db, const QString &serie, int folio,
                                         const QString &timbrado, const ValoresTimbre &v)
 {

@@ -1,6 +1,7 @@
 #include "payments/ReciboPago.h"
 
 #include "capture/Documento.h"
+#include "cfdi/ValoresSat.h"
 #include "platform/db/Db.h"
 
 namespace payments {
@@ -358,6 +359,10 @@ Result<int> GuardaReciboPago(Db &db, platform::MessageSink &sink, const ReciboPa
                              const cfdi::Sesion &sesion, const cfdi::OpcionesSello &sello,
                              const FallaPago &falla)
 {
+    // Refused before the save: PostgreSQL would refuse an over-long value or a NUL with its own
+    // words, and SQLite would keep what no schema check can pass.
+    if (auto m = cfdi::ValidaTextosCapturados(cfdi::textosEncabezado(recibo.encabezado)))
+        return Error{ErrorKind::Validation, QStringLiteral("payments.texto"), *m, {}};
     const auto paso = [&falla](PasoPago p) -> Status { return falla ? falla(p) : Status{}; };
     const EncabezadoPago &e = recibo.encabezado;
     // Everything the rows carry is computed before the first write.

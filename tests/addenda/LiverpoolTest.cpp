@@ -287,6 +287,70 @@ TEST_P(LiverpoolDb, theStampedFileCarriesTheRetailDetailAndItsStringAgrees)
     EXPECT_TRUE(conAddenda.contains("<OrdendeCompra>OC</OrdendeCompra>"));
 }
 
+// Fills the form's boxes and lists the schema requires.
+void llenaForma(QWidget *f)
+{
+    const QPair<const char *, const char *> cajas[] = {
+        {"TxtOrden", "OC-77"},          {"TXTTOKEN", "R1"},       {"TxtContraRecibo", "CR-9"},
+        {"TxtCtoCompras", "Compras 4"}, {"TxtglnVendedor", "42"}, {"Text1", "V-55"},
+    };
+    for (const auto &c : cajas)
+        f->findChild<QLineEdit *>(t(c.first))->setText(t(c.second));
+    const QPair<const char *, int> listas[] = {
+        {"cmbfac", 0}, {"CMBTOKEN", 4}, {"cmbgenerado", 0}, {"CmbTDes", 4}};
+    for (const auto &l : listas)
+        f->findChild<QComboBox *>(t(l.first))->setCurrentIndex(l.second);
+}
+
+TEST(RevisaLiverpool, namesTheFirstRequiredValueLeftEmpty)
+{
+    const struct {
+        const char *campo;
+        void (*vacia)(DatosLiverpool &);
+    } casos[] = {
+        {"Tipo de Documento", [](DatosLiverpool &d) { d.estado.clear(); }},
+        {"Numero de Orden de Compra o Pedido", [](DatosLiverpool &d) { d.orden = t("   "); }},
+        {"Tipo", [](DatosLiverpool &d) { d.tipoReferencia.clear(); }},
+        {"Folio", [](DatosLiverpool &d) { d.referencia.clear(); }},
+        {"Folio ContraRecibo", [](DatosLiverpool &d) { d.contraRecibo.clear(); }},
+        {"GLN Liverpool", [](DatosLiverpool &d) { d.glnComprador.clear(); }},
+        {"Numero Contacto Compras", [](DatosLiverpool &d) { d.contactoCompras.clear(); }},
+        {"GLN Vendedor", [](DatosLiverpool &d) { d.glnVendedor.clear(); }},
+        {"Indicador de Cargo", [](DatosLiverpool &d) { d.indicadorCargo.clear(); }},
+        {"Generado por", [](DatosLiverpool &d) { d.generado.clear(); }},
+        {"Generado por", [](DatosLiverpool &d) { d.generado = t("   "); }},
+        {"Tipo de Descuento", [](DatosLiverpool &d) { d.tipoDescuento.clear(); }},
+    };
+    EXPECT_FALSE(RevisaLiverpool(datosCompletos()).has_value());
+    for (const auto &c : casos) {
+        DatosLiverpool d = datosCompletos();
+        c.vacia(d);
+        const auto m = RevisaLiverpool(d);
+        ASSERT_TRUE(m.has_value()) << c.campo;
+        EXPECT_EQ(*m, t("El campo ") + t(c.campo) + t(" es requerido"));
+    }
+}
+
+TEST_P(LiverpoolDb, theFormRefusesAnEmptyRequiredValueAtSaveAndStagesNothing)
+{
+    platform::RecordingSink sink;
+    platform::settings::Settings ajustes(scratch().tempPath() + t("/s.ini"));
+    shell::Contexto ctx(sink, ajustes);
+    ctx.cnSistema = scratch().reopen();
+    ASSERT_TRUE(ctx.cnSistema);
+    auto f = std::make_unique<addenda::ui::frmAddendaLiverpool>(ctx);
+    f->setFuente([] { return documento(1); });
+    llenaForma(f.get());
+    f->findChild<QComboBox *>(t("cmbgenerado"))->setCurrentIndex(-1);
+    bool entregada = false;
+    QObject::connect(f.get(), &addenda::ui::frmAddendaLiverpool::guardada, [&] { entregada = true; });
+    f->findChild<QPushButton *>(t("cmdGuardar"))->click();
+    EXPECT_FALSE(entregada);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text, t("El campo Generado por es requerido"));
+    EXPECT_TRUE(temporales().isEmpty());
+}
+
 TEST_P(LiverpoolDb, theFormStagesWhatItHoldsAndHandsTheFolioBack)
 {
     platform::RecordingSink sink;
@@ -296,8 +360,8 @@ TEST_P(LiverpoolDb, theFormStagesWhatItHoldsAndHandsTheFolioBack)
     ASSERT_TRUE(ctx.cnSistema);
     auto *f = new addenda::ui::frmAddendaLiverpool(ctx);
     f->setFuente([] { return documento(1); });
+    llenaForma(f);
     f->findChild<QComboBox *>(t("cmbfac"))->setCurrentIndex(1);
-    f->findChild<QLineEdit *>(t("TxtglnVendedor"))->setText(t("42"));
     EntregaLiverpool entrega;
     QObject::connect(f, &addenda::ui::frmAddendaLiverpool::guardada,
                      [&](const EntregaLiverpool &e) { entrega = e; });
@@ -330,6 +394,7 @@ TEST_P(LiverpoolDb, aFailedSaveTellsTheOperatorPlainlyAndLogsTheDetail)
     ejecuta(t("DROP TABLE TEMP_ADDENDA"));
     auto f = std::make_unique<addenda::ui::frmAddendaLiverpool>(ctx);
     f->setFuente([] { return documento(1); });
+    llenaForma(f.get());
     bool entregada = false;
     QObject::connect(f.get(), &addenda::ui::frmAddendaLiverpool::guardada, [&] { entregada = true; });
     avisosRegistrados.clear();

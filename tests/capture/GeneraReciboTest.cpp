@@ -3,11 +3,15 @@
 
 #include "capture/BaseRecibo.h"
 
+#include "addenda/Liverpool.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QWidget>
+
+#include <functional>
 
 using namespace capture;
 using capture::ui::EntornoGeneracion;
@@ -33,7 +37,13 @@ protected:
         paraImprimir();
         if (HasFatalFailure())
             return;
+        linea();
+    }
 
+    // A fresh capture of one line, changed by `cambia` before it is accepted.
+    void linea(const std::function<void(CapturaPartida &)> &cambia = {})
+    {
+        partidas = std::make_unique<capture::PartidasCaptura>(db(), kSesion.usuario);
         EdicionPartida e;
         e.linea.articulo = QStringLiteral("RENTA");
         e.linea.descripcion = QStringLiteral("Renta del local 5");
@@ -44,6 +54,8 @@ protected:
         e.linea.claveProdServ = QStringLiteral("80131500");
         e.linea.claveUnidad = QStringLiteral("E48");
         e.linea.objetoImp = QStringLiteral("02");
+        if (cambia)
+            cambia(e.linea);
         e.impuestos = {testsupport::impuestoRenta("Traslado", "IVA", "0.16")};
         CalcularValores(e.linea, e.impuestos);
         auto r = partidas->acepta(e, ParametrosTotales{});
@@ -140,4 +152,114 @@ TEST_P(GeneraReciboTest, aPreviewKeepsNothingAndTheNextGenerationGivesOneDocumen
         staged);
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();
+}
+
+namespace {
+
+// A value the tax authority's patterns refuse, in the header or the line.
+struct Rechazo {
+    const char *why;
+    std::function<void(EncabezadoDocumento &)> encabezado;
+    std::function<void(CapturaPartida &)> linea;
+    bool liverpoolSinLiquidacion; // the Liverpool addendum staged with no settlementType
+    const char *campo;            // what the message names
+};
+
+QString con(const char *antes, QChar c, const char *despues)
+{
+    return QString::fromUtf8(antes) + c + QString::fromUtf8(despues);
+}
+
+const Rechazo kRechazos[] = {
+    {"a property account as printed on the bill",
+     {},
+     [](CapturaPartida &l) { l.cuentaPredial = QStringLiteral("037-214-05-000-7"); },
+     false,
+     "cuenta predial"},
+    {"the separator of the original string in a description",
+     {},
+     [](CapturaPartida &l) { l.descripcion = QStringLiteral("Renta | mayo"); },
+     false,
+     "Descripcion"},
+    {"a control character in a description",
+     {},
+     [](CapturaPartida &l) { l.descripcion = con("Renta", QChar(0x07), " mayo"); },
+     false,
+     "Descripcion"},
+    {"a NUL in the customer's name",
+     [](EncabezadoDocumento &e) { e.nombre = con("UNIVERSIDAD", QChar(0), " ROBOTICA"); },
+     {},
+     false,
+     "Nombre"},
+    {"a customer's name of 10,000 characters",
+     [](EncabezadoDocumento &e) { e.nombre = QString(10000, QLatin1Char('N')); },
+     {},
+     false,
+     "Nombre"},
+    {"the Liverpool addendum without its settlement type", {}, {}, true, "settlementType"},
+};
+
+} // namespace
+
+TEST_P(GeneraReciboTest, aReceiptTheSchemaWouldRefuseKeepsNoRowAndNoFolio)
+{
+    for (const Rechazo &c : kRechazos) {
+        linea(c.linea);
+        ASSERT_FALSE(HasFatalFailure()) << c.why;
+        DocumentoCaptura doc = documento();
+        if (c.encabezado)
+            c.encabezado(doc.encabezado);
+        if (c.liverpoolSinLiquidacion) {
+            addenda::DatosLiverpool datos;
+            datos.estado = QStringLiteral("ORIGINAL");
+            datos.orden = QStringLiteral("OC-77");
+            datos.fechaOrden = QDate(2026, 12, 1);
+            datos.fechaContraRecibo = QDate(2026, 12, 2);
+            datos.tipoReferencia = QStringLiteral("ON  = NUMERO DE PEDIDO COMPRADOR");
+            datos.referencia = QStringLiteral("R1");
+            datos.contraRecibo = QStringLiteral("CR-9");
+            datos.glnComprador = QStringLiteral("7504000107903");
+            datos.contactoCompras = QStringLiteral("Compras 4");
+            datos.glnVendedor = QStringLiteral("123");
+            datos.claveVendedor = QStringLiteral("V-55");
+            datos.indicadorCargo = QStringLiteral("ALLOWANCE_GLOBAL");
+            datos.tipoDescuento = QStringLiteral("AJ = Ajustes");
+            datos.descuentoGlobal = QStringLiteral("ABZ = Rebaja o descuento");
+            addenda::DocumentoLiverpool fuente{
+                QStringLiteral("Arrendamientos"),
+                QStringLiteral("MIL PESOS"),
+                d("1000"),
+                {{QStringLiteral("RENTA"), QStringLiteral("Renta del local 5"), QStringLiteral("1"),
+                  QStringLiteral("SERV"), d("1000"), d("1000")}}};
+            auto entrega =
+                addenda::GuardaLiverpool(db(), {kSesion.usuario, partidas->captura()}, 0, datos, fuente);
+            ASSERT_TRUE(entrega.ok()) << entrega.error().text().toStdString();
+            doc.encabezado.addenda = addenda::kPalabraLiverpool;
+            doc.folioTempLiverpool = entrega->folioTemp;
+        }
+        const qint64 staged = valor(QStringLiteral("SELECT COUNT(*) FROM TEMP_ADDENDA")).toLongLong();
+
+        auto e = entorno(responde());
+        auto r = capture::ui::GeneraRecibo(e, doc);
+        ASSERT_FALSE(r.ok()) << c.why;
+        EXPECT_TRUE(r.error().message.contains(QString::fromUtf8(c.campo)))
+            << c.why << ": " << r.error().message.left(300).toStdString();
+        EXPECT_NE(r.error().kind, platform::ErrorKind::Database) << c.why << ": never the server's words";
+        for (const char *t : {"HONORARIOS", "DETHONORARIOS", "IMPUESTOS", "DATOSELECTRONICA", "ADDENDA"})
+            EXPECT_EQ(
+                valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t))).toLongLong(), 0)
+                << c.why << ": " << t;
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TEMP_ADDENDA")).toLongLong(), staged)
+            << c.why << ": the capture keeps its staged rows";
+        EXPECT_FALSE(QFile::exists(carpeta.filePath(QStringLiteral("A1.xml")))) << c.why;
+    }
+
+    linea();
+    auto e = entorno(responde());
+    auto r = capture::ui::GeneraRecibo(e, documento());
+    ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+    EXPECT_EQ(r->folio, 1) << "no refusal used a folio";
+    EXPECT_TRUE(r->timbrado) << r->aviso.toStdString();
+    const auto check = pruebacfdi::satCheck(r->xml, cadena(1));
+    EXPECT_TRUE(check.ok) << check.salida.toStdString();
 }

@@ -285,6 +285,10 @@ TEST_P(ModulosCapturaTest, theResetDiscardsOnlyThisCapturesLiverpoolRows)
     forma->chkAddenda->click();
     auto *f = elige<addenda::ui::frmAddendaLiverpool>(forma->txtTitulo, "LIVERPOOL");
     ASSERT_NE(f, nullptr);
+    for (const char *caja : {"TxtOrden", "TXTTOKEN", "TxtContraRecibo", "TxtCtoCompras", "TxtglnVendedor"})
+        hijo<QLineEdit>(f, caja)->setText(t("X1"));
+    for (const char *lista : {"cmbfac", "CMBTOKEN", "cmbgenerado", "CmbTDes"})
+        hijo<QComboBox>(f, lista)->setCurrentIndex(0);
     pulsa(f, "cmdGuardar");
     EXPECT_EQ(forma->FolioTempAddLiverpool(), 2) << "one above the other capture's folio";
     forma->LimpiaCaptura();

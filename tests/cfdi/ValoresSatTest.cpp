@@ -57,4 +57,46 @@ TEST(ValidaSinSeparador, refusesTheSeparatorInAnyText)
     }
 }
 
+TEST(ValidaTextoCapturado, controlCharactersSeparatorAndLength)
+{
+    struct Caso {
+        const char *why;
+        QString texto;
+        bool variasLineas;
+        const char *mensaje; // nullptr: accepted
+    };
+    const QString nul = t("A") + QChar(0) + t("B");
+    const Caso casos[] = {
+        {"accents, quotes and an ampersand", t("PEÑA\"&CÍA'"), false, nullptr},
+        {"exactly the limit", QString(10, u'x'), false, nullptr},
+        {"one over the limit", QString(11, u'x'), false,
+         "El campo Nombre admite hasta 10 caracteres y tiene 11"},
+        {"a NUL", nul, false,
+         "El campo Nombre lleva un carácter de control (código 0) que el comprobante no admite"},
+        {"an escape", t("A\x1b"), false,
+         "El campo Nombre lleva un carácter de control (código 27) que el comprobante no admite"},
+        {"DEL", t("A\x7f"), false,
+         "El campo Nombre lleva un carácter de control (código 127) que el comprobante no admite"},
+        {"a C1 control", t("A") + QChar(0x85), false,
+         "El campo Nombre lleva un carácter de control (código 133) que el comprobante no admite"},
+        {"a line break on one line", t("A\r\nB"), false,
+         "El campo Nombre lleva un carácter de control (código 13) que el comprobante no admite"},
+        {"a line break in a note", t("A\r\n\tB"), true, nullptr},
+        {"a NUL in a note", nul, true,
+         "El campo Nombre lleva un carácter de control (código 0) que el comprobante no admite"},
+        {"the separator", t("A|B"), false, "El campo Nombre no puede llevar el carácter \"|\""},
+    };
+    for (const auto &c : casos) {
+        const auto m = cfdi::ValidaTextoCapturado({t("Nombre"), c.texto, 10, c.variasLineas});
+        EXPECT_EQ(m.has_value(), c.mensaje != nullptr) << c.why;
+        if (m && c.mensaje) {
+            EXPECT_EQ(*m, t(c.mensaje)) << c.why;
+        }
+    }
+    EXPECT_EQ(cfdi::ValidaTextosCapturados(
+                  {{t("Uno"), t("bien"), 10}, {t("Dos"), t("A|B"), 10}, {t("Tres"), QString(20, u'x'), 10}}),
+              t("El campo Dos no puede llevar el carácter \"|\""))
+        << "the first refused, in order";
+}
+
 } // namespace

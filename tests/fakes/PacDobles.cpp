@@ -37,7 +37,7 @@ QString TimbreFalso(const DatosTimbre &d)
     w.writeAttribute(QStringLiteral("RfcProvCertif"), d.rfcProvCertif);
     if (!d.leyenda.isEmpty())
         w.writeAttribute(QStringLiteral("Leyenda"), d.leyenda);
-    w.writeAttribute(QStringLiteral("SelloCFD"), d.selloCFD.isEmpty() ? SelloFalso('c') : d.selloCFD);
+    w.writeAttribute(QStringLiteral("SelloCFD"), d.selloCFD.isEmpty() ? SelloFalso('d') : d.selloCFD);
     w.writeAttribute(QStringLiteral("NoCertificadoSAT"), d.noCertificadoSAT);
     w.writeAttribute(QStringLiteral("SelloSAT"), d.selloSAT.isEmpty() ? SelloFalso('s') : d.selloSAT);
     w.writeEndElement();
@@ -134,7 +134,7 @@ QByteArray RespuestaDfacture(const QString &codigo, const QString &mensaje, cons
     w.writeTextElement(QStringLiteral("a:mensaje"), mensaje);
     w.writeTextElement(QStringLiteral("a:mensajedetallado"), detalle);
     if (timbre) {
-        const QString selloCFD = timbre->selloCFD.isEmpty() ? SelloFalso('c') : timbre->selloCFD;
+        const QString selloCFD = timbre->selloCFD.isEmpty() ? SelloFalso('d') : timbre->selloCFD;
         const QString selloSAT = timbre->selloSAT.isEmpty() ? SelloFalso('s') : timbre->selloSAT;
         w.writeStartElement(QStringLiteral("a:Timbre"));
         w.writeTextElement(QStringLiteral("a:FechaTimbrado"), timbre->fechaTimbrado);

@@ -28,7 +28,7 @@ struct DatosTimbre {
     QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
     QString fechaTimbrado = QStringLiteral("2024-03-01T10:15:30");
     QString rfcProvCertif = QStringLiteral("SPR190613I52");
-    QString selloCFD; // 344 Base64 characters when empty
+    QString selloCFD; // the seal of the pac tests' pre-stamp file, SelloFalso('d'), when empty
     QString noCertificadoSAT = QStringLiteral("30001000000500003456");
     QString selloSAT; // 344 Base64 characters when empty
     QString leyenda;  // written only when not empty

@@ -43,7 +43,7 @@ QString ServicioTimbradoProdigia(const QString &ok, const QString &codigo, const
         w.writeTextElement(QStringLiteral("UUID"), timbre.uuid);
         w.writeTextElement(QStringLiteral("FechaTimbrado"), timbre.fechaTimbrado);
         w.writeTextElement(QStringLiteral("selloCFD"),
-                           timbre.selloCFD.isEmpty() ? SelloFalso('c') : timbre.selloCFD);
+                           timbre.selloCFD.isEmpty() ? SelloFalso('d') : timbre.selloCFD);
         w.writeTextElement(QStringLiteral("noCertificadoSAT"), timbre.noCertificadoSAT);
         w.writeTextElement(QStringLiteral("selloSAT"),
                            timbre.selloSAT.isEmpty() ? SelloFalso('s') : timbre.selloSAT);

@@ -64,10 +64,7 @@ TEST_P(DfactureTest, code506TakesTheStampOfTheReturnedDocument)
     const QString otro = QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
     fakes::DatosTimbre previo;
     previo.uuid = otro;
-    const QByteArray documento =
-        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfdi:Comprobante "
-        "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" Version=\"4.0\"><cfdi:Complemento>" +
-        fakes::TimbreFalso(previo).toUtf8() + "</cfdi:Complemento></cfdi:Comprobante>";
+    const QByteArray documento = "\xEF\xBB\xBF" + DocumentoTimbrado(previo);
     responde(fakes::RespuestaDfacture(QStringLiteral("506"), QStringLiteral("Previamente timbrado"), {},
                                       nullptr, documento.toBase64()));
     ASSERT_TRUE(timbra()) << estado.MensajeErrorPAC.toStdString();

@@ -59,6 +59,20 @@ inline QByteArray XmlPrevio(const QString &rfcEmisor = QStringLiteral("EKU900317
 }
 inline const QByteArray kXmlPrevio = XmlPrevio();
 
+// The fixture's document as a PAC returns it stamped, without the byte-order mark: the pre-stamp
+// file with `timbre` in its cfdi:Complemento and the series and folio given.
+inline QByteArray DocumentoTimbrado(const fakes::DatosTimbre &timbre = {}, const QByteArray &serie = "A",
+                                    const QByteArray &folio = "12")
+{
+    QByteArray d = kXmlPrevio.mid(3);
+    const QByteArray numeracion = "Serie=\"" + serie + "\" Folio=\"" + folio + "\"";
+    const QByteArray complemento = "\t<cfdi:Complemento>" + fakes::TimbreFalso(timbre).toUtf8() +
+                                   "</cfdi:Complemento>\r\n</cfdi:Comprobante>";
+    d.replace("Serie=\"A\" Folio=\"12\"", numeracion);
+    d.replace("</cfdi:Comprobante>", complemento);
+    return d;
+}
+
 // Decodes the QR symbols of an image file with zbarimg; the text of the first one.
 inline QString DecodificaQR(const QString &archivo)
 {

@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace payments;
 using namespace pruebapagos;
 
@@ -122,6 +124,49 @@ TEST_P(GeneraPago, aPreviewKeepsNothing)
     auto r = payments::ui::GeneraReciboPago(e, recibo());
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->folio, 1);
+}
+
+// A value the tax authority's patterns refuse: the receipt keeps no row and no folio.
+TEST_P(GeneraPago, aReceiptTheSchemaWouldRefuseKeepsNoRowAndNoFolio)
+{
+    const struct {
+        const char *why;
+        std::function<void(ReciboPagoCaptura &)> cambia;
+        const char *campo; // what the message names
+    } casos[] = {
+        {"a NUL in the customer's name",
+         [](ReciboPagoCaptura &r) { r.encabezado.nombre = t("UNIVERSIDAD") + QChar(0) + t(" ROBOTICA"); },
+         "Nombre"},
+        {"a control character in the customer's name",
+         [](ReciboPagoCaptura &r) { r.encabezado.nombre = t("UNIVERSIDAD") + QChar(0x1B) + t(" ROBOTICA"); },
+         "Nombre"},
+        {"a customer's name of 10,000 characters",
+         [](ReciboPagoCaptura &r) { r.encabezado.nombre = QString(10000, QLatin1Char('N')); }, "Nombre"},
+        {"the separator of the original string in the operation number",
+         [](ReciboPagoCaptura &r) { r.pagos.first().numOperacion = t("OP|77"); }, "NumOperacion"},
+    };
+    auto e = entorno();
+    for (const auto &c : casos) {
+        ReciboPagoCaptura recibo = this->recibo();
+        c.cambia(recibo);
+        auto r = payments::ui::GeneraReciboPago(e, recibo);
+        ASSERT_FALSE(r.ok()) << c.why;
+        EXPECT_TRUE(r.error().message.contains(QString::fromUtf8(c.campo)))
+            << c.why << ": " << r.error().message.left(300).toStdString();
+        EXPECT_NE(r.error().kind, platform::ErrorKind::Database) << c.why << ": never the server's words";
+        for (const char *tabla : {"PAGOS", "DETPAGOS", "RECEPCION_PAGOS", "PAGOS_DETDR", "TOTALES_PAGOS"})
+            EXPECT_EQ(
+                valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabla))).toInt(), 0)
+                << c.why << ": " << tabla;
+        EXPECT_EQ(valor(t("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'P'")).toInt(), 0) << c.why;
+        EXPECT_FALSE(QFile::exists(carpetaPagos() + t("/P1.xml"))) << c.why;
+    }
+    EXPECT_EQ(solicitudes, 0) << "no refused receipt reached a provider";
+
+    auto r = payments::ui::GeneraReciboPago(e, recibo());
+    ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+    EXPECT_EQ(r->folio, 1) << "no refusal used a folio";
+    EXPECT_TRUE(r->timbrado) << r->aviso.toStdString();
 }
 
 } // namespace

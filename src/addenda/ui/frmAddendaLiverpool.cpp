@@ -200,6 +200,10 @@ const QString frmAddendaLiverpool::kNoGuardada =
 
 void frmAddendaLiverpool::CmdGuardar_Click()
 {
+    if (const auto falta = RevisaLiverpool(datos())) {
+        m_ctx.sink.warning(windowTitle(), *falta);
+        return;
+    }
     auto entrega =
         GuardaLiverpool(m_ctx.db(), Clave, FolioTemp, datos(), m_fuente ? m_fuente() : DocumentoLiverpool{});
     if (!entrega) {

@@ -5,6 +5,7 @@
 #include "printing/ui/EntornoImpresion.h"
 #include "printing/ui/ImprimeFactura.h"
 
+#include <QFile>
 #include <QtGlobal>
 
 namespace capture::ui {
@@ -76,19 +77,23 @@ Result<QString> xmlPrevio(EntornoGeneracion &e, const QString &serie, int folio)
 
 Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
 {
+    const QString serie = doc.encabezado.serie;
+    // The pre-stamp file is written and checked before the save commits: a receipt the schema
+    // refuses could never be stamped, so it must not keep a folio.
+    platform::db::Transaction tx(e.pac.db);
+    if (!tx.begun().ok())
+        return tx.begun().error();
     auto folio = GuardarDocumento(e.pac.db, e.pac.sink, doc, e.sesion, e.sello);
     if (!folio)
         return folio.error();
     if (*folio == 0)
         return ResultadoGeneracion{};
-    const QString serie = doc.encabezado.serie;
     auto previo = xmlPrevio(e, serie, *folio);
-    if (!previo) {
-        // Saved and sealed: the stamp can be requested again once the file can be written.
-        ResultadoGeneracion r;
-        r.folio = *folio;
-        r.aviso = previo.error().message;
-        return r;
+    if (!previo)
+        return previo.error();
+    if (auto s = tx.commit(); !s) {
+        QFile::remove(*previo);
+        return s.error();
     }
     return timbra(e, serie, *folio, *previo);
 }

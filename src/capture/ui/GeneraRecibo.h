@@ -35,11 +35,13 @@ struct ResultadoGeneracion {
     QString aviso;         // what the operator is told when the receipt is not stamped
 };
 
-// "Generar Documento": saves and seals the receipt in one transaction (nothing is kept on
-// failure), then writes the pre-stamp XML, asks the certification providers for the stamp and,
-// with the stamp stored, rewrites the final XML and prints the PDF into the series' folder.
-// When no provider stamps it the receipt stays saved and sealed and `aviso` says so in plain
-// words; the provider's own error text is logged, not shown. The error is for a failed save.
+// "Generar Documento": saves and seals the receipt and writes its pre-stamp XML in one
+// transaction, so that a receipt the tax authority's schema refuses keeps nothing and takes no
+// folio (the error names the element and attribute); then asks the certification providers for
+// the stamp and, with the stamp stored, rewrites the final XML and prints the PDF into the
+// series' folder. When no provider stamps it the receipt stays saved and sealed and `aviso` says
+// so in plain words; the provider's own error text is logged, not shown. The error is for a
+// refused or failed save.
 platform::Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc);
 
 // Requests the stamp of a saved, sealed receipt again and completes it (final XML and PDF).

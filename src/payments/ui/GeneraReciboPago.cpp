@@ -5,6 +5,8 @@
 #include "printing/ui/EntornoImpresion.h"
 #include "printing/ui/ImprimePago.h"
 
+#include <QFile>
+
 namespace payments::ui {
 
 using platform::Error;
@@ -38,19 +40,26 @@ Result<ResultadoGeneracion> GeneraReciboPago(EntornoGeneracion &e, const ReciboP
     // A message of an earlier receipt must not pass for this one's.
     e.pac.estado.TimbradoExitoso = false;
     e.pac.estado.MensajeErrorPAC.clear();
+    // The pre-stamp file is written and checked before the save commits: a receipt the schema
+    // refuses could never be stamped, so it must not keep a folio.
+    platform::db::Transaction tx(e.pac.db);
+    if (!tx.begun().ok())
+        return tx.begun().error();
     auto folio = GuardaReciboPago(e.pac.db, e.pac.sink, recibo, e.sesion, e.sello);
     if (!folio)
         return folio.error();
     ResultadoGeneracion r;
     if (*folio == 0)
         return r;
-    r.folio = *folio;
     const QString serie = recibo.encabezado.serie;
     auto previo = xml(e, serie, *folio);
-    if (!previo) {
-        r.aviso = previo.error().message;
-        return r;
+    if (!previo)
+        return previo.error();
+    if (auto s = tx.commit(); !s) {
+        QFile::remove(*previo);
+        return s.error();
     }
+    r.folio = *folio;
     r.xml = *previo;
     const bool timbrado = e.clientes ? pac::TimbraDocumento(e.pac, *previo, serie, *folio, *e.clientes)
                                      : pac::TimbraDocumento(e.pac, *previo, serie, *folio);
