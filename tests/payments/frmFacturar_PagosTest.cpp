@@ -6,17 +6,20 @@
 #include "PagosPrueba.h"
 #include "capture/ui/CajaImporte.h"
 #include "capture/ui/PanelImpuestos.h"
+#include "capture/ui/PanelPlegable.h"
 #include "cfdi/SelloDb.h"
 #include "cfdi/TimbradoPrueba.h"
 #include "fakes/LoopbackServer.h"
 #include "fakes/PacDobles.h"
 #include "pac/Configuracion.h"
 #include "pac/TimbreFiscal.h"
+#include "payments/ui/PanelPagos.h"
 #include "payments/ui/frmBuscarFacPago.h"
 #include "payments/ui/frmDetPago.h"
 #include "platform/settings/Settings.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/ui/frmAyuda.h"
+#include "support/CertificadosPrueba.h"
 #include "support/ContextoForma.h"
 #include "support/TextoCortado.h"
 
@@ -31,6 +34,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace payments;
 using namespace pruebapagos;
@@ -299,7 +303,8 @@ TEST_P(frmPagosTest, checksBeforeSavingAndAsksForAnotherCustomersInvoice)
     EXPECT_TRUE(sink.messages.last().text.contains(t("RFC"))) << sink.messages.last().text.toStdString();
     cliente();
     QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
-    EXPECT_TRUE(sink.messages.last().text.contains(t("agregue al menos un documento")))
+    EXPECT_TRUE(
+        sink.messages.last().text.contains(t("No se han ingresado Documentos relacionados al pago 1.")))
         << sink.messages.last().text.toStdString();
 
     escribe(forma->txtRFC, t("XAXX010101000"));
@@ -622,3 +627,207 @@ TEST_P(frmPagosTest, theHelpModeNamesTheControlOfEveryFormOfTheReceipt)
 }
 
 } // namespace
+
+TEST_P(frmPagosTest, theBankAndChainFieldsFollowTheFormOfPaymentAndReachTheStampedReceipt)
+{
+    fakes::LoopbackServer servidor;
+    ejecuta(t("UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Efectivo' WHERE C_FORMAPAGO = '01'"));
+    ejecuta(t("UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Transferencia electrónica de fondos' "
+              "WHERE C_FORMAPAGO = '03'"));
+    ejecuta(t("INSERT INTO CAT_TIPOCADENAPAGO (C_TIPOCADENA, DESCRIPCION) VALUES ('01', 'SPEI')"));
+    conectaProveedor(servidor);
+    payments::ui::DatosBancoPago *b = forma->datosBanco;
+    const auto celda = [this](int columna) {
+        const auto *i = forma->MSFGPagos->item(0, columna);
+        return i ? i->text() : QString();
+    };
+    const auto elige = [](QComboBox *c, const char *texto) {
+        const int i = c->findText(t(texto));
+        ASSERT_GE(i, 0) << texto;
+        c->setCurrentIndex(i);
+    };
+
+    // Both frames open folded; their "v" buttons unfold them.
+    EXPECT_TRUE(b->framePagoBancario->plegado());
+    EXPECT_TRUE(b->framePagoSPEI->plegado());
+    QTest::mouseClick(b->findChild<QToolButton *>(t("cmdVerPagoBancario")), Qt::LeftButton);
+    QTest::mouseClick(b->findChild<QToolButton *>(t("cmdVerPagoSPEI")), Qt::LeftButton);
+    EXPECT_FALSE(b->framePagoBancario->plegado());
+    EXPECT_FALSE(b->framePagoSPEI->plegado());
+
+    // Cash moves no bank: the fields empty and close, and so do their columns of the list.
+    elige(forma->txtFormaDePagoP, "03 - Transferencia electrónica de fondos");
+    escribe(b->txtCtaOrdenante, t("012180001234567891"));
+    EXPECT_EQ(celda(9), t("012180001234567891"));
+    elige(forma->txtFormaDePagoP, "01 - Efectivo");
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{b->txtRFCEmisorCtaOrd, b->lblRFCEmisor, b->txtCtaOrdenante,
+                                          b->txtTipoCadPago, b->txtSelloPago, b->lblSelloPago})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(b->txtCtaOrdenante->text().isEmpty());
+    EXPECT_TRUE(celda(9).isEmpty());
+    EXPECT_TRUE(forma->txtNumOperacion->isEnabled());
+    // A transfer opens the bank fields and the chain type; the certificate, chain and seal wait for
+    // a chain type, which blanks alone do not make.
+    elige(forma->txtFormaDePagoP, "03 - Transferencia electrónica de fondos");
+    EXPECT_TRUE(b->txtRFCEmisorCtaOrd->isEnabled());
+    EXPECT_TRUE(b->txtTipoCadPago->isEnabled());
+    EXPECT_FALSE(b->txtCertPago->isEnabled());
+    b->txtTipoCadPago->setEditText(t("   "));
+    EXPECT_FALSE(b->txtCadPago->isEnabled());
+
+    cliente();
+    ASSERT_TRUE(agregaPorFolio("1"));
+    // The RFC boxes take upper case; the foreign bank then needs its name before another payment.
+    escribe(b->txtRFCEmisorCtaOrd, t("xexx010101000"));
+    EXPECT_EQ(b->txtRFCEmisorCtaOrd->text(), t("XEXX010101000"));
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdNuevoPago, Qt::LeftButton);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("El campo Nombre del Banco Ordenante es requerido"));
+    EXPECT_EQ(forma->focusWidget(), b->txtNomBancoOrdExt);
+    EXPECT_EQ(forma->pagos().size(), 1);
+
+    escribe(b->txtNomBancoOrdExt, t("BANK OF AMERICA"));
+    escribe(b->txtCtaOrdenante, t("012180001234567891"));
+    escribe(b->txtRFCEmisorCtaBen, t("BSM970519DU8"));
+    escribe(b->txtCtaBeneficiario, t("0121800098765432"));
+    elige(b->txtTipoCadPago, "01 - SPEI");
+    EXPECT_TRUE(b->txtCertPago->isEnabled());
+    EXPECT_TRUE(b->lblSelloPago->isEnabled());
+    escribe(b->txtCertPago, t("CERTIFICADO SPEI"));
+    escribe(b->txtSelloPago, t("c2VsbG8gU1BFSQ=="));
+    // The checks of the list before the save: a chain type without its chain, then a transfer's
+    // beneficiary account of 16 characters.
+    struct Caso {
+        QLineEdit *campo;
+        const char *malo;
+        const char *bueno;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {b->txtCadPago, "", "||1|17052024|12:00:00|BANXICO||",
+         "El campo Cadena Pago es requerido para el Pago 1"},
+        {b->txtCtaBeneficiario, "0121800098765432", "012180009876543210",
+         "La cuenta Beneficiario del Pago 1 no cumple con el patrón requerido (10 o 18 dígitos)."},
+    };
+    for (const Caso &c : casos) {
+        escribe(c.campo, t(c.malo));
+        sink.messages.clear();
+        QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+        EXPECT_EQ(forma->FolioDocumento(), 0);
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_EQ(sink.messages.last().text, t(c.mensaje));
+        EXPECT_EQ(forma->focusWidget(), c.campo);
+        escribe(c.campo, t(c.bueno));
+    }
+    // Every field is mirrored into the payment's row of the list.
+    const QStringList fila = {t("XEXX010101000"),      t("BANK OF AMERICA"),
+                              t("012180001234567891"), t("BSM970519DU8"),
+                              t("012180009876543210"), t("01 - SPEI"),
+                              t("CERTIFICADO SPEI"),   t("||1|17052024|12:00:00|BANXICO||"),
+                              t("c2VsbG8gU1BFSQ==")};
+    for (int i = 0; i < fila.size(); ++i)
+        EXPECT_EQ(celda(7 + i), fila.at(i))
+            << forma->MSFGPagos->horizontalHeaderItem(7 + i)->text().toStdString();
+    EXPECT_EQ(celda(0), t("1"));
+
+    ASSERT_TRUE(generaPrimero(servidor));
+    const QByteArray xml = pruebacfdi::leeArchivo(carpetaPagos() + t("/P1.xml"));
+    for (const char *atributo :
+         {"RfcEmisorCtaOrd=\"XEXX010101000\"", "NomBancoOrdExt=\"BANK OF AMERICA\"",
+          "CtaOrdenante=\"012180001234567891\"", "RfcEmisorCtaBen=\"BSM970519DU8\"",
+          "CtaBeneficiario=\"012180009876543210\"", "TipoCadPago=\"01\"",
+          "CertPago=\"Q0VSVElGSUNBRE8gU1BFSQ==\"", "CadPago=\"||1|17052024|12:00:00|BANXICO||\"",
+          "SelloPago=\"c2VsbG8gU1BFSQ==\""})
+        EXPECT_TRUE(xml.contains(atributo)) << atributo;
+}
+
+TEST_P(frmPagosTest, anotherPaymentOpensOnlyOnceTheCurrentOnePassesItsChecks)
+{
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    ASSERT_TRUE(agregaPorFolio("1"));
+    QTest::mouseClick(forma->cmdNuevoPago, Qt::LeftButton);
+    ASSERT_EQ(forma->pagos().size(), 2);
+    // The new payment has no document yet: the first one cannot be opened, and the list keeps
+    // the second one selected.
+    sink.messages.clear();
+    forma->MSFGPagos->selectRow(0);
+    emit forma->MSFGPagos->cellClicked(0, 0);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("No se han ingresado Documentos relacionados al pago 2."));
+    EXPECT_EQ(forma->MSFGPagos->currentRow(), 1);
+    QTest::mouseClick(forma->cmdNuevoPago, Qt::LeftButton);
+    EXPECT_EQ(forma->pagos().size(), 2);
+    // With a document the other payment opens.
+    ASSERT_TRUE(agregaPorFolio("2", "100"));
+    escribe(forma->txtCtaOrdenante, t("12345"));
+    sink.messages.clear();
+    emit forma->MSFGPagos->cellClicked(0, 0);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text,
+              t("La cuenta Ordenante no cumple con el patrón requerido (10, 16 o 18 dígitos)."));
+    escribe(forma->txtCtaOrdenante, t("0123456789"));
+    sink.messages.clear();
+    emit forma->MSFGPagos->cellClicked(0, 0);
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_EQ(forma->MSFGDR->item(0, 1)->text(), t("1"));
+}
+
+TEST_P(frmPagosTest, theHeaderChecksAndAnExpiredCertificateStopTheReceiptBeforeItIsSaved)
+{
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    ASSERT_TRUE(agregaPorFolio("1"));
+    struct Caso {
+        const char *que;
+        std::function<void()> prepara;
+        std::function<void()> deshace;
+        QWidget *foco;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"a receiver RFC of a wrong shape", [this] { escribe(forma->txtRFC, t("URE18042TM6")); },
+         [this] { escribe(forma->txtRFC, t("URE180429TM6")); }, forma->txtRFC,
+         "Configuracíon del RFC no valida"},
+        {"a place of issue the postal codes lack", [this] { forma->txtLugarExpedicion->setText(t("99999")); },
+         [this] { forma->txtLugarExpedicion->setText(t("06600")); }, forma->txtLugarExpedicion,
+         "El Lugar de Expedición no es Válido."},
+        {"a use the catalog lacks", [this] { forma->txtUsoCFDI->setEditText(t("G99")); },
+         [this] { forma->txtUsoCFDI->setEditText(t("CP01")); }, forma->txtUsoCFDI,
+         "El Uso CFDI no es Válido."},
+        {"an expired certificate",
+         [this] {
+             ejecuta(t("UPDATE CLAFIEL SET archivocer = ? WHERE serie = 'P'"), {pruebapki::cerVencido()});
+         },
+         [] {}, nullptr, "El Certificado ya ha caducado"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        c.prepara();
+        sink.messages.clear();
+        QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+        EXPECT_EQ(forma->FolioDocumento(), 0);
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_TRUE(sink.messages.last().text.startsWith(t(c.mensaje)))
+            << sink.messages.last().text.toStdString();
+        if (c.foco) {
+            EXPECT_EQ(forma->focusWidget(), c.foco);
+        }
+        c.deshace();
+    }
+    EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), 0);
+    EXPECT_EQ(valor(t("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'P'")).toInt(), 0);
+}
+
+TEST_P(frmPagosTest, theTextsOfTheReceiverAreCleanedBeforeTheChecks)
+{
+    cliente();
+    escribe(forma->txtNombreCliente, t("UNIVERSIDAD   ROBOTICA   ESPAÑOLA  "));
+    forma->txtColonia->setEditText(t("  CENTRO   HISTÓRICO "));
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdPreview, Qt::LeftButton);
+    EXPECT_EQ(forma->txtNombreCliente->text(), t("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
+    EXPECT_EQ(forma->txtColonia->currentText(), t("CENTRO HISTÓRICO"));
+}
