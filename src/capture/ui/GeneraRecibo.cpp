@@ -28,7 +28,7 @@ QString avisoSinTimbre(int folio)
 
 // Stamps the saved receipt, then writes its final XML and its PDF.
 Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, int folio,
-                                   const QString &previo)
+                                   const QString &previo, int incluirAddenda = 0)
 {
     ResultadoGeneracion r;
     r.folio = folio;
@@ -48,16 +48,15 @@ Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, i
         return final.error();
     if (*final)
         r.xml = (*final)->ruta;
-    if (auto marca = MarcaFacturaGenerada(e.pac.db, serie, folio); !marca)
-        return marca.error();
-    if (auto s =
-            printing::ui::ImprimeFactura(e.impresion, {}, kVersion, serie, folio, 1, 0, 1, 0, false, false);
+    if (auto s = printing::ui::ImprimeFactura(e.impresion, {}, kVersion, serie, folio, 1, 0, 1,
+                                              incluirAddenda, false, false);
         !s)
         return s.error();
     r.timbrado = true;
     return r;
 }
 
+// The receipt counts as generated once its XML is written, whether the stamp follows or not.
 Result<QString> xmlPrevio(EntornoGeneracion &e, const QString &serie, int folio)
 {
     auto xml = cfdi::GeneraXML40(e.pac.db, serie, folio, {}, e.xml);
@@ -69,6 +68,8 @@ Result<QString> xmlPrevio(EntornoGeneracion &e, const QString &serie, int folio)
             QStringLiteral("capture.xml"),
             QStringLiteral("No se pudo escribir el XML del recibo: revise el certificado de la serie."),
             {}};
+    if (auto marca = MarcaFacturaGenerada(e.pac.db, serie, folio); !marca)
+        return marca.error();
     return **xml;
 }
 
@@ -90,7 +91,7 @@ Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCa
         r.aviso = previo.error().message;
         return r;
     }
-    return timbra(e, serie, *folio, *previo);
+    return timbra(e, serie, *folio, *previo, doc.addendaPdf ? 1 : 0);
 }
 
 Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const QString &serie, int folio)
@@ -112,8 +113,8 @@ Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
     if (*folio == 0)
         return {};
     // The report is drawn at once; the viewer keeps its pages after the rows are gone.
-    auto s = printing::ui::ImprimeFactura(e.impresion, {}, kVersion, doc.encabezado.serie, *folio, 1, 0, 1, 0,
-                                          false, true);
+    auto s = printing::ui::ImprimeFactura(e.impresion, {}, kVersion, doc.encabezado.serie, *folio, 1, 0, 1,
+                                          doc.addendaPdf ? 1 : 0, false, true);
     tx.rollback();
     return s;
 }
