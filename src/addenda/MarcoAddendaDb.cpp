@@ -2,6 +2,7 @@
 
 #include "cfdi/LeeComprobante.h"
 #include "cfdi/TimbradoComun.h"
+#include "cfdi/XmlTimbrado33.h"
 #include "cfdi/XmlTimbrado40.h"
 #include "platform/db/Db.h"
 #include "platform/xml/XmlWriter.h"
@@ -214,7 +215,9 @@ Result<QString> GuardaAddenda(Db &db, const DocumentoEncontrado &d, const Addend
             return r.error();
     }
 
-    auto escrito = cfdi::GeneraXMLTimbrado40(db, d.serie, d.folio, {}, opciones);
+    // A document stamped as 3.3 is written again by the 3.3 writer: its sealed string is a 3.3 one.
+    auto escrito =
+        cfdi::GuardaXMLTimbrado(db, {}, cfdi::TablaDocumento::Honorarios, d.serie, d.folio, {}, opciones);
     if (!escrito)
         return escrito.error();
     if (!*escrito)

@@ -99,6 +99,8 @@ struct DocumentoCaptura {
     // The temporary folio of the Liverpool addendum the capture staged (0: none); its rows move
     // to the document when the addendum's title is "LIVERPOOL".
     int folioTempLiverpool = 0;
+    // "Incluir Addenda en PDF": the printout carries the addendum.
+    bool addendaPdf = false;
 };
 
 // The steps of the save, in order; a test names one to make it fail.
@@ -179,7 +181,7 @@ platform::Result<int> GuardarDocumento(platform::db::Db &db, platform::MessageSi
                                        const cfdi::OpcionesSello &sello = {},
                                        const FallaGuardado &falla = {});
 
-// Marks a stamped receipt's final file as written (HONORARIOS.GENFACTURA = 'S').
+// Marks a receipt as generated once its XML is written (HONORARIOS.GENFACTURA = 'A').
 platform::Status MarcaFacturaGenerada(platform::db::Db &db, const QString &serie, int folio);
 
 } // namespace capture

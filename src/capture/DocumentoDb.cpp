@@ -354,7 +354,7 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
 
 Status MarcaFacturaGenerada(Db &db, const QString &serie, int folio)
 {
-    auto r = db.exec(QStringLiteral("UPDATE HONORARIOS SET GENFACTURA = 'S' WHERE SERIE = ? AND FOLIO = ?"),
+    auto r = db.exec(QStringLiteral("UPDATE HONORARIOS SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?"),
                      {serie, folio});
     if (!r)
         return r.error();

@@ -29,6 +29,7 @@ struct CamposDocumento {
     bool conRelacionados = false;
     QString tipoRelacion;
     QString residenciaFiscal;
+    QString numRegIdTrib;
     QString rfc;
     QString lugarExpedicion;
     QString codigoPostal;
@@ -44,6 +45,11 @@ struct RevisionDocumento {
     QStringList marcados;
     QString foco;
 };
+
+// True when the catalog table has a row whose code, or (with `descripcion`) description, equals
+// the value, letter case and accents aside. Table and column are the program's own names.
+platform::Result<bool> enCatalogo(platform::db::Db &db, const QString &tabla, const QString &columna,
+                                  bool descripcion, const QString &valor);
 
 // The checks of "Generar Documento" (or, with `vistaPrevia`, of "Vista Previa") in their order,
 // with their messages; the question about a document without taxes is asked through the sink.

@@ -25,8 +25,8 @@ Message requerido(const QString &campo)
             Buttons::Ok};
 }
 
-// True when the catalog has a row whose code, or (with descripcion) description, equals the
-// value, letter case and accents aside.
+} // namespace
+
 Result<bool> enCatalogo(Db &db, const QString &tabla, const QString &columna, bool descripcion,
                         const QString &valor)
 {
@@ -44,8 +44,6 @@ Result<bool> enCatalogo(Db &db, const QString &tabla, const QString &columna, bo
     }
     return false;
 }
-
-} // namespace
 
 Result<RevisionDocumento> RevisaDocumento(Db &db, platform::MessageSink &sink, const CamposDocumento &c,
                                           bool vistaPrevia)
@@ -168,6 +166,16 @@ Result<RevisionDocumento> RevisaDocumento(Db &db, platform::MessageSink &sink, c
             return hay.error();
         if (!*hay)
             return para(k.campo, kTitulo, k.mensaje);
+    }
+
+    // A foreign receiver's registration number goes out only with its country of residence.
+    if (c.rfc.trimmed() == QLatin1String("XEXX010101000")) {
+        if (c.residenciaFiscal.trimmed().isEmpty())
+            return para(QStringLiteral("ResidenciaFiscal"), kTitulo,
+                        QStringLiteral("El campo Residencia Fiscal es requerido."));
+        if (c.numRegIdTrib.trimmed().isEmpty())
+            return para(QStringLiteral("NumIdentificadorReceptor"), kTitulo,
+                        QStringLiteral("El campo Registro Fiscal Receptor es requerido."));
     }
 
     // 11-13: lines, taxes, related documents.

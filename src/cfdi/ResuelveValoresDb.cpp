@@ -46,7 +46,10 @@ Receptor resuelveReceptor(const ValoresComprobante &v)
     const QString registro = limpio(v.numRegIdTrib);
     const bool comercioExterior = v.complemento == complemento::kComercioExterior ||
                                   v.complemento == complemento::kComercioExteriorLargo;
-    if (!v.publicoEnGeneral && comercioExterior && !residencia.isEmpty() && !registro.isEmpty()) {
+    // A foreign receiver carries its residence and registration number, as the foreign-trade
+    // complement needs them; both or neither.
+    if (!v.publicoEnGeneral && (comercioExterior || r.rfc == kRfcExtranjero) && !residencia.isEmpty() &&
+        !registro.isEmpty()) {
         r.residenciaFiscal = residencia;
         r.numRegIdTrib = registro;
     }

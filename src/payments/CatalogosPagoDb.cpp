@@ -1,5 +1,6 @@
 #include "payments/ReciboPago.h"
 
+#include "capture/ValidaDocumento.h"
 #include "cfdi/ResuelveValores.h"
 #include "masterdata/ArticuloDb.h"
 #include "masterdata/ClienteComun.h"
@@ -36,6 +37,14 @@ Result<bool> paisEnCatalogo(Db &db, const QString &codigo)
     if (!c)
         return c.error();
     return c->has_value();
+}
+
+Result<bool> claveEnCatalogoPago(Db &db, const QString &control, const QString &codigo)
+{
+    if (control == QLatin1String("txtLugarExpedicion"))
+        return capture::enCatalogo(db, QStringLiteral("CAT_CODIGOPOSTAL"), QStringLiteral("C_CODIGOPOSTAL"),
+                                   false, codigo);
+    return capture::enCatalogo(db, QStringLiteral("CAT_USOCFDI"), QStringLiteral("C_USOCFDI"), true, codigo);
 }
 
 ClavesCatalogo::ClavesCatalogo(Db &db) : m_db(db) {}

@@ -3,6 +3,7 @@
 #include "cfdi/CadenaOriginal40.h"
 #include "cfdi/Formato40.h"
 #include "cfdi/ResuelveValores.h"
+#include "masterdata/Cliente.h"
 
 #include <QRegularExpression>
 
@@ -202,14 +203,129 @@ Result<cfdi::Pagos20> modeloPagos20(const QList<PagoCapturado> &pagos)
     return out;
 }
 
+bool formaSinDatosBancarios(const QString &textoForma)
+{
+    static const QStringList sinBanco = {
+        QStringLiteral("Efectivo"),
+        QStringLiteral("Vales de despensa"),
+        QStringLiteral("Dación en pago"),
+        QStringLiteral("Pago por subrogación"),
+        QStringLiteral("Pago por consignación"),
+        QStringLiteral("Condonación"),
+        QStringLiteral("Compensación"),
+        QStringLiteral("Novación"),
+        QStringLiteral("Confusión"),
+        QStringLiteral("Remisión de deuda"),
+        QStringLiteral("Prescripción o caducidad"),
+        QStringLiteral("A satisfacción del acreedor"),
+        QStringLiteral("Aplicación de anticipos"),
+        QStringLiteral("Intermediario pagos"),
+    };
+    const QString separador = QStringLiteral(" - ");
+    const qsizetype corte = textoForma.indexOf(separador);
+    const QString descripcion = corte < 0 ? textoForma : textoForma.mid(corte + separador.size());
+    return sinBanco.contains(descripcion);
+}
+
+namespace {
+
+// The lengths an account may have for a form of payment: none when any length will do.
+struct LargosCuenta {
+    const char *forma;
+    QList<qsizetype> ordenante;
+    const char *textoOrdenante;
+    QList<qsizetype> beneficiario;
+};
+const LargosCuenta kLargosCuenta[] = {
+    {"02", {11, 18}, "11 o 18", {}},
+    {"03", {10, 16, 18}, "10, 16 o 18", {10, 18}},
+    {"04", {16}, "16", {}},
+    {"28", {16}, "16", {}},
+};
+
+const LargosCuenta *largosCuenta(const QString &forma)
+{
+    for (const auto &l : kLargosCuenta)
+        if (forma.trimmed() == QLatin1String(l.forma))
+            return &l;
+    return nullptr;
+}
+
+} // namespace
+
+shell::Revision revisaPago(const PagoCapturado &p, int numero, RevisionPago modo)
+{
+    const bool recibo = modo == RevisionPago::Recibo;
+    const QString n = QString::number(numero);
+    const auto aviso = [](const char *control, const QString &mensaje) {
+        return shell::Aviso{QString::fromLatin1(control), mensaje};
+    };
+    if (p.formaDePagoP.trimmed().isEmpty())
+        return aviso("txtFormaDePagoP", QStringLiteral("Seleccione una Forma de Pago para el Pago ") + n);
+    if (p.monedaP.trimmed().isEmpty())
+        return recibo ? aviso("txtMonedaP", QStringLiteral("Seleccione la moneda para el Pago ") + n)
+                      : shell::Aviso{QStringLiteral("txtMonedaP"),
+                                     QStringLiteral("El campo MonedaP es requerido"),
+                                     QStringLiteral("TELORINR (Validando  el campo MonedaP)")};
+    if (p.monedaP.trimmed() != QLatin1String("MXN") && p.tipoCambioP.sign() <= 0)
+        return aviso("TDBTipoCambioP",
+                     recibo ? QStringLiteral("El Tipo de cambio del Pago %1, no puede ser Cero.").arg(n)
+                            : QStringLiteral("El Tipo de Cambio no puede ser Cero"));
+    // The banks' RFCs are judged as typed: a blank around one is already a wrong shape.
+    const auto rfcBanco = [&](const QString &rfc, const char *control,
+                              const char *cuenta) -> shell::Revision {
+        if (rfc.trimmed().isEmpty() || !masterdata::ConfiguraRFC(rfc))
+            return std::nullopt;
+        if (recibo)
+            return aviso(control, QStringLiteral("El RFC Emisor Cuenta %1 no es válido para el Pago %2")
+                                      .arg(QString::fromLatin1(cuenta), n));
+        return shell::Aviso{QString::fromLatin1(control), QStringLiteral("Configuracíon del RFC no valida"),
+                            QStringLiteral("TELORINR (validando RFC)")};
+    };
+    const QString paraPago = recibo ? QStringLiteral(" para el Pago ") + n : QString();
+    if (auto a = rfcBanco(p.rfcEmisorCtaOrd, "txtRFCEmisorCtaOrd", "Ordenante"))
+        return a;
+    if (p.rfcEmisorCtaOrd.trimmed() == cfdi::kRfcExtranjero && p.nomBancoOrdExt.trimmed().isEmpty())
+        return aviso("txtNomBancoOrdExt",
+                     QStringLiteral("El campo Nombre del Banco Ordenante es requerido") + paraPago);
+    if (auto a = rfcBanco(p.rfcEmisorCtaBen, "txtRFCEmisorCtaBen", "Beneficiario"))
+        return a;
+    if (!p.tipoCadPago.trimmed().isEmpty() && p.cadPago.trimmed().isEmpty())
+        return aviso("txtCadPago", QStringLiteral("El campo Cadena Pago es requerido") + paraPago);
+    const QString delPago = recibo ? QStringLiteral(" del Pago ") + n : QString();
+    if (const LargosCuenta *l = largosCuenta(p.formaDePagoP)) {
+        const QString ordenante = p.ctaOrdenante.trimmed();
+        if (!ordenante.isEmpty() && !l->ordenante.contains(ordenante.size()))
+            return aviso(
+                "txtCtaOrdenante",
+                QStringLiteral("La cuenta Ordenante%1 no cumple con el patrón requerido (%2 dígitos).")
+                    .arg(delPago, QString::fromLatin1(l->textoOrdenante)));
+        const QString beneficiario = p.ctaBeneficiario.trimmed();
+        if (!beneficiario.isEmpty() && !l->beneficiario.isEmpty() &&
+            !l->beneficiario.contains(beneficiario.size()))
+            return aviso("txtCtaBeneficiario",
+                         QStringLiteral(
+                             "La cuenta Beneficiario%1 no cumple con el patrón requerido (10 o 18 dígitos).")
+                             .arg(delPago));
+    }
+    // The amount is the sum of the paid documents: without them it cannot be told apart.
+    if (p.documentos.isEmpty())
+        return aviso("MSFGDR",
+                     QStringLiteral("No se han ingresado Documentos relacionados al pago %1.").arg(n));
+    if (p.monto.sign() <= 0)
+        return aviso("TDBMonto", QStringLiteral("El Monto del Pago %1 es Requerido").arg(n));
+    return std::nullopt;
+}
+
 namespace {
 
 // The related CFDI and the payments, each with its documents.
 shell::Revision revisaPagos(const ReciboPagoCaptura &r)
 {
     if (r.conRelacionados && r.relacionados.isEmpty())
-        return shell::Aviso{QStringLiteral("txtUUIDRelacionado"),
-                            QStringLiteral("Agregue los CFDI relacionados o desmarque la relación")};
+        return shell::Aviso{QStringLiteral("txtUUID"),
+                            QStringLiteral("Debe insertar comprobantes relacionados en la factura"),
+                            QStringLiteral("TELORINR (validando partidas)")};
     if (r.pagos.isEmpty())
         return shell::Aviso{QStringLiteral("cmdNuevoPago"), QStringLiteral("Capture al menos un pago")};
     for (qsizetype i = 0; i < r.pagos.size(); ++i) {
@@ -220,16 +336,8 @@ shell::Revision revisaPagos(const ReciboPagoCaptura &r)
         };
         if (!p.fechaPago.isValid())
             return aviso("dtpFechaPago", QStringLiteral("capture la fecha del pago"));
-        if (p.formaDePagoP.trimmed().isEmpty())
-            return aviso("txtFormaDePagoP", QStringLiteral("seleccione la forma de pago"));
-        if (p.monedaP.trimmed().isEmpty())
-            return aviso("txtMonedaP", QStringLiteral("seleccione la moneda"));
-        if (p.monedaP != QLatin1String("MXN") && p.tipoCambioP.sign() <= 0)
-            return aviso("TDBTipoCambioP", QStringLiteral("el tipo de cambio debe ser mayor que cero"));
-        if (p.documentos.isEmpty())
-            return aviso("txtFolioDR", QStringLiteral("agregue al menos un documento relacionado"));
-        if (p.monto.sign() <= 0)
-            return aviso("TDBMonto", QStringLiteral("el monto debe ser mayor que cero"));
+        if (auto a = revisaPago(p, int(i + 1), RevisionPago::Recibo))
+            return a;
         for (const DocumentoPagado &d : p.documentos) {
             if (d.monedaDR != p.monedaP && !cfdi::formatoEquivalencia(d.equivalenciaDR))
                 return aviso("txtEquivalenciaDR",
@@ -248,7 +356,8 @@ shell::Revision revisaPagos(const ReciboPagoCaptura &r)
 
 } // namespace
 
-Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const BuscaPais &pais)
+Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const BuscaPais &pais,
+                                         const BuscaClave &clave)
 {
     const EncabezadoPago &e = r.encabezado;
     const QList<QPair<const char *, QString>> requeridos = {
@@ -259,6 +368,25 @@ Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const Busca
     for (const auto &[control, texto] : requeridos)
         if (auto a = shell::requerido(QString::fromLatin1(control), texto))
             return a;
+    if (masterdata::ConfiguraRFC(e.rfc))
+        return shell::Revision(shell::Aviso{QStringLiteral("txtRFC"),
+                                            QStringLiteral("Configuracíon del RFC no valida"),
+                                            QStringLiteral("TELORINR (validando RFC)")});
+    if (clave) {
+        const QList<QPair<const char *, const char *>> catalogos = {
+            {"txtLugarExpedicion", "El Lugar de Expedición no es Válido."},
+            {"txtUsoCFDI", "El Uso CFDI no es Válido."}};
+        for (const auto &[control, mensaje] : catalogos) {
+            const QString nombre = QString::fromLatin1(control);
+            const QString codigo = nombre == QLatin1String("txtUsoCFDI") ? e.usoCfdi : e.lugarExpedicion;
+            auto hay = clave(nombre, codigo.trimmed());
+            if (!hay)
+                return hay.error();
+            if (!*hay)
+                return shell::Revision(
+                    shell::Aviso{nombre, QString::fromUtf8(mensaje), QStringLiteral("TELORINR")});
+        }
+    }
     const QString residencia = e.residenciaFiscal.trimmed();
     if (!residencia.isEmpty()) {
         auto hay = pais(residencia);

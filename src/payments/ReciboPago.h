@@ -192,11 +192,35 @@ using BuscaPais = std::function<platform::Result<bool>(const QString &codigo)>;
 // CAT_PAIS's answer, letter case and trailing blanks aside.
 platform::Result<bool> paisEnCatalogo(platform::db::Db &db, const QString &codigo);
 
+// True when the form of payment, as the combo shows it ("code - description") or as its bare
+// description, is one that moves no bank: its bank and payment-chain fields stay empty.
+bool formaSinDatosBancarios(const QString &textoForma);
+
+// Whose checks of a payment: the payment being edited, before another one is opened (the
+// messages of the fields on screen), or each payment of the receipt before the save (the
+// messages name the payment).
+enum class RevisionPago { EnCaptura, Recibo };
+
+// The checks of one payment, numbered `numero` in the list, in the order the complement's rules
+// are told to the operator: form of payment, currency, exchange rate, amount, the banks' RFC
+// shape, a foreign ordering bank's name, the chain of a payment-chain type, the accounts'
+// lengths for the form of payment, and at least one paid document.
+shell::Revision revisaPago(const PagoCapturado &p, int numero, RevisionPago modo);
+
 // The checks before the save, over the form's values: the first finding, with the control to
 // focus (the payment fields name the payment in the message). A fiscal residence must be a
 // country of the catalog; the generic foreign RFC needs both the residence and the registration
 // number, which the receipt carries only together. Fails when the catalog cannot be read.
-platform::Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const BuscaPais &pais);
+// Whether the catalog behind a header control (txtLugarExpedicion: CAT_CODIGOPOSTAL, txtUsoCFDI:
+// CAT_USOCFDI) holds the code; the checks before the save ask it.
+using BuscaClave = std::function<platform::Result<bool>(const QString &control, const QString &codigo)>;
+platform::Result<bool> claveEnCatalogoPago(platform::db::Db &db, const QString &control,
+                                           const QString &codigo);
+
+// Also the receiver's RFC must have the shape of an RFC, and with `clave` the place of issue and
+// the use of the CFDI must be codes of their catalogs.
+platform::Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const BuscaPais &pais,
+                                                   const BuscaClave &clave = {});
 
 // The steps of the save, in order; a test names one to make it fail.
 enum class PasoPago {

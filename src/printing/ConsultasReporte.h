@@ -87,6 +87,10 @@ platform::Result<std::optional<SerieFolio>> DocumentoPorUUID(platform::db::Db &d
 platform::Status BorraDocumentoPreliminar(platform::db::Db &db, const QString &serie, int folio,
                                           bool informacionGlobal);
 
+// The document's addenda as the printout shows them (ADDENDA by name and line): each addendum's
+// name, then its lines, "field: value" where the line has a field name; empty without any.
+platform::Result<QString> TextoAddendaImpresa(platform::db::Db &db, const QString &serie, int folio);
+
 // The stored currency of the document: kind "I" reads the lease receipt, "E" the credit note
 // (whose table this edition may not have: then, and for any other kind, there is none).
 platform::Result<QStringList> MonedasDocumento(platform::db::Db &db, const QString &tipo,
@@ -103,8 +107,10 @@ struct ImpuestoLocal {
     platform::Decimal tasaRetenciones;
     QString descRetenciones;
 };
+// The document's stored rows (IMPLOCALES), or with `capturados` the rows the capture staged for it
+// (TEMP_IMPLOCALES), which a preview of the capture prints.
 platform::Result<QList<ImpuestoLocal>> LeeImpuestosLocales(platform::db::Db &db, const QString &serie,
-                                                           int folio);
+                                                           int folio, bool capturados = false);
 
 // Line taxes summed per tax (as stored: a code such as "002" or a name such as "IVA") and, for
 // transferred taxes, per factor type; only taxes the SAT catalog knows by name (or by code, with

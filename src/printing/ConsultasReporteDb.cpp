@@ -260,11 +260,35 @@ platform::Result<QStringList> MonedasDocumento(platform::db::Db &db, const QStri
     return out;
 }
 
-platform::Result<QList<ImpuestoLocal>> LeeImpuestosLocales(platform::db::Db &db, const QString &serie,
-                                                           int folio)
+platform::Result<QString> TextoAddendaImpresa(platform::db::Db &db, const QString &serie, int folio)
 {
     auto r =
-        db.query(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO=? AND SERIE=?"), {folio, clave(serie)});
+        db.query(QStringLiteral("SELECT NOMBREADDENDA, NOMCAMPO, VALORCAMPO FROM ADDENDA WHERE SERIE=? AND "
+                                "FOLIO=? ORDER BY NOMBREADDENDA, PARTIDA"),
+                 {clave(serie), folio});
+    if (!r)
+        return r.error();
+    QStringList lineas;
+    QString actual;
+    for (const auto &f : *r) {
+        const QString nombre = f.text(QStringLiteral("NOMBREADDENDA")).trimmed();
+        if (lineas.isEmpty() || nombre != actual) {
+            lineas << QStringLiteral("ADDENDA ") + nombre;
+            actual = nombre;
+        }
+        const QString campo = f.text(QStringLiteral("NOMCAMPO")).trimmed();
+        const QString valor = f.text(QStringLiteral("VALORCAMPO")).trimmed();
+        lineas << (campo.isEmpty() ? valor : campo + QStringLiteral(": ") + valor);
+    }
+    return lineas.join(QLatin1Char('\n'));
+}
+
+platform::Result<QList<ImpuestoLocal>> LeeImpuestosLocales(platform::db::Db &db, const QString &serie,
+                                                           int folio, bool capturados)
+{
+    auto r = db.query(capturados ? QStringLiteral("SELECT * FROM TEMP_IMPLOCALES WHERE FOLIO=? AND SERIE=?")
+                                 : QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO=? AND SERIE=?"),
+                      {folio, clave(serie)});
     if (!r)
         return r.error();
     QList<ImpuestoLocal> out;

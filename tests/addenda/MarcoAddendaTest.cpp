@@ -2,6 +2,7 @@
 // file written again with cfdi:Addenda, and every refusal leaving rows and file as they were.
 
 #include "AddendaPrueba.h"
+#include "cfdi/Cfdi33Prueba.h"
 
 #include <functional>
 
@@ -175,6 +176,40 @@ TEST_P(MarcoAddenda, theSearchFindsOnlyAStampedDocumentOfAKnownKind)
     EXPECT_EQ(d->tablaDocumento, t("HONORARIOS"));
     EXPECT_EQ(d->tablaDetalle, t("DETHONORARIOS"));
     EXPECT_EQ(d->folio, 7);
+}
+
+// A document stamped as CFDI 3.3 takes its addendum in a file written again as 3.3: the string it
+// was sealed over is a 3.3 one, which no 4.0 rewrite reproduces.
+class MarcoAddenda33 : public pruebacfdi33::BaseCfdi33 {};
+TELORINA_DB_TEST_SUITE(MarcoAddenda33);
+
+TEST_P(MarcoAddenda33, anAddendumOnAStoredDocumentIsWrittenWithTheWriterOfItsVersion)
+{
+    documento33(7);
+    const QString cadena = sellaYTimbra(7, documento());
+    ASSERT_TRUE(escribe(documento(), 7).has_value());
+    auto encontrado = BuscaDocumento(db(), t("A"), QStringLiteral("7"));
+    ASSERT_TRUE(encontrado.ok()) << encontrado.error().text().toStdString();
+    const Valores v{{t("txtVersion"), t("1.0")},
+                    {t("txtTipoDocumento"), t("1")},
+                    {t("txtOrdenCompra"), t("4500")},
+                    {t("txtNotaDeEntrega"), t("NE-1")}};
+    const auto ruta =
+        GuardaAddenda(db(), *encontrado, armaAddenda(*clientePorPalabra(t("GAMESA")), Captura{v}));
+    ASSERT_TRUE(ruta.ok()) << ruta.error().text().toStdString();
+    EXPECT_EQ(*ruta, archivo(7));
+
+    const QByteArray xml = leeArchivo(archivo(7));
+    const auto raiz = pruebacfdi::raizDe(xml);
+    EXPECT_EQ(raiz.attributeValue(t("Version")), t("3.3"));
+    const auto *addenda = pruebacfdi::hijo(raiz, "cfdi:Addenda");
+    ASSERT_NE(addenda, nullptr);
+    ASSERT_NE(pruebacfdi::hijo(*addenda, "AddendaCFDServicios"), nullptr);
+    const auto revision = pruebacfdi::satCheck(archivo(7), cadena);
+    EXPECT_TRUE(revision.salida.contains(t("cadena matches expected: ok"))) << revision.salida.toStdString();
+    EXPECT_TRUE(revision.salida.contains(t("seal: ok"))) << revision.salida.toStdString();
+    const auto sin = pruebacfdi::satCheckSinAddenda(xml, cadena);
+    EXPECT_TRUE(sin.ok) << sin.salida.toStdString();
 }
 
 } // namespace

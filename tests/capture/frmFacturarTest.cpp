@@ -11,8 +11,10 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
 
@@ -501,4 +503,143 @@ TEST_P(frmFacturarTest, keyFiltersAndTheAccountLengthCheck)
     forma->txtNumCtaPag->setText(QStringLiteral("1234"));
     foco(forma->txtNumCtaPag, QEvent::FocusOut);
     EXPECT_TRUE(forma->txtNumCtaPag->styleSheet().isEmpty());
+}
+
+TEST_P(frmFacturarTest, aForeignReceiverIsCheckedAndStampedWithItsResidenceAndNumber)
+{
+    llena();
+    lineas();
+    ASSERT_FALSE(HasFatalFailure());
+    forma->txtRFC->setEditText(QStringLiteral("XEXX010101000"));
+    // Cleaned before the checks: the runs of blanks go.
+    forma->txtNombreCliente->setEditText(QStringLiteral("ACME   INC "));
+    forma->txtRegimenFiscalReceptor->setCurrentText(QStringLiteral("616"));
+    forma->txtCodigoPostal->setText(QStringLiteral("06600"));
+    const int usa = forma->txtResidenciaFiscal->findData(QStringLiteral("USA"));
+    ASSERT_GT(usa, 0);
+    EXPECT_TRUE(forma->txtResidenciaFiscal->itemText(0).isEmpty()) << "a domestic receiver has none";
+    forma->setClientesTimbrado({responde(), responde(), responde()});
+    struct Caso {
+        const char *que;
+        int residencia;
+        const char *registro;
+        const char *campo;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"no residence", 0, "123456789", "txtResidenciaFiscal", "El campo Residencia Fiscal es requerido."},
+        {"no number", usa, "  ", "txtNumIdentificadorReceptor",
+         "El campo Registro Fiscal Receptor es requerido."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        forma->txtResidenciaFiscal->setCurrentIndex(c.residencia);
+        forma->txtNumIdentificadorReceptor->setText(QString::fromLatin1(c.registro));
+        sink.messages.clear();
+        EXPECT_FALSE(forma->GenerarDocumento());
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_EQ(sink.messages.last().text, QString::fromUtf8(c.mensaje));
+        EXPECT_TRUE(forma->findChild<QWidget *>(QString::fromLatin1(c.campo))
+                        ->styleSheet()
+                        .contains(QStringLiteral("255, 255, 128")));
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(), 0);
+
+    forma->txtResidenciaFiscal->setCurrentIndex(usa);
+    forma->txtNumIdentificadorReceptor->setText(QStringLiteral("123456789"));
+    sink.messages.clear();
+    ASSERT_TRUE(forma->GenerarDocumento())
+        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    ASSERT_TRUE(forma->TimbradoExitoso())
+        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    const QString xml = carpeta.filePath(QStringLiteral("A1.xml"));
+    const QString cadena =
+        valor(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"))
+            .toString();
+    const auto check = pruebacfdi::satCheck(xml, cadena);
+    EXPECT_TRUE(check.ok) << check.salida.toStdString();
+    EXPECT_TRUE(cadena.contains(QStringLiteral("|XEXX010101000|ACME INC|06600|USA|123456789|616|G03|")))
+        << cadena.toStdString();
+    EXPECT_TRUE(pruebacfdi::leeArchivo(xml).contains("ResidenciaFiscal=\"USA\" NumRegIdTrib=\"123456789\""));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT NOMBRE FROM HONORARIOS WHERE SERIE = 'A' AND FOLIO = 1")).toString(),
+        QStringLiteral("ACME INC"));
+    // The capture starts again without them.
+    EXPECT_EQ(forma->txtResidenciaFiscal->currentIndex(), 0);
+    EXPECT_TRUE(forma->txtNumIdentificadorReceptor->text().isEmpty());
+}
+
+TEST_P(frmFacturarTest, theReceiptIsMarkedGeneratedOnceItsXmlIsWrittenStampedOrNot)
+{
+    struct Caso {
+        const char *que;
+        bool timbra;
+    };
+    const Caso casos[] = {{"stamped", true}, {"no provider answers", false}};
+    int folio = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        llena();
+        lineas();
+        ASSERT_FALSE(HasFatalFailure());
+        forma->setClientesTimbrado(c.timbra ? pac::ClientesTimbrado{responde(), responde(), responde()}
+                                            : pac::ClientesTimbrado{caido(), caido(), caido()});
+        ASSERT_TRUE(forma->GenerarDocumento());
+        ++folio;
+        EXPECT_EQ(forma->TimbradoExitoso(), c.timbra);
+        EXPECT_EQ(valor(QStringLiteral("SELECT GENFACTURA FROM HONORARIOS WHERE SERIE = 'A' AND FOLIO = ?"),
+                        {folio})
+                      .toString(),
+                  QStringLiteral("A"));
+    }
+}
+
+// The text of a PDF on one line; empty when poppler's pdftotext is missing.
+static QString textoPdf(const QString &pdf)
+{
+    const QString programa = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (programa.isEmpty())
+        return {};
+    QProcess p;
+    p.start(programa, {pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+TEST_P(frmFacturarTest, thePrintOptionsOfTheCaptureReachThePrintout)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    forma->setClientesTimbrado({responde(), responde(), responde()});
+    struct Caso {
+        const char *que;
+        bool addendaPdf;
+        bool detalle;
+    };
+    const Caso casos[] = {{"both asked", true, true}, {"neither asked", false, false}};
+    int folio = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        if (!forma->chkAddenda->isChecked())
+            forma->chkAddenda->click();
+        forma->txtTitulo->setEditText(QStringLiteral("PROPIA"));
+        forma->txtNombreCampo->setText(QStringLiteral("Pedido"));
+        forma->txtValorCampo->setText(QStringLiteral("PO-77"));
+        forma->cmdAgregaCampo->click();
+        ASSERT_EQ(forma->PartidaAddenda, 1);
+        ASSERT_TRUE(forma->chkAddendaPdf->isEnabled());
+        forma->chkAddendaPdf->setChecked(c.addendaPdf);
+        forma->detalle->chckDetallado->setChecked(c.detalle);
+        llena();
+        lineas();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(forma->GenerarDocumento())
+            << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+        ++folio;
+        EXPECT_EQ(forma->impresion().DetalleImpuestosPDF, c.detalle ? 1 : 0);
+        const QString t = textoPdf(carpeta.filePath(QStringLiteral("A%1.PDF").arg(folio)));
+        ASSERT_FALSE(t.isEmpty());
+        EXPECT_EQ(t.contains(QStringLiteral("ADDENDA PROPIA")), c.addendaPdf) << t.toStdString();
+        EXPECT_EQ(t.contains(QStringLiteral("Pedido: PO-77")), c.addendaPdf) << t.toStdString();
+    }
 }

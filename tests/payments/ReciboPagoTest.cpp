@@ -296,14 +296,14 @@ TEST(RevisaReciboPago, namesTheFieldOfTheFirstFinding)
             Revisa{"a foreign receiver in a country the catalog lacks", extranjero("ZZZ", "123456789"),
                    "txtResidenciaFiscal", "La Residencia Fiscal no es Válido."},
             Revisa{"related CFDI ticked without any", [](ReciboPagoCaptura &r) { r.conRelacionados = true; },
-                   "txtUUIDRelacionado", "CFDI relacionados"},
+                   "txtUUID", "Debe insertar comprobantes relacionados en la factura"},
             Revisa{"no payment", [](ReciboPagoCaptura &r) { r.pagos.clear(); }, "cmdNuevoPago",
                    "al menos un pago"},
             Revisa{"a dollar payment without a rate",
                    [](ReciboPagoCaptura &r) { r.pagos[0].tipoCambioP = Decimal(); }, "TDBTipoCambioP",
-                   "Pago 1: el tipo de cambio"},
+                   "El Tipo de cambio del Pago 1, no puede ser Cero."},
             Revisa{"a payment without documents", [](ReciboPagoCaptura &r) { r.pagos[0].documentos.clear(); },
-                   "txtFolioDR", "Pago 1: agregue al menos un documento"},
+                   "MSFGDR", "No se han ingresado Documentos relacionados al pago 1."},
             Revisa{"an equivalence of zero",
                    [](ReciboPagoCaptura &r) { r.pagos[0].documentos[0].equivalenciaDR = t("0"); },
                    "txtEquivalenciaDR", "la equivalencia"},
@@ -405,3 +405,143 @@ TEST(FolioFiscal, acceptsTheTwoFormsOfADocumentsId)
 }
 
 } // namespace
+
+TEST(FormaSinDatosBancarios, readsTheDescriptionOfTheEntryOrTheBareText)
+{
+    struct Caso {
+        const char *texto;
+        bool sinBanco;
+    };
+    const Caso casos[] = {
+        {"01 - Efectivo", true},
+        {"Compensación", true},
+        {"31 - Intermediario pagos", true},
+        {"17 - Compensación", true},
+        {"03 - Transferencia electrónica de fondos", false},
+        {"01 - efectivo", false}, // the descriptions are compared exactly
+        {"Compensacion", false},  // accents included
+        {"01", false},
+        {"", false},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(formaSinDatosBancarios(t(c.texto)), c.sinBanco) << c.texto;
+}
+
+TEST(RevisaPago, checksTheBanksTheChainAndTheAccountsOfAPayment)
+{
+    const auto base = [] {
+        PagoCapturado p = captura({"MXN", "1", {{kRenta, "1160", "1"}}}, 1);
+        p.formaDePagoP = t("03");
+        return p;
+    };
+    const auto con = [](const char *forma, std::function<void(PagoCapturado &)> f) {
+        return [forma, f](PagoCapturado &p) {
+            p.formaDePagoP = t(forma);
+            f(p);
+        };
+    };
+    struct Caso {
+        const char *nombre;
+        std::function<void(PagoCapturado &)> cambia;
+        RevisionPago modo;
+        const char *campo;   // nullptr: passes
+        const char *mensaje; // the whole text
+    };
+    using M = RevisionPago;
+    const auto nada = [](PagoCapturado &) {};
+    const Caso casos[] = {
+        {"a complete transfer", nada, M::EnCaptura, nullptr, ""},
+        {"no form of payment", con("", nada), M::EnCaptura, "txtFormaDePagoP",
+         "Seleccione una Forma de Pago para el Pago 2"},
+        {"no currency, on screen", [](PagoCapturado &p) { p.monedaP.clear(); }, M::EnCaptura, "txtMonedaP",
+         "El campo MonedaP es requerido"},
+        {"no currency, in the list", [](PagoCapturado &p) { p.monedaP.clear(); }, M::Recibo, "txtMonedaP",
+         "Seleccione la moneda para el Pago 2"},
+        {"dollars without a rate, on screen",
+         [](PagoCapturado &p) {
+             p.monedaP = t("USD");
+             p.tipoCambioP = Decimal();
+         },
+         M::EnCaptura, "TDBTipoCambioP", "El Tipo de Cambio no puede ser Cero"},
+        {"a badly shaped ordering bank RFC, on screen",
+         [](PagoCapturado &p) { p.rfcEmisorCtaOrd = t("BBA83007"); }, M::EnCaptura, "txtRFCEmisorCtaOrd",
+         "Configuracíon del RFC no valida"},
+        {"a badly shaped ordering bank RFC, in the list",
+         [](PagoCapturado &p) { p.rfcEmisorCtaOrd = t("BBA830831lJ2"); }, M::Recibo, "txtRFCEmisorCtaOrd",
+         "El RFC Emisor Cuenta Ordenante no es válido para el Pago 2"},
+        {"a good ordering bank RFC", [](PagoCapturado &p) { p.rfcEmisorCtaOrd = t("BBA830831LJ2"); },
+         M::EnCaptura, nullptr, ""},
+        {"the foreign bank RFC with a blank around it is a wrong shape",
+         [](PagoCapturado &p) { p.rfcEmisorCtaOrd = t("XEXX010101000 "); }, M::EnCaptura,
+         "txtRFCEmisorCtaOrd", "Configuracíon del RFC no valida"},
+        {"a foreign bank without its name", [](PagoCapturado &p) { p.rfcEmisorCtaOrd = t("XEXX010101000"); },
+         M::EnCaptura, "txtNomBancoOrdExt", "El campo Nombre del Banco Ordenante es requerido"},
+        {"a foreign bank without its name, in the list",
+         [](PagoCapturado &p) { p.rfcEmisorCtaOrd = t("XEXX010101000"); }, M::Recibo, "txtNomBancoOrdExt",
+         "El campo Nombre del Banco Ordenante es requerido para el Pago 2"},
+        {"a foreign bank with its name",
+         [](PagoCapturado &p) {
+             p.rfcEmisorCtaOrd = t("XEXX010101000");
+             p.nomBancoOrdExt = t("BANK OF AMERICA");
+         },
+         M::EnCaptura, nullptr, ""},
+        {"a badly shaped beneficiary bank RFC, in the list",
+         [](PagoCapturado &p) { p.rfcEmisorCtaBen = t("BSM97052"); }, M::Recibo, "txtRFCEmisorCtaBen",
+         "El RFC Emisor Cuenta Beneficiario no es válido para el Pago 2"},
+        {"a chain type without its chain", [](PagoCapturado &p) { p.tipoCadPago = t("01"); }, M::EnCaptura,
+         "txtCadPago", "El campo Cadena Pago es requerido"},
+        {"a chain type without its chain, in the list", [](PagoCapturado &p) { p.tipoCadPago = t("01"); },
+         M::Recibo, "txtCadPago", "El campo Cadena Pago es requerido para el Pago 2"},
+        {"a chain without its type", [](PagoCapturado &p) { p.cadPago = t("||1|2||"); }, M::EnCaptura,
+         nullptr, ""},
+        {"18 characters order a cheque",
+         con("02", [](PagoCapturado &p) { p.ctaOrdenante = t("012345678901234567"); }), M::EnCaptura, nullptr,
+         ""},
+        {"11 letters order a cheque", con("02", [](PagoCapturado &p) { p.ctaOrdenante = t("ABCDEFGHIJK"); }),
+         M::EnCaptura, nullptr, ""},
+        {"10 characters do not order a cheque",
+         con("02", [](PagoCapturado &p) { p.ctaOrdenante = t("0123456789"); }), M::EnCaptura,
+         "txtCtaOrdenante", "La cuenta Ordenante no cumple con el patrón requerido (11 o 18 dígitos)."},
+        {"18 characters order a transfer",
+         con("03", [](PagoCapturado &p) { p.ctaOrdenante = t("012345678901234567"); }), M::EnCaptura, nullptr,
+         ""},
+        {"12 characters do not order a transfer, in the list",
+         con("03", [](PagoCapturado &p) { p.ctaOrdenante = t(" 012345678901 "); }), M::Recibo,
+         "txtCtaOrdenante",
+         "La cuenta Ordenante del Pago 2 no cumple con el patrón requerido (10, 16 o 18 dígitos)."},
+        {"18 characters do not pay by credit card",
+         con("04", [](PagoCapturado &p) { p.ctaOrdenante = t("012345678901234567"); }), M::EnCaptura,
+         "txtCtaOrdenante", "La cuenta Ordenante no cumple con el patrón requerido (16 dígitos)."},
+        {"a debit card of 15 characters, in the list",
+         con("28", [](PagoCapturado &p) { p.ctaOrdenante = t("012345678901234"); }), M::Recibo,
+         "txtCtaOrdenante", "La cuenta Ordenante del Pago 2 no cumple con el patrón requerido (16 dígitos)."},
+        {"any account length for cash", con("01", [](PagoCapturado &p) { p.ctaOrdenante = t("0123"); }),
+         M::EnCaptura, nullptr, ""},
+        {"a transfer's beneficiary of 16 characters",
+         con("03", [](PagoCapturado &p) { p.ctaBeneficiario = t("0123456789012345"); }), M::EnCaptura,
+         "txtCtaBeneficiario", "La cuenta Beneficiario no cumple con el patrón requerido (10 o 18 dígitos)."},
+        {"a transfer's beneficiary of 16 characters, in the list",
+         con("03", [](PagoCapturado &p) { p.ctaBeneficiario = t("0123456789012345"); }), M::Recibo,
+         "txtCtaBeneficiario",
+         "La cuenta Beneficiario del Pago 2 no cumple con el patrón requerido (10 o 18 dígitos)."},
+        {"a cheque's beneficiary of 16 characters",
+         con("02", [](PagoCapturado &p) { p.ctaBeneficiario = t("0123456789012345"); }), M::EnCaptura,
+         nullptr, ""},
+        {"no document", [](PagoCapturado &p) { p.documentos.clear(); }, M::EnCaptura, "MSFGDR",
+         "No se han ingresado Documentos relacionados al pago 2."},
+        {"no amount", [](PagoCapturado &p) { p.monto = Decimal(); }, M::Recibo, "TDBMonto",
+         "El Monto del Pago 2 es Requerido"},
+    };
+    for (const Caso &c : casos) {
+        PagoCapturado p = base();
+        c.cambia(p);
+        const auto a = revisaPago(p, 2, c.modo);
+        if (!c.campo) {
+            EXPECT_FALSE(a.has_value()) << c.nombre << ": " << (a ? a->mensaje.toStdString() : "");
+            continue;
+        }
+        ASSERT_TRUE(a.has_value()) << c.nombre;
+        EXPECT_EQ(a->campo, t(c.campo)) << c.nombre;
+        EXPECT_EQ(a->mensaje, t(c.mensaje)) << c.nombre;
+    }
+}

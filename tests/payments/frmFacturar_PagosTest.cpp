@@ -6,23 +6,29 @@
 #include "PagosPrueba.h"
 #include "capture/ui/CajaImporte.h"
 #include "capture/ui/PanelImpuestos.h"
+#include "capture/ui/PanelPlegable.h"
 #include "cfdi/SelloDb.h"
 #include "cfdi/TimbradoPrueba.h"
 #include "fakes/LoopbackServer.h"
 #include "fakes/PacDobles.h"
 #include "pac/Configuracion.h"
 #include "pac/TimbreFiscal.h"
+#include "payments/ui/PanelPagos.h"
+#include "payments/ui/RelacionadosPago.h"
 #include "payments/ui/frmBuscarFacPago.h"
 #include "payments/ui/frmDetPago.h"
 #include "platform/settings/Settings.h"
 #include "printing/ui/EntornoImpresion.h"
+#include "shell/Permisos.h"
 #include "shell/ui/frmAyuda.h"
+#include "support/CertificadosPrueba.h"
 #include "support/ContextoForma.h"
 #include "support/TextoCortado.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,6 +37,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace payments;
 using namespace pruebapagos;
@@ -57,8 +64,6 @@ protected:
         estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), t("CAJA1"));
         estacion->ctx->NombreEquipo = t("EQUIPO1");
         estacion->ctx->RFCContribuyente = t("EKU9003173C9");
-        forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx);
-        forma->impresion().carpetaPrograma = carpeta.path();
         const pac::ClienteTimbrado c = [this](pac::EntornoPac &e, const pac::SolicitudTimbrado &s) {
             const QString sello = valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                                         {s.serie, s.folio})
@@ -67,7 +72,15 @@ protected:
             e.estado.EstatusHttpPAC = t("200");
             return pac::GuardaTimbre(e, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
         };
-        forma->setClientesTimbrado(pac::ClientesTimbrado{c, c, c});
+        clientes = pac::ClientesTimbrado{c, c, c};
+        nuevaForma();
+    }
+    // The form opened again (after a catalog or a setting changed), stamping at the double.
+    void nuevaForma(std::function<QWidget *(const QString &)> abre = {})
+    {
+        forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx, nullptr, std::move(abre));
+        forma->impresion().carpetaPrograma = carpeta.path();
+        forma->setClientesTimbrado(*clientes);
     }
     void TearDown() override
     {
@@ -157,6 +170,7 @@ protected:
 
     std::unique_ptr<testsupport::ContextoForma> estacion;
     std::unique_ptr<frmFacturar_Pagos> forma;
+    std::optional<pac::ClientesTimbrado> clientes;
 };
 TELORINA_DB_TEST_SUITE(frmPagosTest);
 
@@ -299,7 +313,8 @@ TEST_P(frmPagosTest, checksBeforeSavingAndAsksForAnotherCustomersInvoice)
     EXPECT_TRUE(sink.messages.last().text.contains(t("RFC"))) << sink.messages.last().text.toStdString();
     cliente();
     QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
-    EXPECT_TRUE(sink.messages.last().text.contains(t("agregue al menos un documento")))
+    EXPECT_TRUE(
+        sink.messages.last().text.contains(t("No se han ingresado Documentos relacionados al pago 1.")))
         << sink.messages.last().text.toStdString();
 
     escribe(forma->txtRFC, t("XAXX010101000"));
@@ -622,3 +637,409 @@ TEST_P(frmPagosTest, theHelpModeNamesTheControlOfEveryFormOfTheReceipt)
 }
 
 } // namespace
+
+TEST_P(frmPagosTest, theBankAndChainFieldsFollowTheFormOfPaymentAndReachTheStampedReceipt)
+{
+    fakes::LoopbackServer servidor;
+    ejecuta(t("UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Efectivo' WHERE C_FORMAPAGO = '01'"));
+    ejecuta(t("UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Transferencia electrónica de fondos' "
+              "WHERE C_FORMAPAGO = '03'"));
+    ejecuta(t("INSERT INTO CAT_TIPOCADENAPAGO (C_TIPOCADENA, DESCRIPCION) VALUES ('01', 'SPEI')"));
+    conectaProveedor(servidor);
+    payments::ui::DatosBancoPago *b = forma->datosBanco;
+    const auto celda = [this](int columna) {
+        const auto *i = forma->MSFGPagos->item(0, columna);
+        return i ? i->text() : QString();
+    };
+    const auto elige = [](QComboBox *c, const char *texto) {
+        const int i = c->findText(t(texto));
+        ASSERT_GE(i, 0) << texto;
+        c->setCurrentIndex(i);
+    };
+
+    // Both frames open folded; their "v" buttons unfold them.
+    EXPECT_TRUE(b->framePagoBancario->plegado());
+    EXPECT_TRUE(b->framePagoSPEI->plegado());
+    QTest::mouseClick(b->findChild<QToolButton *>(t("cmdVerPagoBancario")), Qt::LeftButton);
+    QTest::mouseClick(b->findChild<QToolButton *>(t("cmdVerPagoSPEI")), Qt::LeftButton);
+    EXPECT_FALSE(b->framePagoBancario->plegado());
+    EXPECT_FALSE(b->framePagoSPEI->plegado());
+
+    // Cash moves no bank: the fields empty and close, and so do their columns of the list.
+    elige(forma->txtFormaDePagoP, "03 - Transferencia electrónica de fondos");
+    escribe(b->txtCtaOrdenante, t("012180001234567891"));
+    EXPECT_EQ(celda(9), t("012180001234567891"));
+    elige(forma->txtFormaDePagoP, "01 - Efectivo");
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{b->txtRFCEmisorCtaOrd, b->lblRFCEmisor, b->txtCtaOrdenante,
+                                          b->txtTipoCadPago, b->txtSelloPago, b->lblSelloPago})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(b->txtCtaOrdenante->text().isEmpty());
+    EXPECT_TRUE(celda(9).isEmpty());
+    EXPECT_TRUE(forma->txtNumOperacion->isEnabled());
+    // A transfer opens the bank fields and the chain type; the certificate, chain and seal wait for
+    // a chain type, which blanks alone do not make.
+    elige(forma->txtFormaDePagoP, "03 - Transferencia electrónica de fondos");
+    EXPECT_TRUE(b->txtRFCEmisorCtaOrd->isEnabled());
+    EXPECT_TRUE(b->txtTipoCadPago->isEnabled());
+    EXPECT_FALSE(b->txtCertPago->isEnabled());
+    b->txtTipoCadPago->setEditText(t("   "));
+    EXPECT_FALSE(b->txtCadPago->isEnabled());
+
+    cliente();
+    ASSERT_TRUE(agregaPorFolio("1"));
+    // The RFC boxes take upper case; the foreign bank then needs its name before another payment.
+    escribe(b->txtRFCEmisorCtaOrd, t("xexx010101000"));
+    EXPECT_EQ(b->txtRFCEmisorCtaOrd->text(), t("XEXX010101000"));
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdNuevoPago, Qt::LeftButton);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("El campo Nombre del Banco Ordenante es requerido"));
+    EXPECT_EQ(forma->focusWidget(), b->txtNomBancoOrdExt);
+    EXPECT_EQ(forma->pagos().size(), 1);
+
+    escribe(b->txtNomBancoOrdExt, t("BANK OF AMERICA"));
+    escribe(b->txtCtaOrdenante, t("012180001234567891"));
+    escribe(b->txtRFCEmisorCtaBen, t("BSM970519DU8"));
+    escribe(b->txtCtaBeneficiario, t("0121800098765432"));
+    elige(b->txtTipoCadPago, "01 - SPEI");
+    EXPECT_TRUE(b->txtCertPago->isEnabled());
+    EXPECT_TRUE(b->lblSelloPago->isEnabled());
+    escribe(b->txtCertPago, t("CERTIFICADO SPEI"));
+    escribe(b->txtSelloPago, t("c2VsbG8gU1BFSQ=="));
+    // The checks of the list before the save: a chain type without its chain, then a transfer's
+    // beneficiary account of 16 characters.
+    struct Caso {
+        QLineEdit *campo;
+        const char *malo;
+        const char *bueno;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {b->txtCadPago, "", "||1|17052024|12:00:00|BANXICO||",
+         "El campo Cadena Pago es requerido para el Pago 1"},
+        {b->txtCtaBeneficiario, "0121800098765432", "012180009876543210",
+         "La cuenta Beneficiario del Pago 1 no cumple con el patrón requerido (10 o 18 dígitos)."},
+    };
+    for (const Caso &c : casos) {
+        escribe(c.campo, t(c.malo));
+        sink.messages.clear();
+        QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+        EXPECT_EQ(forma->FolioDocumento(), 0);
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_EQ(sink.messages.last().text, t(c.mensaje));
+        EXPECT_EQ(forma->focusWidget(), c.campo);
+        escribe(c.campo, t(c.bueno));
+    }
+    // Every field is mirrored into the payment's row of the list.
+    const QStringList fila = {t("XEXX010101000"),      t("BANK OF AMERICA"),
+                              t("012180001234567891"), t("BSM970519DU8"),
+                              t("012180009876543210"), t("01 - SPEI"),
+                              t("CERTIFICADO SPEI"),   t("||1|17052024|12:00:00|BANXICO||"),
+                              t("c2VsbG8gU1BFSQ==")};
+    for (int i = 0; i < fila.size(); ++i)
+        EXPECT_EQ(celda(7 + i), fila.at(i))
+            << forma->MSFGPagos->horizontalHeaderItem(7 + i)->text().toStdString();
+    EXPECT_EQ(celda(0), t("1"));
+
+    ASSERT_TRUE(generaPrimero(servidor));
+    const QByteArray xml = pruebacfdi::leeArchivo(carpetaPagos() + t("/P1.xml"));
+    for (const char *atributo :
+         {"RfcEmisorCtaOrd=\"XEXX010101000\"", "NomBancoOrdExt=\"BANK OF AMERICA\"",
+          "CtaOrdenante=\"012180001234567891\"", "RfcEmisorCtaBen=\"BSM970519DU8\"",
+          "CtaBeneficiario=\"012180009876543210\"", "TipoCadPago=\"01\"",
+          "CertPago=\"Q0VSVElGSUNBRE8gU1BFSQ==\"", "CadPago=\"||1|17052024|12:00:00|BANXICO||\"",
+          "SelloPago=\"c2VsbG8gU1BFSQ==\""})
+        EXPECT_TRUE(xml.contains(atributo)) << atributo;
+}
+
+TEST_P(frmPagosTest, anotherPaymentOpensOnlyOnceTheCurrentOnePassesItsChecks)
+{
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    ASSERT_TRUE(agregaPorFolio("1"));
+    QTest::mouseClick(forma->cmdNuevoPago, Qt::LeftButton);
+    ASSERT_EQ(forma->pagos().size(), 2);
+    // The new payment has no document yet: the first one cannot be opened, and the list keeps
+    // the second one selected.
+    sink.messages.clear();
+    forma->MSFGPagos->selectRow(0);
+    emit forma->MSFGPagos->cellClicked(0, 0);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("No se han ingresado Documentos relacionados al pago 2."));
+    EXPECT_EQ(forma->MSFGPagos->currentRow(), 1);
+    QTest::mouseClick(forma->cmdNuevoPago, Qt::LeftButton);
+    EXPECT_EQ(forma->pagos().size(), 2);
+    // With a document the other payment opens.
+    ASSERT_TRUE(agregaPorFolio("2", "100"));
+    escribe(forma->txtCtaOrdenante, t("12345"));
+    sink.messages.clear();
+    emit forma->MSFGPagos->cellClicked(0, 0);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text,
+              t("La cuenta Ordenante no cumple con el patrón requerido (10, 16 o 18 dígitos)."));
+    escribe(forma->txtCtaOrdenante, t("0123456789"));
+    sink.messages.clear();
+    emit forma->MSFGPagos->cellClicked(0, 0);
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_EQ(forma->MSFGDR->item(0, 1)->text(), t("1"));
+}
+
+TEST_P(frmPagosTest, theHeaderChecksAndAnExpiredCertificateStopTheReceiptBeforeItIsSaved)
+{
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    ASSERT_TRUE(agregaPorFolio("1"));
+    struct Caso {
+        const char *que;
+        std::function<void()> prepara;
+        std::function<void()> deshace;
+        QWidget *foco;
+        const char *mensaje;
+    };
+    const Caso casos[] = {
+        {"a receiver RFC of a wrong shape", [this] { escribe(forma->txtRFC, t("URE18042TM6")); },
+         [this] { escribe(forma->txtRFC, t("URE180429TM6")); }, forma->txtRFC,
+         "Configuracíon del RFC no valida"},
+        {"a place of issue the postal codes lack", [this] { forma->txtLugarExpedicion->setText(t("99999")); },
+         [this] { forma->txtLugarExpedicion->setText(t("06600")); }, forma->txtLugarExpedicion,
+         "El Lugar de Expedición no es Válido."},
+        {"a use the catalog lacks", [this] { forma->txtUsoCFDI->setEditText(t("G99")); },
+         [this] { forma->txtUsoCFDI->setEditText(t("CP01")); }, forma->txtUsoCFDI,
+         "El Uso CFDI no es Válido."},
+        {"an expired certificate",
+         [this] {
+             ejecuta(t("UPDATE CLAFIEL SET archivocer = ? WHERE serie = 'P'"), {pruebapki::cerVencido()});
+         },
+         [] {}, nullptr, "El Certificado ya ha caducado"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        c.prepara();
+        sink.messages.clear();
+        QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+        EXPECT_EQ(forma->FolioDocumento(), 0);
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_TRUE(sink.messages.last().text.startsWith(t(c.mensaje)))
+            << sink.messages.last().text.toStdString();
+        if (c.foco) {
+            EXPECT_EQ(forma->focusWidget(), c.foco);
+        }
+        c.deshace();
+    }
+    EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), 0);
+    EXPECT_EQ(valor(t("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'P'")).toInt(), 0);
+}
+
+TEST_P(frmPagosTest, theTextsOfTheReceiverAreCleanedBeforeTheChecks)
+{
+    cliente();
+    escribe(forma->txtNombreCliente, t("UNIVERSIDAD   ROBOTICA   ESPAÑOLA  "));
+    forma->txtColonia->setEditText(t("  CENTRO   HISTÓRICO "));
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdPreview, Qt::LeftButton);
+    EXPECT_EQ(forma->txtNombreCliente->text(), t("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
+    EXPECT_EQ(forma->txtColonia->currentText(), t("CENTRO HISTÓRICO"));
+}
+
+TEST_P(frmPagosTest, aBranchWithoutSeriesOfReceiptsOpensTheSeriesFormOnlyWithItsPermission)
+{
+    ejecuta(t("INSERT INTO SUCURSALES (SUCURSAL, DESCRIPCION, CP) VALUES ('NORTE', 'Norte', '64000')"));
+    QStringList abiertas;
+    const auto abre = [&abiertas](const QString &f) -> QWidget * {
+        abiertas << f;
+        return nullptr;
+    };
+    for (const int permiso : {0, 1}) {
+        SCOPED_TRACE(permiso);
+        ejecuta(t("DELETE FROM USUARIOS WHERE LOGIN = 'CAJA1'"));
+        QStringList columnas = {t("LOGIN"), t("PASSWORD"), t("SUCURSAL"), t("ACTIVADO")};
+        QVariantList valores = {t("CAJA1"), t("x"), 0, 1};
+        for (int i = 0; i < shell::kNumPermisos; ++i) {
+            const auto p = shell::Permiso(i);
+            columnas << QString::fromLatin1(shell::columnaPermiso(p));
+            valores << (p == shell::Permiso::p_visualizar_series ? permiso : 0);
+        }
+        ejecuta(t("INSERT INTO USUARIOS (%1) VALUES (%2)")
+                    .arg(columnas.join(QLatin1Char(',')),
+                         QStringList(columnas.size(), t("?")).join(QLatin1Char(','))),
+                valores);
+        abiertas.clear();
+        nuevaForma(abre);
+        sink.messages.clear();
+        forma->cmbSucursal->setCurrentIndex(forma->cmbSucursal->findText(t("NORTE")));
+        emit forma->cmbSucursal->activated(forma->cmbSucursal->currentIndex());
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_EQ(sink.messages.first().text, t("La Sucursal no cuenta con Serie para ese Tipo de Documento "
+                                                "Recibo de Pago, Ingrese una Serie en Sellos Digitales"));
+        EXPECT_EQ(abiertas.contains(t("frmfoliacion")), permiso == 1);
+        if (permiso == 0) {
+            EXPECT_EQ(sink.messages.last().text, t("CAJA1 no tiene permisos para este modulo"));
+        }
+        EXPECT_TRUE(forma->txtSerie->currentText().isEmpty());
+        EXPECT_EQ(forma->txtLugarExpedicion->text(), t("64000"));
+    }
+}
+
+TEST_P(frmPagosTest, relatedCfdiAreFoundBySeriesAndFolioChangedRemovedAndSaved)
+{
+    ejecuta(
+        t("INSERT INTO CAT_TIPORELACION (C_TIPORELACION, DESCRIPCION) VALUES ('04', 'Sustitución de los CFDI "
+          "previos')"));
+    ejecuta(
+        t("INSERT INTO CAT_TIPORELACION (C_TIPORELACION, DESCRIPCION) VALUES ('07', 'CFDI por aplicación de "
+          "anticipo')"));
+    // A lease receipt saved but never stamped.
+    ejecuta(t("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, CADENAORIG, SELLO, UUID) VALUES (9, 'A', '||x||', "
+              "'c2VsbG8=', '')"));
+    nuevaForma();
+    payments::ui::RelacionadosPago *r = forma->relacionadosPago;
+    // The frame opens folded and its entry closed; the box unfolds and opens it.
+    EXPECT_TRUE(r->frameRelacionados->plegado());
+    EXPECT_FALSE(r->frmTipoRel->isEnabled());
+    r->chkTipoRelacion->click();
+    EXPECT_FALSE(r->frameRelacionados->plegado());
+    EXPECT_TRUE(r->frmTipoRel->isEnabled());
+    r->txtTipoRelacion->setCurrentIndex(
+        r->txtTipoRelacion->findText(t("04 - Sustitución de los CFDI previos")));
+
+    struct Caso {
+        const char *serie;
+        const char *folio;
+        const char *mensaje; // nothing: the row is added
+    };
+    const Caso casos[] = {
+        {"A", "1", nullptr},
+        {"A", "99", "No existe ese documento"},
+        {"A", "9", "Ese documento no está timbrado"},
+        {"A", "uno", ""}, // not a number: nothing happens
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.folio);
+        sink.messages.clear();
+        escribe(r->txtSerieRelacionado, t(c.serie));
+        escribe(r->txtFolioRelacionado, t(c.folio));
+        QTest::keyClick(r->txtFolioRelacionado, Qt::Key_Return);
+        if (!c.mensaje || !*c.mensaje) {
+            EXPECT_TRUE(sink.messages.isEmpty());
+        } else {
+            ASSERT_FALSE(sink.messages.isEmpty());
+            EXPECT_EQ(sink.messages.last().text, t(c.mensaje));
+        }
+    }
+    ASSERT_EQ(r->relacionados().size(), 1);
+    EXPECT_EQ(r->MSFGrelacionados->item(0, 0)->text(), t("04 - Sustitución de los CFDI previos"));
+    EXPECT_EQ(r->MSFGrelacionados->item(0, 1)->text(), uuidFactura(1));
+    EXPECT_TRUE(r->txtUUID->text().isEmpty());
+    // A typed UUID, then the first row changed to another type.
+    escribe(r->txtUUID, kUuid);
+    QTest::keyClick(r->txtUUID, Qt::Key_Return);
+    ASSERT_EQ(r->relacionados().size(), 2);
+    r->MSFGrelacionados->selectRow(0);
+    r->cmdModificaRelacionado->click();
+    EXPECT_EQ(r->txtUUID->text(), uuidFactura(1));
+    r->txtTipoRelacion->setCurrentIndex(
+        r->txtTipoRelacion->findText(t("07 - CFDI por aplicación de anticipo")));
+    r->cmdAgregaRelacionado->click();
+    ASSERT_EQ(r->relacionados().size(), 2);
+    EXPECT_EQ(r->relacionados().at(0).tipoRelacion, t("07"));
+    EXPECT_EQ(r->relacionados().at(1).tipoRelacion, t("04"));
+    // An empty UUID is refused.
+    sink.messages.clear();
+    r->cmdAgregaRelacionado->click();
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("El campo UUID es requerido"));
+    EXPECT_EQ(r->relacionados().size(), 2);
+    // Removing the second, then the last, which says the list is empty.
+    r->MSFGrelacionados->selectRow(1);
+    r->cmdEliminaRelacionado->click();
+    EXPECT_EQ(r->relacionados().size(), 1);
+    sink.messages.clear();
+    r->MSFGrelacionados->selectRow(0);
+    r->cmdEliminaRelacionado->click();
+    EXPECT_TRUE(r->relacionados().isEmpty());
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("No existen partidas de Comprobantes Relacionados"));
+
+    // Ticked with no row, the receipt is refused; with one it carries it.
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    ASSERT_TRUE(agregaPorFolio("2"));
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    EXPECT_EQ(forma->FolioDocumento(), 0);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("Debe insertar comprobantes relacionados en la factura"));
+    escribe(r->txtSerieRelacionado, t("A"));
+    escribe(r->txtFolioRelacionado, t("1"));
+    r->cmdBuscaRelacionado->click();
+    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    ASSERT_EQ(forma->FolioDocumento(), 1) << sink.messages.last().text.toStdString();
+    EXPECT_EQ(valor(t("SELECT UUID FROM COMP_RELACIONADOS WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
+              uuidFactura(1));
+    // The form starts again with the box cleared and the list empty.
+    EXPECT_FALSE(r->chkTipoRelacion->isChecked());
+    EXPECT_TRUE(r->relacionados().isEmpty());
+}
+
+TEST_P(frmPagosTest, theLegendsTheAccountLengthAndTheFoldingFramesOfTheHeader)
+{
+    ejecuta(t("UPDATE VARSIS SET GARANTIA = 1, TGARANTIA = 'GARANTIA DE 30 DIAS', SERVICIO = 0, "
+              "TSERVICIO = 'SERVICIO A DOMICILIO'"));
+    nuevaForma();
+    const auto c = [this](const char *nombre) { return forma->findChild<QCheckBox *>(t(nombre)); };
+    ASSERT_NE(c("chkGarantia"), nullptr);
+    EXPECT_TRUE(c("chkGarantia")->isChecked());
+    EXPECT_FALSE(c("chkServicio")->isChecked());
+    EXPECT_FALSE(c("chkServicio")->isEnabled());
+    c("chkGarantia")->click();
+    EXPECT_TRUE(forma->recibo().encabezado.leyendaGarantia.isEmpty());
+    c("chkGarantia")->click();
+    EXPECT_EQ(forma->recibo().encabezado.leyendaGarantia, t("GARANTIA DE 30 DIAS"));
+    EXPECT_TRUE(forma->recibo().encabezado.leyendaServicio.isEmpty());
+
+    // An account number is at least its last four characters.
+    struct Cuenta {
+        const char *texto;
+        bool rechazada;
+    };
+    for (const Cuenta &k :
+         {Cuenta{"123", true}, Cuenta{"1", true}, Cuenta{"1234", false}, Cuenta{"", false}}) {
+        sink.messages.clear();
+        escribe(forma->txtNumCtaPag, t(k.texto));
+        emit forma->txtNumCtaPag->editingFinished();
+        EXPECT_EQ(!sink.messages.isEmpty(), k.rechazada) << k.texto;
+        if (k.rechazada) {
+            EXPECT_EQ(sink.messages.last().text,
+                      t("En el NumDeCuenta La longitud minima para esta campo es de 4 digitos"));
+            EXPECT_EQ(sink.messages.last().icon, platform::Icon::Information);
+            EXPECT_EQ(forma->focusWidget(), forma->txtNumCtaPag);
+        }
+    }
+    // Lower case turns to capitals in the address and the account; the reference folio takes
+    // digits only.
+    escribe(forma->txtNumCtaPag, t("ab12"));
+    EXPECT_EQ(forma->txtNumCtaPag->text(), t("AB12"));
+    escribe(forma->txtFolioAnterior, t("1a2"));
+    EXPECT_EQ(forma->txtFolioAnterior->text(), t("12"));
+
+    // The customer's address and the general data open folded and unfold with their buttons.
+    for (capture::ui::PanelPlegable *marco : {forma->frameDatosCliente, forma->frameDatosGenerales}) {
+        EXPECT_TRUE(marco->plegado()) << marco->objectName().toStdString();
+        marco->alternador()->click();
+        EXPECT_FALSE(marco->plegado()) << marco->objectName().toStdString();
+    }
+
+    // The general data and the legends go out with the receipt.
+    escribe(forma->txtSerieAnterior, t("p"));
+    escribe(forma->txtFolioAnterior, t("7"));
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    ASSERT_TRUE(agregaPorFolio("1"));
+    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    ASSERT_EQ(forma->FolioDocumento(), 1) << sink.messages.last().text.toStdString();
+    EXPECT_EQ(valor(t("SELECT GARANTIA FROM PAGOS WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
+              t("GARANTIA DE 30 DIAS"));
+    EXPECT_EQ(valor(t("SELECT SERIEANTERIOR FROM PAGOS WHERE SERIE = 'P' AND FOLIO = 1")).toString(), t("P"));
+    EXPECT_EQ(valor(t("SELECT INGRESOPOR FROM PAGOS WHERE SERIE = 'P' AND FOLIO = 1")).toString(), t("PAGO"));
+}

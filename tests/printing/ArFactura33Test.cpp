@@ -95,3 +95,64 @@ TEST_P(ArFactura33Test, generateAndPreview)
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM INFORMACIONGLOBAL WHERE FOLIO=43")), 1);
     EXPECT_EQ(f->reporte().document()->pages.size(), 1);
 }
+
+TEST_P(ArFactura33Test, theLocalTaxesPrintInTheTotalsOfEveryLayoutOfTheFamily)
+{
+    if (herramienta("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // One row per local tax, as the capture stores them; a row of another document never prints.
+    const auto impuesto = [this](int folio, const char *desc, const char *tasa, const char *importe,
+                                 bool retencion) {
+        const QString d = QString::fromLatin1(desc);
+        const QString t = QString::fromLatin1(tasa);
+        const QString i = QString::fromLatin1(importe);
+        const QString cero = QStringLiteral("0");
+        inserta("IMPLOCALES", {{"SERIE", QStringLiteral("A")},
+                               {"FOLIO", folio},
+                               {"VERSION", QStringLiteral("1.0")},
+                               {"TOTALTRASLADADOS", retencion ? cero : i},
+                               {"IMPORTETRASLADADOS", retencion ? cero : i},
+                               {"TASATRASLADADOS", retencion ? cero : t},
+                               {"DESCTRASLADADOS", retencion ? QString() : d},
+                               {"TOTALRETENCIONES", retencion ? i : cero},
+                               {"IMPORTERETENCIONES", retencion ? i : cero},
+                               {"TASARETENCIONES", retencion ? t : cero},
+                               {"DESCRETENCIONES", retencion ? d : QString()}});
+    };
+    struct Caso {
+        const char *que;
+        const char *complemento;
+        bool traslado;
+        bool retencion;
+    };
+    const Caso casos[] = {
+        {"no complement, both kinds", "", true, true},
+        {"construction services, both kinds", "SPCONSTRUCCION", true, true},
+        {"education, only a withheld tax", "IEDU", false, true},
+        {"foreign trade, only a transferred tax", "CExterior", true, false},
+        {"no local tax", "SPCONSTRUCCION", false, false},
+    };
+    int folio = 60;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        Recibo r = recibo33(++folio);
+        r.complemento = QString::fromLatin1(c.complemento);
+        guarda33(r);
+        if (c.traslado)
+            impuesto(folio, "HOSPEDAJE ESTATAL", "3", "300", false);
+        if (c.retencion)
+            impuesto(folio, "CEDULAR LOCAL", "1.5", "150", true);
+        impuesto(folio + 100, "OTRO DOCUMENTO", "9", "900", false);
+        const auto st = printing::ui::ImprimeFactura(entorno(), QString(), QString(), QStringLiteral("A"),
+                                                     folio, 1, 0, 1, 0, false, false);
+        ASSERT_TRUE(st.ok()) << st.error().text().toStdString();
+        const QString t = textoPdf(ruta() + QStringLiteral("A%1.PDF").arg(folio));
+        ASSERT_FALSE(t.isEmpty());
+        EXPECT_EQ(t.contains(QStringLiteral("HOSPEDAJE ESTATAL")), c.traslado) << t.toStdString();
+        EXPECT_EQ(t.contains(QStringLiteral("$300.00")), c.traslado);
+        EXPECT_EQ(t.contains(QStringLiteral("CEDULAR LOCAL")), c.retencion);
+        EXPECT_EQ(t.contains(QStringLiteral("1.50")), c.retencion);
+        EXPECT_EQ(t.contains(QStringLiteral("$150.00")), c.retencion);
+        EXPECT_FALSE(t.contains(QStringLiteral("OTRO DOCUMENTO")));
+    }
+}

@@ -29,7 +29,7 @@ QString avisoSinTimbre(int folio)
 
 // Stamps the saved receipt, then writes its final XML and its PDF.
 Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, int folio,
-                                   const QString &previo)
+                                   const QString &previo, int incluirAddenda = 0)
 {
     ResultadoGeneracion r;
     r.folio = folio;
@@ -49,16 +49,15 @@ Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, i
         return final.error();
     if (*final)
         r.xml = (*final)->ruta;
-    if (auto marca = MarcaFacturaGenerada(e.pac.db, serie, folio); !marca)
-        return marca.error();
-    if (auto s =
-            printing::ui::ImprimeFactura(e.impresion, {}, kVersion, serie, folio, 1, 0, 1, 0, false, false);
+    if (auto s = printing::ui::ImprimeFactura(e.impresion, {}, kVersion, serie, folio, 1, 0, 1,
+                                              incluirAddenda, false, false);
         !s)
         return s.error();
     r.timbrado = true;
     return r;
 }
 
+// The receipt counts as generated once its XML is written, whether the stamp follows or not.
 Result<QString> xmlPrevio(EntornoGeneracion &e, const QString &serie, int folio)
 {
     auto xml = cfdi::GeneraXML40(e.pac.db, serie, folio, {}, e.xml);
@@ -70,6 +69,8 @@ Result<QString> xmlPrevio(EntornoGeneracion &e, const QString &serie, int folio)
             QStringLiteral("capture.xml"),
             QStringLiteral("No se pudo escribir el XML del recibo: revise el certificado de la serie."),
             {}};
+    if (auto marca = MarcaFacturaGenerada(e.pac.db, serie, folio); !marca)
+        return marca.error();
     return **xml;
 }
 
@@ -95,7 +96,7 @@ Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCa
         QFile::remove(*previo);
         return s.error();
     }
-    return timbra(e, serie, *folio, *previo);
+    return timbra(e, serie, *folio, *previo, doc.addendaPdf ? 1 : 0);
 }
 
 Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const QString &serie, int folio)
@@ -117,8 +118,8 @@ Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
     if (*folio == 0)
         return {};
     // The report is drawn at once; the viewer keeps its pages after the rows are gone.
-    auto s = printing::ui::ImprimeFactura(e.impresion, {}, kVersion, doc.encabezado.serie, *folio, 1, 0, 1, 0,
-                                          false, true);
+    auto s = printing::ui::ImprimeFactura(e.impresion, {}, kVersion, doc.encabezado.serie, *folio, 1, 0, 1,
+                                          doc.addendaPdf ? 1 : 0, false, true);
     tx.rollback();
     return s;
 }

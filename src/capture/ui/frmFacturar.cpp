@@ -146,7 +146,8 @@ frmFacturar::frmFacturar(shell::Contexto &ctx, ModulosCaptura modulos, QWidget *
           masterdata::ui::LlenaFormaPago(db, txtFormaPago), masterdata::ui::LlenaMoneda(db, txtMoneda),
           masterdata::ui::LlenaMetodoPago(db, txtMetodoPago),
           masterdata::ui::LlenaTipoRelacion(db, txtTipoRelacion),
-          masterdata::ui::LlenaUsoCFDI(db, txtUsoCFDI)})
+          masterdata::ui::LlenaUsoCFDI(db, txtUsoCFDI),
+          masterdata::ui::LlenaResidenciaFiscal(db, txtResidenciaFiscal)})
         if (!s)
             reporta(s.error());
     txtPeriodicidad->setEditText(QString());
@@ -352,6 +353,15 @@ QWidget *frmFacturar::construyeCliente(QWidget *padre)
     txtEstado = combo(padre, "txtEstado");
     txtPais = nuevoTexto(padre, "txtPais");
     txtNumCtaPag = nuevoTexto(padre, "txtNumCtaPag");
+    // A foreign receiver (XEXX010101000) is written with both.
+    txtResidenciaFiscal = combo(padre, "txtResidenciaFiscal");
+    txtResidenciaFiscal->setEditable(false);
+    txtResidenciaFiscal->setToolTip(
+        QStringLiteral("Seleccione el país de residencia del cliente en caso de ser extranjero."));
+    txtNumIdentificadorReceptor = nuevoTexto(padre, "txtNumIdentificadorReceptor");
+    txtNumIdentificadorReceptor->setMaxLength(40);
+    txtNumIdentificadorReceptor->setToolTip(QStringLiteral(
+        "Ingrese el número de registro de identidad fiscal del cliente en caso de ser extranjero."));
     txtNumCtaPag->setToolTip(
         QStringLiteral("Escriba por lo Menos los ultimos 4 Digitos de la Tarjeta de Crédito, Débito, etc"));
     const QList<QPair<QString, QWidget *>> campos = {
@@ -363,6 +373,8 @@ QWidget *frmFacturar::construyeCliente(QWidget *padre)
         {QStringLiteral("Colonia:"), txtColonia},
         {QStringLiteral("País:"), txtPais},
         {QStringLiteral("Cuenta de Pago:"), txtNumCtaPag},
+        {QStringLiteral("Residencia Fiscal:"), txtResidenciaFiscal},
+        {QStringLiteral("Núm. Reg. Id. Trib.:"), txtNumIdentificadorReceptor},
     };
     for (int i = 0; i < campos.size(); ++i) {
         fc->addWidget(new QLabel(campos.at(i).first, padre), i / 2, (i % 2) * 2);
@@ -1102,6 +1114,8 @@ CamposDocumento frmFacturar::campos() const
     c.tipoRelacion = txtTipoRelacion->currentText();
     c.relacionados = PartidaRelacionados;
     c.rfc = txtRFC->currentText();
+    c.residenciaFiscal = txtResidenciaFiscal->currentData().toString();
+    c.numRegIdTrib = txtNumIdentificadorReceptor->text();
     c.lugarExpedicion = txtLugarExpedicion->text();
     c.codigoPostal = txtCodigoPostal->text();
     c.partidas = detalle->partidas().Partida();
@@ -1133,6 +1147,8 @@ DocumentoCaptura frmFacturar::documento() const
     e.cp = txtCodigoPostal->text().trimmed();
     e.rfc = txtRFC->currentText().trimmed();
     e.pais = txtPais->text();
+    e.residenciaFiscal = txtResidenciaFiscal->currentData().toString();
+    e.numRegIdTrib = txtNumIdentificadorReceptor->text().trimmed();
     e.plazo = txtPlazo->text().toInt();
     e.correo = txtCorreoElectronico->text().trimmed();
     e.observaciones = txtObservaciones->text();
@@ -1162,6 +1178,7 @@ DocumentoCaptura frmFacturar::documento() const
     for (int i = 0; i < PartidaAddenda && i < MSFGaddenda->rowCount(); ++i)
         d.addenda.append({celda(MSFGaddenda, i, 0), celda(MSFGaddenda, i, 1)});
     d.folioTempLiverpool = m_liverpool.folioTemp;
+    d.addendaPdf = chkAddendaPdf->isChecked();
     return d;
 }
 
@@ -1178,11 +1195,25 @@ void frmFacturar::marca(const QStringList &campos, const QString &foco)
     }
 }
 
+// The receiver's and the place's texts go cleaned into the document and stay so on the form.
+void frmFacturar::limpiaTextos()
+{
+    txtLugarExpedicion->setText(shell::LimpiaTexto(txtLugarExpedicion->text()));
+    if (!txtNumCtaPag->text().trimmed().isEmpty())
+        txtNumCtaPag->setText(shell::LimpiaTexto(txtNumCtaPag->text()));
+    txtNombreCliente->setEditText(shell::LimpiaTextoXML(txtNombreCliente->currentText()));
+    txtDireccion->setText(shell::LimpiaTexto(txtDireccion->text()));
+    for (QComboBox *c : {txtColonia, txtCiudad, txtEstado})
+        c->setEditText(shell::LimpiaTexto(c->currentText()));
+    txtCodigoPostal->setText(shell::LimpiaTexto(txtCodigoPostal->text()));
+}
+
 bool frmFacturar::revisa(bool vistaPrevia)
 {
     for (QWidget *w : findChildren<QWidget *>())
         if (w->styleSheet() == kAmarillo)
             w->setStyleSheet(QString());
+    limpiaTextos();
     auto r = RevisaDocumento(m_ctx.db(), m_ctx.sink, campos(), vistaPrevia);
     if (!r)
         return !reporta(r.error());
@@ -1207,12 +1238,13 @@ bool frmFacturar::reporta(const platform::Error &e)
 
 void frmFacturar::LimpiaCaptura()
 {
-    for (QLineEdit *campo :
-         {txtCorreoElectronico, txtCodigoPostal, txtDireccion, txtPais, txtNumCtaPag, txtObservaciones,
-          txtSerieRelacionado, txtFolioRelacionado, txtUUID, txtNombreCampo, txtValorCampo})
+    for (QLineEdit *campo : {txtCorreoElectronico, txtCodigoPostal, txtDireccion, txtPais, txtNumCtaPag,
+                             txtObservaciones, txtSerieRelacionado, txtFolioRelacionado, txtUUID,
+                             txtNombreCampo, txtValorCampo, txtNumIdentificadorReceptor})
         campo->clear();
     for (QComboBox *c : {txtColonia, txtCiudad, txtDelegacion, txtEstado})
         c->clear();
+    txtResidenciaFiscal->setCurrentIndex(0);
     txtPlazo->setText(QStringLiteral("0"));
     cierraModulos();
     if (auto s = detalle->descarta(); !s)
@@ -1233,6 +1265,7 @@ bool frmFacturar::GenerarDocumento()
     m_timbrado = false;
     bool guardado = false;
     if (revisa(false)) {
+        m_impresion->DetalleImpuestosPDF = detalle->DetalleImpuestosPDF();
         auto r = conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
                                       [this](EntornoGeneracion &e) { return GeneraRecibo(e, documento()); });
         if (!r) {
@@ -1261,6 +1294,7 @@ bool frmFacturar::VistaPrevia()
     if (m_generando || !revisa(true))
         return false;
     m_generando = true;
+    m_impresion->DetalleImpuestosPDF = detalle->DetalleImpuestosPDF();
     const auto s =
         conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
                              [this](EntornoGeneracion &e) { return VistaPreviaRecibo(e, documento()); });

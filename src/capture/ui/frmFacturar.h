@@ -115,6 +115,8 @@ public:
     QComboBox *txtDelegacion;
     QComboBox *txtEstado;
     QLineEdit *txtPais;
+    QComboBox *txtResidenciaFiscal;
+    QLineEdit *txtNumIdentificadorReceptor;
     QLineEdit *txtPlazo;
     QLineEdit *txtNumCtaPag;
     QComboBox *txtRegimenFiscalReceptor;
@@ -184,6 +186,7 @@ private:
     void cmbSucursal_Click();
     void CargarSeries();
     void abreFoliacion();
+    void limpiaTextos();
 
     void AutoCompletar(QComboBox *combo);
     void BorrarAutoCompletar(QComboBox *combo);

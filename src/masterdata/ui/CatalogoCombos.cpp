@@ -182,6 +182,18 @@ Status LlenaPaisResidencia(Db &db, QComboBox *txtResidenciaFiscal, QComboBox *tx
     return llenaDos(db, Relleno::PaisResidencia, txtResidenciaFiscal, txtPais);
 }
 
+Status LlenaResidenciaFiscal(Db &db, QComboBox *txtResidenciaFiscal)
+{
+    auto paises = readListaCatalogo(db, Relleno::PaisResidenciaP);
+    if (!paises)
+        return paises.error();
+    txtResidenciaFiscal->clear();
+    txtResidenciaFiscal->addItem(QString(), QString());
+    for (int i = 0; i < paises->entradas.size() && i < paises->claves.size(); ++i)
+        txtResidenciaFiscal->addItem(paises->entradas.at(i), paises->claves.at(i));
+    return {};
+}
+
 Status LlenaTipoDeComprobante(Db &db, const QString &documento, QComboBox *txtTipoDeComprobante)
 {
     auto pasos = readTipoDeComprobante(db, documento);

@@ -43,6 +43,9 @@ platform::Status LlenaTipoRelacion(platform::db::Db &db, QComboBox *txtTipoRelac
 // in the country combo and then in the residence combo.
 platform::Status LlenaPaisResidencia(platform::db::Db &db, QComboBox *txtResidenciaFiscal,
                                      QComboBox *txtPais);
+// A foreign receiver's country of residence: a blank first entry (a receiver of this country has
+// none), then the countries by description, each with its code as the entry's data.
+platform::Status LlenaResidenciaFiscal(platform::db::Db &db, QComboBox *txtResidenciaFiscal);
 platform::Status LlenaUsoCFDI(platform::db::Db &db, QComboBox *txtUsoCFDI);
 // Empties the combo and puts in the voucher type of the document (the text of cmbDocumento).
 platform::Status LlenaTipoDeComprobante(platform::db::Db &db, const QString &documento,

@@ -7,8 +7,8 @@ void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoForm
 {
     shell::Contexto &ctx = e.ctx;
     shell::ui::ModAyuda *ayuda = e.ayuda;
-    f.insert(QStringLiteral("frmFacturar_Pagos"), [&ctx, ayuda] {
-        auto *forma = new frmFacturar_Pagos(ctx);
+    f.insert(QStringLiteral("frmFacturar_Pagos"), [&ctx, ayuda, abre = e.abre] {
+        auto *forma = new frmFacturar_Pagos(ctx, nullptr, abre);
         forma->setAyuda(ayuda);
         return forma;
     });

@@ -1,6 +1,7 @@
 #include "payments/ui/frmFacturar_Pagos.h"
 
 #include "capture/ui/Controles.h"
+#include "capture/ui/PanelPlegable.h"
 #include "masterdata/CatalogoConsultas.h"
 #include "masterdata/ClienteComun.h"
 #include "masterdata/ui/CatalogoCombos.h"
@@ -8,12 +9,17 @@
 #include "masterdata/ui/frmGridClientes.h"
 #include "payments/ui/AyudaContextual.h"
 #include "payments/ui/GeneraReciboPago.h"
+#include "payments/ui/PanelPagos.h"
+#include "payments/ui/RelacionadosPago.h"
 #include "payments/ui/frmBuscarFacPago.h"
 #include "payments/ui/frmDetPago.h"
 #include "platform/ui/KeyFilter.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/Permisos.h"
+#include "shell/TextoUtil.h"
+#include "shell/ValidaVigenciaCertificado.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/frmAyuda.h"
 
@@ -42,6 +48,16 @@ using capture::ui::nuevoTexto;
 
 namespace {
 
+// A finding in a folded frame unfolds it, so that the operator sees the field it names.
+const shell::Revision &despliega(QWidget *forma, const shell::Revision &r)
+{
+    QWidget *w = r && !r->campo.isEmpty() ? forma->findChild<QWidget *>(r->campo) : nullptr;
+    for (; w && w != forma; w = w->parentWidget())
+        if (auto *marco = qobject_cast<capture::ui::PanelPlegable *>(w))
+            marco->pliega(false);
+    return r;
+}
+
 const QString kTitulo = QStringLiteral("TELORINF");
 
 QString clave(const QString &texto)
@@ -60,8 +76,10 @@ std::optional<Decimal> importe(const QLineEdit *e)
 
 } // namespace
 
-frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_config(pac::LeeConfiguracionPac(ctx.settings, ctx.secretos)),
+frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent,
+                                     std::function<QWidget *(const QString &)> abre)
+    : QWidget(parent), m_ctx(ctx), m_abre(std::move(abre)),
+      m_config(pac::LeeConfiguracionPac(ctx.settings, ctx.secretos)),
       m_impresion(std::make_unique<printing::ui::EntornoImpresion>(ctx.db(), ctx.sink))
 {
     setObjectName(QStringLiteral("frmFacturar_Pagos"));
@@ -72,6 +90,7 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent)
          {masterdata::ui::LlenaRegimenFiscalReceptor(db, txtRegimenFiscalReceptor),
           masterdata::ui::LlenaUsoCFDI(db, txtUsoCFDI), masterdata::ui::LlenaFormaPago(db, txtFormaDePagoP),
           masterdata::ui::LlenaMoneda(db, txtMonedaP),
+          masterdata::ui::LlenaTipoCadenaPago(db, datosBanco->txtTipoCadPago),
           masterdata::ui::LlenaTipoRelacion(db, txtTipoRelacion)})
         if (!s)
             reporta(s.error());
@@ -82,12 +101,10 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent)
     else
         txtUsoCFDI->setEditText(QStringLiteral("CP01"));
     // The country of a foreign receiver, shown by name and saved by its code; none for the others.
-    txtResidenciaFiscal->addItem(QString(), QString());
-    if (auto paises = masterdata::readListaCatalogo(db, masterdata::Relleno::PaisResidenciaP); !paises)
+    if (auto paises = masterdata::ui::LlenaResidenciaFiscal(db, txtResidenciaFiscal); !paises)
         reporta(paises.error());
-    else
-        for (int i = 0; i < paises->entradas.size() && i < paises->claves.size(); ++i)
-            txtResidenciaFiscal->addItem(paises->entradas.at(i), paises->claves.at(i));
+    if (auto l = leyendasPago->carga(db); !l)
+        reporta(l.error());
     cargaSucursales();
     cargaClientes();
     NuevaPartidaPago();
@@ -154,21 +171,32 @@ void frmFacturar_Pagos::construye()
     // The key rules the capture form's boxes follow.
     platform::ui::installKeyFilter(txtRFC, {shell::SoloAlfanumericos, shell::Mayusculas});
     platform::ui::installKeyFilter(txtNombreCliente, {shell::CaracteresValidos});
-    platform::ui::installKeyFilter(txtDireccion, {shell::CaracteresValidos});
+    for (QWidget *w : std::initializer_list<QWidget *>{txtDireccion, txtColonia, txtCiudad, txtEstado,
+                                                       txtDelegacion, txtPais, txtNumCtaPag})
+        platform::ui::installKeyFilter(w, {shell::Mayusculas, shell::CaracteresValidos});
+    txtNumCtaPag->setToolTip(
+        QStringLiteral("Escriba por lo Menos los ultimos 4 Digitos de la Tarjeta de Crédito, Débito, etc"));
     platform::ui::installKeyFilter(txtCodigoPostal, {shell::SoloDigitos});
     platform::ui::installKeyFilter(txtCorreoElectronico, {shell::SoloMail});
     fc->addRow(QString(), cmdBuscarCliente);
     fc->addRow(QString(), frameRFC);
     fc->addRow(QStringLiteral("RFC:"), txtRFC);
     fc->addRow(QStringLiteral("Nombre:"), txtNombreCliente);
-    fc->addRow(QStringLiteral("Código Postal:"), txtCodigoPostal);
-    fc->addRow(QStringLiteral("Dirección:"), txtDireccion);
-    fc->addRow(QStringLiteral("Colonia:"), txtColonia);
-    fc->addRow(QStringLiteral("Ciudad:"), txtCiudad);
-    fc->addRow(QStringLiteral("Estado:"), txtEstado);
-    fc->addRow(QStringLiteral("Delegación:"), txtDelegacion);
-    fc->addRow(QStringLiteral("País:"), txtPais);
-    fc->addRow(QStringLiteral("Correo:"), txtCorreoElectronico);
+    // The address folds away under the customer's name: it opens folded.
+    auto *tituloCliente = new QLabel(QStringLiteral("Datos del Cliente"));
+    tituloCliente->setObjectName(QStringLiteral("lblFrameDatosCliente"));
+    frameDatosCliente = new capture::ui::PanelPlegable(QStringLiteral("frameDatosCliente"), tituloCliente,
+                                                       false, clienteCaja);
+    auto *fdc = new QFormLayout(frameDatosCliente->contenido());
+    fdc->addRow(QStringLiteral("Código Postal:"), txtCodigoPostal);
+    fdc->addRow(QStringLiteral("Dirección:"), txtDireccion);
+    fdc->addRow(QStringLiteral("Colonia:"), txtColonia);
+    fdc->addRow(QStringLiteral("Ciudad:"), txtCiudad);
+    fdc->addRow(QStringLiteral("Estado:"), txtEstado);
+    fdc->addRow(QStringLiteral("Delegación:"), txtDelegacion);
+    fdc->addRow(QStringLiteral("País:"), txtPais);
+    fdc->addRow(QStringLiteral("Correo:"), txtCorreoElectronico);
+    fc->addRow(frameDatosCliente);
     fc->addRow(QStringLiteral("Número de Cuenta:"), txtNumCtaPag);
     fc->addRow(QStringLiteral("Residencia Fiscal:"), txtResidenciaFiscal);
     fc->addRow(QStringLiteral("Núm. Reg. Id. Trib.:"), txtNumIdentificadorReceptor);
@@ -177,32 +205,35 @@ void frmFacturar_Pagos::construye()
     fc->addRow(QStringLiteral("Observaciones:"), txtObservaciones);
     rejilla->addWidget(clienteCaja, 0, 1, 2, 1);
 
-    auto *relCaja = new QGroupBox(QStringLiteral("CFDI Relacionados"), generales);
-    auto *fr = new QFormLayout(relCaja);
-    chkTipoRelacion = new QCheckBox(QStringLiteral("Relacionar CFDI"), relCaja);
-    chkTipoRelacion->setObjectName(QStringLiteral("chkTipoRelacion"));
-    txtTipoRelacion = nuevoCombo(relCaja, "txtTipoRelacion", false);
-    txtUUIDRelacionado = nuevoTexto(relCaja, "txtUUIDRelacionado");
-    cmdAgregarRelacionado = nuevoBoton(relCaja, "cmdAgregarRelacionado", QStringLiteral("Agregar"));
-    MSFGrelacionados =
-        capture::ui::rejilla(relCaja, "MSFGrelacionados", {{"TipoRelacion", 2500}, {"UUID", 5000}});
-    fr->addRow(chkTipoRelacion);
-    fr->addRow(QStringLiteral("Tipo de Relación:"), txtTipoRelacion);
-    fr->addRow(QStringLiteral("UUID:"), txtUUIDRelacionado);
-    fr->addRow(QString(), cmdAgregarRelacionado);
-    fr->addRow(MSFGrelacionados);
-    rejilla->addWidget(relCaja, 1, 0);
+    relacionadosPago = new RelacionadosPago(m_ctx.db(), m_ctx.sink, generales);
+    chkTipoRelacion = relacionadosPago->chkTipoRelacion;
+    txtTipoRelacion = relacionadosPago->txtTipoRelacion;
+    MSFGrelacionados = relacionadosPago->MSFGrelacionados;
+    rejilla->addWidget(relacionadosPago, 1, 0);
+    rejilla->addWidget(construyeDatosGenerales(generales), 2, 0);
+    leyendasPago = new LeyendasPago(generales);
+    rejilla->addWidget(leyendasPago, 3, 0, 1, 2);
     TabControl->addTab(generales, QStringLiteral("Datos Generales"));
 
     auto *pagosTab = new QWidget(TabControl);
     auto *vp = new QVBoxLayout(pagosTab);
     MSFGPagos = capture::ui::rejilla(pagosTab, "MSFGPagos",
-                                     {{"FechaPago", 1400},
-                                      {"Monto", 1400},
-                                      {"FormaPago", 1500},
-                                      {"Moneda", 900},
-                                      {"TipoCambio", 1100},
-                                      {"NumOperacion", 1600},
+                                     {{"Pago", 600},
+                                      {"FechaPago", 800},
+                                      {"Monto", 800},
+                                      {"FormaPago", 1000},
+                                      {"Moneda", 1800},
+                                      {"TipoCambio", 1800},
+                                      {"NumOperacion", 1800},
+                                      {"RFCCtaOrd", 2000},
+                                      {"BancoExtOrd", 1100},
+                                      {"CtaOrdenante", 2000},
+                                      {"RfcCtaBen", 1000},
+                                      {"CtaBeneficiario", 800},
+                                      {"TipoCadPago", 800},
+                                      {"CertPago", 800},
+                                      {"CadPago", 800},
+                                      {"SelloPago", 800},
                                       {"Control_RP", 0}});
     vp->addWidget(MSFGPagos);
     auto *bp = new QHBoxLayout;
@@ -224,17 +255,18 @@ void frmFacturar_Pagos::construye()
     TDBMonto = nuevoTexto(pagoCaja, "TDBMonto");
     TDBMonto->setReadOnly(true);
     txtNumOperacion = nuevoTexto(pagoCaja, "txtNumOperacion");
-    txtCtaOrdenante = nuevoTexto(pagoCaja, "txtCtaOrdenante");
-    txtCtaBeneficiario = nuevoTexto(pagoCaja, "txtCtaBeneficiario");
     fp->addRow(QStringLiteral("Fecha de Pago:"), dtpFechaPago);
     fp->addRow(QStringLiteral("Forma de Pago:"), txtFormaDePagoP);
     fp->addRow(QStringLiteral("Moneda:"), txtMonedaP);
     fp->addRow(QStringLiteral("Tipo de Cambio:"), TDBTipoCambioP);
     fp->addRow(QStringLiteral("Monto:"), TDBMonto);
     fp->addRow(QStringLiteral("Número de Operación:"), txtNumOperacion);
-    fp->addRow(QStringLiteral("Cuenta Ordenante:"), txtCtaOrdenante);
-    fp->addRow(QStringLiteral("Cuenta Beneficiario:"), txtCtaBeneficiario);
     vp->addWidget(pagoCaja);
+    datosBanco = new DatosBancoPago(pagosTab);
+    txtCtaOrdenante = datosBanco->txtCtaOrdenante;
+    txtCtaBeneficiario = datosBanco->txtCtaBeneficiario;
+    datosBanco->alCambiar = [this] { guardaCampos(); };
+    vp->addWidget(datosBanco);
 
     auto *drCaja = new QGroupBox(QStringLiteral("Documentos Relacionados"), pagosTab);
     auto *vd = new QVBoxLayout(drCaja);
@@ -298,13 +330,9 @@ void frmFacturar_Pagos::construye()
                                    {"ImpSaldoInsoluto", 1500}});
     vd->addWidget(MSFGDR);
     vp->addWidget(drCaja);
-    auto *totales = new QHBoxLayout;
-    totales->addStretch();
-    totales->addWidget(new QLabel(QStringLiteral("Monto Total de Pagos:"), pagosTab));
-    TDBNMontoTotalPagos = new QLabel(QStringLiteral("0.00"), pagosTab);
-    TDBNMontoTotalPagos->setObjectName(QStringLiteral("TDBNMontoTotalPagos"));
-    totales->addWidget(TDBNMontoTotalPagos);
-    vp->addLayout(totales);
+    totalesPagos = new TotalesPagos(pagosTab);
+    TDBNMontoTotalPagos = totalesPagos->TDBNMontoTotalPagos;
+    vp->addWidget(totalesPagos);
     TabControl->addTab(pagosTab, QStringLiteral("Pagos"));
 
     auto *botones = new QHBoxLayout;
@@ -322,20 +350,6 @@ void frmFacturar_Pagos::construye()
     connect(cmbSucursal, &QComboBox::activated, this, [this] { cmbSucursal_Click(); });
     connect(cmdBuscarCliente, &QPushButton::clicked, this,
             [this] { masterdata::ui::frmGridClientes::BuscaCliente(m_ctx, this); });
-    connect(cmdAgregarRelacionado, &QPushButton::clicked, this, [this] {
-        const QString uuid = txtUUIDRelacionado->text().trimmed();
-        if (uuid.isEmpty())
-            return;
-        const int fila = MSFGrelacionados->rowCount();
-        QList<QStringList> filas;
-        for (int i = 0; i < fila; ++i)
-            if (MSFGrelacionados->item(i, 1) && !MSFGrelacionados->item(i, 1)->text().isEmpty())
-                filas << QStringList{MSFGrelacionados->item(i, 0)->text(),
-                                     MSFGrelacionados->item(i, 1)->text()};
-        filas << QStringList{txtTipoRelacion->currentText(), uuid};
-        capture::ui::llenaRejilla(MSFGrelacionados, filas);
-        txtUUIDRelacionado->clear();
-    });
     connect(txtRFC, &QLineEdit::editingFinished, this, [this] { llenaCliente(false); });
     connect(txtNombreCliente, &QLineEdit::editingFinished, this, [this] { llenaCliente(true); });
     connect(txtRFC, &QLineEdit::textEdited, this, [this](const QString &t) { BorrarAutoCompletar(t); });
@@ -358,9 +372,10 @@ void frmFacturar_Pagos::construye()
         }
     });
     connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { LlenaDireccionCP(); });
-    connect(cmdNuevoPago, &QPushButton::clicked, this, [this] { NuevaPartidaPago(); });
+    connect(txtNumCtaPag, &QLineEdit::editingFinished, this, [this] { txtNumCtaPag_Validate(); });
+    connect(cmdNuevoPago, &QPushButton::clicked, this, [this] { cmdNuevoPago_Click(); });
     connect(cmdEliminarPago, &QPushButton::clicked, this, [this] { EliminaPago(); });
-    connect(MSFGPagos, &QTableWidget::cellClicked, this, [this](int fila, int) { CargaPago(fila); });
+    connect(MSFGPagos, &QTableWidget::cellClicked, this, [this](int fila, int) { MSFGPagos_Click(fila); });
     connect(cmdAgregarDR, &QPushButton::clicked, this, [this] { AgregaDocumento(); });
     connect(optBuscaPagoFolio, &QRadioButton::clicked, this, [this] { cambiaModoDR(); });
     connect(optAgregaPagoUUID, &QRadioButton::clicked, this, [this] { cambiaModoDR(); });
@@ -371,10 +386,13 @@ void frmFacturar_Pagos::construye()
     connect(CmdBuscarDR, &QPushButton::clicked, this, [this] { CmdBuscarDR_Click(); });
     connect(cmdDetalleDR, &QPushButton::clicked, this, [this] { abreDetalle(MSFGDR->currentRow()); });
     connect(MSFGDR, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) { abreDetalle(fila); });
-    for (QLineEdit *e : {TDBTipoCambioP, txtNumOperacion, txtCtaOrdenante, txtCtaBeneficiario})
+    for (QLineEdit *e : {TDBTipoCambioP, txtNumOperacion})
         connect(e, &QLineEdit::textEdited, this, [this] { guardaCampos(); });
-    for (QComboBox *c : {txtFormaDePagoP, txtMonedaP})
-        connect(c, &QComboBox::currentTextChanged, this, [this] { guardaCampos(); });
+    connect(txtFormaDePagoP, &QComboBox::currentTextChanged, this, [this](const QString &forma) {
+        datosBanco->aplicaFormaPago(forma);
+        guardaCampos();
+    });
+    connect(txtMonedaP, &QComboBox::currentTextChanged, this, [this] { guardaCampos(); });
     connect(dtpFechaPago, &QDateEdit::dateChanged, this, [this] { guardaCampos(); });
     const auto alternaAyuda = [this] {
         if (!m_ayuda)
@@ -394,6 +412,49 @@ void frmFacturar_Pagos::construye()
         else
             close();
     });
+}
+
+QWidget *frmFacturar_Pagos::construyeDatosGenerales(QWidget *padre)
+{
+    auto *titulo = new QLabel(QStringLiteral("Datos Generales"));
+    titulo->setObjectName(QStringLiteral("lblFrameDatosGenerales"));
+    frameDatosGenerales =
+        new capture::ui::PanelPlegable(QStringLiteral("frameDatosGenerales"), titulo, true, padre);
+    QWidget *c = frameDatosGenerales->contenido();
+    auto *f = new QFormLayout(c);
+    txtSerieAnterior = nuevoTexto(c, "txtSerieAnterior");
+    txtSerieAnterior->setMaxLength(10);
+    txtFolioAnterior = nuevoTexto(c, "txtFolioAnterior");
+    txtIngresoPor = nuevoTexto(c, "txtIngresoPor");
+    txtIngresoPor->setToolTip(QStringLiteral("Describa el Tipo de Ingreso"));
+    txtIngresoPor->setText(QStringLiteral("PAGO"));
+    txtConfirmacion = nuevoTexto(c, "txtConfirmacion");
+    txtConfirmacion->setMaxLength(150);
+    platform::ui::installKeyFilter(txtSerieAnterior, {shell::Mayusculas, shell::CaracteresValidos});
+    platform::ui::installKeyFilter(txtFolioAnterior, {shell::SoloDigitos});
+    platform::ui::installKeyFilter(txtIngresoPor, {shell::Mayusculas});
+    f->addRow(QStringLiteral("Serie Referencia:"), txtSerieAnterior);
+    f->addRow(QStringLiteral("Folio Referencia:"), txtFolioAnterior);
+    f->addRow(QStringLiteral("Ingreso por:"), txtIngresoPor);
+    f->addRow(QStringLiteral("Confirmación:"), txtConfirmacion);
+    return frameDatosGenerales;
+}
+
+// An account number is at least its last four digits.
+void frmFacturar_Pagos::txtNumCtaPag_Validate()
+{
+    const qsizetype largo = txtNumCtaPag->text().trimmed().size();
+    if (largo >= 1 && largo <= 3) {
+        shell::ui::muestraAviso(
+            this,
+            shell::Aviso{
+                QStringLiteral("txtNumCtaPag"),
+                QStringLiteral("En el NumDeCuenta La longitud minima para esta campo es de 4 digitos"),
+                QStringLiteral("TELORINR"), platform::Icon::Information},
+            m_ctx.sink);
+        return;
+    }
+    shell::ui::pintaFondo(txtNumCtaPag, Qt::white);
 }
 
 void frmFacturar_Pagos::cargaSucursales()
@@ -533,11 +594,28 @@ void frmFacturar_Pagos::cmbSucursal_Click()
     }
     txtSerie->clear();
     txtSerie->addItems(*series);
-    if (series->isEmpty())
-        m_ctx.sink.warning(
-            QStringLiteral("TELORINRH"),
-            QStringLiteral("No existen series de Recibos de Pago registradas para la sucursal ") +
-                s.sucursal + QStringLiteral(", regístrela en Sellos Digitales CSD."));
+    if (series->isEmpty()) {
+        m_ctx.sink.show({QStringLiteral("TELORINA"),
+                         QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento ") +
+                             cmbDocumento->currentText() +
+                             QStringLiteral(", Ingrese una Serie en Sellos Digitales"),
+                         platform::Icon::None, platform::Buttons::Ok});
+        abreFoliacion();
+    }
+}
+
+// The series form is guarded by its own flag in the main window; reached from here it is too.
+void frmFacturar_Pagos::abreFoliacion()
+{
+    if (!m_abre)
+        return;
+    if (!shell::CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario) ||
+        !shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_visualizar_series)) {
+        m_ctx.sink.show({QStringLiteral("TELORINA"), shell::MensajeSinPermiso(m_ctx.UsuarioActual),
+                         platform::Icon::None, platform::Buttons::Ok});
+        return;
+    }
+    m_abre(QStringLiteral("frmfoliacion"));
 }
 
 void frmFacturar_Pagos::NuevaPartidaPago()
@@ -567,6 +645,30 @@ void frmFacturar_Pagos::EliminaPago()
     CargaPago(int(qMin<qsizetype>(m_actual, m_pagos.size() - 1)));
 }
 
+bool frmFacturar_Pagos::ValidaPago()
+{
+    guardaCampos();
+    if (m_actual < 0 || m_actual >= m_pagos.size())
+        return true;
+    const auto revision = revisaPago(m_pagos.at(m_actual), m_actual + 1, RevisionPago::EnCaptura);
+    return !shell::ui::muestraAviso(this, despliega(this, revision), m_ctx.sink);
+}
+
+void frmFacturar_Pagos::cmdNuevoPago_Click()
+{
+    if (ValidaPago())
+        NuevaPartidaPago();
+}
+
+void frmFacturar_Pagos::MSFGPagos_Click(int fila)
+{
+    if (fila != m_actual && !ValidaPago()) {
+        MSFGPagos->selectRow(m_actual);
+        return;
+    }
+    CargaPago(fila);
+}
+
 void frmFacturar_Pagos::CargaPago(int fila)
 {
     if (fila < 0 || fila >= m_pagos.size())
@@ -586,8 +688,8 @@ void frmFacturar_Pagos::CargaPago(int fila)
     TDBTipoCambioP->setText(p.tipoCambioP.toString());
     TDBMonto->setText(p.monto.toFixed(2));
     txtNumOperacion->setText(p.numOperacion);
-    txtCtaOrdenante->setText(p.ctaOrdenante);
-    txtCtaBeneficiario->setText(p.ctaBeneficiario);
+    datosBanco->aplicaFormaPago(txtFormaDePagoP->currentText());
+    datosBanco->carga(p);
     m_cargando = false;
     MSFGPagos->selectRow(fila);
     muestraDocumentos();
@@ -605,27 +707,49 @@ void frmFacturar_Pagos::guardaCampos()
     p.tipoCambioP =
         p.monedaP == QLatin1String("MXN") ? Decimal(1) : importe(TDBTipoCambioP).value_or(Decimal());
     p.numOperacion = txtNumOperacion->text().trimmed();
-    p.ctaOrdenante = txtCtaOrdenante->text().trimmed();
-    p.ctaBeneficiario = txtCtaBeneficiario->text().trimmed();
+    datosBanco->copia(p);
     muestraPagos();
 }
 
 void frmFacturar_Pagos::muestraPagos()
 {
+    // A combo's code shows as its entry ("code - description").
+    const auto entrada = [](const QComboBox *c, const QString &codigo) {
+        const int i = codigo.isEmpty() ? -1 : c->findText(codigo, Qt::MatchStartsWith);
+        return i < 0 ? codigo : c->itemText(i);
+    };
     QList<QStringList> filas;
-    Decimal total;
-    for (const PagoCapturado &p : m_pagos) {
-        filas << QStringList{p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")),
+    int numero = 0;
+    for (const PagoCapturado &p : m_pagos)
+        filas << QStringList{QString::number(++numero),
+                             p.fechaPago.toString(QStringLiteral("dd/MM/yyyy")),
                              p.monto.toFixed(2),
-                             p.formaDePagoP,
-                             p.monedaP,
+                             entrada(txtFormaDePagoP, p.formaDePagoP),
+                             entrada(txtMonedaP, p.monedaP),
                              p.tipoCambioP.toString(),
                              p.numOperacion,
+                             p.rfcEmisorCtaOrd,
+                             p.nomBancoOrdExt,
+                             p.ctaOrdenante,
+                             p.rfcEmisorCtaBen,
+                             p.ctaBeneficiario,
+                             entrada(datosBanco->txtTipoCadPago, p.tipoCadPago),
+                             p.certPago,
+                             p.cadPago,
+                             p.selloPago,
                              QString::number(p.controlRP)};
-        total += p.monto.multiply(p.monedaP == QLatin1String("MXN") ? Decimal(1) : p.tipoCambioP);
-    }
     capture::ui::llenaRejilla(MSFGPagos, filas);
-    TDBNMontoTotalPagos->setText(total.round(2).toFixed(2));
+    if (auto modelo = modeloPagos20(m_pagos)) {
+        totalesPagos->muestra(modelo->totales.value_or(cfdi::TotalesPagos20{}));
+    } else {
+        // An equivalence still being typed: the amounts alone.
+        Decimal total;
+        for (const PagoCapturado &p : m_pagos)
+            total += p.monto.multiply(p.monedaP == QLatin1String("MXN") ? Decimal(1) : p.tipoCambioP);
+        cfdi::TotalesPagos20 t;
+        t.montoTotalPagos = total.round(2);
+        totalesPagos->muestra(t);
+    }
 }
 
 void frmFacturar_Pagos::muestraDocumentos()
@@ -859,16 +983,17 @@ ReciboPagoCaptura frmFacturar_Pagos::recibo() const
     e.lugarExpedicion = txtLugarExpedicion->text().trimmed();
     e.regimen = clave(txtRegimen->text());
     e.usoCfdi = clave(txtUsoCFDI->currentText());
+    e.serieAnterior = txtSerieAnterior->text().trimmed();
+    e.folioAnterior = txtFolioAnterior->text().trimmed();
+    e.ingresoPor = txtIngresoPor->text().trimmed();
+    e.confirmacion = txtConfirmacion->text().trimmed();
+    leyendasPago->copia(e);
     e.regimenFiscalReceptor = clave(txtRegimenFiscalReceptor->currentText());
     if (const int i = cmbSucursal->currentIndex(); i >= 0 && i < m_sucursales.size())
         e.porcentajeIva = m_sucursales.at(i).iva;
     r.conRelacionados = chkTipoRelacion->isChecked();
-    for (int i = 0; i < MSFGrelacionados->rowCount(); ++i) {
-        const auto *tipo = MSFGrelacionados->item(i, 0);
-        const auto *uuid = MSFGrelacionados->item(i, 1);
-        if (tipo && uuid && !uuid->text().trimmed().isEmpty())
-            r.relacionados << CfdiRelacionado{tipo->text().left(2), uuid->text().trimmed()};
-    }
+    if (r.conRelacionados)
+        r.relacionados = relacionadosPago->relacionados();
     r.pagos = m_pagos;
     return r;
 }
@@ -882,9 +1007,9 @@ bool frmFacturar_Pagos::reporta(const platform::Error &e)
 
 void frmFacturar_Pagos::limpia()
 {
-    for (QLineEdit *campo : {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtCorreoElectronico,
-                             txtObservaciones, txtUUIDRelacionado, txtSerieDR, txtFolioDR, txtUUIDDR,
-                             txtImportePagado, txtNumIdentificadorReceptor, txtNumCtaPag})
+    for (QLineEdit *campo :
+         {txtRFC, txtNombreCliente, txtCodigoPostal, txtDireccion, txtCorreoElectronico, txtObservaciones,
+          txtSerieDR, txtFolioDR, txtUUIDDR, txtImportePagado, txtNumIdentificadorReceptor, txtNumCtaPag})
         campo->clear();
     txtResidenciaFiscal->setCurrentIndex(0);
     for (QComboBox *c : {txtColonia, txtCiudad, txtEstado, txtDelegacion}) {
@@ -892,8 +1017,12 @@ void frmFacturar_Pagos::limpia()
         c->setEditText(QString());
     }
     txtPais->clear();
-    chkTipoRelacion->setChecked(false);
-    capture::ui::llenaRejilla(MSFGrelacionados, {});
+    relacionadosPago->limpia();
+    for (QLineEdit *e : {txtSerieAnterior, txtFolioAnterior, txtConfirmacion})
+        e->clear();
+    txtIngresoPor->setText(QStringLiteral("PAGO"));
+    if (auto l = leyendasPago->carga(m_ctx.db()); !l)
+        reporta(l.error());
     // A customer registered meanwhile joins the lists.
     cargaClientes();
     m_pagos.clear();
@@ -905,11 +1034,29 @@ void frmFacturar_Pagos::limpia()
 bool frmFacturar_Pagos::revisa(const ReciboPagoCaptura &r)
 {
     auto &db = m_ctx.db();
-    const auto revision =
-        revisaReciboPago(r, [&db](const QString &codigo) { return paisEnCatalogo(db, codigo); });
+    const auto revision = revisaReciboPago(
+        r, [&db](const QString &codigo) { return paisEnCatalogo(db, codigo); },
+        [&db](const QString &control, const QString &codigo) {
+            return claveEnCatalogoPago(db, control, codigo);
+        });
     if (!revision)
         return !reporta(revision.error());
-    return !shell::ui::muestraAviso(this, *revision, m_ctx.sink);
+    if (shell::ui::muestraAviso(this, despliega(this, *revision), m_ctx.sink))
+        return false;
+    // Sealing with an expired certificate would only fail at the provider, after the folio is used.
+    shell::OpcionesVigencia o;
+    o.certificadoDeSello = true;
+    return !shell::ValidaVigenciaCertificado(db, m_ctx.sink, r.encabezado.serie, o);
+}
+
+void frmFacturar_Pagos::limpiaTextos()
+{
+    for (QLineEdit *e : {txtLugarExpedicion, txtNumCtaPag, txtNombreCliente, txtDireccion})
+        if (!e->text().trimmed().isEmpty())
+            e->setText(shell::LimpiaTexto(e->text()));
+    for (QComboBox *c : {txtColonia, txtCiudad, txtEstado})
+        c->setEditText(shell::LimpiaTexto(c->currentText()));
+    txtCodigoPostal->setText(shell::LimpiaTexto(txtCodigoPostal->text()));
 }
 
 bool frmFacturar_Pagos::GenerarDocumento()
@@ -919,6 +1066,7 @@ bool frmFacturar_Pagos::GenerarDocumento()
     guardaCampos();
     m_folio = 0;
     m_timbrado = false;
+    limpiaTextos();
     const ReciboPagoCaptura r = recibo();
     if (!revisa(r))
         return false;
@@ -949,6 +1097,7 @@ bool frmFacturar_Pagos::VistaPrevia()
     if (m_generando)
         return false;
     guardaCampos();
+    limpiaTextos();
     const ReciboPagoCaptura r = recibo();
     if (!revisa(r))
         return false;

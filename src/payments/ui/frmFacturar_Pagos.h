@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,9 @@ class QTabWidget;
 namespace shell {
 struct Contexto;
 }
+namespace capture::ui {
+class PanelPlegable;
+}
 namespace shell::ui {
 class ModAyuda;
 }
@@ -35,16 +39,24 @@ struct EntornoImpresion;
 namespace payments::ui {
 
 class frmBuscarFacPago;
+class DatosBancoPago;
+class LeyendasPago;
+class RelacionadosPago;
+class TotalesPagos;
 
 // "Recibo de Pago": branch and series, the customer, the related CFDI, the payments and the
 // invoices each one pays (by series and folio or by UUID), then "Generar Documento" (checks, save,
 // stamp, XML and PDF) or "Vista Previa".
 class frmFacturar_Pagos : public QWidget {
 public:
-    explicit frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent = nullptr);
+    // `abre` opens another form of the program by name: the series form, for a branch without
+    // series of payment receipts.
+    explicit frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent = nullptr,
+                               std::function<QWidget *(const QString &)> abre = {});
     ~frmFacturar_Pagos() override;
 
     void setClientesTimbrado(const pac::ClientesTimbrado &c) { m_clientes = c; }
+
     // The program's help mode: "Ayuda" and F1 turn it on and off; its dialogs share it.
     void setAyuda(shell::ui::ModAyuda *ayuda);
     printing::ui::EntornoImpresion &impresion() { return *m_impresion; }
@@ -60,6 +72,12 @@ public:
     // Payments and their documents.
     void NuevaPartidaPago();
     void EliminaPago();
+    // The checks of the payment being edited; false after the finding was shown.
+    bool ValidaPago();
+    // "Nuevo Pago": a new payment once the current one passes its checks.
+    void cmdNuevoPago_Click();
+    // A click on the payments list: another payment opens once the current one passes its checks.
+    void MSFGPagos_Click(int fila);
     // Adds the document the mode names: the series and folio of a lease receipt of the system, or
     // a UUID (of the system or from outside). Enter in the mode's boxes runs it too.
     bool AgregaDocumento();
@@ -99,10 +117,16 @@ public:
     QComboBox *txtRegimenFiscalReceptor;
     QComboBox *txtUsoCFDI;
     QLineEdit *txtObservaciones;
+    capture::ui::PanelPlegable *frameDatosCliente;
+    capture::ui::PanelPlegable *frameDatosGenerales;
+    QLineEdit *txtSerieAnterior;
+    QLineEdit *txtFolioAnterior;
+    QLineEdit *txtIngresoPor;
+    QLineEdit *txtConfirmacion;
+    LeyendasPago *leyendasPago;
+    RelacionadosPago *relacionadosPago;
     QCheckBox *chkTipoRelacion;
     QComboBox *txtTipoRelacion;
-    QLineEdit *txtUUIDRelacionado;
-    QPushButton *cmdAgregarRelacionado;
     QTableWidget *MSFGrelacionados;
 
     QTableWidget *MSFGPagos;
@@ -114,6 +138,7 @@ public:
     QLineEdit *TDBTipoCambioP;
     QLineEdit *TDBMonto;
     QLineEdit *txtNumOperacion;
+    DatosBancoPago *datosBanco;
     QLineEdit *txtCtaOrdenante;
     QLineEdit *txtCtaBeneficiario;
     QTableWidget *MSFGDR;
@@ -131,6 +156,7 @@ public:
     QPushButton *cmdEliminarDR;
     QPushButton *CmdBuscarDR;
     QPushButton *cmdDetalleDR;
+    TotalesPagos *totalesPagos;
     QLabel *TDBNMontoTotalPagos;
 
     QPushButton *cmdGenerar;
@@ -140,6 +166,9 @@ public:
 
 private:
     void construye();
+    QWidget *construyeDatosGenerales(QWidget *padre);
+    // An account number of one to three characters is refused, the field marked and focused.
+    void txtNumCtaPag_Validate();
     void cargaSucursales();
     // The customer lists behind the type-ahead of the RFC and the name.
     void cargaClientes();
@@ -150,6 +179,7 @@ private:
     // The state, municipality, city and colonia lists of the postal code.
     void LlenaDireccionCP();
     void cmbSucursal_Click();
+    void abreFoliacion();
     void CargaPago(int fila);
     void guardaCampos();
     void muestraPagos();
@@ -159,9 +189,12 @@ private:
     bool reporta(const platform::Error &e);
     // The checks before the save; false after the finding (or the error) was shown.
     bool revisa(const ReciboPagoCaptura &r);
+    // The receiver's and the place's texts, cleaned in their boxes before the checks.
+    void limpiaTextos();
     bool agregaPorUuid();
 
     shell::Contexto &m_ctx;
+    std::function<QWidget *(const QString &)> m_abre;
     QList<capture::SucursalCaptura> m_sucursales;
     pac::ConfiguracionPac m_config;
     std::unique_ptr<printing::ui::EntornoImpresion> m_impresion;

@@ -8,6 +8,7 @@
 
 namespace printing::ui {
 
+using platform::Decimal;
 using platform::report::Control;
 
 platform::Result<std::unique_ptr<ArFactura33>> ArFactura33::crea(EntornoImpresion &entorno,
@@ -141,6 +142,7 @@ void ArFactura33::GroupFooter2_Format()
     totalesEnEuros(lasMonedas);
     resumenImpuestos(false);
     columnaImpuestos();
+    impuestosLocales();
     colocaFila("lblTituloIsrRet", "lblTituloIsrRet",
                {"txtDescTraslados", "txtTasaTraslado", "lblporc1", "txtTotalTraslados"});
     colocaFila("txtDescTraslados", "txtDescTraslados",
@@ -152,6 +154,47 @@ void ArFactura33::GroupFooter2_Format()
     const int inferior = lineaInferior(0);
     mascarasResumen(lasMonedas);
     bloqueSellos(inferior, "Field54");
+}
+
+void ArFactura33::impuestosLocales()
+{
+    // A preview twin prints the capture's staged rows; a stored document its own.
+    const auto filas = LeeImpuestosLocales(m_e.db, sSerie, lFolio, !m_modo.isEmpty());
+    if (!filas) {
+        anota(filas.error());
+        return;
+    }
+    struct Linea {
+        const char *descripcion;
+        const char *tasa;
+        const char *porcentaje;
+        const char *importe;
+        QString ImpuestoLocal::*texto;
+        Decimal ImpuestoLocal::*valorTasa;
+        Decimal ImpuestoLocal::*valor;
+    };
+    static const Linea lineas[] = {
+        {"txtDescTraslados", "txtTasaTraslado", "lblporc1", "txtTotalTraslados",
+         &ImpuestoLocal::descTrasladados, &ImpuestoLocal::tasaTrasladados,
+         &ImpuestoLocal::importeTrasladados},
+        {"txtDescRetenciones", "txtTasaRetenciones", "lblporc2", "txtRetenciones",
+         &ImpuestoLocal::descRetenciones, &ImpuestoLocal::tasaRetenciones,
+         &ImpuestoLocal::importeRetenciones},
+    };
+    // The capture stores each local tax in a row of its own: each line shows the first row of
+    // its kind, so a transferred and a withheld tax both print.
+    for (const Linea &l : lineas) {
+        for (const ImpuestoLocal &i : *filas) {
+            if ((i.*l.valor).isZero())
+                continue;
+            ctl(l.descripcion).text = i.*l.texto;
+            ctl(l.tasa).text = (i.*l.valorTasa).format(QStringLiteral("#,##0.00"));
+            ctl(l.importe).text = (i.*l.valor).format(QStringLiteral("$#,##0.00"));
+            for (const char *n : {l.descripcion, l.tasa, l.porcentaje, l.importe})
+                ctl(n).visible = true;
+            break;
+        }
+    }
 }
 
 } // namespace printing::ui

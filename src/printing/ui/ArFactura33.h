@@ -32,6 +32,9 @@ protected:
     platform::Status borraPreliminar() override;
 
 private:
+    // The local-tax lines of the totals column: the document's first local-tax row, a line for
+    // each kind whose amount is not zero.
+    void impuestosLocales();
     using ReporteFactura::ReporteFactura;
     int m_alturaDetalle = 1260;
     QString m_modo;

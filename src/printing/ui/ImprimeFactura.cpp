@@ -86,6 +86,18 @@ PreparaFactura(EntornoImpresion &e, const QString &version, const QString &serie
     }
     r->mostrarimg = mostrarimg;
     r->INCLUIRADDENDA = INCLUIRADDENDA;
+    // "Incluir Addenda en PDF": the addendum prints after the totals, on the layout of 4.0.
+    if (INCLUIRADDENDA == 1 && !version.isEmpty()) {
+        auto addenda = TextoAddendaImpresa(e.db, serie, folio);
+        if (!addenda)
+            return addenda.error();
+        if (!addenda->isEmpty()) {
+            platform::report::Control &c = r->ctl("txtAddenda");
+            c.text = *addenda;
+            c.visible = true;
+            r->sec("GroupFooter3").visible = true;
+        }
+    }
     r->opcion = opcion;
     return r;
 }
