@@ -73,10 +73,11 @@ TEST_P(SolicitudCancelacion, SignedRequestNamesItsCertificateByIssuerAndSerial)
         "ST=CIUDAD DE MEXICO,C=MX,postalCode=06370,street=3ra cerrada de caliz,"
         "emailAddress=oscar.martinez@sat.gob.mx,OU=SAT-IES Authority,O=SERVICIO DE ADMINISTRACION TRIBUTARIA,"
         "CN=AC UAT";
-    const QByteArray esperado = "<X509IssuerSerial><X509IssuerName>" + emisor +
-                                "</X509IssuerName><X509SerialNumber>"
+    // The template lays the signature's elements out one per line.
+    const QByteArray esperado = "<X509IssuerSerial>\n<X509IssuerName>" + emisor +
+                                "</X509IssuerName>\n<X509SerialNumber>"
                                 "292233162870206001759766198462772978647764840758"
-                                "</X509SerialNumber></X509IssuerSerial>";
+                                "</X509SerialNumber>\n</X509IssuerSerial>";
     EXPECT_TRUE(firmado.contains(esperado)) << firmado.constData();
     EXPECT_FALSE(firmado.contains("<X509IssuerSerial/>"));
     EXPECT_TRUE(VerificaFirma(solicitudFirmada));
