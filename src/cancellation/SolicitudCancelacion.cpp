@@ -72,9 +72,8 @@ bool CreaXMLCancelacion(pac::EntornoPac &e, const cfdi::OpcionesSello &opciones,
     const auto datos = pac::TraeDatosCancelacion(e.db, serie, folio);
     if (!datos)
         return falla(datos.error().message);
-    if (datos->uuid.trimmed().isEmpty() || datos->motivo.trimmed().isEmpty())
-        return falla(QStringLiteral("El documento no tiene una solicitud de cancelación con Folio Fiscal y "
-                                    "Motivo"));
+    if (datos->uuid.trimmed().isEmpty() || pac::MotivoCancelacion(*datos).isEmpty())
+        return falla(pac::kSinSolicitudCancelacion);
     const auto rfc = pac::TraeRFCEmisor(e.db);
     if (!rfc)
         return falla(rfc.error().message);
@@ -95,8 +94,8 @@ bool CreaXMLCancelacion(pac::EntornoPac &e, const cfdi::OpcionesSello &opciones,
     platform::pki::WipeOnExit limpiaLlave(material->llave);
     platform::pki::WipeOnExit limpiaPassword(material->password);
 
-    const FolioCancelacion f{datos->uuid.trimmed(), datos->motivo.trimmed(),
-                             datos->motivo.trimmed() == u"01" ? datos->uuidSustituye.trimmed() : QString()};
+    const FolioCancelacion f{datos->uuid.trimmed(), pac::MotivoCancelacion(*datos),
+                             pac::FolioSustitucion(*datos)};
     const auto firmado =
         FirmaSolicitudCancelacion(ArmaSolicitudCancelacion(ahora, rfc->trimmed(), {f}), *material);
     if (!firmado)

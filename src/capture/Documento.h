@@ -73,6 +73,9 @@ struct EncabezadoDocumento {
     Decimal retenidos;
     QString regimenFiscalReceptor;
     QString exportacion;
+    // The global-invoice period (codes), stored only for a receipt to the public in general.
+    QString periodicidad;
+    QString meses;
 };
 
 // A related CFDI: the two-character relation code and the UUID.

@@ -1,5 +1,6 @@
 #include "addenda/Liverpool.h"
 #include "capture/Documento.h"
+#include "cfdi/ResuelveValores.h"
 #include "complements/Complementos.h"
 
 #include "platform/db/Db.h"
@@ -39,6 +40,12 @@ const QString kColumnasEncabezado = QStringLiteral(
     "TOTALIMPUESTOSTRASLADADOS, TOTALIMPUESTOSRETENIDOS, ADDENDA, VERSIONCFDI, REGIMENFISCALRECEPTOR, "
     "EXPORTACION");
 
+// The receipt's date as stored: two minutes before the save.
+QDateTime fechaDocumento(const QDateTime &ahora)
+{
+    return ahora.addSecs(-120);
+}
+
 Status encabezado(Db &db, const DocumentoCaptura &doc, const cfdi::Sesion &sesion, int folio,
                   const QDateTime &ahora)
 {
@@ -53,7 +60,7 @@ Status encabezado(Db &db, const DocumentoCaptura &doc, const cfdi::Sesion &sesio
         e.serie,
         e.moneda,
         dec(e.tipoCambio),
-        ahora.addSecs(-120),
+        fechaDocumento(ahora),
         importe(e.subtotal),
         dec(e.impuesto),
         dec(e.ieps),
@@ -118,6 +125,21 @@ Status encabezado(Db &db, const DocumentoCaptura &doc, const cfdi::Sesion &sesio
                    QStringLiteral("INSERT INTO HONORARIOS (") + kColumnasEncabezado +
                        QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')'),
                    valores);
+}
+
+// A receipt to the public in general is a global invoice: its period and the year of its date.
+Status informacionGlobal(Db &db, const EncabezadoDocumento &e, const cfdi::Sesion &sesion, int folio,
+                         const QDateTime &ahora)
+{
+    if (!cfdi::EsPublicoEnGeneral(e.rfc, e.nombre))
+        return {};
+    return ejecuta(
+        db,
+        QStringLiteral("INSERT INTO INFORMACIONGLOBAL (Sucursal, Serie, Folio, Periodicidad, Meses, "
+                       "Año, Que, Quien, Cuando, Donde) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {e.sucursal, e.serie, folio, e.periodicidad, e.meses,
+         QString::number(fechaDocumento(ahora).date().year()), QStringLiteral("A"), sesion.usuario, ahora,
+         sesion.equipo});
 }
 
 Status partida(Db &db, const DocumentoCaptura &doc, const cfdi::Sesion &sesion, int folio, int renglon,
@@ -287,6 +309,8 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
             if (auto s = paso(PasoGuardado::Encabezado); !s)
                 return s.error();
             if (auto s = encabezado(db, doc, sesion, folio, ahora); !s)
+                return s.error();
+            if (auto s = informacionGlobal(db, e, sesion, folio, ahora); !s)
                 return s.error();
             if (doc.partidas) {
                 int renglon = 0;

@@ -36,6 +36,9 @@ struct CamposDocumento {
     int partidas = 0;
     int impuestos = 0;
     int relacionados = 0;
+    QString nombre;
+    QString periodicidad;
+    QString meses;
 };
 
 // The outcome of the checks: go on or stop, the fields painted light yellow (in order) and the

@@ -1,5 +1,6 @@
 #include "capture/ValidaDocumento.h"
 
+#include "cfdi/ResuelveValores.h"
 #include "masterdata/ArticuloDb.h"
 #include "platform/db/Db.h"
 
@@ -125,6 +126,13 @@ Result<RevisionDocumento> RevisaDocumento(Db &db, platform::MessageSink &sink, c
                     QString::fromUtf8("Configurac\u00edon del RFC no valida"));
     if (c.metodoPago.trimmed().isEmpty())
         return para(QStringLiteral("MetodoPago"), kTitulo, QStringLiteral("El Metodo de PAgo es requerido,"));
+    // A receipt to the public in general is a global invoice: the authority requires its period.
+    if (cfdi::EsPublicoEnGeneral(c.rfc, c.nombre)) {
+        fallo = falta(QStringLiteral("Periodicidad"), clave(c.periodicidad));
+        fallo = falta(QStringLiteral("Meses"), clave(c.meses)) || fallo;
+        if (fallo)
+            return r;
+    }
 
     // 9: the catalog codes.
     struct Catalogo {

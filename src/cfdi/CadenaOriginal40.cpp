@@ -160,20 +160,23 @@ void domicilioCce(Cadena &k, const DomicilioCce &d)
 
 void comercioExterior(Cadena &k, const ComercioExterior &ce)
 {
+    const bool v20 = ce.version20();
     k.req(ce.version);
     k.opt(ce.motivoTraslado);
-    k.req(ce.tipoOperacion);
+    if (!v20)
+        k.req(ce.tipoOperacion);
     k.opt(ce.claveDePedimento);
     k.opt(ce.certificadoOrigen);
     k.opt(ce.numCertificadoOrigen);
     k.opt(ce.numeroExportadorConfiable);
     k.opt(ce.incoterm);
-    k.opt(ce.subdivision);
+    if (!v20)
+        k.opt(ce.subdivision);
     k.opt(ce.observaciones);
     if (ce.tipoCambioUSD)
-        k.req(ce.tipoCambioUSD->format(QStringLiteral("#########0.00####")));
+        k.req(formato::tipoCambioUsd(*ce.tipoCambioUSD));
     if (ce.totalUSD)
-        k.req(ce.totalUSD->format(QStringLiteral("##########0.00")));
+        k.req(formato::totalUsd(*ce.totalUSD));
     k.opt(ce.curpEmisor);
     domicilioCce(k, ce.domicilioEmisor);
     if (ce.propietario) {
@@ -194,7 +197,7 @@ void comercioExterior(Cadena &k, const ComercioExterior &ce)
             k.opt(m.cantidadAduana);
             k.opt(m.unidadAduana);
             k.req(m.valorUnitarioAduana);
-            k.req(m.valorDolares.format(QStringLiteral("#################0.00")));
+            k.req(formato::valorDolares(m.valorDolares, v20));
             for (const auto &d : m.descripciones) {
                 k.req(d.marca);
                 k.opt(d.modelo);

@@ -1,5 +1,6 @@
 #include "cfdi/LeeComprobante.h"
 
+#include "cfdi/Formato40.h"
 #include "cfdi/LecturaComun.h"
 
 namespace cfdi::lectura {
@@ -202,7 +203,7 @@ Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &pref
     return d;
 }
 
-Result<MercanciaCce> mercancia(Db &db, const QString &serie, int folio, const Row &m)
+Result<MercanciaCce> mercancia(Db &db, const QString &serie, int folio, const Row &m, bool version20)
 {
     MercanciaCce x;
     x.noIdentificacion = texto(m, QStringLiteral("NOIDENTIFICACION"));
@@ -224,7 +225,7 @@ Result<MercanciaCce> mercancia(Db &db, const QString &serie, int folio, const Ro
         return falta(QStringLiteral("el valor de la mercancía ") + x.noIdentificacion);
     x.valorUnitarioAduana = unidad == QLatin1String("99")
                                 ? QStringLiteral("0.00")
-                                : valorUnitario->format(QStringLiteral("#################0.00"));
+                                : formato::valorUnitarioAduana(*valorUnitario, version20);
     x.valorDolares = *dolares;
     // The same good may be listed twice: each lists every description of its identification.
     auto desc =
@@ -244,7 +245,8 @@ Result<MercanciaCce> mercancia(Db &db, const QString &serie, int folio, const Ro
 
 Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &serie, int folio,
                                                          const QString &rfcEmisor,
-                                                         const QString &tipoDeComprobante)
+                                                         const QString &tipoDeComprobante,
+                                                         const QString &version)
 {
     auto fila = comun::filaDocumento(db, QStringLiteral("COMERCIOEXTERIOR"), serie, folio);
     if (!fila)
@@ -253,10 +255,13 @@ Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &
         return std::optional<ComercioExterior>();
     const Row &r = **fila;
     ComercioExterior ce;
-    ce.version =
-        r.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.1") : texto(r, QStringLiteral("VERSION"));
-    ce.tipoOperacion = r.isNull(QStringLiteral("TIPOOPERACION")) ? QStringLiteral("2")
-                                                                 : texto(r, QStringLiteral("TIPOOPERACION"));
+    ce.version = version;
+    const bool v20 = ce.version20();
+    // Version 2.0 has no operation type: its documents always carry the customs data and goods.
+    if (!v20)
+        ce.tipoOperacion = r.isNull(QStringLiteral("TIPOOPERACION"))
+                               ? QStringLiteral("2")
+                               : texto(r, QStringLiteral("TIPOOPERACION"));
     const bool soloTipo = ce.tipoOperacion == QLatin1String("A");
     const QString motivo = texto(r, QStringLiteral("MOTIVOTRASLADO"));
     if (!soloTipo) {
@@ -268,7 +273,8 @@ Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &
             ce.numCertificadoOrigen = siHay(texto(r, QStringLiteral("NUMEROCERTIFICADOORIGEN")));
         ce.numeroExportadorConfiable = siHay(texto(r, QStringLiteral("NUMEROEXPORTADORCONFIABLE")));
         ce.incoterm = siHay(texto(r, QStringLiteral("INCOTERM")));
-        ce.subdivision = siHay(texto(r, QStringLiteral("SUBDIVISION")));
+        if (!v20)
+            ce.subdivision = siHay(texto(r, QStringLiteral("SUBDIVISION")));
         ce.observaciones = siHay(texto(r, QStringLiteral("OBSERVACIONES")));
         auto tipoCambio = Decimal::fromVariant(r.value(QStringLiteral("TIPOCAMBIOUSD")));
         if (!tipoCambio)
@@ -282,6 +288,14 @@ Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &
             return falta(QStringLiteral("un TOTALUSD válido"));
         // The schema takes no zero total: a zero is written as the smallest amount.
         ce.totalUSD = totalUsd->isZero() ? Decimal::parse(QStringLiteral("0.01")).value() : *totalUsd;
+    }
+    if (v20) {
+        if (!ce.claveDePedimento)
+            return falta(QStringLiteral("CLAVEDEPEDIMENTO"));
+        if (!ce.certificadoOrigen)
+            return falta(QStringLiteral("CERTIFICADOORIGEN"));
+        if (!ce.tipoCambioUSD)
+            return falta(QStringLiteral("un TIPOCAMBIOUSD mayor a cero"));
     }
     // A natural person (13-character RFC) exports under its CURP.
     const QString curp = r.text(QStringLiteral("ECURP"));
@@ -325,11 +339,13 @@ Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &
             return mercancias.error();
         QList<MercanciaCce> lista;
         for (const Row &m : *mercancias) {
-            auto x = mercancia(db, serie, folio, m);
+            auto x = mercancia(db, serie, folio, m, v20);
             if (!x)
                 return x.error();
             lista.append(*x);
         }
+        if (v20 && lista.isEmpty())
+            return falta(QStringLiteral("mercancías"));
         ce.mercancias = lista;
     }
     return std::optional<ComercioExterior>(ce);

@@ -150,7 +150,12 @@ struct Ine {
     QList<EntidadIne> entidades;
 };
 
-// Foreign-trade complement (cce11:ComercioExterior 1.1).
+// Foreign-trade complement: version 2.0 (cce20) in CFDI 4.0 documents, 1.1 (cce11) in CFDI 3.3.
+namespace cce {
+inline const QString kVersion11 = QStringLiteral("1.1");
+inline const QString kVersion20 = QStringLiteral("2.0");
+} // namespace cce
+
 struct DomicilioCce {
     QString calle;
     OptText numeroExterior;
@@ -182,15 +187,15 @@ struct MercanciaCce {
 };
 
 struct ComercioExterior {
-    QString version;
+    QString version; // cce::kVersion11 or cce::kVersion20: it chooses the namespace and the attributes
     OptText motivoTraslado;
-    QString tipoOperacion;
+    QString tipoOperacion; // 1.1 only
     OptText claveDePedimento;
     OptText certificadoOrigen;
     OptText numCertificadoOrigen;
     OptText numeroExportadorConfiable;
     OptText incoterm;
-    OptText subdivision;
+    OptText subdivision; // 1.1 only
     OptText observaciones;
     OptDecimal tipoCambioUSD;
     OptDecimal totalUSD;
@@ -201,14 +206,16 @@ struct ComercioExterior {
         QString residenciaFiscal;
     };
     std::optional<Propietario> propietario;
-    std::optional<DomicilioCce> receptor; // cce11:Receptor and its address
+    std::optional<DomicilioCce> receptor; // Receptor and its address
     struct Destinatario {
         OptText numRegIdTrib;
         OptText nombre;
         DomicilioCce domicilio;
     };
     std::optional<Destinatario> destinatario;
-    std::optional<QList<MercanciaCce>> mercancias; // absent for operation type "A"
+    std::optional<QList<MercanciaCce>> mercancias; // absent for the 1.1 operation type "A"
+
+    bool version20() const { return version == cce::kVersion20; }
 };
 
 // Notaries complement (notariospublicos:NotariosPublicos 1.0).

@@ -19,7 +19,7 @@ namespace {
 platform::Result<std::shared_ptr<const platform::xml::SchemaValidator>> esquema(const QByteArray &xml)
 {
     registraEsquemas();
-    const bool comercioExterior = xml.contains("http://www.sat.gob.mx/ComercioExterior11");
+    const bool comercioExterior = xml.contains("http://www.sat.gob.mx/ComercioExterior");
     return platform::xml::SchemaValidator::load(comercioExterior
                                                     ? QStringLiteral(":/sat/cfd/all.xsd")
                                                     : QStringLiteral(":/sat/cfd/sincomercioexterior.xsd"));

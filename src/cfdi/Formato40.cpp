@@ -30,6 +30,28 @@ QString importeLocal(const platform::Decimal &d)
     return d.format(kImporteLocal);
 }
 
+QString tipoCambioUsd(const platform::Decimal &d)
+{
+    return d.format(QStringLiteral("#########0.00####"));
+}
+
+QString totalUsd(const platform::Decimal &d)
+{
+    return d.format(QStringLiteral("##########0.00"));
+}
+
+QString valorDolares(const platform::Decimal &d, bool version20)
+{
+    return d.format(version20 ? QStringLiteral("#################0.00##")
+                              : QStringLiteral("#################0.00"));
+}
+
+QString valorUnitarioAduana(const platform::Decimal &d, bool version20)
+{
+    return d.format(version20 ? QStringLiteral("#################0.00####")
+                              : QStringLiteral("#################0.00"));
+}
+
 QString codigoImpuesto(const QString &codigo)
 {
     const QString c = codigo.trimmed();

@@ -26,6 +26,13 @@ QString tasa(const platform::Decimal &d);
 QString tipoCambio(const platform::Decimal &d);
 // Local taxes: "####0.00", rates included.
 QString importeLocal(const platform::Decimal &d);
+// Foreign trade's amounts in dollars: TipoCambioUSD "#########0.00####", TotalUSD two decimals,
+// a good's ValorDolares two decimals in version 1.1 and up to four in 2.0, its
+// ValorUnitarioAduana two decimals in 1.1 and up to six in 2.0.
+QString tipoCambioUsd(const platform::Decimal &d);
+QString totalUsd(const platform::Decimal &d);
+QString valorDolares(const platform::Decimal &d, bool version20);
+QString valorUnitarioAduana(const platform::Decimal &d, bool version20);
 // A tax code as three digits ("2" and "002" give "002"); a code that is not a number stays as it is.
 QString codigoImpuesto(const QString &codigo);
 

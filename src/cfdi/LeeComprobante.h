@@ -46,9 +46,12 @@ namespace lectura {
 platform::Result<std::optional<ImpuestosLocales>> impuestosLocales(platform::db::Db &db, const QString &serie,
                                                                    int folio);
 platform::Result<std::optional<Ine>> ine(platform::db::Db &db, const QString &serie, int folio);
+// The foreign-trade complement in `version` (cce::kVersion20 for CFDI 4.0, cce::kVersion11 for 3.3),
+// whatever version the row holds; a value that version requires and the row lacks is an error.
 platform::Result<std::optional<ComercioExterior>> comercioExterior(platform::db::Db &db, const QString &serie,
                                                                    int folio, const QString &rfcEmisor,
-                                                                   const QString &tipoDeComprobante);
+                                                                   const QString &tipoDeComprobante,
+                                                                   const QString &version);
 platform::Result<std::optional<NotariosPublicos>> notariosPublicos(platform::db::Db &db, const QString &serie,
                                                                    int folio);
 platform::Result<std::optional<ServicioParcialConstruccion>> servicioParcial(platform::db::Db &db,

@@ -288,7 +288,8 @@ platform::Status complementos(Contexto &x, Comprobante &c)
         c.ine = *ine;
     }
     if (x.complemento == complemento::kComercioExterior) {
-        auto ce = lectura::comercioExterior(x.db, x.serie, x.folio, c.emisor.rfc, c.tipoDeComprobante);
+        auto ce = lectura::comercioExterior(x.db, x.serie, x.folio, c.emisor.rfc, c.tipoDeComprobante,
+                                            cce::kVersion11);
         if (!ce)
             return ce.error();
         c.comercioExterior = *ce;

@@ -414,7 +414,8 @@ Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int 
         c.ine = *ine;
     }
     if (v.complemento == complemento::kComercioExterior) {
-        auto ce = lectura::comercioExterior(db, serie, folio, *rfcEmisor, c.tipoDeComprobante);
+        auto ce =
+            lectura::comercioExterior(db, serie, folio, *rfcEmisor, c.tipoDeComprobante, cce::kVersion20);
         if (!ce)
             return ce.error();
         c.comercioExterior = *ce;

@@ -24,6 +24,7 @@ constexpr Movido kComplementos[] = {
     {"pago10:Pagos", "xmlns:pago10"},
     {"implocal:ImpuestosLocales", "xmlns:implocal"},
     {"cce11:ComercioExterior", "xmlns:cce11"},
+    {"cce20:ComercioExterior", "xmlns:cce20"},
     {"detallista:detallista", "xmlns:detallista"},
     {"ine:INE", "xmlns:ine"},
     {"nomina12:Nomina", "xmlns:nomina12"},

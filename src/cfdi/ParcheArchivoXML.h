@@ -12,7 +12,7 @@ namespace cfdi {
 // complements stand on the root element, and a saved file is laid out one element per line.
 //
 // Complements whose declaration moves, in this order: pago10:Pagos, implocal:ImpuestosLocales,
-// cce11:ComercioExterior, detallista:detallista, ine:INE, nomina12:Nomina,
+// cce11:ComercioExterior, cce20:ComercioExterior, detallista:detallista, ine:INE, nomina12:Nomina,
 // notariospublicos:NotariosPublicos, servicioparcial:parcialesconstruccion and
 // vehiculousado:VehiculoUsado as children of cfdi:Comprobante/cfdi:Complemento, then the first
 // iedu:instEducativas anywhere. Others keep theirs where they are (pago20:Pagos, the stamp).

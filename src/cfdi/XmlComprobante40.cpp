@@ -19,6 +19,9 @@ const QString kIneXsd = QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd
 const QString kCce11 = QStringLiteral("http://www.sat.gob.mx/ComercioExterior11");
 const QString kCce11Xsd =
     QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/ComercioExterior11/ComercioExterior11.xsd");
+const QString kCce20 = QStringLiteral("http://www.sat.gob.mx/ComercioExterior20");
+const QString kCce20Xsd =
+    QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/ComercioExterior20/ComercioExterior20.xsd");
 const QString kNotarios = QStringLiteral("http://www.sat.gob.mx/notariospublicos");
 const QString kNotariosXsd =
     QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/notariospublicos/notariospublicos.xsd");
@@ -148,9 +151,9 @@ void ine(Element &comp, const Ine &i)
     }
 }
 
-void domicilioCce(Element &padre, const DomicilioCce &d)
+void domicilioCce(Element &padre, const QString &p, const DomicilioCce &d)
 {
-    Element &e = padre.child(QStringLiteral("cce11:Domicilio"));
+    Element &e = padre.child(p + QStringLiteral(":Domicilio"));
     e.attribute(QStringLiteral("Calle"), d.calle);
     opt(e, QStringLiteral("NumeroExterior"), d.numeroExterior);
     opt(e, QStringLiteral("NumeroInterior"), d.numeroInterior);
@@ -165,52 +168,57 @@ void domicilioCce(Element &padre, const DomicilioCce &d)
 
 void comercioExterior(Element &comp, const ComercioExterior &ce)
 {
-    Element &e = comp.child(QStringLiteral("cce11:ComercioExterior"));
-    declara(e, QStringLiteral("cce11"), kCce11, kCce11Xsd);
+    const bool v20 = ce.version20();
+    const QString p = v20 ? QStringLiteral("cce20") : QStringLiteral("cce11");
+    const auto nodo = [&p](const char *nombre) -> QString {
+        return p + QLatin1Char(':') + QLatin1String(nombre);
+    };
+    Element &e = comp.child(nodo("ComercioExterior"));
+    declara(e, p, v20 ? kCce20 : kCce11, v20 ? kCce20Xsd : kCce11Xsd);
     e.attribute(QStringLiteral("Version"), ce.version);
     opt(e, QStringLiteral("MotivoTraslado"), ce.motivoTraslado);
-    e.attribute(QStringLiteral("TipoOperacion"), ce.tipoOperacion);
+    if (!v20)
+        e.attribute(QStringLiteral("TipoOperacion"), ce.tipoOperacion);
     opt(e, QStringLiteral("ClaveDePedimento"), ce.claveDePedimento);
     opt(e, QStringLiteral("CertificadoOrigen"), ce.certificadoOrigen);
     opt(e, QStringLiteral("NumCertificadoOrigen"), ce.numCertificadoOrigen);
     opt(e, QStringLiteral("NumeroExportadorConfiable"), ce.numeroExportadorConfiable);
     opt(e, QStringLiteral("Incoterm"), ce.incoterm);
-    opt(e, QStringLiteral("Subdivision"), ce.subdivision);
+    if (!v20)
+        opt(e, QStringLiteral("Subdivision"), ce.subdivision);
     opt(e, QStringLiteral("Observaciones"), ce.observaciones);
     if (ce.tipoCambioUSD)
-        e.attribute(QStringLiteral("TipoCambioUSD"),
-                    ce.tipoCambioUSD->format(QStringLiteral("#########0.00####")));
+        e.attribute(QStringLiteral("TipoCambioUSD"), formato::tipoCambioUsd(*ce.tipoCambioUSD));
     if (ce.totalUSD)
-        e.attribute(QStringLiteral("TotalUSD"), ce.totalUSD->format(QStringLiteral("##########0.00")));
+        e.attribute(QStringLiteral("TotalUSD"), formato::totalUsd(*ce.totalUSD));
 
-    Element &emisor = e.child(QStringLiteral("cce11:Emisor"));
+    Element &emisor = e.child(nodo("Emisor"));
     opt(emisor, QStringLiteral("Curp"), ce.curpEmisor);
-    domicilioCce(emisor, ce.domicilioEmisor);
+    domicilioCce(emisor, p, ce.domicilioEmisor);
     if (ce.propietario)
-        e.child(QStringLiteral("cce11:Propietario"))
+        e.child(nodo("Propietario"))
             .attribute(QStringLiteral("NumRegIdTrib"), ce.propietario->numRegIdTrib)
             .attribute(QStringLiteral("ResidenciaFiscal"), ce.propietario->residenciaFiscal);
     if (ce.receptor)
-        domicilioCce(e.child(QStringLiteral("cce11:Receptor")), *ce.receptor);
+        domicilioCce(e.child(nodo("Receptor")), p, *ce.receptor);
     if (ce.destinatario) {
-        Element &d = e.child(QStringLiteral("cce11:Destinatario"));
+        Element &d = e.child(nodo("Destinatario"));
         opt(d, QStringLiteral("NumRegIdTrib"), ce.destinatario->numRegIdTrib);
         opt(d, QStringLiteral("Nombre"), ce.destinatario->nombre);
-        domicilioCce(d, ce.destinatario->domicilio);
+        domicilioCce(d, p, ce.destinatario->domicilio);
     }
     if (ce.mercancias) {
-        Element &ms = e.child(QStringLiteral("cce11:Mercancias"));
+        Element &ms = e.child(nodo("Mercancias"));
         for (const auto &m : *ce.mercancias) {
-            Element &x = ms.child(QStringLiteral("cce11:Mercancia"));
+            Element &x = ms.child(nodo("Mercancia"));
             x.attribute(QStringLiteral("NoIdentificacion"), m.noIdentificacion);
             opt(x, QStringLiteral("FraccionArancelaria"), m.fraccionArancelaria);
             opt(x, QStringLiteral("CantidadAduana"), m.cantidadAduana);
             opt(x, QStringLiteral("UnidadAduana"), m.unidadAduana);
             x.attribute(QStringLiteral("ValorUnitarioAduana"), m.valorUnitarioAduana);
-            x.attribute(QStringLiteral("ValorDolares"),
-                        m.valorDolares.format(QStringLiteral("#################0.00")));
+            x.attribute(QStringLiteral("ValorDolares"), formato::valorDolares(m.valorDolares, v20));
             for (const auto &d : m.descripciones) {
-                Element &y = x.child(QStringLiteral("cce11:DescripcionesEspecificas"));
+                Element &y = x.child(nodo("DescripcionesEspecificas"));
                 y.attribute(QStringLiteral("Marca"), d.marca);
                 opt(y, QStringLiteral("Modelo"), d.modelo);
                 opt(y, QStringLiteral("SubModelo"), d.subModelo);

@@ -229,24 +229,20 @@ Result<QList<QPair<QString, QString>>> emisorCE(Db &db)
 
 Result<Revision> revisaCE(Db &db, const DatosCE &d)
 {
-    if (d.valor(QStringLiteral("TIPOOPERACION")).isEmpty())
-        return aviso(QStringLiteral("cmbTipoOperacion"),
-                     QStringLiteral("El campo Tipo de Operación es requerido."));
-    const bool soloTipo = d.valor(QStringLiteral("TIPOOPERACION")) == QLatin1String("A");
-    if (!soloTipo) {
-        for (const auto &[columna, control, nombre] :
-             {std::tuple{"CLAVEDEPEDIMENTO", "txtClaveDePedimento", "Clave de Pedimento"},
-              std::tuple{"INCOTERM", "txtIncoterm", "Incoterm"}})
-            if (d.valor(QString::fromLatin1(columna)).isEmpty())
-                return aviso(QString::fromLatin1(control),
-                             QStringLiteral("El campo %1 es requerido.").arg(QString::fromLatin1(nombre)));
-        if (d.tipoCambioUSD.sign() <= 0)
-            return aviso(QStringLiteral("TDBNcambio"),
-                         QStringLiteral("El Tipo de Cambio debe ser mayor a cero."));
-        if (d.mercancias.isEmpty())
-            return aviso(QStringLiteral("txtNoIdentificacion"),
-                         QStringLiteral("No se han insertado Mercancías."));
-    }
+    // Foreign trade 2.0 has no operation type: the customs data and the goods are always required.
+    for (const auto &[columna, control, nombre] :
+         {std::tuple{"CLAVEDEPEDIMENTO", "txtClaveDePedimento", "Clave de Pedimento"},
+          std::tuple{"CERTIFICADOORIGEN", "cmbCertificadoOrigen", "Certificado de Origen"},
+          std::tuple{"INCOTERM", "txtIncoterm", "Incoterm"}})
+        if (d.valor(QString::fromLatin1(columna)).isEmpty())
+            return aviso(QString::fromLatin1(control),
+                         QStringLiteral("El campo %1 es requerido.").arg(QString::fromLatin1(nombre)));
+    if (d.tipoCambioUSD.sign() <= 0)
+        return aviso(QStringLiteral("TDBNcambio"),
+                     QStringLiteral("El Tipo de Cambio debe ser mayor a cero."));
+    if (d.mercancias.isEmpty())
+        return aviso(QStringLiteral("txtNoIdentificacion"),
+                     QStringLiteral("No se han insertado Mercancías."));
     for (const MercanciaCE &m : d.mercancias)
         if (m.noIdentificacion.trimmed().isEmpty())
             return aviso(QStringLiteral("txtNoIdentificacion"),
@@ -280,8 +276,8 @@ Status GuardaTempCE(Db &db, const ClaveCaptura &clave, const DatosCE &d)
                            {QStringLiteral("FRACCIONARANCELARIA"), m.fraccionArancelaria.trimmed()},
                            {QStringLiteral("CANTIDADADUANA"), m.cantidadAduana.round(3).toString()},
                            {QStringLiteral("UNIDADADUANA"), m.unidadAduana.trimmed()},
-                           {QStringLiteral("VALORUNITARIOADUANA"), m.valorUnitarioAduana.round(2).toString()},
-                           {QStringLiteral("VALORDOLARES"), m.valorDolares.round(2).toString()}});
+                           {QStringLiteral("VALORUNITARIOADUANA"), m.valorUnitarioAduana.round(6).toString()},
+                           {QStringLiteral("VALORDOLARES"), m.valorDolares.round(4).toString()}});
     }
     if (auto s = staging::reemplaza(db, kMercancias, clave, mercancias); !s)
         return s;

@@ -39,6 +39,16 @@ QString ArmaArregloUUID(const DatosCancelacion &d, const QString &rfcEmisor)
     return campos.join(QLatin1Char('|'));
 }
 
+QString MotivoCancelacion(const DatosCancelacion &d)
+{
+    return d.motivo.trimmed();
+}
+
+QString FolioSustitucion(const DatosCancelacion &d)
+{
+    return MotivoCancelacion(d) == u"01" ? d.uuidSustituye.trimmed() : QString();
+}
+
 Result<MaterialSello> CargaMaterialSello(const ArchivosSello &a, const cfdi::OpcionesSello &opciones)
 {
     auto certificado = leeArchivo(a.certificado, opciones);

@@ -39,6 +39,14 @@ struct MaterialSello {
     QString password;
 };
 
+// A document's request without a UUID or a motive cannot be sent: the authority requires both.
+inline const QString kSinSolicitudCancelacion =
+    QStringLiteral("El documento no tiene una solicitud de cancelación con Folio Fiscal y Motivo");
+
+// The motive, trimmed, and the substituting UUID that goes with it: only motive "01" has one.
+QString MotivoCancelacion(const DatosCancelacion &d);
+QString FolioSustitucion(const DatosCancelacion &d);
+
 // The fields of the cancellation request joined by "|": UUID, receiver's RFC, issuer's RFC, the
 // total with two decimals, the motive and, for motive "01", the substituting UUID.
 QString ArmaArregloUUID(const DatosCancelacion &d, const QString &rfcEmisor);

@@ -169,6 +169,16 @@ bool CancelaDfacture(EntornoPac &e, const cfdi::OpcionesSello &opciones, const Q
         return falla(uuid.error());
     if (!uuid->has_value())
         return false;
+    // The authority takes no cancellation without its motive, and motive 01 names the substitute.
+    const auto solicitud = TraeDatosCancelacion(e.db, serie, folio);
+    if (!solicitud)
+        return falla(solicitud.error());
+    const QString motivo = MotivoCancelacion(*solicitud);
+    if (motivo.isEmpty()) {
+        e.estado.MensajeErrorPAC = kSinSolicitudCancelacion;
+        avisa(e, kSinSolicitudCancelacion, Icon::Critical);
+        return false;
+    }
     auto material = CargaMaterialSello(**archivos, opciones);
     if (!material)
         return falla(material.error());
@@ -178,7 +188,10 @@ bool CancelaDfacture(EntornoPac &e, const cfdi::OpcionesSello &opciones, const Q
            << QPair<QString, QString>{QStringLiteral("rfcReceptor"), documento->rfcReceptor}
            << QPair<QString, QString>{QStringLiteral("uuid"), **uuid}
            << QPair<QString, QString>{QStringLiteral("total"), documento->total}
-           << QPair<QString, QString>{QStringLiteral("certificado"),
+           << QPair<QString, QString>{QStringLiteral("motivo"), motivo};
+    if (const QString sustituto = FolioSustitucion(*solicitud); !sustituto.isEmpty())
+        campos << QPair<QString, QString>{QStringLiteral("folioSustitucion"), sustituto};
+    campos << QPair<QString, QString>{QStringLiteral("certificado"),
                                       QString::fromLatin1(material->certificado.toBase64())}
            << QPair<QString, QString>{QStringLiteral("llave"),
                                       QString::fromLatin1(material->llave.toBase64())}

@@ -15,7 +15,9 @@ namespace pac {
 // the series' CLAFIEL row (files found through `opciones`).
 
 // CancelarCFDI of one document to `direccion` with `soapAction` (the PAC's cancellation row of
-// PACS), resent while no answer can be read, up to the configured count. The answer's code is
+// PACS), carrying the motive of its CANCELACION row and, for motive 01, the substituting UUID
+// (a document without a motive is not sent), resent while no answer can be read, up to the
+// configured count. The answer's code is
 // stored in DATOSELECTRONICA as the code table of the cancellation says: 201 and 202 bring the
 // acknowledgement (asked with AcuseCancelacion), stored and written to "CancelXMLAcuse" + serie +
 // folio + ".xml" in the series' folder; 211 and 214 only change the code; a refusal or an

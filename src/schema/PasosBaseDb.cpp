@@ -389,6 +389,12 @@ void CreaTablasComercioExterior(Entorno &e)
     } else {
         // The saved exchange rate keeps the staged rate's six decimals.
         ensancha(p, "COMERCIOEXTERIOR", "TIPOCAMBIOUSD", tipo::decimal(18, 6));
+        // Foreign trade 2.0 takes six decimals in a good's unit value and four in its dollars,
+        // staged or saved.
+        for (const char *t : {"COMERCIOEXTERIORMERCANCIA", "TEMP_CE_MERCANCIA"}) {
+            ensancha(p, t, "VALORUNITARIOADUANA", tipo::decimal(18, 6));
+            ensancha(p, t, "VALORDOLARES", tipo::decimal(18, 4));
+        }
     }
     check2();
 

@@ -630,8 +630,8 @@ void complementos(QList<TableDef> &out)
                                           c("FRACCIONARANCELARIA", V(50)),
                                           c("CANTIDADADUANA", D(18, 3)),
                                           c("UNIDADADUANA", V(50)),
-                                          c("VALORUNITARIOADUANA", D(18, 2)),
-                                          c("VALORDOLARES", D(18, 2))};
+                                          c("VALORUNITARIOADUANA", D(18, 6)),
+                                          c("VALORDOLARES", D(18, 4))};
     const QList<ColumnDef> ceDescripciones = {
         c("SERIE", V(10)), c("FOLIO", I()),    c("PARTIDA", I()),     c("NOIDENTIFICACION", V(50)),
         c("MARCA", V(50)), c("MODELO", V(50)), c("SUBMODELO", V(50)), c("NUMEROSERIE", V(50))};

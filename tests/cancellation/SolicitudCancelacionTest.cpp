@@ -61,6 +61,29 @@ TEST_P(SolicitudCancelacion, SignedRequestCarriesMotiveAndVerifies)
     }
 }
 
+// XML-DSig's X509IssuerSerial names the signing certificate by its issuer and serial number; the
+// expected values are what `openssl x509 -issuer -serial -nameopt RFC2253` reads from the test
+// certificate (the serial's hexadecimal digits as a decimal integer).
+TEST_P(SolicitudCancelacion, SignedRequestNamesItsCertificateByIssuerAndSerial)
+{
+    ASSERT_TRUE(crea()) << estado.MensajeErrorPAC.toStdString();
+    const QByteArray firmado = LeeArchivo(solicitudFirmada);
+    const QByteArray emisor =
+        "unstructuredName=responsable: ACDMA-SAT,x500UniqueIdentifier=2.5.4.45,L=COYOACAN,"
+        "ST=CIUDAD DE MEXICO,C=MX,postalCode=06370,street=3ra cerrada de caliz,"
+        "emailAddress=oscar.martinez@sat.gob.mx,OU=SAT-IES Authority,O=SERVICIO DE ADMINISTRACION TRIBUTARIA,"
+        "CN=AC UAT";
+    // The template lays the signature's elements out one per line.
+    const QByteArray esperado = "<X509IssuerSerial>\n<X509IssuerName>" + emisor +
+                                "</X509IssuerName>\n<X509SerialNumber>"
+                                "292233162870206001759766198462772978647764840758"
+                                "</X509SerialNumber>\n</X509IssuerSerial>";
+    EXPECT_TRUE(firmado.contains(esperado)) << firmado.constData();
+    EXPECT_FALSE(firmado.contains("<X509IssuerSerial/>"));
+    EXPECT_TRUE(VerificaFirma(solicitudFirmada));
+    EXPECT_TRUE(VerificaFirmaConX509(solicitudFirmada)) << "the certificate's data as xmlsec1 reads it";
+}
+
 TEST_P(SolicitudCancelacion, MissingMaterialWritesNothing)
 {
     struct Caso {

@@ -149,12 +149,10 @@ TEST_P(ComplementosReciboTest, eachComplementReachesTheStampedFile)
         {"COMERCIO EXTERIOR",
          [](platform::db::Db &db, const ClaveCaptura &c) {
              DatosCE ce;
-             ce.encabezado = {{t("VERSION"), t("1.1")},
-                              {t("TIPOOPERACION"), t("2")},
+             ce.encabezado = {{t("VERSION"), t("2.0")},
                               {t("CLAVEDEPEDIMENTO"), t("A1")},
                               {t("CERTIFICADOORIGEN"), t("0")},
                               {t("INCOTERM"), t("FOB")},
-                              {t("SUBDIVISION"), t("0")},
                               {t("ECALLE"), t("Av. Reforma")},
                               {t("ENUMEXTERIOR"), t("10")},
                               {t("ECOLONIA"), t("Juárez")},
@@ -167,7 +165,7 @@ TEST_P(ComplementosReciboTest, eachComplementReachesTheStampedFile)
              ce.mercancias = {{t("RENTA"), t("8471300101"), d("1"), t("06"), d("57.14"), d("57.14")}};
              return GuardaTempCE(db, c, ce);
          },
-         "<cce11:Domicilio Calle=\"Main St\" Colonia=\"Downtown\" Municipio=\"Austin\" Estado=\"TX\"",
+         "<cce20:Domicilio Calle=\"Main St\" Colonia=\"Downtown\" Municipio=\"Austin\" Estado=\"TX\"",
          "COMERCIOEXTERIOR",
          [](EncabezadoDocumento &e) {
              e.rfc = t("XEXX010101000");

@@ -98,6 +98,117 @@ TEST_P(frmFacturarTest, aCheckThatFailsSavesNothingAndMarksTheField)
     EXPECT_EQ(forma->detalle->partidas().Partida(), 2) << "the capture stays on screen";
 }
 
+// A receipt to the public in general is a global invoice: the period chosen on the form and the
+// year of the receipt's date travel in cfdi:InformacionGlobal; any other receiver gets none.
+TEST_P(frmFacturarTest, theGlobalInvoicePeriodGoesOnlyToThePublicInGeneral)
+{
+    ejecuta(
+        QStringLiteral("INSERT INTO CAT_PERIODICIDAD (C_PERIODICIDAD, DESCRIPCION) VALUES ('01', 'Diario')"));
+    ejecuta(QStringLiteral(
+        "INSERT INTO CAT_PERIODICIDAD (C_PERIODICIDAD, DESCRIPCION) VALUES ('04', 'Mensual')"));
+    for (const char *m : {"01", "02", "11", "12"})
+        ejecuta(QStringLiteral("INSERT INTO CAT_MESES (C_MESES, DESCRIPCION) VALUES (?, 'Mes')"),
+                {QString::fromLatin1(m)});
+    ejecuta(QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('S01', 'Sin efectos')"));
+    struct Caso {
+        const char *rfc;
+        const char *nombre;
+        bool global;
+    };
+    const Caso casos[] = {
+        {"XAXX010101000", "PUBLICO EN GENERAL", true},
+        {"URE180429TM6", "UNIVERSIDAD ROBOTICA ESPAÑOLA", false},
+        {"XAXX010101000", "PUBLICO EN GENERAL S.A.", false},
+    };
+    int folio = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        reabre();
+        llena();
+        lineas();
+        ASSERT_FALSE(HasFatalFailure());
+        forma->txtRFC->setEditText(QString::fromUtf8(c.rfc));
+        forma->txtNombreCliente->setEditText(QString::fromUtf8(c.nombre));
+        if (c.global) {
+            forma->txtRegimenFiscalReceptor->setCurrentText(QStringLiteral("616"));
+            forma->txtUsoCFDI->setCurrentText(QStringLiteral("S01 - Sin efectos"));
+        }
+        forma->txtPeriodicidad->setCurrentIndex(
+            forma->txtPeriodicidad->findText(QStringLiteral("04"), Qt::MatchStartsWith));
+        forma->txtPeriodicidad->activated(forma->txtPeriodicidad->currentIndex());
+        forma->txtMeses->setCurrentIndex(
+            forma->txtMeses->findText(QStringLiteral("11"), Qt::MatchStartsWith));
+        forma->setClientesTimbrado({responde(), responde(), responde()});
+        ASSERT_TRUE(forma->GenerarDocumento())
+            << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+        ++folio;
+        ASSERT_EQ(forma->FolioDocumento(), folio);
+
+        const QString xml = carpeta.filePath(QStringLiteral("A%1.xml").arg(folio));
+        const QString cadena =
+            valor(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"),
+                  {folio})
+                .toString();
+        const auto check = pruebacfdi::satCheck(xml, cadena);
+        EXPECT_TRUE(check.ok) << check.salida.toStdString();
+        QFile f(xml);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray escrito = f.readAll();
+        const int anio = valor(QStringLiteral("SELECT FECHA FROM HONORARIOS WHERE FOLIO = ?"), {folio})
+                             .toDateTime()
+                             .date()
+                             .year();
+        const QByteArray nodo = "<cfdi:InformacionGlobal Periodicidad=\"04\" Meses=\"11\" A\xC3\xB1o=\"" +
+                                QByteArray::number(anio) + "\"/>";
+        EXPECT_EQ(escrito.contains(nodo), c.global) << escrito.constData();
+        EXPECT_EQ(escrito.contains("InformacionGlobal"), c.global);
+        EXPECT_EQ(
+            valor(QStringLiteral("SELECT COUNT(*) FROM INFORMACIONGLOBAL WHERE FOLIO = ?"), {folio}).toInt(),
+            c.global ? 1 : 0);
+    }
+}
+
+// The authority refuses a global invoice without its period: the check names the field and
+// nothing is saved. Each list starts with an empty entry, so a choice can be taken back.
+TEST_P(frmFacturarTest, aGlobalInvoiceWithoutItsPeriodIsRefusedAndTheChoiceCanBeCleared)
+{
+    ejecuta(QStringLiteral(
+        "INSERT INTO CAT_PERIODICIDAD (C_PERIODICIDAD, DESCRIPCION) VALUES ('05', 'Bimestral')"));
+    ejecuta(QStringLiteral("INSERT INTO CAT_MESES (C_MESES, DESCRIPCION) VALUES ('13', 'Enero-Febrero')"));
+    reabre();
+    llena();
+    lineas();
+    ASSERT_FALSE(HasFatalFailure());
+    forma->txtRFC->setEditText(QStringLiteral("XAXX010101000"));
+    forma->txtNombreCliente->setEditText(QStringLiteral("PUBLICO EN GENERAL"));
+    EXPECT_EQ(forma->txtPeriodicidad->itemText(0), QString());
+    forma->txtPeriodicidad->setCurrentIndex(
+        forma->txtPeriodicidad->findText(QStringLiteral("05"), Qt::MatchStartsWith));
+    forma->txtPeriodicidad->activated(forma->txtPeriodicidad->currentIndex());
+    ASSERT_EQ(forma->txtMeses->itemText(0), QString()) << "the months of the period keep the empty entry";
+    ASSERT_GT(forma->txtMeses->findText(QStringLiteral("13"), Qt::MatchStartsWith), 0);
+    forma->txtMeses->setCurrentIndex(forma->txtMeses->findText(QStringLiteral("13"), Qt::MatchStartsWith));
+    // Taken back: both choices cleared through their empty entries.
+    forma->txtMeses->setCurrentIndex(0);
+    forma->txtPeriodicidad->setCurrentIndex(0);
+    EXPECT_TRUE(forma->txtPeriodicidad->currentText().isEmpty());
+    EXPECT_TRUE(forma->txtMeses->currentText().isEmpty());
+
+    EXPECT_FALSE(forma->GenerarDocumento());
+    QStringList textos;
+    for (const auto &m : sink.messages)
+        textos << m.text;
+    EXPECT_TRUE(textos.contains(QStringLiteral("El campo Periodicidad es requerido")))
+        << textos.join(u'\n').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("El campo Meses es requerido")))
+        << textos.join(u'\n').toStdString();
+    EXPECT_TRUE(forma->txtPeriodicidad->styleSheet().contains(QStringLiteral("255, 255, 128")));
+    EXPECT_TRUE(forma->txtMeses->styleSheet().contains(QStringLiteral("255, 255, 128")));
+    EXPECT_EQ(forma->FolioDocumento(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM INFORMACIONGLOBAL")).toInt(), 0);
+}
+
 TEST_P(frmFacturarTest, typingAnRfcCompletesFromTheCustomerList)
 {
     cliente("ABC111111AA1", "ALFA", "601");

@@ -188,12 +188,10 @@ Comprobante exportacion()
     c.receptor = {t("XEXX010101000"), t("ACME INC"), t("06600"), t("USA"),
                   t("123456789"),     t("616"),      t("G01")};
     ComercioExterior ce;
-    ce.version = t("1.1");
-    ce.tipoOperacion = t("2");
+    ce.version = cce::kVersion20;
     ce.claveDePedimento = t("A1");
     ce.certificadoOrigen = t("0");
     ce.incoterm = t("FOB");
-    ce.subdivision = t("0");
     ce.tipoCambioUSD = d("17.5");
     ce.totalUSD = d("57.14");
     ce.domicilioEmisor = {t("Av. Reforma"), t("10"),  std::nullopt, t("0001"), t("01"),
@@ -205,8 +203,9 @@ Comprobante exportacion()
     m.fraccionArancelaria = t("8471300101");
     m.cantidadAduana = t("1");
     m.unidadAduana = t("06");
-    m.valorUnitarioAduana = t("57.14");
-    m.valorDolares = d("57.14");
+    // Version 2.0 takes six decimals in the unit value and four in the dollars.
+    m.valorUnitarioAduana = t("57.142857");
+    m.valorDolares = d("57.1429");
     m.descripciones.append({t("ACME"), t("X1"), std::nullopt, t("SN-1")});
     ce.mercancias = QList<MercanciaCce>{m};
     c.comercioExterior = ce;

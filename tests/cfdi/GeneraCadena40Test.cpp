@@ -31,6 +31,13 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(GeneraCadena);
 
+// Document 9 with the foreign-trade complement, its row changed by `cambios`.
+void exportacion(GeneraCadena &f, const QVariantMap &cambios)
+{
+    f.documentoSencillo(9, {{QStringLiteral("COMPLEMENTO"), t("CExterior")}});
+    f.comercioExterior(9, cambios);
+}
+
 TEST_P(GeneraCadena, storesTheStringOnceWithItsElectronicRecord)
 {
     documentoSencillo(7, {{QStringLiteral("NOMBRE"), t("PANADERÍA O'HIGGINS")}});
@@ -208,6 +215,28 @@ TEST_P(GeneraCadena, refusesDocumentsItCannotWriteWhole)
                         {QStringLiteral("VALORCAMPO"), t("<detallista:detallista>A & B")}});
          },
          "La addenda Liverpool del documento no es un XML válido"},
+        // Foreign trade 2.0 requires what 1.1 left optional.
+        {"foreign trade without customs key",
+         [](GeneraCadena &f) {
+             exportacion(f, {{QStringLiteral("CLAVEDEPEDIMENTO"), t("")}});
+         },
+         "El complemento de comercio exterior no tiene CLAVEDEPEDIMENTO"},
+        {"foreign trade without certificate of origin",
+         [](GeneraCadena &f) {
+             exportacion(f, {{QStringLiteral("CERTIFICADOORIGEN"), QVariant()}});
+         },
+         "El complemento de comercio exterior no tiene CERTIFICADOORIGEN"},
+        {"foreign trade without dollar rate",
+         [](GeneraCadena &f) {
+             exportacion(f, {{QStringLiteral("TIPOCAMBIOUSD"), dec("0")}});
+         },
+         "El complemento de comercio exterior no tiene un TIPOCAMBIOUSD mayor a cero"},
+        {"foreign trade without goods, as a 1.1 operation A was captured",
+         [](GeneraCadena &f) {
+             exportacion(f, {{QStringLiteral("TIPOOPERACION"), t("A")}});
+             f.ejecuta(QStringLiteral("DELETE FROM COMERCIOEXTERIORMERCANCIA"));
+         },
+         "El complemento de comercio exterior no tiene mercancías"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.por);
@@ -215,6 +244,8 @@ TEST_P(GeneraCadena, refusesDocumentsItCannotWriteWhole)
         ejecuta(QStringLiteral("DELETE FROM DETHONORARIOS"));
         ejecuta(QStringLiteral("DELETE FROM IMPUESTOS"));
         ejecuta(QStringLiteral("DELETE FROM ADDENDA"));
+        ejecuta(QStringLiteral("DELETE FROM COMERCIOEXTERIOR"));
+        ejecuta(QStringLiteral("DELETE FROM COMERCIOEXTERIORMERCANCIA"));
         c.prepara(*this);
         const auto s = GeneraCadena40(db(), kSesion, QStringLiteral("A"), 9);
         ASSERT_FALSE(s.ok());
@@ -629,24 +660,37 @@ std::vector<CasoCadena> casosCadena()
          },
          {"|160.00||"},
          {"|1.1|"}},
-        {"foreign trade of a natural person, operation A: CURP, no goods",
+        {"foreign trade 2.0 of a natural person: CURP; a stored 1.1 operation type and subdivision stay out",
          [](F &f, int n) {
              f.ejecuta(QStringLiteral("UPDATE VARSIS SET RFC = 'PEPJ800101AB1'"));
              f.documentoSencillo(n, {{QStringLiteral("COMPLEMENTO"), t("CExterior")}});
              cce(f, n,
-                 {{QStringLiteral("TIPOOPERACION"), t("A")}, {QStringLiteral("MOTIVOTRASLADO"), t("02")}});
+                 {{QStringLiteral("TIPOOPERACION"), t("A")},
+                  {QStringLiteral("MOTIVOTRASLADO"), t("02")},
+                  {QStringLiteral("VERSION"), t("1.1")}});
          },
-         {"|160.00|1.1|A|PEPJ800101HDFRRN01|Av. Reforma|0001|015|CMX|MEX|06600||"},
-         {"|1.1|02|", "RENTA-01|06"}},
+         {"|160.00|2.0|02|A1|0|FOB|17.50|57.14|PEPJ800101HDFRRN01|Av. Reforma|0001|015|CMX|MEX|06600|"
+          "RENTA-01|06|57.14|57.14||"},
+         {"|1.1|", "|2.0|02|A|", "|FOB|0|"}},
         {"foreign trade of a company: no CURP; a transfer for its owner carries the owner",
          [](F &f, int n) {
              f.documentoSencillo(n, {{QStringLiteral("COMPLEMENTO"), t("CExterior")},
                                      {QStringLiteral("TIPODECOMPROBANTE"), t("T")}});
              cce(f, n, {{QStringLiteral("MOTIVOTRASLADO"), t("05")}});
          },
-         {"|1.1|05|2|A1|0|FOB|0|17.50|57.14|Av. "
+         {"|2.0|05|A1|0|FOB|17.50|57.14|Av. "
           "Reforma|0001|015|CMX|MEX|06600|OWN-1|MEX|RENTA-01|06|57.14|57.14||"},
          {"PEPJ800101HDFRRN01"}},
+        {"foreign trade 2.0 writes the goods' wider decimals",
+         [](F &f, int n) {
+             f.documentoSencillo(n, {{QStringLiteral("COMPLEMENTO"), t("CExterior")}});
+             cce(f, n, {});
+             f.ejecuta(QStringLiteral("UPDATE COMERCIOEXTERIORMERCANCIA SET VALORUNITARIOADUANA = 57.142857, "
+                                      "VALORDOLARES = 57.1429 WHERE FOLIO = %1")
+                           .arg(n));
+         },
+         {"|RENTA-01|06|57.142857|57.1429||"},
+         {}},
         {"construction services without their row, a notary of an unknown state",
          [](F &f, int n) {
              f.documentoSencillo(n, {{QStringLiteral("COMPLEMENTO"), t("SPCONSTRUCCION")}});

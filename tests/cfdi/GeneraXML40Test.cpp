@@ -204,7 +204,7 @@ std::vector<Documento> documentos()
                     n);
          },
          {"ResidenciaFiscal=\"USA\"", "Colonia=\"0001\"", "Estado=\"TX\"",
-          "<cce11:Mercancia NoIdentificacion=\"SIN-DESC\" UnidadAduana=\"99\" ValorUnitarioAduana=\"0.00\" "
+          "<cce20:Mercancia NoIdentificacion=\"SIN-DESC\" UnidadAduana=\"99\" ValorUnitarioAduana=\"0.00\" "
           "ValorDolares=\"0.00\"/>"}},
         {"partial construction services",
          [](F &f, int n) {

@@ -199,8 +199,8 @@ std::vector<Documento> documentos()
              f.documentoExtranjero(n);
              f.comercioExterior(n);
          },
-         {"cce11:ComercioExterior"},
-         {"xmlns:cce11"}},
+         {"cce20:ComercioExterior"},
+         {"xmlns:cce20"}},
         {"partial construction services",
          [](F &f, int n) {
              f.documentoSencillo(n, {{QStringLiteral("COMPLEMENTO"), t("SPCONSTRUCCION")}});

@@ -518,10 +518,26 @@ TEST_P(ComplementosTest, foreignTradeTakesTheReceiverFromTheDocumentAtTheSave)
     ASSERT_TRUE(emisor.ok());
     DatosCE ce;
     ce.encabezado = *emisor;
-    ce.encabezado +=
-        {{t("VERSION"), t("1.1")},  {t("TIPOOPERACION"), t("2")},     {t("CLAVEDEPEDIMENTO"), t("A1")},
-         {t("INCOTERM"), t("FOB")}, {t("CERTIFICADOORIGEN"), t("0")}, {t("SUBDIVISION"), t("0")}};
+    ce.encabezado += {{t("VERSION"), t("2.0")},
+                      {t("CLAVEDEPEDIMENTO"), t("A1")},
+                      {t("INCOTERM"), t("FOB")},
+                      {t("CERTIFICADOORIGEN"), t("0")}};
     EXPECT_EQ(ce.valor(t("ECURP")), t("PEPJ800101HDFRRN01")) << "a natural person exports under its CURP";
+    // Foreign trade 2.0 requires the customs key and the certificate of origin.
+    const struct {
+        const char *columna;
+        const char *campo;
+    } requeridos[] = {{"CLAVEDEPEDIMENTO", "txtClaveDePedimento"},
+                      {"CERTIFICADOORIGEN", "cmbCertificadoOrigen"},
+                      {"INCOTERM", "txtIncoterm"}};
+    for (const auto &r : requeridos) {
+        SCOPED_TRACE(r.columna);
+        DatosCE sin = ce;
+        sin.encabezado.removeIf([&r](const auto &c) { return c.first == QLatin1String(r.columna); });
+        const auto revision = revisaCE(db(), sin);
+        ASSERT_TRUE(revision.ok() && revision->has_value());
+        EXPECT_EQ(revision->value().campo, QString::fromLatin1(r.campo));
+    }
     EXPECT_EQ(revisaCE(db(), ce)->value().campo, t("TDBNcambio"));
     ce.tipoCambioUSD = d("17.5");
     ce.totalUSD = d("57.14");

@@ -257,3 +257,39 @@ TEST_P(FormasComplementoTest, foreignTradeStartsFromTheCapturesLines)
     EXPECT_EQ((*staged)->mercancias.size(), 2);
     EXPECT_EQ((*staged)->valor(t("INCOTERM")), t("FOB"));
 }
+
+TEST_P(FormasComplementoTest, foreignTradeCapturesVersion20)
+{
+    // A staged capture of the earlier version: its version does not come back to the form.
+    DatosCE anterior;
+    anterior.encabezado = {
+        {t("VERSION"), t("1.1")}, {t("TIPOOPERACION"), t("2")}, {t("SUBDIVISION"), t("0")}};
+    ASSERT_TRUE(GuardaTempCE(db(), enlace.clave, anterior).ok());
+    QPointer<frmComercioExterior> f = abre<frmComercioExterior>();
+    for (const char *fuera : {"cmbTipoOperacion", "cmbSubdivision"})
+        EXPECT_EQ(f->findChild<QWidget *>(QString::fromLatin1(fuera)), nullptr) << fuera << " is not in 2.0";
+    auto *version = hijo<QLineEdit>(f, "txtVersion");
+    EXPECT_EQ(version->text(), t("2.0"));
+    EXPECT_TRUE(version->isReadOnly());
+
+    // A good with the decimals 2.0 takes: six in the unit value, four in the dollars.
+    hijo<QLineEdit>(f, "txtNoIdentificacion")->setText(t("RENTA-01"));
+    hijo<QLineEdit>(f, "txtUnidadAduana")->setText(t("06"));
+    hijo<QLineEdit>(f, "txtCantidadAduana")->setText(t("1"));
+    hijo<QLineEdit>(f, "txtValorUnitarioAduana")->setText(t("57.142857"));
+    hijo<QLineEdit>(f, "txtValorDolares")->setText(t("57.1429"));
+    pulsa(f, "cmdAgregaMercancia");
+    hijo<QLineEdit>(f, "txtClaveDePedimento")->setText(t("A1"));
+    hijo<QLineEdit>(f, "txtIncoterm")->setText(t("FOB"));
+    hijo<QLineEdit>(f, "TDBNcambio")->setText(t("17.5"));
+    hijo<QLineEdit>(f, "TDBNTUSD")->setText(t("57.14"));
+    pulsa(f, "cmdAceptar");
+    EXPECT_TRUE(f.isNull()) << ultimo().toStdString();
+    auto staged = CargaTempCE(db(), enlace.clave);
+    ASSERT_TRUE(staged.ok() && staged->has_value());
+    EXPECT_EQ((*staged)->valor(t("VERSION")), t("2.0"));
+    EXPECT_TRUE((*staged)->valor(t("TIPOOPERACION")).isEmpty());
+    ASSERT_EQ((*staged)->mercancias.size(), 1);
+    EXPECT_EQ((*staged)->mercancias.first().valorUnitarioAduana, d("57.142857"));
+    EXPECT_EQ((*staged)->mercancias.first().valorDolares, d("57.1429"));
+}

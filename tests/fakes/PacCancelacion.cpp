@@ -24,6 +24,19 @@ QByteArray RespuestaCancelarDfacture(const QString &codigo, const QString &mensa
         {{QStringLiteral("a:codigo"), codigo}, {QStringLiteral("a:mensaje"), mensaje}});
 }
 
+std::optional<QByteArray> RevisaCancelarDfacture(const QByteArray &solicitud)
+{
+    const QString motivo = ValorEnSolicitud(solicitud, QStringLiteral("motivo"));
+    if (!QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04")}
+             .contains(motivo))
+        return RespuestaCancelarDfacture(QStringLiteral("310"),
+                                         QStringLiteral("Motivo de cancelación inválido"));
+    if (motivo == u"01" && ValorEnSolicitud(solicitud, QStringLiteral("folioSustitucion")).isEmpty())
+        return RespuestaCancelarDfacture(QStringLiteral("311"),
+                                         QStringLiteral("Falta el folio de sustitución"));
+    return std::nullopt;
+}
+
 QByteArray RespuestaPendientesDfacture(const QString &codigo, const QString &mensaje,
                                        const QStringList &uuids)
 {

@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+#include <optional>
+
 namespace fakes {
 
 // Dfacture: s:Envelope/s:Body/<op>Response/<op>Result with the a: children given, in order.
@@ -15,6 +17,10 @@ QByteArray RespuestaOperacionDfacture(const QString &operacion, const QList<QPai
 
 // CancelarCFDI with a:codigo and a:mensaje.
 QByteArray RespuestaCancelarDfacture(const QString &codigo, const QString &mensaje = {});
+// The service's refusal of a CancelarCFDI request that lacks what the tax authority requires: no
+// motive (code 310), or motive 01 without the substituting UUID (code 311); nothing when the
+// request carries them.
+std::optional<QByteArray> RevisaCancelarDfacture(const QByteArray &solicitud);
 // ConsultarPendientesCFDI with a:codigo, a:mensaje and one a:uuids (in a:uuids list) per UUID.
 QByteArray RespuestaPendientesDfacture(const QString &codigo, const QString &mensaje = {},
                                        const QStringList &uuids = {});

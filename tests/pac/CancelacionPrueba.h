@@ -41,6 +41,17 @@ inline bool VerificaFirma(const QString &archivo)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// xmlsec1's verdict reading the signature's own X509Data (certificate, issuer and serial), the
+// certificate taken as it comes: the signature must verify with that key information processed.
+inline bool VerificaFirmaConX509(const QString &archivo)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--insecure"), archivo});
+    if (!p.waitForFinished(30000))
+        return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 inline QByteArray LeeArchivo(const QString &archivo)
 {
     QFile f(archivo);

@@ -22,6 +22,9 @@ protected:
             registro.guarda(r);
             if (r.headers.value("soapaction").endsWith("IWSTimbradoSOAP/AcuseCancelacion"))
                 return fakes::Canned{200, "text/xml", fakes::RespuestaAcuseDfacture(acuseXml.toBase64()), 0};
+            if (r.headers.value("soapaction").endsWith("IWSTimbradoSOAP/CancelarCFDI"))
+                if (auto refusal = fakes::RevisaCancelarDfacture(r.body))
+                    return fakes::Canned{200, "text/xml", *refusal, 0};
             return canned;
         });
     }
@@ -49,7 +52,7 @@ protected:
     fakes::Registro registro;
 };
 
-TEST_P(DfactureCancelacionTest, requestCarriesTheNineFieldsToTheHttpsAddress)
+TEST_P(DfactureCancelacionTest, requestCarriesItsFieldsToTheHttpsAddress)
 {
     canned = {200, "text/xml", fakes::RespuestaCancelarDfacture(QStringLiteral("211")), 0};
     ASSERT_TRUE(cancela());
@@ -59,7 +62,9 @@ TEST_P(DfactureCancelacionTest, requestCarriesTheNineFieldsToTheHttpsAddress)
         req.body.contains(QByteArray("<CancelarCFDI xmlns=\"http://tempuri.org/\"><user>DIS010101AB1</user>"
                                      "<password>secreto&amp;12</password><rfcEmisor>EKU9003173C9</rfcEmisor>"
                                      "<rfcReceptor>XAXX010101000</rfcReceptor><uuid>" +
-                                     kUUID.toUtf8() + "</uuid><total>1160.5</total><certificado>")))
+                                     kUUID.toUtf8() +
+                                     "</uuid><total>1160.5</total><motivo>02</motivo>"
+                                     "<certificado>")))
         << req.body.constData();
     QFile key(pruebapki::keyEku());
     ASSERT_TRUE(key.open(QIODevice::ReadOnly));
@@ -67,7 +72,7 @@ TEST_P(DfactureCancelacionTest, requestCarriesTheNineFieldsToTheHttpsAddress)
               QString::fromLatin1(key.readAll().toBase64()));
     EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("password_llave")),
               QString::fromLatin1(pruebapki::kPasswordEku));
-    EXPECT_FALSE(req.body.contains("otivo")) << "the PAC takes no cancellation reason";
+    EXPECT_FALSE(req.body.contains("folioSustitucion")) << "only motive 01 names a substitute";
     EXPECT_FALSE(QFile::exists(solicitudFirmada));
 
     // A plain-HTTP address never receives the key.
@@ -77,6 +82,84 @@ TEST_P(DfactureCancelacionTest, requestCarriesTheNineFieldsToTheHttpsAddress)
     EXPECT_EQ(server.count(), antes);
     EXPECT_EQ(estado.MensajeErrorPAC, u"La llave privada y su contraseña sólo se envían a direcciones https");
     EXPECT_TRUE(QFile::exists(solicitudFirmada));
+}
+
+// The motive and, for 01, the substitute reach the service as the operator recorded them; a
+// request without a motive is never sent.
+TEST_P(DfactureCancelacionTest, theMotiveAndTheSubstituteTravelWithTheRequest)
+{
+    const QString sustituto = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    struct Caso {
+        const char *motivo;
+        QString uuidSustituye;
+        const char *enviado;       // the motive the service received; nullptr: nothing sent
+        QString sustitutoRecibido; // folioSustitucion as received ("" when absent)
+    };
+    const Caso casos[] = {
+        {"01", QStringLiteral(" ") + sustituto + QStringLiteral(" "), "01", sustituto},
+        {"02", sustituto, "02", {}},
+        {"03", {}, "03", {}},
+        {"04", {}, "04", {}},
+        {" 04 ", {}, "04", {}},
+        {"", sustituto, nullptr, {}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string("motive \"") + c.motivo + "\"");
+        ejecuta(QStringLiteral(
+                    "UPDATE CANCELACION SET MOTIVO = ?, UUIDSUSTITUYE = ? WHERE SERIE = ? AND FOLIO = ?"),
+                {QString::fromLatin1(c.motivo), c.uuidSustituye, kSerie, kFolio});
+        guardaPrevio(QString(), QString());
+        escribeSolicitud();
+        sink.messages.clear();
+        canned = {200, "text/xml", fakes::RespuestaCancelarDfacture(QStringLiteral("211")), 0};
+        const int antes = peticiones("CancelarCFDI");
+        if (!c.enviado) {
+            EXPECT_FALSE(cancela());
+            EXPECT_EQ(peticiones("CancelarCFDI"), antes);
+            EXPECT_EQ(estado.MensajeErrorPAC,
+                      u"El documento no tiene una solicitud de cancelación con Folio Fiscal y Motivo");
+            ASSERT_EQ(sink.messages.size(), 1);
+            EXPECT_EQ(sink.messages.first().text, estado.MensajeErrorPAC);
+            EXPECT_TRUE(QFile::exists(solicitudFirmada));
+            continue;
+        }
+        EXPECT_TRUE(cancela());
+        ASSERT_EQ(peticiones("CancelarCFDI"), antes + 1);
+        const auto req = registro.de(kRutaServicio.toUtf8()).last();
+        EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("motivo")),
+                  QString::fromLatin1(c.enviado));
+        EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("folioSustitucion")), c.sustitutoRecibido);
+        EXPECT_EQ(codigo(), u"211") << "the service accepted the request";
+    }
+}
+
+// The double refuses what the service refuses, so that a request missing either is seen.
+TEST(DobleCancelacionDfacture, refusesARequestWithoutMotiveOrSubstitute)
+{
+    const auto sobre = [](const char *campos) -> QByteArray {
+        return QByteArray("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                          "<CancelarCFDI xmlns=\"http://tempuri.org/\"><uuid>U</uuid>") +
+               campos + "</CancelarCFDI></s:Body></s:Envelope>";
+    };
+    const struct {
+        const char *campos;
+        const char *codigo; // nullptr: accepted
+    } casos[] = {
+        {"", "310"},
+        {"<motivo>05</motivo>", "310"},
+        {"<motivo>01</motivo>", "311"},
+        {"<motivo>01</motivo><folioSustitucion>S</folioSustitucion>", nullptr},
+        {"<motivo>02</motivo>", nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.campos);
+        const auto r = fakes::RevisaCancelarDfacture(sobre(c.campos));
+        ASSERT_EQ(r.has_value(), c.codigo != nullptr);
+        if (r) {
+            const QByteArray codigo = QByteArray("<a:codigo>") + c.codigo + "</a:codigo>";
+            EXPECT_TRUE(r->contains(codigo)) << r->constData();
+        }
+    }
 }
 
 // Every answer code, over a document with no earlier answer and over one whose request the PAC

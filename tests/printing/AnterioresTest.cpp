@@ -772,6 +772,8 @@ TEST_P(AnterioresTest, aForeignTradeReceiptShowsItsComplementBlocksByOperationRe
         EXPECT_EQ(hay("DESCRIPCIONES ESPECIFICAS"), c.especificas);
         if (c.general) {
             EXPECT_TRUE(hay("$ 1,234.50"));
+            EXPECT_TRUE(hay("T. OPERACION:")) << "a 3.3 receipt carries foreign trade 1.1";
+            EXPECT_TRUE(hay("SUBDIVISION:"));
         }
         if (c.propietario) {
             EXPECT_TRUE(hay("0012345")); // digits print as stored

@@ -54,9 +54,8 @@ public:
     {
         inserta("COMERCIOEXTERIOR", {{"SERIE", QStringLiteral("A")},
                                      {"FOLIO", folio},
-                                     {"VERSION", QStringLiteral("1.1")},
+                                     {"VERSION", QStringLiteral("2.0")},
                                      {"MOTIVOTRASLADO", QString::fromLatin1(motivo)},
-                                     {"TIPOOPERACION", QStringLiteral("2")},
                                      {"CLAVEDEPEDIMENTO", QStringLiteral("A1")},
                                      {"INCOTERM", QStringLiteral("FOB")},
                                      {"PNUMREGIDTRIB", QStringLiteral("PROP-99812")},
@@ -217,6 +216,31 @@ TEST_P(ComplementosPdfTest, eachComplementPrintsItsDataAfterTheLines)
             antes = aqui;
         }
     }
+}
+
+TEST_P(ComplementosPdfTest, foreignTrade20PrintsNeitherOperationTypeNorSubdivision)
+{
+    if (herramienta("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    // A row captured for 1.1 with operation type "A": a 4.0 receipt carries 2.0, which always has
+    // the customs data and the goods and neither of those fields.
+    Recibo r;
+    r.folio = 630;
+    r.complemento = QStringLiteral("CExterior");
+    guarda(r);
+    comercioExterior(r.folio, "01");
+    ejecuta(
+        QStringLiteral("UPDATE COMERCIOEXTERIOR SET TIPOOPERACION = 'A', SUBDIVISION = '1' WHERE FOLIO = ?"),
+        {r.folio});
+    ejecuta(QStringLiteral("UPDATE COMERCIOEXTERIORMERCANCIA SET VALORDOLARES = 1234.5678 WHERE FOLIO = ?"),
+            {r.folio});
+    const QString t = pdf(r);
+    EXPECT_TRUE(t.contains(QStringLiteral("1,234.5678"))) << "the dollars with the four decimals 2.0 takes";
+    EXPECT_TRUE(t.contains(QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("CLAV. PEDIMENTO:"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("MERC-0042"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("T. OPERACION"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("SUBDIVISION"))) << t.toStdString();
 }
 
 TEST_P(ComplementosPdfTest, complementRowsOfAnotherCodeOrDocumentDoNotPrint)

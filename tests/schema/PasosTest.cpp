@@ -244,6 +244,53 @@ TEST_P(Pasos, ratesOfEarlierDatabasesTakeTheirFullDecimals)
         QStringLiteral("1.0465711361"));
 }
 
+TEST_P(Pasos, goodsOfEarlierDatabasesTakeTheDecimalsOfForeignTrade20)
+{
+    // An earlier database: a good's unit value and dollars with two decimals, saved and staged.
+    ASSERT_TRUE(schema::CreaBaseDatos(db(), kHashPrueba).ok());
+    auto e = entorno();
+    schema::ejecutaPasos(e, 1, 28);
+    const char *const tablas[] = {"COMERCIOEXTERIORMERCANCIA", "TEMP_CE_MERCANCIA"};
+    for (const char *t : tablas) {
+        for (const char *c : {"VALORUNITARIOADUANA", "VALORDOLARES"})
+            ASSERT_TRUE(db().alterColumnType(QString::fromLatin1(t), QString::fromLatin1(c),
+                                             schema::tipo::decimal(18, 2))
+                            .ok());
+        ASSERT_TRUE(
+            db().exec(QStringLiteral("INSERT INTO %1 (SERIE, FOLIO, VALORUNITARIOADUANA, VALORDOLARES) "
+                                     "VALUES ('A', 1, 57.14, 3.25)")
+                          .arg(QLatin1String(t)))
+                .ok());
+    }
+    schema::CreaTablasComercioExterior(e);
+    EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
+    for (const char *t : tablas) {
+        EXPECT_EQ(columna(t, "VALORUNITARIOADUANA").type, schema::tipo::decimal(18, 6)) << t;
+        EXPECT_EQ(columna(t, "VALORDOLARES").type, schema::tipo::decimal(18, 4)) << t;
+        EXPECT_EQ(
+            platform::Decimal::fromVariant(
+                *db().scalar(QStringLiteral("SELECT VALORUNITARIOADUANA FROM %1").arg(QLatin1String(t))))
+                .value(),
+            platform::Decimal::parse(QStringLiteral("57.14")).value())
+            << t;
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE %1 SET VALORUNITARIOADUANA = ?, VALORDOLARES = ?")
+                                  .arg(QLatin1String(t)),
+                              {QStringLiteral("57.142857"), QStringLiteral("57.1429")})
+                        .ok());
+        EXPECT_EQ(
+            platform::Decimal::fromVariant(
+                *db().scalar(QStringLiteral("SELECT VALORUNITARIOADUANA FROM %1").arg(QLatin1String(t))))
+                .value(),
+            platform::Decimal::parse(QStringLiteral("57.142857")).value())
+            << t;
+        EXPECT_EQ(platform::Decimal::fromVariant(
+                      *db().scalar(QStringLiteral("SELECT VALORDOLARES FROM %1").arg(QLatin1String(t))))
+                      .value(),
+                  platform::Decimal::parse(QStringLiteral("57.1429")).value())
+            << t;
+    }
+}
+
 TEST_P(Pasos, aColumnRidingOnAnotherColumnsProbeIsNotAdded)
 {
     // CLAFIEL with TIPO_DOCUMENTO but without CERTIFICADO keeps lacking it.

@@ -64,6 +64,13 @@ QComboBox *combo(QWidget *padre, const char *nombre, bool editable = true)
     return c;
 }
 
+// An empty first entry, so that a choice made in the list can be taken back.
+void conEntradaVacia(QComboBox *c)
+{
+    if (c->findText(QString()) < 0)
+        c->insertItem(0, QString());
+}
+
 QTableWidget *rejilla(QWidget *padre, const char *nombre, const QStringList &columnas)
 {
     auto *t = new QTableWidget(1, int(columnas.size()), padre);
@@ -150,6 +157,8 @@ frmFacturar::frmFacturar(shell::Contexto &ctx, ModulosCaptura modulos, QWidget *
           masterdata::ui::LlenaResidenciaFiscal(db, txtResidenciaFiscal)})
         if (!s)
             reporta(s.error());
+    conEntradaVacia(txtPeriodicidad);
+    conEntradaVacia(txtMeses);
     txtPeriodicidad->setEditText(QString());
     txtMeses->setEditText(QString());
     txtTipoRelacion->setEditText(QString());
@@ -848,6 +857,7 @@ void frmFacturar::txtPeriodicidad_Click()
     const ReglaPeriodicidad r = reglaPeriodicidad(txtPeriodicidad->currentText());
     if (auto s = masterdata::ui::LlenaMesesPorPeriodicidad(m_ctx.db(), r.meses, txtMeses); !s)
         reporta(s.error());
+    conEntradaVacia(txtMeses);
     if (!r.regimen.isEmpty())
         txtRegimen->setText(r.regimen);
     if (!r.datosSucursal)
@@ -1110,6 +1120,9 @@ CamposDocumento frmFacturar::campos() const
     c.metodoPago = txtMetodoPago->currentText();
     c.regimenFiscalReceptor = txtRegimenFiscalReceptor->currentText();
     c.usoCfdi = txtUsoCFDI->currentText();
+    c.nombre = txtNombreCliente->currentText();
+    c.periodicidad = txtPeriodicidad->currentText();
+    c.meses = txtMeses->currentText();
     c.conRelacionados = chkTipoRelacion->isChecked();
     c.tipoRelacion = txtTipoRelacion->currentText();
     c.relacionados = PartidaRelacionados;
@@ -1165,6 +1178,8 @@ DocumentoCaptura frmFacturar::documento() const
     e.usoCfdi = clave(txtUsoCFDI->currentText());
     e.regimenFiscalReceptor = clave(txtRegimenFiscalReceptor->currentText());
     e.exportacion = clave(txtExportacion->currentText());
+    e.periodicidad = clave(txtPeriodicidad->currentText());
+    e.meses = clave(txtMeses->currentText());
     e.leyendaPagare = Leyenda(TipoLeyenda::Pagare);
     e.leyendaGarantia = Leyenda(TipoLeyenda::Garantia);
     e.leyendaServicio = Leyenda(TipoLeyenda::Servicio);

@@ -30,15 +30,13 @@ struct CampoCE {
 
 // Each page of header fields, in order.
 const CampoCE kOperacion[] = {
-    {"VERSION", "txtVersion", "Versión:", nullptr, "1.1"},
+    {"VERSION", "txtVersion", "Versión:", nullptr, "2.0"},
     {"MOTIVOTRASLADO", "cmbMtraslado", "Motivo de Traslado:", "|01|02|03|04|05|99", ""},
-    {"TIPOOPERACION", "cmbTipoOperacion", "Tipo de Operación:", "2|A", "2"},
     {"CLAVEDEPEDIMENTO", "txtClaveDePedimento", "Clave de Pedimento:", nullptr, "A1"},
     {"CERTIFICADOORIGEN", "cmbCertificadoOrigen", "Certificado de Origen:", "0|1", "0"},
     {"NUMEROCERTIFICADOORIGEN", "txtNumCertificadoOrigen", "Núm. Certificado de Origen:", nullptr, ""},
     {"NUMEROEXPORTADORCONFIABLE", "txtNumExportadorConfiable", "Núm. Exportador Confiable:", nullptr, ""},
     {"INCOTERM", "txtIncoterm", "Incoterm:", nullptr, ""},
-    {"SUBDIVISION", "cmbSubdivision", "Subdivisión:", "0|1", "0"},
     {"OBSERVACIONES", "txtObservaciones", "Observaciones:", nullptr, ""},
 };
 const CampoCE kEmisor[] = {
@@ -124,6 +122,9 @@ frmComercioExterior::frmComercioExterior(shell::Contexto &ctx, QWidget *parent)
     TDBNcambio = texto(fo, "TDBNcambio", QStringLiteral("Tipo de Cambio USD:"));
     TDBNTUSD = texto(fo, "TDBNTUSD", QStringLiteral("Total USD:"));
     cmbMtraslado = qobject_cast<QComboBox *>(m_campos.value(QStringLiteral("MOTIVOTRASLADO")));
+    // The version follows the document: the capture writes CFDI 4.0, which takes foreign trade 2.0.
+    if (auto *version = qobject_cast<QLineEdit *>(m_campos.value(QStringLiteral("VERSION"))))
+        version->setReadOnly(true);
     tabs->addTab(operacion, QStringLiteral("Operación"));
 
     auto *emisor = new QWidget(tabs);
@@ -210,8 +211,9 @@ DatosCE frmComercioExterior::datos() const
 
 void frmComercioExterior::llena(const DatosCE &d)
 {
+    // The version is the form's own, whatever an older capture staged.
     for (const auto &[c, v] : d.encabezado)
-        if (QWidget *w = m_campos.value(c))
+        if (QWidget *w = m_campos.value(c); w && c != QLatin1String("VERSION"))
             ponCampo(w, v);
     TDBNcambio->setText(d.tipoCambioUSD.toString());
     TDBNTUSD->setText(d.totalUSD.toString());

@@ -5,7 +5,10 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <openssl/bio.h>
+#include <openssl/bn.h>
 #include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/openssl/app.h>
 #include <xmlsec/openssl/evp.h>
@@ -15,6 +18,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace platform::pki {
 
@@ -50,6 +55,36 @@ struct LiberaCtx {
     void operator()(xmlSecDSigCtx *c) const { xmlSecDSigCtxDestroy(c); }
 };
 
+struct LiberaBio {
+    void operator()(BIO *b) const { BIO_free(b); }
+};
+struct LiberaBn {
+    void operator()(BIGNUM *n) const { BN_free(n); }
+};
+
+// X509IssuerSerial's two values: the issuer's distinguished name as RFC 2253 text (UTF-8 kept as
+// it is, not escaped) and the serial number as a decimal integer.
+std::optional<std::pair<QByteArray, QByteArray>> emisorYSerie(const Certificate &certificado)
+{
+    X509 *x = certificado.handle();
+    std::unique_ptr<BIO, LiberaBio> bio(BIO_new(BIO_s_mem()));
+    if (!bio || X509_NAME_print_ex(bio.get(), X509_get_issuer_name(x), 0,
+                                   XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0)
+        return std::nullopt;
+    char *datos = nullptr;
+    const long largo = BIO_get_mem_data(bio.get(), &datos);
+    QByteArray emisor(datos, int(largo));
+    std::unique_ptr<BIGNUM, LiberaBn> numero(ASN1_INTEGER_to_BN(X509_get0_serialNumber(x), nullptr));
+    if (emisor.isEmpty() || !numero)
+        return std::nullopt;
+    char *decimal = BN_bn2dec(numero.get());
+    if (!decimal)
+        return std::nullopt;
+    QByteArray serie(decimal);
+    OPENSSL_free(decimal);
+    return std::pair{emisor, serie};
+}
+
 } // namespace
 
 Result<QByteArray> firmaEnvuelta(const QByteArray &documento, const PrivateKey &llave,
@@ -84,7 +119,15 @@ Result<QByteArray> firmaEnvuelta(const QByteArray &documento, const PrivateKey &
         return falla(ErrorKind::Internal, QStringLiteral("referencia"));
     xmlNode *infoLlave = xmlSecTmplSignatureEnsureKeyInfo(firma, nullptr);
     xmlNode *x509 = infoLlave ? xmlSecTmplKeyInfoAddX509Data(infoLlave) : nullptr;
-    if (!x509 || !xmlSecTmplX509DataAddIssuerSerial(x509) || !xmlSecTmplX509DataAddCertificate(x509))
+    // The library leaves X509IssuerSerial as an empty template: its two values are written here.
+    const auto emisor = emisorYSerie(certificado);
+    if (!emisor)
+        return falla(ErrorKind::Crypto, QStringLiteral("emisor y número de serie del certificado"));
+    xmlNode *emisorSerie = x509 ? xmlSecTmplX509DataAddIssuerSerial(x509) : nullptr;
+    if (!emisorSerie ||
+        !xmlSecTmplX509IssuerSerialAddIssuerName(emisorSerie, BAD_CAST emisor->first.constData()) ||
+        !xmlSecTmplX509IssuerSerialAddSerialNumber(emisorSerie, BAD_CAST emisor->second.constData()) ||
+        !xmlSecTmplX509DataAddCertificate(x509))
         return falla(ErrorKind::Internal, QStringLiteral("KeyInfo"));
 
     // The key is shared with xmlsec through OpenSSL's reference count, never copied out.

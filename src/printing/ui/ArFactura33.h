@@ -29,6 +29,7 @@ public:
 
 protected:
     bool borraInformacionGlobal() const override { return false; }
+    bool comercioExterior20() const override { return false; }
     platform::Status borraPreliminar() override;
 
 private:

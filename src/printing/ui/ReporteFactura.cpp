@@ -290,7 +290,8 @@ void ReporteFactura::comercioExteriorGeneral()
         return;
     }
     const ClavesComercioExterior c = claves->value_or(ClavesComercioExterior{});
-    m_tipoOperacion = c.tipoOperacion;
+    const bool v20 = comercioExterior20();
+    m_tipoOperacion = v20 ? QString() : c.tipoOperacion;
     auto tipo = TipoComprobanteRecibo(m_e.db, sSerie, lFolio);
     if (!tipo) {
         anota(tipo.error());
@@ -298,8 +299,15 @@ void ReporteFactura::comercioExteriorGeneral()
     }
     const bool general = m_tipoOperacion != QLatin1String("A");
     ctl("SubCE").visible = general;
-    if (general)
-        pon("SubCE", hijo(m_compExt, "ArCompExt"), ConsultaCompExt(sSerie, lFolio));
+    if (general) {
+        SubReporte *h = hijo(m_compExt, "ArCompExt");
+        pon("SubCE", h, ConsultaCompExt(sSerie, lFolio));
+        // The operation type and subdivision (with their captions) exist in 1.1 only.
+        if (h)
+            for (const char *n : {"Label98", "Field56", "Label103", "Field58"})
+                if (platform::report::Control *x = h->reporte().control(QString::fromLatin1(n)))
+                    x->visible = !v20;
+    }
     if (c.motivoTraslado == QLatin1String("05")) {
         ctl("SubPropietario").visible = true;
         pon("SubPropietario", hijo(m_propietario, "ArPropietario"), ConsultaPropietario(sSerie, lFolio));

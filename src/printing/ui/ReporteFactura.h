@@ -91,6 +91,9 @@ protected:
 
     // Whether the preview clean-up also removes the global information (the CFDI 4.0 report).
     virtual bool borraInformacionGlobal() const { return true; }
+    // Whether the document's foreign trade is version 2.0 (CFDI 4.0), which has no operation type
+    // nor subdivision; 1.1 for the CFDI 3.3 report.
+    virtual bool comercioExterior20() const { return true; }
     void datosAduanales();
     // The height of the band of a line without property account: 585 twips, or down to the end of
     // the taxes or customs data it prints.
@@ -100,11 +103,11 @@ protected:
     void pieHastaElContenido();
     // The related documents of the document in their placeholder, when it has them.
     void documentosRelacionados();
-    // The foreign-trade complement's general data (SubCE, unless the operation type is "A"), its
+    // The foreign-trade complement's general data (SubCE, unless the 1.1 operation type is "A"), its
     // owner (SubPropietario, transfer reason "05") and its recipient (SubDestinatario, a transfer
     // voucher); each placeholder shown only when it prints. Read afresh for every document.
     void comercioExteriorGeneral();
-    // Its goods (SubMerca, unless the operation type is "A") and their specific descriptions
+    // Its goods (SubMerca, unless the 1.1 operation type is "A") and their specific descriptions
     // (SubDescEspe, when there are any). After comercioExteriorGeneral.
     void comercioExteriorMercancias();
 
@@ -117,7 +120,8 @@ protected:
     std::unique_ptr<SubReporte> m_destinatario;
     std::unique_ptr<SubReporte> m_mercancias;
     std::unique_ptr<SubReporte> m_descEspecificas;
-    // The foreign-trade operation type of the document being printed ("" when it has none).
+    // The foreign-trade operation type of the document being printed ("" when it has none, always
+    // in version 2.0).
     QString m_tipoOperacion;
     bool m_conPredial = false;
 
