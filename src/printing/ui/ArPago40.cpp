@@ -230,7 +230,8 @@ void SubReportePago::llena(std::initializer_list<Campo> campos)
         }
         control.text = platform::report::formatValue(f.value(columna), QString::fromLatin1(c.mascara));
         if (c.catalogo && !control.text.isEmpty())
-            control.text = descripcion(c.catalogo, control.text);
+            if (const QString d = descripcion(c.catalogo, control.text); !d.isEmpty())
+                control.text = d;
     }
 }
 

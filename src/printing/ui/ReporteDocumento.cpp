@@ -69,9 +69,10 @@ void ReporteDocumento::descripciones(std::initializer_list<ClaveCatalogo> claves
         Control &campo = ctl(c.control);
         if (campo.text.isEmpty())
             continue;
-        if (auto d = descripcion(c.catalogo, campo.text); d)
+        // A key the catalog does not describe still prints: it is what the XML holds.
+        if (auto d = descripcion(c.catalogo, campo.text); d && !d->isEmpty())
             campo.text = *d;
-        else if (anotaFallas)
+        else if (!d && anotaFallas)
             anota(d.error());
     }
 }
@@ -100,9 +101,10 @@ void ReporteDocumento::clavesConcepto()
 {
     descripciones({{"txtClaveUnidad", "CAT_CLAVEUNIDAD"}, {"txtClaveProdServ", "CAT_CLAVEPRODSERV"}}, false);
     const QString objeto = m_reporte->fields().text(QStringLiteral("OBJETOIMP"));
-    if (!objeto.isEmpty())
-        if (auto d = descripcion("CAT_OBJETOIMP", objeto); d)
-            ctl("txtObjetoImp").text = *d;
+    if (!objeto.isEmpty()) {
+        const auto d = descripcion("CAT_OBJETOIMP", objeto);
+        ctl("txtObjetoImp").text = d && !d->isEmpty() ? *d : objeto;
+    }
 }
 
 ArDocRelacionados *ReporteDocumento::docRelacionados()
