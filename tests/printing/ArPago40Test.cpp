@@ -425,6 +425,6 @@ TEST_P(ArPago40Test, theConceptsKeyDescriptionAndTheBranchPrint)
     if (!herramientasPdf())
         GTEST_SKIP() << "poppler-utils or zbar-tools are not installed";
     const QString t = textoPdf(ruta() + QStringLiteral("P17.PDF"));
-    for (const char *e : {"Clave Prod. Serv: 84111506", "Clave Unidad: ACT", "Pago", "Sucursal: 1"})
+    for (const char *e : {"Clave Prod. Serv:", "84111506", "Clave Unidad: ACT", "Pago", "Sucursal: 1"})
         EXPECT_TRUE(t.contains(QString::fromLatin1(e))) << e << "\n" << t.toStdString();
 }

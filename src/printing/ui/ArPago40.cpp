@@ -230,8 +230,7 @@ void SubReportePago::llena(std::initializer_list<Campo> campos)
         }
         control.text = platform::report::formatValue(f.value(columna), QString::fromLatin1(c.mascara));
         if (c.catalogo && !control.text.isEmpty())
-            if (const QString d = descripcion(c.catalogo, control.text); !d.isEmpty())
-                control.text = d;
+            control.text = descripcion(c.catalogo, control.text);
     }
 }
 

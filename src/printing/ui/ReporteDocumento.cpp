@@ -69,10 +69,9 @@ void ReporteDocumento::descripciones(std::initializer_list<ClaveCatalogo> claves
         Control &campo = ctl(c.control);
         if (campo.text.isEmpty())
             continue;
-        // A key the catalog does not describe still prints: it is what the XML holds.
-        if (auto d = descripcion(c.catalogo, campo.text); d && !d->isEmpty())
+        if (auto d = descripcion(c.catalogo, campo.text); d)
             campo.text = *d;
-        else if (!d && anotaFallas)
+        else if (anotaFallas)
             anota(d.error());
     }
 }
@@ -99,7 +98,15 @@ void ReporteDocumento::lugarYFacAtrAdquirente()
 
 void ReporteDocumento::clavesConcepto()
 {
-    descripciones({{"txtClaveUnidad", "CAT_CLAVEUNIDAD"}, {"txtClaveProdServ", "CAT_CLAVEPRODSERV"}}, false);
+    // The concept's keys print as the XML holds them when the catalog does not describe them.
+    for (const auto &[control, catalogo] : {std::pair{"txtClaveUnidad", "CAT_CLAVEUNIDAD"},
+                                            std::pair{"txtClaveProdServ", "CAT_CLAVEPRODSERV"}}) {
+        Control &campo = ctl(control);
+        if (campo.text.isEmpty())
+            continue;
+        if (const auto d = descripcion(catalogo, campo.text); d && !d->isEmpty())
+            campo.text = *d;
+    }
     const QString objeto = m_reporte->fields().text(QStringLiteral("OBJETOIMP"));
     if (!objeto.isEmpty()) {
         const auto d = descripcion("CAT_OBJETOIMP", objeto);
