@@ -2,6 +2,7 @@
 #include "pac/ActualizaPacs.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Controles.h"
 #include "platform/ui/Idioma.h"
 #include "platform/ui/MessageBoxSink.h"
 #include "setup/CargaPrincipal.h"
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("4.0.6"));
     // No display name: Qt would add it to every title, message boxes' too.
     QApplication::setWindowIcon(shell::ui::iconoPrograma());
+    platform::ui::instalaControles(&app);
     const platform::ui::Espanol espanol;
     if (!espanol.traducido())
         qWarning("Qt's Spanish translations are missing (Debian qt6-translations-l10n)");

@@ -1,5 +1,7 @@
 #include "documents/Acciones.h"
 
+#include "shell/NombreDocumento.h"
+
 namespace documents {
 
 using shell::Permiso;
@@ -77,8 +79,15 @@ QString nombreDuplicado(const QString &serie, int folio)
 
 QString mensajeGenerado(const QString &tabla, const QString &archivo)
 {
-    const QString que = tabla == QStringLiteral("HONORARIOS") ? QStringLiteral("ARRENDAMIENTO") : tabla;
-    return QStringLiteral("Documento Generado ") + que + QStringLiteral("  ") + archivo;
+    return shell::NombreDocumento(tabla) + QStringLiteral(" Generado  ") + archivo;
+}
+
+TextoCorreo textoCorreo(const QString &tabla, const QString &serie, int folio, const QString &nombre)
+{
+    const QString documento =
+        shell::NombreDocumento(tabla) + QLatin1Char(' ') + serie.trimmed() + QString::number(folio);
+    return {documento + QLatin1Char(' ') + nombre.trimmed(),
+            QStringLiteral("Le enviamos su ") + documento + QLatin1Char('.')};
 }
 
 } // namespace documents

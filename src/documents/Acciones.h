@@ -37,8 +37,17 @@ shell::Revision RevisaEnvio(const QString &status, const QString &correo);
 // The proposed name of a duplicate: "Duplicado" + series + folio + ".XML".
 QString nombreDuplicado(const QString &serie, int folio);
 
-// "Documento Generado ARRENDAMIENTO  <file>" (the table's name for payment receipts).
+// "Recibo de Arrendamiento Generado  <file>" ("Recibo de Pago Generado  <file>").
 QString mensajeGenerado(const QString &tabla, const QString &archivo);
+
+// What the browser adds to the issuer's subject and body when it mails a document: the kind,
+// series and folio and the customer ("Recibo de Arrendamiento A15 PEÑA Y ASOCIADOS"), and a line
+// naming what is attached ("Le enviamos su Recibo de Arrendamiento A15.").
+struct TextoCorreo {
+    QString asunto;
+    QString mensaje;
+};
+TextoCorreo textoCorreo(const QString &tabla, const QString &serie, int folio, const QString &nombre);
 
 // What the document's header and electronic data say of it.
 struct EstadoDocumento {

@@ -21,12 +21,22 @@ QString RfcConGuiones(const QString &rfc)
 
 QString LineaRfcEmisor(const QString &rfc, const QString &cp, const QString &lada, const QString &telefono)
 {
-    return QStringLiteral("RFC: ") + RfcConGuiones(rfc) + QStringLiteral(" C.P. ") + cp +
-           QStringLiteral(" TEL:(") + lada + QStringLiteral(") ") + telefono;
+    // An optional part the issuer left empty prints as nothing, never as a bare label.
+    QString out = QStringLiteral("RFC: ") + RfcConGuiones(rfc);
+    if (!cp.trimmed().isEmpty())
+        out += QStringLiteral(" C.P. ") + cp.trimmed();
+    if (!telefono.trimmed().isEmpty())
+        out += QStringLiteral(" TEL:") +
+               (lada.trimmed().isEmpty() ? QString()
+                                         : QLatin1Char('(') + lada.trimmed() + QStringLiteral(") ")) +
+               telefono.trimmed();
+    return out;
 }
 
 QString LineaDireccionEmisor(const QString &direccion, const QString &colonia)
 {
+    if (colonia.trimmed().isEmpty())
+        return direccion;
     if (colonia.left(4) == QLatin1String("COL."))
         return direccion + colonia;
     return direccion + QStringLiteral(" COL. ") + colonia;

@@ -16,9 +16,11 @@ namespace printing {
 // past the end add nothing; the hyphens are always written).
 QString RfcConGuiones(const QString &rfc);
 
-// "RFC: " + RFC with hyphens + " C.P. " + CP + " TEL:(" + LADA + ") " + TELEFONO.
+// "RFC: " + RFC with hyphens + " C.P. " + CP + " TEL:(" + LADA + ") " + TELEFONO; a part left
+// empty prints with no label ("TEL:" without a phone, "(" + LADA + ") " without an area code).
 QString LineaRfcEmisor(const QString &rfc, const QString &cp, const QString &lada, const QString &telefono);
-// DIRECCION + " COL. " + COLONIA, or DIRECCION + COLONIA when COLONIA already starts with "COL.".
+// DIRECCION + " COL. " + COLONIA, or DIRECCION + COLONIA when COLONIA already starts with "COL.";
+// DIRECCION alone without COLONIA.
 QString LineaDireccionEmisor(const QString &direccion, const QString &colonia);
 // CIUDAD + "," + ESTADO, then " DELEG. " + DELEGACION when it is not empty and not the city.
 QString LineaCiudadEmisor(const QString &ciudad, const QString &estado, const QString &delegacion);

@@ -22,6 +22,9 @@ QString q(const char *s)
     return QString::fromUtf8(s);
 }
 
+// The mail body's starting text: it serves a lease receipt and a payment receipt alike.
+const QString kMensajeCorreo = QStringLiteral("Gracias por ser nuestro cliente.");
+
 // Where a Part declared a column narrower than what other Parts store in it, the column takes
 // the wider width. Only a text or decimal column found narrower is changed.
 void ensancha(Paso &p, const char *tablaNombre, const char *columnaNombre, const ColumnType &tipo)
@@ -142,9 +145,12 @@ void ActualizaEstructura(Entorno &e)
         p.ejecuta(QStringLiteral("UPDATE VARSIS SET ASUNTOCORREO=?"),
                   {QStringLiteral("Envío del Comprobante Fiscal Digital:")});
         p.agrega(varsis, columna("MENSAJECORREO", tipo::varchar(8000)));
-        p.ejecuta(QStringLiteral("UPDATE VARSIS SET MENSAJECORREO=?"),
-                  {QStringLiteral("Gracias por ser nuestro cliente, agradecemos su compra.")});
+        p.ejecuta(QStringLiteral("UPDATE VARSIS SET MENSAJECORREO=?"), {kMensajeCorreo});
     }
+    // The first starting text thanked a lease's customer for a purchase; a text the issuer wrote
+    // is left alone.
+    p.ejecuta(QStringLiteral("UPDATE VARSIS SET MENSAJECORREO=? WHERE MENSAJECORREO=?"),
+              {kMensajeCorreo, QStringLiteral("Gracias por ser nuestro cliente, agradecemos su compra.")});
     p.revisa(VARNEL, texto::alter());
 
     // The addendum staging table, with the operator's login on every staged row.

@@ -1,18 +1,24 @@
 #include "app/Formularios.h"
 
+#include "shell/ui/FormHelpers.h"
 #include "shell/ui/frmAyuda.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
 #include "support/TextoCortado.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +61,17 @@ bool abiertaPorOtraForma(const QString &forma)
     return forma == QStringLiteral("frmCancelacionMotivoV20") ||
            forma == QStringLiteral("FrmReinicializarSistema") ||
            forma.startsWith(QStringLiteral("frmAddenda")) || kComplementos.contains(forma);
+}
+
+// Forms whose fields do not yet fit a small work area: they open at its top and the work area
+// scrolls to their buttons.
+bool demasiadoAlta(const QString &forma, QSize pantalla)
+{
+    static const QStringList kAltas = {QStringLiteral("frmAddendaSanofi"), QStringLiteral("frmAddendaCommsa"),
+                                       QStringLiteral("frmNotariosPublicos"),
+                                       QStringLiteral("frmFacturar_Pagos")};
+    return kAltas.contains(forma) ||
+           (pantalla.height() < 768 && forma == QStringLiteral("frmComercioExterior"));
 }
 
 // The button that closes each form. A form missing here closes with the first of the usual
@@ -203,42 +220,128 @@ TEST_P(FormulariosTest, everyFormClosesItsOwnFrameAndOpensAgain)
     }
 }
 
-// Each form as the program first shows it on a 1280x800 screen: its frame's title bar on the work
-// area, the program's icon on the frame, no text cut. With TELORINA_CAPTURAS naming a folder, the
-// window is saved there as <form>.png for a person to look at.
+// Each form as the program first shows it in a main window of an office's screen (1366x768) and
+// of a small one (1280x720): its frame wholly on the work area and centred, so that its title bar
+// and its buttons are in sight without scrolling the main window; the program's icon on the frame;
+// no text cut. With TELORINA_CAPTURAS naming a folder, the window is saved there as
+// <form>-<width>.png for a person to look at.
 TEST_P(FormulariosTest, everyFormOpensWholeWithItsTextUncut)
 {
     const QString capturas = qEnvironmentVariable("TELORINA_CAPTURAS");
-    ventana->resize(1280, 770);
+    for (const QSize pantalla : {QSize(1366, 768), QSize(1280, 720)}) {
+        ventana->resize(pantalla);
+        ventana->show();
+        for (auto it = lista.cbegin(); it != lista.cend(); ++it) {
+            const QString &forma = it.key();
+            const std::string que = forma.toStdString() + " at " + std::to_string(pantalla.width());
+            cierraTodas();
+            sink.messages.clear();
+            QWidget *w = ventana->abre(forma);
+            ASSERT_TRUE(w) << que;
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            auto *marco = ventana->area()->activeSubWindow();
+            ASSERT_TRUE(marco) << que;
+            const QRect area = ventana->area()->viewport()->rect();
+            const QRect r = marco->geometry();
+            EXPECT_GE(r.top(), 0) << que << ": its title bar is above the work area";
+            EXPECT_GE(r.left(), 0) << que;
+            EXPECT_LE(r.right(), area.right()) << que << ": wider than the work area";
+            EXPECT_LE(std::abs(r.left() - (area.right() - r.right())), 2) << que << ": not centred";
+            if (demasiadoAlta(forma, pantalla)) {
+                // Still taller than a small work area: the work area scrolls to it, never cuts it.
+                EXPECT_TRUE(r.bottom() <= area.bottom() || ventana->area()->verticalScrollBar()->isVisible())
+                    << que;
+            } else {
+                EXPECT_LE(r.bottom(), area.bottom()) << que << ": taller than the work area";
+                EXPECT_LE(std::abs(r.top() - (area.bottom() - r.bottom())), 2) << que << ": not centred";
+            }
+            EXPECT_FALSE(marco->windowIcon().isNull()) << que;
+            EXPECT_EQ(marco->windowIcon().cacheKey(), shell::ui::iconoPrograma().cacheKey()) << que;
+            const QStringList cortado = testsupport::textoCortado(w);
+            EXPECT_TRUE(cortado.isEmpty())
+                << que << ":\n  " << cortado.join(QStringLiteral("\n  ")).toStdString();
+            if (!capturas.isEmpty())
+                marco->grab().save(
+                    QDir(capturas).filePath(forma + QStringLiteral("-%1.png").arg(pantalla.width())));
+        }
+    }
+}
+
+// What a box shows, to tell whether the wheel turned it.
+QString valorDe(QWidget *w)
+{
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return QString::number(c->currentIndex()) + QLatin1Char('|') + c->currentText();
+    if (auto *d = qobject_cast<QDateTimeEdit *>(w))
+        return d->dateTime().toString(Qt::ISODate);
+    return static_cast<QAbstractSpinBox *>(w)->text();
+}
+
+// Three notches one way and four the other over the middle of `w`, as a mouse sends them.
+void gira(QWidget *w)
+{
+    const QPointF centro = QRectF(w->rect()).center();
+    for (const int paso : {120, 120, 120, -120, -120, -120, -120}) {
+        QWheelEvent e(centro, w->mapToGlobal(centro), QPoint(), QPoint(0, paso), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &e);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The capture and payment forms as the program opens them: the wheel over a combo, number or date
+// box without the focus leaves its value alone (and opens nothing); with the focus it turns it.
+TEST_P(FormulariosTest, theWheelChangesOnlyTheBoxThatHasTheFocus)
+{
+    ventana->resize(1366, 740);
     ventana->show();
-    for (auto it = lista.cbegin(); it != lista.cend(); ++it) {
-        const QString &forma = it.key();
-        const std::string que = forma.toStdString();
+    ventana->activateWindow();
+    for (const char *nombre : {"frmFacturar", "frmFacturar_Pagos"}) {
+        const QString forma = QString::fromLatin1(nombre);
         cierraTodas();
-        sink.messages.clear();
         QWidget *w = ventana->abre(forma);
-        ASSERT_TRUE(w) << que;
+        ASSERT_TRUE(w) << nombre;
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        auto *marco = ventana->area()->activeSubWindow();
-        ASSERT_TRUE(marco) << que;
-        const QRect area = ventana->area()->viewport()->rect();
-        EXPECT_GE(marco->y(), 0) << que << ": its title bar is above the work area";
-        EXPECT_GE(marco->x(), 0) << que;
-        // A frame that cannot shrink into the work area is scrolled into sight, never cut.
-        EXPECT_TRUE(marco->geometry().bottom() <= area.bottom() ||
-                    ventana->area()->verticalScrollBar()->isVisible())
-            << que << ": taller than the work area, which does not scroll";
-        EXPECT_TRUE(marco->geometry().right() <= area.right() ||
-                    ventana->area()->horizontalScrollBar()->isVisible())
-            << que << ": wider than the work area, which does not scroll";
-        EXPECT_FALSE(marco->windowIcon().isNull()) << que;
-        EXPECT_EQ(marco->windowIcon().cacheKey(), shell::ui::iconoPrograma().cacheKey()) << que;
-        const QStringList cortado = testsupport::textoCortado(w);
-        EXPECT_TRUE(cortado.isEmpty())
-            << que << ":\n  " << cortado.join(QStringLiteral("\n  ")).toStdString();
-        if (!capturas.isEmpty())
-            marco->grab().save(QDir(capturas).filePath(forma + QStringLiteral(".png")));
+        QList<QWidget *> cajas;
+        for (auto *c : w->findChildren<QComboBox *>())
+            cajas << c;
+        for (auto *c : w->findChildren<QAbstractSpinBox *>())
+            cajas << c;
+        ASSERT_GE(cajas.size(), 3) << nombre;
+        auto *lejos = w->findChild<QAbstractButton *>();
+        ASSERT_TRUE(lejos) << nombre;
+        sink.messages.clear();
+        for (QWidget *caja : cajas) {
+            const std::string que = forma.toStdString() + "." + caja->objectName().toStdString();
+            caja->setEnabled(true);
+            lejos->setFocus();
+            const QString antes = valorDe(caja);
+            gira(caja);
+            EXPECT_EQ(valorDe(caja), antes) << que << " turned by the wheel without the focus";
+            EXPECT_EQ(abiertas(), QStringList{forma}) << que << " opened a form by the wheel";
+        }
+        EXPECT_TRUE(sink.messages.isEmpty()) << nombre << ": " << testsupport::mensajes(sink);
+
+        // The same wheel turns the box the operator is in: the events above did reach the boxes.
+        QWidget *conFoco = nullptr;
+        for (auto *c : w->findChildren<QComboBox *>())
+            if (!conFoco && c->isEnabled() && c->count() >= 2 && c->currentIndex() < c->count() - 1 &&
+                !c->objectName().contains(QStringLiteral("Addenda"), Qt::CaseInsensitive))
+                conFoco = c;
+        for (auto *d : w->findChildren<QDateTimeEdit *>())
+            if (!conFoco && d->isEnabled() && !d->isReadOnly())
+                conFoco = d;
+        ASSERT_TRUE(conFoco) << nombre;
+        shell::ui::traeAlFrente(conFoco);
+        conFoco->setFocus();
+        ASSERT_TRUE(conFoco->hasFocus()) << nombre;
+        const QString antes = valorDe(conFoco);
+        QWheelEvent e(QPointF(5, 5), conFoco->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(conFoco, &e);
+        EXPECT_NE(valorDe(conFoco), antes) << nombre << "." << conFoco->objectName().toStdString();
     }
 }
 

@@ -2,6 +2,8 @@
 // paging, and the window's start-up figures.
 
 #include "documents/Documentos.h"
+#include "documents/Acciones.h"
+#include "shell/NombreDocumento.h"
 #include "support/BaseEsquema.h"
 
 #include <QDateTime>
@@ -264,4 +266,36 @@ TEST(Completa, theFirstItemBeginningWithTheTextLetterCaseAside)
         else
             EXPECT_FALSE(r.has_value()) << c.texto;
     }
+}
+
+// What the operator and the customer read about a lease receipt and a payment receipt names the
+// kind of document, never the table that holds it, and never thanks for a purchase.
+TEST(TextosDocumento, nameTheKindOfDocumentNotItsTable)
+{
+    struct Caso {
+        const char *tabla;
+        const char *asunto;
+        const char *mensaje;
+        const char *generado;
+    };
+    const Caso casos[] = {
+        {"HONORARIOS", "Recibo de Arrendamiento A15 PEÑA Y ASOCIADOS",
+         "Le enviamos su Recibo de Arrendamiento A15.", "Recibo de Arrendamiento Generado  /salida/A15.PDF"},
+        {"PAGOS", "Recibo de Pago A15 PEÑA Y ASOCIADOS", "Le enviamos su Recibo de Pago A15.",
+         "Recibo de Pago Generado  /salida/A15.PDF"},
+    };
+    for (const auto &c : casos) {
+        const QString tabla = QString::fromLatin1(c.tabla);
+        const TextoCorreo t =
+            textoCorreo(tabla, QStringLiteral("A "), 15, QStringLiteral(" PEÑA Y ASOCIADOS "));
+        const QString generado = mensajeGenerado(tabla, QStringLiteral("/salida/A15.PDF"));
+        EXPECT_EQ(t.asunto, u8(c.asunto)) << c.tabla;
+        EXPECT_EQ(t.mensaje, u8(c.mensaje)) << c.tabla;
+        EXPECT_EQ(generado, u8(c.generado)) << c.tabla;
+        for (const QString &texto : {t.asunto, t.mensaje, generado})
+            for (const char *interno : {"HONORARIOS", "PAGOS", "ARRENDAMIENTO", "compra"})
+                EXPECT_FALSE(texto.contains(QString::fromLatin1(interno))) << texto.toStdString();
+    }
+    EXPECT_EQ(shell::NombreDocumento(QStringLiteral("honorarios")), u8("Recibo de Arrendamiento"));
+    EXPECT_EQ(shell::NombreDocumento(QStringLiteral("DETPAGOS")), u8("Documento"));
 }

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -158,6 +159,8 @@ TEST_P(frmDocumentosTest, theStampingOfferCompletesASavedUnstampedReceipt)
     e.configPac.soap.timeoutMs = 5000;
     auto f = abre(std::move(e));
     ASSERT_EQ(renglones(f.get()), QStringList{QStringLiteral("A5 Sin Timbrar")});
+    auto *total = testsupport::hijo<QLabel>(f.get(), "lblTotalDocumentos");
+    EXPECT_EQ(total->text(), u"TOTAL DE DOCUMENTOS TIMBRADOS: 0");
     elige(f.get(), 0);
     sink.messages.clear();
     testsupport::hijo<QPushButton>(f.get(), "cmdVisualizarPDF")->click();
@@ -180,6 +183,7 @@ TEST_P(frmDocumentosTest, theStampingOfferCompletesASavedUnstampedReceipt)
     EXPECT_TRUE(check.ok) << check.salida.toStdString();
     EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A5.PDF")))) << "the PDF of a fresh stamp";
     EXPECT_EQ(renglones(f.get()), QStringList{QStringLiteral("A5 Timbrada")}) << "the list was refreshed";
+    EXPECT_EQ(total->text(), u"TOTAL DE DOCUMENTOS TIMBRADOS: 1") << "the count follows the stamp";
 }
 
 TEST_P(frmDocumentosTest, anUnstampedDocumentIsCancelledInsideOnly)
@@ -291,6 +295,18 @@ TEST_P(frmDocumentosTest, aStampedDocumentIsMailedWithItsXmlAndPdf)
     EXPECT_TRUE(mensaje.contains("filename=\"A10.PDF\"")) << mensaje.toStdString();
     EXPECT_TRUE(mensaje.contains("filename=\"A10.xml\"")) << "the stamped file as it was written";
     EXPECT_TRUE(mensaje.contains(QByteArray("contenido de A10.PDF").toBase64()));
+    // The subject and the body name the kind of document, not its table.
+    QByteArray asunto;
+    const qsizetype desde = mensaje.indexOf("Subject: ") + 9;
+    const QByteArray cabecera = mensaje.mid(desde, mensaje.indexOf("\r\nMessage-ID") - desde);
+    for (const QByteArray &parte : cabecera.split('?'))
+        if (!parte.isEmpty() && parte != "=" && parte != "UTF-8" && parte != "B" && !parte.startsWith('='))
+            asunto += QByteArray::fromBase64(parte);
+    EXPECT_TRUE(asunto.startsWith("Comprobante Recibo de Arrendamiento A10 ")) << asunto.toStdString();
+    EXPECT_TRUE(
+        mensaje.contains(QByteArray("Adjunto Le enviamos su Recibo de Arrendamiento A10.").toBase64()))
+        << mensaje.toStdString();
+    EXPECT_FALSE(mensaje.contains("HONORARIOS")) << mensaje.toStdString();
 }
 
 TEST_P(frmDocumentosTest, typingCompletesTheCustomerAndEnterFillsTheOther)

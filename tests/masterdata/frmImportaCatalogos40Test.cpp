@@ -175,9 +175,11 @@ TEST_P(FormaImportaCatalogos, importAllNamesTheCatalogsTheWorkbookLacksInItsSumm
     control<QCheckBox>("chkTodos")->setChecked(true);
     clic("cmdImportar");
     ASSERT_EQ(sink.messages.size(), 1) << textos(sink);
+    const QString texto = sink.messages[0].text;
+    EXPECT_TRUE(texto.contains(QStringLiteral("Catálogos erroneos: 0. "))) << texto.toStdString();
     for (const QString &nombre : faltan)
-        EXPECT_TRUE(sink.messages[0].text.section(QStringLiteral("erroneos: "), 1).contains(nombre))
-            << sink.messages[0].text.toStdString();
+        EXPECT_TRUE(texto.section(QStringLiteral("no contiene el archivo: "), 1).contains(nombre))
+            << texto.toStdString();
     EXPECT_GT(cuenta(QStringLiteral("CAT_ADUANA")), 0);
 }
 

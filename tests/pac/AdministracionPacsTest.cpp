@@ -193,10 +193,10 @@ TEST_P(AdministracionPacsTest, anEndpointAddedFromTheFormsReceivesTheNextStamp)
     QStringList nombrados;
     for (const auto &m : sink.messages)
         nombrados << m.text;
-    EXPECT_EQ(nombrados, (QStringList{QStringLiteral("El campo URLSoap es requerido"),
-                                      QStringLiteral("El campo UrlPost es requerido"),
-                                      QStringLiteral("El campo UrlSoapCancelacion es requerido"),
-                                      QStringLiteral("El campo UrlPostCancelacion es requerido")}));
+    EXPECT_EQ(nombrados, (QStringList{QStringLiteral("El campo Url Soap es requerido"),
+                                      QStringLiteral("El campo Url Post es requerido"),
+                                      QStringLiteral("El campo Url Soap Cancelación es requerido"),
+                                      QStringLiteral("El campo Url Post Cancelación es requerido")}));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PACS")).toInt(), 0);
     ASSERT_NE(abierta<pac::ui::frmPacs>("frmPacs"), nullptr) << "the form stays open";
 

@@ -411,3 +411,20 @@ TEST_P(ArPago40Test, aPreviewLeavesNoReceiptBehindAndWritesNoPdf)
     // The previewed receipt printed before it went.
     EXPECT_EQ(elementos(*(*r)->reporte().document(), QStringLiteral("txtIdDocumento")).size(), 2);
 }
+
+// The payment's concept prints what the XML holds even when the catalog does not describe its key,
+// and the branch that issued it prints beside its label.
+TEST_P(ArPago40Test, theConceptsKeyDescriptionAndTheBranchPrint)
+{
+    reciboCompleto(17);
+    ejecuta(QStringLiteral("UPDATE DETPAGOS SET CLAVEPRODSERV='84111506', CLAVEUNIDAD='ACT', "
+                           "DESCRIPCION='Pago' WHERE SERIE='P' AND FOLIO=17"));
+    const auto st = printing::ui::ImprimePago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 17,
+                                              1, 0, 1, false, false);
+    ASSERT_TRUE(st.ok()) << st.error().text().toStdString();
+    if (!herramientasPdf())
+        GTEST_SKIP() << "poppler-utils or zbar-tools are not installed";
+    const QString t = textoPdf(ruta() + QStringLiteral("P17.PDF"));
+    for (const char *e : {"Clave Prod. Serv:", "84111506", "Clave Unidad: ACT", "Pago", "Sucursal: 1"})
+        EXPECT_TRUE(t.contains(QString::fromLatin1(e))) << e << "\n" << t.toStdString();
+}

@@ -311,3 +311,33 @@ TEST_P(ImprimeFacturaTest, theQrOfTheStampPrintsReadably)
         corre(herramienta("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png}).trimmed();
     EXPECT_EQ(leido, textoQr(r));
 }
+
+// A short receipt (three lines) prints on one page, and an issuer without a phone prints no bare
+// phone label.
+TEST_P(ImprimeFacturaTest, aThreeLineReceiptFitsOnePageWithoutEmptyLabels)
+{
+    Recibo r;
+    Linea mantenimiento;
+    mantenimiento.descripcion = QStringLiteral("CUOTA DE MANTENIMIENTO");
+    Linea estacionamiento;
+    estacionamiento.descripcion = QStringLiteral("ESTACIONAMIENTO");
+    r.lineas = {Linea(), mantenimiento, estacionamiento};
+    guarda(r);
+    ejecuta(QStringLiteral("UPDATE VARSIS SET LADA='', TELEFONO=''"));
+    const auto st = ImprimeFactura(entorno(), QString(), QStringLiteral("4.0"), QStringLiteral("A"), 125, 1,
+                                   0, 1, 0, false, false);
+    ASSERT_TRUE(st.ok()) << st.error().text().toStdString();
+    const QString pdf = ruta() + QStringLiteral("A125.PDF");
+    ASSERT_TRUE(QFile::exists(pdf));
+    if (herramienta("pdftotext").isEmpty() || herramienta("pdfinfo").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString info = corre(herramienta("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b")))) << info.toStdString();
+    const QString t = textoPdf(pdf);
+    for (const char *linea :
+         {"ARRENDAMIENTO DE LOCAL COMERCIAL", "CUOTA DE MANTENIMIENTO", "ESTACIONAMIENTO"})
+        EXPECT_TRUE(t.contains(QString::fromLatin1(linea))) << linea;
+    EXPECT_TRUE(t.contains(QStringLiteral("RFC: EKU-900317-3C9 C.P. 64000"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("TEL:"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+}

@@ -48,9 +48,22 @@ TEST(TextosImpresion, issuerBlock)
     EXPECT_EQ(RfcConGuiones(q("XAXX010101000")), q("XAXX-010101-000"));
     EXPECT_EQ(RfcConGuiones(q("EKU9003173C9")), q("EKU-900317-3C9"));
     EXPECT_EQ(RfcConGuiones(q("ABC")), q("ABC--"));
-    EXPECT_EQ(LineaRfcEmisor(q("EKU9003173C9"), q("64000"), q("81"), q("83000000")),
-              q("RFC: EKU-900317-3C9 C.P. 64000 TEL:(81) 83000000"));
+    struct Linea {
+        const char *cp, *lada, *telefono, *esperado;
+    };
+    const Linea lineas[] = {
+        {"64000", "81", "83000000", "RFC: EKU-900317-3C9 C.P. 64000 TEL:(81) 83000000"},
+        {"64000", "", "", "RFC: EKU-900317-3C9 C.P. 64000"},
+        {"64000", "81", "", "RFC: EKU-900317-3C9 C.P. 64000"},
+        {"64000", "", "83000000", "RFC: EKU-900317-3C9 C.P. 64000 TEL:83000000"},
+        {"", "81", "83000000", "RFC: EKU-900317-3C9 TEL:(81) 83000000"},
+        {" ", " ", " ", "RFC: EKU-900317-3C9"},
+    };
+    for (const auto &l : lineas)
+        EXPECT_EQ(LineaRfcEmisor(q("EKU9003173C9"), q(l.cp), q(l.lada), q(l.telefono)), q(l.esperado))
+            << l.esperado;
     EXPECT_EQ(LineaDireccionEmisor(q("AV. JUAREZ 10"), q("CENTRO")), q("AV. JUAREZ 10 COL. CENTRO"));
+    EXPECT_EQ(LineaDireccionEmisor(q("AV. JUAREZ 10"), q("")), q("AV. JUAREZ 10"));
     EXPECT_EQ(LineaDireccionEmisor(q("AV. JUAREZ 10"), q("COL. CENTRO")), q("AV. JUAREZ 10COL. CENTRO"));
     EXPECT_EQ(LineaCiudadEmisor(q("MONTERREY"), q("NUEVO LEON"), q("MONTERREY")), q("MONTERREY,NUEVO LEON"));
     EXPECT_EQ(LineaCiudadEmisor(q("MEXICO"), q("CDMX"), q("COYOACAN")), q("MEXICO,CDMX DELEG. COYOACAN"));

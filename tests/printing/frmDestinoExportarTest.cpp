@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,8 +62,10 @@ TEST(frmDestinoExportar, defaultsOfThePanels)
 {
     Dialogo x;
     EXPECT_EQ(x.d->windowTitle(), QStringLiteral("Exportar"));
-    EXPECT_EQ(x.c<QComboBox>("cboExportFormat")->currentIndex(), -1);
+    EXPECT_EQ(x.c<QComboBox>("cboExportFormat")->currentText(), QStringLiteral("Documento PDF (PDF)"));
     EXPECT_EQ(x.c<QComboBox>("cboExportFormat")->count(), 6);
+    EXPECT_EQ(x.c<QStackedWidget>("picOptions")->currentWidget()->objectName(),
+              QStringLiteral("picOptions(1)"));
     EXPECT_EQ(x.c<QComboBox>("cboAcrobatVersion")->currentText(), QStringLiteral("1 - Acrobat 3.x"));
     EXPECT_EQ(x.c<QComboBox>("cboPDFJPGQuality")->currentText(), QStringLiteral("75"));
     EXPECT_EQ(x.c<QComboBox>("cboHTMLVersion")->currentText(), QStringLiteral("1 - Dynamic HTML"));
@@ -174,7 +177,7 @@ TEST(frmDestinoExportar, oneDialogForEveryViewer)
     EXPECT_EQ(frmDestinoExportar::abierto(), nullptr);
     // Opened again, it starts from the defaults.
     frmDestinoExportar *tercero = frmDestinoExportar::muestra(a, sink, nullptr);
-    EXPECT_EQ(tercero->findChild<QComboBox *>(QStringLiteral("cboExportFormat"))->currentIndex(), -1);
+    EXPECT_EQ(tercero->findChild<QComboBox *>(QStringLiteral("cboExportFormat"))->currentIndex(), 1);
     tercero->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

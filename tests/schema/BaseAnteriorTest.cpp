@@ -416,7 +416,7 @@ TEST_P(BaseAnterior, addedColumnsGetTheirStartingValues)
         {"SELECT SSL FROM VARSIS", "0"},
         {"SELECT PROVEEDORCORREO FROM VARSIS", "Otro"},
         {"SELECT ASUNTOCORREO FROM VARSIS", "Envío del Comprobante Fiscal Digital:"},
-        {"SELECT MENSAJECORREO FROM VARSIS", "Gracias por ser nuestro cliente, agradecemos su compra."},
+        {"SELECT MENSAJECORREO FROM VARSIS", "Gracias por ser nuestro cliente."},
         // The series conversions: the branch's invoice series becomes a lease-receipt series of
         // the branch, and every series takes the active certificate.
         {"SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE serie='A'", "Arrendamientos"},

@@ -192,6 +192,28 @@ TEST_P(MainWindowTest, theButtonsWithoutAFormOfTheirOwn)
     sink.answers = {Answer::Yes};
     ventana->posiciones(13);
     EXPECT_EQ(cierre.count(), 1);
+    EXPECT_EQ(sink.messages.size(), 2) << "asked once for the confirmed close";
+}
+
+// The title bar's close button asks what "Cerrar" asks, and only a yes ends the program.
+TEST_P(MainWindowTest, theTitleBarsCloseAsksAsCerrarDoes)
+{
+    ventana->show();
+    QSignalSpy cierre(ventana.get(), &MIDZEV::cierraAplicacion);
+    const struct {
+        Answer respuesta;
+        int cierres;
+        bool visible;
+    } casos[] = {{Answer::No, 0, true}, {Answer::Yes, 1, false}};
+    for (const auto &c : casos) {
+        sink.messages.clear();
+        sink.answers = {c.respuesta};
+        ventana->close();
+        ASSERT_EQ(sink.messages.size(), 1);
+        EXPECT_EQ(sink.messages[0].text, u"En estos momentos se cerrará la aplicación");
+        EXPECT_EQ(cierre.count(), c.cierres);
+        EXPECT_EQ(ventana->isVisible(), c.visible);
+    }
 }
 
 TEST(MainWindow, commandsWithoutTheirFormAreDisabledAndSaySo)

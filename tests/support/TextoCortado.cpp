@@ -1,7 +1,9 @@
 #include "support/TextoCortado.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -9,11 +11,13 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTableView>
 #include <QWidget>
 
 #include <algorithm>
@@ -91,6 +95,56 @@ QStringList textoCortado(QWidget *forma)
             const int ancho = combo->fontMetrics().horizontalAdvance(combo->currentText());
             if (!combo->isEditable() && campo < ancho)
                 corto(combo, combo->currentText(), ancho, campo);
+            // Its list as it opens: every entry whole.
+            if (combo->count() > 0 && combo->isEnabled()) {
+                combo->showPopup();
+                QCoreApplication::processEvents();
+                QAbstractItemView *lista = combo->view();
+                const int tiene = lista->viewport()->width();
+                for (int i = 0; i < combo->count(); ++i) {
+                    const QString t = combo->itemText(i);
+                    const int necesita = lista->fontMetrics().horizontalAdvance(t) + 8;
+                    if (tiene < necesita) {
+                        corto(combo, QStringLiteral("list: ") + t, necesita, tiene);
+                        break;
+                    }
+                }
+                combo->hidePopup();
+                QCoreApplication::processEvents();
+            }
+        } else if (auto *caja = qobject_cast<QLineEdit *>(w)) {
+            // A box shows its whole value: one the program filled, or a number in a number box.
+            const QString t = caja->displayText();
+            const QMargins m = caja->textMargins();
+            const int tiene = caja->contentsRect().width() - m.left() - m.right() - 4;
+            const int necesita = caja->fontMetrics().horizontalAdvance(t);
+            if (!t.isEmpty() && caja->echoMode() == QLineEdit::Normal && tiene < necesita)
+                corto(qobject_cast<QAbstractSpinBox *>(caja->parentWidget()) ? caja->parentWidget() : caja, t,
+                      necesita, tiene);
+        } else if (auto *tabla = qobject_cast<QTableView *>(w)) {
+            // The cells in sight: each value whole within its column.
+            const auto *modelo = tabla->model();
+            const int primera = std::max(0, tabla->rowAt(0));
+            const int ultima = !modelo ? -1
+                               : tabla->rowAt(tabla->viewport()->height() - 1) < 0
+                                   ? modelo->rowCount() - 1
+                                   : tabla->rowAt(tabla->viewport()->height() - 1);
+            bool uno = false;
+            for (int f = primera; f <= ultima && !uno; ++f) {
+                if (tabla->isRowHidden(f))
+                    continue;
+                for (int c = 0; c < modelo->columnCount() && !uno; ++c) {
+                    if (tabla->isColumnHidden(c) || tabla->columnWidth(c) == 0)
+                        continue;
+                    const QString t = modelo->index(f, c).data().toString();
+                    const int necesita = tabla->fontMetrics().horizontalAdvance(t) + 6;
+                    if (!t.isEmpty() && !t.contains(QLatin1Char('\n')) && tabla->columnWidth(c) < necesita) {
+                        corto(tabla, QStringLiteral("cell %1,%2: ").arg(f).arg(c) + t, necesita,
+                              tabla->columnWidth(c));
+                        uno = true;
+                    }
+                }
+            }
         } else if (auto *barra = qobject_cast<QTabBar *>(w)) {
             for (int i = 0; i < barra->count(); ++i) {
                 const QRect r = barra->tabRect(i);

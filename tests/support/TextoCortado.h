@@ -1,7 +1,9 @@
 #pragma once
 
 // What a person would see cut in a form: captions narrower or lower than their text, column
-// headers narrower than their caption, controls past the edge of what holds them.
+// headers narrower than their caption, grid cells in sight narrower than their value, boxes
+// narrower than the value they show, combo box lists narrower than an entry, controls past the
+// edge of what holds them.
 
 #include <QString>
 #include <QStringList>

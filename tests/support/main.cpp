@@ -1,3 +1,5 @@
+#include "platform/ui/Controles.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("ZEV-test"));
+    // As the program does at start: every form's boxes behave as they do for the operator.
+    platform::ui::instalaControles(&app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

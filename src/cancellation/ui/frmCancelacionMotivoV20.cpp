@@ -5,6 +5,7 @@
 #include "pac/Cancelacion.h"
 #include "pac/CancelacionPac.h"
 #include "shell/Contexto.h"
+#include "shell/NombreDocumento.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QComboBox>
@@ -320,11 +321,11 @@ void frmCancelacionMotivoV20::envia()
     const bool enProceso = !cancelado && codigo && codigo->has_value() &&
                            ((**codigo).trimmed() == u"211" || (**codigo).trimmed() == u"214");
     if (cancelado)
-        m_ctx.sink.info(QStringLiteral("Cancelación de ") + m_doc.tabla,
-                        QStringLiteral("Factura Electrónica Cancelada"));
+        m_ctx.sink.info(QStringLiteral("Cancelación de ") + shell::NombreDocumento(m_doc.tabla),
+                        shell::NombreDocumento(m_doc.tabla) + QStringLiteral(" Cancelado"));
     else if (enProceso)
         m_ctx.sink.info(
-            QStringLiteral("Cancelación de ") + m_doc.tabla,
+            QStringLiteral("Cancelación de ") + shell::NombreDocumento(m_doc.tabla),
             QStringLiteral("La Solicitud de Cancelación fue Aceptada y está en Proceso en el SAT"));
     else
         m_ctx.sink.critical(QStringLiteral("TELORINR"), QStringLiteral("No se pudo Cancelar el Documento"));

@@ -273,9 +273,8 @@ void frmDocumentos::cmdEnviarDocto_Click()
         return;
     }
     const QString base = **ruta + d->serie.trimmed() + QString::number(d->folio);
-    const QString asunto = m_tabla + QLatin1Char('/') + d->serie.trimmed() + QString::number(d->folio) +
-                           QLatin1Char(' ') + d->nombre.trimmed();
-    mail::ui::EnviaCorreoDocumento(m_ctx, d->correo, asunto, QString(),
+    const auto texto = textoCorreo(m_tabla, d->serie, d->folio, d->nombre);
+    mail::ui::EnviaCorreoDocumento(m_ctx, d->correo, texto.asunto, texto.mensaje,
                                    archivoDocumento(base, QStringLiteral(".PDF")),
                                    archivoDocumento(base, QStringLiteral(".XML")), this, m_e.enviador);
 }

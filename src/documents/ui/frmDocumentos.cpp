@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -187,10 +188,7 @@ void frmDocumentos::carga()
     dtpfechafin->setDate(QDate::currentDate());
     InicializarGridDocumentos();
     LlenaSucursales();
-    if (auto n = TotalDocumentosTimbrados(m_ctx.db()))
-        lblTotalDocumentos->setText(QStringLiteral("TOTAL DE DOCUMENTOS TIMBRADOS: ") + QString::number(*n));
-    else
-        reporta(n.error());
+    actualizaTotal();
     auto enProceso = DocumentoEnCancelacion(m_ctx.db());
     if (!enProceso) {
         reporta(enProceso.error());
@@ -204,6 +202,21 @@ void frmDocumentos::carga()
     if (m_ctx.sink.ask(QStringLiteral("Confirmación"), pregunta) == platform::Answer::Yes)
         consultaEstatus((*enProceso)->tabla, (*enProceso)->serie, (*enProceso)->folio,
                         QStringLiteral("MASIVO"));
+}
+
+void frmDocumentos::actualizaTotal()
+{
+    if (auto n = TotalDocumentosTimbrados(m_ctx.db()))
+        lblTotalDocumentos->setText(QStringLiteral("TOTAL DE DOCUMENTOS TIMBRADOS: ") + QString::number(*n));
+    else
+        reporta(n.error());
+}
+
+bool frmDocumentos::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && !lblTotalDocumentos->text().isEmpty())
+        actualizaTotal();
+    return QWidget::event(e);
 }
 
 void frmDocumentos::InicializarGridDocumentos()
@@ -280,9 +293,8 @@ void frmDocumentos::cmbDocumento_Click()
     cmdStatusXML->setEnabled(true);
     m_tipo = tipoDeTexto(cmbDocumento->currentText());
     m_tabla = documents::TablaDocumento(m_tipo);
-    lblTitulo->setText(m_tipo == TipoDocumento::Arrendamientos ? QStringLiteral("HONORARIOS")
-                       : m_tipo == TipoDocumento::RecibosPago  ? QStringLiteral("RECEPCIÓN  DE  PAGOS")
-                                                               : QString());
+    // The kind as the search will title it, never its table's name.
+    lblTitulo->setText(cmbDocumento->currentText().toUpper());
     if (!cmbSucursal->currentText().isEmpty()) {
         LlenaClientes();
         LlenaSeries();
@@ -356,6 +368,7 @@ void frmDocumentos::cmdbuscar_Click()
         GridDocumentos->setRowCount(0);
         m_hayMas = true;
         cargaPagina();
+        actualizaTotal();
         if (m_filas.isEmpty()) {
             lblTitulo->setText(QStringLiteral("No se encontró Información del Documento de ") +
                                cmbDocumento->currentText());

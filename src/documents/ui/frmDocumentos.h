@@ -80,7 +80,12 @@ public:
 
     QString TablaDocumento() const { return m_tabla; }
 
+protected:
+    // Coming back to the browser (after a stamp elsewhere) counts the stamped documents again.
+    bool event(QEvent *e) override;
+
 private:
+    void actualizaTotal();
     void LlenaSucursales();
     void LlenaClientes();
     void LlenaSeries();

@@ -181,7 +181,7 @@ void frmImportaCatalogos40::cmdImportar_Click()
     }
 
     if (chkTodos->isChecked()) {
-        QStringList importados, erroneos;
+        QStringList importados, erroneos, ausentes;
         const int total = cmbCatalogos40->count();
         PBStatus->setRange(0, total);
         PBStatus->setValue(0);
@@ -211,7 +211,16 @@ void frmImportaCatalogos40::cmdImportar_Click()
             // The bar is repainted; the operator's clicks and keys wait for the end of the run.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             const QString nombre = cmbCatalogos40->currentText();
-            (ImportaCatalogo(ctx, ruta, nombre) ? importados : erroneos) << nombre;
+            const qsizetype antes = avisos.messages.size();
+            if (ImportaCatalogo(ctx, ruta, nombre)) {
+                importados << nombre;
+                continue;
+            }
+            // A catalog the workbook does not hold is not a failed one.
+            bool falta = avisos.messages.size() > antes;
+            for (qsizetype m = antes; m < avisos.messages.size(); ++m)
+                falta = falta && avisos.messages[m].text == texto::kSinHoja;
+            (falta ? ausentes : erroneos) << nombre;
         }
         PBStatus->setVisible(false);
         const QString ok = importados.isEmpty() ? QStringLiteral("0") : importados.join(QStringLiteral(", "));
@@ -224,6 +233,9 @@ void frmImportaCatalogos40::cmdImportar_Click()
             QStringLiteral("TELORIN"),
             QStringLiteral("Cátalogos importados correctamente: ") + ok +
                 QStringLiteral(". \r\nCatálogos erroneos: ") + mal + QStringLiteral(". ") +
+                (ausentes.isEmpty() ? QString()
+                                    : QStringLiteral("\r\nCatálogos que no contiene el archivo: ") +
+                                          ausentes.join(QStringLiteral(", ")) + QStringLiteral(". ")) +
                 (otros.isEmpty() ? QString() : QStringLiteral("\r\n") + otros.join(QStringLiteral("\r\n"))));
         return;
     }

@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -84,6 +85,11 @@ frmPacs::frmPacs(shell::Contexto &ctx, int accion, QWidget *parent)
     fr->addRow(QStringLiteral("Url Post Retenciones:"), txtUrlPostRet);
     fr->addRow(QStringLiteral("Url Soap Ret Cancelación:"), txtUrlSoapRetCancelacion);
     fr->addRow(QStringLiteral("Url Post Ret Cancelación:"), txtUrlPostRetCancelacion);
+    // The addresses are named in messages as their labels name them.
+    for (const QFormLayout *f : {ft, fr})
+        for (int i = 0; i < f->rowCount(); ++i)
+            if (auto *l = qobject_cast<QLabel *>(f->itemAt(i, QFormLayout::LabelRole)->widget()))
+                f->itemAt(i, QFormLayout::FieldRole)->widget()->setAccessibleName(l->text().chopped(1));
     auto *botones = new QHBoxLayout;
     botones->addStretch();
     botones->addWidget(cmdAceptar);

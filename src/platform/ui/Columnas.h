@@ -8,4 +8,8 @@ namespace platform::ui {
 // needs, so the caption always reads whole. The caption must be set before.
 void anchoColumna(QTableView *grid, int columna, int ancho);
 
+// Widens every shown column narrower than the values it holds now, so no amount is cut; a column
+// already wide enough keeps its width.
+void ajustaAlContenido(QTableView *grid);
+
 } // namespace platform::ui

@@ -32,27 +32,64 @@ constexpr int kGap = 12; // pixels between pages
 
 const double kZooms[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
-QIcon dibujaIcono(const QString &texto)
+// The pictures of the tools no icon theme or style provides, drawn on a 20-pixel square: a picture
+// of the thing, never a letter that only its author can read.
+enum class Dibujo { Ninguno, Impresora, Copia, Pagina, Regla, Alejar, Acercar };
+
+QIcon dibujaIcono(Dibujo d)
 {
     QPixmap pm(20, 20);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont f = p.font();
-    f.setPixelSize(12);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(pm.rect(), Qt::AlignCenter, texto);
+    p.setPen(QPen(QColor(40, 40, 40), 1.2));
+    p.setBrush(Qt::white);
+    const auto hoja = [&p](const QRectF &r) {
+        p.drawRect(r);
+        for (double y = r.top() + 3; y < r.bottom() - 1.5; y += 2.5)
+            p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
+    };
+    switch (d) {
+    case Dibujo::Impresora:
+        p.drawRect(QRectF(5.5, 2.5, 9, 5));
+        p.setBrush(QColor(150, 150, 150));
+        p.drawRoundedRect(QRectF(2.5, 7.5, 15, 7), 1.5, 1.5);
+        p.setBrush(Qt::white);
+        hoja(QRectF(5.5, 11.5, 9, 6));
+        break;
+    case Dibujo::Copia:
+        hoja(QRectF(2.5, 2.5, 10, 12));
+        hoja(QRectF(7.5, 5.5, 10, 12));
+        break;
+    case Dibujo::Pagina: hoja(QRectF(4.5, 2.5, 11, 15)); break;
+    case Dibujo::Regla:
+        p.setBrush(QColor(255, 230, 150));
+        p.drawRect(QRectF(1.5, 6.5, 17, 7));
+        for (int x = 4; x < 18; x += 3)
+            p.drawLine(QPointF(x, 6.5), QPointF(x, x % 2 ? 10 : 9));
+        break;
+    case Dibujo::Alejar:
+    case Dibujo::Acercar:
+        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        p.setPen(QPen(QColor(40, 40, 40), 2.4));
+        p.drawLine(QPointF(12, 12), QPointF(17.5, 17.5));
+        p.setPen(QPen(QColor(40, 40, 40), 1.4));
+        p.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
+        if (d == Dibujo::Acercar)
+            p.drawLine(QPointF(8, 5.5), QPointF(8, 10.5));
+        break;
+    case Dibujo::Ninguno: break;
+    }
     p.end();
     return QIcon(pm);
 }
 
-QIcon icono(const char *tema, QStyle::StandardPixmap reserva, const QString &dibujo = {})
+QIcon icono(const char *tema, QStyle::StandardPixmap reserva, Dibujo dibujo = Dibujo::Ninguno)
 {
     QIcon i = QIcon::fromTheme(QString::fromLatin1(tema));
     if (!i.isNull())
         return i;
-    if (!dibujo.isEmpty())
+    if (dibujo != Dibujo::Ninguno)
         return dibujaIcono(dibujo);
     return QApplication::style()->standardIcon(reserva);
 }
@@ -199,20 +236,19 @@ void VisorReporte::construyeBarra()
     tool(QStringLiteral("Tabla de Contenido"), icono("view-list-tree", QStyle::SP_FileDialogListView), kTabla,
          true);
     m_barra->addSeparator();
-    tool(QStringLiteral("Imprimir"),
-         icono("document-print", QStyle::SP_DialogSaveButton, QStringLiteral("P")), kImprimir);
+    tool(QStringLiteral("Imprimir"), icono("document-print", QStyle::SP_DialogSaveButton, Dibujo::Impresora),
+         kImprimir);
     m_barra->addSeparator();
-    tool(QStringLiteral("Copiar"), icono("edit-copy", QStyle::SP_FileIcon, QStringLiteral("C")), kCopiar);
+    tool(QStringLiteral("Copiar"), icono("edit-copy", QStyle::SP_FileIcon, Dibujo::Copia), kCopiar);
     m_barra->addSeparator();
     tool(QStringLiteral("Buscar"), icono("edit-find", QStyle::SP_FileDialogContentsView), kBuscar);
     m_barra->addSeparator();
-    tool(QStringLiteral("Una Página"), icono("view-paged", QStyle::SP_FileIcon, QStringLiteral("1")),
-         kUnaPagina);
+    tool(QStringLiteral("Una Página"), icono("view-paged", QStyle::SP_FileIcon, Dibujo::Pagina), kUnaPagina);
     tool(QStringLiteral("Múltiples Páginas"), icono("view-grid", QStyle::SP_FileDialogDetailedView),
          kVariasPaginas);
     m_barra->addSeparator();
-    tool(QStringLiteral("Alejar"), icono("zoom-out", QStyle::SP_ArrowDown, QStringLiteral("−")), kAlejar);
-    tool(QStringLiteral("Acercar"), icono("zoom-in", QStyle::SP_ArrowUp, QStringLiteral("+")), kAcercar);
+    tool(QStringLiteral("Alejar"), icono("zoom-out", QStyle::SP_ArrowDown, Dibujo::Alejar), kAlejar);
+    tool(QStringLiteral("Acercar"), icono("zoom-in", QStyle::SP_ArrowUp, Dibujo::Acercar), kAcercar);
     m_zoomCombo = new QComboBox(this);
     m_zoomCombo->setObjectName(QStringLiteral("cmbZoom"));
     for (double z : kZooms)
@@ -251,7 +287,7 @@ bool VisorReporte::eventFilter(QObject *watched, QEvent *event)
         QAction *a = static_cast<QActionEvent *>(event)->action();
         if (a->icon().isNull() && a->data().isValid()) {
             switch (a->data().toInt()) {
-            case 8: a->setIcon(dibujaIcono(QStringLiteral("R"))); break;
+            case 8: a->setIcon(dibujaIcono(Dibujo::Regla)); break;
             case 17: a->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaSkipBackward)); break;
             case 20: a->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaSkipForward)); break;
             default: break;

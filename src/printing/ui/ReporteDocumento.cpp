@@ -98,11 +98,20 @@ void ReporteDocumento::lugarYFacAtrAdquirente()
 
 void ReporteDocumento::clavesConcepto()
 {
-    descripciones({{"txtClaveUnidad", "CAT_CLAVEUNIDAD"}, {"txtClaveProdServ", "CAT_CLAVEPRODSERV"}}, false);
+    // The concept's keys print as the XML holds them when the catalog does not describe them.
+    for (const auto &[control, catalogo] : {std::pair{"txtClaveUnidad", "CAT_CLAVEUNIDAD"},
+                                            std::pair{"txtClaveProdServ", "CAT_CLAVEPRODSERV"}}) {
+        Control &campo = ctl(control);
+        if (campo.text.isEmpty())
+            continue;
+        if (const auto d = descripcion(catalogo, campo.text); d && !d->isEmpty())
+            campo.text = *d;
+    }
     const QString objeto = m_reporte->fields().text(QStringLiteral("OBJETOIMP"));
-    if (!objeto.isEmpty())
-        if (auto d = descripcion("CAT_OBJETOIMP", objeto); d)
-            ctl("txtObjetoImp").text = *d;
+    if (!objeto.isEmpty()) {
+        const auto d = descripcion("CAT_OBJETOIMP", objeto);
+        ctl("txtObjetoImp").text = d && !d->isEmpty() ? *d : objeto;
+    }
 }
 
 ArDocRelacionados *ReporteDocumento::docRelacionados()

@@ -136,11 +136,10 @@ frmDestinoExportar::frmDestinoExportar(platform::MessageSink &sink, QWidget *par
 
     auto *formato = new QLabel(QStringLiteral("&Formato Destino:"), this);
     formato->setGeometry(tw(90, 945, 1470, 255));
-    cboExportFormat =
-        lista(this, "cboExportFormat",
-              entradas({"Rich Text Format (RTF)", "Portable Document Format (PDF)", "HTML",
-                        "Microsoft Excel Worksheet (XLS)", "Tagged Image Format (TIF)", "Text"}),
-              -1);
+    cboExportFormat = lista(this, "cboExportFormat",
+                            entradas({"Texto Enriquecido (RTF)", "Documento PDF (PDF)", "Página Web (HTML)",
+                                      "Hoja de Cálculo de Excel (XLSX)", "Imagen TIFF (TIF)", "Texto (TXT)"}),
+                            -1);
     cboExportFormat->setGeometry(tw(1560, 915, 4215, 315));
     formato->setBuddy(cboExportFormat);
     auto *opciones = new QLabel(QStringLiteral("&Opciones:"), this);
@@ -184,6 +183,8 @@ frmDestinoExportar::frmDestinoExportar(platform::MessageSink &sink, QWidget *par
             &frmDestinoExportar::cboExportFormat_Click);
     connect(btnOK, &QPushButton::clicked, this, &frmDestinoExportar::btnOK_Click);
     connect(btnCancel, &QPushButton::clicked, this, &frmDestinoExportar::btnCancel_Click);
+    // A PDF is what a document is most often exported as: its panel is ready on opening.
+    cboExportFormat->setCurrentIndex(1);
 }
 
 QLineEdit *frmDestinoExportar::cajaArchivo(int indice, const QString &ayuda, QWidget *padre)
@@ -387,12 +388,9 @@ void frmDestinoExportar::btnCancel_Click()
 
 void frmDestinoExportar::btnBrowse_Click(int indice)
 {
-    static const char *const filtros[] = {"Rich Text Format (*.rtf)",
-                                          "Portable Document Format (*.pdf)",
-                                          "",
-                                          "Microsoft Excel Document (*.xlsx)",
-                                          "Tagged Image Format (*.tif)",
-                                          "Documento de Texto (*.txt)"};
+    static const char *const filtros[] = {
+        "Texto Enriquecido (*.rtf)",         "Documento PDF (*.pdf)", "",
+        "Hoja de Cálculo de Excel (*.xlsx)", "Imagen TIFF (*.tif)",   "Documento de Texto (*.txt)"};
     const QString elegido = QFileDialog::getSaveFileName(
         this, QString(), ultimoArchivo(), QString::fromUtf8(filtros[std::clamp(indice, 0, 5)]));
     if (elegido.isEmpty())

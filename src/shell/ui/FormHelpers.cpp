@@ -40,6 +40,8 @@ void cierraForma(QWidget *forma)
 
 QString nombreCampo(const QWidget *campo)
 {
+    if (!campo->accessibleName().isEmpty())
+        return campo->accessibleName();
     return shell::nombreCampo(campo->objectName());
 }
 

@@ -17,7 +17,8 @@ inline const QColor kAmarilloRequerido{255, 255, 128};
 void pintaFondo(QWidget *campo, const QColor &color);
 QColor fondo(const QWidget *campo);
 
-// The field's name as the messages give it: its object name without the three-letter type
+// The field's name as the messages give it: its accessible name when the form gave it one (a field
+// whose object name is no word for people), else its object name without the three-letter type
 // prefix ("txtRFC" gives "RFC").
 QString nombreCampo(const QWidget *campo);
 

@@ -1,5 +1,7 @@
 #include "shell/ui/MIDZEV.h"
 
+#include "platform/ui/Controles.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -143,6 +145,8 @@ MIDZEV::MIDZEV(Contexto &ctx, Formularios formularios, QWidget *parent)
     : QMainWindow(parent), m_ctx(ctx), m_formularios(std::move(formularios))
 {
     setObjectName(QStringLiteral("MIDZEV"));
+    // The forms this window opens: the wheel turns only the box with the focus, lists open whole.
+    platform::ui::instalaControles(QCoreApplication::instance());
     setWindowTitle(QStringLiteral("TELORIN - ARRENDAMIENTO"));
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("logotipo"));
@@ -298,11 +302,10 @@ void MIDZEV::posiciones(int numero)
             return;
         }
         if (numero == 13) {
-            (void)CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario);
-            if (m_ctx.sink.show(
-                    {QStringLiteral("TELORINA"), QStringLiteral("En estos momentos se cerrará la aplicación"),
-                     platform::Icon::Question, platform::Buttons::YesNo}) == platform::Answer::Yes)
+            if (confirmaCierre()) {
+                m_cierreConfirmado = true;
                 close();
+            }
             return;
         }
         ejecuta(c);
@@ -356,14 +359,16 @@ QMdiSubWindow *MIDZEV::muestraVentana(QWidget *ventana)
     ventana->installEventFilter(this);
     marco->show();
     encuadra(marco);
+    // Once the window has laid itself out at its size, it is centred again at the size it took.
+    QTimer::singleShot(0, marco, [this, marco] { encuadra(marco); });
     m_area->setActiveSubWindow(marco);
     return marco;
 }
 
 void MIDZEV::encuadra(QMdiSubWindow *marco)
 {
-    // A form taller or wider than the work area gives way down to its minimum size, and is moved
-    // so that its title bar and as much of it as fits are in sight.
+    // A form opens at the size its content asks for (at least the size it gave itself), within
+    // the work area and never under its minimum, centred, with its title bar in sight.
     const QSize area = m_area->viewport()->size();
     if (area.isEmpty() || !isVisible()) {
         // The work area of a window not shown yet is not the size it will be shown at.
@@ -371,11 +376,11 @@ void MIDZEV::encuadra(QMdiSubWindow *marco)
         return;
     }
     const QSize minimo = marco->minimumSizeHint().expandedTo(marco->minimumSize());
-    const QSize tam = marco->size().boundedTo(area).expandedTo(minimo);
+    const QSize tam = marco->size().expandedTo(marco->sizeHint()).boundedTo(area).expandedTo(minimo);
     if (tam != marco->size())
         marco->resize(tam);
-    const int x = std::max(0, std::min(marco->x(), area.width() - marco->width()));
-    const int y = std::max(0, std::min(marco->y(), area.height() - marco->height()));
+    const int x = std::max(0, (area.width() - marco->width()) / 2);
+    const int y = std::max(0, (area.height() - marco->height()) / 2);
     if (QPoint(x, y) != marco->pos())
         marco->move(x, y);
 }
@@ -403,8 +408,21 @@ QWidget *MIDZEV::abre(const QString &formulario)
     return forma;
 }
 
+bool MIDZEV::confirmaCierre()
+{
+    (void)CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario);
+    return m_ctx.sink.show({QStringLiteral("TELORINA"),
+                            QStringLiteral("En estos momentos se cerrará la aplicación"),
+                            platform::Icon::Question, platform::Buttons::YesNo}) == platform::Answer::Yes;
+}
+
 void MIDZEV::closeEvent(QCloseEvent *event)
 {
+    // The title bar's close button asks what "Cerrar" asks.
+    if (!m_cerrando && !m_cierreConfirmado && !confirmaCierre()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (!m_cerrando) {
         m_cerrando = true;

@@ -61,8 +61,9 @@ public:
     // no such form.
     QWidget *abre(const QString &formulario);
     // Puts a window in the work area in a frame of its own that carries the program's icon and
-    // goes away with the window, however the window closes. The frame opens within the work
-    // area, title bar in sight, shrunk to fit when the window allows.
+    // goes away with the window, however the window closes. The frame opens at the size the
+    // window asks for, within the work area (shrunk to fit when the window allows), centred, title
+    // bar in sight.
     QMdiSubWindow *muestraVentana(QWidget *ventana);
     bool disponible(const QString &formulario) const { return m_formularios.contains(formulario); }
 
@@ -73,7 +74,7 @@ public:
     QLabel *panel(int numero) const; // the status bar's panels 1 to 4
 
 signals:
-    // The window closed or the exit command was confirmed: the program ends.
+    // The exit command or the title bar's close button was confirmed: the program ends.
     void cierraAplicacion();
 
 protected:
@@ -87,6 +88,7 @@ private:
     void actualizaReloj();
     void pintaFondo();
     void encuadra(QMdiSubWindow *marco);
+    bool confirmaCierre();
 
     Contexto &m_ctx;
     Formularios m_formularios;
@@ -97,6 +99,7 @@ private:
     QHash<QString, QPointer<QMdiSubWindow>> m_abiertos;
     QList<QLabel *> m_paneles;
     bool m_cerrando = false;
+    bool m_cierreConfirmado = false;
     bool m_encuadraPendiente = false;
 };
 

@@ -59,7 +59,7 @@ MarcoConexion::MarcoConexion(QWidget *parent) : QGroupBox(QStringLiteral("Conecc
     forma->addRow(QStringLiteral("&Servidor:"), txtServerName);
     forma->addRow(QStringLiteral("Pue&rto:"), txtPuerto);
     forma->addRow(QStringLiteral("&Usuario:"), txtUserName);
-    forma->addRow(QStringLiteral("&Pasaporte:"), txtPassword);
+    forma->addRow(QStringLiteral("&Contraseña:"), txtPassword);
     forma->addRow(QStringLiteral("&Base de Datos:"), txtDatabase);
 
     auto *layout = new QVBoxLayout(this);
