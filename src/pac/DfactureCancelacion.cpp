@@ -216,6 +216,12 @@ bool EnviaSolicitudDfacture(EntornoPac &e, const QByteArray &sobre, const QStrin
         e.estado.MensajeErrorPAC = falla.numero.isEmpty() ? falla.descripcion : TextoFallaTransporte(falla);
         return false;
     }
+    // An error status without an answer to read: the status and what came with it are the reason.
+    if (respuesta->status != 200 && !SoapAnswer::parse(respuesta->cuerpo)) {
+        e.estado.MensajeErrorPAC = TextoEstadoNoAceptado(respuesta->status) + QLatin1Char(' ') +
+                                   ExtractoRespuesta(respuesta->cuerpo);
+        return false;
+    }
     if (tipo == kCancelacionDfacture)
         return AnalizaRespuestaCancelarCFDIDfacture(e, respuesta->cuerpo, serie, folio);
     if (tipo == kPendientesDfacture)

@@ -51,6 +51,8 @@ signals:
 private:
     void motivoElegido();
     void busca();
+    // The receiver's own stamped documents, offered first as the substitute.
+    void ofreceSustitutos();
     bool validaCancelacion();
     bool validaSustituto();
     void envia();
@@ -75,6 +77,7 @@ private:
     QLineEdit *txtSerieBuscar;
     QSpinBox *TDBNFolioBuscar;
     QPushButton *cmdbuscar;
+    QComboBox *cmbSustitutos;
     QLineEdit *txtUUIDSustituye;
     QPushButton *cmdEnviarCancelacion;
     QPushButton *cmdSalir;

@@ -1246,7 +1246,8 @@ bool frmFacturar::GenerarDocumento()
                                                               QString::number(r->folio) +
                                                               QStringLiteral(" GENERADA EXITOSAMENTE"));
             else
-                m_ctx.sink.warning(QStringLiteral("TELORINF"), r->aviso);
+                m_ctx.sink.show(
+                    {QStringLiteral("TELORINF"), r->aviso, Icon::Warning, Buttons::Ok, r->detalle});
             // The receipt is kept: the capture starts again. A receipt that was not saved stays on
             // screen for the operator to correct.
             LimpiaCaptura();
