@@ -100,6 +100,11 @@ CausaFalla CausaSinTimbre(const EstadoPac &estado)
     return {frase(causa), texto};
 }
 
+QString ConDetalle(const QString &texto, const QString &detalle)
+{
+    return detalle.isEmpty() ? texto : texto + QStringLiteral("\n\nDetalle: ") + detalle;
+}
+
 OrdenPacs CargaOrdenPacs(platform::db::Db &db)
 {
     OrdenPacs orden;

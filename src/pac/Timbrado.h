@@ -64,6 +64,8 @@ struct CausaFalla {
     QString detalle;
 };
 CausaFalla CausaSinTimbre(const EstadoPac &estado);
+// A message and, under it, the provider's text it rests on, when there is one.
+QString ConDetalle(const QString &texto, const QString &detalle);
 
 // --- database side ---
 struct ServicioPac {

@@ -16,8 +16,6 @@ struct Message {
     QString text;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
-    // Shown on demand under the text: a provider's own answer, a log excerpt.
-    QString detail = {};
 };
 
 class MessageSink {

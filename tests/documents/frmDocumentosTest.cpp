@@ -268,7 +268,8 @@ TEST_P(frmDocumentosTest, everyFailureOfTheStatusQueryAndTheStampingOfferIsToldW
         EXPECT_TRUE(aviso.text.startsWith(u"El Documento A5 no se timbró: ")) << aviso.text.toStdString();
         EXPECT_TRUE(aviso.text.contains(QString::fromUtf8(c.timbre))) << aviso.text.toStdString();
         if (c.falla == testsupport::Falla::ErrorProveedor) {
-            EXPECT_TRUE(aviso.detail.contains(u"500")) << "the provider's own text as the detail";
+            EXPECT_TRUE(aviso.text.contains(u"\n\nDetalle: Error Codigo de Estado Web Service Status: 500"))
+                << "the provider's own text under the cause";
         }
         EXPECT_GT(QApplication::topLevelWidgets().size(), ventanas)
             << "the unstamped printout is shown after";

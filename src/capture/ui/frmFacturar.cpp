@@ -1246,8 +1246,7 @@ bool frmFacturar::GenerarDocumento()
                                                               QString::number(r->folio) +
                                                               QStringLiteral(" GENERADA EXITOSAMENTE"));
             else
-                m_ctx.sink.show(
-                    {QStringLiteral("TELORINF"), r->aviso, Icon::Warning, Buttons::Ok, r->detalle});
+                m_ctx.sink.warning(QStringLiteral("TELORINF"), pac::ConDetalle(r->aviso, r->detalle));
             // The receipt is kept: the capture starts again. A receipt that was not saved stays on
             // screen for the operator to correct.
             LimpiaCaptura();

@@ -130,11 +130,11 @@ void frmDocumentos::avisaSinTimbre(const FilaDocumento &d)
     if (ahora && *ahora && !(*ahora)->uuid.isEmpty())
         return;
     const pac::CausaFalla falla = pac::CausaSinTimbre(m_ctx.estadoPac);
-    m_ctx.sink.show({QStringLiteral("TELORINA"),
-                     QStringLiteral("El Documento ") + d.serie.trimmed() + QString::number(d.folio) +
-                         QStringLiteral(" no se timbró: ") + falla.causa +
-                         QStringLiteral(" Se muestra sin timbre fiscal."),
-                     platform::Icon::Warning, platform::Buttons::Ok, falla.detalle});
+    m_ctx.sink.warning(QStringLiteral("TELORINA"),
+                       pac::ConDetalle(QStringLiteral("El Documento ") + d.serie.trimmed() +
+                                           QString::number(d.folio) + QStringLiteral(" no se timbró: ") +
+                                           falla.causa + QStringLiteral(" Se muestra sin timbre fiscal."),
+                                       falla.detalle));
 }
 
 frmDocumentos::Oferta frmDocumentos::OfreceTimbrarPendiente(const FilaDocumento &d, const EstadoDocumento &e)

@@ -18,8 +18,6 @@ Answer MessageBoxSink::show(const Message &m)
     QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
     box.setWindowTitle(m.title.isEmpty() ? QStringLiteral("TELORINA") : m.title);
     box.setText(m.text);
-    if (!m.detail.isEmpty())
-        box.setDetailedText(m.detail);
     switch (m.icon) {
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
