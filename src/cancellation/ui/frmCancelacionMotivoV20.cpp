@@ -153,8 +153,6 @@ frmCancelacionMotivoV20::frmCancelacionMotivoV20(shell::Contexto &ctx, const pac
     botones->addWidget(cmdEnviarCancelacion);
     botones->addWidget(cmdSalir);
     auto *todo = new QVBoxLayout(this);
-    // The window grows with the motive's help text instead of squeezing the fields above it.
-    todo->setSizeConstraint(QLayout::SetMinimumSize);
     todo->addLayout(forma);
     todo->addWidget(lblDescripcion);
     todo->addWidget(lblAccion);
@@ -228,12 +226,28 @@ void frmCancelacionMotivoV20::carga(const DocumentoCancelar &d)
     txtUUIDSustituye->setText((*guardada)->uuidSustituye);
 }
 
+void frmCancelacionMotivoV20::ajustaAltura()
+{
+    // The window grows with the motive's help text instead of squeezing the fields above it.
+    layout()->activate();
+    const int necesaria = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                        : layout()->totalSizeHint().height();
+    const int falta = necesaria - height();
+    if (falta <= 0)
+        return;
+    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        marco->resize(marco->width(), marco->height() + falta);
+    else
+        resize(width(), height() + falta);
+}
+
 void frmCancelacionMotivoV20::motivoElegido()
 {
     txtUUIDSustituye->clear();
     const QString clave = ClaveMotivo(cmbMotivoCancelacion->currentText());
     lblDescripcion->setText(DescripcionMotivo(clave));
     lblAccion->setText(AccionMotivo(clave));
+    ajustaAltura();
     if (clave.isEmpty())
         return;
     const bool conSustituto = clave == u"01";

@@ -50,6 +50,7 @@ signals:
 
 private:
     void motivoElegido();
+    void ajustaAltura();
     void busca();
     // The receiver's own stamped documents, offered first as the substitute.
     void ofreceSustitutos();
