@@ -217,7 +217,8 @@ bool EnviaSolicitudDfacture(EntornoPac &e, const QByteArray &sobre, const QStrin
         return false;
     }
     // An error status without an answer to read: the status and what came with it are the reason.
-    if (respuesta->status != 200 && !SoapAnswer::parse(respuesta->cuerpo)) {
+    const auto leida = SoapAnswer::parse(respuesta->cuerpo);
+    if (respuesta->status != 200 && !(leida && leida->has(QStringLiteral("s:Envelope/s:Body")))) {
         e.estado.MensajeErrorPAC = TextoEstadoNoAceptado(respuesta->status) + QLatin1Char(' ') +
                                    ExtractoRespuesta(respuesta->cuerpo);
         return false;
