@@ -7,6 +7,7 @@
 #include "cfdi/BaseCfdi40.h"
 #include "fakes/LoopbackServer.h"
 #include "pac/Configuracion.h"
+#include "shell/ui/frmAyuda.h"
 #include "support/ContextoForma.h"
 
 #include <QComboBox>
