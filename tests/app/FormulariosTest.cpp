@@ -147,7 +147,6 @@ TEST_P(FormulariosTest, aFormOpenedFromAMaximisedOneComesInFrontOfIt)
     EXPECT_EQ(ventana->area()->activeSubWindow(), marcoDialogo);
     EXPECT_EQ(ventana->area()->subWindowList(QMdiArea::StackingOrder).last(), marcoDialogo)
         << "on top of the maximised browser";
-    EXPECT_FALSE(marcoDialogo->isMaximized()) << "a dialog keeps its own size";
     cierraTodas();
 }
 

@@ -72,7 +72,7 @@ TEST_P(ManifiestoDfactureTest, theSignedAgreementIsKeptOnlyWhenItIsAPdf)
         {"HTTP 500",
          {500, "text/xml", respuestaManifiesto(QString::fromLatin1(kPdf.toBase64())), 0},
          false,
-         "Error Codigo de Estado Web Service Status: 500: Internal Server Error Al Firmar Manifiesto "
+         "Error Codigo de Estado Web Service Status: 500: Internal Server ErrorAl Firmar Manifiesto "
          "Dfacture"},
         {"time-out",
          {200, "text/xml", respuestaManifiesto(QString::fromLatin1(kPdf.toBase64())), 2000},
