@@ -173,6 +173,10 @@ bool CancelaCFDIsAteb(pac::EntornoPac &e, const QString &ruta, const QString &se
             QFile::remove(ruta);
             return true;
         }
+        // No answer of the operation: an error status says more than the body that came with it.
+        if (respuesta->status != 200)
+            e.estado.MensajeErrorPAC = pac::TextoEstadoNoAceptado(respuesta->status) + QLatin1Char(' ') +
+                                       pac::ExtractoRespuesta(respuesta->cuerpo);
     }
     return false;
 }

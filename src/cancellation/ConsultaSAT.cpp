@@ -88,34 +88,54 @@ std::optional<NuevoEstado> EstadoTrasRespuesta(const std::optional<QString> &cod
 bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, const QString &serie,
                         int folio, const QString &tabla, const QString &modo)
 {
+    e.estado.MensajeErrorPAC.clear();
     const auto documento = LeeDocumentoConsulta(e.db, tabla, serie, folio);
-    if (!documento || !documento->has_value())
+    if (!documento) {
+        e.estado.MensajeErrorPAC = documento.error().message;
         return false;
+    }
+    if (!documento->has_value()) {
+        e.estado.MensajeErrorPAC = QStringLiteral("No se encontró el documento ") + serie +
+                                   QString::number(folio) + QStringLiteral(" para consultar su estatus");
+        return false;
+    }
     const QString uuid = (*documento)->uuid;
     const QByteArray sobre = SobreConsultaSAT(ExpresionImpresa(**documento), c.espacio);
 
-    e.estado.MensajeErrorPAC.clear();
     if (const QString motivo = pac::RevisaDireccion(c.direccion, e.config); !motivo.isEmpty()) {
         e.estado.MensajeErrorPAC = motivo;
         return false;
     }
     platform::net::Soap soap(e.config.soap);
+    if (e.espera)
+        soap.setWaitNotice(e.espera, QStringLiteral("Consultando el estatus en el SAT"));
     std::optional<QByteArray> respuesta;
+    int estatusHttp = 0;
+    QString motivo;
     for (int i = 0; i < std::max(1, c.intentos) && !respuesta; ++i) {
         auto r = soap.call(c.direccion, sobre, c.espacio + QStringLiteral("IConsultaCFDIService/Consulta"));
-        if (r)
+        if (r) {
             respuesta = r->body;
+            estatusHttp = r->status;
+        } else {
+            motivo = r.error().message;
+        }
     }
     if (!respuesta) {
-        e.estado.MensajeErrorPAC = QStringLiteral("Sin conexión a internet");
+        // The transport's reason tells a refused connection from a certificate or a time-out.
+        e.estado.MensajeErrorPAC = QStringLiteral("Sin conexión a internet: ") + motivo;
         return false;
     }
 
     const RespuestaSAT r = LeeRespuestaSAT(*respuesta);
     if (r.codigoEstatus != kExito) {
-        e.sink.critical(kTitulo,
-                        QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ") +
-                            (r.mensaje.isEmpty() ? r.codigoEstatus : r.mensaje));
+        // An answer without the service's fields (an error page, a fault) says at least its status.
+        QString causa = r.mensaje.isEmpty() ? r.codigoEstatus : r.mensaje;
+        if (causa.isEmpty())
+            causa = QStringLiteral("el servicio respondió HTTP %1 sin el estatus del comprobante")
+                        .arg(estatusHttp);
+        e.sink.critical(
+            kTitulo, QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ") + causa);
         return true;
     }
     if (const auto actual = pac::LeeCodigoCancelacion(e.db, serie, folio); actual) {
@@ -138,6 +158,15 @@ bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, c
         e.sink.info(kTitulo, texto);
     }
     return true;
+}
+
+bool ConsultaEstatusSATOperador(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, const QString &serie,
+                                int folio, const QString &tabla)
+{
+    const bool respondio = ConsultaEstatusSAT(e, c, serie, folio, tabla, QStringLiteral("PASIVA"));
+    if (!respondio && !e.estado.MensajeErrorPAC.isEmpty())
+        e.sink.critical(kTitulo, e.estado.MensajeErrorPAC);
+    return respondio;
 }
 
 } // namespace cancellation

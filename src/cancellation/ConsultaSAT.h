@@ -73,10 +73,17 @@ std::optional<NuevoEstado> EstadoTrasRespuesta(const std::optional<QString> &cod
 // code (DATOSELECTRONICA and every CANCELACION row) and CANCELADA in line with the answer. Mode
 // "PASIVA" shows the answer. An answer that is not the service's success (a fault, an error
 // page, a malformed text) is shown and changes nothing; when no answer comes after the
-// attempts, `MensajeErrorPAC` reads "Sin conexión a internet", nothing changes and the result
-// is False. False too when the document cannot be read; True once an answer was interpreted.
+// attempts, `MensajeErrorPAC` reads "Sin conexión a internet: " and the transport's reason,
+// nothing changes and the result is False. False too, with the reason in `MensajeErrorPAC`,
+// when the address is refused or the document cannot be read; True once an answer was
+// interpreted.
 bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, const QString &serie,
                         int folio, const QString &tabla, const QString &modo);
+
+// The query an operator asked for: the answer is shown (mode "PASIVA") and so is a failure, with
+// its reason.
+bool ConsultaEstatusSATOperador(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, const QString &serie,
+                                int folio, const QString &tabla);
 
 // --- database side ---
 platform::Result<std::optional<DocumentoConsulta>>

@@ -57,5 +57,20 @@ platform::Status GuardaSolicitudCancelacion(platform::db::Db &db, const Solicitu
 // there is none, "" when it has no UUID.
 platform::Result<std::optional<QString>> BuscaUUIDSustituto(platform::db::Db &db, const QString &serie,
                                                             int folio);
+// A stamped document that may take the place of the one cancelled.
+struct Sustituto {
+    QString serie;
+    int folio = 0;
+    QString uuid;
+};
+// The stamped documents of header table `tabla` issued to `rfc`, not cancelled and without any
+// cancellation code, newest first, leaving out the document being cancelled (`serie`, `folio`);
+// at most `limite`. A Validation error when `tabla` is not a document header table.
+platform::Result<QList<Sustituto>> SustitutosDelReceptor(platform::db::Db &db, const QString &tabla,
+                                                         const QString &rfc, const QString &serie, int folio,
+                                                         int limite = 50);
+// The receiver's RFC of a document of header table `tabla`; nullopt when there is no such document.
+platform::Result<std::optional<QString>> ReceptorDocumento(platform::db::Db &db, const QString &tabla,
+                                                           const QString &serie, int folio);
 
 } // namespace cancellation

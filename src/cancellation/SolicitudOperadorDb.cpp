@@ -1,5 +1,7 @@
 #include "cancellation/SolicitudOperador.h"
 
+#include "pac/Cancelacion.h"
+
 #include <QDateTime>
 
 namespace cancellation {
@@ -56,6 +58,46 @@ Result<std::optional<QString>> BuscaUUIDSustituto(Db &db, const QString &serie, 
     if (filas->isEmpty())
         return std::optional<QString>{};
     return std::optional<QString>(filas->first().text(QStringLiteral("UUID")).trimmed());
+}
+
+Result<QList<Sustituto>> SustitutosDelReceptor(Db &db, const QString &tabla, const QString &rfc,
+                                               const QString &serie, int folio, int limite)
+{
+    const auto t = pac::TablaDocumentoValida(tabla);
+    if (!t)
+        return t.error();
+    auto filas = db.query(
+        db.limit(
+            QStringLiteral("SELECT D.SERIE, D.FOLIO, D.UUID FROM DATOSELECTRONICA D JOIN ") + *t +
+                QStringLiteral(" H ON H.SERIE = D.SERIE AND H.FOLIO = D.FOLIO WHERE H.RFC = ? AND "
+                               "COALESCE(D.UUID, '') <> '' AND COALESCE(D.CODIGOCANCELACION, '') = '' AND "
+                               "COALESCE(H.CANCELADA, 0) = 0 AND NOT (D.SERIE = ? AND D.FOLIO = ?) "
+                               "ORDER BY H.FECHA DESC, D.FOLIO DESC"),
+            limite),
+        {rfc.trimmed(), serie.trimmed(), folio});
+    if (!filas)
+        return filas.error();
+    QList<Sustituto> out;
+    for (const auto &f : *filas)
+        out.append({f.text(QStringLiteral("SERIE")).trimmed(), int(f.integer(QStringLiteral("FOLIO"))),
+                    f.text(QStringLiteral("UUID")).trimmed()});
+    return out;
+}
+
+Result<std::optional<QString>> ReceptorDocumento(Db &db, const QString &tabla, const QString &serie,
+                                                 int folio)
+{
+    const auto t = pac::TablaDocumentoValida(tabla);
+    if (!t)
+        return t.error();
+    auto filas =
+        db.query(QStringLiteral("SELECT RFC FROM ") + *t + QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"),
+                 {serie.trimmed(), folio});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return std::optional<QString>{};
+    return std::optional<QString>(filas->first().text(QStringLiteral("RFC")).trimmed());
 }
 
 } // namespace cancellation

@@ -9,8 +9,9 @@ using platform::mail::Step;
 
 bool AjustesCorreo::configurado() const
 {
-    return !dominio.isEmpty() && !remitente.isEmpty() && !usuario.isEmpty() && !password.isEmpty() &&
-           !puerto.isEmpty();
+    // Many office relays take no login: the account is needed only when the server asks for one.
+    const bool cuenta = !requiereAutenticacion || (!usuario.isEmpty() && !password.isEmpty());
+    return !dominio.isEmpty() && !remitente.isEmpty() && cuenta && !puerto.isEmpty();
 }
 
 namespace {

@@ -28,7 +28,8 @@ struct AjustesCorreo {
     QString asunto;
     QString mensaje;
 
-    // Server, sender, user, password and port all given: a document may be mailed.
+    // Server, sender and port given, and user and password when the server requires
+    // authentication: a document may be mailed.
     bool configurado() const;
 };
 

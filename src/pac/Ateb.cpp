@@ -237,7 +237,8 @@ bool EnviaSolicitudTimbreRec(EntornoPac &e, const QByteArray &sobre, const QStri
                              QString &resultado)
 {
     FallaIntercambio falla;
-    const auto respuesta = EnviaSoap(e.config, e.config.direccionAtebRec, sobre, soapAction, falla);
+    const auto respuesta = EnviaSoap(e.config, e.config.direccionAtebRec, sobre, soapAction, falla, e.espera,
+                                     QStringLiteral(" Recuperando el timbre del PAC... "));
     if (!respuesta)
         return false;
     if (respuesta->status != 200) {

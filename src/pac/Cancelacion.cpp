@@ -61,8 +61,13 @@ bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, 
             clientes.CancelaProdigia(e, ruta, serie, folio, tabla, soapAction, direccion);
     }
 
+    // The status query starts from a clean message; the reason the request failed is what the
+    // operator needs to read.
+    const QString motivoCancelacion = e.estado.MensajeErrorPAC;
     if (clientes.ConsultaEstatusSAT)
         clientes.ConsultaEstatusSAT(e, serie, folio, tabla, QStringLiteral("MASIVO"));
+    if (!motivoCancelacion.isEmpty())
+        e.estado.MensajeErrorPAC = motivoCancelacion;
 
     const auto codigo = LeeCodigoCancelacion(e.db, serie, folio);
     if (!codigo || !codigo->has_value())

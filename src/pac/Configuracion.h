@@ -2,6 +2,7 @@
 
 #include "platform/net/Soap.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 namespace platform::settings {
@@ -43,6 +44,9 @@ struct ConfiguracionPac {
     // Exchanges of the cancellation acknowledgement, and the pause between them.
     int intentosAcuse = 3;
     int pausaReintentoMs = 1000;
+    // The moment by which every exchange made with this configuration must end, whatever its
+    // time-outs say: the stamping dispatch's budget. Never, unless the dispatch sets it.
+    QDeadlineTimer plazo = QDeadlineTimer(QDeadlineTimer::Forever);
 };
 
 // Settings keys of the values above (group "TELORINA" of the settings store).

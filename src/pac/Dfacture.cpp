@@ -166,7 +166,8 @@ bool EnviaSolicitudAcuseCancelacionDfacture(EntornoPac &e, const QByteArray &sob
                                             QString &acuse)
 {
     FallaIntercambio falla;
-    const auto respuesta = EnviaSoap(e.config, e.config.direccionDfacture, sobre, soapAction, falla);
+    const auto respuesta = EnviaSoap(e.config, e.config.direccionDfacture, sobre, soapAction, falla, e.espera,
+                                     QStringLiteral(" Solicitando el acuse de cancelación... "));
     if (!respuesta)
         return false;
     return LeeRespuestaAcuseCancelacionDfacture(respuesta->cuerpo, acuse);

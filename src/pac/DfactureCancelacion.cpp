@@ -229,6 +229,13 @@ bool EnviaSolicitudDfacture(EntornoPac &e, const QByteArray &sobre, const QStrin
         e.estado.MensajeErrorPAC = falla.numero.isEmpty() ? falla.descripcion : TextoFallaTransporte(falla);
         return false;
     }
+    // An error status without an answer to read: the status and what came with it are the reason.
+    const auto leida = SoapAnswer::parse(respuesta->cuerpo);
+    if (respuesta->status != 200 && !(leida && leida->has(QStringLiteral("s:Envelope/s:Body")))) {
+        e.estado.MensajeErrorPAC = TextoEstadoNoAceptado(respuesta->status) + QLatin1Char(' ') +
+                                   ExtractoRespuesta(respuesta->cuerpo);
+        return false;
+    }
     if (tipo == kCancelacionDfacture)
         return AnalizaRespuestaCancelarCFDIDfacture(e, respuesta->cuerpo, serie, folio);
     if (tipo == kPendientesDfacture)

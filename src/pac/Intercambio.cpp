@@ -6,6 +6,15 @@ namespace pac {
 
 namespace {
 
+// Two stored texts as one: a single blank between them unless one side already has white space
+// there.
+QString une(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty() || a.back().isSpace() || b.front().isSpace())
+        return a + b;
+    return a + QLatin1Char(' ') + b;
+}
+
 QString numeroDeTransporte(const platform::Error &e)
 {
     bool ok = false;
@@ -50,7 +59,13 @@ std::optional<RespuestaHttp> EnviaSoap(const ConfiguracionPac &config, const QSt
             return std::nullopt;
         }
     }
-    platform::net::Soap soap(config.soap);
+    platform::net::SoapOptions opciones = config.soap;
+    if (!config.plazo.isForever()) {
+        const qint64 resta = qMax<qint64>(config.plazo.remainingTime(), 1);
+        opciones.timeoutMs = int(qMin<qint64>(opciones.timeoutMs, resta));
+        opciones.connectTimeoutMs = qMin(opciones.connectTimeoutMs, opciones.timeoutMs);
+    }
+    platform::net::Soap soap(opciones);
     if (espera)
         soap.setWaitNotice(espera, caption);
     auto answer = soap.call(url, envelope, soapAction);
@@ -123,7 +138,7 @@ QString TextoFallaTransporte(const FallaIntercambio &falla)
             QStringLiteral(" ERROR_INTERNET_NAME_NOT_RESOLVED: El nombre del Servidor no se pudo resolver");
     else
         motivo = QStringLiteral("Hubo un problema al Recuperar los datos XML enviados ");
-    return QStringLiteral("Error: ") + falla.numero + QStringLiteral(": ") + falla.descripcion + motivo;
+    return une(QStringLiteral("Error: ") + falla.numero + QStringLiteral(": ") + falla.descripcion, motivo);
 }
 
 QString TextoEstadoNoAceptado(int status)
@@ -171,8 +186,8 @@ std::optional<QByteArray> EnviaSoapPac(const ConfiguracionPac &config, const QSt
     }
     estado.EstatusHttpPAC = QString::number(respuesta->status);
     if (respuesta->status != 200) {
-        error = TextoEstadoNoAceptado(respuesta->status) +
-                (noAceptado ? noAceptado(respuesta->cuerpo) : QString());
+        error = une(TextoEstadoNoAceptado(respuesta->status),
+                    noAceptado ? noAceptado(respuesta->cuerpo) : QString());
         return std::nullopt;
     }
     return respuesta->cuerpo;

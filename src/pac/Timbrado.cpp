@@ -6,6 +6,7 @@
 #include "pac/Dfacture.h"
 #include "pac/Intercambio.h"
 #include "pac/Prodigia.h"
+#include "platform/net/Soap.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -34,6 +35,28 @@ QString textoIntento(EntornoPac &e)
 }
 // Below this, another attempt could not even connect: the budget is spent.
 constexpr qint64 kMinimoIntentoMs = 1000;
+// What the providers' directory may take of the budget.
+constexpr qint64 kPlazoDirectorioMs = 3000;
+
+// The operator pressed the wait window's button: no further request goes out.
+bool detenida(const EntornoPac &e)
+{
+    return e.espera && e.espera->stopRequested();
+}
+
+bool sinEsperar(EntornoPac &e, const QString &serie, int folio, const QString &pac)
+{
+    e.estado.EstatusHttpPAC.clear();
+    e.estado.TimbradoExitoso = false;
+    e.estado.MensajeErrorPAC =
+        pac.isEmpty() ? QStringLiteral("Se dejó de esperar; no se pidió el timbre a ningún PAC")
+                      : QStringLiteral("Se dejó de esperar la respuesta del PAC ") + pac +
+                            QStringLiteral("; pudo haber timbrado el documento: solicite el timbre de nuevo "
+                                           "y el PAC devolverá el mismo");
+    if (pac.isEmpty())
+        GuardaIntentoTimbrado(e.db, serie, folio, pac, e.estado.MensajeErrorPAC).ok();
+    return false;
+}
 
 } // namespace
 
@@ -45,6 +68,41 @@ platform::Status ValidaArchivoPrevio(const QString &ruta)
                                QStringLiteral("No se pudo leer el archivo %1").arg(ruta),
                                archivo.errorString()};
     return cfdi::ValidaEsquemaSat(archivo.readAll());
+}
+
+CausaFalla CausaSinTimbre(const EstadoPac &estado)
+{
+    const QString texto = estado.MensajeErrorPAC.trimmed();
+    const QString &numero = estado.EstatusHttpPAC;
+    // Nothing was sent: the text is already the program's own reason (an address refused, a
+    // file the schemas refuse, a missing account).
+    const auto frase = [](QString t) { return t.endsWith(QLatin1Char('.')) ? t : t + QLatin1Char('.'); };
+    if (numero.isEmpty())
+        return {
+            frase(texto.isEmpty() ? QStringLiteral("ningún proveedor de certificación respondió") : texto),
+            {}};
+    QString causa;
+    if (numero == u"12029")
+        causa = QStringLiteral("no se pudo conectar con el proveedor de certificación");
+    else if (numero == u"12007")
+        causa = QStringLiteral("no se encontró el servidor del proveedor de certificación");
+    else if (numero == kTiempoAgotado)
+        causa = QStringLiteral("el proveedor de certificación no respondió a tiempo");
+    else if (numero == u"12175")
+        causa = QStringLiteral("el certificado de la conexión segura del proveedor de certificación no "
+                               "se pudo verificar");
+    else if (numero == u"12030")
+        causa = QStringLiteral("falló la comunicación con el proveedor de certificación");
+    else if (numero == u"200")
+        causa = QStringLiteral("el proveedor de certificación rechazó el documento");
+    else
+        causa = QStringLiteral("el proveedor de certificación respondió con un error (HTTP %1)").arg(numero);
+    return {frase(causa), texto};
+}
+
+QString ConDetalle(const QString &texto, const QString &detalle)
+{
+    return detalle.isEmpty() ? texto : texto + QStringLiteral("\n\nDetalle: ") + detalle;
 }
 
 OrdenPacs CargaOrdenPacs(platform::db::Db &db)
@@ -91,10 +149,11 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
     }
 
     // One budget bounds the whole stamping: each exchange gets what is left of it, never more
-    // than its configured time-outs.
+    // than its configured time-outs, and every request of a client ends by its deadline.
     const QDeadlineTimer plazo(e.config.presupuestoTimbradoMs);
     const auto acotada = [&plazo, &e] {
         ConfiguracionPac c = e.config;
+        c.plazo = plazo;
         c.soap.timeoutMs = int(qMin<qint64>(c.soap.timeoutMs, qMax<qint64>(plazo.remainingTime(), 1)));
         c.soap.connectTimeoutMs = qMin(c.soap.connectTimeoutMs, c.soap.timeoutMs);
         return c;
@@ -107,14 +166,23 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
     const auto ahora = e.db.now();
     const auto vencida = ahora ? ListaPacsVencida(e.db, *ahora) : platform::Result<bool>(true);
     if (!vencida || *vencida) {
-        const ConfiguracionPac lista = acotada();
-        auto el = entorno(lista);
-        if (const auto s = ActualizaListaPacs(el); !s)
+        // The directory only refreshes the list: it gets a few seconds of the budget, and the
+        // stored list serves when it does not answer in them.
+        ConfiguracionPac directorio = acotada();
+        if (plazo.remainingTime() > kPlazoDirectorioMs)
+            directorio.plazo = QDeadlineTimer(kPlazoDirectorioMs);
+        auto ed = entorno(directorio);
+        if (e.espera)
+            e.espera->started(QStringLiteral(" Consultando el directorio de PACs... "));
+        if (const auto s = ActualizaListaPacs(ed); !s)
             qCInfo(lcPac) << "ActualizaListaPacs:" << s.error().text();
-        const ConfiguracionPac urls = acotada();
-        auto eu = entorno(urls);
-        if (const auto s = ActualizaUrlsPacs(eu); !s)
-            qCInfo(lcPac) << "ActualizaUrlsPacs:" << s.error().text();
+        if (!detenida(e))
+            if (const auto s = ActualizaUrlsPacs(ed); !s)
+                qCInfo(lcPac) << "ActualizaUrlsPacs:" << s.error().text();
+        if (e.espera)
+            e.espera->finished();
+        if (detenida(e))
+            return sinEsperar(e, serie, folio, QString());
     }
 
     const OrdenPacs orden = CargaOrdenPacs(e.db);
@@ -153,6 +221,10 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
         // tried after it, so that a document never gets two UUIDs.
         const bool sinRespuesta =
             e.estado.EstatusHttpPAC == kTiempoAgotado && !resultado && !e.estado.TimbradoExitoso;
+        if (!resultado && !e.estado.TimbradoExitoso && detenida(e)) {
+            GuardaIntentoTimbrado(e.db, serie, folio, pac, textoIntento(e)).ok();
+            return sinEsperar(e, serie, folio, pac);
+        }
         if (sinRespuesta && intento + 1 < kIntentos) {
             ++intento;
             if (const auto r = GuardaIntentoTimbrado(e.db, serie, folio, pac, textoIntento(e)); !r)

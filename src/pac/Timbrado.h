@@ -55,6 +55,18 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
 bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
                      const ClientesTimbrado &clientes);
 
+// What the operator reads when a stamping ended without a stamp: the cause of the last attempt
+// in plain words (the kind of failure: no connection, a certificate that does not verify, no
+// answer in time, a refused address, the provider's refusal) and, as its detail, the provider's
+// or the transport's own text. The cause is one sentence, its period included.
+struct CausaFalla {
+    QString causa;
+    QString detalle;
+};
+CausaFalla CausaSinTimbre(const EstadoPac &estado);
+// A message and, under it, the provider's text it rests on, when there is one.
+QString ConDetalle(const QString &texto, const QString &detalle);
+
 // --- database side ---
 struct ServicioPac {
     QString soapAction;

@@ -156,7 +156,7 @@ bool EnviaSolicitudConsultaActualizacion(const ConfigActualizacion &config, cons
     if (!r) {
         estado.ErrorActualizacion = QStringLiteral("Error: ") + r.error().code + QStringLiteral(": ") +
                                     r.error().text() +
-                                    QStringLiteral("Hubo un problema al Recuperar los datos XML enviados ");
+                                    QStringLiteral(" Hubo un problema al Recuperar los datos XML enviados ");
         return false;
     }
     if (r->status == 200)

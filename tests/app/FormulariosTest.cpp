@@ -146,6 +146,27 @@ TEST_P(FormulariosTest, everyBuiltFormIsListedAndEveryListedFormHasACommand)
             << it.key().toStdString() << " is opened by nothing";
 }
 
+TEST_P(FormulariosTest, aFormOpenedFromAMaximisedOneComesInFrontOfIt)
+{
+    ventana->show();
+    QWidget *navegador = ventana->abre(QStringLiteral("frmDocumentos"));
+    ASSERT_NE(navegador, nullptr);
+    auto *marco = qobject_cast<QMdiSubWindow *>(navegador->parentWidget());
+    ASSERT_NE(marco, nullptr);
+    marco->showMaximized();
+    QCoreApplication::processEvents();
+    QWidget *dialogo = ventana->abre(QStringLiteral("frmCancelacionMotivoV20"));
+    ASSERT_NE(dialogo, nullptr);
+    QCoreApplication::processEvents();
+    auto *marcoDialogo = qobject_cast<QMdiSubWindow *>(dialogo->parentWidget());
+    ASSERT_NE(marcoDialogo, nullptr);
+    EXPECT_TRUE(dialogo->isVisible());
+    EXPECT_EQ(ventana->area()->activeSubWindow(), marcoDialogo);
+    EXPECT_EQ(ventana->area()->subWindowList(QMdiArea::StackingOrder).last(), marcoDialogo)
+        << "on top of the maximised browser";
+    cierraTodas();
+}
+
 TEST_P(FormulariosTest, everyCommandOpensItsForm)
 {
     int abiertos = 0;

@@ -179,7 +179,11 @@ TEST_P(ConsultaSAT, AnswersBringTheStoredStateInLine)
         EXPECT_EQ(estadoGuardado(), c.esperado);
         EXPECT_EQ(sink.messages.size() - antes, c.mensajes);
         if (!c.resultado) {
-            EXPECT_EQ(estado.MensajeErrorPAC, QStringLiteral("Sin conexión a internet"));
+            EXPECT_EQ(
+                estado.MensajeErrorPAC,
+                QStringLiteral("Sin conexión a internet: Se agotó el tiempo de espera de la respuesta del "
+                               "servicio web"))
+                << "the transport's reason comes along";
         }
     }
 }

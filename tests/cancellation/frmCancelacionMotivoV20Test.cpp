@@ -1,9 +1,13 @@
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
 #include "cancellation/FormaCancelacionPrueba.h"
+#include "support/FallasRed.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -80,6 +84,17 @@ protected:
         d.tabla = QStringLiteral("HONORARIOS");
         d.rfcReceptor = QStringLiteral("XAXX010101000");
         return d;
+    }
+
+    // The document's request sent with motive 02, as the operator sends it.
+    void enviaConMotivo02()
+    {
+        cancellation::ui::frmCancelacionMotivoV20 forma(*ctx, config, consulta, opciones);
+        forma.carga(documento());
+        auto *combo = forma.findChild<QComboBox *>(QStringLiteral("cmbMotivoCancelacion"));
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        forma.findChild<QPushButton *>(QStringLiteral("cmdEnviarCancelacion"))->click();
     }
 
     cancellation::ConfiguracionConsultaSAT consulta;
@@ -188,6 +203,81 @@ TEST_P(frmCancelacion, WithoutADocumentNothingIsRecorded)
     EXPECT_EQ(seguro->count(), 0);
 }
 
+TEST_P(frmCancelacion, TheSendButtonSaysCancelledOnlyOfACancelledDocument)
+{
+    ejecuta(QStringLiteral(
+                "INSERT INTO CANCELACION (SUCURSAL, SERIE, FOLIO, PARTIDA, UUID, RFCRECEPTOR, MOTIVO, "
+                "UUIDSUSTITUYE, TOTAL, CODIGOCANCELACION, QUE) VALUES ('1', ?, ?, 1, ?, ?, '02', '', 1160.5, "
+                "'', 'A')"),
+            {kSerie, kFolio, kUUID, QStringLiteral("XAXX010101000")});
+    const struct {
+        const char *codigo; // of the document after the stored request
+        const char *boton;
+    } casos[] = {
+        {"", "&Envíar a Cancelar Documento"},    // the request failed: it can be sent again
+        {"305", "&Envíar a Cancelar Documento"}, // refused by the provider
+        {"211", "&Envíar a Cancelar Documento"}, // still in process
+        {"201", "Cancelada"},
+        {"202", "Cancelada"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        guardaPrevio(QString::fromLatin1(c.codigo), QString());
+        cancellation::ui::frmCancelacionMotivoV20 forma(*ctx, config, consulta, opciones);
+        forma.carga(documento());
+        EXPECT_EQ(forma.findChild<QPushButton *>(QStringLiteral("cmdEnviarCancelacion"))->text(),
+                  QString::fromUtf8(c.boton));
+    }
+}
+
+TEST_P(frmCancelacion, EveryFailureOfTheRequestIsToldWithItsReason)
+{
+    testsupport::DoblesFalla dobles(carpeta.path());
+    ASSERT_GT(dobles.seguro->port(), 0);
+    config.soap.connectTimeoutMs = 1000;
+    config.soap.timeoutMs = 1000;
+    const fakes::Canned error{500, "text/html", "<html><body>Servicio detenido</body></html>", 0};
+    for (const auto &c : testsupport::kFallas) {
+        SCOPED_TRACE(c.nombre);
+        ejecuta(QStringLiteral("DELETE FROM CANCELACION"));
+        ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ''"));
+        config.permiteHttp = testsupport::DoblesFalla::permiteHttp(c.falla);
+        ejecuta(QStringLiteral("UPDATE PACS SET URLPOSTCAN = ?"),
+                {dobles.direccion(c.falla, kRutaAteb, error)});
+        seguro->answer(kRutaSAT, {200, "text/xml; charset=utf-8", respuestaSAT("Vigente")});
+        sink.messages.clear();
+        enviaConMotivo02();
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_EQ(sink.messages.last().icon, platform::Icon::Critical);
+        EXPECT_TRUE(sink.messages.last().text.startsWith(
+            QStringLiteral("No se pudo Cancelar el Documento: ") + testsupport::textoPac(c.falla)))
+            << sink.messages.last().text.toStdString();
+        if (c.falla == testsupport::Falla::ErrorProveedor) {
+            EXPECT_TRUE(sink.messages.last().text.contains(u"Servicio detenido")) << "what the provider said";
+        }
+        EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA FROM HONORARIOS")).toInt(), 0);
+    }
+}
+
+TEST_P(frmCancelacion, TheKeyIsNeverSentToAPlainAddressAndTheOperatorLearnsWhy)
+{
+    // A provider that takes the private key with the request, at a plain address that is allowed.
+    ejecuta(QStringLiteral("UPDATE ZEV_MULTIPAC SET PAC = 'DFACTURE'"));
+    ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAPCAN, URLPOSTCAN) VALUES (2, 'DFACTURE', ?, ?)"),
+            {QStringLiteral("http://tempuri.org/IWSTimbradoSOAP/CancelarCFDI"),
+             QStringLiteral("http://127.0.0.1:%1/WSTimbradoSOAP.svc").arg(seguro->port())});
+    config.permiteHttp = true;
+    seguro->answer(kRutaSAT, {200, "text/xml; charset=utf-8", respuestaSAT("Vigente")});
+    const int antes = seguro->count();
+    enviaConMotivo02();
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(
+        sink.messages.last().text,
+        QStringLiteral("No se pudo Cancelar el Documento: La llave privada y su contraseña sólo se envían "
+                       "a direcciones https"));
+    EXPECT_EQ(seguro->count(), antes) << "nothing went out";
+}
+
 TEST_P(frmCancelacion, AStoredRequestIsShownAndUpdated)
 {
     ejecuta(QStringLiteral(
@@ -199,7 +289,7 @@ TEST_P(frmCancelacion, AStoredRequestIsShownAndUpdated)
     cancellation::ui::frmCancelacionMotivoV20 forma(*ctx, config, consulta, opciones);
     forma.carga(documento());
     auto *enviar = forma.findChild<QPushButton *>(QStringLiteral("cmdEnviarCancelacion"));
-    EXPECT_EQ(enviar->text(), QStringLiteral("Cancelada"));
+    EXPECT_EQ(enviar->text(), QStringLiteral("&Envíar a Cancelar Documento")) << "nothing was cancelled yet";
     EXPECT_EQ(forma.findChild<QComboBox *>(QStringLiteral("cmbMotivoCancelacion"))->currentIndex(), 0);
     EXPECT_EQ(forma.findChild<QLineEdit *>(QStringLiteral("txtUUIDSustituye"))->text(), kSustituto.toUpper());
     enviar->click();
@@ -222,10 +312,98 @@ TEST_P(frmCancelacion, AnUnansweredRequestIsAFailure)
     combo->setCurrentIndex(2);
     emit combo->activated(2);
     forma.findChild<QPushButton *>(QStringLiteral("cmdEnviarCancelacion"))->click();
-    EXPECT_EQ(sink.messages.last().text, QStringLiteral("No se pudo Cancelar el Documento"));
+    EXPECT_EQ(
+        sink.messages.last().text,
+        QStringLiteral("No se pudo Cancelar el Documento: Error Codigo de Estado Web Service Status: 500: "
+                       "Internal Server Error <html><body>down</body></html>"));
     EXPECT_EQ(sink.messages.last().icon, platform::Icon::Critical);
     EXPECT_EQ(columna("CANCELACION", "MOTIVO"), QStringLiteral("03"));
     EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA FROM HONORARIOS")).toInt(), 0);
+}
+
+TEST_P(frmCancelacion, TheSubstituteIsOfferedFromTheSameReceiverAndAnotherOneIsPointedOut)
+{
+    const struct {
+        int folio;
+        const char *rfc;
+        const char *fecha;
+        const char *codigo;
+    } documentos[] = {
+        {13, "XAXX010101000", "2024-03-01T10:00:00", ""},    // same receiver, older
+        {14, "XAXX010101000", "2024-03-09T10:00:00", ""},    // same receiver, newest
+        {15, "URE180429TM6", "2024-03-10T10:00:00", ""},     // another receiver
+        {16, "XAXX010101000", "2024-03-11T10:00:00", "211"}, // same receiver, in cancellation
+    };
+    for (const auto &d : documentos) {
+        ejecuta(
+            QStringLiteral("INSERT INTO HONORARIOS (SUCURSAL, SERIE, FOLIO, RFC, TOTAL, FECHA, CANCELADA) "
+                           "VALUES ('1', ?, ?, ?, 100, ?, 0)"),
+            {kSerie, d.folio, QString::fromLatin1(d.rfc),
+             QDateTime::fromString(QString::fromLatin1(d.fecha), Qt::ISODate)});
+        ejecuta(QStringLiteral(
+                    "INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID, CODIGOCANCELACION) VALUES (?, ?, "
+                    "?, ?)"),
+                {kSerie, d.folio, QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8%1").arg(d.folio),
+                 QString::fromLatin1(d.codigo)});
+    }
+    cancellation::ui::frmCancelacionMotivoV20 forma(*ctx, config, consulta, opciones);
+    forma.carga(documento());
+    auto *combo = forma.findChild<QComboBox *>(QStringLiteral("cmbMotivoCancelacion"));
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    auto *propios = forma.findChild<QComboBox *>(QStringLiteral("cmbSustitutos"));
+    ASSERT_NE(propios, nullptr);
+    QStringList ofrecidos;
+    for (int i = 0; i < propios->count(); ++i)
+        ofrecidos << propios->itemText(i).section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(ofrecidos, (QStringList{QStringLiteral("A14"), QStringLiteral("A13")}))
+        << "the receiver's stamped documents, newest first; not the one cancelled, another receiver's or "
+           "one in cancellation";
+    emit propios->activated(0);
+    EXPECT_EQ(forma.findChild<QLineEdit *>(QStringLiteral("txtUUIDSustituye"))->text(),
+              QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D814"));
+
+    // Another receiver's document found by series and folio is taken, and the operator is told.
+    sink.messages.clear();
+    forma.findChild<QLineEdit *>(QStringLiteral("txtSerieBuscar"))->setText(kSerie);
+    forma.findChild<QSpinBox *>(QStringLiteral("TDBNFolioBuscar"))->setValue(15);
+    forma.findChild<QPushButton *>(QStringLiteral("cmdbuscar"))->click();
+    EXPECT_EQ(forma.findChild<QLineEdit *>(QStringLiteral("txtUUIDSustituye"))->text(),
+              QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D815"));
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text,
+              QStringLiteral("El Documento A15 es de otro receptor (URE180429TM6); el que se cancela es de "
+                             "XAXX010101000."));
+    sink.messages.clear();
+    forma.findChild<QSpinBox *>(QStringLiteral("TDBNFolioBuscar"))->setValue(13);
+    forma.findChild<QPushButton *>(QStringLiteral("cmdbuscar"))->click();
+    EXPECT_TRUE(sink.messages.isEmpty()) << "the same receiver's needs no word";
+}
+
+TEST_P(frmCancelacion, TheMotivesHelpTextLeavesTheFieldsAboveTheirHeight)
+{
+    cancellation::ui::frmCancelacionMotivoV20 forma(*ctx, config, consulta, opciones);
+    forma.carga(documento());
+    forma.show();
+    QCoreApplication::processEvents();
+    auto *combo = forma.findChild<QComboBox *>(QStringLiteral("cmbMotivoCancelacion"));
+    for (int motivo = 0; motivo < combo->count(); ++motivo) {
+        SCOPED_TRACE(motivo);
+        combo->setCurrentIndex(motivo);
+        emit combo->activated(motivo);
+        forma.layout()->activate();
+        QCoreApplication::processEvents();
+        for (const char *nombre : {"txtSucursal", "txtSerie", "TDBTotalFac", "txtUUID"}) {
+            auto *campo = forma.findChild<QLineEdit *>(QString::fromLatin1(nombre));
+            EXPECT_GE(campo->height(), campo->minimumSizeHint().height()) << nombre;
+        }
+        auto *folio = forma.findChild<QSpinBox *>(QStringLiteral("TDBFolio"));
+        EXPECT_GE(folio->height(), folio->minimumSizeHint().height());
+        for (const char *nombre : {"lblDescripcion", "lblAccion"}) {
+            auto *l = forma.findChild<QLabel *>(QString::fromLatin1(nombre));
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << nombre << ": the help text is whole";
+        }
+    }
 }
 
 TELORINA_DB_TEST_SUITE(frmCancelacion);

@@ -2,6 +2,7 @@
 #include "cancellation/ConsultaSAT.h"
 #include "cancellation/FormaCancelacionPrueba.h"
 #include "cancellation/SolicitudOperador.h"
+#include "support/FallasRed.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,6 +170,34 @@ TEST_P(frmConsultaCancelacion, RefusesWhatItCannotDo)
         EXPECT_EQ(sink.messages.last().text, c.mensaje);
     }
     EXPECT_EQ(seguro->count(), 0);
+}
+
+TEST_P(frmConsultaCancelacion, AQueryOrAnAnswerThatGetsNowhereSaysWhy)
+{
+    testsupport::DoblesFalla dobles(carpeta.path());
+    ASSERT_GT(dobles.seguro->port(), 0);
+    config.soap.connectTimeoutMs = 1000;
+    config.soap.timeoutMs = 1000;
+    config.intentosAcuse = 1;
+    config.pausaReintentoMs = 0;
+    const fakes::Canned error{500, "text/html", "<html><body>Servicio detenido</body></html>", 0};
+    for (const auto &c : testsupport::kFallas) {
+        SCOPED_TRACE(c.nombre);
+        config.permiteHttp = testsupport::DoblesFalla::permiteHttp(c.falla);
+        config.direccionDfacture = dobles.direccion(c.falla, kRutaServicio.toUtf8(), error);
+        sink.messages.clear();
+        auto f = forma();
+        elige(f.get(), cancellation::ui::frmConsultaCancelacion::kPendientes);
+        click(f.get(), "CmdConsultar");
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_EQ(sink.messages.last().icon, platform::Icon::Critical);
+        EXPECT_TRUE(sink.messages.last().text.startsWith(QStringLiteral("No se obtuvo respuesta del PAC: ") +
+                                                         testsupport::textoPac(c.falla)))
+            << sink.messages.last().text.toStdString();
+        if (c.falla == testsupport::Falla::ErrorProveedor) {
+            EXPECT_TRUE(sink.messages.last().text.contains(u"Servicio detenido")) << "what the provider said";
+        }
+    }
 }
 
 TELORINA_DB_TEST_SUITE(frmConsultaCancelacion);

@@ -2,13 +2,21 @@
 // and the receipt left saved and sealed when no provider stamps it.
 
 #include "capture/BaseRecibo.h"
+#include "platform/net/Soap.h"
+#include "platform/report/Render.h"
+#include "platform/ui/VisorReporte.h"
+#include "support/FallasRed.h"
 
 #include "addenda/Liverpool.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -44,6 +52,12 @@ protected:
     void linea(const std::function<void(CapturaPartida &)> &cambia = {})
     {
         partidas = std::make_unique<capture::PartidasCaptura>(db(), kSesion.usuario);
+        agregaRenta(cambia);
+    }
+
+    // One more line of rent, staged as the capture stages it.
+    void agregaRenta(const std::function<void(CapturaPartida &)> &cambia = {})
+    {
         EdicionPartida e;
         e.linea.articulo = QStringLiteral("RENTA");
         e.linea.descripcion = QStringLiteral("Renta del local 5");
@@ -86,6 +100,14 @@ protected:
     }
 };
 TELORINA_DB_TEST_SUITE(GeneraReciboTest);
+
+// The wait window as the road sees it: what it was told to show, and whether the operator stopped.
+struct EsperaAnotada : platform::net::WaitNotice {
+    void started(const QString &caption) override { abiertas << caption; }
+    void finished() override { ++cerradas; }
+    QStringList abiertas;
+    int cerradas = 0;
+};
 
 } // namespace
 
@@ -262,4 +284,163 @@ TEST_P(GeneraReciboTest, aReceiptTheSchemaWouldRefuseKeepsNoRowAndNoFolio)
     EXPECT_TRUE(r->timbrado) << r->aviso.toStdString();
     const auto check = pruebacfdi::satCheck(r->xml, cadena(1));
     EXPECT_TRUE(check.ok) << check.salida.toStdString();
+}
+
+TEST_P(GeneraReciboTest, theNoticeOfAnUnstampedReceiptGivesTheCauseInPlainWordsAndTheProvidersText)
+{
+    ejecuta(QStringLiteral("DELETE FROM PACS"));
+    ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave'"));
+    ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, '')"),
+            {QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre")});
+    ejecuta(QStringLiteral("INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) "
+                           "VALUES (1, 'ATEB', 1, 1, ") +
+            db().serverNow() + QStringLiteral(", 24)"));
+    config.espacioAteb = QStringLiteral("https://ateb.example/timbradov2");
+    config.soap.connectTimeoutMs = 1000;
+    config.soap.timeoutMs = 1000;
+    config.presupuestoTimbradoMs = 5000;
+    testsupport::DoblesFalla dobles(carpeta.path());
+    ASSERT_GT(dobles.seguro->port(), 0);
+    const fakes::Canned error{500, "text/plain", "Servicio de timbrado detenido por mantenimiento", 0};
+    const struct {
+        testsupport::Falla falla;
+        const char *causa;
+        const char *detalle; // in the detail; "" when nothing was sent
+    } casos[] = {
+        {testsupport::Falla::Rechazada, "no se pudo conectar con el proveedor de certificación.",
+         "No se pudo conectar con el servicio web"},
+        {testsupport::Falla::SinHttps,
+         "La dirección del servicio web no usa una conexión segura (https): http://", ""},
+        {testsupport::Falla::CertificadoMalo,
+         "el certificado de la conexión segura del proveedor de certificación no se pudo verificar.",
+         "No se pudo verificar la conexión segura"},
+        {testsupport::Falla::TiempoAgotado, "el proveedor de certificación no respondió a tiempo.",
+         "Se agotó el tiempo de espera"},
+        {testsupport::Falla::ErrorProveedor,
+         "el proveedor de certificación respondió con un error (HTTP 500).",
+         "Error Codigo de Estado Web Service Status: 500: Internal Server Error"},
+    };
+    int folio = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(testsupport::kFallas[int(c.falla)].nombre);
+        config.permiteHttp = testsupport::DoblesFalla::permiteHttp(c.falla);
+        ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ?"),
+                {dobles.direccion(c.falla, "/timbradov2/ws.asmx", error)});
+        auto e = capture::ui::EntornoGeneracion{
+            *entornoPac, *impresion, kSesion, {carpeta.path(), nullptr}, {carpeta.path()}, std::nullopt};
+        auto r = capture::ui::GeneraRecibo(e, documento());
+        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+        EXPECT_EQ(r->folio, ++folio);
+        EXPECT_FALSE(r->timbrado);
+        const QString inicio =
+            QStringLiteral("El recibo %1 quedó guardado y sellado, pero no se timbró: ").arg(folio);
+        EXPECT_TRUE(r->aviso.startsWith(inicio)) << r->aviso.toStdString();
+        EXPECT_TRUE(r->aviso.contains(QString::fromUtf8(c.causa))) << r->aviso.toStdString();
+        EXPECT_TRUE(r->aviso.endsWith(u" Puede solicitar el timbre más tarde.")) << r->aviso.toStdString();
+        if (*c.detalle)
+            EXPECT_TRUE(r->detalle.contains(QString::fromUtf8(c.detalle))) << r->detalle.toStdString();
+        else
+            EXPECT_TRUE(r->detalle.isEmpty()) << r->detalle.toStdString();
+    }
+}
+
+TEST_P(GeneraReciboTest, withEveryProviderUnreachableGenerarEndsWithinItsBudgetShowingTheWait)
+{
+    // The directory is silent, two providers refuse the connection and one never answers.
+    fakes::LoopbackServer silencioso;
+    silencioso.answerOthers({200, "text/xml", "<x/>", testsupport::DoblesFalla::kSilencioMs});
+    int cerrado = 0;
+    {
+        fakes::LoopbackServer nadie;
+        cerrado = nadie.port();
+    }
+    const QString rechaza = QStringLiteral("http://127.0.0.1:%1/servicio").arg(cerrado);
+    ejecuta(QStringLiteral("DELETE FROM PACS"));
+    ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave'"));
+    ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', 'urn:a', ?), "
+                           "(2, 'DFACTURE', 'urn:d', ?), (3, 'PRODIGIA', 'urn:p', ?)"),
+            {rechaza, silencioso.url(QStringLiteral("/dfacture")), rechaza});
+    // Refreshed two days ago, every 24 hours: the list is stale and the directory is asked first.
+    for (const auto &[id, nombre] :
+         {std::pair{1, "ATEB"}, std::pair{2, "DFACTURE"}, std::pair{3, "PRODIGIA"}})
+        ejecuta(
+            QStringLiteral("INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) "
+                           "VALUES (?, ?, 1, ?, ?, 24)"),
+            {id, QString::fromLatin1(nombre), id, QDateTime::currentDateTime().addDays(-2)});
+    config.permiteHttp = true;
+    config.directorio = silencioso.url(QString());
+    config.espacioAteb = QStringLiteral("https://ateb.example/timbradov2");
+    config.direccionDfacture = silencioso.url(QStringLiteral("/dfacture"));
+    config.presupuestoTimbradoMs = 4000; // the connection and answer time-outs stay at their defaults
+    EsperaAnotada espera;
+    entornoPac->espera = &espera;
+
+    auto e = capture::ui::EntornoGeneracion{*entornoPac,      *impresion,  kSesion, {carpeta.path(), nullptr},
+                                            {carpeta.path()}, std::nullopt};
+    QElapsedTimer reloj;
+    reloj.start();
+    auto r = capture::ui::GeneraRecibo(e, documento());
+    const qint64 ms = reloj.elapsed();
+    ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+    EXPECT_FALSE(r->timbrado);
+    EXPECT_LT(ms, config.presupuestoTimbradoMs + 5000) << "the whole command stays inside its budget";
+    EXPECT_GT(silencioso.count(), 0) << "the silent provider was asked";
+    ASSERT_FALSE(espera.abiertas.isEmpty()) << "every wait shows the wait window";
+    EXPECT_EQ(espera.cerradas, espera.abiertas.size());
+    for (const QString &que : espera.abiertas)
+        EXPECT_FALSE(que.trimmed().isEmpty()) << "the window says what is waited for";
+    EXPECT_TRUE(espera.abiertas.first().contains(u"directorio")) << espera.abiertas.join(u'|').toStdString();
+    EXPECT_TRUE(r->aviso.contains(u"no se timbró: ")) << r->aviso.toStdString();
+    entornoPac->espera = nullptr;
+}
+
+TEST_P(GeneraReciboTest, everyPageOfAPreviewSaysItIsNoReceiptAndCarriesNoSeal)
+{
+    // Enough lines for several pages.
+    constexpr int kLineas = 40;
+    for (int i = 1; i < kLineas; ++i)
+        agregaRenta();
+    DocumentoCaptura doc = documento();
+    doc.encabezado.subtotal = d("40000");
+    doc.encabezado.trasladados = d("6400");
+    doc.encabezado.total = d("46400");
+    auto e = entorno(responde());
+    QSet<QWidget *> antes;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        antes.insert(w);
+    const auto s = capture::ui::VistaPreviaRecibo(e, doc);
+    ASSERT_TRUE(s.ok()) << s.error().text().toStdString();
+    platform::ui::VisorReporte *visor = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!antes.contains(w))
+            if (auto *v = w->findChild<platform::ui::VisorReporte *>();
+                v || qobject_cast<platform::ui::VisorReporte *>(w))
+                visor = v ? v : qobject_cast<platform::ui::VisorReporte *>(w);
+    ASSERT_NE(visor, nullptr) << "the preview is shown";
+    ASSERT_TRUE(visor->documento());
+    const int paginas = int(visor->documento()->pages.size());
+    ASSERT_GE(paginas, 2);
+    const QString pdf = carpeta.filePath(QStringLiteral("vista.pdf"));
+    ASSERT_TRUE(platform::report::writePdf(*visor->documento(), pdf).ok());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!antes.contains(w))
+            w->close();
+
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!texto.waitForStarted(10000))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_TRUE(texto.waitForFinished(60000));
+    const QStringList hojas =
+        QString::fromUtf8(texto.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(hojas.size(), paginas);
+    for (int i = 0; i < hojas.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(hojas[i].contains(u"VISTA PREVIA — SIN VALIDEZ FISCAL")) << hojas[i].toStdString();
+        EXPECT_FALSE(hojas[i].contains(u"REPRESENTACION IMPRESA DE UN CFDI"));
+        EXPECT_FALSE(hojas[i].contains(u"30001000000500003416")) << "no certificate number";
+    }
+    // The issuer's seal would be a run of Base64 over several lines; none is printed.
+    static const QRegularExpression base64(QStringLiteral("[A-Za-z0-9+/]{60,}"));
+    EXPECT_FALSE(base64.match(hojas.join(QString())).hasMatch());
 }

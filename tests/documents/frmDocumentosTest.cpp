@@ -10,6 +10,7 @@
 #include "fakes/PacDobles.h"
 #include "fakes/SmtpDouble.h"
 #include "support/ContextoForma.h"
+#include "support/FallasRed.h"
 #include "support/LogoPrueba.h"
 
 #include <QComboBox>
@@ -71,6 +72,24 @@ protected:
         testsupport::hijo<QTableWidget>(f, "GridDocumentos")->setCurrentCell(renglon, 0);
     }
 
+    // Receipt `folio` saved and sealed `dias` days ago, with no stamp; the provider account and
+    // the logo its printout needs.
+    void selladoSinTimbre(int folio, int dias)
+    {
+        documentoSencillo(folio, {{QStringLiteral("FECHA"), QDateTime::currentDateTime().addDays(-dias)},
+                                  {QStringLiteral("CANCELADA"), 0}});
+        ASSERT_TRUE(cfdi::GeneraCadena40(db(), {QStringLiteral("ADMIN"), QStringLiteral("CAJA1")},
+                                         QStringLiteral("A"), folio)
+                        .ok());
+        RecordingSink sello;
+        ASSERT_TRUE(
+            cfdi::GeneraSelloDocumento(db(), sello, QStringLiteral("A"), folio, {carpeta.path(), nullptr})
+                .ok());
+        ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave', "
+                               "LOGOTIPO = 'logo.png'"));
+        ASSERT_TRUE(testsupport::guardaLogoPrueba(carpeta.path()));
+    }
+
     void timbrado(int folio)
     {
         ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', ?, ?)"),
@@ -123,17 +142,9 @@ TEST_P(frmDocumentosTest, eachActionNeedsItsOwnFlag)
 TEST_P(frmDocumentosTest, theStampingOfferCompletesASavedUnstampedReceipt)
 {
     // The receipt was saved and sealed days ago, and no provider stamped it then.
-    documentoSencillo(5, {{QStringLiteral("FECHA"), QDateTime::currentDateTime().addDays(-5)},
-                          {QStringLiteral("CANCELADA"), 0}});
-    ASSERT_TRUE(
-        cfdi::GeneraCadena40(db(), {QStringLiteral("ADMIN"), QStringLiteral("CAJA1")}, QStringLiteral("A"), 5)
-            .ok());
-    RecordingSink sello;
-    ASSERT_TRUE(
-        cfdi::GeneraSelloDocumento(db(), sello, QStringLiteral("A"), 5, {carpeta.path(), nullptr}).ok());
-    ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave', LOGOTIPO = "
-                           "'logo.png'"));
-    ASSERT_TRUE(testsupport::guardaLogoPrueba(carpeta.path()));
+    selladoSinTimbre(5, 5);
+    if (HasFatalFailure())
+        return;
 
     fakes::LoopbackServer servidor;
     ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),
@@ -184,6 +195,101 @@ TEST_P(frmDocumentosTest, theStampingOfferCompletesASavedUnstampedReceipt)
     EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A5.PDF")))) << "the PDF of a fresh stamp";
     EXPECT_EQ(renglones(f.get()), QStringList{QStringLiteral("A5 Timbrada")}) << "the list was refreshed";
     EXPECT_EQ(total->text(), u"TOTAL DE DOCUMENTOS TIMBRADOS: 1") << "the count follows the stamp";
+}
+
+TEST_P(frmDocumentosTest, everyFailureOfTheStatusQueryAndTheStampingOfferIsToldWithItsReason)
+{
+    // A stamped receipt to ask about, and a sealed one that no provider stamped yet.
+    encabezado(4, {{QStringLiteral("CANCELADA"), 0}});
+    timbrado(4);
+    selladoSinTimbre(5, 1);
+    if (HasFatalFailure())
+        return;
+    ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, '')"),
+            {QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre")});
+    ejecuta(QStringLiteral(
+                "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES "
+                "(1, 'ATEB', 1, 1, ") +
+            db().serverNow() + QStringLiteral(", 24)"));
+
+    testsupport::DoblesFalla dobles(carpeta.path());
+    ASSERT_GT(dobles.seguro->port(), 0);
+    const QByteArray falta =
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
+        "<faultstring>servicio en mantenimiento</faultstring></s:Fault></s:Body></s:Envelope>";
+    const struct {
+        testsupport::Falla falla;
+        const char *estatus; // in the status query's message
+        const char *timbre;  // the cause in the stamping offer's message
+    } casos[] = {
+        {testsupport::Falla::Rechazada, "Sin conexión a internet: No se pudo conectar con el servicio web",
+         "no se timbró: no se pudo conectar con el proveedor de certificación."},
+        {testsupport::Falla::SinHttps, "no usa una conexión segura (https)",
+         "no usa una conexión segura (https)"},
+        {testsupport::Falla::CertificadoMalo,
+         "Sin conexión a internet: No se pudo verificar la conexión segura con el servicio web",
+         "no se timbró: el certificado de la conexión segura del proveedor de certificación no se pudo "
+         "verificar."},
+        {testsupport::Falla::TiempoAgotado, "Sin conexión a internet: Se agotó el tiempo de espera",
+         "no se timbró: el proveedor de certificación no respondió a tiempo."},
+        {testsupport::Falla::ErrorProveedor, "el servicio respondió HTTP 500",
+         "no se timbró: el proveedor de certificación respondió con un error (HTTP 500)."},
+    };
+    for (const auto &c : casos) {
+        const auto &nombre = testsupport::kFallas[int(c.falla)].nombre;
+        SCOPED_TRACE(nombre);
+        EntornoDocumentos e;
+        e.configPac.permiteHttp = testsupport::DoblesFalla::permiteHttp(c.falla);
+        e.configPac.espacioAteb = QStringLiteral("https://ateb.example/timbradov2");
+        e.configPac.soap.connectTimeoutMs = 1000;
+        e.configPac.soap.timeoutMs = 1000;
+        e.configPac.presupuestoTimbradoMs = 5000;
+        e.consulta.intentos = 1;
+        e.consulta.direccion =
+            dobles.direccion(c.falla, "/ConsultaCFDIService.svc", {500, "text/xml", falta, 0});
+        ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ?"),
+                {dobles.direccion(c.falla, "/timbradov2/ws.asmx", {500, "text/xml", falta, 0})});
+        const int antes = dobles.recibidas();
+        auto f = abre(std::move(e));
+        const QStringList filas = renglones(f.get());
+        ASSERT_EQ(filas.size(), 2);
+
+        elige(f.get(), int(filas.indexOf(QStringLiteral("A4 Timbrada"))));
+        sink.messages.clear();
+        testsupport::hijo<QPushButton>(f.get(), "cmdStatusXML")->click();
+        ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
+        EXPECT_EQ(sink.messages[0].icon, platform::Icon::Critical);
+        EXPECT_TRUE(sink.messages[0].text.contains(QString::fromUtf8(c.estatus)))
+            << testsupport::mensajes(sink);
+
+        elige(f.get(), int(filas.indexOf(QStringLiteral("A5 Sin Timbrar"))));
+        sink.messages.clear();
+        const auto ventanas = QApplication::topLevelWidgets().size();
+        testsupport::hijo<QPushButton>(f.get(), "cmdVisualizarPDF")->click();
+        ASSERT_EQ(sink.messages.size(), 2) << "the offer and the outcome: " << testsupport::mensajes(sink);
+        const platform::Message &aviso = sink.messages[1];
+        EXPECT_EQ(aviso.icon, platform::Icon::Warning);
+        EXPECT_TRUE(aviso.text.startsWith(u"El Documento A5 no se timbró: ")) << aviso.text.toStdString();
+        EXPECT_TRUE(aviso.text.contains(QString::fromUtf8(c.timbre))) << aviso.text.toStdString();
+        if (c.falla == testsupport::Falla::ErrorProveedor) {
+            EXPECT_TRUE(aviso.text.contains(u"\n\nDetalle: Error Codigo de Estado Web Service Status: 500"))
+                << "the provider's own text under the cause";
+        }
+        EXPECT_GT(QApplication::topLevelWidgets().size(), ventanas)
+            << "the unstamped printout is shown after";
+        EXPECT_TRUE(valor(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 5"))
+                        .isNull() ||
+                    valor(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 5"))
+                        .toString()
+                        .isEmpty());
+        // Only the requests that may go out reach the double at the address given.
+        const bool llegan =
+            c.falla == testsupport::Falla::TiempoAgotado || c.falla == testsupport::Falla::ErrorProveedor;
+        EXPECT_EQ(dobles.recibidas() > antes, llegan);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != f.get())
+                w->close();
+    }
 }
 
 TEST_P(frmDocumentosTest, anUnstampedDocumentIsCancelledInsideOnly)
@@ -307,6 +413,55 @@ TEST_P(frmDocumentosTest, aStampedDocumentIsMailedWithItsXmlAndPdf)
         mensaje.contains(QByteArray("Adjunto Le enviamos su Recibo de Arrendamiento A10.").toBase64()))
         << mensaje.toStdString();
     EXPECT_FALSE(mensaje.contains("HONORARIOS")) << mensaje.toStdString();
+}
+
+TEST_P(frmDocumentosTest, withAuthenticationUntickedARelayWithoutLoginGetsTheMail)
+{
+    encabezado(12, {{QStringLiteral("CANCELADA"), 0},
+                    {QStringLiteral("CORREO"), QStringLiteral("cliente@ejemplo.mx")}});
+    timbrado(12);
+    for (const char *nombre : {"A12.xml", "A12.PDF"}) {
+        QFile f(carpeta.filePath(QString::fromLatin1(nombre)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("contenido de ") + nombre);
+    }
+    fakes::SmtpCuenta relevo;
+    relevo.ofreceAutenticacion = false;
+    fakes::SmtpDouble servidor(relevo);
+    const struct {
+        const char *por;
+        int ssl;
+        bool enviado;
+        const char *texto; // the last message, or its start
+    } casos[] = {
+        {"plain relay, no account at all", 0, true, "Mensaje enviado"},
+        // STARTTLS stays as configured: a relay that cannot speak it is not used in clear.
+        {"STARTTLS ticked, the relay has none", 1, false, ""},
+    };
+    auto f = abre();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        ejecuta(QStringLiteral("UPDATE VARSIS SET DOMINIO = '127.0.0.1', REMITENTE = 'facturas@emisor.mx', "
+                               "USUARIOCORREO = NULL, PASSWORDCORREO = NULL, PUERTOCORREO = ?, "
+                               "REQUIEREAUTENTICACION = 0, SSL = ?, ASUNTOCORREO = 'Comprobante', "
+                               "MENSAJECORREO = 'Adjunto'"),
+                {QString::number(servidor.port()), c.ssl});
+        const int antes = servidor.mensajes();
+        elige(f.get(), 0);
+        sink.messages.clear();
+        testsupport::hijo<QPushButton>(f.get(), "cmdEnviarDocto")->click();
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_EQ(servidor.mensajes() - antes, c.enviado ? 1 : 0) << testsupport::mensajes(sink);
+        if (c.enviado) {
+            EXPECT_EQ(sink.messages.last().text, QString::fromUtf8(c.texto));
+            EXPECT_EQ(servidor.destinatarios(), QStringList{QStringLiteral("cliente@ejemplo.mx")});
+        } else {
+            EXPECT_EQ(sink.messages.last().icon, platform::Icon::Critical);
+            EXPECT_TRUE(sink.messages.last().text.contains(u"TLS")) << testsupport::mensajes(sink);
+        }
+        for (const QString &linea : servidor.dialogo())
+            EXPECT_FALSE(linea.startsWith(u"AUTH")) << "no login was attempted: " << linea.toStdString();
+    }
 }
 
 TEST_P(frmDocumentosTest, typingCompletesTheCustomerAndEnterFillsTheOther)

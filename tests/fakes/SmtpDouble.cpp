@@ -86,7 +86,11 @@ struct SmtpDouble::Impl {
             const QByteArray comando =
                 linea.left(linea.indexOf(' ') < 0 ? linea.size() : linea.indexOf(' ')).toUpper();
             if (comando == "EHLO") {
-                s.responde("250-doble.telorina\r\n250-AUTH PLAIN LOGIN\r\n250 SIZE 20000000");
+                s.responde(cuenta.ofreceAutenticacion
+                               ? "250-doble.telorina\r\n250-AUTH PLAIN LOGIN\r\n250 SIZE 20000000"
+                               : "250-doble.telorina\r\n250 SIZE 20000000");
+            } else if (comando == "AUTH" && !cuenta.ofreceAutenticacion) {
+                s.responde("502 5.5.1 Command not implemented");
             } else if (comando == "HELO" || comando == "RSET" || comando == "NOOP") {
                 s.responde("250 OK");
             } else if (comando == "AUTH") {

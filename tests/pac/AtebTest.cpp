@@ -94,7 +94,7 @@ struct Desenlace {
 
 const Desenlace kDesenlaces[] = {
     {"HTTP 500", 500, "<soap:Envelope/>", Desenlace::Normal, "500",
-     "Error Codigo de Estado Web Service Status: 500: Internal Server ErrorAl Timbrar la Factura: A12"},
+     "Error Codigo de Estado Web Service Status: 500: Internal Server Error Al Timbrar la Factura: A12"},
     {"malformed XML", 200, "<soap:Envelope><soap:Body>", Desenlace::Normal, "200",
      "Ocurrio un error al procesar la respuesta XML del Web Service Error Code: xml Razon:  *"},
     {"HTML page", 200, "<html><body><p>Servicio en mantenimiento<br></body></html>", Desenlace::Normal, "200",
@@ -104,7 +104,7 @@ const Desenlace kDesenlaces[] = {
      "</soap:Envelope>",
      Desenlace::Normal, "200", " Error: 91\r\nDescripción*"},
     {"time-out", 200, "", Desenlace::Lento, "12002",
-     "Error: 12002: *Hubo un problema al Recuperar los datos XML enviados "},
+     "Error: 12002: * Hubo un problema al Recuperar los datos XML enviados "},
     {"nobody listening", 0, "", Desenlace::Cerrado, "12029",
      "Error: 12029: * ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con el Servidor ha fallado"},
     {"plain HTTP not allowed", 0, "", Desenlace::SinHttp, "",

@@ -103,7 +103,7 @@ TEST_P(DfactureTest, failuresLeaveTheirTextAndNoStamp)
         {"no a:codigo", 200, fakes::RespuestaAteb(QStringLiteral("TimbrarCFDI33"), QStringLiteral("x")),
          "200", QStringLiteral(" Error: 91\r\nDescripción"), false},
         {"HTTP 500", 500, "<s:Envelope/>", "500",
-         QStringLiteral("Error Codigo de Estado Web Service Status: 500: Internal Server ErrorAl Timbrar la "
+         QStringLiteral("Error Codigo de Estado Web Service Status: 500: Internal Server Error Al Timbrar la "
                         "Factura: A12"),
          true},
         {"malformed", 200, "<s:Envelope><s:Body>", "200",

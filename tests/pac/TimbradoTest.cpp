@@ -3,6 +3,7 @@
 #include "PacPrueba.h"
 #include "fakes/PacProdigia.h"
 #include "pac/TimbreFiscal.h"
+#include "platform/net/Soap.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -457,6 +458,65 @@ TEST_P(TimbradoTest, aSilentPacCostsOneBudgetNotOneTimeOutPerAttempt)
     EXPECT_TRUE(error.startsWith(u"El PAC no respondió y pudo haber timbrado el documento"))
         << error.toStdString();
     EXPECT_TRUE(error.endsWith(u"Error: 12002: tiempo agotado")) << error.toStdString();
+}
+
+// The wait window as the dispatch sees it: what it showed, and the operator's button.
+struct EsperaPrueba : platform::net::WaitNotice {
+    void started(const QString &caption) override
+    {
+        abiertas << caption;
+        detenida = false;
+    }
+    void finished() override {}
+    bool stopRequested() const override { return detenida; }
+    QStringList abiertas;
+    bool detenida = false;
+};
+
+TEST_P(TimbradoTest, theOperatorStopsWaitingAndNoOtherRequestGoesOut)
+{
+    activa("ATEB", 1, 1);
+    activa("DFACTURE", 1, 2);
+    EsperaPrueba espera;
+    entorno->espera = &espera;
+    // The operator presses the button while Ateb's request waits: it ends as a time-out would.
+    const pac::ClienteTimbrado detenido = [&](pac::EntornoPac &e, const pac::SolicitudTimbrado &) {
+        llamadas.append({pac::kAteb, {}, {}});
+        espera.detenida = true;
+        e.estado.EstatusHttpPAC = QStringLiteral("12030");
+        e.estado.MensajeErrorPAC =
+            QStringLiteral("Error: 12030: Se dejó de esperar la respuesta del servicio web");
+        return false;
+    };
+    EXPECT_FALSE(
+        pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio, {detenido, cliente(pac::kDfacture), {}}));
+    EXPECT_EQ(pacsLlamados(), QStringList{pac::kAteb}) << "no second attempt, no other PAC";
+    EXPECT_TRUE(estado.MensajeErrorPAC.startsWith(u"Se dejó de esperar la respuesta del PAC ATEB"))
+        << estado.MensajeErrorPAC.toStdString();
+    EXPECT_TRUE(estado.EstatusHttpPAC.isEmpty());
+    entorno->espera = nullptr;
+}
+
+TEST_P(TimbradoTest, aSilentDirectoryTakesSecondsAndTheStoredListServes)
+{
+    activa("ATEB", 1, 1);
+    ejecuta(QStringLiteral("UPDATE ZEV_MULTIPAC SET FECHA = ?"), {QStringLiteral("2020-01-01 00:00:00")});
+    server.answerOthers({200, "text/xml", "<x/>", 30000});
+    config.directorio = server.url(QString());
+    config.soap.connectTimeoutMs = 15000;
+    config.soap.timeoutMs = 60000;
+    config.presupuestoTimbradoMs = 60000;
+    efectos[pac::kAteb] = kTimbra;
+    EsperaPrueba espera;
+    entorno->espera = &espera;
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio, clientes()));
+    EXPECT_LT(reloj.elapsed(), 10000) << "a few seconds for the directory, not the budget";
+    EXPECT_EQ(pacsLlamados(), QStringList{pac::kAteb});
+    ASSERT_FALSE(espera.abiertas.isEmpty());
+    EXPECT_TRUE(espera.abiertas.first().contains(u"directorio")) << "the wait window says what it waits for";
+    entorno->espera = nullptr;
 }
 
 TELORINA_DB_TEST_SUITE(TimbradoTest);

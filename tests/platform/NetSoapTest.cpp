@@ -103,6 +103,27 @@ TEST(NetSoap, transportFailuresBecomeErrorsAndLastError)
     EXPECT_EQ(notice.log.size(), 2) << "the wait window closes after a failure too";
 }
 
+TEST(NetSoap, theOperatorStopsWaitingAndTheRequestEndsAtOnce)
+{
+    fakes::LoopbackServer server;
+    server.answer("/lento", {200, "text/xml", "<ok/>", 20000});
+    // Stops once the wait has lasted a little, as an operator pressing the wait window's button.
+    struct Impaciente : CountingNotice {
+        void waiting() override { ++esperas; }
+        bool stopRequested() const override { return esperas >= 3; }
+        int esperas = 0;
+    } notice;
+    Soap soap(quick(15000));
+    soap.setWaitNotice(&notice, QStringLiteral("Esperando"));
+    QElapsedTimer clock;
+    clock.start();
+    const auto answer = soap.call(server.url(QStringLiteral("/lento")), "<x/>", QStringLiteral("a"));
+    EXPECT_LT(clock.elapsed(), 10000) << "not the answer's delay nor the time-out";
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error().message, u"Se dejó de esperar la respuesta del servicio web");
+    EXPECT_EQ(notice.log, (QStringList{QStringLiteral("start:Esperando"), QStringLiteral("end")}));
+}
+
 TEST(NetSoap, credentialsNeverReachMessages)
 {
     platform::net::HttpRequest req;

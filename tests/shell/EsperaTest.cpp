@@ -1,9 +1,14 @@
 #include "shell/ui/ClsOnReadyStateHttp.h"
 #include "shell/ui/FrmTimbrarStatus.h"
 
+#include "fakes/LoopbackServer.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +85,58 @@ TEST(VentanaEspera, waitNoticeOpensAndClosesAWindowPerRequest)
     EXPECT_EQ(abierta->linea(), u" Enviando petición, espere un momento...       ");
     espera.finished();
     EXPECT_FALSE(abierta->isVisible());
+}
+
+// The wait window on screen now, if any.
+FrmTimbrarStatus *ventanaAbierta()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<FrmTimbrarStatus *>(w); f && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+TEST(VentanaEspera, itsButtonStopsTheWaitUntilTheNextRequest)
+{
+    shell::ui::VentanaEspera espera;
+    espera.started(QStringLiteral("Consultando"));
+    FrmTimbrarStatus *abierta = ventanaAbierta();
+    ASSERT_NE(abierta, nullptr);
+    EXPECT_EQ(abierta->windowModality(), Qt::ApplicationModal) << "no form takes clicks meanwhile";
+    auto *detener = abierta->findChild<QPushButton *>(QStringLiteral("cmdDejarDeEsperar"));
+    ASSERT_NE(detener, nullptr);
+    EXPECT_FALSE(espera.stopRequested());
+    detener->click();
+    EXPECT_TRUE(espera.stopRequested());
+    espera.finished();
+    EXPECT_TRUE(espera.stopRequested()) << "the caller reads it after the request";
+    espera.started(QStringLiteral("Otra"));
+    EXPECT_FALSE(espera.stopRequested()) << "a new request starts afresh";
+    espera.finished();
+}
+
+TEST(VentanaEspera, pressingTheButtonEndsARequestThatGetsNoAnswer)
+{
+    fakes::LoopbackServer servidor;
+    servidor.answer("/lento", {200, "text/xml", "<ok/>", 20000});
+    shell::ui::VentanaEspera espera;
+    platform::net::SoapOptions opciones;
+    opciones.timeoutMs = 15000;
+    platform::net::Soap soap(opciones);
+    soap.setWaitNotice(&espera, QStringLiteral("Esperando al servicio"));
+    // The operator presses the button while the request waits.
+    QTimer::singleShot(500, [] {
+        if (FrmTimbrarStatus *f = ventanaAbierta())
+            if (auto *b = f->findChild<QPushButton *>(QStringLiteral("cmdDejarDeEsperar")))
+                b->click();
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    const auto r = soap.call(servidor.url(QStringLiteral("/lento")), "<x/>", QStringLiteral("a"));
+    EXPECT_LT(reloj.elapsed(), 10000);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, u"Se dejó de esperar la respuesta del servicio web");
+    EXPECT_EQ(ventanaAbierta(), nullptr) << "the window closed";
 }
 
 } // namespace

@@ -106,6 +106,7 @@ frmCancelacionMotivoV20::frmCancelacionMotivoV20(shell::Contexto &ctx, const pac
     TDBNFolioBuscar = new QSpinBox(frameBuscador);
     TDBNFolioBuscar->setRange(0, 999999999);
     cmdbuscar = new QPushButton(QStringLiteral("Buscar"), frameBuscador);
+    cmbSustitutos = new QComboBox(frameBuscador);
     auto *caja = new CajaUUID(this);
     txtUUIDSustituye = caja;
     cmdEnviarCancelacion = new QPushButton(QStringLiteral("&Envíar a Cancelar Documento"), this);
@@ -122,6 +123,7 @@ frmCancelacionMotivoV20::frmCancelacionMotivoV20(shell::Contexto &ctx, const pac
     nombra(txtSerieBuscar, "txtSerieBuscar");
     nombra(TDBNFolioBuscar, "TDBNFolioBuscar");
     nombra(cmdbuscar, "cmdbuscar");
+    nombra(cmbSustitutos, "cmbSustitutos");
     nombra(txtUUIDSustituye, "txtUUIDSustituye");
     nombra(cmdEnviarCancelacion, "cmdEnviarCancelacion");
     nombra(cmdSalir, "cmdSalir");
@@ -133,7 +135,13 @@ frmCancelacionMotivoV20::frmCancelacionMotivoV20(shell::Contexto &ctx, const pac
     forma->addRow(QStringLiteral("Total Factura:"), TDBTotalFac);
     forma->addRow(QStringLiteral("Folio Fiscal a Cancelar:"), txtUUID);
     forma->addRow(QStringLiteral("Motivo Cancelación:"), cmbMotivoCancelacion);
-    auto *buscador = new QHBoxLayout(frameBuscador);
+    auto *marco = new QVBoxLayout(frameBuscador);
+    auto *propios = new QHBoxLayout;
+    propios->addWidget(new QLabel(QStringLiteral("Del mismo receptor:"), frameBuscador));
+    propios->addWidget(cmbSustitutos, 1);
+    marco->addLayout(propios);
+    auto *buscador = new QHBoxLayout;
+    marco->addLayout(buscador);
     buscador->addWidget(new QLabel(QStringLiteral("Serie:"), frameBuscador));
     buscador->addWidget(txtSerieBuscar);
     buscador->addWidget(new QLabel(QStringLiteral("Folio:"), frameBuscador));
@@ -164,6 +172,15 @@ frmCancelacionMotivoV20::frmCancelacionMotivoV20(shell::Contexto &ctx, const pac
     };
     connect(cmbMotivoCancelacion, &QComboBox::activated, this, [this] { motivoElegido(); });
     connect(cmdbuscar, &QPushButton::clicked, this, [this] { busca(); });
+    connect(cmbSustitutos, &QComboBox::activated, this, [this](int i) {
+        const QStringList d = cmbSustitutos->itemData(i).toStringList();
+        if (d.size() != 3)
+            return;
+        txtSerieBuscar->setText(d.at(0));
+        TDBNFolioBuscar->setValue(d.at(1).toInt());
+        txtUUIDSustituye->setText(d.at(2));
+        validaSustituto();
+    });
     connect(cmdEnviarCancelacion, &QPushButton::clicked, this, [this] { envia(); });
     connect(cmdSalir, &QPushButton::clicked, this, [this] { shell::ui::cierraForma(this); });
 }
@@ -193,7 +210,12 @@ void frmCancelacionMotivoV20::carga(const DocumentoCancelar &d)
     if (!guardada->has_value())
         return;
     m_partida = std::max(1, (*guardada)->partida);
-    cmdEnviarCancelacion->setText(QStringLiteral("Cancelada"));
+    // A request that failed can be sent again: the button says "Cancelada" only once the document
+    // is cancelled.
+    const auto codigo = pac::LeeCodigoCancelacion(m_ctx.db(), d.serie, d.folio);
+    const QString c = codigo && codigo->has_value() ? (**codigo).trimmed() : QString();
+    if (c == u"201" || c == u"202")
+        cmdEnviarCancelacion->setText(QStringLiteral("Cancelada"));
     const auto motivos = MotivosCancelacion();
     for (int i = 0; i < motivos.size(); ++i) {
         if (ClaveMotivo(motivos[i]) == (*guardada)->motivo) {
@@ -205,12 +227,28 @@ void frmCancelacionMotivoV20::carga(const DocumentoCancelar &d)
     txtUUIDSustituye->setText((*guardada)->uuidSustituye);
 }
 
+void frmCancelacionMotivoV20::ajustaAltura()
+{
+    // The window grows with the motive's help text instead of squeezing the fields above it.
+    layout()->activate();
+    const int necesaria = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                        : layout()->totalSizeHint().height();
+    const int falta = necesaria - height();
+    if (falta <= 0)
+        return;
+    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        marco->resize(marco->width(), marco->height() + falta);
+    else
+        resize(width(), height() + falta);
+}
+
 void frmCancelacionMotivoV20::motivoElegido()
 {
     txtUUIDSustituye->clear();
     const QString clave = ClaveMotivo(cmbMotivoCancelacion->currentText());
     lblDescripcion->setText(DescripcionMotivo(clave));
     lblAccion->setText(AccionMotivo(clave));
+    ajustaAltura();
     if (clave.isEmpty())
         return;
     const bool conSustituto = clave == u"01";
@@ -219,7 +257,27 @@ void frmCancelacionMotivoV20::motivoElegido()
     if (!conSustituto) {
         txtSerieBuscar->clear();
         TDBNFolioBuscar->setValue(0);
+        cmbSustitutos->clear();
+        return;
     }
+    ofreceSustitutos();
+}
+
+void frmCancelacionMotivoV20::ofreceSustitutos()
+{
+    cmbSustitutos->clear();
+    if (m_doc.tabla.isEmpty() || m_doc.rfcReceptor.trimmed().isEmpty())
+        return;
+    const auto propios =
+        SustitutosDelReceptor(m_ctx.db(), m_doc.tabla, m_doc.rfcReceptor, m_doc.serie, m_doc.folio);
+    if (!propios) {
+        m_ctx.sink.critical(QStringLiteral("TELORINR"), propios.error().text());
+        return;
+    }
+    for (const Sustituto &s : *propios)
+        cmbSustitutos->addItem(s.serie + QString::number(s.folio) + QStringLiteral("  ") + s.uuid,
+                               QStringList{s.serie, QString::number(s.folio), s.uuid});
+    cmbSustitutos->setCurrentIndex(-1);
 }
 
 void frmCancelacionMotivoV20::busca()
@@ -246,6 +304,17 @@ void frmCancelacionMotivoV20::busca()
         txtUUIDSustituye->clear();
     } else {
         txtUUIDSustituye->setText(**uuid);
+        // A substitute issued to another receiver is allowed, but the operator is told.
+        const auto receptor =
+            ReceptorDocumento(m_ctx.db(), m_doc.tabla, txtSerieBuscar->text(), TDBNFolioBuscar->value());
+        if (receptor && receptor->has_value() && !m_doc.rfcReceptor.trimmed().isEmpty() &&
+            (**receptor).compare(m_doc.rfcReceptor.trimmed(), Qt::CaseInsensitive) != 0)
+            m_ctx.sink.warning(QStringLiteral("TELORINR"),
+                               QStringLiteral("El Documento ") + txtSerieBuscar->text().trimmed() +
+                                   QString::number(TDBNFolioBuscar->value()) +
+                                   QStringLiteral(" es de otro receptor (") + **receptor +
+                                   QStringLiteral("); el que se cancela es de ") +
+                                   m_doc.rfcReceptor.trimmed() + QStringLiteral("."));
     }
 }
 
@@ -314,6 +383,7 @@ void frmCancelacionMotivoV20::envia()
                              ? QDir((**carpeta).trimmed()).filePath(NombreSolicitud(m_doc.serie, m_doc.folio))
                              : QString();
     auto e = entorno();
+    e.estado.MensajeErrorPAC.clear();
     const bool cancelado = pac::CancelaDocumento(e, ruta, m_doc.serie, m_doc.folio, m_doc.tabla,
                                                  ClientesCancelacion(m_opciones, m_consulta));
     // A request the tax authority still has in process is not a failure: say so.
@@ -328,7 +398,11 @@ void frmCancelacionMotivoV20::envia()
             QStringLiteral("Cancelación de ") + shell::NombreDocumento(m_doc.tabla),
             QStringLiteral("La Solicitud de Cancelación fue Aceptada y está en Proceso en el SAT"));
     else
-        m_ctx.sink.critical(QStringLiteral("TELORINR"), QStringLiteral("No se pudo Cancelar el Documento"));
+        m_ctx.sink.critical(QStringLiteral("TELORINR"),
+                            QStringLiteral("No se pudo Cancelar el Documento") +
+                                (m_ctx.estadoPac.MensajeErrorPAC.trimmed().isEmpty()
+                                     ? QString()
+                                     : QStringLiteral(": ") + m_ctx.estadoPac.MensajeErrorPAC.trimmed()));
     emit enviada();
     shell::ui::cierraForma(this);
 }

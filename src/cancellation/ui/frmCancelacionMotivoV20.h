@@ -50,7 +50,10 @@ signals:
 
 private:
     void motivoElegido();
+    void ajustaAltura();
     void busca();
+    // The receiver's own stamped documents, offered first as the substitute.
+    void ofreceSustitutos();
     bool validaCancelacion();
     bool validaSustituto();
     void envia();
@@ -75,6 +78,7 @@ private:
     QLineEdit *txtSerieBuscar;
     QSpinBox *TDBNFolioBuscar;
     QPushButton *cmdbuscar;
+    QComboBox *cmbSustitutos;
     QLineEdit *txtUUIDSustituye;
     QPushButton *cmdEnviarCancelacion;
     QPushButton *cmdSalir;

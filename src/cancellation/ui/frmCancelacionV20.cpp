@@ -177,12 +177,10 @@ pac::EntornoPac frmCancelacionV20::entorno()
         m_ctx.secretos, &m_ctx.settings, m_ctx.espera};
 }
 
-void frmCancelacionV20::consulta(const QString &serie, int folio, const QString &tabla, const QString &modo)
+void frmCancelacionV20::consulta(const QString &serie, int folio, const QString &tabla)
 {
     auto e = entorno();
-    if (!ConsultaEstatusSAT(e, m_consulta, serie, folio, tabla, modo) &&
-        !m_ctx.estadoPac.MensajeErrorPAC.isEmpty())
-        m_ctx.sink.critical(QStringLiteral("TELORINR"), m_ctx.estadoPac.MensajeErrorPAC);
+    ConsultaEstatusSATOperador(e, m_consulta, serie, folio, tabla);
 }
 
 void frmCancelacionV20::ofreceConsulta()
@@ -200,7 +198,8 @@ void frmCancelacionV20::ofreceConsulta()
                            "mandar a Consultar Nuevamente su Estatus, ¿Desea Consultar el Status de "
                            "sus Documentos.?")) != platform::Answer::Yes)
         return;
-    consulta((*doc)->serie, (*doc)->folio, (*doc)->tabla, QStringLiteral("MASIVO"));
+    // The operator asked for it: the answer is shown, as the status button shows it.
+    consulta((*doc)->serie, (*doc)->folio, (*doc)->tabla);
 }
 
 void frmCancelacionV20::tipoElegido()
@@ -305,7 +304,7 @@ void frmCancelacionV20::accion(int fila)
                "El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo Status "
                "en el SAT de") +
            documento.mid(2))) {
-        consulta(serie, folio, TablaDocumento, QStringLiteral("PASIVA"));
+        consulta(serie, folio, TablaDocumento);
         cmdbuscar_Click();
         return;
     }

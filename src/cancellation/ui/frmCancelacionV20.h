@@ -43,7 +43,7 @@ private:
     void tipoElegido();
     bool ValidaFiltros();
     void accion(int fila);
-    void consulta(const QString &serie, int folio, const QString &tabla, const QString &modo);
+    void consulta(const QString &serie, int folio, const QString &tabla);
     pac::EntornoPac entorno();
 
     shell::Contexto &m_ctx;

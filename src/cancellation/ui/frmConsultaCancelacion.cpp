@@ -228,13 +228,18 @@ void frmConsultaCancelacion::consultar()
         return;
     }
     auto e = entorno();
+    e.estado.MensajeErrorPAC.clear();
     if (c == kPendientes) {
         if (pac::ConsultaPeticionesPendientes(e, m_rfc, m_clientes))
             llenaPendientes();
+        else
+            avisaFalla();
     } else if (c == kRelacionados) {
         const QString uuid = TxtUuid->text().trimmed();
         MSFDR->setRowCount(0);
-        if (pac::ConsultaDocumentosRelacionados(e, m_rfc, uuid, m_clientes)) {
+        if (!pac::ConsultaDocumentosRelacionados(e, m_rfc, uuid, m_clientes)) {
+            avisaFalla();
+        } else {
             const auto filas = LeeRelacionados(m_ctx.db(), uuid);
             if (filas)
                 agregaFilas(MSFDR, *filas, false);
@@ -254,6 +259,14 @@ void frmConsultaCancelacion::consultar()
         else
             m_ctx.sink.critical(QStringLiteral("TELORINA"), filas.error().text());
     }
+}
+
+void frmConsultaCancelacion::avisaFalla()
+{
+    const QString motivo = m_ctx.estadoPac.MensajeErrorPAC.trimmed();
+    m_ctx.sink.critical(QStringLiteral("TELORINA"),
+                        QStringLiteral("No se obtuvo respuesta del PAC") +
+                            (motivo.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + motivo));
 }
 
 void frmConsultaCancelacion::aceptar()
@@ -276,8 +289,11 @@ void frmConsultaCancelacion::aceptar()
     bool primera = true;
     for (const QString &uuid : marcados) {
         auto e = entorno();
-        if (!pac::EnviaAceptacionRechazo(e, m_rfc, uuid, respuesta, m_clientes))
+        e.estado.MensajeErrorPAC.clear();
+        if (!pac::EnviaAceptacionRechazo(e, m_rfc, uuid, respuesta, m_clientes)) {
+            avisaFalla();
             continue;
+        }
         const auto filas = LeeRespuestasUUID(m_ctx.db(), uuid);
         if (!filas) {
             m_ctx.sink.critical(QStringLiteral("TELORINA"), filas.error().text());

@@ -43,6 +43,8 @@ private:
     void llenaPendientes();
     void agregaFilas(QTableWidget *grid, const QList<QStringList> &filas, bool agrega);
     void aviso(const QString &texto);
+    // A query or an answer that got no answer from the PAC: the operator reads why.
+    void avisaFalla();
     pac::EntornoPac entorno();
 
     shell::Contexto &m_ctx;

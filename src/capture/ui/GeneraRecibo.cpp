@@ -19,14 +19,6 @@ namespace {
 
 const QString kVersion = QStringLiteral("4.0");
 
-QString avisoSinTimbre(int folio)
-{
-    return QStringLiteral(
-               "El recibo %1 quedó guardado y sellado, pero no se pudo timbrar: ningún proveedor de "
-               "certificación respondió o no hay uno configurado. Puede solicitar el timbre más tarde.")
-        .arg(folio);
-}
-
 // Stamps the saved receipt, then writes its final XML and its PDF.
 Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, int folio,
                                    const QString &previo, int incluirAddenda = 0)
@@ -41,7 +33,7 @@ Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, i
     if (!timbrado) {
         qWarning("stamping %s-%d: %s", qUtf8Printable(serie), folio,
                  qUtf8Printable(e.pac.estado.MensajeErrorPAC));
-        r.aviso = avisoSinTimbre(folio);
+        AvisaSinTimbre(r, QStringLiteral("El recibo %1").arg(folio), e.pac.estado);
         return r;
     }
     auto final = cfdi::GeneraXMLTimbrado40(e.pac.db, serie, folio, {}, e.xml);
@@ -75,6 +67,14 @@ Result<QString> xmlPrevio(EntornoGeneracion &e, const QString &serie, int folio)
 }
 
 } // namespace
+
+void AvisaSinTimbre(ResultadoGeneracion &r, const QString &documento, const pac::EstadoPac &estado)
+{
+    const pac::CausaFalla falla = pac::CausaSinTimbre(estado);
+    r.aviso = documento + QStringLiteral(" quedó guardado y sellado, pero no se timbró: ") + falla.causa +
+              QStringLiteral(" Puede solicitar el timbre más tarde.");
+    r.detalle = falla.detalle;
+}
 
 Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
 {
@@ -118,8 +118,12 @@ Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
     if (*folio == 0)
         return {};
     // The report is drawn at once; the viewer keeps its pages after the rows are gone.
-    auto s = printing::ui::ImprimeFactura(e.impresion, {}, kVersion, doc.encabezado.serie, *folio, 1, 0, 1,
-                                          doc.addendaPdf ? 1 : 0, false, true);
+    auto reporte = printing::ui::PreparaFactura(e.impresion, kVersion, doc.encabezado.serie, *folio, 1, 1,
+                                                doc.addendaPdf ? 1 : 0, false, true);
+    if (!reporte)
+        return reporte.error();
+    (*reporte)->marcaVistaPrevia();
+    auto s = printing::ui::Muestra(std::move(*reporte), e.impresion);
     tx.rollback();
     return s;
 }

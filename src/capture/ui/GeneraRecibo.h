@@ -33,14 +33,15 @@ struct ResultadoGeneracion {
     bool timbrado = false; // the stamp is stored and the final XML and the PDF were written
     QString xml;           // the XML file written (pre-stamp when not stamped)
     QString aviso;         // what the operator is told when the receipt is not stamped
+    QString detalle;       // the provider's own text behind `aviso`
 };
 
 // "Generar Documento": saves and seals the receipt and writes its pre-stamp XML in one
 // transaction, so that a receipt the tax authority's schema refuses keeps nothing and takes no
 // folio (the error names the element and attribute); then asks the certification providers for
 // the stamp and, with the stamp stored, rewrites the final XML and prints the PDF into the
-// series' folder. When no provider stamps it the receipt stays saved and sealed and `aviso` says
-// so in plain words; the provider's own error text is logged, not shown. The error is for a
+// series' folder. When no provider stamps it the receipt stays saved and sealed, `aviso` says so
+// with the cause in plain words and `detalle` holds the provider's own text. The error is for a
 // refused or failed save.
 platform::Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc);
 
@@ -50,6 +51,10 @@ platform::Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const Q
 // "Vista Previa": the same save inside a transaction that is rolled back once the printout was
 // drawn: it consumes no folio and leaves the staging as it was.
 platform::Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc);
+
+// `aviso` and `detalle` of a receipt the providers did not stamp; `documento` names it ("El recibo
+// 12").
+void AvisaSinTimbre(ResultadoGeneracion &r, const QString &documento, const pac::EstadoPac &estado);
 
 // Runs `f` with the road's environment as a capture form has it: the context's database, sink,
 // issuer, secrets, settings and wait window, the form's provider settings, printing and stamping

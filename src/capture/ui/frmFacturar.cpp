@@ -1294,7 +1294,7 @@ bool frmFacturar::GenerarDocumento()
                                                               QString::number(r->folio) +
                                                               QStringLiteral(" GENERADA EXITOSAMENTE"));
             else
-                m_ctx.sink.warning(QStringLiteral("TELORINF"), r->aviso);
+                m_ctx.sink.warning(QStringLiteral("TELORINF"), pac::ConDetalle(r->aviso, r->detalle));
             // The receipt is kept: the capture starts again. A receipt that was not saved stays on
             // screen for the operator to correct.
             LimpiaCaptura();

@@ -50,11 +50,10 @@ bool frmDocumentos::permite(Accion a)
     return false;
 }
 
-bool frmDocumentos::consultaEstatus(const QString &tabla, const QString &serie, int folio,
-                                    const QString &modo)
+void frmDocumentos::consultaEstatus(const QString &tabla, const QString &serie, int folio)
 {
     auto e = entornoPac();
-    return cancellation::ConsultaEstatusSAT(e, m_e.consulta, serie, folio, tabla, modo);
+    cancellation::ConsultaEstatusSATOperador(e, m_e.consulta, serie, folio, tabla);
 }
 
 void frmDocumentos::imprime(const FilaDocumento &d, int opcion, bool MustStateOpen)
@@ -104,6 +103,8 @@ void frmDocumentos::AbreDocumento(bool pdf, const FilaDocumento &d)
             oferta.timbrado = true;
         if (!oferta.respuesta && !oferta.timbrado)
             return;
+        if (oferta.respuesta && !oferta.timbrado)
+            avisaSinTimbre(d);
         // A document stamped in this press gets its PDF in the series' folder first.
         if (oferta.respuesta && oferta.timbrado)
             imprime(d, 1, false);
@@ -120,6 +121,20 @@ void frmDocumentos::AbreDocumento(bool pdf, const FilaDocumento &d)
         return;
     m_ultimoArchivo = QFileInfo(ruta).fileName();
     GuardaXMLTimbrado(e, d, ruta);
+}
+
+void frmDocumentos::avisaSinTimbre(const FilaDocumento &d)
+{
+    // The attempt may have stored the stamp and failed in a later step: the stored UUID decides.
+    auto ahora = LeeEstadoDocumento(m_ctx.db(), m_tabla, d.serie, d.folio);
+    if (ahora && *ahora && !(*ahora)->uuid.isEmpty())
+        return;
+    const pac::CausaFalla falla = pac::CausaSinTimbre(m_ctx.estadoPac);
+    m_ctx.sink.warning(QStringLiteral("TELORINA"),
+                       pac::ConDetalle(QStringLiteral("El Documento ") + d.serie.trimmed() +
+                                           QString::number(d.folio) + QStringLiteral(" no se timbró: ") +
+                                           falla.causa + QStringLiteral(" Se muestra sin timbre fiscal."),
+                                       falla.detalle));
 }
 
 frmDocumentos::Oferta frmDocumentos::OfreceTimbrarPendiente(const FilaDocumento &d, const EstadoDocumento &e)
@@ -141,6 +156,8 @@ frmDocumentos::Oferta frmDocumentos::OfreceTimbrarPendiente(const FilaDocumento 
     }
     if (!*ruta)
         return oferta;
+    m_ctx.estadoPac.MensajeErrorPAC.clear();
+    m_ctx.estadoPac.EstatusHttpPAC.clear();
     if (e.version != kVersion40) {
         m_ctx.sink.warning(kTituloAviso, QStringLiteral("Ya no es Posible Timbrar Documentos Versión 3.3"));
         return oferta;
@@ -284,7 +301,7 @@ void frmDocumentos::cmdStatusXML_Click()
     if (!permite(Accion::EstatusSAT))
         return;
     if (const auto d = seleccion())
-        consultaEstatus(m_tabla, d->serie, d->folio, QStringLiteral("PASIVA"));
+        consultaEstatus(m_tabla, d->serie, d->folio);
 }
 
 void frmDocumentos::cmdCancelarXML_Click()
@@ -317,7 +334,7 @@ void frmDocumentos::cmdCancelarXML_Click()
                        QStringLiteral("El Documento se encuentra en Proceso de Cancelación. ¿Desea "
                                       "Consultar el Nuevo Status en el SAT del Documento con ") +
                            cual) == platform::Answer::Yes) {
-        consultaEstatus(m_tabla, d->serie, d->folio, QStringLiteral("PASIVA"));
+        consultaEstatus(m_tabla, d->serie, d->folio);
         cmdbuscar_Click();
         return;
     }

@@ -13,6 +13,7 @@ void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoForm
         entorno.abre = abre;
         entorno.leePagos20 = payments::leePagos20;
         entorno.configPac = pac::LeeConfiguracionPac(ctx.settings, ctx.secretos);
+        entorno.consulta = cancellation::LeeConfiguracionConsultaSAT(ctx.settings);
         auto *forma = new frmDocumentos(ctx, std::move(entorno));
         forma->carga();
         return forma;

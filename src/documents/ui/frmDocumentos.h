@@ -104,13 +104,15 @@ private:
         bool respuesta = false; // the offer was accepted and a stamping attempt ran
         bool timbrado = false;  // the document is stamped now
     };
+    // Tells the operator that the offered stamping did not stamp the document, and why.
+    void avisaSinTimbre(const FilaDocumento &d);
     Oferta OfreceTimbrarPendiente(const FilaDocumento &d, const EstadoDocumento &e);
     bool RegeneraXML(const FilaDocumento &d);
     // The reader of payment receipts' complements; one that refuses when none was given.
     cfdi::LectorPagos20 lectorPagos() const;
     bool GuardaXMLTimbrado(const EstadoDocumento &e, const FilaDocumento &d, const QString &ruta);
     void imprime(const FilaDocumento &d, int opcion, bool MustStateOpen);
-    bool consultaEstatus(const QString &tabla, const QString &serie, int folio, const QString &modo);
+    void consultaEstatus(const QString &tabla, const QString &serie, int folio);
     pac::EntornoPac entornoPac();
 
     shell::Contexto &m_ctx;

@@ -66,11 +66,7 @@ Result<ResultadoGeneracion> GeneraReciboPago(EntornoGeneracion &e, const ReciboP
     if (!timbrado) {
         qWarning("stamping %s-%d: %s", qUtf8Printable(serie), *folio,
                  qUtf8Printable(e.pac.estado.MensajeErrorPAC));
-        r.aviso = QStringLiteral(
-                      "El recibo de pago %1 quedó guardado y sellado, pero no se pudo timbrar: ningún "
-                      "proveedor de certificación respondió o no hay uno configurado. Puede solicitar el "
-                      "timbre más tarde.")
-                      .arg(*folio);
+        capture::ui::AvisaSinTimbre(r, QStringLiteral("El recibo de pago %1").arg(*folio), e.pac.estado);
         return r;
     }
     auto final = xml(e, serie, *folio);

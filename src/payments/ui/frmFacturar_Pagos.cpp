@@ -1085,7 +1085,7 @@ bool frmFacturar_Pagos::GenerarDocumento()
             m_ctx.sink.info(QStringLiteral("VARNEL"),
                             QStringLiteral("Recibo de Pago %1 GENERADA EXITOSAMENTE").arg(m_folio));
         else
-            m_ctx.sink.warning(kTitulo, resultado->aviso);
+            m_ctx.sink.warning(kTitulo, pac::ConDetalle(resultado->aviso, resultado->detalle));
         limpia();
     }
     m_generando = false;

@@ -38,13 +38,15 @@ size_t writeAnswer(char *data, size_t size, size_t count, void *user)
 int reportProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto *request = static_cast<const HttpRequest *>(user);
-    request->waiting();
-    return 0;
+    if (request->waiting)
+        request->waiting();
+    return request->stop && request->stop() ? 1 : 0;
 }
 
 QString operatorMessage(CURLcode code)
 {
     switch (code) {
+    case CURLE_ABORTED_BY_CALLBACK: return QStringLiteral("Se dejó de esperar la respuesta del servicio web");
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("Se agotó el tiempo de espera de la respuesta del servicio web");
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -139,7 +141,7 @@ Result<HttpResponse> perform(const HttpRequest &request, bool isPost)
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeAnswer);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-    if (request.waiting) {
+    if (request.waiting || request.stop) {
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportProgress);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &request);

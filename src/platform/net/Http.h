@@ -27,6 +27,9 @@ struct HttpRequest {
     // Called now and then (at least about once a second) while the exchange lasts, from the
     // calling thread: a window waiting on it can repaint.
     std::function<void()> waiting;
+    // Asked as often as `waiting`: true when the operator stopped waiting; the exchange then ends
+    // at once with an Error.
+    std::function<bool()> stop;
 };
 
 struct HttpResponse {

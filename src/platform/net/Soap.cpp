@@ -22,8 +22,10 @@ Result<HttpResponse> Soap::post(const QString &url, const QByteArray &body, cons
     request.connectTimeoutMs = m_options.connectTimeoutMs;
     request.timeoutMs = m_options.timeoutMs;
     request.caFile = m_options.caFile;
-    if (m_notice)
+    if (m_notice) {
         request.waiting = [notice = m_notice] { notice->waiting(); };
+        request.stop = [notice = m_notice] { return notice->stopRequested(); };
+    }
 
     if (m_notice)
         m_notice->started(m_caption);

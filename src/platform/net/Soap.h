@@ -17,6 +17,9 @@ public:
     virtual void finished() = 0;
     // Called repeatedly while the request is under way.
     virtual void waiting() {}
+    // True once the operator chose to stop waiting, from then until the next request starts: the
+    // request under way ends, and a caller that makes several reads it to make no more.
+    virtual bool stopRequested() const { return false; }
 };
 
 struct SoapOptions {

@@ -91,6 +91,24 @@ void ReporteFactura::PageFooter_Format()
     }
 }
 
+void ReporteFactura::marcaVistaPrevia()
+{
+    const QString marca = QStringLiteral("VISTA PREVIA — SIN VALIDEZ FISCAL");
+    for (const char *n : {"Field9", "FieldSelloSat", "Field16", "Field5", "Field38", "Field39", "txtFolio"}) {
+        Control &c = ctl(n);
+        c.dataField.clear();
+        c.text.clear();
+    }
+    Control &qr = ctl("imgCBB");
+    qr.dataField.clear();
+    qr.picture = {};
+    ctl("Field9").text = marca;
+    Control &pie = ctl("Label34");
+    pie.text = marca;
+    pie.style.bold = true;
+    pie.style.fore = Qt::red;
+}
+
 platform::Status ReporteFactura::borraPreliminar()
 {
     return BorraDocumentoPreliminar(m_e.db, sSerie, lFolio, borraInformacionGlobal());

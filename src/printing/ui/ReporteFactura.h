@@ -31,6 +31,12 @@ public:
     virtual void GroupFooter2_Format() {}
     virtual void PageFooter_Format();
 
+    // A preview of a receipt not yet generated is no receipt: the foot of every page reads
+    // "VISTA PREVIA — SIN VALIDEZ FISCAL" in place of the printed-CFDI legend, the issuer's seal
+    // reads the same, and the certificate numbers, stamp fields and QR image print empty. The CFDI
+    // 4.0 layout's controls.
+    void marcaVistaPrevia();
+
 protected:
     using ReporteDocumento::ReporteDocumento;
     // Connects the format events of the sections to the virtual events.

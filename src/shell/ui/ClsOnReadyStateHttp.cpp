@@ -75,16 +75,21 @@ void ClsOnReadyStateHttp::PintaEstado()
 
 void VentanaEspera::started(const QString &caption)
 {
+    m_detenida = false;
     m_estado = std::make_unique<ClsOnReadyStateHttp>();
     m_estado->setCaption(caption);
-    m_estado->Init(new FrmTimbrarStatus);
+    auto *ventana = new FrmTimbrarStatus;
+    // Modal to the whole program: while a request runs, only its wait window takes clicks, so no
+    // form is used in the middle of a stamping.
+    ventana->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(ventana, &FrmTimbrarStatus::detenida, ventana, [this] { m_detenida = true; });
+    m_estado->Init(ventana);
     m_estado->setValue(1);
 }
 
 void VentanaEspera::waiting()
 {
-    // Paint events only: the operator's clicks would reach forms in the middle of a stamping.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents();
 }
 
 void VentanaEspera::finished()

@@ -38,16 +38,19 @@ private:
     int m_value = 0;
 };
 
-// The program's wait notice for web-service requests: a fresh wait window per request.
+// The program's wait notice for web-service requests: a fresh wait window per request, modal to
+// the whole program, whose button stops the wait.
 class VentanaEspera : public platform::net::WaitNotice {
 public:
     void started(const QString &caption) override;
     void finished() override;
-    // Keeps the window painted while the request blocks the program.
+    // Keeps the window painted and its button alive while the request blocks the program.
     void waiting() override;
+    bool stopRequested() const override { return m_detenida; }
 
 private:
     std::unique_ptr<ClsOnReadyStateHttp> m_estado;
+    bool m_detenida = false;
 };
 
 } // namespace shell::ui

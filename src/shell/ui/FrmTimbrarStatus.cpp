@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace shell::ui {
@@ -18,8 +19,15 @@ FrmTimbrarStatus::FrmTimbrarStatus(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(m_linea);
-    // 3300 x 285 twips: one line of text.
-    setFixedSize(260, 24);
+    auto *detener = new QPushButton(QStringLiteral("Dejar de esperar"), this);
+    detener->setObjectName(QStringLiteral("cmdDejarDeEsperar"));
+    layout->addWidget(detener, 0, Qt::AlignRight);
+    connect(detener, &QPushButton::clicked, this, [this, detener] {
+        detener->setEnabled(false);
+        emit detenida();
+    });
+    // One line of text and the button under it.
+    setFixedSize(300, 60);
 }
 
 void FrmTimbrarStatus::imprime(const QString &linea)

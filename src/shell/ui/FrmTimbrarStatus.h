@@ -6,8 +6,9 @@ class QLabel;
 
 namespace shell::ui {
 
-// The wait window: one line of text in a small topmost tool window. Driven by
-// ClsOnReadyStateHttp; it has no behaviour of its own. Deletes itself when closed.
+// The wait window: one line of text, what is being waited for, in a small topmost tool window,
+// and a button to stop waiting. Driven by ClsOnReadyStateHttp; it has no behaviour of its own
+// besides saying that the button was pressed. Deletes itself when closed.
 class FrmTimbrarStatus : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,8 @@ public:
 
 signals:
     void cerrada();
+    // "Dejar de esperar" was pressed.
+    void detenida();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
