@@ -15,6 +15,7 @@ struct SmtpCuenta {
     bool exigeAutenticacion = false;     // MAIL FROM before AUTH is refused with 530
     QStringList destinatariosRechazados; // RCPT TO these gets the refusal below
     QByteArray rechazo = "550 5.1.1 Mailbox unavailable";
+    bool rechazaMensaje = false; // the message after DATA gets 554 instead of being queued
 };
 
 // An SMTP server on 127.0.0.1 and a free port, in a thread of its own, speaking the plain
