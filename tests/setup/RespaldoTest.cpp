@@ -107,7 +107,7 @@ TEST_P(RespaldoTest, backupChangeRestoreGivesBackTheBackedUpData)
     sink.messages.clear();
     aRestaurar = copia;
     restaura();
-    EXPECT_EQ(clientes(), QStringList{QStringLiteral("ORIGINAL")});
+    EXPECT_EQ(clientes(), QStringList{QStringLiteral("ORIGINAL")}) << pruebasetup::mensajes(sink);
     EXPECT_EQ(terminado, 1);
     ASSERT_FALSE(sink.messages.isEmpty());
     EXPECT_EQ(textos().last(),

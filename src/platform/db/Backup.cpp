@@ -555,7 +555,7 @@ std::optional<QString> foreignEntry(const QByteArray &line, const PostgresSchema
         return std::nullopt;
     // The notes the program keeps on its own columns and tables ("COMMENT schema COLUMN t.c").
     if (ours && kind == QLatin1String("COMMENT") && words.size() >= 3) {
-        const QString target = words.at(2).toUpper();
+        const QString target = words.at(2).toUpper().remove(QLatin1Char('"'));
         const QString table = target.section(QLatin1Char('.'), 0, 0);
         if (words.at(1) == QLatin1String("TABLE") && live.tables.contains(target))
             return std::nullopt;
