@@ -5,10 +5,10 @@
 #include "cfdi/XmlTimbrado33.h"
 #include "cfdi/XmlTimbrado40.h"
 #include "platform/db/Db.h"
+#include "platform/sys/SafeFile.h"
 #include "platform/xml/XmlWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace addenda {
 
@@ -41,10 +41,9 @@ struct ArchivoPrevio {
                              {}};
             return {};
         }
-        QSaveFile f(ruta);
-        if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size() || !f.commit())
+        if (auto s = platform::sys::writeFile(ruta, contenido, {platform::sys::Copy::Only}); !s)
             return Error{ErrorKind::Io, QStringLiteral("addenda.restaura"),
-                         QStringLiteral("No se pudo restaurar el archivo %1").arg(ruta), f.errorString()};
+                         QStringLiteral("No se pudo restaurar el archivo %1").arg(ruta), s.error().detail};
         return {};
     }
 };

@@ -1,7 +1,8 @@
 #include "cfdi/ParcheArchivoXML.h"
 
+#include "platform/sys/SafeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace cfdi {
 
@@ -182,10 +183,9 @@ Status ParcheArchivoXML(const QString &ruta)
     auto bytes = IndentaNodoXML(*raiz);
     if (!bytes)
         return bytes.error();
-    QSaveFile salida(ruta);
-    if (!salida.open(QIODevice::WriteOnly) || salida.write(*bytes) != bytes->size() || !salida.commit())
+    if (auto s = platform::sys::writeFile(ruta, *bytes, {platform::sys::Copy::Only}); !s)
         return Error{ErrorKind::Io, QStringLiteral("cfdi.parche.escribe"),
-                     QStringLiteral("No se pudo escribir el archivo %1").arg(ruta), salida.errorString()};
+                     QStringLiteral("No se pudo escribir el archivo %1").arg(ruta), s.error().detail};
     return {};
 }
 

@@ -1,9 +1,9 @@
 #include "cfdi/TextoXml.h"
 
+#include "platform/sys/SafeFile.h"
 #include "platform/text/Cp1252.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace cfdi {
 
@@ -64,11 +64,11 @@ platform::Status GuardaUTF8(const QString &origen, const QString &destino)
     if (inicio < texto.size())
         salida += QStringView(texto).mid(inicio) + QStringLiteral("\r\n");
 
-    QSaveFile archivo(destino);
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF", 3) + salida.toUtf8();
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() || !archivo.commit())
+    // The source is removed next: the new file is then the only copy.
+    if (auto s = platform::sys::writeFile(destino, bytes, {platform::sys::Copy::Only}); !s)
         return Error{ErrorKind::Io, QStringLiteral("cfdi.utf8.destino"),
-                     QStringLiteral("No se pudo escribir el archivo %1").arg(destino), archivo.errorString()};
+                     QStringLiteral("No se pudo escribir el archivo %1").arg(destino), s.error().detail};
     if (!QFile::remove(origen))
         return Error{ErrorKind::Io,
                      QStringLiteral("cfdi.utf8.borra"),

@@ -3,11 +3,12 @@
 #include "cfdi/CadenaOriginal40.h"
 #include "cfdi/EsquemaSat.h"
 #include "cfdi/LeeComprobante.h"
+#include "platform/sys/Path.h"
+#include "platform/sys/SafeFile.h"
 #include "platform/xml/Bounds.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace cfdi::timbrado {
 
@@ -59,10 +60,7 @@ Result<QString> archivoDestino(const QString &carpeta, const QString &serie, int
     if (nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\')) || nombre.contains(QChar(0)))
         return invalido(QStringLiteral("serie"),
                         QStringLiteral("La serie %1 no puede formar el nombre de un archivo").arg(nombre));
-    QString salida = carpeta;
-    if (!salida.isEmpty() && !salida.endsWith(QLatin1Char('/')) && !salida.endsWith(QLatin1Char('\\')))
-        salida += QLatin1Char('/');
-    return QString(salida + nombre + QString::number(folio) + QStringLiteral(".xml"));
+    return platform::sys::joinPath(carpeta, nombre + QString::number(folio) + QStringLiteral(".xml"));
 }
 
 Result<Electronica> leeElectronica(Db &db, const QString &serie, int folio)
@@ -128,11 +126,9 @@ Status escribe(const QString &destino, const QByteArray &contenido, const QStrin
                             QStringLiteral("El archivo %1 pertenece al documento %2%3")
                                 .arg(destino, otro->first, otro->second));
     }
-    QSaveFile archivo(destino);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(contenido) != contenido.size() ||
-        !archivo.commit())
+    if (auto s = platform::sys::writeFile(destino, contenido, {platform::sys::Copy::Only}); !s)
         return Error{ErrorKind::Io, QStringLiteral("cfdi.timbrado.archivo"),
-                     QStringLiteral("No se pudo escribir el archivo %1").arg(destino), archivo.errorString()};
+                     QStringLiteral("No se pudo escribir el archivo %1").arg(destino), s.error().detail};
     return {};
 }
 

@@ -1,11 +1,11 @@
 #include "pac/CancelacionPac.h"
 
+#include "platform/sys/SafeFile.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace pac {
 
@@ -77,10 +77,10 @@ Result<QString> CarpetaAcuse(platform::db::Db &db, const QString &serie, const Q
 
 Status GuardaArchivoAcuse(const QString &ruta, const QByteArray &contenido)
 {
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size() || !f.commit())
+    if (auto s = platform::sys::writeFile(ruta, contenido, {platform::sys::Copy::Only}); !s)
         return Error{platform::ErrorKind::Io, QStringLiteral("archivo"),
-                     QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"), ruta};
+                     QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"),
+                     s.error().detail};
     return Status::success();
 }
 

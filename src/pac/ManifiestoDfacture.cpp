@@ -4,11 +4,11 @@
 #include "pac/EnvioSeguro.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/pki/Secret.h"
+#include "platform/sys/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace pac {
 
@@ -101,10 +101,9 @@ bool GuardaManifiestoPDF(const QByteArray &respuesta, const QString &rfc, const 
         return false;
     }
     QDir().mkpath(carpeta);
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(pdf.decoded) != pdf.decoded.size() || !f.commit()) {
-        MensajeErrorManifiesto =
-            TextoErrorNumero(75, QStringLiteral("No se pudo escribir el archivo ") + ruta);
+    if (auto s = platform::sys::writeFile(ruta, pdf.decoded, {platform::sys::Copy::Only}); !s) {
+        MensajeErrorManifiesto = TextoErrorNumero(75, QStringLiteral("No se pudo escribir el archivo ") +
+                                                          ruta + QStringLiteral(": ") + s.error().detail);
         return false;
     }
     return true;

@@ -49,8 +49,9 @@ std::optional<ValoresTimbre> LeeTimbre(const QString &texto)
 
 bool EsUUID(const QString &texto)
 {
+    // "\z", not "$": a final line feed must not pass as the end of the text.
     static const QRegularExpression re(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
     return re.match(texto).hasMatch();
 }
 

@@ -416,7 +416,7 @@ bool esFolioFiscal(const QString &texto)
 {
     static const QRegularExpression forma(
         QStringLiteral("^([a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}|[0-9]{"
-                       "3}-[0-9]{2}-[0-9]{9})$"));
+                       "3}-[0-9]{2}-[0-9]{9})\\z")); // not "$", which passes a final line feed
     return forma.match(texto).hasMatch();
 }
 

@@ -1,6 +1,7 @@
 #include "printing/TextosImpresion.h"
 
 #include "platform/report/Format.h"
+#include "platform/sys/Path.h"
 #include "shell/NumeroALetras.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
@@ -151,7 +152,7 @@ platform::Result<QString> ArchivoPdf(const QString &ruta, const QString &serie, 
                                serie};
     QString carpeta = ruta;
     carpeta.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QString(carpeta + serie + QString::number(folio) + QStringLiteral(".PDF"));
+    return platform::sys::joinPath(carpeta, serie + QString::number(folio) + QStringLiteral(".PDF"));
 }
 
 QString ChangeFileExtension(const QString &archivo, const QString &extension, bool agrega)

@@ -53,4 +53,15 @@ platform::Result<bool> CreaBaseDatos(Db &db, const QString &hashAdministrador)
     return true;
 }
 
+platform::Status MarcaBaseDatos(Db &db)
+{
+    if (db.engine() != platform::db::Engine::SQLite)
+        return {};
+    for (const QString &marca : {QStringLiteral("PRAGMA application_id = %1").arg(kIdAplicacion),
+                                 QStringLiteral("PRAGMA user_version = %1").arg(kVersionEsquema)})
+        if (auto r = db.exec(marca); !r)
+            return r.error();
+    return {};
+}
+
 } // namespace schema

@@ -74,6 +74,14 @@ platform::Status creaIndice(platform::db::Db &db, const QString &nombre, const Q
 // The name of the session lock under which the schema is created or upgraded.
 inline const QString kTurnoEsquema = QStringLiteral("telorina.esquema");
 
+// The marks of a SQLite database this program made and brought up to date: its application_id
+// and, as user_version, the version of the layout the steps leave. A restore takes only a backup
+// that carries both, so the version moves on whenever a step changes the layout.
+inline constexpr qint32 kIdAplicacion = 0x544C524E;
+inline constexpr int kVersionEsquema = 2;
+// Sets both marks (nothing on PostgreSQL, whose backups are checked by their objects alone).
+platform::Status MarcaBaseDatos(platform::db::Db &db);
+
 struct PasoEsquema {
     int numero;
     const char *nombre;

@@ -54,6 +54,12 @@ void actualizaEsquemaAntesDeDescargas(Entorno &e)
 void actualizaEsquemaDespuesDeDescargas(Entorno &e)
 {
     ejecutaPasos(e, 9, 28);
+    // Marked once the layout is whole: its backups are then the ones a restore takes.
+    if (auto s = MarcaBaseDatos(e.db); !s) {
+        Paso p(e);
+        p.falla(s.error());
+        p.revisa("TELORINA", QStringLiteral("No se pudo marcar la base de datos como de este sistema"));
+    }
 }
 
 void actualizaEsquema(Entorno &e)

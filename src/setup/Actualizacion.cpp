@@ -4,15 +4,17 @@
 #include "platform/net/SoapAnswer.h"
 #include "platform/pki/Signature.h"
 #include "platform/settings/Settings.h"
+#include "platform/sys/SafeFile.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 #include <QVersionNumber>
@@ -28,6 +30,9 @@ namespace setup {
 namespace {
 
 constexpr qsizetype kMaxArchivo = 256 * 1024 * 1024;
+constexpr qsizetype kMaxManifiesto = 64 * 1024;
+// The server has no release newer than the running one: nothing to keep, nothing to report.
+constexpr const char *kSinVersionNueva = "actualizacion.version";
 
 QString sinDiagonalFinal(QString s)
 {
@@ -41,14 +46,37 @@ platform::Error falla(const char *codigo, const QString &mensaje, const QString 
     return {platform::ErrorKind::Network, QString::fromLatin1(codigo), mensaje, detalle};
 }
 
-platform::Result<QByteArray> baja(const ConfigActualizacion &config, const QString &url)
+// Updates run code on this machine: they come only over TLS, whatever the settings say.
+platform::Status exigeHttps(const ConfigActualizacion &config)
 {
+    if (config.servidor.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return {};
+    return falla("actualizacion.https",
+                 QStringLiteral("El servidor de actualizaciones debe usar una dirección https"),
+                 platform::net::redactedUrl(config.servidor));
+}
+
+platform::Error rechazo(const QString &nombre, const QString &detalle,
+                        const char *codigo = "actualizacion.manifiesto")
+{
+    return {platform::ErrorKind::Crypto, QString::fromLatin1(codigo),
+            QStringLiteral("El archivo %1 del servidor de actualizaciones no es el firmado para esta "
+                           "actualización")
+                .arg(nombre),
+            detalle};
+}
+
+platform::Result<QByteArray> baja(const ConfigActualizacion &config, const QString &url,
+                                  qsizetype maximo = kMaxArchivo)
+{
+    if (auto s = exigeHttps(config); !s)
+        return s.error();
     platform::net::HttpRequest req;
     req.url = url;
     req.timeoutMs = qMax(config.timeoutMs, 60000);
     req.connectTimeoutMs = config.timeoutMs;
     req.caFile = config.caFile;
-    req.maxAnswerBytes = kMaxArchivo;
+    req.maxAnswerBytes = maximo;
     auto r = platform::net::get(req);
     if (!r)
         return r.error();
@@ -152,6 +180,10 @@ bool EnviaSolicitudConsultaActualizacion(const ConfigActualizacion &config, cons
     req.timeoutMs = config.timeoutMs;
     req.caFile = config.caFile;
     req.maxAnswerBytes = 1024 * 1024;
+    if (auto s = exigeHttps(config); !s) {
+        estado.ErrorActualizacion = s.error().text();
+        return false;
+    }
     auto r = platform::net::post(req);
     if (!r) {
         estado.ErrorActualizacion = QStringLiteral("Error: ") + r.error().code + QStringLiteral(": ") +
@@ -172,41 +204,116 @@ QStringList ArchivosActualizador()
     return {QString::fromLatin1(kActualizador), QStringLiteral("loader.gif")};
 }
 
-platform::Status VerificaArchivoFirmado(const QString &archivo, const QByteArray &clavePublicaPem)
+platform::Result<ManifiestoActualizacion> LeeManifiesto(const QByteArray &texto)
+{
+    ManifiestoActualizacion m;
+    QSet<QString> vistas;
+    for (const QByteArray &crudo : texto.split('\n')) {
+        const QString linea = QString::fromUtf8(crudo).trimmed();
+        if (linea.isEmpty())
+            continue;
+        const qsizetype igual = linea.indexOf(QLatin1Char('='));
+        const QString clave = linea.left(igual);
+        const QString valor = linea.mid(igual + 1);
+        if (igual <= 0 || vistas.contains(clave))
+            return rechazo(QString(), QStringLiteral("manifiesto mal formado: ") + linea);
+        vistas.insert(clave);
+        if (clave == u"archivo") {
+            m.archivo = valor;
+        } else if (clave == u"version") {
+            m.version = valor;
+        } else if (clave == u"tamano") {
+            bool ok = false;
+            m.tamano = valor.toLongLong(&ok);
+            if (!ok || m.tamano < 0)
+                return rechazo(QString(), QStringLiteral("tamaño no válido en el manifiesto: ") + valor);
+        } else if (clave == u"sha256") {
+            static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+            if (!hex.match(valor).hasMatch())
+                return rechazo(QString(), QStringLiteral("SHA-256 no válido en el manifiesto"));
+            m.sha256 = QByteArray::fromHex(valor.toLatin1());
+        }
+    }
+    if (m.archivo.isEmpty() || m.version.isEmpty() || m.tamano < 0 || m.sha256.isEmpty())
+        return rechazo(QString(), QStringLiteral("al manifiesto le falta un valor"));
+    return m;
+}
+
+platform::Status VerificaManifiesto(const QByteArray &manifiesto, const QByteArray &firma,
+                                    const QByteArray &clavePublicaPem, const QString &nombre,
+                                    const QByteArray &datos, const QString &versionActual)
+{
+    if (auto s = platform::pki::verifyDetached(clavePublicaPem, manifiesto, firma); !s)
+        return s;
+    auto m = LeeManifiesto(manifiesto);
+    if (!m)
+        return rechazo(nombre, m.error().detail);
+    if (m->archivo != nombre)
+        return rechazo(nombre, QStringLiteral("el manifiesto es del archivo ") + m->archivo);
+    if (!EsVersionMasNueva(m->version, versionActual))
+        return rechazo(nombre,
+                       QStringLiteral("la versión %1 no es posterior a la %2").arg(m->version, versionActual),
+                       kSinVersionNueva);
+    if (m->tamano != datos.size())
+        return rechazo(
+            nombre, QStringLiteral("mide %1 bytes y el manifiesto dice %2").arg(datos.size()).arg(m->tamano));
+    if (QCryptographicHash::hash(datos, QCryptographicHash::Sha256) != m->sha256)
+        return rechazo(nombre, QStringLiteral("su SHA-256 no es el del manifiesto"));
+    return {};
+}
+
+platform::Status VerificaArchivoFirmado(const QString &archivo, const QByteArray &clavePublicaPem,
+                                        const QString &versionActual)
 {
     QFile datos(archivo);
-    QFile firma(archivo + QStringLiteral(".sig"));
-    if (!datos.open(QIODevice::ReadOnly) || !firma.open(QIODevice::ReadOnly))
+    QFile manifiesto(archivo + QStringLiteral(".manifest"));
+    QFile firma(archivo + QStringLiteral(".manifest.sig"));
+    if (!datos.open(QIODevice::ReadOnly) || !manifiesto.open(QIODevice::ReadOnly) ||
+        !firma.open(QIODevice::ReadOnly))
         return platform::Error{platform::ErrorKind::Io, QStringLiteral("actualizacion.archivo"),
-                               QStringLiteral("Falta el archivo o su firma"), archivo};
-    return platform::pki::verifyDetached(clavePublicaPem, datos.readAll(), firma.readAll());
+                               QStringLiteral("Falta el archivo o su manifiesto firmado"), archivo};
+    return VerificaManifiesto(manifiesto.read(kMaxManifiesto), firma.read(kMaxManifiesto), clavePublicaPem,
+                              QFileInfo(archivo).fileName(), datos.readAll(), versionActual);
 }
 
 platform::Status DescargaArchivo(const ConfigActualizacion &config, const QString &nombre,
-                                 const QString &carpeta, const QByteArray &clavePublicaPem)
+                                 const QString &carpeta, const QByteArray &clavePublicaPem,
+                                 const QString &versionActual)
 {
-    auto datos = baja(config, config.urlArchivo(nombre));
-    if (!datos)
-        return datos.error();
-    auto firma = baja(config, config.urlArchivo(nombre) + QStringLiteral(".sig"));
+    const QString url = config.urlArchivo(nombre);
+    auto manifiesto = baja(config, url + QStringLiteral(".manifest"), kMaxManifiesto);
+    if (!manifiesto)
+        return manifiesto.error();
+    auto firma = baja(config, url + QStringLiteral(".manifest.sig"), kMaxManifiesto);
     if (!firma)
         return firma.error();
-    if (auto s = platform::pki::verifyDetached(clavePublicaPem, *datos, *firma); !s)
+    auto datos = baja(config, url);
+    if (!datos)
+        return datos.error();
+    if (auto s = VerificaManifiesto(*manifiesto, *firma, clavePublicaPem, nombre, *datos, versionActual); !s)
         return s;
     if (!QDir().mkpath(carpeta))
         return platform::Error{platform::ErrorKind::Io, QStringLiteral("actualizacion.carpeta"),
                                QStringLiteral("Hubo Errores al guardar archivo Updater"), carpeta};
     const QDir dir(carpeta);
-    // The signature first: a file without its signature beside it is never run.
-    for (const auto &[ruta, contenido] : {std::pair{dir.filePath(nombre + QStringLiteral(".sig")), *firma},
-                                          std::pair{dir.filePath(nombre), *datos}}) {
-        QSaveFile f(ruta);
-        if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size() || !f.commit())
+    // The manifest first: a file without its signed manifest beside it is never run.
+    const std::pair<QString, QByteArray> archivos[] = {
+        {dir.filePath(nombre + QStringLiteral(".manifest.sig")), *firma},
+        {dir.filePath(nombre + QStringLiteral(".manifest")), *manifiesto},
+        {dir.filePath(nombre), *datos},
+    };
+    for (const auto &[ruta, contenido] : archivos) {
+        if (auto s = platform::sys::writeFile(ruta, contenido); !s)
             return platform::Error{platform::ErrorKind::Io, QStringLiteral("actualizacion.guarda"),
-                                   QStringLiteral("Hubo Errores al guardar archivo Updater"), ruta};
+                                   QStringLiteral("Hubo Errores al guardar archivo Updater"),
+                                   s.error().detail};
     }
-    QFile::setPermissions(dir.filePath(nombre),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (nombre == QLatin1String(kActualizador) &&
+        !QFile::setPermissions(dir.filePath(nombre),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return platform::Error{platform::ErrorKind::Io, QStringLiteral("actualizacion.guarda"),
+                               QStringLiteral("Hubo Errores al guardar archivo Updater"),
+                               dir.filePath(nombre)};
     return {};
 }
 
@@ -236,7 +343,11 @@ void DescargaUpdater::inicia()
         ++m_pendientes;
         QPointer<DescargaUpdater> yo(this);
         auto *hilo = QThread::create([yo, nombre, config = m_config, carpeta = m_carpeta, clave = m_clave] {
-            const auto s = DescargaArchivo(config, nombre, carpeta, clave);
+            auto s = DescargaArchivo(config, nombre, carpeta, clave);
+            if (!s && s.error().code == QLatin1String(kSinVersionNueva)) {
+                qInfo("actualizacion: %s", qUtf8Printable(s.error().text()));
+                s = platform::Status::success();
+            }
             const QString error = s ? QString() : s.error().text();
             QMetaObject::invokeMethod(
                 yo.data(),

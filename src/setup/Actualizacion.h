@@ -17,8 +17,10 @@ namespace setup {
 
 // Where the maker's update service and files are, from the settings: the key
 // "ServidorActualizaciones" holds the host's address ("https://host"); with none, nothing is
-// asked and nothing fetched. The service is "<host>/varnel/zev/ConsultaActualizacion.php", the
-// files "<host>/exes/<name>" with their signatures "<name>.sig".
+// asked and nothing fetched, and an address that is not https is refused before anything is
+// sent. The service is "<host>/varnel/zev/ConsultaActualizacion.php", the files
+// "<host>/exes/<name>", each with its manifest "<name>.manifest" and the manifest's signature
+// "<name>.manifest.sig".
 struct ConfigActualizacion {
     QString servidor;
     int timeoutMs = 5000; // the start must not wait longer for the service
@@ -67,18 +69,39 @@ Verificacion VerificaActualizacion(platform::db::Db &db, const ConfigActualizaci
 // "Más tarde": one postponement less in the table.
 platform::Status PosponActualizacion(platform::db::Db &db);
 
-// The updater files, fetched into `carpeta` when missing: each is kept only when the answer is
-// a 200 and its detached signature verifies against `clavePublicaPem`; a file already there
-// that no longer verifies is fetched again.
+// The updater files, fetched into `carpeta` when missing: each is kept only when every answer
+// is a 200, its manifest's signature verifies against `clavePublicaPem` and the manifest names
+// the file, a version newer than the running one, the file's size and its SHA-256; a file
+// already there that no longer verifies is fetched again.
 QStringList ArchivosActualizador();
 inline constexpr const char *kActualizador = "ZEVUPDATER.exe";
 
-// Whether `archivo` carries a valid signature beside it ("<archivo>.sig").
-platform::Status VerificaArchivoFirmado(const QString &archivo, const QByteArray &clavePublicaPem);
+// What the release key signs for each file: lines "archivo=", "version=", "tamano=" (bytes)
+// and "sha256=" (hexadecimal), UTF-8.
+struct ManifiestoActualizacion {
+    QString archivo;
+    QString version;
+    qint64 tamano = -1;
+    QByteArray sha256; // raw bytes
+};
+platform::Result<ManifiestoActualizacion> LeeManifiesto(const QByteArray &texto);
 
-// Fetches and keeps one file (synchronous; run it off the interface thread).
+// Whether `datos` are the file `nombre` of a release newer than `versionActual` as the signed
+// manifest says: the signature, then each of the manifest's four values.
+platform::Status VerificaManifiesto(const QByteArray &manifiesto, const QByteArray &firma,
+                                    const QByteArray &clavePublicaPem, const QString &nombre,
+                                    const QByteArray &datos, const QString &versionActual);
+
+// Whether `archivo` verifies with the manifest kept beside it ("<archivo>.manifest" and its
+// ".sig"), for a release newer than `versionActual`.
+platform::Status VerificaArchivoFirmado(const QString &archivo, const QByteArray &clavePublicaPem,
+                                        const QString &versionActual = VersionEnEjecucion());
+
+// Fetches and keeps one file (synchronous; run it off the interface thread). Nothing is written
+// unless the file verifies; only the updater is made executable.
 platform::Status DescargaArchivo(const ConfigActualizacion &config, const QString &nombre,
-                                 const QString &carpeta, const QByteArray &clavePublicaPem);
+                                 const QString &carpeta, const QByteArray &clavePublicaPem,
+                                 const QString &versionActual = VersionEnEjecucion());
 
 // The downloads of one start, in the background; `terminada` comes on the object's thread.
 class DescargaUpdater : public QObject {

@@ -2,6 +2,7 @@
 
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
+#include "platform/sys/SafeFile.h"
 #include "shell/EncriptaTexto.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace setup {
 
@@ -272,9 +272,8 @@ Status copiaImagen(const QString &ruta, const QString &carpeta)
     const QByteArray datos = entrada.readAll();
     if (!QDir().mkpath(b.absolutePath()))
         return falla(QStringLiteral("sin carpeta ") + b.absolutePath());
-    QSaveFile salida(destino);
-    if (!salida.open(QIODevice::WriteOnly) || salida.write(datos) != datos.size() || !salida.commit())
-        return falla(salida.errorString());
+    if (auto s = platform::sys::writeFile(destino, datos); !s)
+        return falla(s.error().detail);
     return Status::success();
 }
 

@@ -1,6 +1,7 @@
 #include "setup/Respaldo.h"
 
 #include "platform/db/Backup.h"
+#include "schema/Esquema.h"
 #include "shell/Permisos.h"
 #include "shell/Sesion.h"
 
@@ -62,7 +63,8 @@ platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuar
 platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString &archivo,
                                             const QString &carpetaSeguridad)
 {
-    if (auto s = platform::db::validateBackup(db, archivo, TablasRespaldo()); !s)
+    const platform::db::BackupRules reglas{TablasRespaldo(), schema::kIdAplicacion};
+    if (auto s = platform::db::validateBackup(db, archivo, reglas); !s)
         return s.error();
     const QString nombre = QFileInfo(NombreRespaldo(db.settings())).completeBaseName();
     const QString seguridad =
@@ -75,7 +77,7 @@ platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString 
         e.message = QStringLiteral("No se pudo hacer el respaldo de seguridad; no se restauró nada");
         return e;
     }
-    if (auto s = platform::db::restore(db, archivo, TablasRespaldo()); !s)
+    if (auto s = platform::db::restore(db, archivo, reglas); !s)
         return s.error();
     return seguridad;
 }

@@ -4,13 +4,13 @@
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
+#include "platform/sys/SafeFile.h"
 #include "shell/Base64.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace setup {
 
@@ -84,15 +84,10 @@ Status copiaArchivoCsd(const QString &origen, const OpcionesSerie &opciones, boo
 
     if (!QDir().mkpath(b.absolutePath()))
         return falla(QStringLiteral("sin carpeta ") + b.absolutePath());
-    QSaveFile salida(destino);
-    if (!salida.open(QIODevice::WriteOnly))
-        return falla(salida.errorString());
-    if (privado && !salida.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return falla(QStringLiteral("sin permisos de propietario"));
-    const bool escrito = salida.write(datos) == datos.size();
+    const auto escrito = platform::sys::writeFile(destino, datos, {.ownerOnly = privado});
     platform::pki::wipe(datos);
-    if (!escrito || !salida.commit())
-        return falla(salida.errorString());
+    if (!escrito)
+        return falla(escrito.error().detail);
     return Status::success();
 }
 

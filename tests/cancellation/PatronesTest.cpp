@@ -1,5 +1,6 @@
 #include "cancellation/Patrones.h"
 #include "cancellation/SolicitudOperador.h"
+#include "support/UuidsPrueba.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,15 @@ TEST(Patrones, TableHasItsTwentyOneEntries)
     // A UUID, as the dialog and the receiver-side requests check it, is never empty.
     EXPECT_FALSE(cancellation::EsUUID(QString()));
     EXPECT_TRUE(cancellation::EsUUID(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")));
+}
+
+TEST(Patrones, uuidAtEveryGroupsLength)
+{
+    for (const auto &c : testsupport::casosUuid()) {
+        EXPECT_EQ(cancellation::EsUUID(c.texto), c.valido) << c.por.toStdString();
+        EXPECT_EQ(ValidaPatron(PatronSAT(cancellation::kPatronUUID), c.texto), c.valido)
+            << c.por.toStdString();
+    }
 }
 
 } // namespace

@@ -166,6 +166,10 @@ struct SmtpDouble::Impl {
                 }
                 if (!completo)
                     break;
+                if (cuenta.rechazaMensaje) {
+                    s.responde("554 5.7.1 Message rejected");
+                    continue;
+                }
                 QMutexLocker l(&mutex);
                 mensaje = cuerpo;
                 ++mensajes;

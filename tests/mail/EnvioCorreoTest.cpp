@@ -19,6 +19,23 @@ namespace {
 
 const QString kPassword = QStringLiteral("s3cr3to-del-correo");
 
+// What the program writes to its log while it lives.
+class RegistroCapturado {
+public:
+    RegistroCapturado() : m_anterior(qInstallMessageHandler(&RegistroCapturado::guarda)) { lineas().clear(); }
+    ~RegistroCapturado() { qInstallMessageHandler(m_anterior); }
+    QString texto() const { return lineas().join(QLatin1Char('\n')); }
+
+private:
+    static QStringList &lineas()
+    {
+        static QStringList l;
+        return l;
+    }
+    static void guarda(QtMsgType, const QMessageLogContext &, const QString &m) { lineas() << m; }
+    QtMessageHandler m_anterior;
+};
+
 class EnvioCorreoTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -117,35 +134,51 @@ TEST_F(EnvioCorreoTest, eachFailureNamesItsStepAndNeverThePassword)
     fakes::SmtpDouble rechaza(
         {QStringLiteral("facturas"), kPassword, true, {QStringLiteral("cliente@ejemplo.mx")}});
     fakes::SmtpDouble sinTls;
+    fakes::SmtpDouble sinAutenticar({QStringLiteral("facturas"), kPassword, true, {}});
+    fakes::SmtpDouble rechazaMensaje({QStringLiteral("facturas"), kPassword, true, {}, {}, true});
     const struct {
         int puerto;
         bool ssl;
+        bool autentica;
         const char *codigo;
         const char *contiene;
         const char *por;
     } casos[] = {
-        {cerrado, false, "smtp-conexion", "Falló la conexión con el servidor de correo 127.0.0.1",
+        {cerrado, false, true, "smtp-conexion", "Falló la conexión con el servidor de correo 127.0.0.1",
          "nobody listens on the port"},
-        {conClave.port(), false, "smtp-autenticacion", "Falló la autenticación del usuario facturas",
+        {conClave.port(), false, true, "smtp-autenticacion", "Falló la autenticación del usuario facturas",
          "the server refuses the password"},
-        {rechaza.port(), false, "smtp-destinatario", "rechazó al destinatario cliente@ejemplo.mx",
+        {sinAutenticar.port(), false, false, "smtp-remitente", "", "the server wants authentication first"},
+        {rechaza.port(), false, true, "smtp-destinatario", "rechazó al destinatario cliente@ejemplo.mx",
          "the server refuses the recipient"},
-        {sinTls.port(), true, "smtp-tls", "Falló la conexión segura (TLS)",
+        {rechazaMensaje.port(), false, true, "smtp-envio", "", "the server refuses the message"},
+        {sinTls.port(), true, true, "smtp-tls", "Falló la conexión segura (TLS)",
          "SSL asked of a server without STARTTLS"},
     };
     for (const auto &c : casos) {
         DatosCorreo d = datos(c.puerto);
         d.VSSL = c.ssl;
+        if (!c.autentica)
+            d.VAuthentication = 0;
         QString codigo;
+        QString detalle;
+        RegistroCapturado registro;
         const auto r = EnviaCorreo(d, {},
                                    [&](const platform::mail::Server &s, const platform::mail::Message &m,
                                        const std::function<void(platform::mail::Step)> &p) {
                                        auto st = platform::mail::send(s, m, p);
-                                       if (!st)
+                                       if (!st) {
                                            codigo = st.error().code;
+                                           detalle = st.error().detail;
+                                       }
                                        return st;
                                    });
+        const QString log = registro.texto();
         EXPECT_EQ(codigo, QString::fromLatin1(c.codigo)) << c.por;
+        EXPECT_TRUE(!r.texto.isEmpty() && log.contains(r.texto))
+            << c.por << ": the failure is logged: " << log.toStdString();
+        EXPECT_FALSE(log.contains(kPassword)) << c.por << ": " << log.toStdString();
+        EXPECT_FALSE(detalle.contains(kPassword)) << c.por;
         EXPECT_FALSE(r.enviado) << c.por;
         EXPECT_TRUE(r.texto.contains(QString::fromUtf8(c.contiene)))
             << c.por << ": " << r.texto.toStdString();
@@ -176,16 +209,48 @@ TEST(ComposicionCorreo, noValueAddsAHeaderLine)
     platform::mail::Message m;
     m.from = QStringLiteral("facturas@emisor.mx");
     m.to = {QStringLiteral("cliente@ejemplo.mx")};
-    m.subject = QStringLiteral("A15\r\nBcc: intruso@otro.mx");
+    m.subject = QStringLiteral("Factura A15 — renta de mayo");
     auto texto = platform::mail::composeMessage(m);
     ASSERT_TRUE(texto.ok());
-    const QByteArray encabezado = texto->left(texto->indexOf("\r\n\r\n"));
-    for (const QByteArray &linea : encabezado.split('\n'))
-        EXPECT_FALSE(linea.startsWith("Bcc:")) << linea.toStdString();
+    EXPECT_TRUE(texto->contains("To: <cliente@ejemplo.mx>\r\n"));
 
-    for (const char *malo : {"cliente@ejemplo.mx\r\nBcc: x@y.mx", "<cliente@ejemplo.mx>", "sin-arroba", ""}) {
-        m.to = {QString::fromLatin1(malo)};
-        EXPECT_FALSE(platform::mail::composeMessage(m).ok()) << malo;
+    // Every control character, wherever it stands in an address or a header value, is refused.
+    const struct {
+        const char *por;
+        QString to, cc, subject;
+    } malos[] = {
+        {"a line break in the address", QStringLiteral("cliente@ejemplo.mx\r\nBcc: x@y.mx"), {}, {}},
+        {"NUL in the address",
+         QStringLiteral("cliente@ejemplo.mx") + QChar(0) + QStringLiteral("x@y.mx"),
+         {},
+         {}},
+        {"an escape in the address",
+         QStringLiteral("cli\x1B"
+                        "ente@ejemplo.mx"),
+         {},
+         {}},
+        {"DEL in the address", QStringLiteral("cliente\x7F@ejemplo.mx"), {}, {}},
+        {"a C1 control in the address", QStringLiteral("cliente@ejemplo.mx") + QChar(0x85), {}, {}},
+        {"a tab in the copy", QStringLiteral("cliente@ejemplo.mx"), QStringLiteral("otro@\tejemplo.mx"), {}},
+        {"angle brackets", QStringLiteral("<cliente@ejemplo.mx>"), {}, {}},
+        {"no at sign", QStringLiteral("sin-arroba"), {}, {}},
+        {"empty", QString(), {}, {}},
+        {"a line break in the subject",
+         QStringLiteral("cliente@ejemplo.mx"),
+         {},
+         QStringLiteral("A15\r\nBcc: intruso@otro.mx")},
+        {"NUL in the subject", QStringLiteral("cliente@ejemplo.mx"), {}, QStringLiteral("A15") + QChar(0)},
+        {"a lone line feed in the subject", QStringLiteral("cliente@ejemplo.mx"), {}, QStringLiteral("A\nB")},
+    };
+    for (const auto &c : malos) {
+        m.to = {c.to};
+        m.cc = c.cc.isEmpty() ? QStringList() : QStringList{c.cc};
+        m.subject = c.subject;
+        const auto r = platform::mail::composeMessage(m);
+        EXPECT_FALSE(r.ok()) << c.por;
+        if (!r.ok()) {
+            EXPECT_FALSE(r.error().message.contains(QChar(0))) << c.por;
+        }
     }
 }
 

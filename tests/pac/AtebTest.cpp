@@ -80,7 +80,14 @@ TEST_P(AtebTest, stampsAndStoresStampHeaderAndImage)
     EXPECT_EQ(columna("DATOS_RESPONSE", "FECHAHORA"), u"2024-03-01T10:15:30");
     EXPECT_EQ(columna("DATOS_RESPONSE", "RFCEMISOR"), u"EKU9003173C9");
     EXPECT_EQ(columna("DATOS_RESPONSE", "RFCRECEPTOR"), u"XAXX010101000");
-    EXPECT_TRUE(columna("DATOS_RESPONSE", "ENCABEZADO").startsWith(u"<soap:Header><ResponseHeader"));
+    // The header element as the double sent it, through its closing tag and the three characters
+    // after it that the provider's client has always kept.
+    EXPECT_EQ(columna("DATOS_RESPONSE", "ENCABEZADO").toStdString(),
+              "<soap:Header><ResponseHeader trackId=\"TRK-0091\" RequestDateTime=\"2024-03-01T10:15:29\" "
+              "IPCaller=\"127.0.0.1\" ClienteId=\"4471\" Estatus=\"O'K\" ID=\"77\" Detail=\"Timbrado\" "
+              "Ambiente=\"Pruebas\" xmlns=\"https://ateb.example/timbradov2\"><CFDI Id=\"C-1\" "
+              "FechaHora=\"2024-03-01T10:15:30\" RFCEmisor=\"EKU9003173C9\" RFCReceptor=\"XAXX010101000\" />"
+              "</ResponseHeader></soap:Header><so");
 }
 
 struct Desenlace {

@@ -18,15 +18,7 @@ inline const QString kEspacio = QStringLiteral("http://tempuri.org/");
 // openssl failed.
 inline QString CreaCertificadoLocal(const QString &carpeta)
 {
-    const QString cer = QDir(carpeta).filePath(QStringLiteral("local.crt"));
-    const QString key = QDir(carpeta).filePath(QStringLiteral("local.key"));
-    const auto s =
-        pruebapki::openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                            key, QStringLiteral("-out"), cer, QStringLiteral("-days"), QStringLiteral("2"),
-                            QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                            QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    return s.codigo == 0 ? cer : QString();
+    return pruebapki::certificadoLocal(carpeta);
 }
 
 // xmlsec1's verdict on a signed file with the public key of the test certificate only.

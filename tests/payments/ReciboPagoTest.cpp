@@ -3,6 +3,7 @@
 // own exchange rate.
 
 #include "payments/ReciboPago.h"
+#include "support/UuidsPrueba.h"
 
 #include <gtest/gtest.h>
 
@@ -402,6 +403,12 @@ TEST(FolioFiscal, acceptsTheTwoFormsOfADocumentsId)
     };
     for (const Forma &c : casos)
         EXPECT_EQ(esFolioFiscal(t(c.texto)), c.valido) << c.texto;
+}
+
+TEST(FolioFiscal, uuidAtEveryGroupsLength)
+{
+    for (const auto &c : testsupport::casosUuid())
+        EXPECT_EQ(esFolioFiscal(c.texto), c.valido) << c.por.toStdString();
 }
 
 } // namespace

@@ -164,7 +164,8 @@ TEST_P(BackupTest, aBackupMissingARequiredTableIsRefused)
 {
     const QString archivo = carpeta.filePath(QStringLiteral("respaldo.bak"));
     ASSERT_TRUE(backup(db(), archivo).ok());
-    EXPECT_TRUE(validateBackup(db(), archivo, kTablas).ok());
+    const auto valido = validateBackup(db(), archivo, kTablas);
+    EXPECT_TRUE(valido.ok()) << (valido.ok() ? std::string() : valido.error().text().toStdString());
     const auto s = validateBackup(db(), archivo, kTablas + QStringList{QStringLiteral("SUCURSALES")});
     ASSERT_FALSE(s.ok());
     EXPECT_TRUE(s.error().detail.contains(QStringLiteral("SUCURSALES")));

@@ -194,8 +194,14 @@ TEST(WorkbookNumbers, plainNotationIsShortestAndExact)
 // Damaged and hostile files
 
 // Copies a zip, replacing or dropping entries (nullopt drops); new names are added at the end.
+// The entry `declared` names is stored as it is under a ZIP64 size of its own (a lie about it).
+struct DeclaredSize {
+    QString entry;
+    quint64 size = 0;
+};
 bool rezip(const QString &from, const QString &to,
-           const std::map<QString, std::optional<QByteArray>> &changes, const QString &badCrc = {})
+           const std::map<QString, std::optional<QByteArray>> &changes, const QString &badCrc = {},
+           const DeclaredSize &declared = {})
 {
     unzFile in = unzOpen64(QFile::encodeName(from).constData());
     zipFile out = zipOpen64(QFile::encodeName(to).constData(), 0);
@@ -205,6 +211,11 @@ bool rezip(const QString &from, const QString &to,
     const auto add = [&](const QString &name, const QByteArray &data) {
         zip_fileinfo zi{};
         const QByteArray n = name.toUtf8();
+        if (name == declared.entry)
+            return zipOpenNewFileInZip2_64(out, n.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1,
+                                           1) == ZIP_OK &&
+                   zipWriteInFileInZip(out, data.constData(), unsigned(data.size())) == ZIP_OK &&
+                   zipCloseFileInZipRaw64(out, declared.size, 0x12345678) == ZIP_OK;
         if (name == badCrc) // stored as it is, under a checksum that is not its own
             return zipOpenNewFileInZip2(out, n.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1) ==
                        ZIP_OK &&
@@ -593,6 +604,29 @@ TEST_F(DamagedWorkbook, capsApplyToEveryPart)
     EXPECT_EQ(firstErrorCode(m_dir.filePath(QStringLiteral("no-existe.xlsx")), Workbook::Format::Xlsx),
               QStringLiteral("workbook.not-found"));
     EXPECT_EQ(firstErrorCode(m_good, Workbook::Format::Xlsx), QString());
+}
+
+// A part declared larger than the cap is refused by its real declared size, also past 4 GiB.
+TEST_F(DamagedWorkbook, aPartTooLargeIsNamedWithItsRealSize)
+{
+    const QString hoja = QStringLiteral("xl/worksheets/sheet1.xml");
+    const struct {
+        quint64 size;
+        const char *detail;
+    } casos[] = {
+        {quint64(10) << 30, "la parte xl/worksheets/sheet1.xml ocupa 10737418240 bytes, más de los 536870912 "
+                            "permitidos"},
+        {quint64(600) << 20, "la parte xl/worksheets/sheet1.xml ocupa 629145600 bytes, más de los 536870912 "
+                             "permitidos"},
+    };
+    for (const auto &c : casos) {
+        const QString p = m_dir.filePath(QStringLiteral("grande%1.xlsx").arg(++m_n));
+        ASSERT_TRUE(rezip(m_good, p, {}, {}, {hoja, c.size}));
+        const auto e = firstError(p, Workbook::Format::Xlsx);
+        ASSERT_TRUE(e.has_value()) << c.size;
+        EXPECT_EQ(e->code, QStringLiteral("workbook.too-large"));
+        EXPECT_EQ(e->detail.toStdString(), c.detail);
+    }
 }
 
 } // namespace

@@ -149,3 +149,35 @@ TEST(XmlBounds, writerRefusesTreesDeeperThanTheReadersAccept)
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().kind, ErrorKind::Validation);
 }
+
+// The detail says what the refused text did, as a sentence, and a text too long gives its size.
+TEST(XmlBounds, refusalsSayWhatTheTextDid)
+{
+    const QByteArray largo = QByteArray(16 * 1024 * 1024 + 7, ' ').prepend("<r>").append("</r>");
+    const struct {
+        const char *why;
+        QByteArray text;
+        const char *respuesta; // the provider answer's detail
+        const char *fragmento; // the fragment's detail
+    } casos[] = {
+        {"513 attributes", manyAttributes(513), "la respuesta tiene un elemento con más de 512 atributos",
+         "el fragmento tiene un elemento con más de 512 atributos"},
+        {"257 levels", nested(257), "la respuesta tiene más de 256 niveles de anidamiento",
+         "el fragmento tiene más de 256 niveles de anidamiento"},
+        {"200,001 elements", manyElements(200001), "la respuesta tiene más de 200000 elementos",
+         "el fragmento tiene más de 200000 elementos"},
+        {"16 MB and 14 bytes", largo, "la respuesta mide 16777230 bytes, más de los 16777216 admitidos",
+         nullptr},
+        {"a DTD", "<!DOCTYPE r><r/>", "la respuesta declara un DTD", "el fragmento declara un DTD"},
+    };
+    for (const auto &c : casos) {
+        const auto r = net::SoapAnswer::parse(c.text);
+        ASSERT_FALSE(r.ok()) << c.why;
+        EXPECT_EQ(r.error().detail.toStdString(), c.respuesta) << c.why;
+        if (!c.fragmento)
+            continue;
+        const auto f = xml::parseFragment(QString::fromUtf8(c.text));
+        ASSERT_FALSE(f.ok()) << c.why;
+        EXPECT_EQ(f.error().detail.toStdString(), c.fragmento) << c.why;
+    }
+}

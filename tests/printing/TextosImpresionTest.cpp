@@ -105,9 +105,17 @@ TEST(TextosImpresion, pagesOfSixteenLines)
 
 TEST(TextosImpresion, filesOfTheOutput)
 {
-    EXPECT_EQ(*ArchivoPdf(q("/srv/cfdi/"), q("A"), 125), q("/srv/cfdi/A125.PDF"));
-    EXPECT_EQ(*ArchivoPdf(q(""), q("A"), 125), q("A125.PDF"));
-    EXPECT_EQ(*ArchivoPdf(q("C:\\CFDI\\"), q("A"), 125), q("C:/CFDI/A125.PDF"));
+    // The series' folder as the operator typed it, with or without its final separator.
+    const std::pair<const char *, const char *> pdf[] = {
+        {"/srv/cfdi/", "/srv/cfdi/A125.PDF"},
+        {"/srv/cfdi", "/srv/cfdi/A125.PDF"},
+        {"out", "out/A125.PDF"},
+        {"", "A125.PDF"},
+        {"C:\\CFDI\\", "C:/CFDI/A125.PDF"},
+        {"C:\\CFDI", "C:/CFDI/A125.PDF"},
+    };
+    for (const auto &[carpeta, archivo] : pdf)
+        EXPECT_EQ(*ArchivoPdf(q(carpeta), q("A"), 125), q(archivo)) << carpeta;
     for (const char *serie : {"../A", "A/B", "A\\B", "..", "A:"})
         EXPECT_FALSE(ArchivoPdf(q("/srv/cfdi/"), q(serie), 1).ok()) << serie;
 

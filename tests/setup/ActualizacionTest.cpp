@@ -3,7 +3,9 @@
 #include "fakes/LoopbackServer.h"
 #include "platform/pki/Signature.h"
 #include "setup/ui/FrmActualizacion.h"
+#include "support/CertificadosPrueba.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +45,12 @@ protected:
             return;
         ejecuta(QStringLiteral("DELETE FROM VARSIS"));
         ejecuta(QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC) VALUES ('EMISOR', 'EKU9003173C9')"));
-        config.servidor = servidor.url({});
+        const QString cer = pruebapki::certificadoLocal(carpeta.path());
+        ASSERT_FALSE(cer.isEmpty());
+        servidor =
+            std::make_unique<fakes::LoopbackServer>(cer, carpeta.filePath(QStringLiteral("local.key")));
+        config.servidor = servidor->url({});
+        config.caFile = cer;
         config.timeoutMs = 2000;
         publica = lee("actualizacion-prueba.pem");
         privada = lee("actualizacion-prueba.key");
@@ -56,16 +63,33 @@ protected:
         c.status = estado;
         c.body = respuesta(resp);
         c.delayMs = demoraMs;
-        servidor.answer("/varnel/zev/ConsultaActualizacion.php", c);
+        servidor->answer("/varnel/zev/ConsultaActualizacion.php", c);
     }
-    void publicaArchivo(const QString &nombre, const QByteArray &datos, const QByteArray &firmados)
+    // The release's manifest of a file, as the maker signs it.
+    static QByteArray manifiesto(const QString &archivo, const QByteArray &datos,
+                                 const QString &version = QStringLiteral("4.1.0"), qint64 tamano = -1)
     {
-        auto firma = platform::pki::signDetached(privada, firmados);
+        return (QStringLiteral("archivo=%1\nversion=%2\ntamano=%3\nsha256=")
+                    .arg(archivo, version)
+                    .arg(tamano < 0 ? datos.size() : tamano)
+                    .toUtf8() +
+                QCryptographicHash::hash(datos, QCryptographicHash::Sha256).toHex() + "\n");
+    }
+    // Serves `datos` as the file `nombre` with `firmado` as its manifest, signed with `llave`.
+    void sirve(const QString &nombre, const QByteArray &datos, const QByteArray &firmado,
+               const QByteArray &llave)
+    {
+        auto firma = platform::pki::signDetached(llave, firmado);
         ASSERT_TRUE(firma.ok()) << firma.error().text().toStdString();
-        servidor.answer((QStringLiteral("/exes/") + nombre).toUtf8(),
-                        {200, "application/octet-stream", datos, 0});
-        servidor.answer((QStringLiteral("/exes/") + nombre + QStringLiteral(".sig")).toUtf8(),
-                        {200, "application/octet-stream", *firma, 0});
+        const QString ruta = QStringLiteral("/exes/") + nombre;
+        servidor->answer(ruta.toUtf8(), {200, "application/octet-stream", datos, 0});
+        servidor->answer((ruta + QStringLiteral(".manifest")).toUtf8(), {200, "text/plain", firmado, 0});
+        servidor->answer((ruta + QStringLiteral(".manifest.sig")).toUtf8(),
+                         {200, "application/octet-stream", *firma, 0});
+    }
+    void publicaArchivo(const QString &nombre, const QByteArray &datos)
+    {
+        sirve(nombre, datos, manifiesto(nombre, datos), privada);
     }
     setup::Verificacion verifica(setup::EstadoActualizacion &e,
                                  const QString &version = QStringLiteral("4.0.6"))
@@ -88,7 +112,7 @@ protected:
                  r.text(QStringLiteral("URL_ACTUALIZACION")));
     }
 
-    fakes::LoopbackServer servidor;
+    std::unique_ptr<fakes::LoopbackServer> servidor;
     setup::ConfigActualizacion config;
     QByteArray publica;
     QByteArray privada;
@@ -131,7 +155,7 @@ TEST_P(ActualizacionTest, theServiceAnswerDecidesWhetherAnUpdateIsPending)
         EXPECT_EQ(verifica(e), c.resultado) << c.porque << " " << e.ErrorActualizacion.toStdString();
         EXPECT_EQ(estadoGuardado(), c.guardado) << c.porque;
     }
-    const auto pedido = servidor.last();
+    const auto pedido = servidor->last();
     EXPECT_EQ(pedido.target, QByteArray("/varnel/zev/ConsultaActualizacion.php?wsdl"));
     EXPECT_EQ(pedido.headers.value("soapaction"),
               (config.urlServicio() + QStringLiteral("#ConsultaActualizacion")).toUtf8());
@@ -189,42 +213,124 @@ TEST_P(ActualizacionTest, aFailingServiceNeverHoldsTheStartLong)
     EXPECT_EQ(verifica(e), setup::Verificacion::SinServicio) << "no address configured: nothing is asked";
 }
 
-TEST_P(ActualizacionTest, anUpdaterIsKeptOnlyWhenItsSignatureVerifies)
+TEST_P(ActualizacionTest, anUpdaterIsKeptOnlyWhenItsSignedManifestVouchesForIt)
 {
+    const QString updater = QStringLiteral("ZEVUPDATER.exe");
     const QByteArray programa = QByteArrayLiteral("#!/bin/sh\necho actualizando\n");
+    const QString rutaOtra = carpeta.filePath(QStringLiteral("otra.key"));
+    ASSERT_EQ(pruebapki::openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
+                                  QStringLiteral("RSA"), QStringLiteral("-pkeyopt"),
+                                  QStringLiteral("rsa_keygen_bits:2048"), QStringLiteral("-out"), rutaOtra})
+                  .codigo,
+              0);
+    QFile archivoOtra(rutaOtra);
+    ASSERT_TRUE(archivoOtra.open(QIODevice::ReadOnly));
+    const QByteArray otraLlave = archivoOtra.readAll();
     struct Caso {
         QByteArray servido;
-        QByteArray firmado;
+        QByteArray firmado; // the manifest
+        QByteArray llave;   // empty: the release key
+        QString servidor;   // empty: the https double
         int estado;
         bool guardado;
         const char *porque;
     };
     const Caso casos[] = {
-        {programa + "rm -rf ~\n", programa, 200, false, "a tampered package"},
-        {"<html>404 Not Found</html>", "<html>404 Not Found</html>", 404, false,
+        {programa + "rm -rf ~\n", manifiesto(updater, programa), {}, {}, 200, false, "a tampered package"},
+        {"GIF89a",
+         manifiesto(QStringLiteral("loader.gif"), "GIF89a"),
+         {},
+         {},
+         200,
+         false,
+         "another signed file under the updater's name"},
+        {programa,
+         manifiesto(updater, programa, QStringLiteral("4.0.5")),
+         {},
+         {},
+         200,
+         false,
+         "an older signed updater"},
+        {programa,
+         manifiesto(updater, programa, QStringLiteral("4.0.6")),
+         {},
+         {},
+         200,
+         false,
+         "the running version's updater"},
+        {programa,
+         manifiesto(updater, programa, QStringLiteral("4.1.0"), programa.size() + 1),
+         {},
+         {},
+         200,
+         false,
+         "a manifest for another size"},
+        {programa,
+         manifiesto(updater, programa),
+         otraLlave,
+         {},
+         200,
+         false,
+         "a manifest signed with another key"},
+        {programa,
+         "archivo=ZEVUPDATER.exe\nversion=4.1.0\n",
+         {},
+         {},
+         200,
+         false,
+         "a manifest without size and hash"},
+        {programa,
+         manifiesto(updater, programa),
+         {},
+         QStringLiteral("http://127.0.0.1:9"),
+         200,
+         false,
+         "a plain http server"},
+        {"<html>404 Not Found</html>",
+         manifiesto(updater, "<html>404 Not Found</html>"),
+         {},
+         {},
+         404,
+         false,
          "an error page, even one signed, is never kept"},
-        {programa, programa, 200, true, "the signed package"},
+        {programa, manifiesto(updater, programa), {}, {}, 200, true, "the signed package"},
     };
-    const QString ruta = QDir(descargas).filePath(QStringLiteral("ZEVUPDATER.exe"));
+    const QString ruta = QDir(descargas).filePath(updater);
     for (const auto &c : casos) {
-        publicaArchivo(QStringLiteral("ZEVUPDATER.exe"), c.servido, c.firmado);
+        sirve(updater, c.servido, c.firmado, c.llave.isEmpty() ? privada : c.llave);
         if (c.estado != 200)
-            servidor.answer("/exes/ZEVUPDATER.exe", {c.estado, "text/html", c.servido, 0});
-        const auto s = setup::DescargaArchivo(config, QStringLiteral("ZEVUPDATER.exe"), descargas, publica);
+            servidor->answer("/exes/ZEVUPDATER.exe", {c.estado, "text/html", c.servido, 0});
+        setup::ConfigActualizacion cual = config;
+        if (!c.servidor.isEmpty())
+            cual.servidor = c.servidor;
+        const int pedidos = servidor->count();
+        const auto s = setup::DescargaArchivo(cual, updater, descargas, publica, QStringLiteral("4.0.6"));
         EXPECT_EQ(s.ok(), c.guardado) << c.porque;
+        if (!s.ok()) {
+            EXPECT_FALSE(s.error().message.isEmpty()) << c.porque;
+        }
         EXPECT_EQ(QFileInfo::exists(ruta), c.guardado) << c.porque;
+        for (const auto &f : QDir(descargas).entryInfoList(QDir::Files))
+            EXPECT_EQ(bool(f.permissions() & QFileDevice::ExeOwner), c.guardado && f.fileName() == updater)
+                << c.porque << ": " << f.fileName().toStdString();
+        if (!c.servidor.isEmpty()) {
+            EXPECT_EQ(servidor->count(), pedidos) << "nothing is asked of a plain http server";
+        }
     }
-    EXPECT_TRUE(setup::VerificaArchivoFirmado(ruta, publica).ok());
-    EXPECT_TRUE(QFileInfo(ruta).permissions() & QFileDevice::ExeOwner);
+    EXPECT_TRUE(setup::VerificaArchivoFirmado(ruta, publica, QStringLiteral("4.0.6")).ok());
+    EXPECT_FALSE(setup::VerificaArchivoFirmado(ruta, publica, QStringLiteral("4.1.0")).ok())
+        << "once running that version its updater is no longer one to run";
 
     // A key other than the shipped one refuses the same files.
-    EXPECT_FALSE(setup::VerificaArchivoFirmado(ruta, setup::ClavePublicaActualizaciones()).ok());
+    EXPECT_FALSE(
+        setup::VerificaArchivoFirmado(ruta, setup::ClavePublicaActualizaciones(), QStringLiteral("4.0.6"))
+            .ok());
 }
 
 TEST_P(ActualizacionTest, theBackgroundDownloadFetchesWhatIsMissingOrNoLongerVerifies)
 {
-    publicaArchivo(QStringLiteral("ZEVUPDATER.exe"), "programa", "programa");
-    publicaArchivo(QStringLiteral("loader.gif"), "GIF89a", "GIF89a");
+    publicaArchivo(QStringLiteral("ZEVUPDATER.exe"), "programa");
+    publicaArchivo(QStringLiteral("loader.gif"), "GIF89a");
     QDir().mkpath(descargas);
     // An updater left altered on disk is fetched again.
     QFile alterado(QDir(descargas).filePath(QStringLiteral("ZEVUPDATER.exe")));
@@ -273,7 +379,7 @@ TEST_P(ActualizacionTest, theDownloadButtonRunsOnlyAVerifiedUpdater)
     };
     for (const auto &c : casos) {
         if (c.presente) {
-            publicaArchivo(QStringLiteral("ZEVUPDATER.exe"), "programa", "programa");
+            publicaArchivo(QStringLiteral("ZEVUPDATER.exe"), "programa");
             ASSERT_TRUE(
                 setup::DescargaArchivo(config, QStringLiteral("ZEVUPDATER.exe"), descargas, publica).ok());
         }

@@ -1,6 +1,7 @@
 #include "setup/Respaldo.h"
 #include "ContextoSetup.h"
 #include "platform/db/Backup.h"
+#include "schema/Esquema.h"
 #include "setup/Operador.h"
 #include "setup/ui/FrmRespaldoZEV.h"
 #include "shell/ui/frmAbout.h"
@@ -106,7 +107,7 @@ TEST_P(RespaldoTest, backupChangeRestoreGivesBackTheBackedUpData)
     sink.messages.clear();
     aRestaurar = copia;
     restaura();
-    EXPECT_EQ(clientes(), QStringList{QStringLiteral("ORIGINAL")});
+    EXPECT_EQ(clientes(), QStringList{QStringLiteral("ORIGINAL")}) << pruebasetup::mensajes(sink);
     EXPECT_EQ(terminado, 1);
     ASSERT_FALSE(sink.messages.isEmpty());
     EXPECT_EQ(textos().last(),
@@ -138,6 +139,118 @@ TEST_P(RespaldoTest, aForeignFileIsRefusedAndTheDatabaseStaysAsItWas)
         << pruebasetup::mensajes(sink);
     EXPECT_TRUE(QDir(respaldos).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty())
         << "a refused file is refused before the safety backup";
+}
+
+// Backups that hold what this program does not make: each is refused through the form, before the
+// safety backup, with the live database as it was.
+TEST_P(RespaldoTest, aCraftedBackupIsRefusedAndTheDatabaseStaysAsItWas)
+{
+    const bool pg = GetParam() == testsupport::Engine::PostgreSQL;
+    struct Caso {
+        const char *porque;
+        QStringList sqlite; // made on the live database before its backup, undone after by `deshace`
+        QStringList postgres;
+        QStringList deshaceSqlite;
+        QStringList deshacePostgres;
+    };
+    const QString marca = QStringLiteral("PRAGMA application_id = %1").arg(schema::kIdAplicacion);
+    const QString version = QStringLiteral("PRAGMA user_version = %1").arg(schema::kVersionEsquema);
+    const Caso casos[] = {
+        {"an extra trigger",
+         {QStringLiteral(
+             "CREATE TRIGGER INTRUSO AFTER INSERT ON CLIENTES BEGIN DELETE FROM DATOSELECTRONICA; END")},
+         {QStringLiteral("CREATE FUNCTION intrusa() RETURNS trigger LANGUAGE plpgsql AS "
+                         "'BEGIN DELETE FROM datoselectronica; RETURN NEW; END'"),
+          QStringLiteral(
+              "CREATE TRIGGER intruso AFTER INSERT ON clientes FOR EACH ROW EXECUTE FUNCTION intrusa()")},
+         {QStringLiteral("DROP TRIGGER INTRUSO")},
+         {QStringLiteral("DROP TRIGGER intruso ON clientes"), QStringLiteral("DROP FUNCTION intrusa()")}},
+        {"an extra view",
+         {QStringLiteral("CREATE VIEW INTRUSA AS SELECT * FROM CLIENTES")},
+         {QStringLiteral("CREATE VIEW intrusa AS SELECT * FROM clientes")},
+         {QStringLiteral("DROP VIEW INTRUSA")},
+         {QStringLiteral("DROP VIEW intrusa")}},
+        {"another column set",
+         {QStringLiteral("ALTER TABLE CLIENTES ADD COLUMN INTRUSA VARCHAR(10)")},
+         {QStringLiteral("ALTER TABLE clientes ADD COLUMN intrusa VARCHAR(10)")},
+         {QStringLiteral("ALTER TABLE CLIENTES DROP COLUMN INTRUSA")},
+         {QStringLiteral("ALTER TABLE clientes DROP COLUMN intrusa")}},
+        {"an extra table",
+         {QStringLiteral("CREATE TABLE INTRUSA (X INTEGER)")},
+         {QStringLiteral("CREATE TABLE intrusa (x INTEGER)")},
+         {QStringLiteral("DROP TABLE INTRUSA")},
+         {QStringLiteral("DROP TABLE intrusa")}},
+        {"an extra index",
+         {QStringLiteral("CREATE INDEX INTRUSO ON CLIENTES (RFC)")},
+         {QStringLiteral("CREATE INDEX intruso ON clientes (rfc)")},
+         {QStringLiteral("DROP INDEX INTRUSO")},
+         {QStringLiteral("DROP INDEX intruso")}},
+        {"a foreign function",
+         {},
+         {QStringLiteral("CREATE FUNCTION intrusa() RETURNS integer LANGUAGE sql AS 'SELECT 1'")},
+         {},
+         {QStringLiteral("DROP FUNCTION intrusa()")}},
+        {"a database without the program's mark",
+         {QStringLiteral("PRAGMA application_id = 0")},
+         {},
+         {marca},
+         {}},
+        {"a database of another schema version",
+         {QStringLiteral("PRAGMA user_version = 1")},
+         {},
+         {version},
+         {}},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        const QStringList &antes = pg ? c.postgres : c.sqlite;
+        if (antes.isEmpty())
+            continue;
+        SCOPED_TRACE(c.porque);
+        for (const auto &sql : antes)
+            ejecuta(sql);
+        const QString archivo = carpeta.filePath(QStringLiteral("trucado%1.bak").arg(++n));
+        ASSERT_TRUE(platform::db::backup(db(), archivo).ok());
+        for (const auto &sql : pg ? c.deshacePostgres : c.deshaceSqlite)
+            ejecuta(sql);
+        ejecuta(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = 'DESPUES'"));
+
+        sink.messages.clear();
+        aRestaurar = archivo;
+        restaura();
+        EXPECT_EQ(clientes(), QStringList{QStringLiteral("DESPUES")});
+        EXPECT_EQ(terminado, 0);
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_TRUE(
+            textos().last().startsWith(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: ")))
+            << pruebasetup::mensajes(sink);
+        EXPECT_TRUE(QDir(respaldos).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty())
+            << "refused before the safety backup";
+        ejecuta(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = 'ORIGINAL'"));
+    }
+
+    // A database with the program's table names only (and its marks, on SQLite).
+    testsupport::ScratchDb otra(GetParam());
+    ASSERT_TRUE(otra.available());
+    for (const auto &t : setup::TablasRespaldo())
+        ASSERT_TRUE(otra.db().exec(QStringLiteral("CREATE TABLE %1 (X INTEGER)").arg(t)).ok());
+    ASSERT_TRUE(schema::MarcaBaseDatos(otra.db()).ok());
+    const QString nombres = carpeta.filePath(QStringLiteral("nombres.bak"));
+    ASSERT_TRUE(platform::db::backup(otra.db(), nombres).ok());
+    sink.messages.clear();
+    aRestaurar = nombres;
+    restaura();
+    EXPECT_EQ(clientes(), QStringList{QStringLiteral("ORIGINAL")});
+    EXPECT_EQ(terminado, 0);
+    EXPECT_TRUE(QDir(respaldos).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty());
+
+    // And a real backup still restores.
+    respalda();
+    ejecuta(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = 'CAMBIADO'"));
+    aRestaurar = destino + QStringLiteral(".bak");
+    restaura();
+    EXPECT_EQ(clientes(), QStringList{QStringLiteral("ORIGINAL")}) << pruebasetup::mensajes(sink);
+    EXPECT_EQ(terminado, 1);
 }
 
 TEST_P(RespaldoTest, restoreNeedsItsOwnRightAndAnAdministratorsPassword)

@@ -83,6 +83,43 @@ protected:
     QStringList abiertas;
 };
 
+// Who may open each form, stated here rather than read from the table under test.
+struct Guardia {
+    const char *formulario;
+    shell::ui::Regla regla;
+    std::optional<Permiso> permiso;
+    const char *titulo; // of the denial
+};
+using shell::ui::Regla;
+const Guardia kGuardias[] = {
+    {"frmEmpresasuc", Regla::Flag, Permiso::p_visualizar_contribuyente, "TELORINA"},
+    {"frmfoliacion", Regla::Flag, Permiso::p_visualizar_series, "TELORINA"},
+    {"frmGridUsuariosPac", Regla::SoloTodo, std::nullopt, "TELORINA"},
+    {"frmImportacionDatos", Regla::Flag, Permiso::p_visualizar_documentos, "TELORINA"},
+    {"frmImportaCatalogos40", Regla::SoloTodo, std::nullopt, "TELORINA"},
+    {"frmFacturar", Regla::Flag, Permiso::p_generar_documentos, "TELORINF"},
+    {"frmFacturar_Pagos", Regla::Flag, Permiso::p_generar_documentos, "TELORINF"},
+    {"frmDocumentos", Regla::Flag, Permiso::p_visualizar_documentos, "TELORINA"},
+    {"frmCancelacionV20", Regla::Flag, Permiso::p_cancelar_documentos, "TELORINA"},
+    {"FRMREPORTES", Regla::Flag, Permiso::p_reportes, "TELORINA"},
+    {"brwusuarios", Regla::Flag, Permiso::p_visualizar_usuarios, "TELORINA"},
+    {"FrmRespaldoZEV", Regla::Flag, Permiso::p_respaldo_info, "TELORINA"},
+    {"frmGridClientes", Regla::Flag, Permiso::p_visualizar_clientes, "TELORINA"},
+    {"frmGridArticulos", Regla::Flag, Permiso::p_visualizar_articulos, "TELORINA"},
+    {"frmAbout", Regla::Libre, std::nullopt, "TELORINA"},
+    {"frmDescargas", Regla::Libre, std::nullopt, "TELORINA"},
+    {"frmGridPacs", Regla::SoloTodo, std::nullopt, "TELORINA"},
+    {"frmConsultaCancelacion", Regla::Flag, Permiso::p_cancelar_documentos, "TELORINA"},
+};
+
+const Guardia *guardiaDe(const QString &formulario)
+{
+    for (const auto &g : kGuardias)
+        if (formulario == QLatin1String(g.formulario))
+            return &g;
+    return nullptr;
+}
+
 TEST_P(MainWindowTest, permissionMatrix)
 {
     // One operator per flag with that flag alone, one with p_todo alone, one with nothing, one
@@ -95,39 +132,52 @@ TEST_P(MainWindowTest, permissionMatrix)
     pruebas::agregaOperador(db(), QStringLiteral("NADA"), QStringLiteral("x"));
     pruebas::agregaOperador(db(), QStringLiteral("CASI"), QStringLiteral("x"), todas);
 
+    QStringList vistos;
     for (const auto &c : shell::ui::comandos()) {
         if (c.formulario.isEmpty())
             continue;
         const std::string que =
             (c.elemento.isEmpty() ? QStringLiteral("botón %1").arg(c.boton) : c.elemento).toStdString();
+        const Guardia *g = guardiaDe(c.formulario);
+        ASSERT_NE(g, nullptr) << que << ": a form nobody said who may open";
+        vistos << c.formulario;
         ctx->UsuarioActual = QStringLiteral("TODO");
         EXPECT_TRUE(abre(c)) << que << ": p_todo opens everything";
 
         ctx->UsuarioActual = QStringLiteral("NADA");
-        if (c.regla == shell::ui::Regla::Libre) {
+        if (g->regla == Regla::Libre) {
             EXPECT_TRUE(abre(c)) << que << ": open to anyone";
             continue;
         }
         EXPECT_FALSE(abre(c)) << que;
         ASSERT_EQ(sink.messages.size(), 1) << que;
         EXPECT_EQ(sink.messages[0].text, u"NADA no tiene permisos para este modulo") << que;
-        EXPECT_EQ(sink.messages[0].title, c.tituloNegacion) << que;
+        EXPECT_EQ(sink.messages[0].title, QLatin1String(g->titulo)) << que;
         EXPECT_EQ(sink.messages[0].icon, platform::Icon::Information) << que;
 
         ctx->UsuarioActual = QStringLiteral("CASI");
-        EXPECT_EQ(abre(c), c.regla == shell::ui::Regla::Flag) << que << ": p_todo alone opens it";
+        EXPECT_EQ(abre(c), g->regla == Regla::Flag) << que << ": p_todo alone opens it";
 
-        if (c.permiso) {
-            const QString login = QStringLiteral("SOLO%1").arg(int(*c.permiso));
-            pruebas::agregaOperador(db(), login, QStringLiteral("x"), {{*c.permiso, 1}});
-            const QString negativo = QStringLiteral("NEG%1").arg(int(*c.permiso));
-            pruebas::agregaOperador(db(), negativo, QStringLiteral("x"), {{*c.permiso, -1}});
+        if (g->permiso) {
+            const auto permiso = *g->permiso;
+            const QString login = QStringLiteral("SOLO%1").arg(int(permiso));
+            pruebas::agregaOperador(db(), login, QStringLiteral("x"), {{permiso, 1}});
+            const QString negativo = QStringLiteral("NEG%1").arg(int(permiso));
+            pruebas::agregaOperador(db(), negativo, QStringLiteral("x"), {{permiso, -1}});
+            QMap<Permiso, QVariant> otras = todas;
+            otras.remove(permiso);
+            const QString sinEsa = QStringLiteral("SIN%1").arg(int(permiso));
+            pruebas::agregaOperador(db(), sinEsa, QStringLiteral("x"), otras);
             ctx->UsuarioActual = login;
-            EXPECT_EQ(abre(c), c.regla == shell::ui::Regla::Flag) << que << ": its own flag";
+            EXPECT_TRUE(abre(c)) << que << ": its own flag";
             ctx->UsuarioActual = negativo;
             EXPECT_FALSE(abre(c)) << que << ": a flag of -1 refuses";
+            ctx->UsuarioActual = sinEsa;
+            EXPECT_FALSE(abre(c)) << que << ": every flag but its own refuses";
         }
     }
+    for (const auto &g : kGuardias)
+        EXPECT_TRUE(vistos.contains(QLatin1String(g.formulario))) << g.formulario << ": no command opens it";
     EXPECT_EQ(shell::ui::comandos().size(), 23);
 }
 

@@ -53,6 +53,20 @@ inline QString cerVencido()
 }
 inline const char *kPasswordEku = "12345678a";
 
+// A self-signed TLS certificate for 127.0.0.1 ("local.crt", key "local.key") in `carpeta`, for a
+// loopback double that speaks https; "" when openssl failed.
+inline QString certificadoLocal(const QString &carpeta)
+{
+    const QString cer = QDir(carpeta).filePath(QStringLiteral("local.crt"));
+    const QString key = QDir(carpeta).filePath(QStringLiteral("local.key"));
+    const auto s = openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                            key, QStringLiteral("-out"), cer, QStringLiteral("-days"), QStringLiteral("2"),
+                            QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                            QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    return s.codigo == 0 ? cer : QString();
+}
+
 struct OpcionesCsd {
     // Subject and issuer alike (the certificate signs itself), as openssl's -subj, UTF-8.
     QString sujeto = QStringLiteral("/CN=EMPRESA DE PRUEBA SA DE CV/O=Servicio de Administración Tributaria"

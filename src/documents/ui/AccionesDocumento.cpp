@@ -6,6 +6,7 @@
 #include "cfdi/XmlTimbrado40.h"
 #include "documents/ui/frmDocumentos.h"
 #include "mail/ui/frmEMail.h"
+#include "platform/sys/Path.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "printing/ui/ImprimeAnterior.h"
 #include "shell/Contexto.h"
@@ -162,7 +163,8 @@ frmDocumentos::Oferta frmDocumentos::OfreceTimbrarPendiente(const FilaDocumento 
         m_ctx.sink.warning(kTituloAviso, QStringLiteral("Ya no es Posible Timbrar Documentos Versión 3.3"));
         return oferta;
     }
-    const QString archivo = **ruta + d.serie.trimmed() + QString::number(d.folio) + QStringLiteral(".xml");
+    const QString archivo = platform::sys::joinPath(**ruta, d.serie.trimmed() + QString::number(d.folio) +
+                                                                QStringLiteral(".xml"));
     if (QFileInfo::exists(archivo)) {
         auto p = entornoPac();
         p.estado.MensajeErrorPAC.clear();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace platform::db {
 
@@ -146,8 +148,113 @@ Status backupSqlite(Db &db, const QString &destination)
     return replaceWith(*tmp, destination);
 }
 
-Status validateSqlite(const QString &file, const QStringList &requiredTables)
+// A database's objects as a restore compares them.
+struct SqliteSchema {
+    qint64 applicationId = 0;
+    qint64 userVersion = 0;
+    QMap<QString, QStringList> tables; // upper-case name -> "NAME TYPE" of each column, in order
+    QMap<QString, QString> indexes;    // upper-case name -> its definition, blanks folded
+    QStringList others;                // triggers and views, "trigger NAME"
+};
+
+struct Statement {
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+QString columnText(sqlite3_stmt *s, int i)
 {
+    const auto *t = sqlite3_column_text(s, i);
+    return t ? QString::fromUtf8(reinterpret_cast<const char *>(t)) : QString();
+}
+
+Result<SqliteSchema> readSqliteSchema(sqlite3 *h)
+{
+    const auto failed = [h] {
+        return fault(ErrorKind::Validation, "backup.foreign", notABackup(), sqliteMessage(h));
+    };
+    SqliteSchema out;
+    for (auto [sql, value] : {std::pair{"PRAGMA application_id", &out.applicationId},
+                              std::pair{"PRAGMA user_version", &out.userVersion}}) {
+        Statement q;
+        if (sqlite3_prepare_v2(h, sql, -1, &q.stmt, nullptr) != SQLITE_OK ||
+            sqlite3_step(q.stmt) != SQLITE_ROW)
+            return failed();
+        *value = sqlite3_column_int64(q.stmt, 0);
+    }
+    Statement objects;
+    if (sqlite3_prepare_v2(h, "SELECT type, name, sql FROM sqlite_master", -1, &objects.stmt, nullptr) !=
+        SQLITE_OK)
+        return failed();
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(objects.stmt)) == SQLITE_ROW) {
+        const QString type = columnText(objects.stmt, 0);
+        const QString name = columnText(objects.stmt, 1);
+        // SQLite's own: the implicit indexes of keys and unique columns, the autoincrement counters.
+        if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        if (type == QLatin1String("table")) {
+            Statement columns;
+            const QByteArray table = name.toUtf8();
+            if (sqlite3_prepare_v2(h, "SELECT name, type FROM pragma_table_info(?1)", -1, &columns.stmt,
+                                   nullptr) != SQLITE_OK ||
+                sqlite3_bind_text(columns.stmt, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT) !=
+                    SQLITE_OK)
+                return failed();
+            QStringList list;
+            while (sqlite3_step(columns.stmt) == SQLITE_ROW)
+                list << (columnText(columns.stmt, 0) + QLatin1Char(' ') + columnText(columns.stmt, 1))
+                            .toUpper();
+            list.sort(); // a column added later stands last in one database and in place in another
+            out.tables.insert(name.toUpper(), list);
+        } else if (type == QLatin1String("index")) {
+            out.indexes.insert(name.toUpper(), columnText(objects.stmt, 2).simplified().toUpper());
+        } else {
+            out.others << type + QLatin1Char(' ') + name;
+        }
+    }
+    if (rc != SQLITE_DONE)
+        return failed();
+    return out;
+}
+
+// The backup against the live database: the same mark and version, the same tables with the same
+// columns, no index the live database lacks or defines otherwise, nothing else.
+Status compareSqlite(const SqliteSchema &live, const SqliteSchema &backup, const BackupRules &rules)
+{
+    const auto foreign = [](const QString &detail) {
+        return fault(ErrorKind::Validation, "backup.foreign", notABackup(), detail);
+    };
+    if (rules.applicationId != 0 && backup.applicationId != rules.applicationId)
+        return foreign(
+            QStringLiteral("no lo hizo este sistema (application_id %1)").arg(backup.applicationId));
+    if (backup.userVersion != live.userVersion)
+        return fault(ErrorKind::Validation, "backup.version",
+                     QStringLiteral("El respaldo es de otra versión de la base de datos de este sistema"),
+                     QStringLiteral("versión %1; la base de datos está en la versión %2")
+                         .arg(backup.userVersion)
+                         .arg(live.userVersion));
+    if (!backup.others.isEmpty())
+        return foreign(QStringLiteral("contiene objetos que este sistema no crea: ") +
+                       backup.others.join(QStringLiteral(", ")));
+    for (auto it = backup.tables.cbegin(); it != backup.tables.cend(); ++it) {
+        if (!live.tables.contains(it.key()))
+            return foreign(QStringLiteral("contiene la tabla ajena ") + it.key());
+        if (live.tables.value(it.key()) != it.value())
+            return foreign(QStringLiteral("la tabla %1 tiene otras columnas").arg(it.key()));
+    }
+    for (auto it = live.tables.cbegin(); it != live.tables.cend(); ++it)
+        if (!backup.tables.contains(it.key()))
+            return foreign(QStringLiteral("falta la tabla ") + it.key());
+    for (auto it = backup.indexes.cbegin(); it != backup.indexes.cend(); ++it)
+        if (live.indexes.value(it.key()) != it.value())
+            return foreign(QStringLiteral("contiene el índice ajeno ") + it.key());
+    return {};
+}
+
+Status validateSqlite(Db &db, const QString &file, const BackupRules &rules)
+{
+    const QStringList &requiredTables = rules.requiredTables;
     SqliteFile in;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &in.handle, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK)
@@ -180,7 +287,17 @@ Status validateSqlite(const QString &file, const QStringList &requiredTables)
         if (!tables.contains(t.toUpper()))
             return fault(ErrorKind::Validation, "backup.foreign", notABackup(),
                          QStringLiteral("falta la tabla ") + t);
-    return {};
+    sqlite3 *liveDb = liveHandle(db);
+    if (!liveDb)
+        return fault(ErrorKind::Internal, "backup.sqlite", notABackup(),
+                     QStringLiteral("sin conexión SQLite"));
+    auto live = readSqliteSchema(liveDb);
+    if (!live)
+        return live.error();
+    auto other = readSqliteSchema(in.handle);
+    if (!other)
+        return other.error();
+    return compareSqlite(*live, *other, rules);
 }
 
 Status restoreSqlite(Db &db, const QString &file)
@@ -281,24 +398,224 @@ Result<QList<QByteArray>> postgresContents(const ConnSettings &s, const QString 
     return r->out.split('\n');
 }
 
-Status validatePostgres(const ConnSettings &s, const QString &file, const QStringList &requiredTables)
+// The live schema's objects by kind, upper-case: tables with their columns, sequences, indexes,
+// constraints.
+struct PostgresSchema {
+    QMap<QString, QStringList> tables;
+    QSet<QString> sequences;
+    QSet<QString> indexes;
+    QSet<QString> constraints;
+};
+
+Result<PostgresSchema> livePostgresSchema(Db &db, const QString &schema)
 {
+    PostgresSchema out;
+    auto relations =
+        db.query(QStringLiteral("SELECT c.relname AS nombre, c.relkind AS clase FROM pg_class c "
+                                "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ?"),
+                 {schema});
+    if (!relations)
+        return relations.error();
+    for (const auto &r : *relations) {
+        const QString name = r.text(QStringLiteral("nombre")).toUpper();
+        const QString kind = r.text(QStringLiteral("clase"));
+        if (kind == QLatin1String("r") || kind == QLatin1String("p"))
+            out.tables.insert(name, {});
+        else if (kind == QLatin1String("S"))
+            out.sequences.insert(name);
+        else if (kind == QLatin1String("i") || kind == QLatin1String("I"))
+            out.indexes.insert(name);
+    }
+    auto columns = db.query(QStringLiteral("SELECT table_name AS tabla, column_name AS columna FROM "
+                                           "information_schema.columns WHERE table_schema = ?"),
+                            {schema});
+    if (!columns)
+        return columns.error();
+    for (const auto &r : *columns) {
+        const QString table = r.text(QStringLiteral("tabla")).toUpper();
+        if (out.tables.contains(table))
+            out.tables[table] << r.text(QStringLiteral("columna")).toUpper();
+    }
+    for (auto &list : out.tables)
+        list.sort();
+    auto constraints =
+        db.query(QStringLiteral("SELECT c.conname AS nombre FROM pg_constraint c JOIN pg_namespace n "
+                                "ON n.oid = c.connamespace WHERE n.nspname = ?"),
+                 {schema});
+    if (!constraints)
+        return constraints.error();
+    for (const auto &r : *constraints)
+        out.constraints.insert(r.text(QStringLiteral("nombre")).toUpper());
+    return out;
+}
+
+// An identifier as pg_dump writes it, quoted or not, without its quotes; `rest` keeps what follows.
+QString identifier(QStringView text, QStringView *rest)
+{
+    if (!text.startsWith(u'"')) {
+        const qsizetype end = text.indexOf(u' ');
+        *rest = end < 0 ? QStringView() : text.mid(end);
+        return (end < 0 ? text : text.left(end)).toString();
+    }
+    QString out;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i) == u'"') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                out += u'"';
+                ++i;
+                continue;
+            }
+            *rest = text.mid(i + 1);
+            return out;
+        }
+        out += text.at(i);
+    }
+    *rest = {};
+    return out;
+}
+
+// The columns of each table the archive creates, upper-case and sorted, from its schema as SQL.
+Result<QMap<QString, QStringList>> archiveColumns(const ConnSettings &s, const QString &file,
+                                                  const QString &schema)
+{
+    auto sql = runTool("pg_restore", {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file}, s,
+                       notABackup());
+    if (!sql)
+        return Error{ErrorKind::Validation, QStringLiteral("backup.foreign"), notABackup(),
+                     sql.error().detail};
+    QMap<QString, QStringList> out;
+    QString current;
+    for (const QByteArray &raw : sql->out.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (current.isEmpty()) {
+            QString head = line;
+            if (!head.startsWith(QLatin1String("CREATE TABLE ")) || !head.endsWith(QLatin1String(" (")))
+                continue;
+            head = head.mid(13, head.size() - 15);
+            if (head.startsWith(schema + QLatin1Char('.')))
+                head = head.mid(schema.size() + 1);
+            QStringView rest;
+            current = identifier(head, &rest).toUpper();
+            if (current.isEmpty())
+                current = QStringLiteral("?");
+            out.insert(current, {});
+            continue;
+        }
+        if (line.startsWith(QLatin1Char(')'))) {
+            out[current].sort();
+            current.clear();
+            continue;
+        }
+        const QStringView body = QStringView(line).trimmed();
+        if (body.startsWith(QLatin1String("CONSTRAINT ")))
+            continue;
+        QStringView rest;
+        out[current] << identifier(body, &rest).toUpper();
+    }
+    return out;
+}
+
+// One entry of the archive's table of contents ("id; oid oid TYPE schema name... owner"), checked
+// against the live schema. Nothing when it is one of the program's own.
+std::optional<QString> foreignEntry(const QByteArray &line, const PostgresSchema &live, const QString &schema)
+{
+    QStringList words = QString::fromUtf8(line).simplified().split(QLatin1Char(' '));
+    if (words.size() < 4)
+        return QString::fromUtf8(line);
+    words = words.mid(3);
+    const QString entry = words.join(QLatin1Char(' '));
+    static const QList<QStringList> kinds = {
+        {QStringLiteral("TABLE"), QStringLiteral("DATA")},
+        {QStringLiteral("SEQUENCE"), QStringLiteral("OWNED"), QStringLiteral("BY")},
+        {QStringLiteral("SEQUENCE"), QStringLiteral("SET")},
+        {QStringLiteral("FK"), QStringLiteral("CONSTRAINT")},
+        {QStringLiteral("TABLE")},
+        {QStringLiteral("SEQUENCE")},
+        {QStringLiteral("INDEX")},
+        {QStringLiteral("CONSTRAINT")},
+        {QStringLiteral("DEFAULT")},
+        {QStringLiteral("SCHEMA")},
+        {QStringLiteral("COMMENT")},
+    };
+    QString kind;
+    for (const auto &k : kinds)
+        if (words.size() > k.size() && words.mid(0, k.size()) == k) {
+            kind = k.join(QLatin1Char(' '));
+            words = words.mid(k.size());
+            break;
+        }
+    // What follows the kind: its schema, the object's name (or its table's), then the owner.
+    const auto named = [&](int i) { return words.size() > i ? words.at(i).toUpper() : QString(); };
+    const bool ours = words.size() >= 2 && words.at(0) == schema;
+    if (kind == QLatin1String("SCHEMA") && words.size() >= 2 && words.at(0) == QLatin1String("-") &&
+        words.at(1) == schema)
+        return std::nullopt;
+    if (kind == QLatin1String("COMMENT") && words.size() >= 3 && words.at(0) == QLatin1String("-") &&
+        words.at(1) == QLatin1String("SCHEMA") && words.at(2) == schema)
+        return std::nullopt;
+    // The notes the program keeps on its own columns and tables ("COMMENT schema COLUMN t.c").
+    if (ours && kind == QLatin1String("COMMENT") && words.size() >= 3) {
+        const QString target = words.at(2).toUpper().remove(QLatin1Char('"'));
+        const QString table = target.section(QLatin1Char('.'), 0, 0);
+        if (words.at(1) == QLatin1String("TABLE") && live.tables.contains(target))
+            return std::nullopt;
+        if (words.at(1) == QLatin1String("COLUMN") &&
+            live.tables.value(table).contains(target.section(QLatin1Char('.'), 1)))
+            return std::nullopt;
+    }
+    if (ours && (kind == QLatin1String("TABLE") || kind == QLatin1String("TABLE DATA")) &&
+        live.tables.contains(named(1)))
+        return std::nullopt;
+    if (ours && kind.startsWith(QLatin1String("SEQUENCE")) && live.sequences.contains(named(1)))
+        return std::nullopt;
+    if (ours && kind == QLatin1String("INDEX") && live.indexes.contains(named(1)))
+        return std::nullopt;
+    if (ours && kind == QLatin1String("DEFAULT") && live.tables.contains(named(1)))
+        return std::nullopt;
+    if (ours && kind.endsWith(QLatin1String("CONSTRAINT")) && live.tables.contains(named(1)) &&
+        live.constraints.contains(named(2)))
+        return std::nullopt;
+    return entry;
+}
+
+Status validatePostgres(Db &db, const QString &file, const BackupRules &rules)
+{
+    const auto &s = db.settings();
     auto contents = postgresContents(s, file);
     if (!contents)
         return contents.error();
-    const QByteArray schema = schemaOf(s).toUtf8();
-    QSet<QString> tables;
+    const QString schemaName = schemaOf(s);
+    auto live = livePostgresSchema(db, schemaName);
+    if (!live)
+        return live.error();
+    const auto foreign = [](const QString &detail) {
+        return fault(ErrorKind::Validation, "backup.foreign", notABackup(), detail);
+    };
+    bool any = false;
     for (const auto &line : *contents) {
-        if (line.startsWith(';'))
+        if (line.trimmed().isEmpty() || line.startsWith(';'))
             continue;
-        const auto words = line.simplified().split(' ');
-        if (words.size() >= 6 && words.at(3) == "TABLE" && words.at(4) == schema)
-            tables.insert(QString::fromUtf8(words.at(5)).toUpper());
+        any = true;
+        if (const auto entry = foreignEntry(line, *live, schemaName))
+            return foreign(QStringLiteral("contiene un objeto que este sistema no crea: ") + *entry);
     }
-    for (const auto &t : requiredTables)
-        if (!tables.contains(t.toUpper()))
-            return fault(ErrorKind::Validation, "backup.foreign", notABackup(),
-                         QStringLiteral("falta la tabla ") + t);
+    if (!any)
+        return foreign(QStringLiteral("el respaldo está vacío"));
+    auto columns = archiveColumns(s, file, schemaName);
+    if (!columns)
+        return columns.error();
+    for (auto it = columns->cbegin(); it != columns->cend(); ++it) {
+        if (!live->tables.contains(it.key()))
+            return foreign(QStringLiteral("contiene la tabla ajena ") + it.key());
+        if (live->tables.value(it.key()) != it.value())
+            return foreign(QStringLiteral("la tabla %1 tiene otras columnas").arg(it.key()));
+    }
+    for (auto it = live->tables.cbegin(); it != live->tables.cend(); ++it)
+        if (!columns->contains(it.key()))
+            return foreign(QStringLiteral("falta la tabla ") + it.key());
+    for (const auto &t : rules.requiredTables)
+        if (!columns->contains(t.toUpper()))
+            return foreign(QStringLiteral("falta la tabla ") + t);
     return {};
 }
 
@@ -346,18 +663,18 @@ Status backup(Db &db, const QString &destination)
     return db.engine() == Engine::SQLite ? backupSqlite(db, destination) : backupPostgres(db, destination);
 }
 
-Status validateBackup(const Db &db, const QString &file, const QStringList &requiredTables)
+Status validateBackup(Db &db, const QString &file, const BackupRules &rules)
 {
     const QFileInfo fi(file);
     if (!fi.isFile() || !fi.isReadable())
         return fault(ErrorKind::Io, "backup.read", QStringLiteral("No se pudo leer el respaldo"), file);
-    return db.engine() == Engine::SQLite ? validateSqlite(file, requiredTables)
-                                         : validatePostgres(db.settings(), file, requiredTables);
+    return db.engine() == Engine::SQLite ? validateSqlite(db, file, rules)
+                                         : validatePostgres(db, file, rules);
 }
 
-Status restore(Db &db, const QString &file, const QStringList &requiredTables)
+Status restore(Db &db, const QString &file, const BackupRules &rules)
 {
-    if (auto s = validateBackup(db, file, requiredTables); !s)
+    if (auto s = validateBackup(db, file, rules); !s)
         return s;
     return db.engine() == Engine::SQLite ? restoreSqlite(db, file) : restorePostgres(db, file);
 }

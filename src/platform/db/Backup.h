@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace platform::db {
 
 // Backup and restore of a database with its engine's own tools, while the program runs.
@@ -29,13 +31,30 @@ QString withBackupSuffix(const QString &path);
 
 Status backup(Db &db, const QString &destination);
 
-// Fails unless `file` is a backup this engine can restore, sound (SQLite: integrity check) and
-// holding every table of `requiredTables` (PostgreSQL: in the connection's schema). Reads the
-// file only.
-Status validateBackup(const Db &db, const QString &file, const QStringList &requiredTables);
+// What a file must be to replace the database: a backup of a database like the live one.
+struct BackupRules {
+    BackupRules(QStringList tables = {}, qint32 appId = 0)
+        : requiredTables(std::move(tables)), applicationId(appId)
+    {
+    }
+    QStringList requiredTables;
+    // SQLite: the application_id that marks the program's databases; 0 checks none.
+    qint32 applicationId = 0;
+};
+
+// Fails, with kind Validation and a plain message, unless `file` is a backup this engine can
+// restore of a database like the live one: sound (SQLite: integrity check), holding every table
+// of `requiredTables`, and holding the live database's objects and nothing else. On SQLite the
+// backup carries the same application_id (when the rules name one) and user_version (the schema
+// version) as the live database, the same tables with the same columns, only indexes the live
+// database has, defined alike, and no trigger or view. On PostgreSQL the archive holds only the
+// connection's schema, its tables, sequences, indexes, defaults and constraints, all of them
+// the live schema's, the tables with the live columns; any other object (a function, a trigger,
+// a view...) refuses it. Reads the file and the live database's catalog only.
+Status validateBackup(Db &db, const QString &file, const BackupRules &rules);
 
 // Validates `file` as above, then replaces the database's tables with the backup's. A file
 // that fails the check leaves the database untouched.
-Status restore(Db &db, const QString &file, const QStringList &requiredTables);
+Status restore(Db &db, const QString &file, const BackupRules &rules);
 
 } // namespace platform::db

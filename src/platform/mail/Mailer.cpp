@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace platform::mail {
@@ -60,17 +61,41 @@ QByteArray encodedWords(const QString &text)
     return out;
 }
 
+// NUL, line breaks and every other control character: a header value never carries one, encoded
+// or not, since a reader would decode it back into the header.
+bool hasControl(const QString &s)
+{
+    return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// The value as the operator may be shown it, each control character a blank.
+QString printable(QString s)
+{
+    for (QChar &c : s)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return s;
+}
+
 Status checkAddress(const QString &a)
 {
-    if (a.trimmed().isEmpty() || !a.contains(QLatin1Char('@')) || a.contains(QLatin1Char('\r')) ||
-        a.contains(QLatin1Char('\n')) || a.contains(QLatin1Char('<')) || a.contains(QLatin1Char('>')))
+    if (a.trimmed().isEmpty() || !a.contains(QLatin1Char('@')) || hasControl(a) ||
+        a.contains(QLatin1Char('<')) || a.contains(QLatin1Char('>')))
         return Error{ErrorKind::Validation,
                      QStringLiteral("smtp-direccion"),
-                     QStringLiteral("La dirección de correo no es válida: %1")
-                         .arg(QString(a)
-                                  .replace(QLatin1Char('\r'), QLatin1Char(' '))
-                                  .replace(QLatin1Char('\n'), QLatin1Char(' '))),
+                     QStringLiteral("La dirección de correo no es válida: %1").arg(printable(a)),
                      {}};
+    return {};
+}
+
+Status checkHeaderValue(const QString &what, const QString &value)
+{
+    if (hasControl(value))
+        return Error{
+            ErrorKind::Validation,
+            QStringLiteral("smtp-encabezado"),
+            QStringLiteral("%1 del correo tiene caracteres de control: %2").arg(what, printable(value)),
+            {}};
     return {};
 }
 
@@ -259,6 +284,13 @@ Result<QByteArray> composeMessage(const Message &m, const QDateTime &date)
                      {}};
     for (const auto &a : m.to + m.cc)
         if (auto s = checkAddress(a); !s)
+            return s.error();
+    if (auto s = checkHeaderValue(QStringLiteral("El asunto"), m.subject); !s)
+        return s.error();
+    for (const auto &a : m.attachments)
+        if (auto s =
+                checkHeaderValue(QStringLiteral("El nombre de un adjunto"), QFileInfo(a.path).fileName());
+            !s)
             return s.error();
 
     const QByteArray boundary = "=_telorina_" + QUuid::createUuid().toByteArray(QUuid::Id128);

@@ -53,8 +53,9 @@ Security effectiveSecurity(const Server &server);
 
 // The message as sent: MIME with a UTF-8 plain-text body and each attachment in Base64, headers
 // encoded so that no value can add a header line. Fails with kind Validation when an address
-// holds a line break or angle brackets, and with kind Io, naming the path, when an attachment
-// cannot be read.
+// holds a control character (NUL, a line break...) or angle brackets, or the subject or an
+// attachment's file name holds a control character; with kind Io, naming the path, when an
+// attachment cannot be read.
 Result<QByteArray> composeMessage(const Message &m, const QDateTime &date = QDateTime::currentDateTime());
 
 // Sends the message. A failure is an Error whose code is "smtp-<step>" (see stepName) and whose

@@ -51,11 +51,12 @@ Result<SoapAnswer> SoapAnswer::parse(const QByteArray &text)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD: return parseError(QStringLiteral("la respuesta declara un DTD"));
-        case QXmlStreamReader::EntityReference: return parseError(QStringLiteral("entidad no declarada"));
+        case QXmlStreamReader::EntityReference:
+            return parseError(QStringLiteral("la respuesta usa una entidad no declarada"));
         case QXmlStreamReader::StartElement: {
             if (open.empty()) {
                 if (haveRoot)
-                    return parseError(QStringLiteral("más de un elemento raíz"));
+                    return parseError(QStringLiteral("la respuesta tiene más de un elemento raíz"));
                 haveRoot = true;
                 root->name = reader.qualifiedName().toString();
                 open.push_back(root.get());

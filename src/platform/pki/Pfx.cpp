@@ -2,9 +2,9 @@
 
 #include "platform/pki/OpenSslError.h"
 #include "platform/pki/Secret.h"
+#include "platform/sys/SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <openssl/err.h>
 #include <openssl/pkcs12.h>
@@ -70,13 +70,9 @@ Status writePfxFile(const QString &path, const PrivateKey &key, const Certificat
         return pfx.error();
     WipeOnExit guard(*pfx);
     constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QSaveFile file(path);
-    // Restrict the temporary file before a byte of the bundle reaches it.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) ||
-        file.write(*pfx) != pfx->size() || !file.commit())
+    if (auto s = sys::writeFile(path, *pfx, {.ownerOnly = true}); !s)
         return Error{ErrorKind::Io, QStringLiteral("pki.io"),
-                     QStringLiteral("No se pudo escribir el archivo PFX"),
-                     path + QStringLiteral(": ") + file.errorString()};
+                     QStringLiteral("No se pudo escribir el archivo PFX"), s.error().detail};
     if (!QFile::setPermissions(path, kOwnerOnly))
         return Error{ErrorKind::Io, QStringLiteral("pki.io"),
                      QStringLiteral("No se pudieron restringir los permisos del archivo PFX"), path};

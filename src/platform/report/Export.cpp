@@ -1,12 +1,12 @@
 #include "platform/report/Export.h"
 
 #include "platform/report/Render.h"
+#include "platform/sys/SafeFile.h"
 #include "platform/text/Cp1252.h"
 #include "platform/workbook/WorkbookWriter.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -23,13 +23,9 @@ Error exportError(const QString &path, const QString &detail)
 
 Status save(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return exportError(path, f.errorString());
-    if (f.write(bytes) != bytes.size())
-        return exportError(path, f.errorString());
-    if (!f.commit())
-        return exportError(path, f.errorString());
+    if (auto s = sys::writeFile(path, bytes); !s)
+        return Error{ErrorKind::Io, QStringLiteral("report.export"),
+                     QStringLiteral("No se pudo exportar el reporte"), s.error().detail};
     return {};
 }
 

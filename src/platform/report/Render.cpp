@@ -1,5 +1,7 @@
 #include "platform/report/Render.h"
 
+#include "platform/sys/SafeFile.h"
+
 #include <QCoreApplication>
 #include <QPageSize>
 #include <QPainter>
@@ -137,8 +139,9 @@ Status writePdf(const Document &doc, const QString &path, const PdfOptions &opti
         }
         p.end();
     }
-    if (!file.commit())
-        return fail(file.errorString());
+    if (auto s = sys::commitFile(file); !s)
+        return Error{ErrorKind::Io, QStringLiteral("report.pdf"),
+                     QStringLiteral("No se pudo escribir el archivo PDF"), s.error().detail};
     return {};
 }
 

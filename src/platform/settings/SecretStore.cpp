@@ -1,12 +1,12 @@
 #include "platform/settings/SecretStore.h"
 
 #include "platform/settings/PasswordHash.h"
+#include "platform/sys/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <openssl/crypto.h>
@@ -79,14 +79,9 @@ Status createKeyFile(const QString &path)
     Wipe wipe{key};
     if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeySize) != 1)
         return opensslError("RAND_bytes");
-    QSaveFile file(path);
-    // The permissions are set on the still-empty temporary file, before the key is in it.
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(key) != kKeySize || !file.commit()) {
+    if (auto s = sys::writeFile(path, key, {sys::Copy::Only, true}); !s)
         return Error{ErrorKind::Io, u"secret.keywrite"_s, u"No se pudo crear el archivo de llave."_s,
-                     path + u": "_s + file.errorString()};
-    }
+                     s.error().detail};
     return {};
 }
 

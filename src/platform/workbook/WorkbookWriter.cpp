@@ -1,5 +1,7 @@
 #include "platform/workbook/WorkbookWriter.h"
 
+#include "platform/sys/SafeFile.h"
+
 #include <QDate>
 #include <QFile>
 #include <QSaveFile>
@@ -140,8 +142,8 @@ platform::Status WorkbookWriter::close()
             return writeError(out.errorString());
         }
     }
-    if (!out.commit())
-        return writeError(out.errorString());
+    if (auto s = sys::commitFile(out); !s)
+        return writeError(s.error().detail);
     return {};
 }
 

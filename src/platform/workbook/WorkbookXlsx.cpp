@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace platform::workbook::detail {
 namespace {
@@ -44,6 +45,37 @@ struct EntryInfo {
     quint64 uncompressed = 0;
 };
 
+// A ZIP64 member keeps 0xFFFFFFFF in its 32-bit sizes and the real ones in the extra field of its
+// central directory entry, which minizip does not always apply: read them from there.
+void applyZip64Sizes(const unsigned char *extra, size_t n, quint64 &uncompressed, quint64 &compressed)
+{
+    constexpr quint64 kMax32 = 0xFFFFFFFFu;
+    const auto le = [&](size_t at, int bytes) {
+        quint64 v = 0;
+        for (int k = bytes - 1; k >= 0; --k)
+            v = (v << 8) | extra[at + size_t(k)];
+        return v;
+    };
+    for (size_t at = 0; at + 4 <= n;) {
+        const quint64 id = le(at, 2);
+        const size_t size = size_t(le(at + 2, 2));
+        const size_t data = at + 4;
+        if (data + size > n)
+            return;
+        if (id == 0x0001) {
+            size_t field = data;
+            if (uncompressed == kMax32 && field + 8 <= data + size) {
+                uncompressed = le(field, 8);
+                field += 8;
+            }
+            if (compressed == kMax32 && field + 8 <= data + size)
+                compressed = le(field, 8);
+            return;
+        }
+        at = data + size;
+    }
+}
+
 class Zip {
 public:
     ~Zip()
@@ -64,11 +96,13 @@ public:
             return corrupt(QStringLiteral("directorio del zip ilegible"));
         if (gi.number_entry > quint64(limits.maxEntries))
             return tooLarge(QStringLiteral("%1 partes").arg(gi.number_entry));
+        std::vector<unsigned char> extra(0xFFFF);
         int rc = unzGoToFirstFile(m_uf);
         while (rc == UNZ_OK) {
             unz_file_info64 fi{};
             char name[1024];
-            if (unzGetCurrentFileInfo64(m_uf, &fi, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+            if (unzGetCurrentFileInfo64(m_uf, &fi, name, sizeof name - 1, extra.data(), uLong(extra.size()),
+                                        nullptr, 0) != UNZ_OK)
                 return corrupt(QStringLiteral("entrada del zip ilegible"));
             name[sizeof name - 1] = '\0';
             EntryInfo e;
@@ -77,6 +111,8 @@ public:
             e.name = QString::fromUtf8(name);
             e.compressed = fi.compressed_size;
             e.uncompressed = fi.uncompressed_size;
+            applyZip64Sizes(extra.data(), qMin<size_t>(fi.size_file_extra, extra.size()), e.uncompressed,
+                            e.compressed);
             if (fi.flag & 1)
                 return corrupt(QStringLiteral("la parte %1 está cifrada").arg(e.name));
             if (fi.compression_method != 0 && fi.compression_method != Z_DEFLATED)
@@ -103,7 +139,10 @@ public:
     platform::Status openEntry(const EntryInfo &e)
     {
         if (e.uncompressed > quint64(m_limits.maxEntryBytes))
-            return tooLarge(QStringLiteral("la parte %1 ocupa %2 bytes").arg(e.name).arg(e.uncompressed));
+            return tooLarge(QStringLiteral("la parte %1 ocupa %2 bytes, más de los %3 permitidos")
+                                .arg(e.name)
+                                .arg(e.uncompressed)
+                                .arg(m_limits.maxEntryBytes));
         if (e.uncompressed > quint64(m_limits.ratioFloorBytes) &&
             e.uncompressed / qMax<quint64>(e.compressed, 1) > quint64(m_limits.maxRatio))
             return tooLarge(QStringLiteral("la parte %1 se expande %2 veces")

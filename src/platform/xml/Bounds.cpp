@@ -32,12 +32,17 @@ template <typename Ch> bool space(Ch c)
     return c == Ch(' ') || c == Ch('\t') || c == Ch('\r') || c == Ch('\n');
 }
 
+QString tooLong(qsizetype size, const Bounds &b)
+{
+    return QStringLiteral("mide %1 bytes, más de los %2 admitidos").arg(size).arg(b.maxBytes);
+}
+
 // Walks markup only: comments, CDATA sections and processing instructions are skipped whole, a
 // start tag is read to its closing '>' outside quotes, counting its '=' signs as attributes.
 template <typename Ch> std::optional<QString> scan(const Ch *p, qsizetype n, const Bounds &b)
 {
     if (n > b.maxBytes)
-        return QStringLiteral("más de %1 bytes").arg(b.maxBytes);
+        return tooLong(n, b);
     int depth = 0;
     qsizetype nodes = 0;
     qsizetype i = 0;
@@ -72,7 +77,7 @@ template <typename Ch> std::optional<QString> scan(const Ch *p, qsizetype n, con
             continue;
         }
         if (++nodes > b.maxNodes)
-            return QStringLiteral("más de %1 elementos").arg(b.maxNodes);
+            return QStringLiteral("tiene más de %1 elementos").arg(b.maxNodes);
         int attributes = 0;
         Ch quote = 0;
         Ch last = 0;
@@ -88,7 +93,7 @@ template <typename Ch> std::optional<QString> scan(const Ch *p, qsizetype n, con
                 quote = c;
             } else if (c == Ch('=')) {
                 if (++attributes > b.maxAttributes)
-                    return QStringLiteral("un elemento con más de %1 atributos").arg(b.maxAttributes);
+                    return QStringLiteral("tiene un elemento con más de %1 atributos").arg(b.maxAttributes);
             } else if (c == Ch('>')) {
                 break;
             }
@@ -96,7 +101,7 @@ template <typename Ch> std::optional<QString> scan(const Ch *p, qsizetype n, con
                 last = c;
         }
         if (j < n && last != Ch('/') && ++depth > b.maxDepth)
-            return QStringLiteral("más de %1 niveles de anidamiento").arg(b.maxDepth);
+            return QStringLiteral("tiene más de %1 niveles de anidamiento").arg(b.maxDepth);
         i = j + 1;
     }
     return std::nullopt;
@@ -107,14 +112,14 @@ template <typename Ch> std::optional<QString> scan(const Ch *p, qsizetype n, con
 std::optional<QString> boundsViolation(QStringView text, const Bounds &bounds)
 {
     if (text.size() > bounds.maxBytes)
-        return QStringLiteral("más de %1 bytes").arg(bounds.maxBytes);
+        return tooLong(text.size(), bounds);
     return scan(text.utf16(), text.size(), bounds);
 }
 
 std::optional<QString> boundsViolation(QByteArrayView bytes, const Bounds &bounds)
 {
     if (bytes.size() > bounds.maxBytes)
-        return QStringLiteral("más de %1 bytes").arg(bounds.maxBytes);
+        return tooLong(bytes.size(), bounds);
     const auto encoding = QStringConverter::encodingForData(bytes, u'<');
     if (encoding && *encoding != QStringConverter::Utf8 && *encoding != QStringConverter::Latin1) {
         QStringDecoder decoder(*encoding);

@@ -19,7 +19,8 @@ struct Bounds {
 };
 
 // Nothing when the text stays within the bounds and declares no DTD; otherwise a short Spanish
-// reason for the detail of an error ("más de 256 niveles de anidamiento"). The pass is lexical:
+// reason for the detail of an error, a predicate to follow what was read ("la respuesta " + "tiene
+// más de 256 niveles de anidamiento"; a text too long gives its real size). The pass is lexical:
 // it does not judge well-formedness (the parser that follows does), so a malformed text may pass
 // here and be refused there. Bytes in UTF-16 or UTF-32 (by their byte-order mark or their first
 // character) are decoded first; any ASCII-compatible encoding is scanned as it is.
