@@ -1,6 +1,11 @@
 #include "support/TestDb.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -47,17 +52,48 @@ std::optional<ConnSettings> postgresSettings()
     return s;
 }
 
+namespace {
+
+QString uniqueName()
+{
+    return QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
+}
+
+QString hexOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(12));
+}
+
+// Names of a Plantilla's made state: `family` is the same for every build of this test binary
+// (so older builds' copies can be found and removed), `name` is this build's.
+struct TemplateNames {
+    QString family;
+    QString name;
+};
+
+TemplateNames templateNames(const Plantilla &plantilla)
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QString family = hexOf((exe.absoluteFilePath() + QLatin1Char('\n') + plantilla.clave).toUtf8());
+    const QString build = hexOf(QByteArray::number(exe.size()) + ' ' +
+                                QByteArray::number(exe.lastModified().toMSecsSinceEpoch()));
+    return {family, family + QLatin1Char('_') + build};
+}
+
+// This test's failures so far: a Plantilla whose making failed is not kept.
+bool testFailed()
+{
+    return ::testing::Test::HasFailure();
+}
+
+} // namespace
+
 ScratchDb::ScratchDb(Engine engine)
 {
     if (engine == Engine::SQLite) {
         m_settings.engine = platform::db::Engine::SQLite;
         m_settings.path = m_dir.filePath(QStringLiteral("test.sqlite"));
-        auto db = Db::open(m_settings);
-        if (!db) {
-            m_reason = db.error().text();
-            return;
-        }
-        m_db = std::move(*db);
+        openSqlite();
         return;
     }
     const auto pg = postgresSettings();
@@ -65,19 +101,12 @@ ScratchDb::ScratchDb(Engine engine)
         m_reason = QStringLiteral("TELORINA_PG is not set: PostgreSQL case skipped");
         return;
     }
-    // A schema of its own per test keeps parallel test binaries apart on one server.
-    auto admin = Db::open(*pg);
-    if (!admin) {
-        m_reason = admin.error().text();
-        return;
-    }
-    const QString schema = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
-    if (auto r = (*admin)->exec(QStringLiteral("CREATE SCHEMA ") + schema); !r) {
-        m_reason = r.error().text();
-        return;
-    }
-    m_settings = *pg;
-    m_settings.schema = schema;
+    if (createPostgresSchema(*pg))
+        openCopy();
+}
+
+void ScratchDb::openSqlite()
+{
     auto db = Db::open(m_settings);
     if (!db) {
         m_reason = db.error().text();
@@ -86,10 +115,180 @@ ScratchDb::ScratchDb(Engine engine)
     m_db = std::move(*db);
 }
 
+// A schema of its own per test keeps parallel test binaries apart on one server.
+bool ScratchDb::createPostgresSchema(const ConnSettings &pg)
+{
+    auto admin = Db::open(pg);
+    if (!admin) {
+        m_reason = admin.error().text();
+        return false;
+    }
+    const QString schema = uniqueName();
+    if (auto r = (*admin)->exec(QStringLiteral("CREATE SCHEMA ") + schema); !r) {
+        m_reason = r.error().text();
+        return false;
+    }
+    m_settings = pg;
+    m_settings.schema = schema;
+    return true;
+}
+
+void ScratchDb::openCopy()
+{
+    auto db = Db::open(m_settings);
+    if (!db) {
+        m_reason = db.error().text();
+        return;
+    }
+    m_db = std::move(*db);
+}
+
+ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
+{
+    const TemplateNames names = templateNames(plantilla);
+    if (engine == Engine::SQLite) {
+        m_settings.engine = platform::db::Engine::SQLite;
+        m_settings.path = m_dir.filePath(QStringLiteral("test.sqlite"));
+        const QDir store(QDir::temp().filePath(QStringLiteral("telorina-plantillas")));
+        if (!store.mkpath(QStringLiteral("."))) {
+            m_reason = QStringLiteral("no se pudo crear %1").arg(store.path());
+            return;
+        }
+        const QString made = store.filePath(names.name + QStringLiteral(".sqlite"));
+        // One test of this binary makes it while the others wait; a holder that died leaves no lock.
+        QLockFile lock(store.filePath(names.family + QStringLiteral(".lock")));
+        lock.setStaleLockTime(0);
+        if (!lock.lock()) {
+            m_reason = QStringLiteral("no se pudo bloquear %1").arg(lock.error());
+            return;
+        }
+        if (QFile::exists(made)) {
+            lock.unlock();
+            if (!QFile::copy(made, m_settings.path)) {
+                m_reason = QStringLiteral("no se pudo copiar %1").arg(made);
+                return;
+            }
+            QFile::setPermissions(m_settings.path, QFile::ReadOwner | QFile::WriteOwner);
+            openSqlite();
+            return;
+        }
+        // Made in this test's own file; kept for the others only when it worked.
+        openSqlite();
+        if (!m_db)
+            return;
+        plantilla.hace(*m_db);
+        if (testFailed())
+            return;
+        m_db.reset();
+        const QString partial = made + QStringLiteral(".part");
+        QFile::remove(partial);
+        if (QFile::copy(m_settings.path, partial) && QFile::rename(partial, made)) {
+            const auto older = store.entryList({names.family + QStringLiteral("_*.sqlite")}, QDir::Files);
+            for (const QString &f : older)
+                if (store.filePath(f) != made)
+                    QFile::remove(store.filePath(f));
+        }
+        openSqlite();
+        return;
+    }
+
+    const auto pg = postgresSettings();
+    if (!pg) {
+        m_reason = QStringLiteral("TELORINA_PG is not set: PostgreSQL case skipped");
+        return;
+    }
+    auto opened = Db::open(*pg);
+    if (!opened) {
+        m_reason = opened.error().text();
+        return;
+    }
+    Db &admin = **opened;
+    (void)admin.exec(QStringLiteral("SET client_min_messages TO warning"));
+    const QString made = QStringLiteral("tpl_") + names.name;
+    // Tests of one binary run in parallel processes: one makes the template while the others wait.
+    // The lock ends with the session, also when the process dies.
+    const QString lockKey = QStringLiteral("hashtext('tpl_%1')").arg(names.family);
+    if (auto r = admin.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(lockKey)); !r) {
+        m_reason = r.error().text();
+        return;
+    }
+    auto exists = admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {made});
+    if (!exists) {
+        m_reason = exists.error().text();
+        return;
+    }
+    m_settings = *pg;
+    m_settings.schema = QStringLiteral("prueba");
+    m_copiedDatabase = uniqueName();
+    m_settings.database = m_copiedDatabase;
+    if (exists->toInt() > 0) {
+        (void)admin.exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(lockKey));
+        if (auto r = admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_copiedDatabase, made));
+            !r) {
+            m_reason = r.error().text();
+            m_copiedDatabase.clear();
+            return;
+        }
+        openCopy();
+        return;
+    }
+    // Made in this test's own database; when it worked, that is copied into the template, which
+    // nobody may connect to (a connection would stop every copy of it).
+    if (auto r = admin.exec(QStringLiteral("CREATE DATABASE ") + m_copiedDatabase); !r) {
+        m_reason = r.error().text();
+        m_copiedDatabase.clear();
+        return;
+    }
+    {
+        ConnSettings inDatabase = m_settings;
+        inDatabase.schema.clear();
+        auto fresh = Db::open(inDatabase);
+        if (!fresh) {
+            m_reason = fresh.error().text();
+            return;
+        }
+        if (auto r = (*fresh)->exec(QStringLiteral("CREATE SCHEMA ") + m_settings.schema); !r) {
+            m_reason = r.error().text();
+            return;
+        }
+    }
+    openCopy();
+    if (!m_db)
+        return;
+    plantilla.hace(*m_db);
+    if (testFailed())
+        return;
+    m_db.reset();
+    const auto older = admin.query(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE ?"),
+                                   {QStringLiteral("tpl_%1_%").arg(names.family)});
+    if (older)
+        for (const auto &row : *older) {
+            const QString name = row.text(QStringLiteral("datname"));
+            (void)admin.exec(QStringLiteral("ALTER DATABASE %1 IS_TEMPLATE false").arg(name));
+            (void)admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        }
+    const QString partial = made + QStringLiteral("_p");
+    if (admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(partial, m_copiedDatabase)) &&
+        admin.exec(
+            QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false IS_TEMPLATE true").arg(partial)))
+        (void)admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(partial, made));
+    (void)admin.exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(lockKey));
+    openCopy();
+}
+
 ScratchDb::~ScratchDb()
 {
     m_db.reset();
-    if (m_settings.engine == platform::db::Engine::PostgreSQL && !m_settings.schema.isEmpty()) {
+    if (m_settings.engine != platform::db::Engine::PostgreSQL)
+        return;
+    if (!m_copiedDatabase.isEmpty()) {
+        auto admin = postgresSettings();
+        if (!admin)
+            return;
+        if (auto db = Db::open(*admin))
+            (void)(*db)->exec(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_copiedDatabase));
+    } else if (!m_settings.schema.isEmpty()) {
         ConnSettings admin = m_settings;
         admin.schema.clear();
         if (auto db = Db::open(admin)) {
@@ -107,7 +306,9 @@ std::unique_ptr<Db> ScratchDb::reopen() const
 
 void DbTest::SetUp()
 {
-    m_scratch = std::make_unique<ScratchDb>(GetParam());
+    const auto hecha = estadoInicial();
+    m_scratch =
+        hecha ? std::make_unique<ScratchDb>(GetParam(), *hecha) : std::make_unique<ScratchDb>(GetParam());
     if (!m_scratch->available())
         GTEST_SKIP() << m_scratch->reason().toStdString();
 }
