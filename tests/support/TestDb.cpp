@@ -80,6 +80,15 @@ TemplateNames templateNames(const Plantilla &plantilla)
     return {family, family + QLatin1Char('_') + build};
 }
 
+// Copying the files is twice as fast as writing them through the log for a database this small;
+// servers before PostgreSQL 15 know only that way and no STRATEGY.
+platform::Result<int> copyDatabase(Db &admin, const QString &from, const QString &to)
+{
+    const QString sql = QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(to, from);
+    auto r = admin.exec(sql + QStringLiteral(" STRATEGY FILE_COPY"));
+    return r ? r : admin.exec(sql);
+}
+
 // This test's failures so far: a Plantilla whose making failed is not kept.
 bool testFailed()
 {
@@ -223,8 +232,7 @@ ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
     m_settings.database = m_copiedDatabase;
     if (exists->toInt() > 0) {
         (void)admin.exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(lockKey));
-        if (auto r = admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_copiedDatabase, made));
-            !r) {
+        if (auto r = copyDatabase(admin, made, m_copiedDatabase); !r) {
             m_reason = r.error().text();
             m_copiedDatabase.clear();
             return;
@@ -268,7 +276,7 @@ ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
             (void)admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
         }
     const QString partial = made + QStringLiteral("_p");
-    if (admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(partial, m_copiedDatabase)) &&
+    if (copyDatabase(admin, m_copiedDatabase, partial) &&
         admin.exec(
             QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false IS_TEMPLATE true").arg(partial)))
         (void)admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(partial, made));
