@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <unistd.h>
+
 namespace testsupport {
 
 using platform::db::ConnSettings;
@@ -158,35 +160,29 @@ ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
     if (engine == Engine::SQLite) {
         m_settings.engine = platform::db::Engine::SQLite;
         m_settings.path = m_dir.filePath(QStringLiteral("test.sqlite"));
-        const QDir store(QDir::temp().filePath(QStringLiteral("telorina-plantillas")));
-        if (!store.mkpath(QStringLiteral("."))) {
-            m_reason = QStringLiteral("no se pudo crear %1").arg(store.path());
-            return;
-        }
+        const QDir store(QDir::temp().filePath(QStringLiteral("telorina-plantillas-%1").arg(getuid())));
         const QString made = store.filePath(names.name + QStringLiteral(".sqlite"));
         // One test of this binary makes it while the others wait; a holder that died leaves no lock.
+        // Where the folder or the lock fails, the test makes its own as before.
         QLockFile lock(store.filePath(names.family + QStringLiteral(".lock")));
         lock.setStaleLockTime(0);
-        if (!lock.lock()) {
-            m_reason = QStringLiteral("no se pudo bloquear %1").arg(lock.error());
-            return;
-        }
-        if (QFile::exists(made)) {
+        bool keep = store.mkpath(QStringLiteral(".")) && lock.lock();
+        if (keep && QFile::exists(made)) {
             lock.unlock();
-            if (!QFile::copy(made, m_settings.path)) {
-                m_reason = QStringLiteral("no se pudo copiar %1").arg(made);
+            if (QFile::copy(made, m_settings.path)) {
+                QFile::setPermissions(m_settings.path, QFile::ReadOwner | QFile::WriteOwner);
+                openSqlite();
                 return;
             }
-            QFile::setPermissions(m_settings.path, QFile::ReadOwner | QFile::WriteOwner);
-            openSqlite();
-            return;
+            QFile::remove(m_settings.path);
+            keep = false;
         }
         // Made in this test's own file; kept for the others only when it worked.
         openSqlite();
         if (!m_db)
             return;
         plantilla.hace(*m_db);
-        if (testFailed())
+        if (!keep || testFailed())
             return;
         m_db.reset();
         const QString partial = made + QStringLiteral(".part");
@@ -216,29 +212,24 @@ ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
     const QString made = QStringLiteral("tpl_") + names.name;
     // Tests of one binary run in parallel processes: one makes the template while the others wait.
     // The lock ends with the session, also when the process dies.
+    // Where the lock or the look-up fails, the test makes its own as before.
     const QString lockKey = QStringLiteral("hashtext('tpl_%1')").arg(names.family);
-    if (auto r = admin.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(lockKey)); !r) {
-        m_reason = r.error().text();
-        return;
-    }
-    auto exists = admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {made});
-    if (!exists) {
-        m_reason = exists.error().text();
-        return;
-    }
+    const auto exists =
+        admin.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(lockKey))
+            ? admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {made})
+            : platform::Result<QVariant>(QVariant());
+    bool keep = exists.ok() && exists->isValid();
     m_settings = *pg;
     m_settings.schema = QStringLiteral("prueba");
     m_copiedDatabase = uniqueName();
     m_settings.database = m_copiedDatabase;
-    if (exists->toInt() > 0) {
+    if (keep && exists->toInt() > 0) {
         (void)admin.exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(lockKey));
-        if (auto r = copyDatabase(admin, made, m_copiedDatabase); !r) {
-            m_reason = r.error().text();
-            m_copiedDatabase.clear();
+        if (copyDatabase(admin, made, m_copiedDatabase)) {
+            openCopy();
             return;
         }
-        openCopy();
-        return;
+        keep = false;
     }
     // Made in this test's own database; when it worked, that is copied into the template, which
     // nobody may connect to (a connection would stop every copy of it).
@@ -264,7 +255,7 @@ ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
     if (!m_db)
         return;
     plantilla.hace(*m_db);
-    if (testFailed())
+    if (!keep || testFailed())
         return;
     m_db.reset();
     const auto older = admin.query(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE ?"),
