@@ -66,6 +66,14 @@ function(telorina_subsystem name)
     endif()
 endfunction()
 
+# The tests' own code is optimised less than the code they test: it is most of what the build
+# compiles and little of what the tests run.
+function(telorina_test_options target)
+    if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+        target_compile_options(${target} PRIVATE -O1)
+    endif()
+endfunction()
+
 # One test binary per folder of tests/, discovered by ctest, so `ctest -R <folder>` selects it.
 function(telorina_test_folder name)
     cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
@@ -77,6 +85,7 @@ function(telorina_test_folder name)
     string(REPLACE "/" "_" tname "test_${name}")
     add_executable(${tname} ${srcs})
     telorina_defaults(${tname})
+    telorina_test_options(${tname})
     target_include_directories(${tname} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${tname} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock)
     gtest_discover_tests(${tname} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60

@@ -4,6 +4,7 @@
 #include "platform/MessageSink.h"
 #include "platform/db/Db.h"
 #include "schema/Esquema.h"
+#include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +27,16 @@ inline QStringList lista(std::initializer_list<const char *> textos)
 // A database with the program's schema and the few catalog rows a lease-receipt line needs.
 class CapturaTest : public testsupport::DbTest {
 protected:
+    std::optional<testsupport::Plantilla> estadoInicial() const override
+    {
+        return testsupport::plantillaEsquema(QStringLiteral("$prueba"));
+    }
+
     void SetUp() override
     {
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        auto creada = schema::CreaBaseDatos(db(), QStringLiteral("$prueba"));
-        ASSERT_TRUE(creada.ok()) << creada.error().text().toStdString();
-        platform::RecordingSink esquema;
-        schema::Entorno e{db(), esquema, [] { return QStringLiteral("$prueba"); }};
-        schema::actualizaEsquema(e);
-        ASSERT_TRUE(esquema.messages.isEmpty());
-
         const char *objetos[][2] = {{"01", "No objeto de impuesto."}, {"02", "Sí objeto de impuesto."}};
         for (const auto &o : objetos)
             exec("INSERT INTO CAT_OBJETOIMP (C_OBJETOIMP, DESCRIPCION) VALUES (?, ?)", {u8(o[0]), u8(o[1])});

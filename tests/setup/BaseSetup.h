@@ -38,10 +38,14 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(carpeta.isValid());
-        ASSERT_NO_FATAL_FAILURE(testsupport::creaEsquema(db(), hashAdministrador()));
         auto abierto = platform::settings::SecretStore::open(carpeta.filePath(QStringLiteral("secretos")));
         ASSERT_TRUE(abierto.ok()) << abierto.error().text().toStdString();
         secretos = std::make_unique<platform::settings::SecretStore>(std::move(*abierto));
+    }
+
+    std::optional<testsupport::Plantilla> estadoInicial() const override
+    {
+        return testsupport::plantillaEsquema(hashAdministrador(), QStringLiteral("administrador inicial"));
     }
 
     // The administrator's initial password as the schema seeds it, hashed once for every test.

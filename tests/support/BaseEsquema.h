@@ -42,16 +42,18 @@ inline void creaEsquema(platform::db::Db &db, const QString &hash = kHashPrueba)
     ASSERT_TRUE(pasos.messages.isEmpty()) << mensajes(pasos);
 }
 
+// The whole schema as creaEsquema leaves it, made once per test binary and copied for each test.
+// A hash that each process makes anew (a salted one) is named by `clave` instead.
+inline Plantilla plantillaEsquema(const QString &hash = kHashPrueba, const QString &clave = {})
+{
+    return {QStringLiteral("esquema ") + (clave.isEmpty() ? hash : clave),
+            [hash](platform::db::Db &db) { creaEsquema(db, hash); }};
+}
+
 // A database test on the whole schema, with the helpers every such test uses.
 class BaseEsquema : public DbTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        creaEsquema(db(), hashAdministrador());
-    }
+    std::optional<Plantilla> estadoInicial() const override { return plantillaEsquema(hashAdministrador()); }
     virtual QString hashAdministrador() const { return kHashPrueba; }
 
     void ejecuta(const QString &sql, const QVariantList &params = {})

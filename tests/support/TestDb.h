@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace testsupport {
 
@@ -24,11 +26,24 @@ std::string engineName(const ::testing::TestParamInfo<Engine> &info);
 // Connection settings of the test server, or nothing when TELORINA_PG is unset.
 std::optional<platform::db::ConnSettings> postgresSettings();
 
-// A fresh, empty database per test: an SQLite file in a temporary folder, or a schema of its
-// own on the PostgreSQL server (dropped at the end), so tests never see each other's rows.
+// The state that many tests start from, made once and copied for each of them: making the
+// program's schema takes seconds on PostgreSQL, copying it a fraction of that. `clave` tells the
+// ways of making it apart; `hace` fills a fresh database and reports with gtest's assertions.
+// The made state is kept per test binary (a rebuilt binary makes it again), as an SQLite file in
+// the temporary folder and as a template database on the PostgreSQL server. A test whose `hace`
+// fails records that failure, and every later test tries again, so each one fails the same way.
+struct Plantilla {
+    QString clave;
+    std::function<void(platform::db::Db &)> hace;
+};
+
+// A fresh database per test: an SQLite file in a temporary folder, or a schema of its own on the
+// PostgreSQL server (dropped at the end), so tests never see each other's rows. Made from a
+// Plantilla, it is a copy of that: the file, or a database of its own on the server.
 class ScratchDb {
 public:
     explicit ScratchDb(Engine engine);
+    ScratchDb(Engine engine, const Plantilla &plantilla);
     ~ScratchDb();
     // False (with a reason) when the engine is unavailable; the test should GTEST_SKIP.
     bool available() const { return m_db != nullptr; }
@@ -40,17 +55,24 @@ public:
     QString tempPath() const { return m_dir.path(); }
 
 private:
+    void openSqlite();
+    bool createPostgresSchema(const platform::db::ConnSettings &pg);
+    void openCopy();
+
     QTemporaryDir m_dir;
     platform::db::ConnSettings m_settings;
     std::unique_ptr<platform::db::Db> m_db;
     QString m_reason;
+    QString m_copiedDatabase; // PostgreSQL: the database copied from a Plantilla, dropped at the end
 };
 
-// Base fixture for tests parameterised by engine: db() is a fresh database.
+// Base fixture for tests parameterised by engine: db() is a fresh database, a copy of estadoInicial()
+// when the fixture gives one.
 class DbTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override;
     void TearDown() override { m_scratch.reset(); }
+    virtual std::optional<Plantilla> estadoInicial() const { return std::nullopt; }
     platform::db::Db &db() { return m_scratch->db(); }
     ScratchDb &scratch() { return *m_scratch; }
 
