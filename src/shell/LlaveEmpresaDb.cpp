@@ -1,12 +1,12 @@
 #include "shell/LlaveEmpresa.h"
 
+#include "platform/sys/SafeFile.h"
 #include "shell/Base64.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace shell {
@@ -139,14 +139,12 @@ Status guardaCopia(const SecretStore &secretos, const QString &identificador)
     QByteArray texto;
     for (auto it = copias->cbegin(); it != copias->cend(); ++it)
         texto += it.key().toLatin1() + ' ' + it.value().toLatin1() + '\n';
-    QSaveFile f(ruta);
-    // Private before a byte of it is written, as the workstation's key file is.
-    if (!f.open(QIODevice::WriteOnly) ||
-        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        f.write(texto) != texto.size() || !f.commit())
+    // Private before a byte of it is written, as the workstation's key file is; the only copy of
+    // this workstation's way into the company's secrets.
+    if (auto s = platform::sys::writeFile(ruta, texto, {platform::sys::Copy::Only, true}); !s)
         return Error{ErrorKind::Io, QStringLiteral("llave.escribir"),
                      QStringLiteral("No se pudo guardar la llave de la empresa en esta estación."),
-                     ruta + QStringLiteral(": ") + f.errorString()};
+                     s.error().detail};
     return {};
 }
 
