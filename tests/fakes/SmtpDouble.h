@@ -16,7 +16,7 @@ struct SmtpCuenta {
     QStringList destinatariosRechazados; // RCPT TO these gets the refusal below
     QByteArray rechazo = "550 5.1.1 Mailbox unavailable";
     bool ofreceAutenticacion = true; // false: EHLO lists no AUTH and AUTH is refused, as on a relay
-    bool rechazaMensaje = false; // the message after DATA gets 554 instead of being queued
+    bool rechazaMensaje = false;     // the message after DATA gets 554 instead of being queued
 };
 
 // An SMTP server on 127.0.0.1 and a free port, in a thread of its own, speaking the plain
