@@ -135,7 +135,9 @@ TEST_F(EnvioCorreoTest, eachFailureNamesItsStepAndNeverThePassword)
         {QStringLiteral("facturas"), kPassword, true, {QStringLiteral("cliente@ejemplo.mx")}});
     fakes::SmtpDouble sinTls;
     fakes::SmtpDouble sinAutenticar({QStringLiteral("facturas"), kPassword, true, {}});
-    fakes::SmtpDouble rechazaMensaje({QStringLiteral("facturas"), kPassword, true, {}, {}, true});
+    fakes::SmtpCuenta cuentaRechazo{QStringLiteral("facturas"), kPassword, true, {}};
+    cuentaRechazo.rechazaMensaje = true;
+    fakes::SmtpDouble rechazaMensaje(cuentaRechazo);
     const struct {
         int puerto;
         bool ssl;
