@@ -6,6 +6,8 @@ set(TELORINA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcas
 set(TELORINA_DEFINES QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
     QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
 
+include(${CMAKE_CURRENT_LIST_DIR}/UnityAparte.cmake)
+
 function(telorina_defaults target)
     target_compile_options(${target} PRIVATE ${TELORINA_WARNINGS})
     if(TELORINA_WERROR)
@@ -13,6 +15,21 @@ function(telorina_defaults target)
     endif()
     target_compile_definitions(${target} PRIVATE ${TELORINA_DEFINES})
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+    if(TELORINA_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TELORINA_UNITY_BATCH})
+        # A test fixture in an anonymous namespace is fine in its own file; the warning is about
+        # headers, which is what a file becomes in a unity build.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        get_target_property(srcs ${target} SOURCES)
+        foreach(src ${srcs})
+            get_filename_component(src ${src} ABSOLUTE)
+            file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+            if(rel IN_LIST TELORINA_UNITY_APARTE)
+                set_source_files_properties(${src} TARGET_DIRECTORY ${target}
+                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
+    endif()
 endfunction()
 
 function(telorina_sources out dir)
