@@ -46,6 +46,8 @@ Result<std::optional<SerieArchivo>> leeSerie(Db &db, const QString &serie, const
         return Salida();
     const Row &r = filas->first();
     auto datos = shell::LeeArchivoCsd(db, serie, shell::ArchivoCsd::Certificado, carpeta);
+    if (!datos && datos.error().kind == ErrorKind::Validation)
+        return Salida();
     if (!datos)
         return datos.error();
     auto certificado = platform::pki::Certificate::fromData(*datos);

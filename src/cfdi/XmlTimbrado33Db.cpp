@@ -69,6 +69,8 @@ Result<std::optional<QString>> certificadoSellado(Db &db, const QString &serie, 
         certificado = *leido;
     } else {
         auto datos = shell::LeeArchivoCsd(db, serie, shell::ArchivoCsd::Certificado, carpeta);
+        if (!datos && datos.error().kind == platform::ErrorKind::Validation)
+            return std::optional<QString>();
         if (!datos)
             return datos.error();
         auto archivo = platform::pki::Certificate::fromData(*datos);

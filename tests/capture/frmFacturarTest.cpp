@@ -541,7 +541,7 @@ TEST_P(frmFacturarTest, theSealingCertificateIsCheckedBeforeTheSave)
                 "INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, CERTIFICADO, ARCHCERTIFCADO, ACTIVO) "
                 "VALUES ('A', 2024, 1, '1', ?, 1)"),
             {valor(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE SERIE = 'A'"))});
-    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?"),
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?, DATOSCER = NULL"),
             {carpeta.filePath(QStringLiteral("falta.cer"))});
     llena();
     lineas();

@@ -168,9 +168,9 @@ void frmManifiestoDfacture::precarga()
     if (a.certificado.isEmpty() || cer.isEmpty() || !certificadoValido(cer))
         return;
     m_rutaCertificado = cer;
-    TxtArchiCerti->setText(a.serie.isEmpty() ? QFileInfo(cer).fileName() : a.certificado);
+    TxtArchiCerti->setText(QFileInfo(a.serie.isEmpty() ? cer : a.certificado).fileName());
     m_rutaLlave = ruta(a.llave, shell::ArchivoCsd::Llave);
-    txtllave->setText(a.serie.isEmpty() ? QFileInfo(m_rutaLlave).fileName() : a.llave);
+    txtllave->setText(QFileInfo(a.serie.isEmpty() ? m_rutaLlave : a.llave).fileName());
     if (auto password = cfdi::AbreClaveSerie(a.clave, m_opciones)) {
         txtContrasena->setText(*password);
         platform::pki::wipe(*password);
