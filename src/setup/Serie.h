@@ -42,8 +42,8 @@ platform::Result<bool> eliminaSerie(platform::db::Db &db, platform::MessageSink 
 
 // ---- Series editor ------------------------------------------------------------------------
 
-// The signing certificate of a series: key and certificate file names (kept in the CSD
-// folder), the certificate number and the key's password in clear.
+// The signing certificate of a series: key and certificate file names (the files themselves are
+// kept in the database with the series), the certificate number and the key's password in clear.
 struct CsdSerie {
     QString archivoLlave;
     QString archivoCertificado;

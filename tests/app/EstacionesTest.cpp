@@ -42,14 +42,19 @@ struct Estacion {
     std::unique_ptr<SecretStore> secretos;
 };
 
-// Every .cer and .key file under `carpeta`.
+// Every .cer and .key file under `carpeta` but the workstation's own key files.
 QStringList archivosCsd(const QString &carpeta)
 {
     QStringList out;
     QDirIterator it(carpeta, {QStringLiteral("*.cer"), QStringLiteral("*.key")}, QDir::Files,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next();
+    while (it.hasNext()) {
+        const QString ruta = it.next();
+        const QString nombre = QFileInfo(ruta).fileName();
+        if (nombre != QLatin1String(SecretStore::kKeyFileName) &&
+            nombre != QLatin1String(shell::kArchivoLlaves))
+            out << ruta;
+    }
     return out;
 }
 
