@@ -549,7 +549,8 @@ TEST_P(frmFacturarTest, theSealingCertificateIsCheckedBeforeTheSave)
     forma->setClientesTimbrado({responde(), responde(), responde()});
     EXPECT_FALSE(forma->GenerarDocumento());
     ASSERT_FALSE(sink.messages.isEmpty());
-    EXPECT_TRUE(sink.messages.last().text.contains(QStringLiteral("No Existe")))
+    EXPECT_TRUE(sink.messages.last().text.startsWith(QStringLiteral("No se encontró el certificado \"") +
+                                                     carpeta.filePath(QStringLiteral("falta.cer"))))
         << sink.messages.last().text.toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(), 0);
     EXPECT_EQ(forma->detalle->partidas().Partida(), 2) << "the capture stays on screen";
