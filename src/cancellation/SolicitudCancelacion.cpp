@@ -88,7 +88,7 @@ bool CreaXMLCancelacion(pac::EntornoPac &e, const cfdi::OpcionesSello &opciones,
     if (!carpeta->has_value() || (**carpeta).trimmed().isEmpty())
         return falla(QStringLiteral("La serie ") + serie + QStringLiteral(" no tiene carpeta de salida"));
 
-    auto material = pac::CargaMaterialSello(**archivos, opciones);
+    auto material = pac::CargaMaterialSello(e.db, **archivos, opciones);
     if (!material)
         return falla(material.error().message);
     platform::pki::WipeOnExit limpiaLlave(material->llave);

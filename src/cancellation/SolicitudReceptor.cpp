@@ -64,7 +64,7 @@ std::optional<QString> creaSolicitud(pac::EntornoPac &e, const cfdi::OpcionesSel
     if (!carpeta->has_value())
         return falla(QStringLiteral("Ninguna serie de factura de las sucursales tiene carpeta de salida"));
 
-    auto material = pac::CargaMaterialSello(**archivos, opciones);
+    auto material = pac::CargaMaterialSello(e.db, **archivos, opciones);
     if (!material)
         return falla(material.error().message);
     platform::pki::WipeOnExit limpiaLlave(material->llave);

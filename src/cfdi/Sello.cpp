@@ -6,8 +6,11 @@
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Cp1252.h"
+#include "shell/ArchivosCsd.h"
 #include "shell/Base64.h"
 #include "shell/ValidaVigenciaCertificado.h"
+
+#include <QFile>
 
 #include <optional>
 
@@ -44,10 +47,17 @@ Result<QByteArray> contrasenaDeClave(const QString &clave, const OpcionesSello &
     return bytes;
 }
 
-QString sella(MessageSink &sink, const QString &texto, QByteArray &password, const QString &rutaLlave)
+// The bytes of a file named the old way; empty (and so refused by the readers) when it cannot be read.
+QByteArray leeArchivo(const QString &nombre, const OpcionesSello &opciones)
+{
+    QFile f(shell::RutaArchivoPrograma(nombre, opciones.carpeta));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString sella(MessageSink &sink, const QString &texto, QByteArray &password, const QByteArray &datosLlave)
 {
     pki::WipeOnExit borra(password);
-    const auto llave = pki::PrivateKey::fromEncryptedPkcs8File(rutaLlave, password);
+    const auto llave = pki::PrivateKey::fromEncryptedPkcs8(datosLlave, password);
     if (!llave) {
         sink.show({kTituloSello, QStringLiteral("La contraseña no corresponde al archivo key"),
                    Icon::Information, Buttons::Ok});
@@ -58,7 +68,7 @@ QString sella(MessageSink &sink, const QString &texto, QByteArray &password, con
 }
 
 QString verifica(MessageSink &sink, const QString &sello, const QString &texto,
-                 const QString &rutaCertificado)
+                 const QByteArray &datosCertificado)
 {
     if (sello.isEmpty()) {
         sink.show({kTituloAplicacion,
@@ -67,7 +77,7 @@ QString verifica(MessageSink &sink, const QString &sello, const QString &texto,
         return {};
     }
     const QByteArray firma = shell::CnvBytesDeBase64(sello);
-    const auto certificado = pki::Certificate::fromFile(rutaCertificado);
+    const auto certificado = pki::Certificate::fromData(datosCertificado);
     const auto llave = certificado ? certificado->publicKey() : Result<pki::PublicKey>(certificado.error());
     if (!llave) {
         sink.show({kTituloSello, QStringLiteral("El certificado no corresponde a la llave proporcionada"),
@@ -114,8 +124,14 @@ Result<QString> AbreClaveSerie(const QString &clave, const OpcionesSello &opcion
 QString FirmaCadenaArchivo(MessageSink &sink, const QString &texto, const QString &contrasena,
                            const QString &archivoLlave, const OpcionesSello &opciones)
 {
+    return FirmaCadenaDatos(sink, texto, contrasena, leeArchivo(archivoLlave, opciones));
+}
+
+QString FirmaCadenaDatos(MessageSink &sink, const QString &texto, const QString &contrasena,
+                         const QByteArray &llave)
+{
     QByteArray password = bytesContrasena(contrasena);
-    return sella(sink, texto, password, shell::RutaArchivoPrograma(archivoLlave, opciones.carpeta));
+    return sella(sink, texto, password, llave);
 }
 
 Result<QString> FirmaCadena(Db &db, MessageSink &sink, const QString &texto, const QString &serie,
@@ -128,25 +144,33 @@ Result<QString> FirmaCadena(Db &db, MessageSink &sink, const QString &texto, con
     pki::wipe(serieLlave->clave);
     if (!password)
         return password.error();
-    return sella(sink, texto, *password,
-                 shell::RutaArchivoPrograma(serieLlave->archivoLlave, opciones.carpeta));
+    auto llave = shell::LeeArchivoCsd(db, serie, shell::ArchivoCsd::Llave, opciones.carpeta);
+    if (!llave) {
+        pki::wipe(*password);
+        return llave.error();
+    }
+    return sella(sink, texto, *password, *llave);
 }
 
 QString VerificaFirmaArchivo(MessageSink &sink, const QString &sello, const QString &texto,
                              const QString &archivoCertificado, const OpcionesSello &opciones)
 {
-    return verifica(sink, sello, texto, shell::RutaArchivoPrograma(archivoCertificado, opciones.carpeta));
+    return VerificaFirmaDatos(sink, sello, texto, leeArchivo(archivoCertificado, opciones));
+}
+
+QString VerificaFirmaDatos(MessageSink &sink, const QString &sello, const QString &texto,
+                           const QByteArray &certificado)
+{
+    return verifica(sink, sello, texto, certificado);
 }
 
 Result<QString> VerificaFirma(Db &db, MessageSink &sink, const QString &sello, const QString &texto,
                               const QString &serie, const OpcionesSello &opciones)
 {
-    auto serieLlave = leeLlaveSerie(db, serie);
-    if (!serieLlave)
-        return serieLlave.error();
-    pki::wipe(serieLlave->clave);
-    return verifica(sink, sello, texto,
-                    shell::RutaArchivoPrograma(serieLlave->archivoCertificado, opciones.carpeta));
+    auto certificado = shell::LeeArchivoCsd(db, serie, shell::ArchivoCsd::Certificado, opciones.carpeta);
+    if (!certificado)
+        return certificado.error();
+    return verifica(sink, sello, texto, *certificado);
 }
 
 Status GeneraSelloDocumento(Db &db, MessageSink &sink, const QString &serie, int folio,

@@ -14,8 +14,8 @@ class SecretStore;
 
 namespace cfdi {
 
-// Where the key and certificate files of a series are found: names stored without a folder are
-// looked up in `carpeta`, the program's folder when it is empty. A key password stored encrypted
+// Where the key and certificate files named the old way are found: names stored without a folder
+// are looked up in `carpeta`, the program's folder when it is empty. A key password stored encrypted
 // (CLAFIEL.CLAVE written by the secret store) is opened with `secretos`, the operator's own store
 // when none is given; one stored the old way, in Base64, is decoded.
 struct OpcionesSello {
@@ -37,8 +37,13 @@ platform::Result<QString> AbreClaveSerie(const QString &clave, const OpcionesSel
 // and gives an empty seal; the password and the key are wiped from memory before returning.
 QString FirmaCadenaArchivo(platform::MessageSink &sink, const QString &texto, const QString &contrasena,
                            const QString &archivoLlave, const OpcionesSello &opciones = {});
+// The same over the key's bytes.
+QString FirmaCadenaDatos(platform::MessageSink &sink, const QString &texto, const QString &contrasena,
+                         const QByteArray &llave);
+// The series forms read the key and certificate the series keeps in the database (see
+// shell/ArchivosCsd.h: a series registered earlier is moved there from `carpeta` on first use).
 // Fails only when the series cannot be read (database error, no CLAFIEL row, a stored password
-// the secret store cannot open).
+// the secret store cannot open, a key or certificate found neither in the database nor in its file).
 platform::Result<QString> FirmaCadena(platform::db::Db &db, platform::MessageSink &sink, const QString &texto,
                                       const QString &serie, const OpcionesSello &opciones = {});
 
@@ -48,6 +53,8 @@ platform::Result<QString> FirmaCadena(platform::db::Db &db, platform::MessageSin
 // length than the key, a seal that does not verify.
 QString VerificaFirmaArchivo(platform::MessageSink &sink, const QString &sello, const QString &texto,
                              const QString &archivoCertificado, const OpcionesSello &opciones = {});
+QString VerificaFirmaDatos(platform::MessageSink &sink, const QString &sello, const QString &texto,
+                           const QByteArray &certificado);
 platform::Result<QString> VerificaFirma(platform::db::Db &db, platform::MessageSink &sink,
                                         const QString &sello, const QString &texto, const QString &serie,
                                         const OpcionesSello &opciones = {});

@@ -21,9 +21,10 @@ struct SerieArchivo {
     platform::pki::Certificate certificado;
 };
 
-// The series of kind `tipo` with its certificate read from the program's folder (or `carpeta`).
-// Nothing when the series has no CLAFIEL row, is of another kind or its certificate cannot be
-// read: an orderly stop with no file.
+// The series of kind `tipo` with the certificate it keeps in the database (one registered earlier
+// is moved there from `carpeta` or the program's folder). Nothing when the series has no CLAFIEL
+// row, is of another kind or its certificate is found nowhere or cannot be read: an orderly stop
+// with no file (the seal has told the operator what to do).
 platform::Result<std::optional<SerieArchivo>> leeSerie(platform::db::Db &db, const QString &serie,
                                                        const QString &tipo, const QString &carpeta);
 

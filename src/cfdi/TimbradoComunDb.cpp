@@ -6,6 +6,7 @@
 #include "platform/sys/Path.h"
 #include "platform/sys/SafeFile.h"
 #include "platform/xml/Bounds.h"
+#include "shell/ArchivosCsd.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
 #include <QFile>
@@ -44,8 +45,12 @@ Result<std::optional<SerieArchivo>> leeSerie(Db &db, const QString &serie, const
     if (filas->isEmpty())
         return Salida();
     const Row &r = filas->first();
-    auto certificado = platform::pki::Certificate::fromFile(
-        shell::RutaArchivoPrograma(r.text(QStringLiteral("ARCHIVOCER")), carpeta));
+    auto datos = shell::LeeArchivoCsd(db, serie, shell::ArchivoCsd::Certificado, carpeta);
+    if (!datos && datos.error().kind == ErrorKind::Validation)
+        return Salida();
+    if (!datos)
+        return datos.error();
+    auto certificado = platform::pki::Certificate::fromData(*datos);
     if (!certificado)
         return Salida();
     return Salida(SerieArchivo{r.text(QStringLiteral("RUTA")), *certificado});

@@ -2,8 +2,11 @@
 
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Keys.h"
+#include "platform/pki/Secret.h"
+#include "platform/text/Cp1252.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -134,17 +137,30 @@ bool PerteneceAlContribuyente(const QString &ruta, const QString &nombre)
 bool ValidaLlaveCertificado(MessageSink &sink, const QString &archivoCertificado, const QString &archivoLlave,
                             const QString &contrasena, const OpcionesSello &opciones)
 {
-    const QString firma = FirmaCadenaArchivo(sink, kTextoPrueba, contrasena, archivoLlave, opciones);
-    const QString resultado = VerificaFirmaArchivo(sink, firma, kTextoPrueba, archivoCertificado, opciones);
+    const auto lee = [&](const QString &nombre) {
+        QFile f(shell::RutaArchivoPrograma(nombre, opciones.carpeta));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QByteArray llave = lee(archivoLlave);
+    const bool valida = ValidaLlaveCertificadoDatos(sink, lee(archivoCertificado), llave, contrasena);
+    pki::wipe(llave);
+    return valida;
+}
+
+bool ValidaLlaveCertificadoDatos(MessageSink &sink, const QByteArray &certificado, const QByteArray &llave,
+                                 const QString &contrasena)
+{
+    const QString firma = FirmaCadenaDatos(sink, kTextoPrueba, contrasena, llave);
+    const QString resultado = VerificaFirmaDatos(sink, firma, kTextoPrueba, certificado);
     if (firma.isEmpty() || resultado.isEmpty())
         return false;
     // The check above already needs the certificate's key to verify; the key pair is compared as well,
     // so a key of another certificate can never be saved with this one.
-    const auto llave =
-        shell::RsaLeeLlavePrivada(shell::RutaArchivoPrograma(archivoLlave, opciones.carpeta), contrasena);
-    const auto certificado =
-        pki::Certificate::fromFile(shell::RutaArchivoPrograma(archivoCertificado, opciones.carpeta));
-    if (!llave || !certificado || !llave->belongsTo(*certificado)) {
+    QByteArray password = platform::text::toCp1252(contrasena);
+    const auto privada = pki::PrivateKey::fromEncryptedPkcs8(llave, password);
+    pki::wipe(password);
+    const auto publico = pki::Certificate::fromData(certificado);
+    if (!privada || !publico || !privada->belongsTo(*publico)) {
         sink.show({QStringLiteral("Generador de Sello"),
                    QStringLiteral("El certificado no corresponde a la llave proporcionada"),
                    Icon::Information, Buttons::Ok});

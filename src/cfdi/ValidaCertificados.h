@@ -44,6 +44,9 @@ bool PerteneceAlContribuyente(const QString &ruta, const QString &nombre);
 bool ValidaLlaveCertificado(platform::MessageSink &sink, const QString &archivoCertificado,
                             const QString &archivoLlave, const QString &contrasena,
                             const OpcionesSello &opciones = {});
+// The same over the files' bytes.
+bool ValidaLlaveCertificadoDatos(platform::MessageSink &sink, const QByteArray &certificado,
+                                 const QByteArray &llave, const QString &contrasena);
 
 // The value of a text of hexadecimal digits (either case); 0 when any character is not one, or for
 // an empty text.

@@ -4,6 +4,7 @@
 #include "cfdi/LeeComprobante.h"
 #include "cfdi/TimbradoComun.h"
 #include "cfdi/XmlPago20.h"
+#include "shell/ArchivosCsd.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
 namespace cfdi {
@@ -22,10 +23,9 @@ Error invalido(const QString &codigo, const QString &mensaje, const QString &det
     return Error{ErrorKind::Validation, QStringLiteral("cfdi33.") + codigo, mensaje, detalle};
 }
 
-// A 3.3 series: its output folder and the name of its certificate file.
+// A 3.3 series: its output folder.
 struct Serie33 {
     QString carpeta;
-    QString archivoCer;
 };
 
 Result<std::optional<Serie33>> leeSerie33(Db &db, const QString &serie, const QString &tipo)
@@ -35,19 +35,18 @@ Result<std::optional<Serie33>> leeSerie33(Db &db, const QString &serie, const QS
         return clase.error();
     if (!*clase || **clase != tipo)
         return std::optional<Serie33>();
-    auto filas = db.query(db.limit(QStringLiteral("SELECT RUTA, ARCHIVOCER FROM CLAFIEL WHERE SERIE = ?"), 1),
-                          {serie.trimmed()});
+    auto filas =
+        db.query(db.limit(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), 1), {serie.trimmed()});
     if (!filas)
         return filas.error();
     if (filas->isEmpty())
         return std::optional<Serie33>();
-    return std::optional<Serie33>(Serie33{filas->first().text(QStringLiteral("RUTA")),
-                                          filas->first().text(QStringLiteral("ARCHIVOCER"))});
+    return std::optional<Serie33>(Serie33{filas->first().text(QStringLiteral("RUTA"))});
 }
 
 // The certificate that sealed the document, as Base64 of its DER; nothing when the document has
 // none stored and the series' file cannot be read.
-Result<std::optional<QString>> certificadoSellado(Db &db, const QString &serie, int folio, const Serie33 &s,
+Result<std::optional<QString>> certificadoSellado(Db &db, const QString &serie, int folio,
                                                   const QString &noCertificado, const QString &carpeta)
 {
     auto guardado = db.query(
@@ -69,8 +68,12 @@ Result<std::optional<QString>> certificadoSellado(Db &db, const QString &serie, 
                 leido.error().detail);
         certificado = *leido;
     } else {
-        auto archivo =
-            platform::pki::Certificate::fromFile(shell::RutaArchivoPrograma(s.archivoCer, carpeta));
+        auto datos = shell::LeeArchivoCsd(db, serie, shell::ArchivoCsd::Certificado, carpeta);
+        if (!datos && datos.error().kind == platform::ErrorKind::Validation)
+            return std::optional<QString>();
+        if (!datos)
+            return datos.error();
+        auto archivo = platform::pki::Certificate::fromData(*datos);
         if (!archivo)
             return std::optional<QString>();
         certificado = *archivo;
@@ -103,8 +106,7 @@ Result<std::optional<Preparado>> prepara(Db &db, const QString &serie, int folio
     auto electronica = timbrado::leeElectronica(db, serie, folio);
     if (!electronica)
         return electronica.error();
-    auto certificado =
-        certificadoSellado(db, serie, folio, **datosSerie, electronica->noCertificado, opciones.carpeta);
+    auto certificado = certificadoSellado(db, serie, folio, electronica->noCertificado, opciones.carpeta);
     if (!certificado)
         return certificado.error();
     if (!*certificado)

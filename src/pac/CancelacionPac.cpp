@@ -1,6 +1,7 @@
 #include "pac/CancelacionPac.h"
 
 #include "platform/sys/SafeFile.h"
+#include "shell/ArchivosCsd.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
 #include <QDir>
@@ -49,12 +50,17 @@ QString FolioSustitucion(const DatosCancelacion &d)
     return MotivoCancelacion(d) == u"01" ? d.uuidSustituye.trimmed() : QString();
 }
 
-Result<MaterialSello> CargaMaterialSello(const ArchivosSello &a, const cfdi::OpcionesSello &opciones)
+Result<MaterialSello> CargaMaterialSello(platform::db::Db &db, const ArchivosSello &a,
+                                         const cfdi::OpcionesSello &opciones)
 {
-    auto certificado = leeArchivo(a.certificado, opciones);
+    const auto lee = [&](const QString &nombre, shell::ArchivoCsd cual) {
+        return a.serie.isEmpty() ? leeArchivo(nombre, opciones)
+                                 : shell::LeeArchivoCsd(db, a.serie, cual, opciones.carpeta);
+    };
+    auto certificado = lee(a.certificado, shell::ArchivoCsd::Certificado);
     if (!certificado)
         return certificado.error();
-    auto llave = leeArchivo(a.llave, opciones);
+    auto llave = lee(a.llave, shell::ArchivoCsd::Llave);
     if (!llave)
         return llave.error();
     auto password = cfdi::AbreClaveSerie(a.clave, opciones);

@@ -30,6 +30,9 @@ struct ArchivosSello {
     QString certificado;
     QString llave;
     QString clave;
+    // The series whose certificate and key are kept in the database (its CLAFIEL row); empty for
+    // an approval's files, read from where they are named.
+    QString serie;
 };
 
 // The files read whole and the password in clear, for a request.
@@ -51,9 +54,10 @@ QString FolioSustitucion(const DatosCancelacion &d);
 // total with two decimals, the motive and, for motive "01", the substituting UUID.
 QString ArmaArregloUUID(const DatosCancelacion &d, const QString &rfcEmisor);
 
-// Reads both files (a missing, unreadable or empty file is an error naming it) and opens the
+// Reads both files, a series' from the database (shell/ArchivosCsd.h), an approval's from where
+// they are named (a missing, unreadable or empty file is an error naming it), and opens the
 // password with the seal's rule.
-platform::Result<MaterialSello> CargaMaterialSello(const ArchivosSello &a,
+platform::Result<MaterialSello> CargaMaterialSello(platform::db::Db &db, const ArchivosSello &a,
                                                    const cfdi::OpcionesSello &opciones);
 
 // The folder of a document's acknowledgement file: the series' CLAFIEL.RUTA, or the folder of

@@ -179,7 +179,7 @@ bool CancelaDfacture(EntornoPac &e, const cfdi::OpcionesSello &opciones, const Q
         avisa(e, kSinSolicitudCancelacion, Icon::Critical);
         return false;
     }
-    auto material = CargaMaterialSello(**archivos, opciones);
+    auto material = CargaMaterialSello(e.db, **archivos, opciones);
     if (!material)
         return falla(material.error());
 
@@ -370,7 +370,7 @@ bool RespondeCancelacionDfacture(EntornoPac &e, const cfdi::OpcionesSello &opcio
         avisa(e, kSinSellos, Icon::Critical);
         return false;
     }
-    auto material = CargaMaterialSello(**archivos, opciones);
+    auto material = CargaMaterialSello(e.db, **archivos, opciones);
     if (!material) {
         e.estado.MensajeErrorPAC = material.error().message;
         return false;
@@ -463,7 +463,7 @@ bool ConsultaRelacionadosDfacture(EntornoPac &e, const cfdi::OpcionesSello &opci
     }
     if (!archivos->has_value())
         return false;
-    auto material = CargaMaterialSello(**archivos, opciones);
+    auto material = CargaMaterialSello(e.db, **archivos, opciones);
     if (!material) {
         e.estado.MensajeErrorPAC = material.error().message;
         return false;

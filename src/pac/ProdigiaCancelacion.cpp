@@ -81,7 +81,7 @@ bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::Opciones
                              QStringLiteral("serie"),
                              QStringLiteral("La serie ") + serie + QStringLiteral(" no tiene certificado"),
                              {}});
-    auto material = CargaMaterialSello(**archivos, opciones);
+    auto material = CargaMaterialSello(e.db, **archivos, opciones);
     if (!material)
         return fallaLectura(material.error());
 

@@ -198,4 +198,17 @@ void ActualizaTablas40(Entorno &e)
     p.limpia();
 }
 
+// ---- 29 -------------------------------------------------------------------------------------
+
+void GuardaArchivosCsdSerie(Entorno &e)
+{
+    // The certificate and the still-encrypted key live with the series, so that every workstation
+    // of a shared database seals with them and no program folder has to hold them.
+    Paso p(e);
+    for (const char *c : {"DATOSLLAVE", "DATOSCER"})
+        if (p.columna(QStringLiteral("CLAFIEL"), q(c)) != Sonda::Existe)
+            p.agrega(QStringLiteral("CLAFIEL"), columna(c, tipo::image()));
+    p.revisa(titulo::TELORIN, texto::conexionAlter("CLAFIEL"));
+}
+
 } // namespace schema

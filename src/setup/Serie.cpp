@@ -4,11 +4,9 @@
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
-#include "platform/sys/SafeFile.h"
 #include "shell/Base64.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,10 +31,16 @@ Result<QString> contrasenaDeClave(const QString &clave, const SecretStore *secre
 
 QString NumeroCertificado(const QString &ruta)
 {
-    const auto certificado = platform::pki::Certificate::fromFile(ruta);
-    if (!certificado)
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? NumeroCertificadoDatos(f.readAll()) : QString();
+}
+
+QString NumeroCertificadoDatos(const QByteArray &certificado)
+{
+    const auto leido = platform::pki::Certificate::fromData(certificado);
+    if (!leido)
         return {};
-    return cfdi::HexATexto(shell::CnvHexDeBytes(certificado->serial())).trimmed();
+    return cfdi::HexATexto(shell::CnvHexDeBytes(leido->serial())).trimmed();
 }
 
 bool nombreSerieValido(const QString &serie)
@@ -55,40 +59,6 @@ bool nombreArchivoValido(const QString &nombre)
 {
     const QString t = nombre.trimmed();
     return nombreSerieValido(nombre) && !t.isEmpty() && QFileInfo(t).fileName() == t;
-}
-
-QString rutaArchivoCsd(const QString &nombre, const OpcionesSerie &opciones)
-{
-    return shell::RutaArchivoPrograma(nombre.trimmed(), opciones.carpeta);
-}
-
-Status copiaArchivoCsd(const QString &origen, const OpcionesSerie &opciones, bool privado)
-{
-    const QString nombre = QFileInfo(origen).fileName();
-    const QString destino = rutaArchivoCsd(nombre, opciones);
-    const auto falla = [&](const QString &detalle) {
-        return Error{ErrorKind::Io, QStringLiteral("setup.csd.copia"),
-                     QStringLiteral("No se pudo copiar el archivo ") + nombre, detalle};
-    };
-    const QFileInfo a(origen);
-    const QFileInfo b(destino);
-    if (b.exists() && a.canonicalFilePath() == b.canonicalFilePath())
-        return Status::success();
-
-    QFile entrada(origen);
-    if (!entrada.open(QIODevice::ReadOnly))
-        return falla(entrada.errorString());
-    QByteArray datos = entrada.readAll();
-    if (entrada.error() != QFile::NoError)
-        return falla(entrada.errorString());
-
-    if (!QDir().mkpath(b.absolutePath()))
-        return falla(QStringLiteral("sin carpeta ") + b.absolutePath());
-    const auto escrito = platform::sys::writeFile(destino, datos, {.ownerOnly = privado});
-    platform::pki::wipe(datos);
-    if (!escrito)
-        return falla(escrito.error().detail);
-    return Status::success();
 }
 
 } // namespace setup

@@ -42,8 +42,8 @@ platform::Result<bool> eliminaSerie(platform::db::Db &db, platform::MessageSink 
 
 // ---- Series editor ------------------------------------------------------------------------
 
-// The signing certificate of a series: key and certificate file names (kept in the CSD
-// folder), the certificate number and the key's password in clear.
+// The signing certificate of a series: key and certificate file names (the files themselves are
+// kept in the database with the series), the certificate number and the key's password in clear.
 struct CsdSerie {
     QString archivoLlave;
     QString archivoCertificado;
@@ -93,10 +93,11 @@ platform::Result<EmisorCertificado> leeEmisorCertificado(platform::db::Db &db);
 // digits read two by two as character codes, trimmed ("3330..." gives "30..."). Empty when the
 // file is not a readable certificate.
 QString NumeroCertificado(const QString &ruta);
+QString NumeroCertificadoDatos(const QByteArray &certificado);
 
 // What the editor hands over to store a series. Names are what the boxes show; the paths are
-// the files chosen in this opening (empty when none was chosen: the files are then the ones
-// already in the CSD folder).
+// the files chosen in this opening (empty when none was chosen: the files are then the ones the
+// database keeps under those names).
 struct EntradaSerie {
     QString sucursal;
     QString tipoDocumento;
@@ -111,7 +112,8 @@ struct EntradaSerie {
 };
 
 struct OpcionesSerie {
-    // Where the key and certificate files are kept and read; the program's folder when empty.
+    // Where a series registered earlier kept its files (names without a folder); the program's
+    // folder when empty.
     QString carpeta;
     // Seals the key password; without one no password can be stored.
     const platform::settings::SecretStore *secretos = nullptr;
@@ -120,24 +122,18 @@ struct OpcionesSerie {
 // True when the series name can become part of a file name: no folder separator, no control
 // character and not "." or "..". Its documents are written to files named after it.
 bool nombreSerieValido(const QString &serie);
-// True when a file name names a file of the CSD folder itself (no folder part).
+// True when a file name has no folder part.
 bool nombreArchivoValido(const QString &nombre);
-
-// Where a CSD file of that name is kept.
-QString rutaArchivoCsd(const QString &nombre, const OpcionesSerie &opciones);
-// Copies a chosen file into the CSD folder under its own name, written whole or not at all;
-// nothing to do when it already is that file. `privado`: readable by its owner only (the key).
-platform::Status copiaArchivoCsd(const QString &origen, const OpcionesSerie &opciones, bool privado);
 
 // Stores the series once the editor's required fields have passed: the flag of the action
 // (p_agregar_series, p_modificar_series, p_eliminar_series, or p_todo), a usable series name,
-// key and certificate checked against each other from where they are now (the chosen files or
-// the CSD folder) before anything is copied or written, a new series' name not yet taken. Then,
-// in one transaction: the insert; the update of the series and of every series' CSD (one CSD
-// serves every series); or the delete. The chosen files are copied into the CSD folder (each
-// written whole or not at all; the key readable by its owner only) before the commit. The
-// certificate number stored is the certificate's own. A refusal shows its message and gives
-// false; nothing has been written then.
+// key and certificate checked against each other before anything is written, a new series' name
+// not yet taken. The key (still encrypted) and the certificate are the files chosen in this
+// opening or, when none was chosen, those a stored series keeps under the names shown; they are
+// stored in the database with the series, never copied into a folder, so every workstation
+// seals with them. Then, in one transaction: the insert; the update of the series and of every
+// series' CSD (one CSD serves every series); or the delete. The certificate number stored is the
+// certificate's own. A refusal shows its message and gives false; nothing has been written then.
 platform::Result<bool> guardaSerie(platform::db::Db &db, platform::MessageSink &sink,
                                    const SesionUsuario &sesion, AccionSerie accion,
                                    const EntradaSerie &entrada, const OpcionesSerie &opciones);

@@ -3,8 +3,10 @@
 #include "cfdi/ValidaCertificados.h"
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
+#include "shell/ArchivosCsd.h"
 #include "shell/LlaveEmpresa.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace setup {
@@ -48,6 +50,45 @@ Permiso permisoDe(AccionSerie accion)
     case AccionSerie::Eliminar: break;
     }
     return Permiso::p_eliminar_series;
+}
+
+// A refusal the operator can act on is shown; a failure of the database goes up.
+Result<bool> refusa(MessageSink &sink, const Error &error)
+{
+    if (error.kind == ErrorKind::Database || error.kind == ErrorKind::Connection)
+        return error;
+    sink.warning(kTituloAplicacion, error.message);
+    return false;
+}
+
+// The bytes of a file chosen in the editor, or else of the file a stored series keeps under that
+// name (one CSD serves every series, so a new series starts with the first one's).
+Result<QByteArray> datosCsd(Db &db, const QString &elegido, const QString &nombre, shell::ArchivoCsd cual,
+                            const OpcionesSerie &opciones)
+{
+    if (!elegido.isEmpty()) {
+        QFile f(elegido);
+        QByteArray datos = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        if (datos.isEmpty())
+            return Error{ErrorKind::Io, QStringLiteral("setup.csd.lee"),
+                         QStringLiteral("No se pudo leer el archivo ") + elegido, f.errorString()};
+        return datos;
+    }
+    const QString columna =
+        cual == shell::ArchivoCsd::Llave ? QStringLiteral("ARCHIVO") : QStringLiteral("ARCHIVOCER");
+    auto filas = db.query(db.limit(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE ") + columna +
+                                       QStringLiteral(" = ? ORDER BY SERIE"),
+                                   1),
+                          {nombre.trimmed()});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return Error{ErrorKind::Validation,
+                     QStringLiteral("setup.csd.falta"),
+                     QStringLiteral("Ninguna serie guarda el archivo ") + nombre.trimmed() +
+                         QStringLiteral(": elíjalo con su botón antes de guardar."),
+                     {}};
+    return shell::LeeArchivoCsd(db, filas->first().text(QStringLiteral("SERIE")), cual, opciones.carpeta);
 }
 
 } // namespace
@@ -173,7 +214,7 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
                                         QStringLiteral(" contiene caracteres no permitidos"));
         return false;
     }
-    // The names are joined to the CSD folder by every reader of the files.
+    // The names are shown by the editor and find the files a series kept before.
     if ((e.rutaLlave.isEmpty() && !nombreArchivoValido(e.archivoLlave)) ||
         (e.rutaCertificado.isEmpty() && !nombreArchivoValido(e.archivoCertificado))) {
         sink.warning(kTituloAplicacion,
@@ -182,15 +223,19 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
         return false;
     }
 
-    // Checked where they are now, so a refused pair never replaces the files in use.
-    const QString llave = e.rutaLlave.isEmpty() ? rutaArchivoCsd(e.archivoLlave, opciones) : e.rutaLlave;
-    const QString certificado =
-        e.rutaCertificado.isEmpty() ? rutaArchivoCsd(e.archivoCertificado, opciones) : e.rutaCertificado;
-    if (!cfdi::ValidaLlaveCertificado(sink, certificado, llave, e.contrasena))
+    // The files chosen in this opening, else the ones the database keeps under those names.
+    auto datosLlave = datosCsd(db, e.rutaLlave, e.archivoLlave, shell::ArchivoCsd::Llave, opciones);
+    if (!datosLlave)
+        return refusa(sink, datosLlave.error());
+    auto datosCertificado =
+        datosCsd(db, e.rutaCertificado, e.archivoCertificado, shell::ArchivoCsd::Certificado, opciones);
+    if (!datosCertificado)
+        return refusa(sink, datosCertificado.error());
+    if (!cfdi::ValidaLlaveCertificadoDatos(sink, *datosCertificado, *datosLlave, e.contrasena))
         return false;
     // The number the documents carry must be the certificate's own, and the names stored those
-    // of the files copied.
-    const QString numero = NumeroCertificado(certificado);
+    // of the files chosen.
+    const QString numero = NumeroCertificadoDatos(*datosCertificado);
     const QString archivoLlave = e.rutaLlave.isEmpty() ? e.archivoLlave : QFileInfo(e.rutaLlave).fileName();
     const QString archivoCertificado =
         e.rutaCertificado.isEmpty() ? e.archivoCertificado : QFileInfo(e.rutaCertificado).fileName();
@@ -224,9 +269,11 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
         if (accion == AccionSerie::Agregar) {
             hecho = db.exec(
                 QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, "
-                               "RUTA, SERIE, SERVIDOR, CERTIFICADO) VALUES (?,?,?,?,?,?,?,?,?)"),
+                               "RUTA, SERIE, SERVIDOR, CERTIFICADO, DATOSLLAVE, DATOSCER) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
                 {texto(e.sucursal), texto(e.tipoDocumento), texto(archivoLlave), texto(archivoCertificado),
-                 *clave, texto(e.ruta.trimmed()), texto(e.serie), texto(e.ruta.trimmed()), texto(numero)});
+                 *clave, texto(e.ruta.trimmed()), texto(e.serie), texto(e.ruta.trimmed()), texto(numero),
+                 *datosLlave, *datosCertificado});
         } else {
             hecho =
                 db.exec(QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, "
@@ -242,24 +289,14 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
             if (hecho)
                 hecho =
                     db.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, "
-                                           "CLAVE = ?"),
+                                           "CLAVE = ?, DATOSLLAVE = ?, DATOSCER = ?"),
                             {texto(archivoLlave.trimmed()), texto(archivoCertificado.trimmed()),
-                             texto(numero), *clave});
+                             texto(numero), *clave, *datosLlave, *datosCertificado});
         }
     }
     if (!hecho)
         return hecho.error();
 
-    if (accion != AccionSerie::Eliminar) {
-        if (!e.rutaLlave.isEmpty()) {
-            if (auto s = copiaArchivoCsd(e.rutaLlave, opciones, true); !s)
-                return s.error();
-        }
-        if (!e.rutaCertificado.isEmpty()) {
-            if (auto s = copiaArchivoCsd(e.rutaCertificado, opciones, false); !s)
-                return s.error();
-        }
-    }
     if (auto s = tx.commit(); !s)
         return s.error();
     return true;

@@ -13,23 +13,24 @@ QString serieIgual(Db &db)
     return db.ciEquals(QStringLiteral("SERIE"), QStringLiteral("?"));
 }
 
-Result<std::optional<QString>> archivoDeSerie(Db &db, const QString &serie)
+Result<std::optional<CertificadoSerie>> deSerie(Db &db, const QString &serie)
 {
-    auto propia = db.query(
-        db.limit(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE ") + serieIgual(db), 1), {serie});
+    auto propia =
+        db.query(db.limit(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE ") + serieIgual(db), 1), {serie});
     if (!propia)
         return propia.error();
     if (propia->isEmpty())
-        return std::optional<QString>();
-    return std::optional<QString>(propia->first().text(QStringLiteral("ARCHIVOCER")).trimmed());
+        return std::optional<CertificadoSerie>();
+    return std::optional<CertificadoSerie>(CertificadoSerie{{}, true});
 }
 
 } // namespace
 
-Result<std::optional<QString>> leeArchivoCertificadoSerie(Db &db, const QString &serie, bool soloSerie)
+Result<std::optional<CertificadoSerie>> leeArchivoCertificadoSerie(Db &db, const QString &serie,
+                                                                   bool soloSerie)
 {
     if (soloSerie)
-        return archivoDeSerie(db, serie);
+        return deSerie(db, serie);
     auto aprobada = db.query(db.limit(QStringLiteral("SELECT ARCHCERTIFCADO FROM APROBACION WHERE ") +
                                           serieIgual(db) + QStringLiteral(" AND ACTIVO = 1"),
                                       1),
@@ -37,10 +38,11 @@ Result<std::optional<QString>> leeArchivoCertificadoSerie(Db &db, const QString 
     if (!aprobada)
         return aprobada.error();
     if (!aprobada->isEmpty())
-        return std::optional<QString>(aprobada->first().text(QStringLiteral("ARCHCERTIFCADO")).trimmed());
+        return std::optional<CertificadoSerie>(
+            CertificadoSerie{aprobada->first().text(QStringLiteral("ARCHCERTIFCADO")).trimmed(), false});
 
     // No form of this edition writes APROBACION: the series' own certificate is the one it seals with.
-    return archivoDeSerie(db, serie);
+    return deSerie(db, serie);
 }
 
 Result<AvisoCertificado> leeAvisoCertificado(Db &db)

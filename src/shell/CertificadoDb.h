@@ -9,9 +9,14 @@
 
 namespace shell {
 
-// The certificate file name of a series: the active APROBACION row first, then the series' own
-// CLAFIEL.ARCHIVOCER (only the latter with `soloSerie`); nothing when the series has neither row.
-platform::Result<std::optional<QString>>
+// The certificate of a series: the file named by its active APROBACION row first, then the
+// series' own CLAFIEL row, whose certificate is kept in the database (only the latter with
+// `soloSerie`); nothing when the series has neither row.
+struct CertificadoSerie {
+    QString archivoAprobacion; // the approval's file; empty for the series' own certificate
+    bool deSerie = false;      // the series' own: read it with LeeArchivoCsd
+};
+platform::Result<std::optional<CertificadoSerie>>
 leeArchivoCertificadoSerie(platform::db::Db &db, const QString &serie, bool soloSerie = false);
 
 // The expiry warning settings of VARSIS, with the defaults of a NULL (or missing) row.

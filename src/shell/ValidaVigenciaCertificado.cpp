@@ -3,10 +3,12 @@
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
 #include "platform/text/Cp1252.h"
+#include "shell/ArchivosCsd.h"
 #include "shell/CertificadoDb.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -66,17 +68,30 @@ bool ValidaVigenciaCertificado(platform::db::Db &db, MessageSink &sink, const QS
     if (!archivo->has_value())
         return false;
 
-    const QString ruta = RutaArchivoPrograma(**archivo, opciones.carpeta);
     const QDateTime ahora = opciones.ahora.isValid() ? opciones.ahora : QDateTime::currentDateTime();
 
-    if (!QFileInfo(ruta).isFile()) {
-        sink.show({kTituloVarnel,
-                   QStringLiteral("El Certificado Especificado en: ") + ruta + QStringLiteral(" No Existe "),
-                   Icon::Critical, Buttons::Ok});
-        return true;
+    QByteArray datos;
+    if ((**archivo).deSerie) {
+        auto guardado = LeeArchivoCsd(db, serie, ArchivoCsd::Certificado, opciones.carpeta);
+        if (!guardado) {
+            sink.show({kTituloVarnel, guardado.error().message, Icon::Critical, Buttons::Ok});
+            return true;
+        }
+        datos = *guardado;
+    } else {
+        const QString ruta = RutaArchivoPrograma((**archivo).archivoAprobacion, opciones.carpeta);
+        QFile f(ruta);
+        if (!QFileInfo(ruta).isFile() || !f.open(QIODevice::ReadOnly)) {
+            sink.show(
+                {kTituloVarnel,
+                 QStringLiteral("El Certificado Especificado en: ") + ruta + QStringLiteral(" No Existe "),
+                 Icon::Critical, Buttons::Ok});
+            return true;
+        }
+        datos = f.readAll();
     }
 
-    const auto certificado = pki::Certificate::fromFile(ruta);
+    const auto certificado = pki::Certificate::fromData(datos);
     if (!certificado) {
         muestraError(sink, certificado.error());
         return true;

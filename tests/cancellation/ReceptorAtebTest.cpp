@@ -133,7 +133,7 @@ TEST_P(ReceptorAteb, RequestsThatCannotBeMadeWriteNothing)
          [&] {
              ASSERT_TRUE(QFile::copy(pruebapki::certs() + QStringLiteral("/CSD09_AAA010101AAA.cer"),
                                      carpeta.filePath(QStringLiteral("otro.cer"))));
-             ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'otro.cer'"));
+             ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'otro.cer', DATOSCER = NULL"));
          }},
         {"no branch series", kUUID, QStringLiteral("Rechazo"),
          [&] { ejecuta(QStringLiteral("DELETE FROM SUCURSALES")); }},

@@ -99,7 +99,7 @@ TEST_P(SolicitudCancelacion, MissingMaterialWritesNothing)
          QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ? WHERE SERIE = ?"),
          {QStringLiteral("noexiste.key"), kSerie}},
         {"certificate of another key",
-         QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ? WHERE SERIE = ?"),
+         QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?, DATOSCER = NULL WHERE SERIE = ?"),
          {QStringLiteral("otro.cer"), kSerie}},
         {"no series row", QStringLiteral("DELETE FROM CLAFIEL WHERE SERIE = ?"), {kSerie}},
         {"no request row", QStringLiteral("DELETE FROM CANCELACION WHERE SERIE = ?"), {kSerie}},

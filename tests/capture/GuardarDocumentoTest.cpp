@@ -183,13 +183,14 @@ TEST_P(GuardarDocumentoTest, aFailureAtAnyStepLeavesNoRowAndConsumesNoFolio)
 
 TEST_P(GuardarDocumentoTest, aSealThatCannotBeMadeKeepsNothing)
 {
-    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = 'no-existe.key'"));
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = 'no-existe.key', DATOSLLAVE = NULL"));
     PartidasCaptura c(db(), kSesion.usuario);
     captura(c);
     ASSERT_FALSE(HasFatalFailure());
     auto r = guarda(c);
-    EXPECT_FALSE(r.ok());
-    EXPECT_FALSE(sink.messages.isEmpty()) << "the sealing says why";
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().message.contains(QStringLiteral("\"no-existe.key\"")))
+        << "the operator is told which file is missing: " << r.error().text().toStdString();
     for (const char *t : kTablasDocumento)
         EXPECT_EQ(cuenta(t), 0) << t;
 }

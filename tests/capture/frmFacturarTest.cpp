@@ -541,7 +541,7 @@ TEST_P(frmFacturarTest, theSealingCertificateIsCheckedBeforeTheSave)
                 "INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, CERTIFICADO, ARCHCERTIFCADO, ACTIVO) "
                 "VALUES ('A', 2024, 1, '1', ?, 1)"),
             {valor(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE SERIE = 'A'"))});
-    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?"),
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?, DATOSCER = NULL"),
             {carpeta.filePath(QStringLiteral("falta.cer"))});
     llena();
     lineas();
@@ -549,7 +549,8 @@ TEST_P(frmFacturarTest, theSealingCertificateIsCheckedBeforeTheSave)
     forma->setClientesTimbrado({responde(), responde(), responde()});
     EXPECT_FALSE(forma->GenerarDocumento());
     ASSERT_FALSE(sink.messages.isEmpty());
-    EXPECT_TRUE(sink.messages.last().text.contains(QStringLiteral("No Existe")))
+    EXPECT_TRUE(sink.messages.last().text.startsWith(QStringLiteral("No se encontró el certificado \"") +
+                                                     carpeta.filePath(QStringLiteral("falta.cer"))))
         << sink.messages.last().text.toStdString();
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(), 0);
     EXPECT_EQ(forma->detalle->partidas().Partida(), 2) << "the capture stays on screen";

@@ -116,14 +116,13 @@ TEST_P(GeneraSelloTest, keepsTheRowWhenTheSealCannotBeMadeOrVerified)
          shell::CodificaBase64(QStringLiteral("12345678b")),
          {kPassword, kSelloVacio}},
         {"damaged key file", "ARCHIVO", QStringLiteral("danada.key"), {kPassword, kSelloVacio}},
-        {"missing key file", "ARCHIVO", QStringLiteral("no-existe.key"), {kPassword, kSelloVacio}},
         {"certificate of another taxpayer", "ARCHIVOCER", QStringLiteral("otro.cer"), {kNoVerifica}},
         {"a file that is not a certificate", "ARCHIVOCER", QStringLiteral("texto.cer"), {kCertificado}},
     };
     for (const auto &c : kCasos) {
         ejecuta(QStringLiteral(
                     "UPDATE CLAFIEL SET ARCHIVO = 'EKU9003173C9.key', ARCHIVOCER = 'EKU9003173C9.cer', "
-                    "CLAVE = ?"),
+                    "DATOSLLAVE = NULL, DATOSCER = NULL, CLAVE = ?"),
                 {shell::CodificaBase64(QString::fromLatin1(kPasswordEku))});
         ejecuta(QStringLiteral("UPDATE CLAFIEL SET %1 = ?").arg(QString::fromLatin1(c.columna)), {c.valor});
         sink.messages.clear();
@@ -132,6 +131,34 @@ TEST_P(GeneraSelloTest, keepsTheRowWhenTheSealCannotBeMadeOrVerified)
         EXPECT_EQ(columna("SELLO"), kPrevio) << c.caso;
         EXPECT_EQ(columna("CERTIFICADO"), kPrevio) << c.caso;
     }
+}
+
+TEST_P(GeneraSelloTest, sealsFromTheDatabaseWhereTheProgramFolderHasNoFiles)
+{
+    ASSERT_TRUE(sella().ok()) << "the series registered by name is moved into the database";
+    const QString sello = columna("SELLO");
+    ASSERT_EQ(sello.size(), 344);
+
+    QTemporaryDir vacia;
+    ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = 'x'"));
+    opciones.carpeta = vacia.path();
+    ASSERT_TRUE(sella().ok());
+    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_EQ(columna("SELLO"), sello);
+    EXPECT_TRUE(QDir(vacia.path()).isEmpty()) << "nothing is written into the program folder";
+}
+
+TEST_P(GeneraSelloTest, aKeyFoundNowhereStopsTheSealWithAPlainMessage)
+{
+    QTemporaryDir vacia;
+    opciones.carpeta = vacia.path();
+    const auto hecho = sella();
+    ASSERT_FALSE(hecho.ok());
+    EXPECT_TRUE(hecho.error().message.startsWith(
+        QStringLiteral("No se encontró el archivo key \"EKU9003173C9.key\" de la serie A")))
+        << hecho.error().text().toStdString();
+    EXPECT_TRUE(hecho.error().message.contains(QStringLiteral("elija el certificado y el archivo key")));
+    EXPECT_EQ(columna("SELLO"), kPrevio);
 }
 
 TEST_P(GeneraSelloTest, documentWithoutOriginalString)

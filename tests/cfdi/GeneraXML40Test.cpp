@@ -541,7 +541,8 @@ TEST_P(GeneraXml, writesNothingItCannotStandBehind)
     EXPECT_EQ(fuera.error().message, t("La serie ../X no puede formar el nombre de un archivo"));
 
     // Orderly stops that write nothing: another kind of series, an unreadable certificate.
-    ejecuta(QStringLiteral("UPDATE CLAFIEL SET archivocer = 'no-existe.cer' WHERE serie = 'A'"));
+    ejecuta(
+        QStringLiteral("UPDATE CLAFIEL SET archivocer = 'no-existe.cer', DATOSCER = NULL WHERE serie = 'A'"));
     auto sinCertificado = GeneraXML40(db(), QStringLiteral("A"), 11);
     ASSERT_TRUE(sinCertificado.ok());
     EXPECT_FALSE(sinCertificado->has_value());

@@ -439,8 +439,9 @@ TEST_P(XmlPago, writesWhereToldOrNothingAtAll)
     EXPECT_EQ(QDir(carpetaPagos()).entryList(QDir::Files), QStringList{t("P60.xml")});
 
     // Orderly stops: another kind of series, a certificate that cannot be read.
-    for (const char *sql : {"UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'Arrendamientos' WHERE serie = 'P'",
-                            "UPDATE CLAFIEL SET archivocer = 'no-existe.cer' WHERE serie = 'P'"}) {
+    for (const char *sql :
+         {"UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'Arrendamientos' WHERE serie = 'P'",
+          "UPDATE CLAFIEL SET archivocer = 'no-existe.cer', DATOSCER = NULL WHERE serie = 'P'"}) {
         SCOPED_TRACE(sql);
         platform::db::Transaction tx(db());
         ASSERT_TRUE(tx.begun().ok());

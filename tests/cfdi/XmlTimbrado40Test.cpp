@@ -371,7 +371,7 @@ TEST_P(XmlTimbrado, stopsWithoutAFileWhereThereIsNothingToWrite)
          "UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'arrendamientos' WHERE serie = 'A'"},
         {"no kind", "UPDATE CLAFIEL SET TIPO_DOCUMENTO = NULL WHERE serie = 'A'"},
         {"a certificate file that is not there",
-         "UPDATE CLAFIEL SET archivocer = 'no-existe.cer' WHERE serie = 'A'"},
+         "UPDATE CLAFIEL SET archivocer = 'no-existe.cer', DATOSCER = NULL WHERE serie = 'A'"},
         {"a series without its row", "DELETE FROM CLAFIEL WHERE serie = 'A'"},
     };
     for (const auto &c : casos) {
@@ -406,7 +406,7 @@ TEST_P(XmlTimbrado, refusesToWriteAFileThatWouldNotVerify)
          "Los datos del documento A11 ya no corresponden a su cadena original sellada"},
         {"a certificate replaced after the seal",
          [](XmlTimbrado &f) {
-             f.ejecuta(t("UPDATE CLAFIEL SET archivocer = ? WHERE serie = 'A'"),
+             f.ejecuta(t("UPDATE CLAFIEL SET archivocer = ?, DATOSCER = NULL WHERE serie = 'A'"),
                        {QString(testsupport::satDir() + t("/certs/CSD09_AAA010101AAA.cer"))});
          },
          "El certificado de la serie ya no es el 30001000000500003416 con el que se selló el documento"},

@@ -2,6 +2,7 @@
 
 #include "CancelacionPrueba.h"
 #include "pac/ui/frmManifiestoDfacture.h"
+#include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
 
@@ -128,6 +129,10 @@ TEST_P(ManifiestoDfactureTest, theDialogSignsWithTheSeriesCertificate)
     ctx.cnSistema = scratch().reopen();
     seguro->answer(kRutaServicio.toUtf8(),
                    {200, "text/xml", respuestaManifiesto(QString::fromLatin1(kPdf.toBase64())), 0});
+    // The request takes files: the series' are written into this workstation's own data folder.
+    auto almacen = platform::settings::SecretStore::open(carpeta.filePath(QStringLiteral("datos")));
+    ASSERT_TRUE(almacen.ok());
+    opciones.secretos = &*almacen;
 
     for (const int veces : {0, 1}) {
         SCOPED_TRACE(veces);
@@ -162,6 +167,12 @@ TEST_P(ManifiestoDfactureTest, theDialogSignsWithTheSeriesCertificate)
         EXPECT_FALSE(d.cmdCancelar->isEnabled());
         EXPECT_EQ(abiertos, QStringList{archivo()});
     }
+    const QDir csd(carpeta.filePath(QStringLiteral("datos/csd")));
+    const QStringList escritos = csd.entryList({QStringLiteral("*.key")}, QDir::Files);
+    ASSERT_EQ(escritos.size(), 1);
+    EXPECT_EQ(QFileInfo(csd.filePath(escritos.first())).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              0);
 
     // Without a key file the dialog names the missing field.
     ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));

@@ -67,6 +67,7 @@ TEST_P(Pasos, aLostConnectionShowsEachCheckOnceAndEveryStepRuns)
         {&schema::CreaIndicesDocumentos, "CreaIndicesDocumentos", 0, ""},
         {&schema::CreaIndicesCatalogos, "CreaIndicesCatalogos", 0, ""},
         {&schema::CreaIndicesPagos, "CreaIndicesPagos", 0, ""},
+        {&schema::GuardaArchivosCsdSerie, "GuardaArchivosCsdSerie", 1, "TELORIN"},
     };
     db().close();
     auto e = entorno();

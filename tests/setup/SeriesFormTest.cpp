@@ -190,8 +190,11 @@ TEST_P(SeriesFormTest, aSeriesAddedThroughTheEditorKeepsItsFilesAndIsListed)
     EXPECT_EQ(valor(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL")).toString(), kArrendamientos);
     EXPECT_TRUE(platform::settings::SecretStore::isSealed(
         valor(QStringLiteral("SELECT CLAVE FROM CLAFIEL")).toString()));
-    EXPECT_TRUE(QFileInfo::exists(QDir(programa).filePath(QStringLiteral("csd.key"))));
-    EXPECT_TRUE(QFileInfo::exists(QDir(programa).filePath(QStringLiteral("csd.cer"))));
+    EXPECT_FALSE(valor(QStringLiteral("SELECT DATOSLLAVE FROM CLAFIEL")).toByteArray().isEmpty());
+    EXPECT_FALSE(valor(QStringLiteral("SELECT DATOSCER FROM CLAFIEL")).toByteArray().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(programa).filePath(QStringLiteral("csd.key"))))
+        << "nothing is copied into the program's folder";
+    EXPECT_FALSE(QFileInfo::exists(QDir(programa).filePath(QStringLiteral("csd.cer"))));
 
     lista->txtBusqueda->setText(QStringLiteral("A"));
     activa(lista.get());

@@ -122,6 +122,12 @@ protected:
     {
         return valor(QStringLiteral("SELECT %1 FROM CLAFIEL WHERE SERIE = ?").arg(col), {serie}).toString();
     }
+    QByteArray datos(const char *columna, const char *serie)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM CLAFIEL WHERE SERIE = ?").arg(QLatin1String(columna)),
+                     {QString::fromLatin1(serie)})
+            .toByteArray();
+    }
     QByteArray contenido(const QString &ruta)
     {
         QFile f(ruta);
@@ -136,7 +142,7 @@ protected:
     SesionUsuario admin{QStringLiteral("ADMIN"), QStringLiteral("EQUIPO"), permisos({Permiso::p_todo})};
 };
 
-TEST_P(SeriesTest, addingTheFirstSeriesCopiesItsFilesAndSealsItsPassword)
+TEST_P(SeriesTest, addingTheFirstSeriesKeepsItsFilesInTheDatabaseAndSealsItsPassword)
 {
     ASSERT_TRUE(guarda(AccionSerie::Agregar, nueva(QStringLiteral("A "), *s_a))) << mensajes(sink);
     EXPECT_TRUE(sink.messages.isEmpty()) << mensajes(sink);
@@ -157,10 +163,9 @@ TEST_P(SeriesTest, addingTheFirstSeriesCopiesItsFilesAndSealsItsPassword)
     EXPECT_EQ(ClaveLlaveSerie(db(), secretos.get(), QStringLiteral("a ")).valueOr({}),
               QStringLiteral("clave123"));
 
-    const QString llave = QDir(csd).filePath(QStringLiteral("csd_a.key"));
-    EXPECT_EQ(contenido(llave), contenido(s_a->key));
-    EXPECT_EQ(contenido(QDir(csd).filePath(QStringLiteral("csd_a.cer"))), contenido(s_a->cer));
-    EXPECT_EQ(QFileInfo(llave).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(datos("DATOSLLAVE", "A "), contenido(s_a->key)) << "the key as chosen, still encrypted";
+    EXPECT_EQ(datos("DATOSCER", "A "), contenido(s_a->cer));
+    EXPECT_TRUE(QDir(csd).isEmpty()) << "nothing is copied into the program's folder";
 }
 
 TEST_P(SeriesTest, theSealOfADocumentOpensTheKeyWithTheStoredPassword)
@@ -175,7 +180,8 @@ TEST_P(SeriesTest, theSealOfADocumentOpensTheKeyWithTheStoredPassword)
 TEST_P(SeriesTest, aRefusedPairChangesNeitherTheFilesNorTheTable)
 {
     ASSERT_TRUE(guarda(AccionSerie::Agregar, nueva(QStringLiteral("A"), *s_a)));
-    const QByteArray llaveAntes = contenido(QDir(csd).filePath(QStringLiteral("csd_a.key")));
+    const QByteArray llaveAntes = datos("DATOSLLAVE", "A");
+    ASSERT_FALSE(llaveAntes.isEmpty());
 
     // Another key under the name of the key in use: a copy made before the check would replace it.
     const QString otra = carpeta.filePath(QStringLiteral("otra"));
@@ -211,8 +217,9 @@ TEST_P(SeriesTest, aRefusedPairChangesNeitherTheFilesNorTheTable)
         EXPECT_FALSE(guarda(AccionSerie::Agregar, e)) << c.que;
         EXPECT_FALSE(sink.messages.isEmpty()) << c.que;
         EXPECT_EQ(cuenta(QStringLiteral("CLAFIEL")), 1) << c.que;
-        EXPECT_EQ(contenido(QDir(csd).filePath(QStringLiteral("csd_a.key"))), llaveAntes) << c.que;
-        EXPECT_FALSE(QFileInfo::exists(QDir(csd).filePath(QStringLiteral("csd_b.cer")))) << c.que;
+        EXPECT_EQ(datos("DATOSLLAVE", "A"), llaveAntes) << c.que;
+        EXPECT_EQ(datos("DATOSCER", "A"), contenido(s_a->cer)) << c.que;
+        EXPECT_TRUE(QDir(csd).isEmpty()) << c.que;
     }
 }
 
@@ -249,6 +256,8 @@ TEST_P(SeriesTest, aModifiedSeriesWritesItsCsdIntoEverySeries)
         EXPECT_EQ(columna(QStringLiteral("CERTIFICADO"), s), QStringLiteral("30001000000500000002")) << serie;
         EXPECT_EQ(ClaveLlaveSerie(db(), secretos.get(), s).valueOr({}), QStringLiteral("otra clave"))
             << serie;
+        EXPECT_EQ(datos("DATOSLLAVE", serie), contenido(s_b->key)) << serie;
+        EXPECT_EQ(datos("DATOSCER", serie), contenido(s_b->cer)) << serie;
     }
     EXPECT_EQ(columna(QStringLiteral("SUCURSAL"), QStringLiteral("P")), QStringLiteral("2"));
     EXPECT_EQ(columna(QStringLiteral("RUTA"), QStringLiteral("P")), QStringLiteral("/otra/"));
@@ -263,7 +272,7 @@ TEST_P(SeriesTest, aModifiedSeriesWritesItsCsdIntoEverySeries)
     EXPECT_EQ(columna(QStringLiteral("ARCHIVO"), QStringLiteral("A")), QStringLiteral("csd_b.key"));
 }
 
-TEST_P(SeriesTest, aSeriesWithoutChosenFilesUsesThoseOfTheCsdFolder)
+TEST_P(SeriesTest, aSeriesWithoutChosenFilesUsesThoseTheDatabaseKeeps)
 {
     ASSERT_TRUE(guarda(AccionSerie::Agregar, nueva(QStringLiteral("A"), *s_a)));
     auto previo = leeCsdPrimeraSerie(db(), secretos.get());
@@ -278,6 +287,36 @@ TEST_P(SeriesTest, aSeriesWithoutChosenFilesUsesThoseOfTheCsdFolder)
     EXPECT_EQ(columna(QStringLiteral("ARCHIVO"), QStringLiteral("B")), QStringLiteral("csd_a.key"));
     EXPECT_EQ(ClaveLlaveSerie(db(), secretos.get(), QStringLiteral("B")).valueOr({}),
               QStringLiteral("clave123"));
+    EXPECT_EQ(datos("DATOSLLAVE", "B"), contenido(s_a->key));
+    EXPECT_EQ(datos("DATOSCER", "B"), contenido(s_a->cer));
+}
+
+TEST_P(SeriesTest, aSeriesOfAnEarlierEditionIsSavedWithTheFilesOfItsFolder)
+{
+    // Registered by name, its files in the program's folder: saved again without choosing them,
+    // they move into the database; with the files gone, saving is refused in plain words.
+    ASSERT_TRUE(QFile::copy(s_a->key, QDir(csd).filePath(QStringLiteral("csd_a.key"))));
+    ASSERT_TRUE(QFile::copy(s_a->cer, QDir(csd).filePath(QStringLiteral("csd_a.cer"))));
+    ejecuta(
+        QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, SERIE, ARCHIVO, ARCHIVOCER, CLAVE) "
+                       "VALUES ('1', 'Arrendamientos', 'V', 'csd_a.key', 'csd_a.cer', ?)"),
+        {shell::CodificaBase64(QStringLiteral("clave123"))});
+    EntradaSerie e = nueva(QStringLiteral("V"), *s_a);
+    e.rutaLlave.clear();
+    e.rutaCertificado.clear();
+    ASSERT_TRUE(guarda(AccionSerie::Modificar, e)) << mensajes(sink);
+    EXPECT_EQ(datos("DATOSLLAVE", "V"), contenido(s_a->key));
+    EXPECT_EQ(datos("DATOSCER", "V"), contenido(s_a->cer));
+
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET DATOSLLAVE = NULL"));
+    ASSERT_TRUE(QFile::remove(QDir(csd).filePath(QStringLiteral("csd_a.key"))));
+    sink.messages.clear();
+    EXPECT_FALSE(guarda(AccionSerie::Modificar, e));
+    ASSERT_EQ(sink.messages.size(), 1) << mensajes(sink);
+    EXPECT_TRUE(sink.messages[0].text.startsWith(
+        QStringLiteral("No se encontró el archivo key \"csd_a.key\" de la serie V")))
+        << mensajes(sink);
+    EXPECT_TRUE(datos("DATOSLLAVE", "V").isEmpty()) << "nothing written";
 }
 
 TEST_P(SeriesTest, deletingRunsTheChecksAndRemovesOnlyTheRow)
@@ -291,7 +330,7 @@ TEST_P(SeriesTest, deletingRunsTheChecksAndRemovesOnlyTheRow)
     e.contrasena = QStringLiteral("clave123");
     ASSERT_TRUE(guarda(AccionSerie::Eliminar, e));
     EXPECT_EQ(valor(QStringLiteral("SELECT SERIE FROM CLAFIEL")).toString(), QStringLiteral("B"));
-    EXPECT_TRUE(QFileInfo::exists(QDir(csd).filePath(QStringLiteral("csd_a.key"))));
+    EXPECT_EQ(datos("DATOSLLAVE", "B"), contenido(s_a->key)) << "the other series keeps its files";
 }
 
 TEST_P(SeriesTest, eachActionOfTheEditorAndTheListNeedsItsFlag)

@@ -27,7 +27,8 @@ protected:
         };
         const platform::db::TableDef tablas[] = {
             {QStringLiteral("CLAFIEL"),
-             {v("SERIE", 10), v("ARCHIVO", 100), v("ARCHIVOCER", 100), v("CLAVE", 50)},
+             {v("SERIE", 10), v("ARCHIVO", 100), v("ARCHIVOCER", 100), v("CLAVE", 50),
+              de("DATOSLLAVE", SqlType::Image), de("DATOSCER", SqlType::Image)},
              {}},
             {QStringLiteral("APROBACION"),
              {v("SERIE", 10, false), de("ANIOAPROB", SqlType::Int, false), v("NOAPROB", 50, false),

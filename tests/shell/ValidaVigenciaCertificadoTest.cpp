@@ -35,6 +35,10 @@ QString caducado(const QString &ruta)
            fecha(vencimiento(ruta));
 }
 
+const QString kQueHacer = QStringLiteral(
+    " Abra la serie en el catálogo de Series, elija el certificado y el archivo key y guárdela: "
+    "quedarán en la base de datos para todas las estaciones de trabajo.");
+
 // A series "A" whose CLAFIEL row names a certificate of the test's folder.
 class VigenciaTest : public TablasCertificado {
 protected:
@@ -149,10 +153,12 @@ TEST_P(VigenciaTest, refusesMissingUnreadableExpiredAndNotYetValidCertificates)
         {"expired published certificate", QStringLiteral("vencido.cer"), hoy, "TELORINA", Icon::None,
          caducado(vencido())},
         {"missing file", QStringLiteral("noexiste.cer"), hoy, "VARNEL", Icon::Critical,
-         QStringLiteral("El Certificado Especificado en: ") +
-             s_dir->filePath(QStringLiteral("noexiste.cer")) + QStringLiteral(" No Existe ")},
+         QStringLiteral(
+             "No se encontró el certificado \"noexiste.cer\" de la serie A: no está guardado en la "
+             "base de datos ni en ") +
+             s_dir->filePath(QStringLiteral("noexiste.cer")) + QStringLiteral(".") + kQueHacer},
         {"no file named", QString(), hoy, "VARNEL", Icon::Critical,
-         QStringLiteral("El Certificado Especificado en: ") + carpeta() + QStringLiteral(" No Existe ")},
+         QStringLiteral("La serie A no tiene certificado registrado.") + kQueHacer},
         {"not yet valid", QStringLiteral("vigente.cer"),
          platform::pki::Certificate::fromFile(vigente())->notBefore().addSecs(-60), "TELORINA", Icon::None,
          QStringLiteral("El Certificado aún no es vigente, Ingrese un Certificado vigente; Válido desde: ") +
@@ -198,7 +204,7 @@ TEST_P(VigenciaTest, activeApprovalComesFirstThenTheSeriesOwnCertificate)
     EXPECT_EQ(sink.messages.first().text, caducado(vencido()));
 
     ejecuta(QStringLiteral("DELETE FROM APROBACION"));
-    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'vencido.cer'"));
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'vencido.cer', DATOSCER = NULL"));
     sink.messages.clear();
     EXPECT_TRUE(valida(lejos, QStringLiteral("a"))) << "the series' own certificate, letter case aside";
     ASSERT_EQ(sink.messages.size(), 1);

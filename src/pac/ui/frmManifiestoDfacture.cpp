@@ -5,6 +5,7 @@
 #include "pac/ManifiestoDfacture.h"
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
+#include "shell/ArchivosCsd.h"
 #include "shell/Contexto.h"
 #include "shell/ValidaVigenciaCertificado.h"
 #include "shell/ui/FormHelpers.h"
@@ -151,13 +152,25 @@ void frmManifiestoDfacture::precarga()
     if (!archivos || !archivos->has_value())
         return;
     const ArchivosSello &a = **archivos;
-    const QString cer = shell::RutaArchivoPrograma(a.certificado, m_opciones.carpeta);
-    if (a.certificado.isEmpty() || !certificadoValido(cer))
+    // The signing request takes files: a series' are written into this workstation's own folder.
+    const auto ruta = [&](const QString &nombre, shell::ArchivoCsd cual) -> QString {
+        if (a.serie.isEmpty())
+            return shell::RutaArchivoPrograma(nombre, m_opciones.carpeta);
+        auto escrito = shell::EscribeArchivoCsd(m_ctx.db(), a.serie, cual, m_opciones.carpeta,
+                                                shell::CarpetaCsdEstacion(m_opciones.secretos));
+        if (!escrito) {
+            m_ctx.sink.warning(QStringLiteral("TELORINA"), escrito.error().message);
+            return {};
+        }
+        return *escrito;
+    };
+    const QString cer = ruta(a.certificado, shell::ArchivoCsd::Certificado);
+    if (a.certificado.isEmpty() || cer.isEmpty() || !certificadoValido(cer))
         return;
     m_rutaCertificado = cer;
-    TxtArchiCerti->setText(QFileInfo(cer).fileName());
-    m_rutaLlave = shell::RutaArchivoPrograma(a.llave, m_opciones.carpeta);
-    txtllave->setText(QFileInfo(m_rutaLlave).fileName());
+    TxtArchiCerti->setText(QFileInfo(a.serie.isEmpty() ? cer : a.certificado).fileName());
+    m_rutaLlave = ruta(a.llave, shell::ArchivoCsd::Llave);
+    txtllave->setText(QFileInfo(a.serie.isEmpty() ? m_rutaLlave : a.llave).fileName());
     if (auto password = cfdi::AbreClaveSerie(a.clave, m_opciones)) {
         txtContrasena->setText(*password);
         platform::pki::wipe(*password);
