@@ -84,6 +84,16 @@ platform::Status GuardaRazonSocial(platform::settings::Settings &settings, const
 // + " Num. Int." + int. A number counts when it is not blank; it is joined as typed.
 QString ComponeCalle(const QString &calle, const QString &numExterior, const QString &numInterior);
 
+// The street and its numbers apart again, from what ComponeCalle wrote, so that the set-up shows
+// each in its own box and writes the same street when accepted again. A street without the
+// joiners comes back whole, with no numbers.
+struct CalleYNumeros {
+    QString calle;
+    QString numExterior;
+    QString numInterior;
+};
+CalleYNumeros SeparaCalle(const QString &direccion);
+
 // The sign-up's configuration; `config.endpoint` is empty when no address is configured.
 struct ConfigAltaPac {
     AltaPacConfig config;

@@ -7,6 +7,7 @@
 #include "support/TextoCortado.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
@@ -63,17 +64,6 @@ bool abiertaPorOtraForma(const QString &forma)
            forma.startsWith(QStringLiteral("frmAddenda")) || kComplementos.contains(forma);
 }
 
-// Forms whose fields do not yet fit a small work area: they open at its top and the work area
-// scrolls to their buttons.
-bool demasiadoAlta(const QString &forma, QSize pantalla)
-{
-    static const QStringList kAltas = {QStringLiteral("frmAddendaSanofi"), QStringLiteral("frmAddendaCommsa"),
-                                       QStringLiteral("frmNotariosPublicos"),
-                                       QStringLiteral("frmFacturar_Pagos")};
-    return kAltas.contains(forma) ||
-           (pantalla.height() < 768 && forma == QStringLiteral("frmComercioExterior"));
-}
-
 // The button that closes each form. A form missing here closes with the first of the usual
 // buttons (below) it has; one listed with no button has only its frame's close box.
 const struct {
@@ -89,6 +79,47 @@ const struct {
 const QStringList kBotonesUsuales = {QStringLiteral("cmdSalir"), QStringLiteral("CmdSalir"),
                                      QStringLiteral("cmdCerrar"), QStringLiteral("cmdCancelar"),
                                      QStringLiteral("CmdCancelar")};
+
+// The button that closes the form `w`: the one the table names, else the first of the usual buttons
+// it has. Null when it has none; `soloMarco` tells a form that has only its frame's close box.
+QAbstractButton *botonCierre(QWidget *w, const QString &forma, bool &soloMarco)
+{
+    soloMarco = false;
+    QStringList nombres = kBotonesUsuales;
+    for (const auto &b : kBotonCierre)
+        if (forma == QLatin1String(b.forma)) {
+            if (!b.boton) {
+                soloMarco = true;
+                return nullptr;
+            }
+            nombres = {QString::fromLatin1(b.boton)};
+        }
+    for (const QString &n : nombres)
+        if (auto *b = w->findChild<QAbstractButton *>(n))
+            return b;
+    return nullptr;
+}
+
+// True when `w` lies in a scrolled panel of the form `forma`.
+bool dentroDeDesplazable(const QWidget *w, const QWidget *forma)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != forma; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea *>(p))
+            return true;
+    return false;
+}
+
+// True when the whole of `w` shows through every widget that holds it, up to `hasta`.
+bool aLaVista(const QWidget *w, const QWidget *hasta)
+{
+    QRect visible = w->rect();
+    for (const QWidget *p = w; p != hasta; p = p->parentWidget()) {
+        if (!p->parentWidget())
+            return false;
+        visible = visible.translated(p->pos()) & p->parentWidget()->rect();
+    }
+    return visible.size() == w->size();
+}
 
 // The program's window with the program's own list of forms, the administrator signed in.
 class FormulariosTest : public testsupport::BaseEsquema {
@@ -197,12 +228,6 @@ TEST_P(FormulariosTest, everyCommandOpensItsForm)
 
 TEST_P(FormulariosTest, everyFormClosesItsOwnFrameAndOpensAgain)
 {
-    const auto boton = [](const QString &forma) -> std::optional<QString> {
-        for (const auto &b : kBotonCierre)
-            if (forma == QLatin1String(b.forma))
-                return b.boton ? std::optional(QString::fromLatin1(b.boton)) : std::nullopt;
-        return QString();
-    };
     const auto asienta = [] {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
@@ -223,17 +248,13 @@ TEST_P(FormulariosTest, everyFormClosesItsOwnFrameAndOpensAgain)
             ASSERT_TRUE(marco) << que << ", time " << vez;
             EXPECT_EQ(marco->widget(), w) << que << ", time " << vez;
             EXPECT_TRUE(w->isVisible()) << que << ", time " << vez << " opened an empty frame";
-            const auto nombre = boton(forma);
-            if (nombre) {
-                // A form not in the table closes through the first of the usual buttons it has.
-                QAbstractButton *b = nullptr;
-                for (const QString &n : nombre->isEmpty() ? kBotonesUsuales : QStringList{*nombre})
-                    if (!b)
-                        b = w->findChild<QAbstractButton *>(n);
+            bool soloMarco = false;
+            QAbstractButton *b = botonCierre(w, forma, soloMarco);
+            if (soloMarco) {
+                marco->close();
+            } else {
                 ASSERT_TRUE(b) << que << " has no button to close it";
                 b->click();
-            } else {
-                marco->close();
             }
             asienta();
             EXPECT_EQ(abiertas(), QStringList{}) << que << ", time " << vez << " left its frame behind";
@@ -267,16 +288,31 @@ TEST_P(FormulariosTest, everyFormOpensWholeWithItsTextUncut)
             const QRect r = marco->geometry();
             EXPECT_GE(r.top(), 0) << que << ": its title bar is above the work area";
             EXPECT_GE(r.left(), 0) << que;
-            EXPECT_LE(r.right(), area.right()) << que << ": wider than the work area";
+            EXPECT_LE(r.right(), area.right())
+                << que << ": wider than the work area (" << r.width() << " > " << area.width() << ")";
             EXPECT_LE(std::abs(r.left() - (area.right() - r.right())), 2) << que << ": not centred";
-            if (demasiadoAlta(forma, pantalla)) {
-                // Still taller than a small work area: the work area scrolls to it, never cuts it.
-                EXPECT_TRUE(r.bottom() <= area.bottom() || ventana->area()->verticalScrollBar()->isVisible())
-                    << que;
-            } else {
-                EXPECT_LE(r.bottom(), area.bottom()) << que << ": taller than the work area";
-                EXPECT_LE(std::abs(r.top() - (area.bottom() - r.bottom())), 2) << que << ": not centred";
+            EXPECT_LE(r.bottom(), area.bottom()) << que << ": taller than the work area";
+            EXPECT_LE(std::abs(r.top() - (area.bottom() - r.bottom())), 2) << que << ": not centred";
+            EXPECT_FALSE(ventana->area()->verticalScrollBar()->isVisible()) << que;
+            // A long form scrolls its fields inside itself; its own buttons stay whole in sight.
+            int enVista = 0;
+            for (auto *b : w->findChildren<QAbstractButton *>()) {
+                // Buttons kept out of the form on purpose (only their shortcuts act) are not looked for.
+                const QRect donde(b->mapTo(w, QPoint(0, 0)), b->size());
+                if (!b->isVisibleTo(w) || dentroDeDesplazable(b, w) || !w->rect().intersects(donde))
+                    continue;
+                EXPECT_TRUE(aLaVista(b, ventana->area()->viewport()))
+                    << que << ": " << b->objectName().toStdString() << " is not wholly in sight";
+                ++enVista;
             }
+            bool soloMarco = false;
+            if (QAbstractButton *cierre = botonCierre(w, forma, soloMarco)) {
+                EXPECT_FALSE(dentroDeDesplazable(cierre, w)) << que << ": its closing button scrolls away";
+                EXPECT_TRUE(aLaVista(cierre, ventana->area()->viewport())) << que;
+            } else {
+                EXPECT_TRUE(soloMarco) << que << " has no button to close it";
+            }
+            EXPECT_GT(enVista + int(soloMarco), 0) << que;
             EXPECT_FALSE(marco->windowIcon().isNull()) << que;
             EXPECT_EQ(marco->windowIcon().cacheKey(), shell::ui::iconoPrograma().cacheKey()) << que;
             const QStringList cortado = testsupport::textoCortado(w);

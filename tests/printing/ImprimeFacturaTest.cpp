@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace pruebaimpresion;
 using printing::ui::ImprimeFactura;
@@ -278,6 +279,18 @@ TEST_P(ImprimeFacturaTest, viewerTools)
     EXPECT_EQ(tools.at(17)->data().toInt(), 17);
     EXPECT_EQ(tools.at(20)->data().toInt(), 20);
     EXPECT_EQ(tools.at(23)->toolTip(), QStringLiteral("Atrás"));
+    // Every tool reads: a caption beside its picture and a tip; the boxes a tip.
+    for (QAction *a : tools) {
+        if (a->isSeparator())
+            continue;
+        const std::string que = std::to_string(a->data().toInt());
+        EXPECT_FALSE(a->toolTip().isEmpty()) << que;
+        if (auto *b = qobject_cast<QToolButton *>(v->barra()->widgetForAction(a))) {
+            EXPECT_FALSE(a->text().isEmpty()) << que;
+            EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << que;
+            EXPECT_FALSE(a->icon().isNull()) << que;
+        }
+    }
     ASSERT_GT(v->paginas(), 1);
     tools.at(20)->trigger();
     EXPECT_EQ(v->paginaActual(), v->paginas() - 1);
@@ -340,4 +353,33 @@ TEST_P(ImprimeFacturaTest, aThreeLineReceiptFitsOnePageWithoutEmptyLabels)
     EXPECT_TRUE(t.contains(QStringLiteral("RFC: EKU-900317-3C9 C.P. 64000"))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("TEL:"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+}
+
+// The discount line under the subtotal: labelled and with its amount when the receipt has a
+// discount (its XML carries one), and not printed at all when it has none.
+TEST_P(ImprimeFacturaTest, theDiscountLinePrintsLabelledOrNotAtAll)
+{
+    if (herramienta("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const struct {
+        int folio;
+        const char *descuento;
+        bool impresa;
+    } casos[] = {{301, "0", false}, {302, nullptr, false}, {303, "150", true}};
+    for (const auto &c : casos) {
+        const std::string que = c.descuento ? c.descuento : "null";
+        Recibo r;
+        r.folio = c.folio;
+        guarda(r);
+        ejecuta(QStringLiteral("UPDATE HONORARIOS SET DESCUENTO=? WHERE FOLIO=?"),
+                {c.descuento ? QVariant(QString::fromLatin1(c.descuento)) : QVariant(), c.folio});
+        const auto st = ImprimeFactura(entorno(), QString(), QStringLiteral("4.0"), QStringLiteral("A"),
+                                       c.folio, 1, 0, 1, 0, false, false);
+        ASSERT_TRUE(st.ok()) << que << ": " << st.error().text().toStdString();
+        const QString t = textoPdf(ruta() + QStringLiteral("A%1.PDF").arg(c.folio));
+        EXPECT_TRUE(t.contains(QStringLiteral("SUBTOTAL:"))) << que;
+        EXPECT_EQ(t.contains(QStringLiteral("DESCUENTO:")), c.impresa) << que << "\n" << t.toStdString();
+        EXPECT_EQ(t.contains(QStringLiteral("$ 150.00")), c.impresa) << que;
+        EXPECT_FALSE(t.contains(QStringLiteral("$ 0.00"))) << que << ": an amount without its label";
+    }
 }

@@ -7,6 +7,7 @@
 #include "support/TestDb.h"
 #include "support/TextoCortado.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -45,7 +46,8 @@ struct Revision {
 
 const Revision kRevisiones[] = {
     {"empty RFC", "txtRFC", " ", "El campo RFC es requerido", "VARNEL (Validando  el campo RFC)", true},
-    {"malformed RFC: nothing said on accept", "txtRFC", "EKU9003173C", "", "", false},
+    {"malformed RFC", "txtRFC", "EKU9003173C", "Configuracíon del RFC no valida", "VARNEL (validando RFC)",
+     true},
     {"empty registered name", "txtanombrede", "", "El campo anombrede es requerido",
      "VARNEL (Validando  el campo anombrede)", true},
     {"empty street", "txtDireccion", "", "El campo Direccion es requerido",
@@ -95,7 +97,9 @@ TEST(frmAltaAteb, opensWithItsTextUncutOnEitherEngine)
     EXPECT_TRUE(testsupport::muestraSinCortes(&d, QStringLiteral("frmAltaAteb-postgresql")));
 }
 
-TEST(frmAltaAteb, rfcCheckOnTheSearchButtonAndOnLeavingTheBox)
+// The RFC is checked by its search button and on accept, never while the operator moves between
+// fields: leaving a malformed RFC for another box, by Tab or by the mouse, only paints it.
+TEST(frmAltaAteb, rfcCheckOnTheSearchButtonAndOnAcceptNotOnMovingOn)
 {
     pruebas::Estacion e;
     frmAltaAteb d(*e.ctx);
@@ -106,19 +110,112 @@ TEST(frmAltaAteb, rfcCheckOnTheSearchButtonAndOnLeavingTheBox)
     EXPECT_EQ(e.sink.messages[0].title, u"VARNEL (validando RFC)");
     EXPECT_EQ(shell::ui::fondo(d.txtRFC), shell::ui::kAmarilloRequerido);
 
+    d.Frame1->optPostgreSQL->click();
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    d.txtRFC->setFocus();
-    QTest::keyClick(d.txtRFC, Qt::Key_Tab);
-    QTRY_COMPARE(e.sink.messages.size(), 2);
-    EXPECT_TRUE(d.txtRFC->hasFocus()) << "the focus comes back to the RFC";
+    const struct {
+        const char *rfc;
+        bool amarillo;
+    } casos[] = {{"", false}, {"EKU9003173C", true}, {"EKU9003173C9", false}};
+    for (const auto &c : casos) {
+        for (QWidget *destino :
+             {static_cast<QWidget *>(d.txtanombrede), static_cast<QWidget *>(d.Frame1->txtServerName)}) {
+            const std::string que = std::string(c.rfc) + " to " + destino->objectName().toStdString();
+            e.sink.messages.clear();
+            shell::ui::pintaFondo(d.txtRFC, Qt::white);
+            d.txtRFC->setText(QString::fromLatin1(c.rfc));
+            d.txtRFC->setFocus();
+            if (destino == d.txtanombrede)
+                QTest::keyClick(d.txtRFC, Qt::Key_Tab);
+            else
+                QTest::mouseClick(destino, Qt::LeftButton);
+            QTest::qWait(20);
+            EXPECT_TRUE(e.sink.messages.isEmpty())
+                << que << ": " << e.sink.messages.value(0).text.toStdString();
+            EXPECT_TRUE(destino->hasFocus()) << que << ": the focus goes where the operator went";
+            EXPECT_EQ(shell::ui::fondo(d.txtRFC) == shell::ui::kAmarilloRequerido, c.amarillo) << que;
+        }
+    }
 
+    // Accepting tells it and brings the operator back to the box.
+    d.txtRFC->setText(QStringLiteral("EKU9003173C"));
+    d.txtEmail->setFocus();
     e.sink.messages.clear();
-    d.txtRFC->setText(QStringLiteral("EKU9003173C9"));
-    d.CmdRFC_Click();
-    QTest::keyClick(d.txtRFC, Qt::Key_Tab);
-    QTest::qWait(20);
-    EXPECT_TRUE(e.sink.messages.isEmpty());
+    d.lblAceptar_Click();
+    ASSERT_EQ(e.sink.messages.size(), 1);
+    EXPECT_EQ(e.sink.messages[0].text, u"Configuracíon del RFC no valida");
+    EXPECT_TRUE(d.txtRFC->hasFocus());
+    EXPECT_FALSE(d.OKCFDi);
+}
+
+// Tab visits the dialog's fields in the order they read, top to bottom and left to right, on
+// either engine's connection boxes.
+TEST(frmAltaAteb, tabFollowsTheOrderTheFieldsRead)
+{
+    pruebas::Estacion e;
+    for (const bool servidor : {false, true}) {
+        frmAltaAteb d(*e.ctx);
+        if (servidor)
+            d.Frame1->optPostgreSQL->click();
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.txtRFC->setFocus();
+        QList<QWidget *> visitados;
+        for (int i = 0; i < 40 && !visitados.contains(QApplication::focusWidget()); ++i) {
+            visitados << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        ASSERT_GE(visitados.size(), 10) << servidor;
+        // Every field in the dialog is visited; the cycle read from the top-left one goes down the
+        // dialog, and along a row to the right.
+        for (QLineEdit *campo : d.findChildren<QLineEdit *>()) {
+            if (campo->isVisibleTo(&d) && campo->isEnabled() && (campo->focusPolicy() & Qt::TabFocus) &&
+                !qobject_cast<QAbstractSpinBox *>(campo->parentWidget())) {
+                EXPECT_TRUE(visitados.contains(campo))
+                    << campo->objectName().toStdString() << " " << servidor;
+            }
+        }
+        const auto lugar = [&d](QWidget *w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+        const auto antes = [&](QWidget *a, QWidget *b) {
+            const QRect ra = lugar(a), rb = lugar(b);
+            const bool mismaFila =
+                std::abs(ra.center().y() - rb.center().y()) < std::min(ra.height(), rb.height()) / 2 + 1;
+            return mismaFila ? ra.left() < rb.left() : ra.top() < rb.top();
+        };
+        const auto primero = std::min_element(visitados.cbegin(), visitados.cend(), antes);
+        std::rotate(visitados.begin(), visitados.begin() + (primero - visitados.cbegin()), visitados.end());
+        for (qsizetype i = 1; i < visitados.size(); ++i)
+            EXPECT_TRUE(antes(visitados[i - 1], visitados[i]))
+                << visitados[i - 1]->objectName().toStdString() << " before "
+                << visitados[i]->objectName().toStdString() << " (" << servidor << ")";
+    }
+}
+
+// The street and its numbers: written joined, shown apart again in their own boxes, and written
+// the same when the dialog is accepted again.
+TEST(frmAltaAteb, theNumbersOfTheStreetKeepTheirOwnBoxes)
+{
+    pruebas::Estacion e;
+    const struct {
+        const char *ext;
+        const char *inte;
+    } casos[] = {{"", ""}, {"5", ""}, {"", "B"}, {"5", "B"}, {" 5 ", ""}, {"12 A", "3-B"}};
+    for (const auto &c : casos) {
+        const QString calle = setup::ComponeCalle(QStringLiteral("AV. REFORMA"), QString::fromLatin1(c.ext),
+                                                  QString::fromLatin1(c.inte));
+        setup::DatosGuardados guardados;
+        guardados.emisor.domicilio.calle = calle;
+        frmAltaAteb d(*e.ctx);
+        d.llena(guardados);
+        EXPECT_EQ(d.txtDireccion->text(), u"AV. REFORMA") << calle.toStdString();
+        EXPECT_EQ(d.txtNumExterior->text().trimmed(), QString::fromLatin1(c.ext).trimmed())
+            << calle.toStdString();
+        EXPECT_EQ(d.txtNumInterior->text(), QString::fromLatin1(c.inte)) << calle.toStdString();
+        EXPECT_EQ(
+            setup::ComponeCalle(d.txtDireccion->text(), d.txtNumExterior->text(), d.txtNumInterior->text()),
+            calle)
+            << "accepted again, the same street";
+    }
 }
 
 TEST(frmAltaAteb, keyFiltersOfTheIssuerFields)

@@ -52,8 +52,11 @@ TEST(ConfiguraVisorReporte, insertsTheFourToolsAtTheirIdentifiers)
         for (int id : {5, 8, 17, 20})
             EXPECT_EQ(a[id]->data().toInt(), id);
         EXPECT_EQ(a[5]->text(), u"Exportar");
-        EXPECT_TRUE(a[2]->text().isEmpty());
-        EXPECT_TRUE(a[17]->text().isEmpty());
+        // Captions stay: a tool whose caption was emptied showed a bare picture nobody could read.
+        EXPECT_EQ(a[2]->text(), u"t2");
+        EXPECT_EQ(a[8]->text(), u"Regla");
+        EXPECT_EQ(a[17]->text(), u"Inicio");
+        EXPECT_EQ(a[20]->text(), u"Fin");
         EXPECT_EQ(a[23]->text(), u"Atrás");
         EXPECT_TRUE(a[8]->isCheckable());
         EXPECT_EQ(a[8]->isChecked(), regla);

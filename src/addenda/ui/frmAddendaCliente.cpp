@@ -1,6 +1,7 @@
 #include "addenda/ui/frmAddendaCliente.h"
 
 #include "addenda/ui/ValidadorMascara.h"
+#include "platform/ui/PanelDesplazable.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
 
@@ -287,10 +288,15 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
     botones->addWidget(cmdAlmacenar);
     botones->addWidget(cmdSalir);
 
-    auto *todo = new QVBoxLayout(this);
-    todo->addWidget(busqueda);
+    auto *campos = new QWidget(this);
+    campos->setObjectName(QStringLiteral("frameCampos"));
+    auto *pila = new QVBoxLayout(campos);
+    pila->setContentsMargins(0, 0, 0, 0);
+    pila->addWidget(busqueda);
     for (QGroupBox *marco : marcos)
-        todo->addWidget(marco);
+        pila->addWidget(marco);
+    auto *todo = new QVBoxLayout(this);
+    todo->addWidget(platform::ui::panelDesplazable(campos), 1);
     todo->addLayout(botones);
 
     connect(CmdBuscar, &QPushButton::clicked, this, &frmAddendaCliente::cmdbuscar_Click);

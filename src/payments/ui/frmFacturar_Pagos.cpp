@@ -14,6 +14,7 @@
 #include "payments/ui/frmBuscarFacPago.h"
 #include "payments/ui/frmDetPago.h"
 #include "platform/ui/KeyFilter.h"
+#include "platform/ui/PanelDesplazable.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
 #include "shell/FiltrosTecla.h"
@@ -213,7 +214,7 @@ void frmFacturar_Pagos::construye()
     rejilla->addWidget(construyeDatosGenerales(generales), 2, 0);
     leyendasPago = new LeyendasPago(generales);
     rejilla->addWidget(leyendasPago, 3, 0, 1, 2);
-    TabControl->addTab(generales, QStringLiteral("Datos Generales"));
+    TabControl->addTab(platform::ui::panelDesplazable(generales), QStringLiteral("Datos Generales"));
 
     auto *pagosTab = new QWidget(TabControl);
     auto *vp = new QVBoxLayout(pagosTab);
@@ -333,7 +334,7 @@ void frmFacturar_Pagos::construye()
     totalesPagos = new TotalesPagos(pagosTab);
     TDBNMontoTotalPagos = totalesPagos->TDBNMontoTotalPagos;
     vp->addWidget(totalesPagos);
-    TabControl->addTab(pagosTab, QStringLiteral("Pagos"));
+    TabControl->addTab(platform::ui::panelDesplazable(pagosTab), QStringLiteral("Pagos"));
 
     auto *botones = new QHBoxLayout;
     cmdGenerar = nuevoBoton(this, "cmdGenerar", QStringLiteral("Generar Documento"));

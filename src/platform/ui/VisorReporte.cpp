@@ -191,7 +191,7 @@ VisorReporte::VisorReporte(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
     m_barra = new QToolBar(this);
     m_barra->setObjectName(QStringLiteral("barraVisor"));
-    m_barra->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_barra->installEventFilter(this);
     layout->addWidget(m_barra);
     m_regla = new ReglaVisor(this);
@@ -226,50 +226,65 @@ VisorReporte::~VisorReporte() = default;
 
 void VisorReporte::construyeBarra()
 {
-    auto tool = [this](const QString &texto, const QIcon &ic, int id, bool checable = false) {
+    // Each tool reads its caption beside its picture and says more in its tip.
+    auto tool = [this](const QString &texto, const QString &ayuda, const QIcon &ic, int id,
+                       bool checable = false) {
         QAction *a = m_barra->addAction(ic, texto);
         a->setData(id);
-        a->setToolTip(texto);
+        a->setToolTip(ayuda);
         a->setCheckable(checable);
         return a;
     };
-    tool(QStringLiteral("Tabla de Contenido"), icono("view-list-tree", QStyle::SP_FileDialogListView), kTabla,
-         true);
+    tool(QStringLiteral("Contenido"), QStringLiteral("Tabla de Contenido"),
+         icono("view-list-tree", QStyle::SP_FileDialogListView), kTabla, true);
     m_barra->addSeparator();
-    tool(QStringLiteral("Imprimir"), icono("document-print", QStyle::SP_DialogSaveButton, Dibujo::Impresora),
-         kImprimir);
+    tool(QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
+         icono("document-print", QStyle::SP_DialogSaveButton, Dibujo::Impresora), kImprimir);
     m_barra->addSeparator();
-    tool(QStringLiteral("Copiar"), icono("edit-copy", QStyle::SP_FileIcon, Dibujo::Copia), kCopiar);
+    tool(QStringLiteral("Copiar"), QStringLiteral("Copiar"),
+         icono("edit-copy", QStyle::SP_FileIcon, Dibujo::Copia), kCopiar);
     m_barra->addSeparator();
-    tool(QStringLiteral("Buscar"), icono("edit-find", QStyle::SP_FileDialogContentsView), kBuscar);
+    tool(QStringLiteral("Buscar"), QStringLiteral("Buscar"),
+         icono("edit-find", QStyle::SP_FileDialogContentsView), kBuscar);
     m_barra->addSeparator();
-    tool(QStringLiteral("Una Página"), icono("view-paged", QStyle::SP_FileIcon, Dibujo::Pagina), kUnaPagina);
-    tool(QStringLiteral("Múltiples Páginas"), icono("view-grid", QStyle::SP_FileDialogDetailedView),
-         kVariasPaginas);
+    tool(QStringLiteral("Una Página"), QStringLiteral("Una Página"),
+         icono("view-paged", QStyle::SP_FileIcon, Dibujo::Pagina), kUnaPagina);
+    tool(QStringLiteral("Varias"), QStringLiteral("Múltiples Páginas"),
+         icono("view-grid", QStyle::SP_FileDialogDetailedView), kVariasPaginas);
     m_barra->addSeparator();
-    tool(QStringLiteral("Alejar"), icono("zoom-out", QStyle::SP_ArrowDown, Dibujo::Alejar), kAlejar);
-    tool(QStringLiteral("Acercar"), icono("zoom-in", QStyle::SP_ArrowUp, Dibujo::Acercar), kAcercar);
+    tool(QStringLiteral("Alejar"), QStringLiteral("Alejar"),
+         icono("zoom-out", QStyle::SP_ArrowDown, Dibujo::Alejar), kAlejar);
+    tool(QStringLiteral("Acercar"), QStringLiteral("Acercar"),
+         icono("zoom-in", QStyle::SP_ArrowUp, Dibujo::Acercar), kAcercar);
     m_zoomCombo = new QComboBox(this);
     m_zoomCombo->setObjectName(QStringLiteral("cmbZoom"));
+    m_zoomCombo->setToolTip(QStringLiteral("Tamaño"));
     for (double z : kZooms)
         m_zoomCombo->addItem(QStringLiteral("%1%").arg(int(z * 100)), z);
     m_zoomCombo->setCurrentIndex(3);
     QAction *zoom = m_barra->addWidget(m_zoomCombo);
     zoom->setData(int(kTamano));
+    zoom->setToolTip(QStringLiteral("Tamaño"));
     connect(m_zoomCombo, &QComboBox::activated, this,
             [this](int i) { setZoom(m_zoomCombo->itemData(i).toDouble()); });
     m_barra->addSeparator();
-    tool(QStringLiteral("Página Anterior"), icono("go-previous", QStyle::SP_ArrowLeft), kAnterior);
-    tool(QStringLiteral("Página Siguiente"), icono("go-next", QStyle::SP_ArrowRight), kSiguiente);
+    tool(QStringLiteral("Anterior"), QStringLiteral("Página Anterior"),
+         icono("go-previous", QStyle::SP_ArrowLeft), kAnterior);
+    tool(QStringLiteral("Siguiente"), QStringLiteral("Página Siguiente"),
+         icono("go-next", QStyle::SP_ArrowRight), kSiguiente);
     m_paginaCaja = new QSpinBox(this);
     m_paginaCaja->setObjectName(QStringLiteral("txtPagina"));
     m_paginaCaja->setRange(1, 1);
+    m_paginaCaja->setToolTip(QStringLiteral("Ir a la página"));
     QAction *ir = m_barra->addWidget(m_paginaCaja);
     ir->setData(int(kIrA));
+    ir->setToolTip(QStringLiteral("Ir a la página"));
     connect(m_paginaCaja, &QSpinBox::editingFinished, this, [this] { irA(m_paginaCaja->value() - 1, true); });
     m_barra->addSeparator();
-    tool(QStringLiteral("Atrás"), icono("go-previous-view", QStyle::SP_ArrowBack), kAtras);
-    tool(QStringLiteral("Adelante"), icono("go-next-view", QStyle::SP_ArrowForward), kAdelante);
+    tool(QStringLiteral("Atrás"), QStringLiteral("Atrás"), icono("go-previous-view", QStyle::SP_ArrowBack),
+         kAtras);
+    tool(QStringLiteral("Adelante"), QStringLiteral("Adelante"),
+         icono("go-next-view", QStyle::SP_ArrowForward), kAdelante);
 }
 
 QAction *VisorReporte::herramienta(int id) const
@@ -287,6 +302,7 @@ bool VisorReporte::eventFilter(QObject *watched, QEvent *event)
         QAction *a = static_cast<QActionEvent *>(event)->action();
         if (a->icon().isNull() && a->data().isValid()) {
             switch (a->data().toInt()) {
+            case 5: a->setIcon(icono("document-save-as", QStyle::SP_DialogSaveButton)); break;
             case 8: a->setIcon(dibujaIcono(Dibujo::Regla)); break;
             case 17: a->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaSkipBackward)); break;
             case 20: a->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaSkipForward)); break;

@@ -78,14 +78,16 @@ void ReporteFactura::PageFooter_Format()
     const int pagina = ctl("Field20").text.trimmed().toInt();
     if (pagina == paginas) {
         for (const char *n : {"Label28", "lblLetra", "Label23", "Field9", "Label35", "Field16", "Label18",
-                              "Label40", "Label19", "Label20", "txtIva", "Label5"})
+                              "Label19", "Label20", "txtIva", "Label5"})
             ctl(n).visible = true;
         const QString rfc = ctl("txtRFC").text;
         if ((rfc == QLatin1String("XAXX010101000") || rfc == QLatin1String("XEXX010101000")) && DESGLOCE == 0)
             for (const char *n : {"Field18", "Field21", "Field17"})
                 ctl(n).text = QStringLiteral("0.00");
-        for (const char *n : {"Field18", "Field21", "Field17"})
+        for (const char *n : {"Field18", "Field17"})
             ctl(n).visible = true;
+        for (const char *n : {"Label40", "Field21"})
+            ctl(n).visible = m_conDescuento;
     } else if (pagina < paginas) {
         ctl("Label30").visible = false;
     }
@@ -192,8 +194,12 @@ void ReporteFactura::titulosDeRetenciones()
                               {"Label40", "DESCRIPDESCUENTO"},
                               {"Label70", "PORIEPS"}};
     for (const Titulo &t : titulos)
-        if (!f.isNull(QString::fromLatin1(t.columna)))
-            ctl(t.control).text = f.text(QString::fromLatin1(t.columna));
+        if (const QString titulo = f.text(QString::fromLatin1(t.columna)); !titulo.trimmed().isEmpty())
+            ctl(t.control).text = titulo;
+    m_conDescuento =
+        !f.isNull(QStringLiteral("DESCUENTO")) && f.decimal(QStringLiteral("DESCUENTO")).sign() > 0;
+    for (const char *n : {"Label40", "Field21"})
+        ctl(n).visible = m_conDescuento;
 }
 
 void ReporteFactura::posicionTotal()

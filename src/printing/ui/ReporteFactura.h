@@ -70,6 +70,8 @@ protected:
     // captions and the amount in words of the row, the total's place, the addenda's break by
     // `regla`, the promissory note's amount in words.
     void detalleCfd(ReglaSalto regla);
+    // The footer's captions from the row; an empty one keeps the layout's own. The discount line
+    // prints only for a document with a discount, as its XML carries one only then.
     void titulosDeRetenciones();
     void posicionTotal();
     void letraPagare();
@@ -118,6 +120,7 @@ protected:
     void comercioExteriorMercancias();
 
     int PartidasFormateadas = 0;
+    bool m_conDescuento = true;
     std::unique_ptr<SubReporte> m_cuentaPredial;
     std::unique_ptr<SubReporte> m_impuestosPartida;
     std::unique_ptr<SubReporte> m_datosAduanales;

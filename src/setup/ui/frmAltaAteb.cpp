@@ -10,7 +10,7 @@
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/MarcoConexion.h"
 
-#include <QFocusEvent>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -172,6 +171,13 @@ frmAltaAteb::frmAltaAteb(shell::Contexto &ctx, QWidget *parent) : QDialog(parent
     connect(cmdCancel, &QPushButton::clicked, this, &frmAltaAteb::cmdCancel_Click);
     txtRFC->installEventFilter(this);
 
+    // Tab goes the way the dialog reads: the connection, then the issuer's fields.
+    QList<QWidget *> orden = Frame1->ordenTabulacion();
+    orden << txtRFC << txtanombrede << txtDireccion << txtNumExterior << txtNumInterior << txtColonia
+          << txtCiudad << txtDelegacion << txtEstado << txtPais << txtCodigoPostal << txtEmail;
+    for (qsizetype i = 1; i < orden.size(); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
+
     setMinimumWidth(430);
 }
 
@@ -188,7 +194,10 @@ void frmAltaAteb::llena(const DatosGuardados &d)
     txtanombrede->setText(d.emisor.nombre);
     txtRFC->setText(d.emisor.rfc);
     const auto &dom = d.emisor.domicilio;
-    txtDireccion->setText(dom.calle);
+    const CalleYNumeros calle = SeparaCalle(dom.calle);
+    txtDireccion->setText(calle.calle);
+    txtNumExterior->setText(calle.numExterior);
+    txtNumInterior->setText(calle.numInterior);
     txtColonia->setText(dom.colonia);
     txtCiudad->setText(dom.ciudad);
     txtDelegacion->setText(dom.delegacion);
@@ -212,14 +221,11 @@ void frmAltaAteb::showEvent(QShowEvent *event)
 bool frmAltaAteb::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtRFC && event->type() == QEvent::FocusOut) {
-        const auto razon = static_cast<QFocusEvent *>(event)->reason();
-        // Leaving the box for another field checks it; a message box or a menu taking the focus
-        // for a moment does not.
-        if (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason)
-            QTimer::singleShot(0, this, [this] {
-                if (isVisible())
-                    RevisaRFC();
-            });
+        // Moving on to another field says nothing: a malformed RFC is only painted, and told
+        // when the data are accepted. An empty box is the operator's to fill later.
+        if (!txtRFC->text().trimmed().isEmpty())
+            shell::ui::pintaFondo(txtRFC, shell::ValidaRFC(txtRFC->text()) ? shell::ui::kAmarilloRequerido
+                                                                           : QColor(Qt::white));
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -289,8 +295,8 @@ void frmAltaAteb::lblAceptar_Click()
     auto &sink = m_ctx.sink;
     if (CampoRequerido(txtRFC, sink))
         return;
-    if (shell::ValidaRFC(txtRFC->text()))
-        return; // told when the box lost the focus
+    if (RevisaRFC())
+        return;
     for (QLineEdit *e : {txtanombrede, txtDireccion, txtColonia, txtCiudad, txtDelegacion, txtEstado,
                          txtCodigoPostal, txtPais})
         if (CampoRequerido(e, sink))

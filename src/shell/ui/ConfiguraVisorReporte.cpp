@@ -13,12 +13,10 @@ QAction *herramienta(QToolBar *barra, int posicion)
     return posicion < acciones.size() ? acciones.at(posicion) : nullptr;
 }
 
-void ayuda(QToolBar *barra, int posicion, const char *texto, bool sinTitulo = false, bool titulo = false)
+void ayuda(QToolBar *barra, int posicion, const char *texto, bool titulo = false)
 {
     if (QAction *a = herramienta(barra, posicion)) {
         a->setToolTip(QString::fromUtf8(texto));
-        if (sinTitulo)
-            a->setText(QString());
         if (titulo)
             a->setText(QString::fromUtf8(texto));
     }
@@ -38,14 +36,13 @@ QAction *inserta(QToolBar *barra, int posicion, const char *titulo, const char *
 
 void ConfiguraVisorReporte(QToolBar *barra, bool reglaVisible)
 {
+    // Every tool keeps a caption a person can read beside its picture, the inserted ones too.
     ayuda(barra, 0, "Tabla de Contenido");
-    ayuda(barra, 2, "Imprimir el Reporte", true);
+    ayuda(barra, 2, "Imprimir el Reporte");
     ayuda(barra, 4, "Copiar al Portapapeles");
     inserta(barra, 5, "Exportar", "Exportar a Excel, PDF, RTF, HTML, TIFF o Texto", kExportar);
     ayuda(barra, 7, "Buscar");
     QAction *regla = inserta(barra, 8, "Regla", "Ver/Ocultar la regla", kRegla);
-    regla->setText(QString());
-    regla->setIconText(QStringLiteral("Regla"));
     regla->setCheckable(true);
     regla->setChecked(reglaVisible);
     ayuda(barra, 10, "Una Página");
@@ -53,13 +50,13 @@ void ConfiguraVisorReporte(QToolBar *barra, bool reglaVisible)
     ayuda(barra, 13, "Alejar");
     ayuda(barra, 14, "Acercar");
     ayuda(barra, 15, "Tamaño");
-    inserta(barra, 17, "Inicio", "Ir al Inicio del Reporte", kInicio)->setText(QString());
+    inserta(barra, 17, "Inicio", "Ir al Inicio del Reporte", kInicio);
     ayuda(barra, 18, "Página Anterior");
     ayuda(barra, 19, "Página Siguiente");
-    inserta(barra, 20, "Fin", "Ir al Final del Reporte", kFin)->setText(QString());
+    inserta(barra, 20, "Fin", "Ir al Final del Reporte", kFin);
     ayuda(barra, 21, "Ir a la página");
-    ayuda(barra, 23, "Atrás", false, true);
-    ayuda(barra, 24, "Adelante", false, true);
+    ayuda(barra, 23, "Atrás", true);
+    ayuda(barra, 24, "Adelante", true);
 }
 
 } // namespace shell::ui

@@ -78,6 +78,15 @@ MarcoConexion::MarcoConexion(QWidget *parent) : QGroupBox(QStringLiteral("Conecc
     });
     optSQLite->setChecked(true);
     actualiza();
+    const QList<QWidget *> orden = ordenTabulacion();
+    for (qsizetype i = 1; i < orden.size(); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
+}
+
+QList<QWidget *> MarcoConexion::ordenTabulacion() const
+{
+    return {optSQLite, txtArchivo,  cmdArchivo,  optPostgreSQL, txtServerName,
+            txtPuerto, txtUserName, txtPassword, txtDatabase};
 }
 
 platform::db::Engine MarcoConexion::motor() const

@@ -25,6 +25,8 @@ public:
     // show (a schema, the time-out) stays as setConexion() gave it.
     platform::db::ConnSettings conexion() const;
     void setConexion(const platform::db::ConnSettings &c);
+    // Its fields in the order they read, top to bottom: the order Tab follows within the frame.
+    QList<QWidget *> ordenTabulacion() const;
 
     QLineEdit *txtArchivo;
     QPushButton *cmdArchivo;
