@@ -4,6 +4,7 @@
 
 #include "platform/MessageSink.h"
 #include "platform/db/Db.h"
+#include "platform/sys/LocalZone.h"
 #include "schema/Esquema.h"
 
 #include <QDir>
@@ -78,6 +79,8 @@ inline std::unique_ptr<platform::db::Db> baseConEsquema(benchmark::State &state,
 // QApplication on the offscreen platform for those that lay out or print.
 template <class App> int corre(int argc, char **argv)
 {
+    // As the program starts.
+    platform::sys::pinLocalTimeZone();
     if constexpr (std::is_base_of_v<QGuiApplication, App>)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     App app(argc, argv);
