@@ -4,9 +4,12 @@
 
 #include "platform/MessageSink.h"
 #include "platform/db/Db.h"
+#include "platform/sys/LocalZone.h"
 #include "schema/Esquema.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
 #include <QTemporaryDir>
@@ -74,10 +77,28 @@ inline std::unique_ptr<platform::db::Db> baseConEsquema(benchmark::State &state,
     return db;
 }
 
+// The newest PDF in `carpeta` copied as `nombre` into the folder TELORINA_BENCH_PDF names, when it
+// is set: what the benchmark printed, to compare the text and its places before and after a change.
+inline void conservaPdf(const QString &carpeta, const QString &nombre)
+{
+    const QString destino = qEnvironmentVariable("TELORINA_BENCH_PDF");
+    if (destino.isEmpty())
+        return;
+    const QFileInfoList pdfs = QDir(carpeta).entryInfoList({QStringLiteral("*.PDF"), QStringLiteral("*.pdf")},
+                                                           QDir::Files, QDir::Time);
+    if (pdfs.isEmpty())
+        return;
+    const QString copia = QDir(destino).filePath(nombre);
+    QFile::remove(copia);
+    QFile::copy(pdfs.first().absoluteFilePath(), copia);
+}
+
 // Runs the program's benchmarks under its Qt application: `App` is QCoreApplication, or
 // QApplication on the offscreen platform for those that lay out or print.
 template <class App> int corre(int argc, char **argv)
 {
+    // As the program starts.
+    platform::sys::pinLocalTimeZone();
     if constexpr (std::is_base_of_v<QGuiApplication, App>)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     App app(argc, argv);

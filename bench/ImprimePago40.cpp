@@ -1,4 +1,5 @@
 #include "ReciboBench.h"
+#include "Referencia.h"
 #include "platform/MessageSink.h"
 #include "platform/db/Db.h"
 #include "platform/qr/Qr.h"
@@ -154,8 +155,43 @@ static void BM_ImprimePago40(benchmark::State &state)
     }
     if (!QFile::exists(dir.filePath(QStringLiteral("A1.PDF"))))
         state.SkipWithError("no PDF was written");
+    benchcomun::conservaPdf(dir.path(), QStringLiteral("pago40-%1.pdf").arg(state.range(0)));
 }
 BENCHMARK(BM_ImprimePago40)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same PDF in turn with a bare QPdfWriter drawing what it placed.
+static void BM_PdfPago40(benchmark::State &state)
+{
+    recibobench::BaseRecibos base;
+    if (!base.db || !recibo(*base.db, int(state.range(0)))) {
+        state.SkipWithError("cannot prepare the database");
+        return;
+    }
+    printing::ui::EntornoImpresion impresion(*base.db, base.sink);
+    impresion.carpetaPrograma = base.dir.path();
+    auto hecho = printing::ui::PreparaPago(impresion, {}, QStringLiteral("4.0"), QStringLiteral("A"), 1, 1, 1,
+                                           false, false);
+    if (!hecho || !(*hecho)->Show() || !(*hecho)->reporte().document()) {
+        state.SkipWithError("the receipt did not print");
+        return;
+    }
+    const auto doc = (*hecho)->reporte().document();
+    const QString piso = base.dir.filePath(QStringLiteral("piso.pdf"));
+    referencia::Alternancia a;
+    for (auto _ : state) {
+        const auto nuestro = [&] {
+            return printing::ui::ImprimePago(impresion, {}, QStringLiteral("4.0"), QStringLiteral("A"), 1, 1,
+                                             0, 1, false, false)
+                .ok();
+        };
+        if (!a.ronda(nuestro, [&] { return referencia::pdfMinimo(*doc, piso); })) {
+            state.SkipWithError("a PDF failed");
+            return;
+        }
+    }
+    a.reporta(state, "qt_ms");
+}
+BENCHMARK(BM_PdfPago40)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char **argv)
 {

@@ -4,6 +4,7 @@
 // original string from the document already read.
 
 #include "ReciboBench.h"
+#include "Referencia.h"
 #include "cfdi/CadenaOriginal40.h"
 #include "cfdi/LeeComprobante.h"
 #include "masterdata/Catalogos.h"
@@ -111,12 +112,43 @@ void BM_CadenaDelLeido(benchmark::State &state)
         benchmark::DoNotOptimize(cfdi::GeneraCadena40(*c));
 }
 
+// Whether the string grows with the document: the strings of 10 and 100 lines built in turn, and
+// `razon` the median of ten 100-line strings over a hundred 10-line ones: 1 when linear.
+void BM_CadenaLineal(benchmark::State &state)
+{
+    auto g10 = guardado(10);
+    auto g100 = guardado(100);
+    auto c10 = g10 ? cfdi::leeComprobante40(*g10->db, QStringLiteral("A"), g10->folio)
+                   : platform::Result<cfdi::Comprobante>(platform::Error{});
+    auto c100 = g100 ? cfdi::leeComprobante40(*g100->db, QStringLiteral("A"), g100->folio)
+                     : platform::Result<cfdi::Comprobante>(platform::Error{});
+    if (!c10 || !c100) {
+        state.SkipWithError("cannot save or read the receipts");
+        return;
+    }
+    referencia::Alternancia a;
+    for (auto _ : state)
+        a.ronda(
+            [&] {
+                for (int i = 0; i < 10; ++i)
+                    benchmark::DoNotOptimize(cfdi::GeneraCadena40(*c100));
+                return true;
+            },
+            [&] {
+                for (int i = 0; i < 100; ++i)
+                    benchmark::DoNotOptimize(cfdi::GeneraCadena40(*c10));
+                return true;
+            });
+    a.reporta(state, "cadenas10_ms");
+}
+
 // Second argument: 1 = catalogs of the published size.
 BENCHMARK(BM_LeeComprobante40)
     ->ArgsProduct({{1, 10, 100}, {0, 1}})
     ->ArgNames({"lineas", "catalogos"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CadenaDelLeido)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CadenaLineal)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "pac/ActualizaPacs.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
+#include "platform/sys/LocalZone.h"
 #include "platform/ui/Controles.h"
 #include "platform/ui/Idioma.h"
 #include "platform/ui/MessageBoxSink.h"
@@ -21,6 +22,7 @@
 
 int main(int argc, char **argv)
 {
+    platform::sys::pinLocalTimeZone();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(platform::settings::Settings::kOrganisation));
     QCoreApplication::setApplicationName(QString::fromLatin1(platform::settings::Settings::kApplication));

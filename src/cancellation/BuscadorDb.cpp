@@ -50,7 +50,7 @@ Result<QList<FilaDocumento>> BuscaDocumentos(Db &db, const FiltroDocumentos &fil
         FilaDocumento d;
         d.serie = f.text(QStringLiteral("SERIE")).trimmed();
         d.folio = int(f.integer(QStringLiteral("FOLIO")));
-        d.fecha = f.dateTime(QStringLiteral("FECHA")).date();
+        d.fecha = f.date(QStringLiteral("FECHA"));
         d.nombre = f.text(QStringLiteral("NOMBRE"));
         d.uuid = f.text(QStringLiteral("UUID")).trimmed();
         d.estado = EstadoDocumento(f.value(QStringLiteral("CANCELADA")), d.uuid,

@@ -10,15 +10,27 @@ using platform::xml::Element;
 
 // The two handlers of the published transformation: a required value always gives its field, an
 // optional one only when the attribute is there.
+//
+// Written into one buffer, opening "|" to closing "||", and handed over as it is: a copy at the end
+// made the C library give the memory back to the system and ask for it again on every document.
 class Cadena {
 public:
+    explicit Cadena(qsizetype estimado)
+    {
+        m_s.reserve(estimado);
+        m_s += QLatin1Char('|');
+    }
     void req(const QString &v) { m_s += QLatin1Char('|') + formato::normalizaEspacios(v); }
     void opt(const OptText &v)
     {
         if (v)
             req(*v);
     }
-    QString terminada() const { return QLatin1Char('|') + m_s + QStringLiteral("||"); }
+    QString terminada() &&
+    {
+        m_s += QStringLiteral("||");
+        return std::move(m_s);
+    }
 
 private:
     QString m_s;
@@ -325,7 +337,8 @@ void detallista(Cadena &k, const Element &d)
 
 QString GeneraCadena40(const Comprobante &c)
 {
-    Cadena k;
+    // About what a header and a lease line take; a longer document grows the buffer once or twice.
+    Cadena k(1024 + 256 * c.conceptos.size());
     k.req(c.version);
     k.opt(c.serie);
     k.req(c.folio);
@@ -371,7 +384,7 @@ QString GeneraCadena40(const Comprobante &c)
         servicioParcial(k, *c.servicioParcial);
     if (c.detallista)
         detallista(k, *c.detallista);
-    return k.terminada();
+    return std::move(k).terminada();
 }
 
 } // namespace cfdi

@@ -30,7 +30,7 @@ FilaDocumento fila(const platform::db::Row &r)
     f.serieReferencia = r.text(QStringLiteral("SERIEANTERIOR"));
     f.folioReferencia = int(r.integer(QStringLiteral("FOLIOANTERIOR")));
     if (!r.isNull(QStringLiteral("FECHA")))
-        f.fecha = r.dateTime(QStringLiteral("FECHA")).date().toString(QStringLiteral("yyyy-MM-dd"));
+        f.fecha = r.date(QStringLiteral("FECHA")).toString(Qt::ISODate);
     f.nombre = r.text(QStringLiteral("NOMBRE"));
     f.status = r.text(QStringLiteral("STATUS"));
     f.correo = r.text(QStringLiteral("CORREO"));

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
@@ -496,4 +497,31 @@ TEST(ReportEngine, exportsCarryTheTexts)
     Document vacio;
     EXPECT_FALSE(writeRtf(vacio, dir.filePath(QStringLiteral("v.rtf"))).ok());
     EXPECT_FALSE(writeTiff(vacio, dir.filePath(QStringLiteral("v.tif"))).ok());
+}
+
+TEST(ReportFont, layoutFamiliesTakeTheirMetricTwinsWhenInstalled)
+{
+    struct Caso {
+        const char *familia;
+        const char *gemela; // null: the family stays
+    };
+    const Caso casos[] = {{"Arial", "Liberation Sans"},       {"arial", "Liberation Sans"},
+                          {"Helvetica", "Liberation Sans"},   {"Times New Roman", "Liberation Serif"},
+                          {"Courier New", "Liberation Mono"}, {"Tahoma", "DejaVu Sans"},
+                          {"MS Sans Serif", "DejaVu Sans"},   {"Verdana", nullptr},
+                          {"Liberation Sans", nullptr}};
+    // Twice over: the second answer comes from what the first one learnt.
+    for (int vuelta = 0; vuelta < 2; ++vuelta)
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.familia);
+            Style s;
+            s.family = QString::fromLatin1(c.familia);
+            s.size = 9;
+            s.bold = true;
+            const QFont f = reportFont(s);
+            const QString gemela = QString::fromLatin1(c.gemela ? c.gemela : c.familia);
+            EXPECT_EQ(f.family(), c.gemela && QFontDatabase::hasFamily(gemela) ? gemela : s.family);
+            EXPECT_EQ(f.pixelSize(), 180);
+            EXPECT_TRUE(f.bold());
+        }
 }

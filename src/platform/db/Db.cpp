@@ -362,6 +362,43 @@ bool Row::isNull(const QString &column) const
     return value(column).isNull();
 }
 
+namespace {
+
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd HH:mm:ss.zzz" (a 'T' for
+// the blank too), the shapes dates are written in, read field by field: the general parser costs
+// tens of microseconds a row. False for any other text and for a day or time that does not exist.
+bool readStamp(QStringView s, QDate &date, QTime &time)
+{
+    const auto number = [s](qsizetype from, qsizetype digits, int &out) {
+        out = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    const qsizetype n = s.size();
+    if (n != 10 && n != 16 && n != 19 && n != 23)
+        return false;
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    if (!number(0, 4, y) || s[4] != u'-' || !number(5, 2, mo) || s[7] != u'-' || !number(8, 2, d))
+        return false;
+    if (n > 10 &&
+        ((s[10] != u' ' && s[10] != u'T') || !number(11, 2, h) || s[13] != u':' || !number(14, 2, mi)))
+        return false;
+    if (n > 16 && (s[16] != u':' || !number(17, 2, sec)))
+        return false;
+    if (n > 19 && (s[19] != u'.' || !number(20, 3, ms)))
+        return false;
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, sec, ms);
+    return date.isValid() && time.isValid();
+}
+
+} // namespace
+
 QDateTime Row::dateTime(const QString &column) const
 {
     const QVariant v = value(column);
@@ -372,6 +409,11 @@ QDateTime Row::dateTime(const QString &column) const
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
     QString s = v.toString().trimmed();
+    QDate d;
+    QTime t;
+    if (readStamp(s, d, t))
+        if (QDateTime dt(d, t); dt.isValid())
+            return dt;
     s.replace(QLatin1Char('T'), QLatin1Char(' '));
     for (const auto *fmt :
          {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
@@ -380,6 +422,22 @@ QDateTime Row::dateTime(const QString &column) const
             return dt;
     }
     return {};
+}
+
+QDate Row::date(const QString &column) const
+{
+    const QVariant v = value(column);
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    QDate d;
+    QTime t;
+    if (readStamp(QStringView(v.toString()).trimmed(), d, t))
+        return d;
+    return dateTime(column).date();
 }
 
 namespace {

@@ -120,6 +120,9 @@ public:
     bool isNull(const QString &column) const;
     // Dates come back as text from SQLite and as timestamps from PostgreSQL.
     QDateTime dateTime(const QString &column) const;
+    // The calendar date of a date or date-time column, as stored: no local time is worked out, so
+    // a time that the local zone skips at a daylight-saving change keeps its date.
+    QDate date(const QString &column) const;
     bool has(const QString &column) const { return indexOf(column) >= 0; }
     int count() const { return int(m_values.size()); }
     QStringList columns() const { return m_names ? *m_names : QStringList{}; }

@@ -3,6 +3,9 @@
 #include "platform/report/Format.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +13,43 @@
 namespace platform::report {
 
 namespace {
+
+// Whether the machine has a family. Asking the font database costs a fontconfig lookup, and every
+// control of every band asks: the answers are kept until the fonts change.
+bool isInstalled(const QString &family)
+{
+    static QMutex mutex;
+    static QHash<QString, bool> installed;
+    static quint64 generation = 0; // a change of the fonts makes the answers being asked stale
+    static bool watching = false;
+    quint64 asked;
+    {
+        QMutexLocker lock(&mutex);
+        if (!watching && qGuiApp) {
+            watching = true;
+            const auto forget = [](bool stillWatching) {
+                QMutexLocker l(&mutex);
+                installed.clear();
+                ++generation;
+                watching = stillWatching;
+            };
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                             [forget] { forget(true); });
+            QObject::connect(qGuiApp, &QObject::destroyed, [forget] { forget(false); });
+        }
+        const auto known = installed.constFind(family);
+        if (known != installed.cend())
+            return *known;
+        asked = generation;
+    }
+    // Asked outside the lock: the font database may announce a change while it loads.
+    const bool has = QFontDatabase::hasFamily(family);
+    QMutexLocker lock(&mutex);
+    // Without an application nothing says when the fonts change.
+    if (watching && asked == generation)
+        installed.insert(family, has);
+    return has;
+}
 
 // Families of the layouts and the installed fonts with the same metrics.
 QString installedFamily(const QString &family)
@@ -23,7 +63,7 @@ QString installedFamily(const QString &family)
         {QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")},
     };
     for (const auto &[name, twin] : twins)
-        if (family.compare(name, Qt::CaseInsensitive) == 0 && QFontDatabase::hasFamily(twin))
+        if (family.compare(name, Qt::CaseInsensitive) == 0 && isInstalled(twin))
             return twin;
     return family;
 }
