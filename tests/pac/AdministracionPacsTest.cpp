@@ -430,6 +430,32 @@ TEST_P(AdministracionPacsTest, theOrderComesFromTheDirectoryElseFromTheProgramsR
     }
 }
 
+// The directory rewrites the addresses; what only the form knows stays with its provider.
+TEST_P(AdministracionPacsTest, aDirectoryRefreshKeepsWhatTheFormAddedToAProvider)
+{
+    ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLPOST, URLSERVICIO, "
+                           "URLCONSULTA, CERTIFICADOCA) VALUES "
+                           "(1, 'DFACTURE', 1, 1, 'https://vieja.example/', 'https://acuses.example/', "
+                           "'https://estatus.example/', "
+                           "'PEM'), (2, 'ATEB', 2, 2, 'https://ateb.example/', NULL, NULL, NULL)"));
+    pac::RegistroUrlPac d;
+    d.id = 7;
+    d.pac = QStringLiteral("Dfacture");
+    d.urlPost = QStringLiteral("https://nueva.example/");
+    pac::RegistroUrlPac p = d;
+    p.id = 8;
+    p.pac = QStringLiteral("PRODIGIA");
+    ASSERT_TRUE(pac::ReemplazaUrlsPacs(db(), {d, p}).ok());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PACS")).toInt(), 2) << "the directory's rows only";
+    const auto s = pac::LeeServicioPac(db(), pac::kDfacture);
+    ASSERT_TRUE(s.ok() && s->has_value());
+    EXPECT_EQ((*s)->direccion, u"https://nueva.example/");
+    EXPECT_EQ((*s)->servicio, u"https://acuses.example/");
+    EXPECT_EQ((*s)->consulta, u"https://estatus.example/");
+    EXPECT_EQ((*s)->certificadoCA, "PEM");
+    EXPECT_TRUE(valor(QStringLiteral("SELECT URLSERVICIO FROM PACS WHERE PAC = 'PRODIGIA'")).isNull());
+}
+
 TELORINA_DB_TEST_SUITE(AdministracionPacsTest);
 
 } // namespace
