@@ -1,6 +1,7 @@
 #include "cancellation/ConsultaSAT.h"
 
 #include "pac/Cancelacion.h"
+#include "pac/Timbrado.h"
 #include "platform/net/Soap.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/settings/Settings.h"
@@ -24,6 +25,8 @@ ConfiguracionConsultaSAT LeeConfiguracionConsultaSAT(const platform::settings::S
         return v.isEmpty() ? fallback : v;
     };
     c.direccion = texto(clave::DireccionConsultaSAT, c.direccion);
+    c.direccionDeAjustes =
+        !settings.value(QString::fromLatin1(clave::DireccionConsultaSAT)).trimmed().isEmpty();
     c.espacio = texto(clave::EspacioConsultaSAT, c.espacio);
     const int intentos = settings.integer(QString::fromLatin1(clave::IntentosConsultaSAT), 0);
     if (intentos > 0)
@@ -102,18 +105,32 @@ bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, c
     const QString uuid = (*documento)->uuid;
     const QByteArray sobre = SobreConsultaSAT(ExpresionImpresa(**documento), c.espacio);
 
-    if (const QString motivo = pac::RevisaDireccion(c.direccion, e.config); !motivo.isEmpty()) {
+    QString direccion = c.direccion;
+    pac::ConfiguracionPac config = e.config;
+    if (!c.direccionDeAjustes) {
+        const auto fila = pac::LeeConsultaEstatusPacs(e.db);
+        if (!fila) {
+            e.estado.MensajeErrorPAC = fila.error().message;
+            return false;
+        }
+        if (fila->has_value()) {
+            direccion = (*fila)->consulta.trimmed();
+            if (config.soap.caFile.isEmpty())
+                config.soap.caPem = (*fila)->certificadoCA;
+        }
+    }
+    if (const QString motivo = pac::RevisaDireccion(direccion, config); !motivo.isEmpty()) {
         e.estado.MensajeErrorPAC = motivo;
         return false;
     }
-    platform::net::Soap soap(e.config.soap);
+    platform::net::Soap soap(config.soap);
     if (e.espera)
         soap.setWaitNotice(e.espera, QStringLiteral("Consultando el estatus en el SAT"));
     std::optional<QByteArray> respuesta;
     int estatusHttp = 0;
     QString motivo;
     for (int i = 0; i < std::max(1, c.intentos) && !respuesta; ++i) {
-        auto r = soap.call(c.direccion, sobre, c.espacio + QStringLiteral("IConsultaCFDIService/Consulta"));
+        auto r = soap.call(direccion, sobre, c.espacio + QStringLiteral("IConsultaCFDIService/Consulta"));
         if (r) {
             respuesta = r->body;
             estatusHttp = r->status;

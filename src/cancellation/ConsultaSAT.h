@@ -23,11 +23,13 @@ struct ConfiguracionConsultaSAT {
     QString espacio = QStringLiteral("http://tempuri.org/");
     // Attempts while no answer comes; the attempts then end with "Sin conexión a internet".
     int intentos = 3;
+    // The address came from the settings file: it overrides the one of the provider rows.
+    bool direccionDeAjustes = false;
 };
 
 // Settings keys of the status service (group "TELORINA" of the settings store).
 namespace clave {
-inline constexpr const char *DireccionConsultaSAT = "DireccionConsultaSAT";
+inline constexpr const char *DireccionConsultaSAT = pac::clave::DireccionConsultaSAT;
 inline constexpr const char *EspacioConsultaSAT = "EspacioNombresConsultaSAT";
 inline constexpr const char *IntentosConsultaSAT = "IntentosConsultaSAT";
 } // namespace clave
@@ -69,14 +71,14 @@ struct NuevoEstado {
 std::optional<NuevoEstado> EstadoTrasRespuesta(const std::optional<QString> &codigoActual,
                                                const RespuestaSAT &r);
 
-// Asks the status service about a document of header table `tabla` and brings its cancellation
-// code (DATOSELECTRONICA and every CANCELACION row) and CANCELADA in line with the answer. Mode
-// "PASIVA" shows the answer. An answer that is not the service's success (a fault, an error
-// page, a malformed text) is shown and changes nothing; when no answer comes after the
-// attempts, `MensajeErrorPAC` reads "Sin conexión a internet: " and the transport's reason,
-// nothing changes and the result is False. False too, with the reason in `MensajeErrorPAC`,
-// when the address is refused or the document cannot be read; True once an answer was
-// interpreted.
+// Asks the status service about a document at the settings file's address or else at the first
+// provider row's status address (with that row's certificates), or else at the default one of header table
+// `tabla` and brings its cancellation code (DATOSELECTRONICA and every CANCELACION row) and CANCELADA in line
+// with the answer. Mode "PASIVA" shows the answer. An answer that is not the service's success (a fault, an
+// error page, a malformed text) is shown and changes nothing; when no answer comes after the attempts,
+// `MensajeErrorPAC` reads "Sin conexión a internet: " and the transport's reason, nothing changes and the
+// result is False. False too, with the reason in `MensajeErrorPAC`, when the address is refused or the
+// document cannot be read; True once an answer was interpreted.
 bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, const QString &serie,
                         int folio, const QString &tabla, const QString &modo);
 

@@ -32,6 +32,13 @@ Status ReemplazaUrlsPacs(Db &db, const QList<RegistroUrlPac> &registros)
     Transaction tx(db);
     if (!tx.begun())
         return tx.begun();
+    // The directory knows only the addresses: what the program's form added to a provider (its
+    // service and status addresses, its authority's certificates) stays with that provider.
+    auto propios =
+        db.query(QStringLiteral("SELECT PAC, URLSERVICIO, URLCONSULTA, CERTIFICADOCA FROM PACS ORDER "
+                                "BY PRINCIPAL DESC, ID DESC"));
+    if (!propios)
+        return propios.error();
     if (auto r = db.exec(QStringLiteral("DELETE FROM PACS")); !r)
         return r.error();
     for (const auto &u : registros) {
@@ -41,6 +48,16 @@ Status ReemplazaUrlsPacs(Db &db, const QList<RegistroUrlPac> &registros)
                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {u.id, u.pac, u.partida, u.principal, u.urlSoap, u.urlPost, u.urlSoapCan, u.urlPostCan,
              u.urlSoapRet, u.urlPostRet, u.urlSoapRetCan, u.urlPostRetCan});
+        if (!r)
+            return r.error();
+    }
+    // Read last to first, so the provider's first row is the one whose values stay.
+    for (const auto &f : *propios) {
+        auto r = db.exec(
+            QStringLiteral("UPDATE PACS SET URLSERVICIO = ?, URLCONSULTA = ?, CERTIFICADOCA = ? WHERE ") +
+                db.ciEquals(QStringLiteral("PAC"), QStringLiteral("?")),
+            {f.value(QStringLiteral("URLSERVICIO")), f.value(QStringLiteral("URLCONSULTA")),
+             f.value(QStringLiteral("CERTIFICADOCA")), f.text(QStringLiteral("PAC"))});
         if (!r)
             return r.error();
     }

@@ -35,6 +35,10 @@ struct EndpointPac {
     qint64 principal = 0;
     QString urlSoap, urlPost, urlSoapCan, urlPostCan;
     QString urlSoapRet, urlPostRet, urlSoapRetCan, urlPostRetCan;
+    // The provider's own service (Dfacture's acknowledgements and receiver-side operations), the
+    // status query's address, and the certificates (PEM) its https addresses are checked against.
+    QString urlServicio, urlConsulta;
+    QByteArray certificadoCA;
     QString usuario;
     bool tienePassword = false; // PASSWORDPAC holds a value
 };
@@ -45,6 +49,14 @@ struct Campo {
     QString valor;
 };
 QList<Campo> DireccionesRequeridas(const EndpointPac &p);
+// The first address, by its label, that is given but is no http(s) address with a host.
+std::optional<Campo> DireccionInvalida(const EndpointPac &p);
+
+// The certificates of a provider's private authority, read from a PEM file for its row; refused
+// with the reason when the file cannot be read or holds no certificate.
+platform::Result<QByteArray> LeeCertificadoCA(const QString &ruta);
+// "Emitido para <subject CN or name>, vence <date>" for the form; "" for no certificate.
+QString DescribeCertificadoCA(const QByteArray &pem);
 
 // Changes the account of a PAC in every USUARIOSPACS row of that PAC (whatever its RFC): its user
 // and contract, and, when `password` is given, the password kept for each of those rows. A PAC
@@ -66,8 +78,10 @@ platform::Result<QStringList> LeeNombresPacs(platform::db::Db &db);
 platform::Result<qint64> TraeIDMaximo(platform::db::Db &db);
 // Adds a row with the next free ID as ID, PARTIDA and PRINCIPAL and an empty account; its ID.
 platform::Result<qint64> AgregaEndpointPac(platform::db::Db &db, const EndpointPac &p);
-// Changes the eight addresses of the row with that PAC and ID; the rows changed.
-platform::Result<int> ModificaEndpointPac(platform::db::Db &db, const EndpointPac &p);
+// Changes the provider, addresses and certificate of the row with that ID; the rows changed. An
+// empty `certificadoCA` keeps the stored one unless `quitaCertificado`.
+platform::Result<int> ModificaEndpointPac(platform::db::Db &db, const EndpointPac &p,
+                                          bool quitaCertificado = false);
 platform::Status EscribeCuentaPac(platform::db::Db &db, const QString &rfc, const QString &pac,
                                   const QString &usuario, const QString &contrato);
 platform::Result<QStringList> LeeRfcsCuentaPac(platform::db::Db &db, const QString &pac);

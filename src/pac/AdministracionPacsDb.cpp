@@ -50,9 +50,9 @@ Result<QList<EndpointPac>> LeeEndpointsPac(Db &db, const QString &columna, const
         return donde.error();
     auto filas = db.query(
         QStringLiteral("SELECT ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST, URLSOAPCAN, URLPOSTCAN, "
-                       "URLSOAPRET, URLPOSTRET, URLSOAPRETCAN, URLPOSTRETCAN, USUARIOPAC, PASSWORDPAC "
-                       "FROM PACS") +
-            *donde + QStringLiteral(" ORDER BY ID ASC"),
+                       "URLSOAPRET, URLPOSTRET, URLSOAPRETCAN, URLPOSTRETCAN, URLSERVICIO, URLCONSULTA, "
+                       "CERTIFICADOCA, USUARIOPAC, PASSWORDPAC FROM PACS") +
+            *donde + QStringLiteral(" ORDER BY PRINCIPAL ASC, ID ASC"),
         params);
     if (!filas)
         return filas.error();
@@ -71,6 +71,9 @@ Result<QList<EndpointPac>> LeeEndpointsPac(Db &db, const QString &columna, const
         p.urlPostRet = f.text(QStringLiteral("URLPOSTRET"));
         p.urlSoapRetCan = f.text(QStringLiteral("URLSOAPRETCAN"));
         p.urlPostRetCan = f.text(QStringLiteral("URLPOSTRETCAN"));
+        p.urlServicio = f.text(QStringLiteral("URLSERVICIO"));
+        p.urlConsulta = f.text(QStringLiteral("URLCONSULTA"));
+        p.certificadoCA = f.text(QStringLiteral("CERTIFICADOCA")).toUtf8();
         p.usuario = f.text(QStringLiteral("USUARIOPAC"));
         p.tienePassword = !f.text(QStringLiteral("PASSWORDPAC")).isEmpty();
         out.append(p);
@@ -106,11 +109,13 @@ Result<qint64> AgregaEndpointPac(Db &db, const EndpointPac &p)
     if (!id)
         return id.error();
     auto r = db.exec(
-        QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST, URLSOAPCAN, "
-                       "URLPOSTCAN, URLSOAPRET, URLPOSTRET, URLSOAPRETCAN, URLPOSTRETCAN, USUARIOPAC, "
-                       "PASSWORDPAC) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')"),
+        QStringLiteral(
+            "INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST, URLSOAPCAN, "
+            "URLPOSTCAN, URLSOAPRET, URLPOSTRET, URLSOAPRETCAN, URLPOSTRETCAN, URLSERVICIO, "
+            "URLCONSULTA, CERTIFICADOCA, USUARIOPAC, PASSWORDPAC) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, '', '')"),
         {*id, p.pac, *id, *id, p.urlSoap, p.urlPost, p.urlSoapCan, p.urlPostCan, p.urlSoapRet, p.urlPostRet,
-         p.urlSoapRetCan, p.urlPostRetCan});
+         p.urlSoapRetCan, p.urlPostRetCan, p.urlServicio, p.urlConsulta, QString::fromUtf8(p.certificadoCA)});
     if (!r)
         return r.error();
     if (const auto s = t.commit(); !s)
@@ -118,14 +123,21 @@ Result<qint64> AgregaEndpointPac(Db &db, const EndpointPac &p)
     return *id;
 }
 
-Result<int> ModificaEndpointPac(Db &db, const EndpointPac &p)
+Result<int> ModificaEndpointPac(Db &db, const EndpointPac &p, bool quitaCertificado)
 {
+    const bool ca = quitaCertificado || !p.certificadoCA.isEmpty();
+    QVariantList params{p.pac,           p.urlSoap,     p.urlPost,    p.urlSoapCan,
+                        p.urlPostCan,    p.urlSoapRet,  p.urlPostRet, p.urlSoapRetCan,
+                        p.urlPostRetCan, p.urlServicio, p.urlConsulta};
+    if (ca)
+        params << QString::fromUtf8(p.certificadoCA);
+    params << p.id;
     return db.exec(
-        QStringLiteral("UPDATE PACS SET URLSOAP = ?, URLPOST = ?, URLSOAPCAN = ?, URLPOSTCAN = ?, "
-                       "URLSOAPRET = ?, URLPOSTRET = ?, URLSOAPRETCAN = ?, URLPOSTRETCAN = ? WHERE PAC = ? "
-                       "AND ID = ?"),
-        {p.urlSoap, p.urlPost, p.urlSoapCan, p.urlPostCan, p.urlSoapRet, p.urlPostRet, p.urlSoapRetCan,
-         p.urlPostRetCan, p.pac, p.id});
+        QStringLiteral("UPDATE PACS SET PAC = ?, URLSOAP = ?, URLPOST = ?, URLSOAPCAN = ?, URLPOSTCAN "
+                       "= ?, URLSOAPRET = ?, URLPOSTRET = ?, URLSOAPRETCAN = ?, URLPOSTRETCAN = ?, "
+                       "URLSERVICIO = ?, URLCONSULTA = ?") +
+            (ca ? QStringLiteral(", CERTIFICADOCA = ?") : QString()) + QStringLiteral(" WHERE ID = ?"),
+        params);
 }
 
 Status EscribeCuentaPac(Db &db, const QString &rfc, const QString &pac, const QString &usuario,

@@ -30,15 +30,36 @@ bool receptorAteb(EntornoPac &e)
     return CargaOrdenPacs(e.db).pacs.first() == kAteb;
 }
 
+// The configuration of the receiver side's provider, with its row's service address and
+// certificates.
+ConfiguracionPac configuracionReceptor(EntornoPac &e, bool ateb)
+{
+    const QString pac = ateb ? kAteb : kDfacture;
+    const auto servicio = LeeServicioPac(e.db, pac, true);
+    return ConfiguracionConServicio(e.config, pac, servicio ? *servicio : std::nullopt);
+}
+
+template <typename F> bool conProveedor(EntornoPac &e, bool ateb, F &&llamada)
+{
+    const ConfiguracionPac config = configuracionReceptor(e, ateb);
+    EntornoPac er{e.db, e.sink, config, e.estado, e.RFCContribuyente, e.secretos, e.settings, e.espera};
+    return llamada(er);
+}
+
 } // namespace
 
-bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
+bool CancelaDocumento(EntornoPac &entorno, const QString &ruta, const QString &serie, int folio,
                       const QString &tabla, const ClientesCancelacion &clientes)
 {
-    const QString pac = CargaOrdenPacs(e.db).pacs.first();
-    const auto servicio = LeeServicioPac(e.db, pac, true);
+    const QString pac = CargaOrdenPacs(entorno.db).pacs.first();
+    const auto servicio = LeeServicioPac(entorno.db, pac, true);
     if (!servicio)
         return false;
+    // The request, its acknowledgement and the status query after it go out with the provider
+    // row's certificates and service address.
+    const ConfiguracionPac config = ConfiguracionConServicio(entorno.config, pac, *servicio);
+    EntornoPac e{entorno.db,       entorno.sink,     config,        entorno.estado, entorno.RFCContribuyente,
+                 entorno.secretos, entorno.settings, entorno.espera};
     // The PAC's own cancellation addresses; none when it has no row.
     QString soapAction;
     QString direccion;
@@ -85,8 +106,10 @@ bool ConsultaPeticionesPendientes(EntornoPac &e, const QString &rfc, const Clien
     const auto &cliente = ateb ? clientes.ConsultaPendientesAteb : clientes.ConsultaPendientesDfacture;
     if (!cliente)
         return false;
-    return reintenta(
-        e, [&] { return cliente(e, rfc); }, ateb);
+    return conProveedor(e, ateb, [&](EntornoPac &er) {
+        return reintenta(
+            er, [&] { return cliente(er, rfc); }, ateb);
+    });
 }
 
 bool EnviaAceptacionRechazo(EntornoPac &e, const QString &rfc, const QString &uuid, const QString &respuesta,
@@ -96,8 +119,10 @@ bool EnviaAceptacionRechazo(EntornoPac &e, const QString &rfc, const QString &uu
     const auto &cliente = ateb ? clientes.AceptacionRechazoAteb : clientes.AceptacionRechazoDfacture;
     if (!cliente)
         return false;
-    return reintenta(
-        e, [&] { return cliente(e, rfc, uuid, respuesta); }, ateb);
+    return conProveedor(e, ateb, [&](EntornoPac &er) {
+        return reintenta(
+            er, [&] { return cliente(er, rfc, uuid, respuesta); }, ateb);
+    });
 }
 
 bool ConsultaDocumentosRelacionados(EntornoPac &e, const QString &rfc, const QString &uuid,
@@ -108,8 +133,10 @@ bool ConsultaDocumentosRelacionados(EntornoPac &e, const QString &rfc, const QSt
     if (!cliente)
         return false;
     const QString limpio = uuid.trimmed();
-    return reintenta(
-        e, [&] { return cliente(e, rfc, limpio); }, ateb);
+    return conProveedor(e, ateb, [&](EntornoPac &er) {
+        return reintenta(
+            er, [&] { return cliente(er, rfc, limpio); }, ateb);
+    });
 }
 
 } // namespace pac

@@ -66,6 +66,9 @@ inline constexpr const char *TiempoConexion = "TiempoConexionPacSeg";
 inline constexpr const char *TiempoEspera = "TiempoEsperaPacSeg";
 inline constexpr const char *TiempoTotalTimbrado = "TiempoTotalTimbradoSeg";
 inline constexpr const char *CertificadosCA = "CertificadosCAPac";
+// The tax authority's status service (read by the cancellation subsystem; shown by the provider
+// form as an override of the rows' status address).
+inline constexpr const char *DireccionConsultaSAT = "DireccionConsultaSAT";
 } // namespace clave
 
 // The configuration from the settings store; a missing key keeps the default above. The

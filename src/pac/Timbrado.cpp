@@ -108,17 +108,37 @@ QString ConDetalle(const QString &texto, const QString &detalle)
 OrdenPacs CargaOrdenPacs(platform::db::Db &db)
 {
     OrdenPacs orden;
-    const auto activos = LeeMultipacActivos(db);
-    if (activos) {
-        for (const auto &fila : *activos) {
-            const QString nombre = fila.first.toUpper();
-            if (nombre == kAteb || nombre == kDfacture || nombre == kProdigia)
-                orden.pacs.append(nombre);
-        }
-    }
+    const auto agrega = [&orden](const QString &pac) {
+        const QString nombre = pac.trimmed().toUpper();
+        if (PacsConocidos().contains(nombre) && !orden.pacs.contains(nombre))
+            orden.pacs.append(nombre);
+    };
+    // Once the directory has answered, its list rules, also when it enables nobody: a provider
+    // it disabled is not brought back by the row it left in PACS.
+    const auto lista = HayListaDirectorio(db);
+    if (const auto activos = LeeMultipacActivos(db))
+        for (const auto &fila : *activos)
+            agrega(fila.first);
+    if (lista && !*lista)
+        if (const auto programa = LeePacsPrograma(db))
+            for (const QString &pac : *programa)
+                agrega(pac);
     if (orden.pacs.isEmpty())
         orden.pacs.append(kDfacture);
     return orden;
+}
+
+ConfiguracionPac ConfiguracionConServicio(const ConfiguracionPac &config, const QString &pac,
+                                          const std::optional<ServicioPac> &servicio)
+{
+    ConfiguracionPac c = config;
+    if (!servicio)
+        return c;
+    if (c.soap.caFile.isEmpty())
+        c.soap.caPem = servicio->certificadoCA;
+    if (pac == kDfacture && c.direccionDfacture.isEmpty())
+        c.direccionDfacture = servicio->servicio.trimmed();
+    return c;
 }
 
 ClientesTimbrado ClientesPrograma()
@@ -190,12 +210,12 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
     for (int intento = 0; intento < kIntentos; ++intento) {
         if (intento > 0 && plazo.remainingTime() < kMinimoIntentoMs)
             break;
-        const ConfiguracionPac config = acotada();
-        auto ei = entorno(config);
         const QString pac = orden.pacs.at(intento % orden.NumeroPacs());
         const auto servicio = LeeServicioPac(e.db, pac);
         if (!servicio)
             return false;
+        const ConfiguracionPac config = ConfiguracionConServicio(acotada(), pac, *servicio);
+        auto ei = entorno(config);
         // Each PAC gets its own addresses; a PAC without a row gets none, and its client
         // reports that it has nowhere to send.
         SolicitudTimbrado s{ruta, serie, folio, {}, {}};
@@ -211,6 +231,13 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
                                                             : clientes.prodigia;
         if (cliente) {
             resultado = cliente(ei, s);
+            // A provider without a row had nowhere to send: the operator is told where to add it.
+            if (!resultado && !e.estado.TimbradoExitoso && e.estado.EstatusHttpPAC.isEmpty() &&
+                !servicio->has_value() && (pac != kDfacture || config.direccionDfacture.isEmpty()))
+                e.estado.MensajeErrorPAC =
+                    QStringLiteral("No hay direcciones configuradas para el proveedor de "
+                                   "certificación ") +
+                    pac + QStringLiteral(": agréguelas en Consulta Pacs");
         } else {
             resultado = false;
             e.estado.MensajeErrorPAC = QStringLiteral("El programa no tiene cliente para el PAC ") + pac;
@@ -230,7 +257,7 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
             if (const auto r = GuardaIntentoTimbrado(e.db, serie, folio, pac, textoIntento(e)); !r)
                 return false;
             e.estado.EstatusHttpPAC.clear();
-            auto er = entorno(acotada());
+            auto er = entorno(ConfiguracionConServicio(acotada(), pac, *servicio));
             resultado = cliente(er, s);
             if (!resultado && !e.estado.TimbradoExitoso && e.estado.EstatusHttpPAC != u"200")
                 e.estado.MensajeErrorPAC = kSinRespuesta + e.estado.MensajeErrorPAC;

@@ -15,10 +15,18 @@ namespace pac {
 inline const QString kAteb = QStringLiteral("ATEB");
 inline const QString kDfacture = QStringLiteral("DFACTURE");
 inline const QString kProdigia = QStringLiteral("PRODIGIA");
+// The providers the program has clients for: the names a provider row may take.
+inline QStringList PacsConocidos()
+{
+    return {kAteb, kDfacture, kProdigia};
+}
 
-// The PAC order list: the enabled PACs (ZEV_MULTIPAC.ACTIVO 1) by PRINCIPAL ascending, their
-// names upper-cased, names other than the three skipped; the single entry "DFACTURE" when none
-// is left or the table cannot be read. `NumeroPacs` is its size.
+// The PAC order list: the enabled PACs (ZEV_MULTIPAC.ACTIVO 1, which only the providers'
+// directory fills) by PRINCIPAL ascending, their names upper-cased, names other than the three
+// skipped. While ZEV_MULTIPAC is empty (the directory was never reached), the providers
+// configured in the program's PACS rows, by PRINCIPAL and ID. The single entry "DFACTURE" when
+// neither gives one or the tables cannot be read (its client then uses the settings' address).
+// `NumeroPacs` is its size.
 struct OrdenPacs {
     QStringList pacs;
     int NumeroPacs() const { return int(pacs.size()); }
@@ -55,6 +63,22 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
 bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
                      const ClientesTimbrado &clientes);
 
+// A provider row's values for one road (stamping or cancellation).
+struct ServicioPac {
+    QString soapAction;
+    QString direccion;
+    // The row's own service and status addresses and its authority's certificates (PEM).
+    QString servicio;
+    QString consulta;
+    QByteArray certificadoCA;
+};
+
+// The configuration with a provider row's values where the settings file keeps none: its
+// authority's certificates (a settings file `CertificadosCAPac` overrides them) and, for
+// Dfacture, its service address (`DireccionDfacture` overrides it).
+ConfiguracionPac ConfiguracionConServicio(const ConfiguracionPac &config, const QString &pac,
+                                          const std::optional<ServicioPac> &servicio);
+
 // What the operator reads when a stamping ended without a stamp: the cause of the last attempt
 // in plain words (the kind of failure: no connection, a certificate that does not verify, no
 // answer in time, a refused address, the provider's refusal) and, as its detail, the provider's
@@ -68,11 +92,14 @@ CausaFalla CausaSinTimbre(const EstadoPac &estado);
 QString ConDetalle(const QString &texto, const QString &detalle);
 
 // --- database side ---
-struct ServicioPac {
-    QString soapAction;
-    QString direccion;
-};
 platform::Result<QList<QPair<QString, int>>> LeeMultipacActivos(platform::db::Db &db);
+// True when ZEV_MULTIPAC holds any row: the directory has answered at least once.
+platform::Result<bool> HayListaDirectorio(platform::db::Db &db);
+// The PAC of every PACS row by PRINCIPAL and ID.
+platform::Result<QStringList> LeePacsPrograma(platform::db::Db &db);
+// The status query's address and certificates of the first PACS row (by PRINCIPAL and ID) that
+// names one; nothing when none does.
+platform::Result<std::optional<ServicioPac>> LeeConsultaEstatusPacs(platform::db::Db &db);
 // The PAC's stamping values (URLSOAP, URLPOST) or, with `cancelacion`, its cancellation values
 // (URLSOAPCAN, URLPOSTCAN); nothing when the PAC has no PACS row.
 platform::Result<std::optional<ServicioPac>> LeeServicioPac(platform::db::Db &db, const QString &pac,

@@ -32,6 +32,7 @@ const QList<PasoEsquema> &pasosEsquema()
         {27, "CreaIndicesCatalogos", &CreaIndicesCatalogos},
         {28, "CreaIndicesPagos", &CreaIndicesPagos},
         {29, "GuardaArchivosCsdSerie", &GuardaArchivosCsdSerie},
+        {30, "ActualizaTablaPacs", &ActualizaTablaPacs},
     };
     return pasos;
 }
@@ -54,7 +55,7 @@ void actualizaEsquemaAntesDeDescargas(Entorno &e)
 
 void actualizaEsquemaDespuesDeDescargas(Entorno &e)
 {
-    ejecutaPasos(e, 9, 29);
+    ejecutaPasos(e, 9, 30);
     // Marked once the layout is whole: its backups are then the ones a restore takes.
     if (auto s = MarcaBaseDatos(e.db); !s) {
         Paso p(e);

@@ -1,6 +1,8 @@
 #include "fakes/LoopbackServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <httplib.h>
 
@@ -70,6 +72,11 @@ struct LoopbackServer::Impl {
 LoopbackServer::LoopbackServer() : LoopbackServer(QString(), QString()) {}
 
 LoopbackServer::LoopbackServer(const QString &certFile, const QString &keyFile)
+    : LoopbackServer(certFile, keyFile, 0)
+{
+}
+
+LoopbackServer::LoopbackServer(const QString &certFile, const QString &keyFile, int port)
 {
     std::unique_ptr<httplib::Server> server;
     if (certFile.isEmpty())
@@ -82,7 +89,10 @@ LoopbackServer::LoopbackServer(const QString &certFile, const QString &keyFile)
     d->server.Post(".*", handler);
     d->server.Get(".*", handler);
     d->server.set_keep_alive_max_count(1);
-    d->port = d->server.bind_to_any_port("127.0.0.1");
+    if (port > 0)
+        d->port = d->server.bind_to_port("127.0.0.1", port) ? port : -1;
+    else
+        d->port = d->server.bind_to_any_port("127.0.0.1");
     if (d->port > 0) {
         d->thread = std::thread([this] { d->server.listen_after_bind(); });
         // stop() before the loop runs would be lost and leave the loop running for ever.
@@ -155,6 +165,25 @@ int LoopbackServer::count() const
 {
     std::lock_guard lock(d->mutex);
     return d->count;
+}
+
+QString CreaCertificadoLocal(const QString &carpeta)
+{
+    const QString cer = QDir(carpeta).filePath(QStringLiteral("local.crt"));
+    const QString key = QDir(carpeta).filePath(QStringLiteral("local.key"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+             QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+             QStringLiteral("-out"), cer, QStringLiteral("-days"), QStringLiteral("2"),
+             QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+             QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!p.waitForStarted(10000))
+        return {};
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? cer : QString();
 }
 
 } // namespace fakes

@@ -33,6 +33,9 @@ public:
     // Speaks HTTPS with the given PEM certificate and key (a test makes them and trusts the
     // certificate in its client).
     LoopbackServer(const QString &certFile, const QString &keyFile);
+    // On the given port of 127.0.0.1 (0: a free one), HTTPS when a certificate is given; port()
+    // is -1 when the port could not be taken.
+    LoopbackServer(const QString &certFile, const QString &keyFile, int port);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer &) = delete;
     LoopbackServer &operator=(const LoopbackServer &) = delete;
@@ -54,5 +57,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// A self-signed TLS certificate for 127.0.0.1 ("local.crt", key "local.key") made in `carpeta`
+// with the openssl command; the certificate's path, or "" when openssl failed.
+QString CreaCertificadoLocal(const QString &carpeta);
 
 } // namespace fakes

@@ -9,10 +9,12 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
+#include "support/CertificadosPrueba.h"
 #include "support/TextoCortado.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -187,21 +189,31 @@ TEST_P(AdministracionPacsTest, anEndpointAddedFromTheFormsReceivesTheNextStamp)
     EXPECT_FALSE(forma->TDBNPrincipal->isEnabled());
     EXPECT_TRUE(forma->cmbPac->isEnabled());
 
-    // Every empty required address is named, all four every time, and nothing is stored.
+    // Every empty required field is named by its label, all every time, and nothing is stored.
+    EXPECT_EQ(forma->cmbPac->currentIndex(), -1);
+    EXPECT_FALSE(forma->cmbPac->isEditable()) << "only a provider the program knows";
+    QStringList conocidos;
+    for (int i = 0; i < forma->cmbPac->count(); ++i)
+        conocidos << forma->cmbPac->itemText(i);
+    EXPECT_EQ(conocidos,
+              (QStringList{QStringLiteral("ATEB"), QStringLiteral("DFACTURE"), QStringLiteral("PRODIGIA")}));
     escribe(forma, "txtUrlPost", QStringLiteral("   "));
     QTest::mouseClick(forma->cmdAceptar, Qt::LeftButton);
     QStringList nombrados;
     for (const auto &m : sink.messages)
         nombrados << m.text;
-    EXPECT_EQ(nombrados, (QStringList{QStringLiteral("El campo Url Soap es requerido"),
-                                      QStringLiteral("El campo Url Post es requerido"),
-                                      QStringLiteral("El campo Url Soap Cancelación es requerido"),
-                                      QStringLiteral("El campo Url Post Cancelación es requerido")}));
+    EXPECT_EQ(nombrados,
+              (QStringList{QStringLiteral("El campo Nombre Pac es requerido: seleccione uno de los "
+                                          "Pacs de la lista"),
+                           QStringLiteral("El campo Url Soap es requerido"),
+                           QStringLiteral("El campo Url Post es requerido"),
+                           QStringLiteral("El campo Url Soap Cancelación es requerido"),
+                           QStringLiteral("El campo Url Post Cancelación es requerido")}));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PACS")).toInt(), 0);
     ASSERT_NE(abierta<pac::ui::frmPacs>("frmPacs"), nullptr) << "the form stays open";
 
     sink.messages.clear();
-    forma->cmbPac->setEditText(QStringLiteral("PRODIGIA"));
+    forma->cmbPac->setCurrentText(QStringLiteral("PRODIGIA"));
     escribe(forma, "txtURLSoap", QStringLiteral("urn:timbrado"));
     escribe(forma, "txtUrlPost", server.url(QStringLiteral("/nuevo/timbrado")));
     escribe(forma, "txtUrlSoapCancelacion", QStringLiteral("urn:cancelacion"));
@@ -218,7 +230,8 @@ TEST_P(AdministracionPacsTest, anEndpointAddedFromTheFormsReceivesTheNextStamp)
 
     grid.actualiza();
     ASSERT_EQ(grid.DataGrid1->model()->rowCount(), 1);
-    EXPECT_TRUE(grid.DataGrid1->isColumnHidden(5)) << "the main addresses are hidden";
+    EXPECT_FALSE(grid.DataGrid1->isColumnHidden(5)) << "the stamping address is shown";
+    EXPECT_EQ(fila(grid.DataGrid1, 0).at(5), server.url(QStringLiteral("/nuevo/timbrado")));
     EXPECT_FALSE(grid.DataGrid1->isColumnHidden(8));
 
     // The stamping entry reads the new row: the stamp goes to the address typed in the form.
@@ -250,6 +263,7 @@ TEST_P(AdministracionPacsTest, anEndpointAddedFromTheFormsReceivesTheNextStamp)
     forma = abierta<pac::ui::frmPacs>("frmPacs");
     ASSERT_NE(forma, nullptr);
     EXPECT_FALSE(forma->cmbPac->isEnabled());
+    EXPECT_EQ(forma->cmbPac->currentText(), u"PRODIGIA");
     EXPECT_EQ(forma->txtUrlPost->text(), server.url(QStringLiteral("/nuevo/timbrado")));
     escribe(forma, "txtUrlPostRet", QStringLiteral("https://ret.example/"));
     QTest::mouseClick(forma->cmdAceptar, Qt::LeftButton);
@@ -292,6 +306,154 @@ TEST_P(AdministracionPacsTest, searchesByTheChosenColumn)
             pacs << grid.DataGrid1->model()->index(i, 1).data().toString();
         EXPECT_EQ(pacs, c.pacs) << c.columna << " " << c.tecleado;
     }
+}
+
+TEST_P(AdministracionPacsTest, badEntriesAreRefusedByTheirLabelsAndStoreNothing)
+{
+    QFile basura(carpeta.filePath(QStringLiteral("basura.pem")));
+    ASSERT_TRUE(basura.open(QIODevice::WriteOnly));
+    basura.write("-----BEGIN CERTIFICATE-----\nno es base64\n-----END CERTIFICATE-----\n");
+    basura.close();
+    struct Caso {
+        const char *caja;
+        QString texto;
+        QString mensaje; // its start
+    };
+    const Caso casos[] = {
+        {"txtUrlPost", QStringLiteral("127.0.0.1:8470/timbrado"),
+         QStringLiteral("El campo Url Post no es una dirección válida: 127.0.0.1:8470/timbrado")},
+        {"txtUrlServicio", QStringLiteral("ftp://127.0.0.1/acuses"),
+         QStringLiteral("El campo Url Servicio (acuses) no es una dirección válida: ftp://127.0.0.1/acuses")},
+        {"txtUrlConsultaSAT", QStringLiteral("https:///sin-host"),
+         QStringLiteral("El campo Url Consulta Estatus SAT no es una dirección válida: https:///sin-host")},
+        {"txtCertificadoCA", carpeta.filePath(QStringLiteral("no-existe.pem")), QString()},
+        {"txtCertificadoCA", basura.fileName(),
+         QStringLiteral("El archivo ") + basura.fileName() +
+             QStringLiteral(" no contiene certificados en formato PEM")},
+        {"txtCertificadoCA", pruebapki::cerEku(),
+         QStringLiteral("El archivo ") + pruebapki::cerEku() +
+             QStringLiteral(" no contiene certificados en formato PEM")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caja);
+        pac::ui::frmGridPacs grid(*ctx);
+        QTest::mouseClick(grid.cmdAgregar, Qt::LeftButton);
+        auto *forma = abierta<pac::ui::frmPacs>("frmPacs");
+        ASSERT_NE(forma, nullptr);
+        forma->cmbPac->setCurrentText(QStringLiteral("DFACTURE"));
+        escribe(forma, "txtURLSoap", QStringLiteral("urn:timbrado"));
+        escribe(forma, "txtUrlPost", server.url(QStringLiteral("/t")));
+        escribe(forma, "txtUrlSoapCancelacion", QStringLiteral("urn:cancelacion"));
+        escribe(forma, "txtUrlPostCancelacion", server.url(QStringLiteral("/c")));
+        escribe(forma, c.caja, c.texto);
+        sink.messages.clear();
+        QTest::mouseClick(forma->cmdAceptar, Qt::LeftButton);
+        ASSERT_EQ(sink.messages.size(), 1);
+        EXPECT_TRUE(sink.messages.first().text.startsWith(c.mensaje))
+            << sink.messages.first().text.toStdString();
+        EXPECT_FALSE(sink.messages.first().text.contains(QStringLiteral("txt")));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PACS")).toInt(), 0);
+        forma->close();
+        cierraPendientes();
+    }
+}
+
+TEST_P(AdministracionPacsTest, aRowUnderAnUnknownNameIsChosenAnewAndTheSettingsOverridesAreShown)
+{
+    ejecuta(QStringLiteral(
+        "INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLSOAP, URLPOST, URLSOAPCAN, URLPOSTCAN) "
+        "VALUES (1, 'MIPAC', 1, 1, 'urn:t', 'https://t.example/', 'urn:c', 'https://c.example/')"));
+    settings->setValue(QString::fromLatin1(pac::clave::DireccionDfacture),
+                       QStringLiteral("https://ajuste.example/"));
+    pac::ui::frmGridPacs grid(*ctx);
+    grid.DataGrid1->selectRow(0);
+    QTest::mouseClick(grid.cmdModificar, Qt::LeftButton);
+    auto *forma = abierta<pac::ui::frmPacs>("frmPacs");
+    ASSERT_NE(forma, nullptr);
+    EXPECT_TRUE(forma->cmbPac->isEnabled());
+    EXPECT_EQ(forma->cmbPac->currentIndex(), -1);
+    EXPECT_FALSE(forma->lblAjustes->isHidden());
+    EXPECT_TRUE(
+        forma->lblAjustes->text().contains(QStringLiteral("DireccionDfacture = https://ajuste.example/")))
+        << forma->lblAjustes->text().toStdString();
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdAceptar, Qt::LeftButton);
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_TRUE(sink.messages.first().text.startsWith(QStringLiteral("El campo Nombre Pac es requerido")));
+    forma->cmbPac->setCurrentText(QStringLiteral("ATEB"));
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdAceptar, Qt::LeftButton);
+    cierraPendientes();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages.first().text, u"Datos Modificados Correctamente.");
+    EXPECT_EQ(valor(QStringLiteral("SELECT PAC FROM PACS WHERE ID = 1")).toString(), u"ATEB");
+}
+
+// The order the stamping tries: the directory's list once it has answered; before, the program's
+// rows.
+TEST_P(AdministracionPacsTest, theOrderComesFromTheDirectoryElseFromTheProgramsRows)
+{
+    struct Caso {
+        const char *por;
+        QStringList multipac; // "PAC:ACTIVO:PRINCIPAL"
+        QStringList pacs;     // "PAC:PRINCIPAL"
+        QStringList orden;
+    };
+    const Caso casos[] = {
+        {"nothing configured", {}, {}, {QStringLiteral("DFACTURE")}},
+        {"the program's rows by PRINCIPAL, names in any case, unknown ones skipped",
+         {},
+         {QStringLiteral("dfacture:7"), QStringLiteral("MIPAC:1"), QStringLiteral("Prodigia:3")},
+         {QStringLiteral("PRODIGIA"), QStringLiteral("DFACTURE")}},
+        {"the directory's active rows rule",
+         {QStringLiteral("ATEB:1:2"), QStringLiteral("PRODIGIA:0:1")},
+         {QStringLiteral("DFACTURE:1")},
+         {QStringLiteral("ATEB")}},
+        {"a directory list that enables nobody still rules: its disabled PAC is not brought back",
+         {QStringLiteral("ATEB:0:1")},
+         {QStringLiteral("ATEB:1"), QStringLiteral("PRODIGIA:2")},
+         {QStringLiteral("DFACTURE")}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        ejecuta(QStringLiteral("DELETE FROM ZEV_MULTIPAC"));
+        ejecuta(QStringLiteral("DELETE FROM PACS"));
+        int id = 0;
+        for (const QString &m : c.multipac)
+            ejecuta(
+                QStringLiteral("INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (?, ?, ?, ?)"),
+                {++id, m.section(u':', 0, 0), m.section(u':', 1, 1).toInt(), m.section(u':', 2, 2).toInt()});
+        for (const QString &p : c.pacs)
+            ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL) VALUES (?, ?, ?, ?)"),
+                    {++id, p.section(u':', 0, 0), id, p.section(u':', 1, 1).toInt()});
+        EXPECT_EQ(pac::CargaOrdenPacs(db()).pacs, c.orden);
+    }
+}
+
+// The directory rewrites the addresses; what only the form knows stays with its provider.
+TEST_P(AdministracionPacsTest, aDirectoryRefreshKeepsWhatTheFormAddedToAProvider)
+{
+    ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, PARTIDA, PRINCIPAL, URLPOST, URLSERVICIO, "
+                           "URLCONSULTA, CERTIFICADOCA) VALUES "
+                           "(1, 'DFACTURE', 1, 1, 'https://vieja.example/', 'https://acuses.example/', "
+                           "'https://estatus.example/', "
+                           "'PEM'), (2, 'ATEB', 2, 2, 'https://ateb.example/', NULL, NULL, NULL)"));
+    pac::RegistroUrlPac d;
+    d.id = 7;
+    d.pac = QStringLiteral("Dfacture");
+    d.urlPost = QStringLiteral("https://nueva.example/");
+    pac::RegistroUrlPac p = d;
+    p.id = 8;
+    p.pac = QStringLiteral("PRODIGIA");
+    ASSERT_TRUE(pac::ReemplazaUrlsPacs(db(), {d, p}).ok());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PACS")).toInt(), 2) << "the directory's rows only";
+    const auto s = pac::LeeServicioPac(db(), pac::kDfacture);
+    ASSERT_TRUE(s.ok() && s->has_value());
+    EXPECT_EQ((*s)->direccion, u"https://nueva.example/");
+    EXPECT_EQ((*s)->servicio, u"https://acuses.example/");
+    EXPECT_EQ((*s)->consulta, u"https://estatus.example/");
+    EXPECT_EQ((*s)->certificadoCA, "PEM");
+    EXPECT_TRUE(valor(QStringLiteral("SELECT URLSERVICIO FROM PACS WHERE PAC = 'PRODIGIA'")).isNull());
 }
 
 TELORINA_DB_TEST_SUITE(AdministracionPacsTest);

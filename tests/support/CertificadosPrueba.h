@@ -3,6 +3,7 @@
 // Certificates and keys made for a test with the openssl command (never with the code under
 // test), in a temporary folder, plus the tax authority's published test files.
 
+#include "fakes/LoopbackServer.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -57,14 +58,7 @@ inline const char *kPasswordEku = "12345678a";
 // loopback double that speaks https; "" when openssl failed.
 inline QString certificadoLocal(const QString &carpeta)
 {
-    const QString cer = QDir(carpeta).filePath(QStringLiteral("local.crt"));
-    const QString key = QDir(carpeta).filePath(QStringLiteral("local.key"));
-    const auto s = openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                            key, QStringLiteral("-out"), cer, QStringLiteral("-days"), QStringLiteral("2"),
-                            QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                            QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    return s.codigo == 0 ? cer : QString();
+    return fakes::CreaCertificadoLocal(carpeta);
 }
 
 struct OpcionesCsd {

@@ -1,10 +1,14 @@
 #include "pac/ui/frmPacs.h"
 
+#include "pac/Configuracion.h"
+#include "pac/Timbrado.h"
+#include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -49,8 +53,11 @@ frmPacs::frmPacs(shell::Contexto &ctx, int accion, QWidget *parent)
     TDBNPrincipal = numero(this, "TDBNPrincipal");
     cmbPac = new QComboBox(this);
     cmbPac->setObjectName(QStringLiteral("cmbPac"));
-    cmbPac->setEditable(true);
-    cmbPac->setEditText(QStringLiteral("Seleccione Pac"));
+    // Only the providers the program has a client for: a row under another name would never
+    // be tried.
+    cmbPac->addItems(PacsConocidos());
+    cmbPac->setPlaceholderText(QStringLiteral("Seleccione Pac"));
+    cmbPac->setCurrentIndex(-1);
     txtURLSoap = caja(this, "txtURLSoap");
     txtUrlPost = caja(this, "txtUrlPost");
     txtUrlSoapCancelacion = caja(this, "txtUrlSoapCancelacion");
@@ -59,6 +66,19 @@ frmPacs::frmPacs(shell::Contexto &ctx, int accion, QWidget *parent)
     txtUrlPostRet = caja(this, "txtUrlPostRet");
     txtUrlSoapRetCancelacion = caja(this, "txtUrlSoapRetCancelacion");
     txtUrlPostRetCancelacion = caja(this, "txtUrlPostRetCancelacion");
+    txtUrlServicio = caja(this, "txtUrlServicio");
+    txtUrlConsultaSAT = caja(this, "txtUrlConsultaSAT");
+    txtCertificadoCA = caja(this, "txtCertificadoCA");
+    txtCertificadoCA->setMinimumWidth(340);
+    cmdCertificadoCA = new QPushButton(QStringLiteral("Examinar..."), this);
+    cmdCertificadoCA->setObjectName(QStringLiteral("cmdCertificadoCA"));
+    cmdQuitarCertificadoCA = new QPushButton(QStringLiteral("Quitar"), this);
+    cmdQuitarCertificadoCA->setObjectName(QStringLiteral("cmdQuitarCertificadoCA"));
+    lblCertificadoCA = new QLabel(this);
+    lblCertificadoCA->setObjectName(QStringLiteral("lblCertificadoCA"));
+    lblAjustes = new QLabel(this);
+    lblAjustes->setObjectName(QStringLiteral("lblAjustes"));
+    lblAjustes->setWordWrap(true);
     cmdAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
     cmdCancelar = new QPushButton(QStringLiteral("Salir"), this);
@@ -85,11 +105,28 @@ frmPacs::frmPacs(shell::Contexto &ctx, int accion, QWidget *parent)
     fr->addRow(QStringLiteral("Url Post Retenciones:"), txtUrlPostRet);
     fr->addRow(QStringLiteral("Url Soap Ret Cancelación:"), txtUrlSoapRetCancelacion);
     fr->addRow(QStringLiteral("Url Post Ret Cancelación:"), txtUrlPostRetCancelacion);
+    auto *servicios = new QGroupBox(QStringLiteral("Acuses, Consulta de Estatus y Conexión Segura"), this);
+    auto *fs = new QFormLayout(servicios);
+    fs->addRow(QStringLiteral("Url Servicio (acuses):"), txtUrlServicio);
+    fs->addRow(QStringLiteral("Url Consulta Estatus SAT:"), txtUrlConsultaSAT);
+    auto *ca = new QHBoxLayout;
+    ca->addWidget(txtCertificadoCA);
+    ca->addWidget(cmdCertificadoCA);
+    ca->addWidget(cmdQuitarCertificadoCA);
+    fs->addRow(QStringLiteral("Certificado CA (PEM):"), ca);
+    fs->addRow(QString(), lblCertificadoCA);
+    fs->addRow(lblAjustes);
     // The addresses are named in messages as their labels name them.
-    for (const QFormLayout *f : {ft, fr})
-        for (int i = 0; i < f->rowCount(); ++i)
-            if (auto *l = qobject_cast<QLabel *>(f->itemAt(i, QFormLayout::LabelRole)->widget()))
-                f->itemAt(i, QFormLayout::FieldRole)->widget()->setAccessibleName(l->text().chopped(1));
+    for (const QFormLayout *f : {ft, fr, fs})
+        for (int i = 0; i < f->rowCount(); ++i) {
+            const QLayoutItem *rotulo = f->itemAt(i, QFormLayout::LabelRole);
+            const QLayoutItem *campo = f->itemAt(i, QFormLayout::FieldRole);
+            const auto *l = rotulo ? qobject_cast<QLabel *>(rotulo->widget()) : nullptr;
+            if (l && campo && campo->widget() && l->text().endsWith(QLatin1Char(':')))
+                campo->widget()->setAccessibleName(l->text().chopped(1));
+        }
+    txtCertificadoCA->setAccessibleName(QStringLiteral("Certificado CA (PEM)"));
+    cmbPac->setAccessibleName(QStringLiteral("Nombre Pac"));
     auto *botones = new QHBoxLayout;
     botones->addStretch();
     botones->addWidget(cmdAceptar);
@@ -99,6 +136,7 @@ frmPacs::frmPacs(shell::Contexto &ctx, int accion, QWidget *parent)
     principal->addLayout(nombre);
     principal->addWidget(timbrado);
     principal->addWidget(retenciones);
+    principal->addWidget(servicios);
     principal->addLayout(botones);
 
     const QList<QWidget *> orden{TDBNID,
@@ -113,6 +151,11 @@ frmPacs::frmPacs(shell::Contexto &ctx, int accion, QWidget *parent)
                                  txtUrlPostRet,
                                  txtUrlSoapRetCancelacion,
                                  txtUrlPostRetCancelacion,
+                                 txtUrlServicio,
+                                 txtUrlConsultaSAT,
+                                 txtCertificadoCA,
+                                 cmdCertificadoCA,
+                                 cmdQuitarCertificadoCA,
                                  cmdAceptar,
                                  cmdCancelar};
     for (int i = 1; i < orden.size(); ++i)
@@ -121,13 +164,39 @@ frmPacs::frmPacs(shell::Contexto &ctx, int accion, QWidget *parent)
     if (Accion == kAgregar) {
         setWindowTitle(QStringLiteral("Agregando un Pac"));
         shell::ui::DeshabilitaControles(this, 0, 2);
-        if (const auto nombres = LeeNombresPacs(ctx.db()))
-            cmbPac->addItems(*nombres);
-        cmbPac->setEditText(QStringLiteral("Seleccione Pac"));
     } else {
         setWindowTitle(QStringLiteral("Modificando un Pac"));
         shell::ui::DeshabilitaControles(this, 0, 3);
     }
+    // The values this workstation's settings file keeps override the rows': the operator sees
+    // which, so that a row that seems ignored is explained.
+    QStringList ajustes;
+    for (const auto &[clave, campo] :
+         {std::pair{clave::DireccionDfacture, "Url Servicio (acuses) de DFACTURE"},
+          {clave::DireccionConsultaSAT, "Url Consulta Estatus SAT"},
+          {clave::CertificadosCA, "Certificado CA"}}) {
+        const QString valor = ctx.settings.value(QString::fromLatin1(clave)).trimmed();
+        if (!valor.isEmpty())
+            ajustes << QString::fromLatin1(clave) + QStringLiteral(" = ") + valor +
+                           QStringLiteral(" (en lugar de ") + QString::fromUtf8(campo) + QLatin1Char(')');
+    }
+    lblAjustes->setVisible(!ajustes.isEmpty());
+    lblAjustes->setText(QStringLiteral("El archivo de configuración de este equipo fija:\n") +
+                        ajustes.join(QLatin1Char('\n')));
+    muestraCertificado();
+
+    connect(cmdCertificadoCA, &QPushButton::clicked, this, [this] {
+        const QString ruta =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Certificado CA del Pac"), {},
+                                         QStringLiteral("Certificados PEM (*.pem *.crt *.cer)"));
+        if (!ruta.isEmpty())
+            txtCertificadoCA->setText(ruta);
+    });
+    connect(cmdQuitarCertificadoCA, &QPushButton::clicked, this, [this] {
+        m_quitaCertificado = true;
+        txtCertificadoCA->clear();
+        muestraCertificado();
+    });
     connect(cmdAceptar, &QPushButton::clicked, this, &frmPacs::cmdAceptar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { cierraForma(this); });
 }
@@ -137,7 +206,12 @@ void frmPacs::EscribePac(const EndpointPac &p)
     TDBNID->setValue(int(p.id));
     TDBNPartida->setValue(int(p.partida));
     TDBNPrincipal->setValue(int(p.principal));
-    cmbPac->setEditText(p.pac);
+    cmbPac->setCurrentIndex(cmbPac->findText(p.pac.trimmed().toUpper()));
+    // A row named after no provider the program knows was never tried: its name is chosen anew.
+    if (cmbPac->currentIndex() < 0) {
+        cmbPac->setEnabled(true);
+        cmbPac->setPlaceholderText(p.pac + QStringLiteral(" (desconocido): seleccione Pac"));
+    }
     txtURLSoap->setText(p.urlSoap);
     txtUrlPost->setText(p.urlPost);
     txtUrlSoapCancelacion->setText(p.urlSoapCan);
@@ -146,13 +220,25 @@ void frmPacs::EscribePac(const EndpointPac &p)
     txtUrlPostRet->setText(p.urlPostRet);
     txtUrlSoapRetCancelacion->setText(p.urlSoapRetCan);
     txtUrlPostRetCancelacion->setText(p.urlPostRetCan);
+    txtUrlServicio->setText(p.urlServicio);
+    txtUrlConsultaSAT->setText(p.urlConsulta);
+    m_certificadoGuardado = p.certificadoCA;
+    muestraCertificado();
+}
+
+void frmPacs::muestraCertificado()
+{
+    const QByteArray guardado = m_quitaCertificado ? QByteArray() : m_certificadoGuardado;
+    lblCertificadoCA->setText(guardado.isEmpty() ? QStringLiteral("Sin certificado guardado")
+                                                 : DescribeCertificadoCA(guardado));
+    cmdQuitarCertificadoCA->setEnabled(!guardado.isEmpty());
 }
 
 EndpointPac frmPacs::leePac() const
 {
     EndpointPac p;
     p.id = TDBNID->value();
-    p.pac = cmbPac->currentText();
+    p.pac = cmbPac->currentIndex() < 0 ? QString() : cmbPac->currentText();
     p.urlSoap = txtURLSoap->text();
     p.urlPost = txtUrlPost->text();
     p.urlSoapCan = txtUrlSoapCancelacion->text();
@@ -161,6 +247,8 @@ EndpointPac frmPacs::leePac() const
     p.urlPostRet = txtUrlPostRet->text();
     p.urlSoapRetCan = txtUrlSoapRetCancelacion->text();
     p.urlPostRetCan = txtUrlPostRetCancelacion->text();
+    p.urlServicio = txtUrlServicio->text().trimmed();
+    p.urlConsulta = txtUrlConsultaSAT->text().trimmed();
     return p;
 }
 
@@ -168,11 +256,35 @@ void frmPacs::cmdAceptar_Click()
 {
     // Each required box is checked every time, so the operator hears of every empty one.
     bool falta = false;
+    if (cmbPac->currentIndex() < 0) {
+        falta = true;
+        m_ctx.sink.show(
+            {QStringLiteral("VARNEL (Validando  el campo Nombre Pac)"),
+             QStringLiteral("El campo Nombre Pac es requerido: seleccione uno de los Pacs de la lista"),
+             platform::Icon::Warning, platform::Buttons::Ok});
+    }
     for (QLineEdit *c : {txtURLSoap, txtUrlPost, txtUrlSoapCancelacion, txtUrlPostCancelacion})
         falta = shell::ui::CampoRequerido(c, m_ctx.sink) || falta;
     if (falta)
         return;
-    const EndpointPac p = leePac();
+    EndpointPac p = leePac();
+    if (const auto mala = DireccionInvalida(p)) {
+        m_ctx.sink.show({QStringLiteral("VARNEL (Validando  el campo ") + mala->nombre + QLatin1Char(')'),
+                         QStringLiteral("El campo ") + mala->nombre +
+                             QStringLiteral(" no es una dirección válida: ") + mala->valor,
+                         platform::Icon::Warning, platform::Buttons::Ok});
+        return;
+    }
+    if (const QString ruta = txtCertificadoCA->text().trimmed(); !ruta.isEmpty()) {
+        const auto pem = LeeCertificadoCA(ruta);
+        if (!pem) {
+            m_ctx.sink.show({kTitulo, ConDetalle(pem.error().message, pem.error().detail),
+                             platform::Icon::Warning, platform::Buttons::Ok});
+            txtCertificadoCA->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        p.certificadoCA = *pem;
+    }
     if (Accion == kAgregar) {
         const auto id = AgregaEndpointPac(m_ctx.db(), p);
         if (!id) {
@@ -181,7 +293,7 @@ void frmPacs::cmdAceptar_Click()
         }
         m_ctx.sink.info(kTitulo, shell::MensajeGuardado(shell::Guardado::Alta));
     } else {
-        const auto r = ModificaEndpointPac(m_ctx.db(), p);
+        const auto r = ModificaEndpointPac(m_ctx.db(), p, m_quitaCertificado && p.certificadoCA.isEmpty());
         if (!r) {
             m_ctx.sink.critical(kTitulo, r.error().message);
             return;
@@ -197,6 +309,7 @@ frmGridPacs::frmGridPacs(shell::Contexto &ctx, QWidget *parent)
                QStringLiteral("Principal"), QStringLiteral("URLSoap"), QStringLiteral("URLPost"),
                QStringLiteral("URLSoapCan"), QStringLiteral("URLPostCan"), QStringLiteral("URLSoapRet"),
                QStringLiteral("URLPostRet"), QStringLiteral("URLSoapRetCan"), QStringLiteral("URLPostRetCan"),
+               QStringLiteral("URLServicio"), QStringLiteral("URLConsulta"), QStringLiteral("CertificadoCA"),
                QStringLiteral("UsuarioPac"), QStringLiteral("PasswordPac")},
               parent)
 {
@@ -238,9 +351,14 @@ void frmGridPacs::actualiza()
                              p.urlPostRet,
                              p.urlSoapRetCan,
                              p.urlPostRetCan,
+                             p.urlServicio,
+                             p.urlConsulta,
+                             DescribeCertificadoCA(p.certificadoCA),
                              p.usuario,
                              p.tienePassword ? kPasswordOculto : QString()};
-    muestra(vista, {700, 1000, 700, 700, 0, 0, 0, 0, 1500, 1500, 1500, 1500, 1500, 1500});
+    // The stamping and cancellation addresses first: they are what the operator checks.
+    muestra(vista, {700, 1000, 700, 700, 1500, 2500, 1500, 2500, 1500, 1500, 1500, 1500, 2500, 2500, 2500,
+                    1500, 1500});
 }
 
 void frmGridPacs::cmdAgregar_Click()

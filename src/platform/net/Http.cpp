@@ -135,8 +135,13 @@ Result<HttpResponse> perform(const HttpRequest &request, bool isPost)
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty())
+    if (!caFile.isEmpty()) {
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+    } else if (!request.caPem.isEmpty()) {
+        curl_blob anclas{const_cast<char *>(request.caPem.constData()), size_t(request.caPem.size()),
+                         CURL_BLOB_COPY};
+        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &anclas);
+    }
     curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeAnswer);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);

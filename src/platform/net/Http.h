@@ -14,7 +14,8 @@ namespace platform::net {
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 // One synchronous HTTP(S) request. Certificates and host names are always verified; `caFile`
-// only adds a trust anchor (a private CA), it never turns the check off.
+// (a PEM file) or `caPem` (PEM text, used when no file is given) only names the trust anchors (a
+// private CA), it never turns the check off.
 struct HttpRequest {
     QString url;
     QByteArray body;
@@ -22,6 +23,7 @@ struct HttpRequest {
     int connectTimeoutMs = 15000;
     int timeoutMs = 60000; // whole exchange, connect included
     QString caFile;
+    QByteArray caPem;
     // Real answers (a stamped document, a provider list) take a few hundred KB at most.
     qsizetype maxAnswerBytes = 8 * 1024 * 1024;
     // Called now and then (at least about once a second) while the exchange lasts, from the

@@ -22,6 +22,7 @@ Result<HttpResponse> Soap::post(const QString &url, const QByteArray &body, cons
     request.connectTimeoutMs = m_options.connectTimeoutMs;
     request.timeoutMs = m_options.timeoutMs;
     request.caFile = m_options.caFile;
+    request.caPem = m_options.caPem;
     if (m_notice) {
         request.waiting = [notice = m_notice] { notice->waiting(); };
         request.stop = [notice = m_notice] { return notice->stopRequested(); };

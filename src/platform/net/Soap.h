@@ -25,7 +25,8 @@ public:
 struct SoapOptions {
     int connectTimeoutMs = 15000;
     int timeoutMs = 60000;
-    QString caFile; // an extra trust anchor; verification itself is always on
+    QString caFile;   // an extra trust anchor; verification itself is always on
+    QByteArray caPem; // the same as PEM text, used when no file is given
 };
 
 // SOAP 1.1 over HTTP(S): a synchronous POST of an envelope with its SOAPAction. Keeps the last
