@@ -1,4 +1,4 @@
-// Step 29: what a provider needs besides its stamping and cancellation addresses, kept with its
+// Step 30: what a provider needs besides its stamping and cancellation addresses, kept with its
 // row so that every workstation of the database reaches it alike.
 #include "schema/Esquema.h"
 #include "schema/Tablas.h"
