@@ -35,6 +35,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -119,7 +120,14 @@ void frmFacturar_Pagos::construye()
     TabControl->setObjectName(QStringLiteral("TabControl"));
     raiz->addWidget(TabControl);
 
-    auto *generales = new QWidget(TabControl);
+    // The header is taller than the tab: it moves inside a scrolled frame, which follows a panel
+    // the operator unfolds (capture::ui::PanelPlegable keeps it in view).
+    auto *frameFondoEncabezado = new QScrollArea(TabControl);
+    frameFondoEncabezado->setObjectName(QStringLiteral("frameFondoEncabezado"));
+    frameFondoEncabezado->setWidgetResizable(true);
+    frameFondoEncabezado->setFrameShape(QFrame::NoFrame);
+    auto *generales = new QWidget(frameFondoEncabezado);
+    generales->setObjectName(QStringLiteral("frameMovilEncabezado"));
     auto *rejilla = new QGridLayout(generales);
     auto *documentoCaja = new QGroupBox(QStringLiteral("Documento"), generales);
     auto *fd = new QFormLayout(documentoCaja);
@@ -213,7 +221,10 @@ void frmFacturar_Pagos::construye()
     rejilla->addWidget(construyeDatosGenerales(generales), 2, 0);
     leyendasPago = new LeyendasPago(generales);
     rejilla->addWidget(leyendasPago, 3, 0, 1, 2);
-    TabControl->addTab(generales, QStringLiteral("Datos Generales"));
+    // Room left over goes below the panels, which stay packed under one another as they fold.
+    rejilla->setRowStretch(4, 1);
+    frameFondoEncabezado->setWidget(generales);
+    TabControl->addTab(frameFondoEncabezado, QStringLiteral("Datos Generales"));
 
     auto *pagosTab = new QWidget(TabControl);
     auto *vp = new QVBoxLayout(pagosTab);
@@ -992,6 +1003,7 @@ ReciboPagoCaptura frmFacturar_Pagos::recibo() const
     if (const int i = cmbSucursal->currentIndex(); i >= 0 && i < m_sucursales.size())
         e.porcentajeIva = m_sucursales.at(i).iva;
     r.conRelacionados = chkTipoRelacion->isChecked();
+    r.tipoRelacion = clave(txtTipoRelacion->currentText());
     if (r.conRelacionados)
         r.relacionados = relacionadosPago->relacionados();
     r.pagos = m_pagos;
@@ -1082,8 +1094,9 @@ bool frmFacturar_Pagos::GenerarDocumento()
         m_folio = resultado->folio;
         m_timbrado = resultado->timbrado;
         if (m_timbrado)
-            m_ctx.sink.info(QStringLiteral("VARNEL"),
-                            QStringLiteral("Recibo de Pago %1 GENERADA EXITOSAMENTE").arg(m_folio));
+            capture::ui::AvisaGenerado(*m_impresion,
+                                       QStringLiteral("Recibo de Pago %1 GENERADA EXITOSAMENTE").arg(m_folio),
+                                       resultado->pdf);
         else
             m_ctx.sink.warning(kTitulo, pac::ConDetalle(resultado->aviso, resultado->detalle));
         limpia();
