@@ -41,6 +41,7 @@ void ConvierteRegimenSucursal(Entorno &e);   // 25
 void CreaIndicesDocumentos(Entorno &e);      // 26: the indexes of the document browser's filters
 void CreaIndicesCatalogos(Entorno &e);       // 27: the catalogs' look-up indexes
 void CreaIndicesPagos(Entorno &e);           // 28: the index the invoice state reads payments by
+void GuardaLogotipoEmisor(Entorno &e);       // 30: the issuer's logo kept in VARSIS
 
 // The index steps make what is missing, never alter what is there, and only log a failure: an
 // index speeds a search up, the program works without it.

@@ -31,6 +31,7 @@ const QList<PasoEsquema> &pasosEsquema()
         {26, "CreaIndicesDocumentos", &CreaIndicesDocumentos},
         {27, "CreaIndicesCatalogos", &CreaIndicesCatalogos},
         {28, "CreaIndicesPagos", &CreaIndicesPagos},
+        {30, "GuardaLogotipoEmisor", &GuardaLogotipoEmisor},
     };
     return pasos;
 }
@@ -53,7 +54,7 @@ void actualizaEsquemaAntesDeDescargas(Entorno &e)
 
 void actualizaEsquemaDespuesDeDescargas(Entorno &e)
 {
-    ejecutaPasos(e, 9, 28);
+    ejecutaPasos(e, 9, 30);
     // Marked once the layout is whole: its backups are then the ones a restore takes.
     if (auto s = MarcaBaseDatos(e.db); !s) {
         Paso p(e);

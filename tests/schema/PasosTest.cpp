@@ -67,6 +67,7 @@ TEST_P(Pasos, aLostConnectionShowsEachCheckOnceAndEveryStepRuns)
         {&schema::CreaIndicesDocumentos, "CreaIndicesDocumentos", 0, ""},
         {&schema::CreaIndicesCatalogos, "CreaIndicesCatalogos", 0, ""},
         {&schema::CreaIndicesPagos, "CreaIndicesPagos", 0, ""},
+        {&schema::GuardaLogotipoEmisor, "GuardaLogotipoEmisor", 1, "TELORIN"},
     };
     db().close();
     auto e = entorno();
