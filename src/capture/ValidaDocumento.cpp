@@ -25,4 +25,10 @@ QString clave(const QString &textoCombo)
     return textoCombo.section(QLatin1Char('-'), 0, 0).trimmed();
 }
 
+QString descripcion(const QString &textoCombo)
+{
+    const qsizetype guion = textoCombo.indexOf(QStringLiteral(" - "));
+    return guion < 0 ? textoCombo.trimmed() : textoCombo.mid(guion + 3).trimmed();
+}
+
 } // namespace capture

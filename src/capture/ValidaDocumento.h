@@ -1,8 +1,10 @@
 #pragma once
 
+#include "complements/Complementos.h"
 #include "platform/MessageSink.h"
 #include "platform/Result.h"
 #include "platform/text/Decimal.h"
+#include "shell/Aviso.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +30,8 @@ struct CamposDocumento {
     QString usoCfdi;
     bool conRelacionados = false;
     QString tipoRelacion;
-    QString residenciaFiscal;
+    QString residenciaFiscal;      // the country's code
+    QString residenciaFiscalTexto; // as the combo shows it
     QString numRegIdTrib;
     QString rfc;
     QString lugarExpedicion;
@@ -39,6 +42,16 @@ struct CamposDocumento {
     QString nombre;
     QString periodicidad;
     QString meses;
+    // The complement chosen and what the foreign-trade checks read of the receiver's address.
+    QString complementos;
+    QString direccion;
+    QString colonia;
+    QString ciudad;
+    QString delegacion;
+    QString estado;
+    QString pais;
+    // Whose staged foreign-trade data counts (its transfer motive).
+    complements::ClaveCaptura captura;
 };
 
 // The outcome of the checks: go on or stop, the fields painted light yellow (in order) and the
@@ -47,6 +60,8 @@ struct RevisionDocumento {
     bool continua = false;
     QStringList marcados;
     QString foco;
+    // A foreign-trade finding: the form shows its "Datos Generales" tab before the field.
+    bool datosGenerales = false;
 };
 
 // True when the catalog table has a row whose code, or (with `descripcion`) description, equals
@@ -59,11 +74,22 @@ platform::Result<bool> enCatalogo(platform::db::Db &db, const QString &tabla, co
 platform::Result<RevisionDocumento> RevisaDocumento(platform::db::Db &db, platform::MessageSink &sink,
                                                     const CamposDocumento &c, bool vistaPrevia);
 
+// The foreign-trade checks of the receiver (the complement "COMERCIO EXTERIOR" chosen): the
+// generic foreign RFC with a residence other than Mexico and its registration number, or a
+// national RFC only for a transfer with motive 02 staged; then the receiver's address, which
+// for Mexico must be one of the catalogs'. The first finding names the field without its prefix.
+platform::Result<shell::Revision> revisaComercioExterior(platform::db::Db &db, const CamposDocumento &c,
+                                                         bool vistaPrevia);
+
 // The shape of an RFC: 12 characters (3 letters, 6 digits, 3 alphanumerics) or 13 (4, 6, 3);
 // letters are the capitals, "Ñ" and "&".
 bool RfcValido(const QString &rfc);
 
 // The code part of a combo's text: what stands before the first "-", trimmed.
 QString clave(const QString &textoCombo);
+
+// The description part of a combo's text: what follows " - " ("Traslado" of "T - Traslado"); the
+// whole text, trimmed, when it has none.
+QString descripcion(const QString &textoCombo);
 
 } // namespace capture

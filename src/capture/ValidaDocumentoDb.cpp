@@ -1,5 +1,7 @@
 #include "capture/ValidaDocumento.h"
 
+#include "capture/EncabezadoFiscal.h"
+
 #include "cfdi/ResuelveValores.h"
 #include "masterdata/ArticuloDb.h"
 #include "platform/db/Db.h"
@@ -24,6 +26,18 @@ Message requerido(const QString &campo)
     return {QStringLiteral("VARNEL (Validando  el campo ") + campo + QLatin1Char(')'),
             QStringLiteral("El campo ") + campo + QStringLiteral(" es requerido"), Icon::Warning,
             Buttons::Ok};
+}
+
+// Whether a row of the catalog holds the text in the column, as SQL Server's default collation
+// compared it (letter case aside).
+Result<bool> hayTexto(Db &db, const char *tabla, const char *columna, const QString &texto)
+{
+    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(QString::fromLatin1(tabla)) +
+                           db.ciEquals(QString::fromLatin1(columna), QStringLiteral("?")),
+                       {texto});
+    if (!n)
+        return n.error();
+    return n->toLongLong() > 0;
 }
 
 } // namespace
@@ -202,8 +216,123 @@ Result<RevisionDocumento> RevisaDocumento(Db &db, platform::MessageSink &sink, c
                    Icon::Warning, Buttons::Ok});
         return r;
     }
+    // 14: the foreign-trade complement's receiver.
+    if (c.complementos == kComercioExterior) {
+        auto ce = revisaComercioExterior(db, c, vistaPrevia);
+        if (!ce)
+            return ce.error();
+        if (*ce) {
+            r.datosGenerales = true;
+            return para((*ce)->campo, (*ce)->titulo, (*ce)->mensaje);
+        }
+    }
     r.continua = true;
     return r;
+}
+
+Result<shell::Revision> revisaComercioExterior(Db &db, const CamposDocumento &c, bool vistaPrevia)
+{
+    const auto aviso = [vistaPrevia](const char *campo, const QString &mensaje,
+                                     const QString &titulo = kTitulo) {
+        return shell::Revision(shell::Aviso{QString::fromLatin1(campo), mensaje,
+                                            vistaPrevia ? QStringLiteral("VARNEL") : titulo});
+    };
+    const QString varnel = QStringLiteral("VARNEL");
+    if (c.rfc == cfdi::kRfcExtranjero) {
+        if (c.residenciaFiscal.trimmed().isEmpty())
+            return aviso("ResidenciaFiscal", QStringLiteral("El campo Residencia Fiscal es requerido."));
+        auto pais = cfdi::claveCatalogo(db, QStringLiteral("CAT_PAIS"), QStringLiteral("C_PAIS"),
+                                        clave(c.residenciaFiscal));
+        if (!pais)
+            return pais.error();
+        if (pais->value_or(QString()).compare(QLatin1String("MEX"), Qt::CaseInsensitive) == 0)
+            return aviso("ResidenciaFiscal",
+                         QStringLiteral("La Residencia Fiscal debe ser distinta de '") +
+                             c.residenciaFiscalTexto +
+                             QStringLiteral("' cuando el receptor sea extranjero y se "
+                                            "incluya el complemento de Comercio Exterior."));
+        if (c.numRegIdTrib.trimmed().isEmpty())
+            return aviso("NumIdentificadorReceptor",
+                         QStringLiteral("El campo Registro Fiscal Receptor es requerido."));
+    } else {
+        // A national receiver only for a transfer whose motive is 02 (the goods stay the issuer's).
+        const bool traslado = clave(c.tipoComprobante) == QLatin1String("T") ||
+                              descripcion(c.tipoComprobante) == QLatin1String("Traslado");
+        if (!traslado)
+            return aviso(
+                "RFC",
+                QString::fromUtf8("Se debe registrar el RFC gen\u00e9rico extranjero cuando se incluye el "
+                                  "complemento de Comercio exterior y el Tipo de Comprobante no es "
+                                  "Traslado."),
+                varnel);
+        auto filas = complements::staging::lee(db, QStringLiteral("TEMP_COMERCIOEXTERIOR"), c.captura);
+        if (!filas)
+            return filas.error();
+        if (!filas->isEmpty() &&
+            clave(filas->first().value(QStringLiteral("MOTIVOTRASLADO")).toString()) != QLatin1String("02"))
+            return aviso(
+                "RFC",
+                QString::fromUtf8("Se debe registrar el RFC gen\u00e9rico extranjero cuando se incluye el "
+                                  "complemento de Comercio exterior y el Motivo Traslado no es igual a "
+                                  "la clave 02."),
+                varnel);
+    }
+
+    const struct {
+        const char *campo;
+        const QString &texto;
+        const char *nombre;
+    } requeridos[] = {{"Direccion", c.direccion, "Direccion"},
+                      {"Estado", c.estado, "Estado"},
+                      {"Pais", c.pais, "Pais"},
+                      {"CodigoPostal", c.codigoPostal, "Codigo Postal"}};
+    for (const auto &q : requeridos)
+        if (q.texto.trimmed().isEmpty())
+            return aviso(
+                q.campo,
+                QStringLiteral("El campo %1 del Receptor es requerido.").arg(QString::fromLatin1(q.nombre)));
+
+    auto pais = db.query(QStringLiteral("SELECT C_PAIS FROM CAT_PAIS WHERE ") +
+                             db.ciEquals(QStringLiteral("DESCRIPCION"), QStringLiteral("?")),
+                         {c.pais});
+    if (!pais)
+        return pais.error();
+    if (pais->isEmpty())
+        return aviso("Pais", QString::fromUtf8("El pa\u00eds no es V\u00e1lido."));
+    if (pais->first()
+            .text(QStringLiteral("C_PAIS"))
+            .trimmed()
+            .compare(QLatin1String("MEX"), Qt::CaseInsensitive) != 0)
+        return shell::Revision();
+
+    // A Mexican address must be one of the catalogs'; the optional parts only when given.
+    const struct {
+        const char *campo;
+        const QString &texto;
+        bool opcional;
+        const char *tabla;
+        const char *columna;
+        const char *mensaje;
+    } domicilio[] = {
+        {"Estado", c.estado, false, "CAT_ESTADOS", "C_DESCRIPCION", "El Estado no es V\u00e1lido."},
+        {"CodigoPostal", c.codigoPostal, false, "CAT_CODIGOPOSTAL", "C_CODIGOPOSTAL",
+         "El C\u00f3digo Postal no es V\u00e1lido."},
+        {"Colonia", c.colonia, true, "CAT_COLONIA", "DESCOLONIA", "El Campo Colonia no es V\u00e1lido."},
+        {"Ciudad", c.ciudad, true, "CAT_LOCALIDAD", "C_DESCRIPCION",
+         "El Campo Ciudad (Localidad) no es V\u00e1lido."},
+        {"Delegacion", c.delegacion, true, "CAT_MUNICIPIO", "C_DESCRIPCION",
+         "El Campo Delegacion (Municipio) no es V\u00e1lido."},
+    };
+    for (const auto &k : domicilio) {
+        if (k.opcional && k.texto.trimmed().isEmpty())
+            continue;
+        auto hay = hayTexto(db, k.tabla, k.columna, k.texto);
+        if (!hay)
+            return hay.error();
+        if (!*hay)
+            return aviso(k.campo, QString::fromUtf8(k.mensaje));
+    }
+    return shell::Revision();
 }
 
 } // namespace capture

@@ -44,6 +44,9 @@ Result<bool> claveEnCatalogoPago(Db &db, const QString &control, const QString &
     if (control == QLatin1String("txtLugarExpedicion"))
         return capture::enCatalogo(db, QStringLiteral("CAT_CODIGOPOSTAL"), QStringLiteral("C_CODIGOPOSTAL"),
                                    false, codigo);
+    if (control == QLatin1String("txtTipoRelacion"))
+        return capture::enCatalogo(db, QStringLiteral("CAT_TIPORELACION"), QStringLiteral("C_TIPORELACION"),
+                                   true, codigo);
     return capture::enCatalogo(db, QStringLiteral("CAT_USOCFDI"), QStringLiteral("C_USOCFDI"), true, codigo);
 }
 

@@ -368,6 +368,9 @@ Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const Busca
     for (const auto &[control, texto] : requeridos)
         if (auto a = shell::requerido(QString::fromLatin1(control), texto))
             return a;
+    if (r.conRelacionados)
+        if (auto a = shell::requerido(QStringLiteral("txtTipoRelacion"), r.tipoRelacion))
+            return a;
     if (masterdata::ConfiguraRFC(e.rfc))
         return shell::Revision(shell::Aviso{QStringLiteral("txtRFC"),
                                             QStringLiteral("Configuracíon del RFC no valida"),
@@ -396,6 +399,23 @@ Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const Busca
             return shell::Revision(shell::Aviso{QStringLiteral("txtResidenciaFiscal"),
                                                 QStringLiteral("La Residencia Fiscal no es Válido."),
                                                 QStringLiteral("TELORINR")});
+    }
+    // Every relation type the receipt would carry must be the catalog's, not only the combo's: a
+    // related CFDI listed without one is refused too.
+    if (clave && r.conRelacionados) {
+        QStringList tipos = {r.tipoRelacion.trimmed()};
+        for (const CfdiRelacionado &c : r.relacionados)
+            tipos << c.tipoRelacion.trimmed();
+        for (const QString &tipo : tipos) {
+            auto hay = tipo.isEmpty() ? platform::Result<bool>(false)
+                                      : clave(QStringLiteral("txtTipoRelacion"), tipo);
+            if (!hay)
+                return hay.error();
+            if (!*hay)
+                return shell::Revision(shell::Aviso{QStringLiteral("txtTipoRelacion"),
+                                                    QStringLiteral("El Tipo Relacion no es Válido."),
+                                                    QStringLiteral("TELORINR")});
+        }
     }
     // A foreign receiver's registration number goes out only with its country of residence.
     if (e.rfc.trimmed() == cfdi::kRfcExtranjero) {

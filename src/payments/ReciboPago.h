@@ -163,6 +163,7 @@ struct CfdiRelacionado {
 struct ReciboPagoCaptura {
     EncabezadoPago encabezado;
     bool conRelacionados = false;
+    QString tipoRelacion; // the code the relation-type combo shows for the next related CFDI
     QList<CfdiRelacionado> relacionados;
     QList<PagoCapturado> pagos;
 };
@@ -212,13 +213,14 @@ shell::Revision revisaPago(const PagoCapturado &p, int numero, RevisionPago modo
 // country of the catalog; the generic foreign RFC needs both the residence and the registration
 // number, which the receipt carries only together. Fails when the catalog cannot be read.
 // Whether the catalog behind a header control (txtLugarExpedicion: CAT_CODIGOPOSTAL, txtUsoCFDI:
-// CAT_USOCFDI) holds the code; the checks before the save ask it.
+// CAT_USOCFDI, txtTipoRelacion: CAT_TIPORELACION) holds the code; the checks before the save ask it.
 using BuscaClave = std::function<platform::Result<bool>(const QString &control, const QString &codigo)>;
 platform::Result<bool> claveEnCatalogoPago(platform::db::Db &db, const QString &control,
                                            const QString &codigo);
 
-// Also the receiver's RFC must have the shape of an RFC, and with `clave` the place of issue and
-// the use of the CFDI must be codes of their catalogs.
+// Also the receiver's RFC must have the shape of an RFC, related CFDI need the relation type
+// chosen, and with `clave` the place of issue, the use of the CFDI and the relation types (the
+// combo's and every listed one's, none empty) must be codes of their catalogs.
 platform::Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const BuscaPais &pais,
                                                    const BuscaClave &clave = {});
 

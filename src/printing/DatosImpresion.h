@@ -2,6 +2,7 @@
 
 #include "platform/Result.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform::db {
@@ -17,7 +18,8 @@ struct EmisorImpresion {
     QString lineaDireccion;
     QString lineaCiudad;
     QString lineaRfc;
-    QString logotipo; // file name in the pictures folder
+    QString logotipo;         // its name (and, before it was kept in the database, its file's)
+    QByteArray datosLogotipo; // the picture kept with the issuer; empty: the pictures folder's file
 };
 
 // What a launcher reads of one stored document before it fills its layout.

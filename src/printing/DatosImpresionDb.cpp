@@ -154,6 +154,7 @@ platform::Result<EmisorImpresion> LeeEmisorImpresion(platform::db::Db &db, bool 
     e.lineaRfc = LineaRfcEmisor(v.text(QStringLiteral("RFC")), v.text(QStringLiteral("CP")),
                                 v.text(QStringLiteral("LADA")), v.text(QStringLiteral("TELEFONO")));
     e.logotipo = v.text(QStringLiteral("LOGOTIPO"));
+    e.datosLogotipo = v.value(QStringLiteral("DATOSLOGOTIPO")).toByteArray();
     return e;
 }
 

@@ -43,6 +43,7 @@ void CreaIndicesCatalogos(Entorno &e);       // 27: the catalogs' look-up indexe
 void CreaIndicesPagos(Entorno &e);           // 28: the index the invoice state reads payments by
 void GuardaArchivosCsdSerie(Entorno &e);     // 29: the series' certificate and key kept in CLAFIEL
 void ActualizaTablaPacs(Entorno &e);         // 30: a provider's service, status and CA columns
+void GuardaLogotipoEmisor(Entorno &e);       // 31: the issuer's logo kept in VARSIS
 
 // The index steps make what is missing, never alter what is there, and only log a failure: an
 // index speeds a search up, the program works without it.

@@ -33,6 +33,7 @@ const QList<PasoEsquema> &pasosEsquema()
         {28, "CreaIndicesPagos", &CreaIndicesPagos},
         {29, "GuardaArchivosCsdSerie", &GuardaArchivosCsdSerie},
         {30, "ActualizaTablaPacs", &ActualizaTablaPacs},
+        {31, "GuardaLogotipoEmisor", &GuardaLogotipoEmisor},
     };
     return pasos;
 }
@@ -55,7 +56,7 @@ void actualizaEsquemaAntesDeDescargas(Entorno &e)
 
 void actualizaEsquemaDespuesDeDescargas(Entorno &e)
 {
-    ejecutaPasos(e, 9, 30);
+    ejecutaPasos(e, 9, 31);
     // Marked once the layout is whole: its backups are then the ones a restore takes.
     if (auto s = MarcaBaseDatos(e.db); !s) {
         Paso p(e);

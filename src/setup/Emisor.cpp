@@ -253,6 +253,16 @@ QString carpetaImagenes(const QString &carpeta)
     return shell::RutaArchivoPrograma(QStringLiteral("imagenes"), carpeta);
 }
 
+Result<QByteArray> leeImagen(const QString &ruta)
+{
+    QFile entrada(ruta);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return Error{ErrorKind::Io, QStringLiteral("setup.imagen"),
+                     QStringLiteral("No se pudo leer la imagen ") + QFileInfo(ruta).fileName(),
+                     entrada.errorString()};
+    return entrada.readAll();
+}
+
 Status copiaImagen(const QString &ruta, const QString &carpeta)
 {
     const QString nombre = QFileInfo(ruta).fileName();
@@ -266,13 +276,12 @@ Status copiaImagen(const QString &ruta, const QString &carpeta)
     // A picture not chosen again since the load already is the copy.
     if (b.exists() && a.canonicalFilePath() == b.canonicalFilePath())
         return Status::success();
-    QFile entrada(ruta);
-    if (!entrada.open(QIODevice::ReadOnly))
-        return falla(entrada.errorString());
-    const QByteArray datos = entrada.readAll();
+    const auto datos = leeImagen(ruta);
+    if (!datos)
+        return falla(datos.error().detail);
     if (!QDir().mkpath(b.absolutePath()))
         return falla(QStringLiteral("sin carpeta ") + b.absolutePath());
-    if (auto s = platform::sys::writeFile(destino, datos); !s)
+    if (auto s = platform::sys::writeFile(destino, *datos); !s)
         return falla(s.error().detail);
     return Status::success();
 }
@@ -395,7 +404,8 @@ RevisaEmisor(const ValoresEmisor &v,
          "La Ruta Especificada en la Imagen Cupones No es Correcta", "Imagen para Cupones"},
     };
     for (const auto &i : imagenes)
-        if (!i.texto->trimmed().isEmpty() && !QFileInfo(*i.ruta).isFile())
+        if (!i.texto->trimmed().isEmpty() && !QFileInfo(*i.ruta).isFile() &&
+            !(i.texto == &e.logotipo && !e.datosLogotipo.isEmpty()))
             return shell::Revision(Aviso{QString::fromLatin1(i.control), QString::fromUtf8(i.mensaje),
                                          QString::fromUtf8(i.titulo)});
     return shell::Revision();

@@ -6,6 +6,7 @@
 #include "setup/Usuario.h"
 #include "shell/Aviso.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,9 @@ struct Emisor {
     QString leyenda1, leyenda2, leyenda3, curp, referencia;
     bool ssl = false;
     QString proveedorCorreo, asuntoCorreo, mensajeCorreo, facAtrAdquirente, denominacion;
+    // The logo's picture, kept in the database (DATOSLOGOTIPO) so that every workstation prints
+    // it. Saving with it empty keeps the stored one; without a logo name the stored one goes.
+    QByteArray datosLogotipo;
 };
 
 // The five series of a branch, in the order the form pairs them with its no-series options.
@@ -151,6 +155,8 @@ RevisaEmisor(const ValoresEmisor &v,
 // The pictures folder: "imagenes" under the program's folder (`carpeta`, the executable's folder
 // when empty).
 QString carpetaImagenes(const QString &carpeta);
+// A picture's contents as chosen (the logo goes into the database).
+platform::Result<QByteArray> leeImagen(const QString &ruta);
 // Copies a picture into the pictures folder under its own name, written whole or not at all;
 // nothing to do when the path already names that copy.
 platform::Status copiaImagen(const QString &ruta, const QString &carpeta);

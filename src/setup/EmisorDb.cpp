@@ -59,6 +59,7 @@ Result<QVariant> entero(const QString &texto, const char *campo)
 struct Guardadas {
     QString correo;
     QString pac;
+    QByteArray logotipo;
 };
 
 // A sealed password this workstation cannot open (another operator's key) was shown as an empty
@@ -88,7 +89,7 @@ QString sinApostrofos(QString texto)
 
 using Columnas = QList<std::pair<QString, QVariant>>;
 
-// The 55 columns of the issuer row with their values, in the order of the statements. CUANDO
+// The 56 columns of the issuer row with their values, in the order of the statements. CUANDO
 // takes the server's time in the statement itself.
 Result<Columnas> columnasVarsis(Db &db, const Emisor &e, bool actualiza, const SesionUsuario &sesion,
                                 const Guardadas &guardadas, const SecretStore *secretos)
@@ -114,6 +115,13 @@ Result<Columnas> columnasVarsis(Db &db, const Emisor &e, bool actualiza, const S
     const auto recorta = [&](const QString &t) { return actualiza ? t.trimmed() : t; };
     const auto b = [](bool v) { return QVariant(v ? 1 : 0); };
 
+    // A picture chosen now replaces the stored one; a logo not chosen again keeps it.
+    QVariant logotipo = QVariant(QMetaType(QMetaType::QByteArray));
+    if (!e.logotipo.trimmed().isEmpty())
+        logotipo = e.datosLogotipo.isEmpty() ? guardadas.logotipo : e.datosLogotipo;
+    if (logotipo.toByteArray().isEmpty())
+        logotipo = QVariant(QMetaType(QMetaType::QByteArray));
+
     return Columnas{
         {QStringLiteral("EMPRESA"), texto(e.empresa)},
         {QStringLiteral("CONTRIBUYENTE"), texto(e.contribuyente)},
@@ -131,6 +139,7 @@ Result<Columnas> columnasVarsis(Db &db, const Emisor &e, bool actualiza, const S
         {QStringLiteral("FAX"), texto(e.fax)},
         {QStringLiteral("RFC"), texto(e.rfc)},
         {QStringLiteral("LOGOTIPO"), texto(e.logotipo)},
+        {QStringLiteral("DATOSLOGOTIPO"), logotipo},
         {QStringLiteral("DOMINIO"), texto(e.dominio)},
         {QStringLiteral("REMITENTE"), texto(e.remitente)},
         {QStringLiteral("USUARIOCORREO"), texto(e.usuarioCorreo)},
@@ -311,6 +320,7 @@ Result<std::optional<Emisor>> leeEmisor(Db &db, const SecretStore *secretos)
     e.fax = t("FAX");
     e.rfc = t("RFC");
     e.logotipo = t("LOGOTIPO");
+    e.datosLogotipo = r.value(QStringLiteral("DATOSLOGOTIPO")).toByteArray();
     e.dominio = t("DOMINIO");
     e.remitente = t("REMITENTE");
     e.usuarioCorreo = t("USUARIOCORREO");
@@ -418,13 +428,15 @@ Status guardaEmisor(Db &db, int opcion, const Emisor &emisor, const SucursalEmis
     if (opcion != 1 && opcion != 2)
         return Status::success();
     const bool modifica = opcion == 2;
-    auto actuales = db.query(db.limit(QStringLiteral("SELECT PASSWORDCORREO, PASSWORDPAC FROM VARSIS"), 1));
+    auto actuales = db.query(
+        db.limit(QStringLiteral("SELECT PASSWORDCORREO, PASSWORDPAC, DATOSLOGOTIPO FROM VARSIS"), 1));
     if (!actuales)
         return actuales.error();
     Guardadas guardadas;
     if (!actuales->isEmpty()) {
         guardadas.correo = actuales->first().text(QStringLiteral("PASSWORDCORREO"));
         guardadas.pac = actuales->first().text(QStringLiteral("PASSWORDPAC"));
+        guardadas.logotipo = actuales->first().value(QStringLiteral("DATOSLOGOTIPO")).toByteArray();
     }
     auto varsis = columnasVarsis(db, emisor, modifica, sesion, guardadas, secretos);
     if (!varsis)

@@ -29,6 +29,7 @@ enum class CriterioSeries { Serie, TipoDocumento };
 
 // SUCURSAL, TIPO_DOCUMENTO, SERIE and RUTA of the series whose name equals the text, or whose
 // kind equals the trimmed text, ordered by series (letter case ignored, as the server compared).
+// A blank name lists every series, so the list is never empty while there are series.
 platform::Result<platform::db::Rows> buscaSeries(platform::db::Db &db, CriterioSeries criterio,
                                                  const QString &texto);
 // SERIE of every series, in the database's order.

@@ -98,6 +98,9 @@ Result<Rows> buscaSeries(Db &db, CriterioSeries criterio, const QString &texto)
     const QString columna =
         criterio == CriterioSeries::Serie ? QStringLiteral("SERIE") : QStringLiteral("TIPO_DOCUMENTO");
     const QString valor = criterio == CriterioSeries::Serie ? texto : texto.trimmed();
+    if (criterio == CriterioSeries::Serie && valor.trimmed().isEmpty())
+        return db.query(
+            QStringLiteral("SELECT SUCURSAL, TIPO_DOCUMENTO, SERIE, RUTA FROM CLAFIEL ORDER BY SERIE"));
     return db.query(QStringLiteral("SELECT SUCURSAL, TIPO_DOCUMENTO, SERIE, RUTA FROM CLAFIEL WHERE ") +
                         db.ciEquals(columna, QStringLiteral("?")) + QStringLiteral(" ORDER BY SERIE"),
                     {valor});

@@ -167,14 +167,14 @@ protected:
         ASSERT_TRUE(forma->detalle->recalcula().ok());
     }
 
-    pac::ClienteTimbrado responde()
+    pac::ClienteTimbrado responde(const QString &uuid = kUuid)
     {
-        return [this](pac::EntornoPac &e, const pac::SolicitudTimbrado &s) {
+        return [this, uuid](pac::EntornoPac &e, const pac::SolicitudTimbrado &s) {
             const QString sello =
                 valor(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                       {s.serie, s.folio})
                     .toString();
-            const QString timbre = pruebacfdi::timbreFiscal(kUuid, sello);
+            const QString timbre = pruebacfdi::timbreFiscal(uuid, sello);
             return pac::GuardaTimbre(e, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
         };
     }

@@ -5,6 +5,7 @@
 #include "cfdi/BaseCfdi40.h"
 
 #include <functional>
+#include <tuple>
 
 using namespace capture;
 using platform::Answer;
@@ -48,6 +49,8 @@ protected:
             "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
         ejecuta(QStringLiteral("INSERT INTO CAT_TIPORELACION (C_TIPORELACION, DESCRIPCION) VALUES ('04', ?)"),
                 {t("Sustitución de los CFDI previos")});
+        ejecuta(QStringLiteral(
+            "UPDATE CAT_TIPODECOMPROBANTE SET DESCRIPCION = 'Traslado' WHERE C_TIPODECOMPROBANTE = 'T'"));
     }
 };
 TELORINA_DB_TEST_SUITE(RevisaDocumentoTest);
@@ -221,4 +224,182 @@ TEST_P(RevisaDocumentoTest, checksInOrderWithTheirMessages)
             EXPECT_EQ(sink.messages[qsizetype(i)].text, t(k.mensajes[i].texto)) << k.caso;
         }
     }
+}
+
+namespace {
+
+// A lease receipt to a receiver in Texas with the foreign-trade complement, staged by CAJA1.
+CamposDocumento exportacion()
+{
+    CamposDocumento c = completo();
+    c.complementos = QStringLiteral("COMERCIO EXTERIOR");
+    c.rfc = QStringLiteral("XEXX010101000");
+    c.residenciaFiscal = QStringLiteral("USA");
+    c.residenciaFiscalTexto = t("Estados Unidos (los)");
+    c.numRegIdTrib = QStringLiteral("123456789");
+    c.direccion = QStringLiteral("MAIN ST 100");
+    c.estado = QStringLiteral("Texas");
+    c.pais = t("Estados Unidos (los)");
+    c.codigoPostal = QStringLiteral("75001");
+    c.captura = {QStringLiteral("CAJA1"), QStringLiteral("C1")};
+    return c;
+}
+
+void enMexico(CamposDocumento &c)
+{
+    c.pais = t("México");
+    c.estado = t("Ciudad de México");
+    c.codigoPostal = QStringLiteral("06600");
+}
+
+void nacionalTraslado(CamposDocumento &c)
+{
+    c.rfc = QStringLiteral("URE180429TM6");
+    c.tipoComprobante = QStringLiteral("T - Traslado");
+}
+
+} // namespace
+
+TEST_P(RevisaDocumentoTest, foreignTradeChecksTheReceiverAndItsAddress)
+{
+    // The transfer motive staged by this capture, and another capture's that must not count.
+    for (const auto &[quien, captura, motivo] :
+         {std::tuple{"CAJA1", "C1", "01"}, std::tuple{"CAJA2", "C2", "02"}})
+        ejecuta(QStringLiteral("INSERT INTO TEMP_COMERCIOEXTERIOR (SERIE, FOLIO, MOTIVOTRASLADO, QUIEN, "
+                               "CAPTURA) VALUES ('', 0, ?, ?, ?)"),
+                {t(motivo), t(quien), t(captura)});
+    const QString otroMotivo = QStringLiteral("UPDATE TEMP_COMERCIOEXTERIOR SET MOTIVOTRASLADO = ? "
+                                              "WHERE QUIEN = 'CAJA1'");
+    const char *kGenerico =
+        "Se debe registrar el RFC genérico extranjero cuando se incluye el complemento de "
+        "Comercio exterior y el Tipo de Comprobante no es Traslado.";
+    const char *kMotivo = "Se debe registrar el RFC genérico extranjero cuando se incluye el complemento de "
+                          "Comercio exterior y el Motivo Traslado no es igual a la clave 02.";
+    const struct Caso {
+        const char *caso;
+        std::function<void(CamposDocumento &)> cambia;
+        const char *motivo; // this capture's staged motive
+        bool vistaPrevia;
+        const char *titulo;
+        const char *texto; // "" when the checks go on
+        const char *foco;
+    } kCasos[] = {
+        {"foreign receiver in Texas", [](CamposDocumento &) {}, "01", false, "", "", ""},
+        {"residence in Mexico",
+         [](CamposDocumento &c) {
+             c.residenciaFiscal = QStringLiteral("MEX");
+             c.residenciaFiscalTexto = t("México");
+         },
+         "01", false, "TELORINRH",
+         "La Residencia Fiscal debe ser distinta de 'México' cuando el receptor sea extranjero y se incluya "
+         "el "
+         "complemento de Comercio Exterior.",
+         "ResidenciaFiscal"},
+        {"national RFC on an income receipt",
+         [](CamposDocumento &c) { c.rfc = QStringLiteral("URE180429TM6"); }, "02", false, "VARNEL", kGenerico,
+         "RFC"},
+        {"national RFC on a transfer whose motive is not 02", nacionalTraslado, "01", false, "VARNEL",
+         kMotivo, "RFC"},
+        {"national RFC on a transfer with motive 02", nacionalTraslado, "02", false, "", "", ""},
+        {"national RFC on a transfer typed as its description, motive 02",
+         [](CamposDocumento &c) {
+             nacionalTraslado(c);
+             c.tipoComprobante = QStringLiteral("Traslado");
+         },
+         "02", false, "", "", ""},
+        {"no street", [](CamposDocumento &c) { c.direccion = QStringLiteral("  "); }, "01", false,
+         "TELORINRH", "El campo Direccion del Receptor es requerido.", "Direccion"},
+        {"no state", [](CamposDocumento &c) { c.estado.clear(); }, "01", false, "TELORINRH",
+         "El campo Estado del Receptor es requerido.", "Estado"},
+        {"no country", [](CamposDocumento &c) { c.pais.clear(); }, "01", false, "TELORINRH",
+         "El campo Pais del Receptor es requerido.", "Pais"},
+        {"no postal code", [](CamposDocumento &c) { c.codigoPostal = QStringLiteral(" "); }, "01", false,
+         "TELORINRH", "El campo Codigo Postal del Receptor es requerido.", "CodigoPostal"},
+        {"no street in the preview: every title is VARNEL", [](CamposDocumento &c) { c.direccion.clear(); },
+         "01", true, "VARNEL", "El campo Direccion del Receptor es requerido.", "Direccion"},
+        {"a country of no catalog", [](CamposDocumento &c) { c.pais = QStringLiteral("ATLANTIDA"); }, "01",
+         false, "TELORINRH", "El país no es Válido.", "Pais"},
+        {"abroad, a state of no catalog is the receiver's own",
+         [](CamposDocumento &c) { c.estado = t("Ohio"); }, "01", false, "", "", ""},
+        {"a Mexican address of the catalogs, no colonia", enMexico, "01", false, "", "", ""},
+        {"a Mexican address whatever the country's letter case",
+         [](CamposDocumento &c) {
+             enMexico(c);
+             c.pais = t("MÉXICO");
+         },
+         "01", false, "", "", ""},
+        {"a Mexican state of no catalog, with a quote in it",
+         [](CamposDocumento &c) {
+             enMexico(c);
+             c.estado = QStringLiteral("O'HIGGINS");
+         },
+         "01", false, "TELORINRH", "El Estado no es Válido.", "Estado"},
+        {"a Mexican postal code of no catalog",
+         [](CamposDocumento &c) {
+             enMexico(c);
+             c.codigoPostal = QStringLiteral("99999");
+         },
+         "01", false, "TELORINRH", "El Código Postal no es Válido.", "CodigoPostal"},
+        {"a colonia of the catalog",
+         [](CamposDocumento &c) {
+             enMexico(c);
+             c.colonia = t("Juárez");
+             c.delegacion = t("Cuauhtémoc");
+         },
+         "01", false, "", "", ""},
+        {"a colonia of no catalog",
+         [](CamposDocumento &c) {
+             enMexico(c);
+             c.colonia = QStringLiteral("ROMA");
+         },
+         "01", false, "TELORINRH", "El Campo Colonia no es Válido.", "Colonia"},
+        {"a city of no catalog",
+         [](CamposDocumento &c) {
+             enMexico(c);
+             c.ciudad = QStringLiteral("SPRINGFIELD");
+         },
+         "01", false, "TELORINRH", "El Campo Ciudad (Localidad) no es Válido.", "Ciudad"},
+        {"a municipality of no catalog",
+         [](CamposDocumento &c) {
+             enMexico(c);
+             c.delegacion = t("Coyoacán");
+         },
+         "01", false, "TELORINRH", "El Campo Delegacion (Municipio) no es Válido.", "Delegacion"},
+        {"without the complement the address is not checked",
+         [](CamposDocumento &c) {
+             c.complementos.clear();
+             c.direccion.clear();
+             c.pais = QStringLiteral("ATLANTIDA");
+         },
+         "01", false, "", "", ""},
+    };
+    for (const Caso &k : kCasos) {
+        ejecuta(otroMotivo, {t(k.motivo)});
+        CamposDocumento c = exportacion();
+        k.cambia(c);
+        RecordingSink sink;
+        auto r = RevisaDocumento(db(), sink, c, k.vistaPrevia);
+        ASSERT_TRUE(r.ok()) << k.caso << ": " << r.error().text().toStdString();
+        const bool sigue = *k.texto == '\0';
+        EXPECT_EQ(r->continua, sigue) << k.caso;
+        EXPECT_EQ(r->datosGenerales, !sigue) << k.caso;
+        EXPECT_EQ(r->foco, t(k.foco)) << k.caso;
+        ASSERT_EQ(sink.messages.size(), sigue ? 0 : 1) << k.caso;
+        if (!sigue) {
+            EXPECT_EQ(sink.messages.first().title, t(k.titulo)) << k.caso;
+            EXPECT_EQ(sink.messages.first().text, t(k.texto)) << k.caso;
+        }
+    }
+}
+
+// No staged data (the complement's form not stored yet): a transfer to a national RFC goes on.
+TEST_P(RevisaDocumentoTest, foreignTradeWithNothingStagedTakesTheTransferAsIs)
+{
+    CamposDocumento c = exportacion();
+    nacionalTraslado(c);
+    RecordingSink sink;
+    auto r = RevisaDocumento(db(), sink, c, false);
+    ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+    EXPECT_TRUE(r->continua);
+    EXPECT_TRUE(sink.messages.isEmpty());
 }

@@ -50,6 +50,7 @@ TEST_P(frmFacturarTest, generatesAStampedReceiptWithItsXmlAndPdf)
     EXPECT_TRUE(forma->TimbradoExitoso());
     ASSERT_FALSE(sink.messages.isEmpty());
     EXPECT_EQ(sink.messages.last().title, QStringLiteral("VARNEL"));
+    // The form of the tests opens no file: it only tells.
     EXPECT_EQ(sink.messages.last().text, QStringLiteral("Arrendamientos 1 GENERADA EXITOSAMENTE"));
 
     const QString xml = carpeta.filePath(QStringLiteral("A1.xml"));
@@ -66,6 +67,53 @@ TEST_P(frmFacturarTest, generatesAStampedReceiptWithItsXmlAndPdf)
     EXPECT_TRUE(forma->txtRFC->currentText().isEmpty());
     EXPECT_EQ(forma->txtSerie->currentText(), QStringLiteral("A"));
     foto("frmFacturar-generado.png");
+}
+
+// After a stamp the operator is offered the PDF; what each answer and each outcome of opening it
+// leads to.
+TEST_P(frmFacturarTest, aStampedReceiptOffersToOpenItsPdf)
+{
+    const struct Caso {
+        const char *que;
+        platform::Answer respuesta;
+        int abre; // what the desktop answers
+        bool abierto;
+        const char *aviso; // the last message's start
+    } casos[] = {
+        {"Sí opens it", platform::Answer::Yes, -1, true, "Arrendamientos %1 GENERADA EXITOSAMENTE"},
+        {"No leaves it", platform::Answer::No, -1, false, "Arrendamientos %1 GENERADA EXITOSAMENTE"},
+        {"a desktop with nothing to open it", platform::Answer::Yes, 0, true, "No se pudo abrir el PDF "},
+    };
+    int folio = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        const QString uuid = kUuid.left(35) + QString::number(folio);
+        forma->setClientesTimbrado({responde(uuid), responde(uuid), responde(uuid)});
+        llena();
+        lineas();
+        ASSERT_FALSE(HasFatalFailure());
+        QStringList abiertos;
+        forma->impresion().abreArchivo = [&abiertos, &c](const QString &ruta) {
+            abiertos << ruta;
+            return c.abre;
+        };
+        sink.messages.clear();
+        sink.answers = {c.respuesta};
+        ASSERT_TRUE(forma->GenerarDocumento())
+            << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+        ++folio;
+        const QString pdf = carpeta.filePath(QStringLiteral("A%1.PDF").arg(folio));
+        ASSERT_TRUE(QFile::exists(pdf));
+        ASSERT_FALSE(sink.messages.isEmpty());
+        const auto &oferta = sink.messages.first();
+        EXPECT_EQ(
+            oferta.text,
+            QStringLiteral("Arrendamientos %1 GENERADA EXITOSAMENTE\n\n¿Desea abrir el PDF?").arg(folio));
+        EXPECT_EQ(oferta.buttons, platform::Buttons::YesNo);
+        EXPECT_EQ(abiertos, c.abierto ? QStringList{pdf} : QStringList());
+        EXPECT_TRUE(sink.messages.last().text.startsWith(QString::fromUtf8(c.aviso).arg(folio)))
+            << sink.messages.last().text.toStdString();
+    }
 }
 
 TEST_P(frmFacturarTest, withTheProviderDownTheReceiptIsKeptAndTheOperatorTold)

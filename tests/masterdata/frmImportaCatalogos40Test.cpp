@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -193,7 +194,8 @@ TEST_P(FormaImportaCatalogos, searchKeepsTheLastFileWhenCancelledAndTheTemplateN
     };
     clic("cmdCargar");
     EXPECT_EQ(control<QLineEdit>("txtArchivoExcel")->text(), QStringLiteral("/datos/plantilla.xls"));
-    EXPECT_TRUE(carpeta.startsWith(QCoreApplication::applicationDirPath()));
+    // The dialog opens in the user's folder, not the program's own.
+    EXPECT_EQ(carpeta, QDir::homePath());
     control<QLineEdit>("txtArchivoExcel")->setText(QStringLiteral("otro"));
     clic("cmdCargar");
     EXPECT_EQ(control<QLineEdit>("txtArchivoExcel")->text(), QStringLiteral("/datos/plantilla.xls"));

@@ -275,6 +275,21 @@ TEST(RevisaReciboPago, namesTheFieldOfTheFirstFinding)
     const BuscaPais pais = [](const QString &codigo) -> platform::Result<bool> {
         return codigo == QLatin1String("USA") || codigo == QLatin1String("MEX");
     };
+    // The relation-type catalog of the checks: two types; the other catalogs hold everything.
+    const BuscaClave clave = [](const QString &control, const QString &codigo) -> platform::Result<bool> {
+        return control != QLatin1String("txtTipoRelacion") || codigo == QLatin1String("04") ||
+               codigo == QLatin1String("07");
+    };
+    const auto relacionados = [](const char *combo, std::initializer_list<const char *> tipos) {
+        QList<CfdiRelacionado> lista;
+        for (const char *tipo : tipos)
+            lista.append({t(tipo), t("7B1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D")});
+        return [combo, lista](ReciboPagoCaptura &r) {
+            r.conRelacionados = true;
+            r.tipoRelacion = t(combo);
+            r.relacionados = lista;
+        };
+    };
     using Revisa = CasoRevision<ReciboPagoCaptura>;
     compruebaRevisiones<ReciboPagoCaptura>(
         completo,
@@ -296,8 +311,28 @@ TEST(RevisaReciboPago, namesTheFieldOfTheFirstFinding)
                    "El campo Registro Fiscal Receptor es requerido."},
             Revisa{"a foreign receiver in a country the catalog lacks", extranjero("ZZZ", "123456789"),
                    "txtResidenciaFiscal", "La Residencia Fiscal no es Válido."},
-            Revisa{"related CFDI ticked without any", [](ReciboPagoCaptura &r) { r.conRelacionados = true; },
+            Revisa{"related CFDI ticked without any",
+                   [](ReciboPagoCaptura &r) {
+                       r.conRelacionados = true;
+                       r.tipoRelacion = t("04");
+                   },
                    "txtUUID", "Debe insertar comprobantes relacionados en la factura"},
+            Revisa{"related CFDI without the relation type chosen", relacionados(" ", {"04"}),
+                   "txtTipoRelacion", "El campo TipoRelacion es requerido"},
+            Revisa{"a related CFDI listed without a relation type", relacionados("04", {"04", ""}),
+                   "txtTipoRelacion", "El Tipo Relacion no es Válido."},
+            Revisa{"related CFDI of the catalog's relation types", relacionados("04", {"04", "07"}), nullptr,
+                   ""},
+            Revisa{"a relation type on the combo the catalog lacks", relacionados("99", {"04"}),
+                   "txtTipoRelacion", "El Tipo Relacion no es Válido."},
+            Revisa{"a listed relation type the catalog lacks", relacionados("04", {"04", "99"}),
+                   "txtTipoRelacion", "El Tipo Relacion no es Válido."},
+            Revisa{"relation types are not read while the box is clear",
+                   [&relacionados](ReciboPagoCaptura &r) {
+                       relacionados("99", {"99"})(r);
+                       r.conRelacionados = false;
+                   },
+                   nullptr, ""},
             Revisa{"no payment", [](ReciboPagoCaptura &r) { r.pagos.clear(); }, "cmdNuevoPago",
                    "al menos un pago"},
             Revisa{"a dollar payment without a rate",
@@ -309,8 +344,8 @@ TEST(RevisaReciboPago, namesTheFieldOfTheFirstFinding)
                    [](ReciboPagoCaptura &r) { r.pagos[0].documentos[0].equivalenciaDR = t("0"); },
                    "txtEquivalenciaDR", "la equivalencia"},
         },
-        [&pais](const ReciboPagoCaptura &r) {
-            const auto a = revisaReciboPago(r, pais);
+        [&pais, &clave](const ReciboPagoCaptura &r) {
+            const auto a = revisaReciboPago(r, pais, clave);
             EXPECT_TRUE(a.ok());
             return a ? *a : shell::Revision();
         });

@@ -25,6 +25,7 @@
 #include "support/ContextoForma.h"
 #include "support/TextoCortado.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -35,6 +36,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -186,13 +189,21 @@ TEST_P(frmPagosTest, generatesAStampedReceiptForTwoInvoices)
     EXPECT_EQ(forma->TDBMonto->text(), t("2900.00"));
     EXPECT_EQ(forma->TDBNMontoTotalPagos->text(), t("2900.00"));
 
+    QStringList abiertos;
+    forma->impresion().abreArchivo = [&abiertos](const QString &ruta) {
+        abiertos << ruta;
+        return -1;
+    };
     sink.messages.clear();
     QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
     ASSERT_EQ(forma->FolioDocumento(), 1)
         << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
     EXPECT_TRUE(forma->TimbradoExitoso());
     ASSERT_FALSE(sink.messages.isEmpty());
-    EXPECT_EQ(sink.messages.last().text, t("Recibo de Pago 1 GENERADA EXITOSAMENTE"));
+    // Told, and offered the PDF, which "Sí" opens.
+    EXPECT_EQ(sink.messages.last().text, t("Recibo de Pago 1 GENERADA EXITOSAMENTE\n\n¿Desea abrir el PDF?"));
+    EXPECT_EQ(sink.messages.last().buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(abiertos, QStringList{carpetaPagos() + t("/P1.PDF")});
     auto cadena = cfdi::leeCadenaOriginal(db(), t("P"), 1);
     ASSERT_TRUE(cadena.ok() && cadena->has_value());
     const auto check = pruebacfdi::satCheck(carpetaPagos() + t("/P1.xml"), **cadena);
@@ -962,10 +973,20 @@ TEST_P(frmPagosTest, relatedCfdiAreFoundBySeriesAndFolioChangedRemovedAndSaved)
     ASSERT_FALSE(sink.messages.isEmpty());
     EXPECT_EQ(sink.messages.last().text, t("No existen partidas de Comprobantes Relacionados"));
 
-    // Ticked with no row, the receipt is refused; with one it carries it.
+    // Ticked, the relation type is required (the change above cleared it); with it and no row,
+    // the receipt is refused; with one it carries it.
     cliente();
     forma->txtFormaDePagoP->setEditText(t("03"));
     ASSERT_TRUE(agregaPorFolio("2"));
+    ASSERT_EQ(r->txtTipoRelacion->currentIndex(), -1);
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    EXPECT_EQ(forma->FolioDocumento(), 0);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("El campo TipoRelacion es requerido"));
+    EXPECT_EQ(forma->focusWidget(), r->txtTipoRelacion);
+    r->txtTipoRelacion->setCurrentIndex(
+        r->txtTipoRelacion->findText(t("07 - CFDI por aplicación de anticipo")));
     sink.messages.clear();
     QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
     EXPECT_EQ(forma->FolioDocumento(), 0);
@@ -974,6 +995,16 @@ TEST_P(frmPagosTest, relatedCfdiAreFoundBySeriesAndFolioChangedRemovedAndSaved)
     escribe(r->txtSerieRelacionado, t("A"));
     escribe(r->txtFolioRelacionado, t("1"));
     r->cmdBuscaRelacionado->click();
+    // A relation type the catalog no longer holds (updated while the form was open) is refused.
+    ejecuta(t("UPDATE CAT_TIPORELACION SET C_TIPORELACION = '77' WHERE C_TIPORELACION = '07'"));
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    EXPECT_EQ(forma->FolioDocumento(), 0);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, t("El Tipo Relacion no es Válido."));
+    EXPECT_EQ(sink.messages.last().title, t("TELORINR"));
+    EXPECT_EQ(forma->focusWidget(), r->txtTipoRelacion);
+    ejecuta(t("UPDATE CAT_TIPORELACION SET C_TIPORELACION = '07' WHERE C_TIPORELACION = '77'"));
     QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
     ASSERT_EQ(forma->FolioDocumento(), 1) << sink.messages.last().text.toStdString();
     EXPECT_EQ(valor(t("SELECT UUID FROM COMP_RELACIONADOS WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
@@ -1043,4 +1074,67 @@ TEST_P(frmPagosTest, theLegendsTheAccountLengthAndTheFoldingFramesOfTheHeader)
               t("GARANTIA DE 30 DIAS"));
     EXPECT_EQ(valor(t("SELECT SERIEANTERIOR FROM PAGOS WHERE SERIE = 'P' AND FOLIO = 1")).toString(), t("P"));
     EXPECT_EQ(valor(t("SELECT INGRESOPOR FROM PAGOS WHERE SERIE = 'P' AND FOLIO = 1")).toString(), t("PAGO"));
+}
+
+namespace {
+
+// Where a widget stands in the scrolled frame's view.
+QRect enVista(const QScrollArea *fondo, const QWidget *w)
+{
+    return {w->mapTo(fondo->viewport(), QPoint(0, 0)), w->size()};
+}
+
+} // namespace
+
+// The header moves inside its tab: a panel unfolded out of sight is scrolled into view (whole,
+// or from its title row when it is taller than the view), folding it again puts the panels below
+// back where they were, and the bar moves the header.
+TEST_P(frmPagosTest, theHeaderScrollsToTheUnfoldedPanelAndFoldsBack)
+{
+    nuevaForma();
+    auto *fondo = forma->findChild<QScrollArea *>(t("frameFondoEncabezado"));
+    ASSERT_NE(fondo, nullptr);
+    // A view shorter than the header, as a small screen leaves it.
+    fondo->setMaximumHeight(300);
+    forma->show();
+    // Layouts settle in steps, from the panel up to the scrolled frame.
+    const auto asienta = [] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+    };
+    asienta();
+    QWidget *movil = fondo->widget();
+    ASSERT_EQ(movil->objectName(), t("frameMovilEncabezado"));
+    QScrollBar *barra = fondo->verticalScrollBar();
+    capture::ui::PanelPlegable *relacionados = forma->relacionadosPago->frameRelacionados;
+    const int arribaRelacionados = relacionados->mapTo(movil, QPoint(0, 0)).y();
+    const QRect vista = fondo->viewport()->rect();
+    bool fueraDeVista = false;
+    for (capture::ui::PanelPlegable *marco :
+         {forma->frameDatosCliente, relacionados, forma->frameDatosGenerales}) {
+        SCOPED_TRACE(marco->objectName().toStdString());
+        barra->setValue(0);
+        fueraDeVista = fueraDeVista || !vista.contains(enVista(fondo, marco));
+        marco->alternador()->click();
+        asienta();
+        ASSERT_FALSE(marco->plegado());
+        const QRect panel = enVista(fondo, marco);
+        if (panel.height() <= vista.height())
+            EXPECT_TRUE(vista.contains(panel))
+                << panel.top() << ".." << panel.bottom() << " in " << vista.height();
+        else
+            EXPECT_EQ(panel.top(), 0);
+        marco->alternador()->click();
+        asienta();
+        EXPECT_EQ(relacionados->mapTo(movil, QPoint(0, 0)).y(), arribaRelacionados);
+    }
+    EXPECT_TRUE(fueraDeVista) << "at this size a folded panel starts below the view";
+
+    forma->frameDatosGenerales->alternador()->click();
+    asienta();
+    ASSERT_GT(barra->maximum(), 0);
+    barra->setValue(barra->maximum());
+    EXPECT_EQ(movil->y(), -barra->maximum());
 }

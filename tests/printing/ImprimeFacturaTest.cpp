@@ -7,7 +7,9 @@
 #include "platform/report/Render.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -186,6 +188,26 @@ TEST_P(ImprimeFacturaTest, failuresOfTheLauncher)
              b.ejecuta(QStringLiteral("UPDATE VARSIS SET LOGOTIPO='otro.png'"));
          },
          false, [](printing::ui::ReporteFactura &f) { EXPECT_FALSE(f.ctl("Image2").visible); }},
+        {"the logo kept with the issuer prints with no file in the pictures folder",
+         [](BaseImpresion &b, Recibo &) {
+             QImage logo(30, 10, QImage::Format_RGB32);
+             logo.fill(QColor(200, 0, 0));
+             QByteArray png;
+             QBuffer buffer(&png);
+             ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && logo.save(&buffer, "PNG"));
+             b.ejecuta(QStringLiteral("UPDATE VARSIS SET LOGOTIPO='guardado.png', DATOSLOGOTIPO=?"), {png});
+         },
+         false,
+         [](printing::ui::ReporteFactura &f) {
+             EXPECT_TRUE(f.ctl("Image2").visible);
+             EXPECT_EQ(f.ctl("Image2").picture.size(), QSize(30, 10));
+             EXPECT_EQ(f.ctl("Image2").picture.pixelColor(0, 0), QColor(200, 0, 0));
+         }},
+        {"a kept logo that is no picture ends the launcher",
+         [](BaseImpresion &b, Recibo &) {
+             b.ejecuta(QStringLiteral("UPDATE VARSIS SET DATOSLOGOTIPO=?"), {QByteArray("no es imagen")});
+         },
+         true, nullptr},
         {"a currency code in lower case has no words",
          [](BaseImpresion &, Recibo &r) { r.moneda = QStringLiteral("mxn"); }, false,
          [](printing::ui::ReporteFactura &f) { EXPECT_EQ(f.ctl("lblLetra").text, QString()); }},
@@ -216,8 +238,8 @@ TEST_P(ImprimeFacturaTest, failuresOfTheLauncher)
         ejecuta(QStringLiteral("UPDATE CLAFIEL SET RUTA=?"), {ruta()});
         if (cuenta(QStringLiteral("SELECT COUNT(*) FROM VARSIS")) == 0)
             emisor();
-        ejecuta(
-            QStringLiteral("UPDATE VARSIS SET LOGOTIPO='logo.png', CONTRIBUYENTE='INMOBILIARIA DEL NORTE'"));
+        ejecuta(QStringLiteral("UPDATE VARSIS SET LOGOTIPO='logo.png', DATOSLOGOTIPO=NULL, "
+                               "CONTRIBUYENTE='INMOBILIARIA DEL NORTE'"));
     }
 }
 

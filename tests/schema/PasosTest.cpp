@@ -68,6 +68,7 @@ TEST_P(Pasos, aLostConnectionShowsEachCheckOnceAndEveryStepRuns)
         {&schema::CreaIndicesCatalogos, "CreaIndicesCatalogos", 0, ""},
         {&schema::CreaIndicesPagos, "CreaIndicesPagos", 0, ""},
         {&schema::GuardaArchivosCsdSerie, "GuardaArchivosCsdSerie", 1, "TELORIN"},
+        {&schema::GuardaLogotipoEmisor, "GuardaLogotipoEmisor", 1, "TELORIN"},
     };
     db().close();
     auto e = entorno();

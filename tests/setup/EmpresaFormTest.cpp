@@ -77,6 +77,15 @@ protected:
         f.write(contenido);
         return ruta;
     }
+    // A save tells the operator, with nothing else to say, and the form closes.
+    void guardado()
+    {
+        ASSERT_EQ(sink.messages.size(), 1) << pruebasetup::mensajes(sink);
+        EXPECT_EQ(sink.messages[0].text, QStringLiteral("Los datos del Contribuyente han sido guardados."));
+        EXPECT_EQ(sink.messages[0].title, QStringLiteral("TELORINA"));
+        EXPECT_FALSE(forma->isVisible());
+        sink.messages.clear();
+    }
     static bool gris(QWidget *w)
     {
         return !w->isEnabled() && shell::ui::fondo(w) == setup::ui::empresa::gris();
@@ -321,7 +330,7 @@ TEST_P(EmpresaFormTest, theSaveNeedsAllPermissionsAndTheModifyFlag)
     auto *f = abre();
     sink.messages.clear();
     click(f->CmdGuardar);
-    EXPECT_TRUE(sink.messages.isEmpty()) << pruebasetup::mensajes(sink);
+    guardado();
     EXPECT_EQ(var("QUIEN"), QStringLiteral("PEPE"));
 }
 
@@ -472,7 +481,7 @@ TEST_P(EmpresaFormTest, aSavedIssuerIsWrittenWithItsPicturesAndSealedPasswords)
     f->txtEmail->setText(QStringLiteral("ventas@empresa.com.mx"));
     click(f->CmdGuardar);
 
-    EXPECT_TRUE(sink.messages.isEmpty()) << pruebasetup::mensajes(sink);
+    guardado();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(cuenta(QStringLiteral("VARSIS")), 1);
     EXPECT_EQ(cuenta(QStringLiteral("SUCURSALES")), 1);
@@ -484,7 +493,9 @@ TEST_P(EmpresaFormTest, aSavedIssuerIsWrittenWithItsPicturesAndSealedPasswords)
     EXPECT_TRUE(platform::settings::SecretStore::isSealed(var("PASSWORDPAC")));
     EXPECT_EQ(valor(QStringLiteral("SELECT REGIMEN FROM SUCURSALES WHERE SUCURSAL = '1'")).toString(),
               QStringLiteral("612"));
-    EXPECT_TRUE(QFileInfo::exists(QDir(carpetaImagenes(programa)).filePath(QStringLiteral("mi logo.gif"))));
+    // The logo goes into the database, not into the program's folder.
+    EXPECT_FALSE(QFileInfo::exists(QDir(carpetaImagenes(programa)).filePath(QStringLiteral("mi logo.gif"))));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DATOSLOGOTIPO FROM VARSIS")).toByteArray(), QByteArray("GIF89a"));
     EXPECT_TRUE(settings->contains(QStringLiteral("sDireccion")));
     EXPECT_TRUE(settings->contains(QStringLiteral("sEmail")));
 
@@ -496,10 +507,43 @@ TEST_P(EmpresaFormTest, aSavedIssuerIsWrittenWithItsPicturesAndSealedPasswords)
     f->txtEmpresa->setText(QStringLiteral("OTRA"));
     click(f->Option1);
     click(f->CmdGuardar);
-    EXPECT_TRUE(sink.messages.isEmpty()) << pruebasetup::mensajes(sink);
+    guardado();
+    EXPECT_EQ(valor(QStringLiteral("SELECT DATOSLOGOTIPO FROM VARSIS")).toByteArray(), QByteArray("GIF89a"))
+        << "kept when not chosen again";
     EXPECT_EQ(var("EMPRESA"), QStringLiteral("OTRA"));
     EXPECT_EQ(valor(QStringLiteral("SELECT QUE FROM SUCURSALES")).toString(), QStringLiteral("C"));
     EXPECT_EQ(valor(QStringLiteral("SELECT SERIEFACTURA FROM SUCURSALES")).toString(), QString());
+}
+
+// A logo an earlier version copied into the program's folder moves into the database at the next
+// save; a logo taken off the issuer leaves nothing behind.
+TEST_P(EmpresaFormTest, aLogoOfTheProgramsFolderMovesIntoTheDatabase)
+{
+    emisorCompleto();
+    ejecuta(QStringLiteral("UPDATE VARSIS SET LOGOTIPO = 'viejo.gif'"));
+    ASSERT_TRUE(QDir().mkpath(carpetaImagenes(programa)));
+    QFile viejo(QDir(carpetaImagenes(programa)).filePath(QStringLiteral("viejo.gif")));
+    ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+    viejo.write("GIF89a viejo");
+    viejo.close();
+    auto *f = abre();
+    EXPECT_TRUE(f->lblErrorLogotipo->isHidden());
+    click(f->CmdGuardar);
+    guardado();
+    EXPECT_EQ(valor(QStringLiteral("SELECT DATOSLOGOTIPO FROM VARSIS")).toByteArray(),
+              QByteArray("GIF89a viejo"));
+
+    // Gone from the folder, it is still the issuer's.
+    ASSERT_TRUE(viejo.remove());
+    f = abre();
+    EXPECT_TRUE(f->lblErrorLogotipo->isHidden());
+    EXPECT_TRUE(f->Chcklogo->isChecked());
+
+    f->Chcklogo->click();
+    ASSERT_FALSE(f->Chcklogo->isChecked());
+    click(f->CmdGuardar);
+    guardado();
+    EXPECT_TRUE(valor(QStringLiteral("SELECT DATOSLOGOTIPO FROM VARSIS")).isNull());
 }
 
 TEST_P(EmpresaFormTest, theAddressKeysAreWrittenOnlyOnTheirDatabase)
@@ -508,7 +552,7 @@ TEST_P(EmpresaFormTest, theAddressKeysAreWrittenOnlyOnTheirDatabase)
     emisorCompleto();
     auto *f = abre();
     click(f->CmdGuardar);
-    EXPECT_TRUE(sink.messages.isEmpty()) << pruebasetup::mensajes(sink);
+    guardado();
     EXPECT_EQ(var("QUIEN"), QStringLiteral("ADMIN"));
     EXPECT_FALSE(settings->contains(QStringLiteral("sDireccion")));
 }

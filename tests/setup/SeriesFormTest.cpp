@@ -105,8 +105,12 @@ TEST_P(SeriesFormTest, theListOpensOnAnEmptySeriesNameAndSearchesByNameOrKind)
         ejecuta(QStringLiteral(
                     "INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, SERIE, RUTA) VALUES ('1', ?, ?, '/r/')"),
                 {QString::fromLatin1(tipo), QString::fromLatin1(serie)});
+    // Every series shows at once, before anything is typed.
+    lista = std::make_unique<frmfoliacion>(*ctx);
+    lista->show();
+    EXPECT_EQ(series(), (QStringList{QStringLiteral("A"), QStringLiteral("AB"), QStringLiteral("P")}));
     activa(lista.get());
-    EXPECT_EQ(lista->FIELES->rowCount(), 0);
+    EXPECT_EQ(series().size(), 3);
     EXPECT_EQ(lista->cmbBusqueda->currentText(), QStringLiteral("Serie"));
 
     QTest::keyClicks(lista->txtBusqueda, QStringLiteral("a"));
@@ -181,7 +185,11 @@ TEST_P(SeriesFormTest, aSeriesAddedThroughTheEditorKeepsItsFilesAndIsListed)
 {
     sucursal();
     agregaSerie("a");
-    EXPECT_TRUE(sink.messages.isEmpty()) << pruebasetup::mensajes(sink);
+    // The operator is told, and the list shows the new series once the editor is gone.
+    ASSERT_EQ(sink.messages.size(), 1) << pruebasetup::mensajes(sink);
+    EXPECT_EQ(sink.messages[0].text, QStringLiteral("La Serie ha sido guardada."));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(series(), QStringList{QStringLiteral("A")});
     EXPECT_EQ(valor(QStringLiteral("SELECT SERIE FROM CLAFIEL")).toString(), QStringLiteral("A"));
     EXPECT_EQ(valor(QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL")).toString(),
               QStringLiteral("30001000000500009999"));
@@ -392,12 +400,17 @@ TEST_P(SeriesFormTest, modifyAndDeleteWorkOnTheSeriesTheListShows)
     EXPECT_TRUE(e->Chkactivar->isChecked());
     EXPECT_EQ(e->txtUbicacion->text(), QString(salida + QStringLiteral("/")));
     e->cmbTipoDocumento->setEditText(kPagos);
+    sink.messages.clear();
     click(e->cmdGuardar);
     EXPECT_EQ(lista->editor(), nullptr) << pruebasetup::mensajes(sink);
     EXPECT_EQ(valor(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = 'B'")).toString(),
               kPagos);
 
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_EQ(sink.messages[0].text, QStringLiteral("La Serie ha sido guardada."));
+
     // The list's delete asks first; No leaves everything.
+    sink.messages.clear();
     sink.answers = {platform::Answer::No};
     click(lista->cmdEliminar);
     ASSERT_EQ(sink.messages.size(), 1);
@@ -417,8 +430,11 @@ TEST_P(SeriesFormTest, modifyAndDeleteWorkOnTheSeriesTheListShows)
     lista->Command4->click();
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->windowTitle(), QStringLiteral("Borrando Datos Hacienda"));
+    sink.messages.clear();
     click(editor()->cmdGuardar);
     EXPECT_EQ(cuenta(QStringLiteral("CLAFIEL")), 0);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text, QStringLiteral("La Serie ha sido eliminada."));
 }
 
 TELORINA_DB_TEST_SUITE(SeriesFormTest);

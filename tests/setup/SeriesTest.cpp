@@ -437,7 +437,9 @@ TEST_P(SeriesTest, theListFindsTheWholeNameOrTheTrimmedKindOrderedBySeries)
         return out;
     };
     EXPECT_EQ(series(CriterioSeries::Serie, "A"), QStringList{QStringLiteral("A")});
-    EXPECT_EQ(series(CriterioSeries::Serie, ""), QStringList());
+    // A blank name lists them all: the list never looks empty while there are series.
+    EXPECT_EQ(series(CriterioSeries::Serie, " "),
+              (QStringList{QStringLiteral("A"), QStringLiteral("AB"), QStringLiteral("P")}));
     EXPECT_EQ(series(CriterioSeries::Serie, "A' OR '1'='1"), QStringList());
     EXPECT_EQ(series(CriterioSeries::TipoDocumento, " Pagos "),
               (QStringList{QStringLiteral("AB"), QStringLiteral("P")}));

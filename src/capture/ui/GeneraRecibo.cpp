@@ -2,10 +2,12 @@
 
 #include "cfdi/XmlTimbrado40.h"
 #include "platform/db/Db.h"
+#include "printing/TextosImpresion.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "printing/ui/ImprimeFactura.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtGlobal>
 
 namespace capture::ui {
@@ -46,6 +48,7 @@ Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, i
         !s)
         return s.error();
     r.timbrado = true;
+    r.pdf = pdfGenerado(r.xml, serie, folio);
     return r;
 }
 
@@ -126,6 +129,28 @@ Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
     auto s = printing::ui::Muestra(std::move(*reporte), e.impresion);
     tx.rollback();
     return s;
+}
+
+QString pdfGenerado(const QString &xml, const QString &serie, int folio)
+{
+    if (xml.isEmpty())
+        return {};
+    auto pdf = printing::ArchivoPdf(QFileInfo(xml).absolutePath(), serie, folio);
+    return pdf && QFileInfo::exists(*pdf) ? *pdf : QString();
+}
+
+void AvisaGenerado(printing::ui::EntornoImpresion &impresion, const QString &texto, const QString &pdf)
+{
+    const QString titulo = QStringLiteral("VARNEL");
+    if (pdf.isEmpty() || !impresion.abreArchivo) {
+        impresion.sink.info(titulo, texto);
+        return;
+    }
+    const auto respuesta = impresion.sink.show({titulo, texto + QStringLiteral("\n\n¿Desea abrir el PDF?"),
+                                                platform::Icon::Information, platform::Buttons::YesNo});
+    if (respuesta == platform::Answer::Yes && impresion.abreArchivo(pdf) != -1)
+        impresion.sink.warning(titulo, QStringLiteral("No se pudo abrir el PDF ") + pdf +
+                                           QStringLiteral(": el equipo no tiene un programa para abrirlo."));
 }
 
 } // namespace capture::ui

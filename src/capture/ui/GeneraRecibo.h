@@ -32,6 +32,7 @@ struct ResultadoGeneracion {
     int folio = 0;         // 0: nothing was saved
     bool timbrado = false; // the stamp is stored and the final XML and the PDF were written
     QString xml;           // the XML file written (pre-stamp when not stamped)
+    QString pdf;           // the PDF written with the stamp ("" when none)
     QString aviso;         // what the operator is told when the receipt is not stamped
     QString detalle;       // the provider's own text behind `aviso`
 };
@@ -51,6 +52,14 @@ platform::Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const Q
 // "Vista Previa": the same save inside a transaction that is rolled back once the printout was
 // drawn: it consumes no folio and leaves the staging as it was.
 platform::Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc);
+
+// "<texto>" (the receipt's "... GENERADA EXITOSAMENTE") and, when its PDF was written and the
+// program can open files, the offer to open it; "Sí" opens it with the desktop's program and a
+// PDF that cannot be opened is told.
+void AvisaGenerado(printing::ui::EntornoImpresion &impresion, const QString &texto, const QString &pdf);
+
+// The PDF the stamped receipt's printout wrote next to its XML ("" when there is none).
+QString pdfGenerado(const QString &xml, const QString &serie, int folio);
 
 // `aviso` and `detalle` of a receipt the providers did not stamp; `documento` names it ("El recibo
 // 12").

@@ -1,8 +1,12 @@
 #include "capture/ui/PanelPlegable.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,6 +65,29 @@ void PanelPlegable::pliega(bool plegar)
         return;
     m_contenido->setHidden(plegar);
     emit plegadoCambiado(plegar);
+    if (!plegar)
+        QTimer::singleShot(0, this, [this] { muestraEnPanel(); });
+}
+
+void PanelPlegable::muestraEnPanel()
+{
+    QScrollArea *panel = nullptr;
+    for (QWidget *w = parentWidget(); w && !panel; w = w->parentWidget())
+        panel = qobject_cast<QScrollArea *>(w);
+    if (!panel || !panel->widget() || !panel->widget()->isAncestorOf(this))
+        return;
+    // The moving frame takes its new height first; then the unfolded panel is scrolled into view,
+    // its title row first when it is taller than the view.
+    QCoreApplication::sendPostedEvents(panel->widget(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(panel->viewport(), QEvent::LayoutRequest);
+    const QRect r(mapTo(panel->widget(), QPoint(0, 0)), size());
+    const int visible = panel->viewport()->height();
+    auto *barra = panel->verticalScrollBar();
+    const int arriba = barra->value();
+    if (r.height() >= visible || r.top() < arriba)
+        barra->setValue(r.top());
+    else if (r.bottom() > arriba + visible)
+        barra->setValue(r.bottom() - visible + 1);
 }
 
 } // namespace capture::ui

@@ -10,7 +10,8 @@ namespace capture::ui {
 
 // A section of a long form that folds to its title row: the title (a label or a check box),
 // an optional "(opcional)" note and a "v" toggle; folded, only that row shows, and the sections
-// below it in the form's column close up.
+// below it in the form's column close up. Unfolded inside a scrolled frame, the frame scrolls
+// to show it.
 class PanelPlegable : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,9 @@ signals:
     void plegadoCambiado(bool plegado);
 
 private:
+    // Scrolls the nearest scrolled frame holding the panel so that the unfolded panel shows.
+    void muestraEnPanel();
+
     QWidget *m_contenido;
     QToolButton *m_alternador;
 };

@@ -1128,7 +1128,16 @@ CamposDocumento frmFacturar::campos() const
     c.relacionados = PartidaRelacionados;
     c.rfc = txtRFC->currentText();
     c.residenciaFiscal = txtResidenciaFiscal->currentData().toString();
+    c.residenciaFiscalTexto = txtResidenciaFiscal->currentText();
     c.numRegIdTrib = txtNumIdentificadorReceptor->text();
+    c.complementos = txtComplementos->currentText();
+    c.direccion = txtDireccion->text();
+    c.colonia = txtColonia->currentText();
+    c.ciudad = txtCiudad->currentText();
+    c.delegacion = txtDelegacion->currentText();
+    c.estado = txtEstado->currentText();
+    c.pais = txtPais->text();
+    c.captura = {m_ctx.UsuarioActual, detalle->partidas().captura()};
     c.lugarExpedicion = txtLugarExpedicion->text();
     c.codigoPostal = txtCodigoPostal->text();
     c.partidas = detalle->partidas().Partida();
@@ -1232,6 +1241,8 @@ bool frmFacturar::revisa(bool vistaPrevia)
     auto r = RevisaDocumento(m_ctx.db(), m_ctx.sink, campos(), vistaPrevia);
     if (!r)
         return !reporta(r.error());
+    if (r->datosGenerales)
+        TabControl->setCurrentIndex(0);
     marca(r->marcados, r->foco);
     return r->continua && certificadoVigente();
 }
@@ -1290,9 +1301,10 @@ bool frmFacturar::GenerarDocumento()
             m_folio = r->folio;
             m_timbrado = r->timbrado;
             if (r->timbrado)
-                m_ctx.sink.info(QStringLiteral("VARNEL"), cmbDocumento->currentText() + QLatin1Char(' ') +
-                                                              QString::number(r->folio) +
-                                                              QStringLiteral(" GENERADA EXITOSAMENTE"));
+                AvisaGenerado(*m_impresion,
+                              cmbDocumento->currentText() + QLatin1Char(' ') + QString::number(r->folio) +
+                                  QStringLiteral(" GENERADA EXITOSAMENTE"),
+                              r->pdf);
             else
                 m_ctx.sink.warning(QStringLiteral("TELORINF"), pac::ConDetalle(r->aviso, r->detalle));
             // The receipt is kept: the capture starts again. A receipt that was not saved stays on

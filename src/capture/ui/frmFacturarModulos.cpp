@@ -19,17 +19,6 @@ using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
 
-namespace {
-
-// "T - Traslado" as the complement forms compare it: the description after the code.
-QString descripcionTipo(const QString &texto)
-{
-    const qsizetype guion = texto.indexOf(QStringLiteral(" - "));
-    return guion < 0 ? texto.trimmed() : texto.mid(guion + 3).trimmed();
-}
-
-} // namespace
-
 QWidget *frmFacturar::abreModulo(const QString &forma)
 {
     if (forma.isEmpty() || !m_modulos.abre)
@@ -51,7 +40,8 @@ complements::EnlaceCaptura frmFacturar::enlaceComplemento()
         if (auto s = detalle->recalcula(); !s)
             reporta(s.error());
     };
-    e.tipoDeComprobante = [this] { return descripcionTipo(txtTipoDeComprobante->currentText()); };
+    // "T - Traslado" as the complement forms compare it: the description after the code.
+    e.tipoDeComprobante = [this] { return descripcion(txtTipoDeComprobante->currentText()); };
     e.quitaComplemento = [this] { txtComplementos->setEditText(QString()); };
     e.partidas = [this] {
         QList<QPair<QString, Decimal>> out;

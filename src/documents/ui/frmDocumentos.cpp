@@ -1,6 +1,7 @@
 #include "documents/ui/frmDocumentos.h"
 
 #include "documents/ui/AutocompletaCliente.h"
+#include "platform/ui/CarpetaInicial.h"
 #include "platform/ui/Columnas.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
@@ -57,7 +58,7 @@ frmDocumentos::frmDocumentos(shell::Contexto &ctx, EntornoDocumentos entorno, QW
     m_impresion->carpetaPrograma = m_e.carpetaPrograma;
     if (!m_e.guardarComo)
         m_e.guardarComo = [this](const QString &propuesto) {
-            return QFileDialog::getSaveFileName(this, QString(), propuesto,
+            return QFileDialog::getSaveFileName(this, QString(), platform::ui::carpetaInicial(propuesto),
                                                 QStringLiteral("Archivos XML (*.XML *.xml)"));
         };
 

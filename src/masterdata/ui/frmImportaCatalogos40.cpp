@@ -3,6 +3,7 @@
 #include "masterdata/Catalogos.h"
 #include "masterdata/ImportaCatalogos.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/CarpetaInicial.h"
 #include "shell/Archivos.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
@@ -164,7 +165,7 @@ void frmImportaCatalogos40::cmdDescargarPlantilla_Click()
 
 void frmImportaCatalogos40::cmdCargar_Click()
 {
-    const QString elegido = eligeArchivo(QCoreApplication::applicationDirPath() + QDir::separator());
+    const QString elegido = eligeArchivo(platform::ui::carpetaInicial(m_ultimoArchivo));
     if (!elegido.isEmpty())
         m_ultimoArchivo = elegido;
     txtArchivoExcel->setText(QDir::toNativeSeparators(m_ultimoArchivo));

@@ -5,6 +5,7 @@
 #include "pac/ManifiestoDfacture.h"
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
+#include "platform/ui/CarpetaInicial.h"
 #include "shell/ArchivosCsd.h"
 #include "shell/Contexto.h"
 #include "shell/ValidaVigenciaCertificado.h"
@@ -111,13 +112,13 @@ frmManifiestoDfacture::frmManifiestoDfacture(shell::Contexto &ctx, const QString
     }
 
     connect(cmdArchivoCer, &QPushButton::clicked, this, [this] {
-        const QString ruta = QFileDialog::getOpenFileName(this, {}, QDir::homePath(),
+        const QString ruta = QFileDialog::getOpenFileName(this, {}, platform::ui::carpetaInicial(),
                                                           QStringLiteral("Archivo de Certificado (*.cer)"));
         if (!ruta.isEmpty())
             eligeCertificado(ruta);
     });
     connect(cmdArchivoLlave, &QPushButton::clicked, this, [this] {
-        const QString ruta = QFileDialog::getOpenFileName(this, {}, QDir::homePath(),
+        const QString ruta = QFileDialog::getOpenFileName(this, {}, platform::ui::carpetaInicial(),
                                                           QStringLiteral("Archivo de Llave (*.key)"));
         if (!ruta.isEmpty())
             eligeLlave(ruta);

@@ -1,5 +1,7 @@
 #include "shell/ui/Formularios.h"
 #include "payments/ui/frmFacturar_Pagos.h"
+#include "printing/ui/EntornoImpresion.h"
+#include "shell/Archivos.h"
 
 namespace payments::ui {
 
@@ -10,6 +12,7 @@ void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoForm
     f.insert(QStringLiteral("frmFacturar_Pagos"), [&ctx, ayuda, abre = e.abre] {
         auto *forma = new frmFacturar_Pagos(ctx, nullptr, abre);
         forma->setAyuda(ayuda);
+        forma->impresion().abreArchivo = shell::AbreArchivo;
         return forma;
     });
 }

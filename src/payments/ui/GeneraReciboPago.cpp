@@ -79,6 +79,7 @@ Result<ResultadoGeneracion> GeneraReciboPago(EntornoGeneracion &e, const ReciboP
         !s)
         return s.error();
     r.timbrado = true;
+    r.pdf = capture::ui::pdfGenerado(r.xml, serie, *folio);
     return r;
 }
 

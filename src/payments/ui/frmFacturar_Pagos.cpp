@@ -36,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -120,7 +121,10 @@ void frmFacturar_Pagos::construye()
     TabControl->setObjectName(QStringLiteral("TabControl"));
     raiz->addWidget(TabControl);
 
+    // The header is taller than the tab: it moves inside a scrolled frame, which follows a panel
+    // the operator unfolds (capture::ui::PanelPlegable keeps it in view).
     auto *generales = new QWidget(TabControl);
+    generales->setObjectName(QStringLiteral("frameMovilEncabezado"));
     auto *rejilla = new QGridLayout(generales);
     auto *documentoCaja = new QGroupBox(QStringLiteral("Documento"), generales);
     auto *fd = new QFormLayout(documentoCaja);
@@ -214,7 +218,11 @@ void frmFacturar_Pagos::construye()
     rejilla->addWidget(construyeDatosGenerales(generales), 2, 0);
     leyendasPago = new LeyendasPago(generales);
     rejilla->addWidget(leyendasPago, 3, 0, 1, 2);
-    TabControl->addTab(platform::ui::panelDesplazable(generales), QStringLiteral("Datos Generales"));
+    // Room left over goes below the panels, which stay packed under one another as they fold.
+    rejilla->setRowStretch(4, 1);
+    auto *frameFondoEncabezado = platform::ui::panelDesplazable(generales);
+    frameFondoEncabezado->setObjectName(QStringLiteral("frameFondoEncabezado"));
+    TabControl->addTab(frameFondoEncabezado, QStringLiteral("Datos Generales"));
 
     auto *pagosTab = new QWidget(TabControl);
     auto *vp = new QVBoxLayout(pagosTab);
@@ -993,6 +1001,7 @@ ReciboPagoCaptura frmFacturar_Pagos::recibo() const
     if (const int i = cmbSucursal->currentIndex(); i >= 0 && i < m_sucursales.size())
         e.porcentajeIva = m_sucursales.at(i).iva;
     r.conRelacionados = chkTipoRelacion->isChecked();
+    r.tipoRelacion = clave(txtTipoRelacion->currentText());
     if (r.conRelacionados)
         r.relacionados = relacionadosPago->relacionados();
     r.pagos = m_pagos;
@@ -1083,8 +1092,9 @@ bool frmFacturar_Pagos::GenerarDocumento()
         m_folio = resultado->folio;
         m_timbrado = resultado->timbrado;
         if (m_timbrado)
-            m_ctx.sink.info(QStringLiteral("VARNEL"),
-                            QStringLiteral("Recibo de Pago %1 GENERADA EXITOSAMENTE").arg(m_folio));
+            capture::ui::AvisaGenerado(*m_impresion,
+                                       QStringLiteral("Recibo de Pago %1 GENERADA EXITOSAMENTE").arg(m_folio),
+                                       resultado->pdf);
         else
             m_ctx.sink.warning(kTitulo, pac::ConDetalle(resultado->aviso, resultado->detalle));
         limpia();

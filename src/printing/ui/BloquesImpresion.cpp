@@ -49,7 +49,15 @@ platform::Status LugarExpedicionSucursal(ReporteDocumento &r, platform::db::Db &
 platform::Status PonEmisor(ReporteDocumento &r, const EntornoImpresion &e, const DatosImpresion &d)
 {
     const QString logo = RutaImagen(e.carpetaPrograma, d.emisor.logotipo);
-    if (!d.emisor.logotipo.isEmpty() && QFileInfo(logo).isFile()) {
+    if (!d.emisor.logotipo.isEmpty() && !d.emisor.datosLogotipo.isEmpty()) {
+        const QImage img = QImage::fromData(d.emisor.datosLogotipo);
+        if (img.isNull())
+            return platform::Error{platform::ErrorKind::Io, QStringLiteral("printing.imagen"),
+                                   QStringLiteral("No se pudo leer la imagen ") + d.emisor.logotipo,
+                                   QStringLiteral("DATOSLOGOTIPO")};
+        r.ctl("Image2").picture = img;
+        r.ctl("Image2").sizeMode = platform::report::SizeMode::Stretch;
+    } else if (!d.emisor.logotipo.isEmpty() && QFileInfo(logo).isFile()) {
         auto img = ImagenPrograma(e.carpetaPrograma, d.emisor.logotipo);
         if (!img)
             return img.error();

@@ -45,6 +45,10 @@ struct EntornoImpresion {
     FabricaReporte ArPago40;
     FabricaReporte ArPago33;
     FabricaReporte ArNotas33;
+    // Opens a written file (a receipt's PDF) with the desktop's program, answering as
+    // shell::AbreArchivo does (-1 when it was handed over).
+    // Empty: the forms only say the receipt was generated (the program sets the desktop's).
+    std::function<int(const QString &)> abreArchivo;
 };
 
 // A stored layout of the program's resources by name ("ArFactura40"), in one of its modes (its

@@ -1,5 +1,7 @@
 #include "printing/ui/frmDestinoExportar.h"
 
+#include "platform/ui/CarpetaInicial.h"
+
 #include <QApplication>
 
 #include <QCheckBox>
@@ -391,8 +393,9 @@ void frmDestinoExportar::btnBrowse_Click(int indice)
     static const char *const filtros[] = {
         "Texto Enriquecido (*.rtf)",         "Documento PDF (*.pdf)", "",
         "Hoja de Cálculo de Excel (*.xlsx)", "Imagen TIFF (*.tif)",   "Documento de Texto (*.txt)"};
-    const QString elegido = QFileDialog::getSaveFileName(
-        this, QString(), ultimoArchivo(), QString::fromUtf8(filtros[std::clamp(indice, 0, 5)]));
+    const QString elegido =
+        QFileDialog::getSaveFileName(this, QString(), platform::ui::carpetaInicial(ultimoArchivo()),
+                                     QString::fromUtf8(filtros[std::clamp(indice, 0, 5)]));
     if (elegido.isEmpty())
         return;
     ultimoArchivo() = elegido;
@@ -401,14 +404,16 @@ void frmDestinoExportar::btnBrowse_Click(int indice)
 
 void frmDestinoExportar::btnHTMLFolder_Click()
 {
-    txtHTMLFolder->setText(QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Seleccionar la carpeta de las páginas HTML")));
+    txtHTMLFolder->setText(
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Seleccionar la carpeta de las páginas HTML"),
+                                          platform::ui::carpetaInicial(txtHTMLFolder->text())));
 }
 
 void frmDestinoExportar::btnAuxFolder_Click()
 {
     txtAuxFolder->setText(
-        QFileDialog::getExistingDirectory(this, QStringLiteral("Seleccione la carpeta de imágenes de HTML")));
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Seleccione la carpeta de imágenes de HTML"),
+                                          platform::ui::carpetaInicial(txtAuxFolder->text())));
 }
 
 } // namespace printing::ui

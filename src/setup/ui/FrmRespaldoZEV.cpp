@@ -1,6 +1,7 @@
 #include "setup/ui/FrmRespaldoZEV.h"
 
 #include "platform/db/Backup.h"
+#include "platform/ui/CarpetaInicial.h"
 #include "setup/Respaldo.h"
 
 #include <QButtonGroup>
@@ -69,8 +70,7 @@ DialogosRestauracion dialogosRestauracion()
     d.pideAdministrador = pideAdministradorEnPantalla;
     d.eligeRespaldo = [](QWidget *duenio) {
         return QFileDialog::getOpenFileName(duenio, QStringLiteral("Restaurar Base de Datos"),
-                                            QStandardPaths::writableLocation(QStandardPaths::HomeLocation),
-                                            kFiltroRestaurar);
+                                            platform::ui::carpetaInicial(), kFiltroRestaurar);
     };
     return d;
 }
@@ -178,7 +178,8 @@ FrmRespaldoZEV::FrmRespaldoZEV(shell::Contexto &ctx, QString carpetaRespaldos, Q
     layout->addWidget(abajo);
 
     eligeDestino = [this](const QString &propuesto) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Respaldar Base de Datos"), propuesto,
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Respaldar Base de Datos"),
+                                            platform::ui::carpetaInicial(propuesto),
                                             QStringLiteral("Respaldo *.bak (*.bak)"));
     };
     dialogos = dialogosRestauracion();

@@ -1,5 +1,6 @@
 #include "setup/ui/frmEmpresasuc.h"
 #include "masterdata/ui/CatalogoCombos.h"
+#include "platform/ui/CarpetaInicial.h"
 #include "setup/ui/FrmReinicializarSistema.h"
 #include "shell/ui/FormHelpers.h"
 
@@ -159,7 +160,7 @@ frmEmpresasuc::frmEmpresasuc(shell::Contexto &ctx, QWidget *parent) : QWidget(pa
     TabContribuyente->setCurrentIndex(0);
 
     eligeImagen = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(),
+        return QFileDialog::getOpenFileName(this, QString(), platform::ui::carpetaInicial(),
                                             QStringLiteral("Archivos de Imagenes (*.jpg *.png *.gif *.bmp)"));
     };
 }

@@ -133,6 +133,8 @@ private:
 
     shell::Contexto &m_ctx;
     QString m_carpeta;
+    // The logo's picture as stored, or as read from the file chosen at the save.
+    QByteArray m_datosLogotipo;
     QString m_plazoInteres;
     bool m_cargado = false;
 };

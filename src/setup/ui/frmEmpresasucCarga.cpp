@@ -121,6 +121,12 @@ void frmEmpresasuc::cargaEmisor(const Emisor &e)
     txtMensajeCorreo->setPlainText(e.mensajeCorreo);
 
     reglaImagen(e.logotipo, txtlogo, CmdBuscarLogo, Chcklogo, RutaLogotipo, lblErrorLogotipo, imgErrorLogo);
+    // The logo kept in the database needs no file.
+    m_datosLogotipo = e.logotipo.isEmpty() ? QByteArray() : e.datosLogotipo;
+    if (!m_datosLogotipo.isEmpty()) {
+        lblErrorLogotipo->setVisible(false);
+        imgErrorLogo->setVisible(false);
+    }
     reglaImagen(e.tpromociones, txtPromociones, CmdBuscarPromociones, chckPromociones, RutaPromociones,
                 lblErrorPromociones, imgErrorPromo);
     reglaImagen(e.tcupones, txtCupones, CmdBuscarCupones, chckCupones, RutaCupones, lblErrorCupones,

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -56,8 +57,8 @@ void frmEmpresasuc::normaliza()
             fijaTexto(cajaGrupo, QString());
 }
 
-// The checks before the save (RevisaEmisor), then the pictures copied into the program's folder;
-// false at the first that fails.
+// The checks before the save (RevisaEmisor), then the logo read for the database and the other
+// pictures copied into the program's folder; false at the first that fails.
 bool frmEmpresasuc::revisa()
 {
     normaliza();
@@ -72,8 +73,17 @@ bool frmEmpresasuc::revisa()
     }
     if (shell::ui::muestraAviso(this, *revision, m_ctx.sink))
         return false;
-    const std::pair<QLineEdit *, const QString *> imagenes[] = {
-        {txtlogo, &RutaLogotipo}, {txtPromociones, &RutaPromociones}, {txtCupones, &RutaCupones}};
+    if (!txtlogo->text().trimmed().isEmpty() && QFileInfo(RutaLogotipo).isFile()) {
+        auto datos = leeImagen(RutaLogotipo);
+        if (!datos) {
+            shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Imagen"), datos.error(),
+                                       m_ctx.ErrorInsercion);
+            return false;
+        }
+        m_datosLogotipo = *datos;
+    }
+    const std::pair<QLineEdit *, const QString *> imagenes[] = {{txtPromociones, &RutaPromociones},
+                                                                {txtCupones, &RutaCupones}};
     for (const auto &[caja, ruta] : imagenes) {
         if (caja->text().trimmed().isEmpty())
             continue;
@@ -140,6 +150,7 @@ Emisor frmEmpresasuc::leeEmisor() const
     e.mensajeCorreo = txtMensajeCorreo->toPlainText();
     e.facAtrAdquirente = txtFacAtrAdquirente->text();
     e.denominacion = txtDenominacion->text();
+    e.datosLogotipo = m_datosLogotipo;
     return e;
 }
 
@@ -187,6 +198,8 @@ void frmEmpresasuc::CmdGuardar_Click()
             shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("CmdGuardar"), s.error(),
                                        m_ctx.ErrorInsercion);
     }
+    m_ctx.sink.show({kTitulo, QStringLiteral("Los datos del Contribuyente han sido guardados."),
+                     platform::Icon::None, platform::Buttons::Ok});
     cierra();
 }
 

@@ -1,6 +1,7 @@
 #include "setup/ui/frmFiel.h"
 
 #include "cfdi/ValidaCertificados.h"
+#include "platform/ui/CarpetaInicial.h"
 #include "platform/ui/KeyFilter.h"
 #include "setup/ui/FrmReinicializarSistema.h"
 #include "shell/ErrorGeneral.h"
@@ -116,15 +117,16 @@ frmFiel::frmFiel(shell::Contexto &ctx, QWidget *parent) : QWidget(parent), m_ctx
     layout->addLayout(botones);
 
     eligeCarpeta = [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QString(), txtUbicacion->text());
+        const QString d = QFileDialog::getExistingDirectory(
+            this, QString(), platform::ui::carpetaInicial(txtUbicacion->text()));
         return d.isEmpty() ? d : QDir::toNativeSeparators(d + QLatin1Char('/'));
     };
     eligeLlave = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QDir::homePath(),
+        return QFileDialog::getOpenFileName(this, QString(), platform::ui::carpetaInicial(),
                                             QStringLiteral("Archivo de Llave *.key (*.key)"));
     };
     eligeCertificado = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QDir::homePath(),
+        return QFileDialog::getOpenFileName(this, QString(), platform::ui::carpetaInicial(),
                                             QStringLiteral("Archivo de Certificado *.cer (*.cer)"));
     };
 
@@ -380,8 +382,13 @@ void frmFiel::cmdGuardar_Click()
                                    m_ctx.ErrorInsercion);
         return;
     }
-    if (*hecho)
-        cierra();
+    if (!*hecho)
+        return;
+    m_ctx.sink.show({QStringLiteral("TELORINA"),
+                     ACTION == 3 ? QStringLiteral("La Serie ha sido eliminada.")
+                                 : QStringLiteral("La Serie ha sido guardada."),
+                     Icon::None, platform::Buttons::Ok});
+    cierra();
 }
 
 void frmFiel::cmdCancel_Click()

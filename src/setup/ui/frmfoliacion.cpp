@@ -121,6 +121,7 @@ void frmfoliacion::Form_Load()
     m_cargado = true;
     cmbBusqueda->setCurrentIndex(0);
     cmbBusqueda_Click();
+    cmdBuscar_Click();
 }
 
 void frmfoliacion::Form_Activate()

@@ -1,5 +1,7 @@
 #include "shell/ui/MarcoConexion.h"
 
+#include "platform/ui/CarpetaInicial.h"
+
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -71,8 +73,9 @@ MarcoConexion::MarcoConexion(QWidget *parent) : QGroupBox(QStringLiteral("Conecc
     connect(optSQLite, &QRadioButton::toggled, this, [this] { actualiza(); });
     connect(cmdArchivo, &QPushButton::clicked, this, [this] {
         const QString archivo = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Archivo de la base de datos"), txtArchivo->text(),
-            QStringLiteral("Base de datos (*.sqlite *.db)"), nullptr, QFileDialog::DontConfirmOverwrite);
+            this, QStringLiteral("Archivo de la base de datos"),
+            platform::ui::carpetaInicial(txtArchivo->text()), QStringLiteral("Base de datos (*.sqlite *.db)"),
+            nullptr, QFileDialog::DontConfirmOverwrite);
         if (!archivo.isEmpty())
             txtArchivo->setText(archivo);
     });
