@@ -26,7 +26,7 @@ using pruebarecibo::kSesion;
 
 const QString kAdmin = QStringLiteral("ADMIN");
 const QString kPasswordAdmin = QString::fromLatin1(schema::kPasswordAdministradorInicial);
-const QString kUuid = QStringLiteral("7B2C3D4E-5F60-4A7B-8C9D-0E1F2A3B4C5D");
+const QString kUuidEstaciones = QStringLiteral("7B2C3D4E-5F60-4A7B-8C9D-0E1F2A3B4C5D");
 const QByteArray kRuta = "/timbradov2/ws.asmx";
 
 // A workstation: its data folder with its key file, and its program folder.
@@ -93,7 +93,7 @@ protected:
                 QRegularExpression(QStringLiteral(" Sello=\"([^\"]+)\"")).match(QString::fromUtf8(xml));
             return fakes::Canned{200, "text/xml; charset=utf-8",
                                  fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"),
-                                                      pruebacfdi::timbreFiscal(kUuid, sello.captured(1)),
+                                                      pruebacfdi::timbreFiscal(kUuidEstaciones, sello.captured(1)),
                                                       true),
                                  0};
         });
@@ -238,7 +238,7 @@ TEST_P(EstacionesTest, aSecondWorkstationSealsStampsAndPrintsWithWhatTheFirstReg
     EXPECT_EQ(r->folio, 1);
     EXPECT_TRUE(r->timbrado) << r->aviso.toStdString() << " / " << r->detalle.toStdString();
     EXPECT_EQ(proveedor->count(), 1) << "stamped over https by the provider's double";
-    EXPECT_EQ(valor(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE FOLIO = 1")).toString(), kUuid);
+    EXPECT_EQ(valor(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE FOLIO = 1")).toString(), kUuidEstaciones);
     const auto check = pruebacfdi::satCheck(r->xml, cadena(1));
     EXPECT_TRUE(check.ok) << check.salida.toStdString();
     EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A1.PDF"))));
