@@ -91,11 +91,11 @@ protected:
                 fakes::ValorEnSolicitud(r.body, QStringLiteral("cfdiBytes")).toLatin1());
             const auto sello =
                 QRegularExpression(QStringLiteral(" Sello=\"([^\"]+)\"")).match(QString::fromUtf8(xml));
-            return fakes::Canned{200, "text/xml; charset=utf-8",
-                                 fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"),
-                                                      pruebacfdi::timbreFiscal(kUuidEstaciones, sello.captured(1)),
-                                                      true),
-                                 0};
+            return fakes::Canned{
+                200, "text/xml; charset=utf-8",
+                fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"),
+                                     pruebacfdi::timbreFiscal(kUuidEstaciones, sello.captured(1)), true),
+                0};
         });
         ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),
                 {QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre"),
@@ -238,7 +238,8 @@ TEST_P(EstacionesTest, aSecondWorkstationSealsStampsAndPrintsWithWhatTheFirstReg
     EXPECT_EQ(r->folio, 1);
     EXPECT_TRUE(r->timbrado) << r->aviso.toStdString() << " / " << r->detalle.toStdString();
     EXPECT_EQ(proveedor->count(), 1) << "stamped over https by the provider's double";
-    EXPECT_EQ(valor(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE FOLIO = 1")).toString(), kUuidEstaciones);
+    EXPECT_EQ(valor(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE FOLIO = 1")).toString(),
+              kUuidEstaciones);
     const auto check = pruebacfdi::satCheck(r->xml, cadena(1));
     EXPECT_TRUE(check.ok) << check.salida.toStdString();
     EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A1.PDF"))));
