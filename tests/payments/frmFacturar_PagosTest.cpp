@@ -1079,9 +1079,10 @@ TEST_P(frmPagosTest, theLegendsTheAccountLengthAndTheFoldingFramesOfTheHeader)
 namespace {
 
 // Where a widget stands in the scrolled frame's view.
+// Only heights count: the header scrolls down and up; how wide it is is the forms test's matter.
 QRect enVista(const QScrollArea *fondo, const QWidget *w)
 {
-    return {w->mapTo(fondo->viewport(), QPoint(0, 0)), w->size()};
+    return {QPoint(0, w->mapTo(fondo->viewport(), QPoint(0, 0)).y()), QSize(1, w->height())};
 }
 
 } // namespace
