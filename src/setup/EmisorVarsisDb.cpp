@@ -123,8 +123,10 @@ platform::Status creaBaseServidor(const ConnSettings &conexion, const Error &fal
         (*admin)->scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {conexion.database});
     if (!existe)
         return fallo;
+    // It exists now: another workstation starting at the same time made it after our first try,
+    // or the first failure was about something else; the caller opens it again and says which.
     if (existe->isValid())
-        return fallo; // it exists: the first failure was about something else
+        return {};
     // The name was checked above; identifiers cannot be bound.
     // Another workstation starting at the same time may create it first: the server then says
     // duplicate_database, or a unique violation of its catalog when both ran at once.
