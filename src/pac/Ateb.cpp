@@ -143,6 +143,8 @@ bool LeeRespuestaTimbradoAteb(EntornoPac &e, const QByteArray &respuesta, const 
     if (crudo.contains(u"ResponseHeader")) {
         const qsizetype inicio = crudo.indexOf(u"<soap:Header>");
         const qsizetype fin = crudo.indexOf(u"</soap:Header>");
+        // The stored header runs through the 14 characters of "</soap:Header>" and the 3 after it,
+        // as the provider's answers have always been kept.
         const QString encabezado =
             (inicio >= 0 && fin > inicio) ? crudo.mid(inicio, fin - inicio + 17) : QString();
         const auto guardado = GuardaEncabezadoRespuestaAteb(e.db, encabezado, s.serie, s.folio);
