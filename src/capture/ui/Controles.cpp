@@ -1,5 +1,7 @@
 #include "capture/ui/Controles.h"
 
+#include "platform/Twips.h"
+
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -13,10 +15,6 @@
 #include <algorithm>
 
 namespace capture::ui {
-
-namespace {
-constexpr int kTwipsPorPixel = 15;
-}
 
 QLineEdit *nuevoTexto(QWidget *padre, const char *nombre)
 {
@@ -70,7 +68,8 @@ QTableWidget *rejilla(QWidget *padre, const char *nombre,
         const QString texto = QString::fromUtf8(encabezado);
         g->setHorizontalHeaderItem(i, new QTableWidgetItem(texto));
         // Never narrower than its header (the twips were measured in another font).
-        g->setColumnWidth(i, std::max(ancho / kTwipsPorPixel, medida.horizontalAdvance(texto) + 16));
+        g->setColumnWidth(i,
+                          std::max(ancho / platform::kTwipsPerPixel, medida.horizontalAdvance(texto) + 16));
         g->setColumnHidden(i, ancho == 0);
         ++i;
     }

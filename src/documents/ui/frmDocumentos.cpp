@@ -1,6 +1,7 @@
 #include "documents/ui/frmDocumentos.h"
 
 #include "documents/ui/AutocompletaCliente.h"
+#include "platform/Twips.h"
 #include "platform/ui/CarpetaInicial.h"
 #include "platform/ui/Columnas.h"
 #include "printing/ui/EntornoImpresion.h"
@@ -230,7 +231,7 @@ void frmDocumentos::InicializarGridDocumentos()
         if (anchos[c] == 0)
             GridDocumentos->setColumnHidden(c, true);
         else
-            platform::ui::anchoColumna(GridDocumentos, c, anchos[c] / 15);
+            platform::ui::anchoColumna(GridDocumentos, c, anchos[c] / platform::kTwipsPerPixel);
     }
 }
 

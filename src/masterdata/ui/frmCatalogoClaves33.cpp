@@ -1,5 +1,6 @@
 #include "masterdata/ui/frmCatalogoClaves33.h"
 
+#include "platform/Twips.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
 
@@ -84,7 +85,7 @@ frmCatalogoClaves33::frmCatalogoClaves33(shell::Contexto &ctx, QWidget *parent)
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->verticalHeader()->setDefaultSectionSize(18);
-    DataGrid1->setMinimumSize(6945 / 15, 5505 / 15);
+    DataGrid1->setMinimumSize(6945 / platform::kTwipsPerPixel, 5505 / platform::kTwipsPerPixel);
     cmdAceptar =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Aceptar"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
@@ -166,8 +167,8 @@ bool frmCatalogoClaves33::busquedaPendiente() const
 
 void frmCatalogoClaves33::AjustaColumnas()
 {
-    DataGrid1->setColumnWidth(0, 1500 / 15);
-    DataGrid1->setColumnWidth(1, 4800 / 15);
+    DataGrid1->setColumnWidth(0, 1500 / platform::kTwipsPerPixel);
+    DataGrid1->setColumnWidth(1, 4800 / platform::kTwipsPerPixel);
 }
 
 void frmCatalogoClaves33::muestra(const platform::Result<QList<FilaClave>> &filas, CatalogoClaves catalogo)

@@ -2,6 +2,7 @@
 
 #include "masterdata/Catalogos.h"
 #include "masterdata/ImportaCatalogos.h"
+#include "platform/Twips.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CarpetaInicial.h"
 #include "shell/Archivos.h"
@@ -111,7 +112,7 @@ frmImportaCatalogos40::frmImportaCatalogos40(shell::Contexto &ctx, QWidget *pare
     todo->addWidget(Frame1);
     todo->addLayout(pie);
     todo->setSizeConstraint(QLayout::SetFixedSize);
-    move(5400 / 15, 1500 / 15);
+    move(5400 / platform::kTwipsPerPixel, 1500 / platform::kTwipsPerPixel);
 
     abreDireccion = [](const QString &direccion) { return shell::AbreArchivo(direccion); };
     eligeArchivo = [this](const QString &carpeta) {

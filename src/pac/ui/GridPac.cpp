@@ -1,5 +1,6 @@
 #include "pac/ui/GridPac.h"
 
+#include "platform/Twips.h"
 #include "platform/ui/Columnas.h"
 #include "shell/Contexto.h"
 
@@ -15,10 +16,6 @@
 #include <QVBoxLayout>
 
 namespace pac::ui {
-
-namespace {
-constexpr int kTwipsPorPixel = 15;
-}
 
 EntornoForma::EntornoForma(shell::Contexto &ctx)
     : m_ctx(ctx), m_config(LeeConfiguracionPac(ctx.settings, ctx.secretos))
@@ -50,7 +47,7 @@ GridPac::GridPac(shell::Contexto &ctx, const QStringList &encabezados, QWidget *
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DataGrid1->setMinimumSize(9000 / kTwipsPorPixel, 4000 / kTwipsPorPixel);
+    DataGrid1->setMinimumSize(9000 / platform::kTwipsPerPixel, 4000 / platform::kTwipsPerPixel);
 
     auto *busqueda = new QHBoxLayout;
     busqueda->addWidget(Label1);
@@ -86,7 +83,7 @@ void GridPac::muestra(const QList<QStringList> &filas, const QList<int> &anchos)
     for (int i = 0; i < anchos.size() && i < m_modelo->columnCount(); ++i) {
         DataGrid1->setColumnHidden(i, anchos[i] == 0);
         if (anchos[i] > 0)
-            platform::ui::anchoColumna(DataGrid1, i, anchos[i] / kTwipsPorPixel);
+            platform::ui::anchoColumna(DataGrid1, i, anchos[i] / platform::kTwipsPerPixel);
     }
     if (m_modelo->rowCount() > 0)
         DataGrid1->selectRow(0);

@@ -247,7 +247,8 @@ Status writeHtml(const Document &doc, const QString &path, const HtmlOptions &op
     for (const Page &page : doc.pages) {
         html += QStringLiteral("<div class=\"pagina\" style=\"width:%1;height:%2\">\n").arg(w, h);
         if (!doc.watermark.isNull()) {
-            const double mw = doc.watermark.width() * 15.0, mh = doc.watermark.height() * 15.0;
+            const double mw = doc.watermark.width() * double(kTwipsPerPixel),
+                         mh = doc.watermark.height() * double(kTwipsPerPixel);
             html += QStringLiteral("<img class=\"g\" style=\"left:%1;top:%2;width:%3;height:%4\" "
                                    "src=\"data:image/png;base64,%5\" alt=\"\">\n")
                         .arg(pt((doc.paper.width() - mw) / 2), pt((doc.paper.height() - mh) / 2), pt(mw),

@@ -1,5 +1,6 @@
 #include "printing/ui/frmDestinoExportar.h"
 
+#include "platform/Twips.h"
 #include "platform/ui/CarpetaInicial.h"
 
 #include <QApplication>
@@ -39,7 +40,9 @@ QString &ultimoArchivo()
 
 QRect tw(int left, int top, int width, int height)
 {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
+    using platform::kTwipsPerPixel;
+    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+                 height / kTwipsPerPixel);
 }
 
 QComboBox *lista(QWidget *padre, const char *nombre, const QStringList &entradas, int elegida)
