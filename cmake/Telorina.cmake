@@ -104,6 +104,8 @@ function(telorina_test_folder name)
     telorina_defaults(${tname})
     telorina_test_options(${tname})
     target_include_directories(${tname} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    # Failures print a QString as text in every test, not only where a file remembers to say so.
+    target_compile_options(${tname} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/PrintQString.h)
     target_link_libraries(${tname} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock)
     gtest_discover_tests(${tname} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELORINA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

@@ -20,11 +20,6 @@
 using namespace addenda;
 using pruebaaddenda::t;
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace addenda::ui {
 void registraFormularios(shell::ui::Formularios &, const shell::ui::EntornoFormularios &);
 }

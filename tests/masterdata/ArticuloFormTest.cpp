@@ -33,11 +33,6 @@ using masterdata::ui::frmGridArticulos;
 using platform::Decimal;
 using shell::Permiso;
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 const QColor kAmarillo(255, 255, 128);

@@ -32,11 +32,6 @@ using masterdata::ui::frmClientes;
 using masterdata::ui::frmGridClientes;
 using shell::Permiso;
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace masterdata {
 static void PrintTo(const Cliente &c, std::ostream *os)
 {

@@ -14,11 +14,6 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 using platform::Answer;
