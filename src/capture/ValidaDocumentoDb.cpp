@@ -60,62 +60,90 @@ Result<bool> enCatalogo(Db &db, const QString &tabla, const QString &columna, bo
     return false;
 }
 
-Result<RevisionDocumento> RevisaDocumento(Db &db, platform::MessageSink &sink, const CamposDocumento &c,
-                                          bool vistaPrevia)
-{
+namespace {
+
+// One check of a document: what it reads, where it speaks, what it has marked so far.
+struct Revisor {
+    Db &db;
+    platform::MessageSink &sink;
+    const CamposDocumento &c;
+    bool vistaPrevia;
     RevisionDocumento r;
-    const auto marca = [&r](const QString &campo) {
+
+    void marca(const QString &campo)
+    {
         r.marcados << campo;
         r.foco = campo;
-    };
-    const auto falta = [&](const QString &campo, const QString &texto) {
+    }
+    // Marks and announces an empty field; true when it was empty.
+    bool falta(const QString &campo, const QString &texto)
+    {
         if (!texto.trimmed().isEmpty())
             return false;
         marca(campo);
         sink.show(requerido(campo));
         return true;
-    };
-    const auto para = [&](const QString &campo, const QString &titulo, const QString &texto) {
+    }
+    // Marks the field, shows the finding and stops the check.
+    bool para(const QString &campo, const QString &titulo, const QString &texto)
+    {
         marca(campo);
         sink.show({titulo, texto, Icon::Warning, Buttons::Ok});
-        return r;
-    };
+        return true;
+    }
+    bool paraRequerido(const QString &campo)
+    {
+        const Message m = requerido(campo);
+        return para(campo, m.title, m.text);
+    }
+};
 
-    // 1-2: branch, exchange rate of a foreign currency.
-    if (c.sucursal.isEmpty())
-        return para(QStringLiteral("Sucursal"), requerido(QStringLiteral("Sucursal")).title,
-                    requerido(QStringLiteral("Sucursal")).text);
-    if (c.tipoCambio.isZero() && clave(c.moneda) != QStringLiteral("MXN"))
-        return para(QStringLiteral("TipoCambio"), requerido(QStringLiteral("TipoCambio")).title,
-                    requerido(QStringLiteral("TipoCambio")).text);
+// A rule of the document, in the order the operator meets them: true when it stopped the check,
+// its finding already shown and its field marked.
+using Regla = Result<bool> (*)(Revisor &);
 
-    // 3: the series registered for branch and kind, and the place of issue; all run.
+Result<bool> sucursalYTipoCambio(Revisor &v)
+{
+    if (v.c.sucursal.isEmpty())
+        return v.paraRequerido(QStringLiteral("Sucursal"));
+    if (v.c.tipoCambio.isZero() && clave(v.c.moneda) != QStringLiteral("MXN"))
+        return v.paraRequerido(QStringLiteral("TipoCambio"));
+    return false;
+}
+
+// The series registered for branch and kind, and the place of issue; all of them run.
+Result<bool> serieYLugar(Revisor &v)
+{
+    const CamposDocumento &c = v.c;
     bool fallo = false;
     if (c.documento.isEmpty()) {
-        fallo = falta(QStringLiteral("Documento"), c.documento);
+        fallo = v.falta(QStringLiteral("Documento"), c.documento);
     } else {
         auto serie =
-            db.scalar(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ? "
-                                     "AND SERIE = ?"),
-                      {c.sucursal, c.documento.trimmed(), c.serie.trimmed()});
+            v.db.scalar(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ? "
+                                       "AND SERIE = ?"),
+                        {c.sucursal, c.documento.trimmed(), c.serie.trimmed()});
         if (!serie)
             return serie.error();
         if (!serie->isValid()) {
             fallo = true;
-            marca(QStringLiteral("Serie"));
-            sink.show({QStringLiteral("TELORINRH (validando folios)"),
-                       QStringLiteral("No existe la serie seleccionada para la sucursal y el documento."),
-                       Icon::Warning, Buttons::Ok});
+            v.marca(QStringLiteral("Serie"));
+            v.sink.show({QStringLiteral("TELORINRH (validando folios)"),
+                         QStringLiteral("No existe la serie seleccionada para la sucursal y el documento."),
+                         Icon::Warning, Buttons::Ok});
         }
     }
-    if (vistaPrevia)
-        fallo = falta(QStringLiteral("CodigoPostal"), c.codigoPostal) || fallo;
-    fallo = falta(QStringLiteral("LugarExpedicion"), c.lugarExpedicion) || fallo;
-    if (fallo)
-        return r;
+    if (v.vistaPrevia)
+        fallo = v.falta(QStringLiteral("CodigoPostal"), c.codigoPostal) || fallo;
+    fallo = v.falta(QStringLiteral("LugarExpedicion"), c.lugarExpedicion) || fallo;
+    return fallo;
+}
 
-    // 4: the fiscal header, every empty field with its own message (not in the preview).
-    if (!vistaPrevia) {
+// The fiscal header, every empty field with its own message (not in the preview).
+Result<bool> encabezadoFiscal(Revisor &v)
+{
+    const CamposDocumento &c = v.c;
+    if (!v.vistaPrevia) {
         const QPair<QString, QString> campos[] = {
             {QStringLiteral("FormaPago"), c.formaPago},
             {QStringLiteral("TipoDeComprobante"), c.tipoComprobante},
@@ -124,31 +152,42 @@ Result<RevisionDocumento> RevisaDocumento(Db &db, platform::MessageSink &sink, c
             {QStringLiteral("UsoCFDI"), c.usoCfdi},
             {QStringLiteral("Moneda"), c.moneda},
         };
+        bool fallo = false;
         for (const auto &[campo, valor] : campos)
-            fallo = falta(campo, valor) || fallo;
+            fallo = v.falta(campo, valor) || fallo;
         if (fallo)
-            return r;
+            return true;
     }
-    if (c.conRelacionados && falta(QStringLiteral("TipoRelacion"), c.tipoRelacion))
-        return r;
+    return c.conRelacionados && v.falta(QStringLiteral("TipoRelacion"), c.tipoRelacion);
+}
 
-    // 6-8: the RFC and the payment method.
+Result<bool> rfcYMetodoPago(Revisor &v)
+{
+    const CamposDocumento &c = v.c;
     if (c.rfc.trimmed().isEmpty())
-        return para(QStringLiteral("RFC"), kTitulo, QStringLiteral("El RFC es requerido,"));
+        return v.para(QStringLiteral("RFC"), kTitulo, QStringLiteral("El RFC es requerido,"));
     if (!RfcValido(c.rfc))
-        return para(QStringLiteral("RFC"), QStringLiteral("VARNEL (validando RFC)"),
-                    QString::fromUtf8("Configurac\u00edon del RFC no valida"));
+        return v.para(QStringLiteral("RFC"), QStringLiteral("VARNEL (validando RFC)"),
+                      QString::fromUtf8("Configurac\u00edon del RFC no valida"));
     if (c.metodoPago.trimmed().isEmpty())
-        return para(QStringLiteral("MetodoPago"), kTitulo, QStringLiteral("El Metodo de PAgo es requerido,"));
-    // A receipt to the public in general is a global invoice: the authority requires its period.
-    if (cfdi::EsPublicoEnGeneral(c.rfc, c.nombre)) {
-        fallo = falta(QStringLiteral("Periodicidad"), clave(c.periodicidad));
-        fallo = falta(QStringLiteral("Meses"), clave(c.meses)) || fallo;
-        if (fallo)
-            return r;
-    }
+        return v.para(QStringLiteral("MetodoPago"), kTitulo,
+                      QStringLiteral("El Metodo de PAgo es requerido,"));
+    return false;
+}
 
-    // 9: the catalog codes.
+// A receipt to the public in general is a global invoice: the authority requires its period.
+Result<bool> periodoGlobal(Revisor &v)
+{
+    if (!cfdi::EsPublicoEnGeneral(v.c.rfc, v.c.nombre))
+        return false;
+    bool fallo = v.falta(QStringLiteral("Periodicidad"), clave(v.c.periodicidad));
+    fallo = v.falta(QStringLiteral("Meses"), clave(v.c.meses)) || fallo;
+    return fallo;
+}
+
+Result<bool> codigosCatalogo(Revisor &v)
+{
+    const CamposDocumento &c = v.c;
     struct Catalogo {
         QString campo;
         QString valor;
@@ -183,59 +222,120 @@ Result<RevisionDocumento> RevisaDocumento(Db &db, platform::MessageSink &sink, c
         if (k.valor.trimmed().isEmpty())
             continue;
         const QString valor = k.campo == QStringLiteral("LugarExpedicion") ? k.valor : clave(k.valor);
-        auto hay = enCatalogo(db, k.tabla, k.columna, k.descripcion, valor);
+        auto hay = enCatalogo(v.db, k.tabla, k.columna, k.descripcion, valor);
         if (!hay)
             return hay.error();
         if (!*hay)
-            return para(k.campo, kTitulo, k.mensaje);
+            return v.para(k.campo, kTitulo, k.mensaje);
     }
-
-    // A foreign receiver's registration number goes out only with its country of residence.
-    if (c.rfc.trimmed() == QLatin1String("XEXX010101000")) {
-        if (c.residenciaFiscal.trimmed().isEmpty())
-            return para(QStringLiteral("ResidenciaFiscal"), kTitulo,
-                        QStringLiteral("El campo Residencia Fiscal es requerido."));
-        if (c.numRegIdTrib.trimmed().isEmpty())
-            return para(QStringLiteral("NumIdentificadorReceptor"), kTitulo,
-                        QStringLiteral("El campo Registro Fiscal Receptor es requerido."));
-    }
-
-    // 11-13: lines, taxes, related documents.
-    if (c.partidas < 1) {
-        sink.show({kTituloPartidas, QStringLiteral("Debe insertar partidas en la factura"), Icon::Warning,
-                   Buttons::Ok});
-        return r;
-    }
-    if (c.impuestos < 1 &&
-        sink.show({kTituloPartidas,
-                   QString::fromUtf8("No se han agregado impuestos a la Factura, \u00bfDesea continuar?"),
-                   Icon::None, Buttons::YesNo}) == platform::Answer::No)
-        return r;
-    if (c.conRelacionados && c.relacionados < 1) {
-        sink.show({kTituloPartidas, QStringLiteral("Debe insertar comprobantes relacionados en la factura"),
-                   Icon::Warning, Buttons::Ok});
-        return r;
-    }
-    // 14: the foreign-trade complement's receiver.
-    if (c.complementos == kComercioExterior) {
-        auto ce = revisaComercioExterior(db, c, vistaPrevia);
-        if (!ce)
-            return ce.error();
-        if (*ce) {
-            r.datosGenerales = true;
-            return para((*ce)->campo, (*ce)->titulo, (*ce)->mensaje);
-        }
-    }
-    r.continua = true;
-    return r;
+    return false;
 }
 
-Result<shell::Revision> revisaComercioExterior(Db &db, const CamposDocumento &c, bool vistaPrevia)
+// A foreign receiver's registration number goes out only with its country of residence.
+Result<bool> receptorExtranjero(Revisor &v)
+{
+    const CamposDocumento &c = v.c;
+    if (c.rfc.trimmed() != QLatin1String("XEXX010101000"))
+        return false;
+    if (c.residenciaFiscal.trimmed().isEmpty())
+        return v.para(QStringLiteral("ResidenciaFiscal"), kTitulo,
+                      QStringLiteral("El campo Residencia Fiscal es requerido."));
+    if (c.numRegIdTrib.trimmed().isEmpty())
+        return v.para(QStringLiteral("NumIdentificadorReceptor"), kTitulo,
+                      QStringLiteral("El campo Registro Fiscal Receptor es requerido."));
+    return false;
+}
+
+Result<bool> faltanPartidas(Revisor &v)
+{
+    if (v.c.partidas >= 1)
+        return false;
+    v.sink.show({kTituloPartidas, QStringLiteral("Debe insertar partidas en la factura"), Icon::Warning,
+                 Buttons::Ok});
+    return true;
+}
+
+// A document without taxes goes on only when the operator says so.
+Result<bool> sinImpuestos(Revisor &v)
+{
+    return v.c.impuestos < 1 &&
+           v.sink.show(
+               {kTituloPartidas,
+                QString::fromUtf8("No se han agregado impuestos a la Factura, \u00bfDesea continuar?"),
+                Icon::None, Buttons::YesNo}) == platform::Answer::No;
+}
+
+Result<bool> faltanRelacionados(Revisor &v)
+{
+    if (!v.c.conRelacionados || v.c.relacionados >= 1)
+        return false;
+    v.sink.show({kTituloPartidas, QStringLiteral("Debe insertar comprobantes relacionados en la factura"),
+                 Icon::Warning, Buttons::Ok});
+    return true;
+}
+
+// The foreign-trade complement's receiver.
+Result<bool> complementoComercioExterior(Revisor &v)
+{
+    if (v.c.complementos != kComercioExterior)
+        return false;
+    auto ce = revisaComercioExterior(v.db, v.c, v.vistaPrevia);
+    if (!ce)
+        return ce.error();
+    if (!*ce)
+        return false;
+    v.r.datosGenerales = true;
+    return v.para((*ce)->campo, (*ce)->titulo, (*ce)->mensaje);
+}
+
+const Regla kReglas[] = {
+    sucursalYTipoCambio,
+    serieYLugar,
+    encabezadoFiscal,
+    rfcYMetodoPago,
+    periodoGlobal,
+    codigosCatalogo,
+    receptorExtranjero,
+    faltanPartidas,
+    sinImpuestos,
+    faltanRelacionados,
+    complementoComercioExterior,
+};
+
+} // namespace
+
+Result<RevisionDocumento> RevisaDocumento(Db &db, platform::MessageSink &sink, const CamposDocumento &c,
+                                          bool vistaPrevia)
+{
+    Revisor v{db, sink, c, vistaPrevia, {}};
+    for (const Regla regla : kReglas) {
+        auto paro = regla(v);
+        if (!paro)
+            return paro.error();
+        if (*paro)
+            return v.r;
+    }
+    v.r.continua = true;
+    return v.r;
+}
+
+namespace {
+
+// A finding of the foreign-trade receiver; the preview titles them all "VARNEL".
+shell::Revision avisoComercioExterior(bool vistaPrevia, const char *campo, const QString &mensaje,
+                                      const QString &titulo = kTitulo)
+{
+    return shell::Revision(
+        shell::Aviso{QString::fromLatin1(campo), mensaje, vistaPrevia ? QStringLiteral("VARNEL") : titulo});
+}
+
+// The receiver must be foreign, resident abroad, unless the document is a transfer whose motive is
+// 02 (the goods stay the issuer's).
+Result<shell::Revision> receptorComercioExterior(Db &db, const CamposDocumento &c, bool vistaPrevia)
 {
     const auto aviso = [vistaPrevia](const char *campo, const QString &mensaje,
                                      const QString &titulo = kTitulo) {
-        return shell::Revision(shell::Aviso{QString::fromLatin1(campo), mensaje,
-                                            vistaPrevia ? QStringLiteral("VARNEL") : titulo});
+        return avisoComercioExterior(vistaPrevia, campo, mensaje, titulo);
     };
     const QString varnel = QStringLiteral("VARNEL");
     if (c.rfc == cfdi::kRfcExtranjero) {
@@ -254,30 +354,35 @@ Result<shell::Revision> revisaComercioExterior(Db &db, const CamposDocumento &c,
         if (c.numRegIdTrib.trimmed().isEmpty())
             return aviso("NumIdentificadorReceptor",
                          QStringLiteral("El campo Registro Fiscal Receptor es requerido."));
-    } else {
-        // A national receiver only for a transfer whose motive is 02 (the goods stay the issuer's).
-        const bool traslado = clave(c.tipoComprobante) == QLatin1String("T") ||
-                              descripcion(c.tipoComprobante) == QLatin1String("Traslado");
-        if (!traslado)
-            return aviso(
-                "RFC",
-                QString::fromUtf8("Se debe registrar el RFC gen\u00e9rico extranjero cuando se incluye el "
-                                  "complemento de Comercio exterior y el Tipo de Comprobante no es "
-                                  "Traslado."),
-                varnel);
-        auto filas = complements::staging::lee(db, QStringLiteral("TEMP_COMERCIOEXTERIOR"), c.captura);
-        if (!filas)
-            return filas.error();
-        if (!filas->isEmpty() &&
-            clave(filas->first().value(QStringLiteral("MOTIVOTRASLADO")).toString()) != QLatin1String("02"))
-            return aviso(
-                "RFC",
-                QString::fromUtf8("Se debe registrar el RFC gen\u00e9rico extranjero cuando se incluye el "
-                                  "complemento de Comercio exterior y el Motivo Traslado no es igual a "
-                                  "la clave 02."),
-                varnel);
+        return shell::Revision();
     }
+    const bool traslado = clave(c.tipoComprobante) == QLatin1String("T") ||
+                          descripcion(c.tipoComprobante) == QLatin1String("Traslado");
+    if (!traslado)
+        return aviso(
+            "RFC",
+            QString::fromUtf8("Se debe registrar el RFC gen\u00e9rico extranjero cuando se incluye el "
+                              "complemento de Comercio exterior y el Tipo de Comprobante no es "
+                              "Traslado."),
+            varnel);
+    auto filas = complements::staging::lee(db, QStringLiteral("TEMP_COMERCIOEXTERIOR"), c.captura);
+    if (!filas)
+        return filas.error();
+    if (!filas->isEmpty() &&
+        clave(filas->first().value(QStringLiteral("MOTIVOTRASLADO")).toString()) != QLatin1String("02"))
+        return aviso(
+            "RFC",
+            QString::fromUtf8("Se debe registrar el RFC gen\u00e9rico extranjero cuando se incluye el "
+                              "complemento de Comercio exterior y el Motivo Traslado no es igual a "
+                              "la clave 02."),
+            varnel);
+    return shell::Revision();
+}
 
+// The receiver's address: required parts, a country of the catalog and, for a Mexican address,
+// the catalogs' states, postal codes and places (the optional parts only when given).
+Result<shell::Revision> domicilioComercioExterior(Db &db, const CamposDocumento &c, bool vistaPrevia)
+{
     const struct {
         const char *campo;
         const QString &texto;
@@ -288,8 +393,8 @@ Result<shell::Revision> revisaComercioExterior(Db &db, const CamposDocumento &c,
                       {"CodigoPostal", c.codigoPostal, "Codigo Postal"}};
     for (const auto &q : requeridos)
         if (q.texto.trimmed().isEmpty())
-            return aviso(
-                q.campo,
+            return avisoComercioExterior(
+                vistaPrevia, q.campo,
                 QStringLiteral("El campo %1 del Receptor es requerido.").arg(QString::fromLatin1(q.nombre)));
 
     auto pais = db.query(QStringLiteral("SELECT C_PAIS FROM CAT_PAIS WHERE ") +
@@ -298,14 +403,14 @@ Result<shell::Revision> revisaComercioExterior(Db &db, const CamposDocumento &c,
     if (!pais)
         return pais.error();
     if (pais->isEmpty())
-        return aviso("Pais", QString::fromUtf8("El pa\u00eds no es V\u00e1lido."));
+        return avisoComercioExterior(vistaPrevia, "Pais",
+                                     QString::fromUtf8("El pa\u00eds no es V\u00e1lido."));
     if (pais->first()
             .text(QStringLiteral("C_PAIS"))
             .trimmed()
             .compare(QLatin1String("MEX"), Qt::CaseInsensitive) != 0)
         return shell::Revision();
 
-    // A Mexican address must be one of the catalogs'; the optional parts only when given.
     const struct {
         const char *campo;
         const QString &texto;
@@ -330,9 +435,19 @@ Result<shell::Revision> revisaComercioExterior(Db &db, const CamposDocumento &c,
         if (!hay)
             return hay.error();
         if (!*hay)
-            return aviso(k.campo, QString::fromUtf8(k.mensaje));
+            return avisoComercioExterior(vistaPrevia, k.campo, QString::fromUtf8(k.mensaje));
     }
     return shell::Revision();
+}
+
+} // namespace
+
+Result<shell::Revision> revisaComercioExterior(Db &db, const CamposDocumento &c, bool vistaPrevia)
+{
+    auto receptor = receptorComercioExterior(db, c, vistaPrevia);
+    if (!receptor || *receptor)
+        return receptor;
+    return domicilioComercioExterior(db, c, vistaPrevia);
 }
 
 } // namespace capture
