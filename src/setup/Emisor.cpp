@@ -307,27 +307,41 @@ Status guardaDomicilioEmisor(platform::settings::Settings &settings, const Emiso
     return settings.sync();
 }
 
-platform::Result<shell::Revision>
-RevisaEmisor(const ValoresEmisor &v,
-             const std::function<platform::Result<bool>(const QString &clave)> &existeRegimen)
+namespace {
+
+using ExisteRegimen = std::function<platform::Result<bool>(const QString &clave)>;
+using shell::Aviso;
+using shell::requerido;
+
+// A check of the save, in the order the operator meets them: the finding, or none.
+using ReglaEmisor = Result<shell::Revision> (*)(const ValoresEmisor &v, const ExisteRegimen &existeRegimen);
+
+// The first of a list of controls left empty.
+shell::Revision primerVacio(std::initializer_list<std::pair<const char *, const QString *>> controles)
 {
-    using shell::Aviso;
-    using shell::requerido;
-    const Emisor &e = v.emisor;
-    const std::pair<const char *, const QString *> obligatorios[] = {{"txtEmpresa", &e.empresa},
-                                                                     {"txtDenominacion", &e.denominacion},
-                                                                     {"txtContribuyente", &e.contribuyente},
-                                                                     {"txtDireccion", &e.direccion},
-                                                                     {"txtColonia", &e.colonia},
-                                                                     {"txtCiudad", &e.ciudad},
-                                                                     {"txtCP", &e.cp},
-                                                                     {"txtDelegacion", &e.delegacion},
-                                                                     {"txtEstado", &e.estado},
-                                                                     {"txtPais", &e.pais}};
-    for (const auto &[control, texto] : obligatorios)
+    for (const auto &[control, texto] : controles)
         if (auto a = requerido(QString::fromLatin1(control), *texto))
             return a;
+    return shell::Revision();
+}
 
+Result<shell::Revision> datosObligatorios(const ValoresEmisor &v, const ExisteRegimen &)
+{
+    const Emisor &e = v.emisor;
+    return primerVacio({{"txtEmpresa", &e.empresa},
+                        {"txtDenominacion", &e.denominacion},
+                        {"txtContribuyente", &e.contribuyente},
+                        {"txtDireccion", &e.direccion},
+                        {"txtColonia", &e.colonia},
+                        {"txtCiudad", &e.ciudad},
+                        {"txtCP", &e.cp},
+                        {"txtDelegacion", &e.delegacion},
+                        {"txtEstado", &e.estado},
+                        {"txtPais", &e.pais}});
+}
+
+Result<shell::Revision> regimenDelCatalogo(const ValoresEmisor &v, const ExisteRegimen &existeRegimen)
+{
     const QString regimen = QStringLiteral("CmbRegimen");
     if (v.regimen.trimmed().isEmpty())
         return shell::Revision(Aviso{regimen, QStringLiteral("El Régimen es requerido.")});
@@ -336,7 +350,12 @@ RevisaEmisor(const ValoresEmisor &v,
         return existe.error();
     if (!*existe)
         return shell::Revision(Aviso{regimen, QStringLiteral("El Régimen no es Válido.")});
+    return shell::Revision();
+}
 
+Result<shell::Revision> codigoSerieYRfc(const ValoresEmisor &v, const ExisteRegimen &)
+{
+    const Emisor &e = v.emisor;
     if (e.cp.size() < 5)
         return shell::Revision(
             Aviso{QStringLiteral("txtCP"), QStringLiteral("El campo CP debe ser de 5 digitos")});
@@ -348,36 +367,48 @@ RevisaEmisor(const ValoresEmisor &v,
             Aviso{QStringLiteral("txtRFC"), QStringLiteral("Configuracíon del RFC no valida")});
     if (const auto a = comparaSeries(v.sucursal.series, v.sucursal.sinSerie))
         return shell::Revision(Aviso{QString(), a->texto, a->titulo, a->icono});
+    return shell::Revision();
+}
 
+Result<shell::Revision> pagareYLogotipo(const ValoresEmisor &v, const ExisteRegimen &)
+{
+    const Emisor &e = v.emisor;
     if (e.pagare && (e.pinteres.trimmed().isEmpty() || e.pinteres == QLatin1String("0")))
         return shell::Revision(Aviso{QStringLiteral("txtPinteres"),
                                      QStringLiteral("Debe Ingresar el Valor de Porcentaje de Interes"),
                                      QStringLiteral("Validacion de Pagare")});
     if (v.logotipo)
-        if (auto a = requerido(QStringLiteral("txtlogo"), e.logotipo))
-            return a;
+        return requerido(QStringLiteral("txtlogo"), e.logotipo);
+    return shell::Revision();
+}
+
+// The outgoing mail, and its account when the server asks for one.
+Result<shell::Revision> correoSaliente(const ValoresEmisor &v, const ExisteRegimen &)
+{
+    const Emisor &e = v.emisor;
     if (v.correo) {
-        for (const auto &[control, texto] :
-             {std::pair{"txtServer", &e.dominio}, std::pair{"txtPuerto", &e.puertoCorreo},
-              std::pair{"txtEmail", &e.remitente}})
-            if (auto a = requerido(QString::fromLatin1(control), *texto))
-                return a;
+        if (auto a = primerVacio(
+                {{"txtServer", &e.dominio}, {"txtPuerto", &e.puertoCorreo}, {"txtEmail", &e.remitente}}))
+            return a;
         if (!contieneCorreo(e.remitente))
             return shell::Revision(Aviso{QStringLiteral("txtEmail"),
                                          QStringLiteral("El campo Email esta mal escrito o es incorrecto")});
     }
-    if (e.requiereAutenticacion && !v.correo)
+    if (!e.requiereAutenticacion)
+        return shell::Revision();
+    if (!v.correo)
         return shell::Revision(Aviso{
             QString(),
             QStringLiteral("Si usa Autenticacion de Correo, debe Especificar el Servidor SMTP de Correo y el "
                            "Correo Saliente"),
             QStringLiteral("Ventana de Confirmacion de Datos"), platform::Icon::Information});
-    if (e.requiereAutenticacion)
-        for (const auto &[control, texto] : {std::pair{"txtUsuarioCorreo", &e.usuarioCorreo},
-                                             std::pair{"txtPasswordCorreo", &e.passwordCorreo}})
-            if (auto a = requerido(QString::fromLatin1(control), *texto))
-                return a;
+    return primerVacio({{"txtUsuarioCorreo", &e.usuarioCorreo}, {"txtPasswordCorreo", &e.passwordCorreo}});
+}
 
+// The texts of the printed groups that are ticked.
+Result<shell::Revision> textosDeGrupos(const ValoresEmisor &v, const ExisteRegimen &)
+{
+    const Emisor &e = v.emisor;
     const std::tuple<bool, const char *, const QString *> grupos[] = {
         {e.promociones, "txtPromociones", &e.tpromociones},
         {e.cupones, "txtCupones", &e.tcupones},
@@ -387,7 +418,13 @@ RevisaEmisor(const ValoresEmisor &v,
         if (marcado)
             if (auto a = requerido(QString::fromLatin1(control), *texto))
                 return a;
+    return shell::Revision();
+}
 
+// An image named must be a file; the logo also may already be stored.
+Result<shell::Revision> rutasDeImagenes(const ValoresEmisor &v, const ExisteRegimen &)
+{
+    const Emisor &e = v.emisor;
     struct Imagen {
         const char *control;
         const QString *texto;
@@ -408,6 +445,25 @@ RevisaEmisor(const ValoresEmisor &v,
             !(i.texto == &e.logotipo && !e.datosLogotipo.isEmpty()))
             return shell::Revision(Aviso{QString::fromLatin1(i.control), QString::fromUtf8(i.mensaje),
                                          QString::fromUtf8(i.titulo)});
+    return shell::Revision();
+}
+
+const ReglaEmisor kReglasEmisor[] = {
+    datosObligatorios, regimenDelCatalogo, codigoSerieYRfc, pagareYLogotipo,
+    correoSaliente,    textosDeGrupos,     rutasDeImagenes,
+};
+
+} // namespace
+
+platform::Result<shell::Revision>
+RevisaEmisor(const ValoresEmisor &v,
+             const std::function<platform::Result<bool>(const QString &clave)> &existeRegimen)
+{
+    for (const ReglaEmisor regla : kReglasEmisor) {
+        auto hallazgo = regla(v, existeRegimen);
+        if (!hallazgo || *hallazgo)
+            return hallazgo;
+    }
     return shell::Revision();
 }
 
