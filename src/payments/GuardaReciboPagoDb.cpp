@@ -34,6 +34,20 @@ Status inserta(Db &db, const QString &tabla, const QStringList &columnas, const 
                    valores);
 }
 
+// A row as its columns and their values, one pair a column.
+using Columnas = QList<QPair<QString, QVariant>>;
+
+Status inserta(Db &db, const QString &tabla, const Columnas &fila)
+{
+    QStringList columnas;
+    QVariantList valores;
+    for (const auto &[columna, valor] : fila) {
+        columnas << columna;
+        valores << valor;
+    }
+    return inserta(db, tabla, columnas, valores);
+}
+
 QVariant dec(const Decimal &d)
 {
     return d.toString();
@@ -52,155 +66,116 @@ platform::Message avisoSinSerie(const QString &serie)
             platform::Icon::Warning, platform::Buttons::Ok};
 }
 
+// The document's identity; a payment receipt carries no amounts of its own.
+Columnas columnasDocumento(const EncabezadoPago &e, int folio, const QDateTime &ahora)
+{
+    return {
+        {QStringLiteral("CANCELADA"), 0},
+        {QStringLiteral("SUCURSAL"), e.sucursal},
+        {QStringLiteral("FOLIO"), folio},
+        {QStringLiteral("SERIE"), e.serie},
+        {QStringLiteral("MONEDA"), QStringLiteral("XXX")},
+        {QStringLiteral("TIPOCAMBIO"), 0},
+        {QStringLiteral("FECHA"), ahora.addSecs(-120)},
+        {QStringLiteral("SUBTOTAL"), 0},
+        {QStringLiteral("TOTALIMPUESTO"), 0},
+        {QStringLiteral("IEPS"), 0},
+        {QStringLiteral("PORCENTAJEIEPS"), 0},
+        {QStringLiteral("DESCRIPDESCUENTO"), QString()},
+        {QStringLiteral("DESCUENTO"), 0},
+        {QStringLiteral("TOTAL"), 0},
+    };
+}
+
+Columnas columnasReceptor(const EncabezadoPago &e)
+{
+    using capture::ConvertirMay;
+    return {
+        {QStringLiteral("CLIENTE"), QStringLiteral("1")},
+        {QStringLiteral("NOMBRE"), e.nombre},
+        {QStringLiteral("DIRECCION"), ConvertirMay(e.direccion)},
+        {QStringLiteral("COLONIA"), ConvertirMay(e.colonia)},
+        {QStringLiteral("CIUDAD"), ConvertirMay(e.ciudad)},
+        {QStringLiteral("ESTADO"), ConvertirMay(e.estado)},
+        {QStringLiteral("DELEGACION"), ConvertirMay(e.delegacion)},
+        {QStringLiteral("CP"), e.cp},
+        {QStringLiteral("RFC"), e.rfc},
+        {QStringLiteral("PAIS"), ConvertirMay(e.pais)},
+    };
+}
+
+// The capture's texts and the issuer's printed legends.
+Columnas columnasCaptura(const EncabezadoPago &e, const cfdi::Sesion &sesion)
+{
+    using capture::ConvertirMay;
+    // FOLIOANTERIOR is a number column: an empty box stores nothing.
+    const QVariant folioAnterior =
+        e.folioAnterior.trimmed().isEmpty() ? QVariant() : QVariant(e.folioAnterior.trimmed());
+    return {
+        {QStringLiteral("PLAZO"), 0},
+        {QStringLiteral("VENDEDOR"), 1},
+        {QStringLiteral("NOMVENDEDOR"), sesion.usuario},
+        {QStringLiteral("FOLIOANTERIOR"), folioAnterior},
+        {QStringLiteral("SERIEANTERIOR"), e.serieAnterior},
+        {QStringLiteral("CORREO"), e.correo},
+        {QStringLiteral("OBSERVACIONES"), ConvertirMay(e.observaciones)},
+        {QStringLiteral("GENFACTURA"), QStringLiteral("S")},
+        {QStringLiteral("INGRESOPOR"), e.ingresoPor},
+        {QStringLiteral("PORCENTAJEIVA"), dec(e.porcentajeIva)},
+        {QStringLiteral("IMPUESTOPARTIDA"), 0},
+        {QStringLiteral("PAGARE"), e.leyendaPagare},
+        {QStringLiteral("GARANTIA"), e.leyendaGarantia},
+        {QStringLiteral("SERVICIO"), e.leyendaServicio},
+        {QStringLiteral("PROMOCION"), e.leyendaPromocion},
+        {QStringLiteral("CUPON"), e.leyendaCupon},
+    };
+}
+
+// Who saved it, and the fiscal header of a Pagos 2.0 receipt.
+Columnas columnasFiscales(const ReciboPagoCaptura &r, const cfdi::Sesion &sesion, const QDateTime &ahora)
+{
+    const EncabezadoPago &e = r.encabezado;
+    return {
+        {QStringLiteral("DESGLOCE"), 1},
+        {QStringLiteral("RETIVA"), 0},
+        {QStringLiteral("RETISR"), 0},
+        {QStringLiteral("RETENCION1"), 0},
+        {QStringLiteral("RETENCION2"), 0},
+        {QStringLiteral("DESCRIPRET1"), QStringLiteral("Retención IVA:")},
+        {QStringLiteral("DESCRIPRET2"), QStringLiteral("Otras Retenciones:")},
+        {QStringLiteral("LETRA"), QStringLiteral("(CERO PESOS 00/100 M.N.)")},
+        {QStringLiteral("QUE"), QStringLiteral("A")},
+        {QStringLiteral("QUIEN"), sesion.usuario},
+        {QStringLiteral("CUANDO"), ahora},
+        {QStringLiteral("DONDE"), sesion.equipo},
+        {QStringLiteral("METODOPAGO"), QString()},
+        {QStringLiteral("LUGAREXPEDICION"), e.lugarExpedicion},
+        {QStringLiteral("REGIMEN"), e.regimen},
+        {QStringLiteral("NUMCTAPAG"), e.numCtaPag},
+        {QStringLiteral("COMPLEMENTO"), cfdi::kRecepcionPagos20},
+        {QStringLiteral("FORMAPAGO"), QString()},
+        {QStringLiteral("TIPODECOMPROBANTE"), e.tipoComprobante},
+        {QStringLiteral("CONFIRMACION"), e.confirmacion},
+        {QStringLiteral("COMP_RELACIONADOS"), r.conRelacionados ? 1 : 0},
+        {QStringLiteral("RESIDENCIAFISCAL"), e.residenciaFiscal},
+        {QStringLiteral("NUMREGIDTRIB"), e.numRegIdTrib},
+        {QStringLiteral("USOCFDI"), e.usoCfdi},
+        {QStringLiteral("TOTALIMPUESTOSTRASLADADOS"), 0},
+        {QStringLiteral("TOTALIMPUESTOSRETENIDOS"), 0},
+        {QStringLiteral("ADDENDA"), QString()},
+        {QStringLiteral("VERSIONCFDI"), QStringLiteral("4.0")},
+        {QStringLiteral("REGIMENFISCALRECEPTOR"), e.regimenFiscalReceptor},
+        {QStringLiteral("EXPORTACION"), QStringLiteral("01")},
+    };
+}
+
 Status encabezado(Db &db, const ReciboPagoCaptura &r, const cfdi::Sesion &sesion, int folio,
                   const QDateTime &ahora)
 {
     const EncabezadoPago &e = r.encabezado;
-    using capture::ConvertirMay;
-    const QStringList columnas = {QStringLiteral("CANCELADA"),
-                                  QStringLiteral("SUCURSAL"),
-                                  QStringLiteral("FOLIO"),
-                                  QStringLiteral("SERIE"),
-                                  QStringLiteral("MONEDA"),
-                                  QStringLiteral("TIPOCAMBIO"),
-                                  QStringLiteral("FECHA"),
-                                  QStringLiteral("SUBTOTAL"),
-                                  QStringLiteral("TOTALIMPUESTO"),
-                                  QStringLiteral("IEPS"),
-                                  QStringLiteral("PORCENTAJEIEPS"),
-                                  QStringLiteral("DESCRIPDESCUENTO"),
-                                  QStringLiteral("DESCUENTO"),
-                                  QStringLiteral("TOTAL"),
-                                  QStringLiteral("CLIENTE"),
-                                  QStringLiteral("NOMBRE"),
-                                  QStringLiteral("DIRECCION"),
-                                  QStringLiteral("COLONIA"),
-                                  QStringLiteral("CIUDAD"),
-                                  QStringLiteral("ESTADO"),
-                                  QStringLiteral("DELEGACION"),
-                                  QStringLiteral("CP"),
-                                  QStringLiteral("RFC"),
-                                  QStringLiteral("PAIS"),
-                                  QStringLiteral("PLAZO"),
-                                  QStringLiteral("VENDEDOR"),
-                                  QStringLiteral("NOMVENDEDOR"),
-                                  QStringLiteral("FOLIOANTERIOR"),
-                                  QStringLiteral("SERIEANTERIOR"),
-                                  QStringLiteral("CORREO"),
-                                  QStringLiteral("OBSERVACIONES"),
-                                  QStringLiteral("GENFACTURA"),
-                                  QStringLiteral("INGRESOPOR"),
-                                  QStringLiteral("PORCENTAJEIVA"),
-                                  QStringLiteral("IMPUESTOPARTIDA"),
-                                  QStringLiteral("PAGARE"),
-                                  QStringLiteral("GARANTIA"),
-                                  QStringLiteral("SERVICIO"),
-                                  QStringLiteral("PROMOCION"),
-                                  QStringLiteral("CUPON"),
-                                  QStringLiteral("DESGLOCE"),
-                                  QStringLiteral("RETIVA"),
-                                  QStringLiteral("RETISR"),
-                                  QStringLiteral("RETENCION1"),
-                                  QStringLiteral("RETENCION2"),
-                                  QStringLiteral("DESCRIPRET1"),
-                                  QStringLiteral("DESCRIPRET2"),
-                                  QStringLiteral("LETRA"),
-                                  QStringLiteral("QUE"),
-                                  QStringLiteral("QUIEN"),
-                                  QStringLiteral("CUANDO"),
-                                  QStringLiteral("DONDE"),
-                                  QStringLiteral("METODOPAGO"),
-                                  QStringLiteral("LUGAREXPEDICION"),
-                                  QStringLiteral("REGIMEN"),
-                                  QStringLiteral("NUMCTAPAG"),
-                                  QStringLiteral("COMPLEMENTO"),
-                                  QStringLiteral("FORMAPAGO"),
-                                  QStringLiteral("TIPODECOMPROBANTE"),
-                                  QStringLiteral("CONFIRMACION"),
-                                  QStringLiteral("COMP_RELACIONADOS"),
-                                  QStringLiteral("RESIDENCIAFISCAL"),
-                                  QStringLiteral("NUMREGIDTRIB"),
-                                  QStringLiteral("USOCFDI"),
-                                  QStringLiteral("TOTALIMPUESTOSTRASLADADOS"),
-                                  QStringLiteral("TOTALIMPUESTOSRETENIDOS"),
-                                  QStringLiteral("ADDENDA"),
-                                  QStringLiteral("VERSIONCFDI"),
-                                  QStringLiteral("REGIMENFISCALRECEPTOR"),
-                                  QStringLiteral("EXPORTACION")};
-    // FOLIOANTERIOR is a number column: an empty box stores nothing.
-    const QVariant folioAnterior =
-        e.folioAnterior.trimmed().isEmpty() ? QVariant() : QVariant(e.folioAnterior.trimmed());
-    const QVariantList valores{0,
-                               e.sucursal,
-                               folio,
-                               e.serie,
-                               QStringLiteral("XXX"),
-                               0,
-                               ahora.addSecs(-120),
-                               0,
-                               0,
-                               0,
-                               0,
-                               QString(),
-                               0,
-                               0,
-                               QStringLiteral("1"),
-                               e.nombre,
-                               ConvertirMay(e.direccion),
-                               ConvertirMay(e.colonia),
-                               ConvertirMay(e.ciudad),
-                               ConvertirMay(e.estado),
-                               ConvertirMay(e.delegacion),
-                               e.cp,
-                               e.rfc,
-                               ConvertirMay(e.pais),
-                               0,
-                               1,
-                               sesion.usuario,
-                               folioAnterior,
-                               e.serieAnterior,
-                               e.correo,
-                               ConvertirMay(e.observaciones),
-                               QStringLiteral("S"),
-                               e.ingresoPor,
-                               dec(e.porcentajeIva),
-                               0,
-                               e.leyendaPagare,
-                               e.leyendaGarantia,
-                               e.leyendaServicio,
-                               e.leyendaPromocion,
-                               e.leyendaCupon,
-                               1,
-                               0,
-                               0,
-                               0,
-                               0,
-                               QStringLiteral("Retención IVA:"),
-                               QStringLiteral("Otras Retenciones:"),
-                               QStringLiteral("(CERO PESOS 00/100 M.N.)"),
-                               QStringLiteral("A"),
-                               sesion.usuario,
-                               ahora,
-                               sesion.equipo,
-                               QString(),
-                               e.lugarExpedicion,
-                               e.regimen,
-                               e.numCtaPag,
-                               cfdi::kRecepcionPagos20,
-                               QString(),
-                               e.tipoComprobante,
-                               e.confirmacion,
-                               r.conRelacionados ? 1 : 0,
-                               e.residenciaFiscal,
-                               e.numRegIdTrib,
-                               e.usoCfdi,
-                               0,
-                               0,
-                               QString(),
-                               QStringLiteral("4.0"),
-                               e.regimenFiscalReceptor,
-                               QStringLiteral("01")};
-    return inserta(db, QStringLiteral("PAGOS"), columnas, valores);
+    return inserta(db, QStringLiteral("PAGOS"),
+                   columnasDocumento(e, folio, ahora) + columnasReceptor(e) + columnasCaptura(e, sesion) +
+                       columnasFiscales(r, sesion, ahora));
 }
 
 Status concepto(Db &db, const QString &serie, int folio, const cfdi::Sesion &sesion, const QDateTime &ahora)
