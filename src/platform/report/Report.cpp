@@ -147,27 +147,152 @@ struct Placed {
     QList<PageItem> children; // a sub-report's items, from its own top-left corner
 };
 
+// Whether a control prints in its section at all. A page break has no look of its own: whether
+// it is enabled is what counts.
+bool takesPart(const Control &c, const Section &s)
+{
+    return (c.visible || c.kind == Kind::PageBreak) && c.kind != Kind::DataControl && c.top < s.height;
+}
+
+// A label or field broken into lines, grown or shrunk to them where it may.
+void measureText(Placed &p)
+{
+    const Control &c = *p.c;
+    p.text = displayText(c);
+    double need = 0;
+    p.lines = breakText(p.text, reportFont(c.style), c.width, c.style.align, c.style.wrap, &need);
+    need = std::ceil(need);
+    if ((c.canGrow && need > c.height) || (c.canShrink && need < c.height))
+        p.height = need;
+}
+
+// A control that starts at or below the bottom of one that changed height moves with it.
+// `placed` is in the order of the controls' tops.
+void shiftBelowChanged(QList<Placed> &placed)
+{
+    for (int i = 0; i < placed.size(); ++i) {
+        Placed &p = placed[i];
+        bool moved = false;
+        double shift = 0;
+        for (int j = 0; j < i; ++j) {
+            const Placed &g = placed.at(j);
+            if (g.growth == 0 && g.shift == 0)
+                continue;
+            if (g.c->bottom() <= p.c->top && g.c->height > 0) {
+                const double s2 = g.shift + g.growth;
+                if (!moved || s2 > shift)
+                    shift = s2;
+                moved = true;
+            }
+        }
+        p.shift = moved ? shift : 0;
+    }
+}
+
+// A rectangle around controls that moved or grew keeps them inside.
+void growShapesAroundMoved(QList<Placed> &placed)
+{
+    for (Placed &p : placed) {
+        if (p.c->kind != Kind::Shape)
+            continue;
+        double extra = 0;
+        for (const Placed &d : placed) {
+            if (&d == &p || d.c->left < p.c->left || d.c->left + d.c->width > p.c->left + p.c->width ||
+                d.c->top < p.c->top || d.c->bottom() > p.c->bottom())
+                continue;
+            extra = std::max(extra, d.shift + d.growth - p.shift);
+        }
+        p.height += extra;
+        p.growth += extra;
+    }
+}
+
+// Back in the order of the layout, so that what it lists first lies underneath.
+void sortAsLaidOut(QList<Placed> &placed, const Section &s)
+{
+    std::stable_sort(placed.begin(), placed.end(), [&s](const Placed &a, const Placed &b) {
+        auto index = [&s](const Control *c) {
+            for (size_t i = 0; i < s.controls.size(); ++i)
+                if (s.controls[i].get() == c)
+                    return int(i);
+            return 0;
+        };
+        return index(a.c) < index(b.c);
+    });
+}
+
+// What one placed control prints: its items, or the place of its page break.
+void appendPrinted(const Placed &p, QList<PageItem> &items, QList<double> &breaks)
+{
+    const Control &c = *p.c;
+    PageItem item;
+    item.name = c.name;
+    item.rect = QRectF(c.left, c.top + p.shift, c.width, p.height);
+    switch (c.kind) {
+    case Kind::Label:
+    case Kind::Field:
+        if (p.text.isEmpty() && !c.style.back.isValid() && !c.style.border && c.summary != Summary::PageCount)
+            break;
+        item.type = PageItem::Type::Text;
+        item.text = p.text;
+        item.font = reportFont(c.style);
+        item.fore = c.style.fore;
+        item.back = c.style.back;
+        item.border = c.style.border;
+        item.align = c.style.align;
+        item.lines = p.lines;
+        item.pageCount = c.summary == Summary::PageCount;
+        items.append(item);
+        break;
+    case Kind::Image:
+        if (c.picture.isNull())
+            break;
+        item.type = PageItem::Type::Image;
+        item.image = c.picture;
+        item.sizeMode = c.sizeMode;
+        items.append(item);
+        break;
+    case Kind::Line:
+        item.type = PageItem::Type::Line;
+        item.rising = c.rising;
+        item.penWidth = c.lineWeight * kTwipsPerPixel;
+        items.append(item);
+        break;
+    case Kind::Shape:
+        item.type = PageItem::Type::Rect;
+        item.rounded = c.rounded;
+        item.penWidth = c.lineWeight * kTwipsPerPixel;
+        item.back = c.style.back;
+        items.append(item);
+        break;
+    case Kind::SubReport:
+        for (PageItem child : p.children) {
+            child.rect.translate(c.left, c.top + p.shift);
+            items.append(child);
+        }
+        break;
+    case Kind::PageBreak:
+        if (c.enabled)
+            breaks.append(c.top + p.shift);
+        break;
+    case Kind::DataControl: break;
+    }
+}
+
 } // namespace
 
 Report::Output Report::formatSection(Section &s)
 {
-    Output out;
     QList<Placed> placed;
     for (const auto &cp : s.controls) {
         Control *c = cp.get();
-        // A page break has no look of its own: whether it is enabled is what counts.
-        if ((!c->visible && c->kind != Kind::PageBreak) || c->kind == Kind::DataControl || c->top >= s.height)
+        if (!takesPart(*c, s))
             continue;
         Placed p;
         p.c = c;
         p.height = c->height;
         if (c->kind == Kind::Label || c->kind == Kind::Field) {
-            p.text = displayText(*c);
-            double need = 0;
-            p.lines = breakText(p.text, reportFont(c->style), c->width, c->style.align, c->style.wrap, &need);
-            need = std::ceil(need);
-            if ((c->canGrow && need > c->height) || (c->canShrink && need < c->height))
-                p.height = need;
+            measureText(p);
         } else if (c->kind == Kind::SubReport) {
             if (c->subReport) {
                 Output child;
@@ -186,110 +311,16 @@ Report::Output Report::formatSection(Section &s)
     }
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed &a, const Placed &b) { return a.c->top < b.c->top; });
-    // A control that starts at or below the bottom of one that changed height moves with it.
-    for (int i = 0; i < placed.size(); ++i) {
-        Placed &p = placed[i];
-        bool moved = false;
-        double shift = 0;
-        for (int j = 0; j < i; ++j) {
-            const Placed &g = placed.at(j);
-            if (g.growth == 0 && g.shift == 0)
-                continue;
-            if (g.c->bottom() <= p.c->top && g.c->height > 0) {
-                const double s2 = g.shift + g.growth;
-                if (!moved || s2 > shift)
-                    shift = s2;
-                moved = true;
-            }
-        }
-        p.shift = moved ? shift : 0;
-    }
-    // A rectangle around controls that moved or grew keeps them inside.
-    for (Placed &p : placed) {
-        if (p.c->kind != Kind::Shape)
-            continue;
-        double extra = 0;
-        for (const Placed &d : placed) {
-            if (&d == &p || d.c->left < p.c->left || d.c->left + d.c->width > p.c->left + p.c->width ||
-                d.c->top < p.c->top || d.c->bottom() > p.c->bottom())
-                continue;
-            extra = std::max(extra, d.shift + d.growth - p.shift);
-        }
-        p.height += extra;
-        p.growth += extra;
-    }
-    double bottom = s.height;
-    for (const Placed &p : placed)
-        bottom = std::max(bottom, p.c->top + p.shift + p.height);
-    out.height = bottom;
+    shiftBelowChanged(placed);
+    growShapesAroundMoved(placed);
 
-    // Items in the order of the layout, so that what it lists first lies underneath.
-    std::stable_sort(placed.begin(), placed.end(), [&s](const Placed &a, const Placed &b) {
-        auto index = [&s](const Control *c) {
-            for (size_t i = 0; i < s.controls.size(); ++i)
-                if (s.controls[i].get() == c)
-                    return int(i);
-            return 0;
-        };
-        return index(a.c) < index(b.c);
-    });
-    for (const Placed &p : placed) {
-        const Control &c = *p.c;
-        const QRectF rect(c.left, c.top + p.shift, c.width, p.height);
-        PageItem item;
-        item.name = c.name;
-        item.rect = rect;
-        switch (c.kind) {
-        case Kind::Label:
-        case Kind::Field:
-            if (p.text.isEmpty() && !c.style.back.isValid() && !c.style.border &&
-                c.summary != Summary::PageCount)
-                break;
-            item.type = PageItem::Type::Text;
-            item.text = p.text;
-            item.font = reportFont(c.style);
-            item.fore = c.style.fore;
-            item.back = c.style.back;
-            item.border = c.style.border;
-            item.align = c.style.align;
-            item.lines = p.lines;
-            item.pageCount = c.summary == Summary::PageCount;
-            out.items.append(item);
-            break;
-        case Kind::Image:
-            if (c.picture.isNull())
-                break;
-            item.type = PageItem::Type::Image;
-            item.image = c.picture;
-            item.sizeMode = c.sizeMode;
-            out.items.append(item);
-            break;
-        case Kind::Line:
-            item.type = PageItem::Type::Line;
-            item.rising = c.rising;
-            item.penWidth = c.lineWeight * kTwipsPerPixel;
-            out.items.append(item);
-            break;
-        case Kind::Shape:
-            item.type = PageItem::Type::Rect;
-            item.rounded = c.rounded;
-            item.penWidth = c.lineWeight * kTwipsPerPixel;
-            item.back = c.style.back;
-            out.items.append(item);
-            break;
-        case Kind::SubReport:
-            for (PageItem child : p.children) {
-                child.rect.translate(c.left, c.top + p.shift);
-                out.items.append(child);
-            }
-            break;
-        case Kind::PageBreak:
-            if (c.enabled)
-                out.breaks.append(c.top + p.shift);
-            break;
-        case Kind::DataControl: break;
-        }
-    }
+    Output out;
+    out.height = s.height;
+    for (const Placed &p : placed)
+        out.height = std::max(out.height, p.c->top + p.shift + p.height);
+    sortAsLaidOut(placed, s);
+    for (const Placed &p : placed)
+        appendPrinted(p, out.items, out.breaks);
     std::sort(out.breaks.begin(), out.breaks.end());
     return out;
 }
