@@ -120,13 +120,41 @@ void frmFacturar_Pagos::construye()
     TabControl = new QTabWidget(this);
     TabControl->setObjectName(QStringLiteral("TabControl"));
     raiz->addWidget(TabControl);
+    TabControl->addTab(construyeEncabezado(TabControl), QStringLiteral("Datos Generales"));
+    TabControl->addTab(platform::ui::panelDesplazable(construyePagos(TabControl)), QStringLiteral("Pagos"));
+    raiz->addLayout(construyeBotones());
+    conectaEncabezado();
+    conectaPagos();
+    conectaBotones();
+}
 
+QWidget *frmFacturar_Pagos::construyeEncabezado(QWidget *padre)
+{
     // The header is taller than the tab: it moves inside a scrolled frame, which follows a panel
     // the operator unfolds (capture::ui::PanelPlegable keeps it in view).
-    auto *generales = new QWidget(TabControl);
+    auto *generales = new QWidget(padre);
     generales->setObjectName(QStringLiteral("frameMovilEncabezado"));
     auto *rejilla = new QGridLayout(generales);
-    auto *documentoCaja = new QGroupBox(QStringLiteral("Documento"), generales);
+    rejilla->addWidget(construyeDocumento(generales), 0, 0);
+    rejilla->addWidget(construyeReceptor(generales), 0, 1, 2, 1);
+    relacionadosPago = new RelacionadosPago(m_ctx.db(), m_ctx.sink, generales);
+    chkTipoRelacion = relacionadosPago->chkTipoRelacion;
+    txtTipoRelacion = relacionadosPago->txtTipoRelacion;
+    MSFGrelacionados = relacionadosPago->MSFGrelacionados;
+    rejilla->addWidget(relacionadosPago, 1, 0);
+    rejilla->addWidget(construyeDatosGenerales(generales), 2, 0);
+    leyendasPago = new LeyendasPago(generales);
+    rejilla->addWidget(leyendasPago, 3, 0, 1, 2);
+    // Room left over goes below the panels, which stay packed under one another as they fold.
+    rejilla->setRowStretch(4, 1);
+    auto *frameFondoEncabezado = platform::ui::panelDesplazable(generales);
+    frameFondoEncabezado->setObjectName(QStringLiteral("frameFondoEncabezado"));
+    return frameFondoEncabezado;
+}
+
+QWidget *frmFacturar_Pagos::construyeDocumento(QWidget *padre)
+{
+    auto *documentoCaja = new QGroupBox(QStringLiteral("Documento"), padre);
     auto *fd = new QFormLayout(documentoCaja);
     cmbSucursal = nuevoCombo(documentoCaja, "cmbSucursal", false);
     cmbDocumento = nuevoCombo(documentoCaja, "cmbDocumento", false);
@@ -141,9 +169,12 @@ void frmFacturar_Pagos::construye()
     fd->addRow(QStringLiteral("Serie:"), txtSerie);
     fd->addRow(QStringLiteral("Lugar de Expedición:"), txtLugarExpedicion);
     fd->addRow(QStringLiteral("Régimen:"), txtRegimen);
-    rejilla->addWidget(documentoCaja, 0, 0);
+    return documentoCaja;
+}
 
-    auto *clienteCaja = new QGroupBox(QStringLiteral("Receptor"), generales);
+QWidget *frmFacturar_Pagos::construyeReceptor(QWidget *padre)
+{
+    auto *clienteCaja = new QGroupBox(QStringLiteral("Receptor"), padre);
     auto *fc = new QFormLayout(clienteCaja);
     cmdBuscarCliente = nuevoBoton(clienteCaja, "cmdBuscarCliente", QStringLiteral("Buscar Cliente"));
     txtRFC = nuevoTexto(clienteCaja, "txtRFC");
@@ -208,23 +239,12 @@ void frmFacturar_Pagos::construye()
     fc->addRow(QStringLiteral("Régimen Fiscal Receptor:"), txtRegimenFiscalReceptor);
     fc->addRow(QStringLiteral("Uso CFDI:"), txtUsoCFDI);
     fc->addRow(QStringLiteral("Observaciones:"), txtObservaciones);
-    rejilla->addWidget(clienteCaja, 0, 1, 2, 1);
+    return clienteCaja;
+}
 
-    relacionadosPago = new RelacionadosPago(m_ctx.db(), m_ctx.sink, generales);
-    chkTipoRelacion = relacionadosPago->chkTipoRelacion;
-    txtTipoRelacion = relacionadosPago->txtTipoRelacion;
-    MSFGrelacionados = relacionadosPago->MSFGrelacionados;
-    rejilla->addWidget(relacionadosPago, 1, 0);
-    rejilla->addWidget(construyeDatosGenerales(generales), 2, 0);
-    leyendasPago = new LeyendasPago(generales);
-    rejilla->addWidget(leyendasPago, 3, 0, 1, 2);
-    // Room left over goes below the panels, which stay packed under one another as they fold.
-    rejilla->setRowStretch(4, 1);
-    auto *frameFondoEncabezado = platform::ui::panelDesplazable(generales);
-    frameFondoEncabezado->setObjectName(QStringLiteral("frameFondoEncabezado"));
-    TabControl->addTab(frameFondoEncabezado, QStringLiteral("Datos Generales"));
-
-    auto *pagosTab = new QWidget(TabControl);
+QWidget *frmFacturar_Pagos::construyePagos(QWidget *padre)
+{
+    auto *pagosTab = new QWidget(padre);
     auto *vp = new QVBoxLayout(pagosTab);
     MSFGPagos = capture::ui::rejilla(pagosTab, "MSFGPagos",
                                      {{"Pago", 600},
@@ -277,7 +297,16 @@ void frmFacturar_Pagos::construye()
     datosBanco->alCambiar = [this] { guardaCampos(); };
     vp->addWidget(datosBanco);
 
-    auto *drCaja = new QGroupBox(QStringLiteral("Documentos Relacionados"), pagosTab);
+    vp->addWidget(construyeDocumentosRelacionados(pagosTab));
+    totalesPagos = new TotalesPagos(pagosTab);
+    TDBNMontoTotalPagos = totalesPagos->TDBNMontoTotalPagos;
+    vp->addWidget(totalesPagos);
+    return pagosTab;
+}
+
+QWidget *frmFacturar_Pagos::construyeDocumentosRelacionados(QWidget *padre)
+{
+    auto *drCaja = new QGroupBox(QStringLiteral("Documentos Relacionados"), padre);
     auto *vd = new QVBoxLayout(drCaja);
     auto *entrada = new QHBoxLayout;
     txtSerieDR = nuevoTexto(drCaja, "txtSerieDR");
@@ -338,12 +367,11 @@ void frmFacturar_Pagos::construye()
                                    {"ImpPagado", 1400},
                                    {"ImpSaldoInsoluto", 1500}});
     vd->addWidget(MSFGDR);
-    vp->addWidget(drCaja);
-    totalesPagos = new TotalesPagos(pagosTab);
-    TDBNMontoTotalPagos = totalesPagos->TDBNMontoTotalPagos;
-    vp->addWidget(totalesPagos);
-    TabControl->addTab(platform::ui::panelDesplazable(pagosTab), QStringLiteral("Pagos"));
+    return drCaja;
+}
 
+QLayout *frmFacturar_Pagos::construyeBotones()
+{
     auto *botones = new QHBoxLayout;
     cmdGenerar = nuevoBoton(this, "cmdGenerar", QStringLiteral("Generar Documento"));
     cmdPreview = nuevoBoton(this, "cmdPreview", QStringLiteral("Vista Previa"));
@@ -354,8 +382,11 @@ void frmFacturar_Pagos::construye()
     botones->addWidget(cmdPreview);
     botones->addWidget(cmdGenerar);
     botones->addWidget(cmdSalir);
-    raiz->addLayout(botones);
+    return botones;
+}
 
+void frmFacturar_Pagos::conectaEncabezado()
+{
     connect(cmbSucursal, &QComboBox::activated, this, [this] { cmbSucursal_Click(); });
     connect(cmdBuscarCliente, &QPushButton::clicked, this,
             [this] { masterdata::ui::frmGridClientes::BuscaCliente(m_ctx, this); });
@@ -382,6 +413,10 @@ void frmFacturar_Pagos::construye()
     });
     connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { LlenaDireccionCP(); });
     connect(txtNumCtaPag, &QLineEdit::editingFinished, this, [this] { txtNumCtaPag_Validate(); });
+}
+
+void frmFacturar_Pagos::conectaPagos()
+{
     connect(cmdNuevoPago, &QPushButton::clicked, this, [this] { cmdNuevoPago_Click(); });
     connect(cmdEliminarPago, &QPushButton::clicked, this, [this] { EliminaPago(); });
     connect(MSFGPagos, &QTableWidget::cellClicked, this, [this](int fila, int) { MSFGPagos_Click(fila); });
@@ -403,6 +438,10 @@ void frmFacturar_Pagos::construye()
     });
     connect(txtMonedaP, &QComboBox::currentTextChanged, this, [this] { guardaCampos(); });
     connect(dtpFechaPago, &QDateEdit::dateChanged, this, [this] { guardaCampos(); });
+}
+
+void frmFacturar_Pagos::conectaBotones()
+{
     const auto alternaAyuda = [this] {
         if (!m_ayuda)
             return;

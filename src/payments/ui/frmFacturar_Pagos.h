@@ -6,6 +6,7 @@
 #include "pac/Timbrado.h"
 #include "payments/ReciboPago.h"
 
+#include <QLayout>
 #include <QPointer>
 #include <QWidget>
 
@@ -165,8 +166,18 @@ public:
     QPushButton *cmdAyuda;
 
 private:
+    // One function per panel, as the capture form builds them; the connections after all of them.
     void construye();
+    QWidget *construyeEncabezado(QWidget *padre);
+    QWidget *construyeDocumento(QWidget *padre);
+    QWidget *construyeReceptor(QWidget *padre);
     QWidget *construyeDatosGenerales(QWidget *padre);
+    QWidget *construyePagos(QWidget *padre);
+    QWidget *construyeDocumentosRelacionados(QWidget *padre);
+    QLayout *construyeBotones();
+    void conectaEncabezado();
+    void conectaPagos();
+    void conectaBotones();
     // An account number of one to three characters is refused, the field marked and focused.
     void txtNumCtaPag_Validate();
     void cargaSucursales();
