@@ -344,7 +344,9 @@ Decimal Decimal::multiply(const Decimal &o, int decimals, Rounding mode) const
     const UInt128 divisor = pow10u(2 * kScale - decimals);
     UInt128 rem = 0;
     const U256 q = divmod(product, divisor, rem);
-    if (q.hi != 0 || q.lo > kMaxUnits)
+    // q counts 10^-decimals: beyond the limit, scaling it back to millionths would wrap around.
+    const UInt128 limit = kMaxUnits / pow10u(kScale - decimals);
+    if (q.hi != 0 || q.lo > limit)
         return invalid();
     const UInt128 mag = roundQuotient(q.lo, rem, divisor, mode) * pow10u(kScale - decimals);
     if (mag > kMaxUnits)
