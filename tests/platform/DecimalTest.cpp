@@ -2,6 +2,7 @@
 
 #include "support/TestDb.h"
 
+#include <QFile>
 #include <QMetaType>
 
 #include <gtest/gtest.h>
@@ -311,6 +312,60 @@ TEST(DecimalRounding, roundsHalvesTheWayEachRuleSays)
     EXPECT_EQ(str(dec("0.125").roundHalfEven(2).toString()), "0.12");
     EXPECT_EQ(dec("2.5").toInt64(Rounding::HalfEven), 2);
     EXPECT_EQ(dec("-2.5").toInt64(), -3);
+}
+
+// Random sums, products, quotients, roundings and readings whose results Python's decimal module
+// computed (DecimalOracle.py wrote the table beside this file; nothing of ours took part).
+TEST(DecimalOracle, agreesWithPythonsDecimalOnRandomCases)
+{
+    QFile tabla(QStringLiteral(TELORINA_SOURCE_DIR "/tests/platform/DecimalOracle.tsv"));
+    ASSERT_TRUE(tabla.open(QIODevice::ReadOnly | QIODevice::Text)) << str(tabla.fileName());
+    const auto modo = [](const QString &m) {
+        if (m == u"HalfEven"_s)
+            return Rounding::HalfEven;
+        if (m == u"TowardZero"_s)
+            return Rounding::TowardZero;
+        EXPECT_EQ(str(m), "HalfAwayFromZero");
+        return Rounding::HalfAwayFromZero;
+    };
+    const auto texto = [](const Decimal &d) { return d.isValid() ? d.toString() : u"invalid"_s; };
+    int casos = 0;
+    while (!tabla.atEnd()) {
+        const QString linea = QString::fromLatin1(tabla.readLine()).trimmed();
+        if (linea.isEmpty())
+            continue;
+        const QStringList c = linea.split(QLatin1Char('\t'));
+        ASSERT_EQ(c.size(), 6) << str(linea);
+        const QString &op = c[0];
+        const int decimales = c[3].toInt();
+        const Rounding m = modo(c[4]);
+        QString obtenido;
+        if (op == u"parse"_s) {
+            const auto d = Decimal::parse(c[1]);
+            obtenido = d ? texto(*d) : u"invalid"_s;
+        } else {
+            const Decimal a = dec(c[1].toLatin1().constData());
+            const Decimal b = dec(c[2].toLatin1().constData());
+            if (op == u"add"_s) {
+                obtenido = texto(a + b);
+            } else if (op == u"sub"_s) {
+                obtenido = texto(a - b);
+            } else if (op == u"mul"_s) {
+                obtenido = texto(a.multiply(b, decimales, m));
+            } else if (op == u"div"_s) {
+                const auto q = a.divide(b, decimales, m);
+                obtenido =
+                    q ? texto(*q) : (q.error().code == u"decimal.divzero"_s ? u"error"_s : u"invalid"_s);
+            } else if (op == u"round"_s) {
+                obtenido = texto(a.round(decimales, m));
+            } else {
+                ADD_FAILURE() << "unknown operation " << str(op);
+            }
+        }
+        EXPECT_EQ(obtenido, c[5]) << str(linea);
+        ++casos;
+    }
+    EXPECT_GT(casos, 1000);
 }
 
 struct MaskCase {
