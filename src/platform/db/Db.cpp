@@ -1,5 +1,6 @@
 #include "platform/db/Db.h"
 
+#include "platform/db/DbEngines.h"
 #include "platform/db/ReadTransaction.h"
 #include "platform/db/ServerReason.h"
 
@@ -29,17 +30,6 @@ const QRegularExpression &identifierPattern()
     // Letters beyond ASCII too: the schema has a column named Año.
     static const QRegularExpression re(QStringLiteral("^[\\p{L}_][\\p{L}0-9_]*$"));
     return re;
-}
-
-bool isIdentifier(const QString &name)
-{
-    return identifierPattern().match(name).hasMatch();
-}
-
-Error badIdentifier(const QString &name)
-{
-    return {ErrorKind::Validation, QStringLiteral("identifier"), QStringLiteral("Nombre de objeto no válido"),
-            name};
 }
 
 // SQL Server's sys.columns.max_length of a decimal of precision p.
@@ -116,6 +106,28 @@ int sqlServerLength(const ColumnType &t)
     case SqlType::Decimal: return decimalBytes(t.precision);
     }
     return 0;
+}
+
+bool isDdl(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(CREATE|ALTER|DROP|COMMENT)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+} // namespace
+
+namespace detail {
+
+bool isIdentifier(const QString &name)
+{
+    return identifierPattern().match(name).hasMatch();
+}
+
+Error badIdentifier(const QString &name)
+{
+    return {ErrorKind::Validation, QStringLiteral("identifier"), QStringLiteral("Nombre de objeto no válido"),
+            name};
 }
 
 // The portable spelling kept with each column (SQLite: its declared type; PostgreSQL: the
@@ -219,74 +231,6 @@ ColumnInfo infoFor(const QString &name, const ColumnType &t, bool nullable)
     return c;
 }
 
-bool isDdl(const QString &sql)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*(CREATE|ALTER|DROP|COMMENT)\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re.match(sql).hasMatch();
-}
-
-// SQLite's own lower() and upper() fold ASCII only; PostgreSQL folds every letter. One Unicode
-// folding under names of our own keeps case-insensitive comparisons (Ñ and ñ, É and é) the same
-// everywhere, and leaves the built-in functions, which the standard tools also use to check and
-// rebuild indexes, untouched.
-void foldFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool upper)
-{
-    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const int bytes = sqlite3_value_bytes(argv[0]);
-    // Codes and keys are plain ASCII: fold them in place, without a round trip through UTF-16.
-    bool ascii = true;
-    for (int i = 0; i < bytes && ascii; ++i)
-        ascii = static_cast<unsigned char>(text[i]) < 0x80;
-    if (ascii) {
-        QByteArray out(text, bytes);
-        for (char &c : out)
-            c = upper ? (c >= 'a' && c <= 'z' ? char(c - 32) : c) : (c >= 'A' && c <= 'Z' ? char(c + 32) : c);
-        sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    const QString s = QString::fromUtf8(text, bytes);
-    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-}
-
-void sqliteLower(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    foldFunction(ctx, argc, argv, false);
-}
-void sqliteUpper(sqlite3_context *ctx, int argc, sqlite3_value **argv)
-{
-    foldFunction(ctx, argc, argv, true);
-}
-
-// The database holds the taxpayer's data and sealed secrets: a new file, and the folder made for
-// it, are the user's alone (SQLite gives its -wal and -shm files the database's permissions).
-Status createPrivateFile(const QFileInfo &fi)
-{
-    const QString folder = fi.absolutePath();
-    const bool newFolder = !QFileInfo::exists(folder);
-    if (newFolder && !QDir().mkpath(folder))
-        return Error{ErrorKind::Io,
-                     QStringLiteral("path"),
-                     {},
-                     QStringLiteral("no se pudo crear la carpeta %1").arg(folder)};
-    if (newFolder)
-        QFile::setPermissions(folder,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile file(fi.absoluteFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return Error{ErrorKind::Io,
-                     QStringLiteral("path"),
-                     {},
-                     QStringLiteral("no se pudo crear el archivo: %1").arg(file.errorString())};
-    return {};
-}
-
 QVariant bindable(Engine engine, const QVariant &v)
 {
     if (engine != Engine::SQLite)
@@ -308,7 +252,25 @@ QVariant bindable(Engine engine, const QVariant &v)
     }
 }
 
-} // namespace
+Error readTxError(const QString &detail)
+{
+    return {ErrorKind::Database, QStringLiteral("tx"), QStringLiteral("Error de base de datos"), detail};
+}
+
+} // namespace detail
+
+using detail::appendCopyText;
+using detail::badIdentifier;
+using detail::bindable;
+using detail::createPrivateFile;
+using detail::isIdentifier;
+using detail::pgHandle;
+using detail::portableSpelling;
+using detail::readTxError;
+using detail::sqliteHandle;
+using detail::sqliteRows;
+using detail::sqliteRun;
+using detail::sqliteStatement;
 
 QString ConnSettings::describe() const
 {
@@ -624,146 +586,6 @@ bool runBound(QSqlQuery &q, Engine engine, const QVariantList &params)
     return q.exec();
 }
 
-sqlite3 *sqliteHandle(QSqlDatabase &db)
-{
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
-
-// The statement QtSql prepared, to be run through SQLite's own interface: QtSql rebuilds a record
-// of every column, its type name folded to lower case, at each run, which costs a document's read
-// more than SQLite itself.
-sqlite3_stmt *sqliteStatement(const QSqlQuery &q)
-{
-    const QVariant v = q.result() ? q.result()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3_stmt *const *>(v.constData());
-}
-
-// Binds and reads values exactly as QtSql's SQLite driver does: a null QString, date or byte
-// array is NULL; integers and booleans as integers; a double as a double; other values as their
-// text. Integers read back as qint64, reals as double, texts as QString, blobs as QByteArray, NULL
-// as a null QString.
-Result<Rows> sqliteRows(sqlite3_stmt *stmt, const QVariantList &params)
-{
-    const auto failure = [stmt](int rc) {
-        sqlite3 *h = sqlite3_db_handle(stmt);
-        const Error e{ErrorKind::Database,
-                      QString::number(sqlite3_extended_errcode(h) ? sqlite3_extended_errcode(h) : rc),
-                      QStringLiteral("Error de base de datos"), QString::fromUtf8(sqlite3_errmsg(h))};
-        sqlite3_reset(stmt);
-        return e;
-    };
-    sqlite3_reset(stmt);
-    const int expected = sqlite3_bind_parameter_count(stmt);
-    if (expected != params.size())
-        return Error{ErrorKind::Database, QString(), QStringLiteral("Error de base de datos"),
-                     QStringLiteral("Parameter count mismatch")};
-    QVariantList held; // converted values live until the statement has run
-    held.reserve(params.size());
-    for (int i = 0; i < params.size(); ++i) {
-        held.append(bindable(Engine::SQLite, params.at(i)));
-        const QVariant &v = held.last();
-        int rc = SQLITE_OK;
-        const bool isNull = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()) ||
-                            (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull());
-        if (isNull) {
-            rc = sqlite3_bind_null(stmt, i + 1);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::QByteArray: {
-                const auto *ba = static_cast<const QByteArray *>(v.constData());
-                rc = sqlite3_bind_blob(stmt, i + 1, ba->constData(), int(ba->size()), SQLITE_STATIC);
-                break;
-            }
-            case QMetaType::Int:
-            case QMetaType::Bool: rc = sqlite3_bind_int(stmt, i + 1, v.toInt()); break;
-            case QMetaType::Double: rc = sqlite3_bind_double(stmt, i + 1, v.toDouble()); break;
-            case QMetaType::UInt:
-            case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong()); break;
-            case QMetaType::QString: {
-                const auto *str = static_cast<const QString *>(v.constData());
-                rc = sqlite3_bind_text16(stmt, i + 1, str->unicode(), int(str->size() * sizeof(QChar)),
-                                         SQLITE_STATIC);
-                break;
-            }
-            default: {
-                // What QtSql does with the rest (a QDateTime is turned into text by bindable()).
-                held.last() = v.toString();
-                const auto *str = static_cast<const QString *>(held.last().constData());
-                rc = sqlite3_bind_text16(stmt, i + 1, str->unicode(), int(str->size() * sizeof(QChar)),
-                                         SQLITE_STATIC);
-                break;
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
-            return failure(rc);
-    }
-    const int n = sqlite3_column_count(stmt);
-    QStringList names;
-    names.reserve(n);
-    for (int i = 0; i < n; ++i)
-        names.append(QString(reinterpret_cast<const QChar *>(sqlite3_column_name16(stmt, i))).remove(u'"'));
-    auto shared = std::make_shared<const QStringList>(std::move(names));
-    Rows rows;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            return failure(rc);
-        QVariantList values;
-        values.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_BLOB:
-                values.append(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)),
-                                         sqlite3_column_bytes(stmt, i)));
-                break;
-            case SQLITE_INTEGER: values.append(qint64(sqlite3_column_int64(stmt, i))); break;
-            case SQLITE_FLOAT: values.append(sqlite3_column_double(stmt, i)); break;
-            case SQLITE_NULL: values.append(QVariant(QMetaType::fromType<QString>())); break;
-            default:
-                values.append(QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(stmt, i)),
-                                      sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar))));
-                break;
-            }
-        }
-        rows.append(Row(shared, std::move(values)));
-    }
-    sqlite3_reset(stmt); // releases the read at once: a cached statement must not hold it
-    return rows;
-}
-
-// The driver names the handle's type after the structure behind the typedef or after the typedef,
-// by Qt version: a pointer from the PostgreSQL driver is all that is asked.
-PGconn *pgHandle(QSqlDatabase &db)
-{
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || !(v.metaType().flags() & QMetaType::IsPointer) ||
-        !QByteArray(v.typeName()).contains("conn"))
-        return nullptr;
-    return *static_cast<PGconn *const *>(v.constData());
-}
-
-// COPY's text format: backslash, tab, newline and carriage return escaped; "\N" is NULL.
-void appendCopyText(QByteArray &line, QByteArrayView utf8)
-{
-    for (const char c : utf8) {
-        switch (c) {
-        case '\\': line.append("\\\\", 2); break;
-        case '\t': line.append("\\t", 2); break;
-        case '\n': line.append("\\n", 2); break;
-        case '\r': line.append("\\r", 2); break;
-        default: line.append(c);
-        }
-    }
-}
-
 } // namespace
 
 BulkInsert::~BulkInsert()
@@ -883,35 +705,6 @@ Status BulkInsert::endRow()
     return {};
 }
 
-Status BulkInsert::sendCopy(bool last)
-{
-    auto *conn = static_cast<PGconn *>(m_pg);
-    if (!conn)
-        return m_error ? Status(*m_error) : Status();
-    if (!m_line.isEmpty() && PQputCopyData(conn, m_line.constData(), int(m_line.size())) != 1)
-        return fail({ErrorKind::Database, QStringLiteral("copy"), QStringLiteral("Error de base de datos"),
-                     QString::fromUtf8(PQerrorMessage(conn)).trimmed()});
-    m_line.clear();
-    if (!last)
-        return {};
-    m_pg = nullptr;
-    std::optional<Error> e;
-    if (PQputCopyEnd(conn, nullptr) != 1)
-        e = Error{ErrorKind::Database, QStringLiteral("copy"), QStringLiteral("Error de base de datos"),
-                  QString::fromUtf8(PQerrorMessage(conn)).trimmed()};
-    while (PGresult *r = PQgetResult(conn)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && !e)
-            e = Error{ErrorKind::Database, QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE)),
-                      QStringLiteral("Error de base de datos"),
-                      QString::fromUtf8(PQresultErrorMessage(r)).trimmed() + QStringLiteral(" [") + m_sql +
-                          QLatin1Char(']')};
-        PQclear(r);
-    }
-    if (e)
-        return fail(*e);
-    return {};
-}
-
 Status BulkInsert::finish()
 {
     if (m_stmt) {
@@ -986,25 +779,6 @@ Result<std::unique_ptr<BulkInsert>> Db::bulkInsert(const QString &table, const Q
 }
 
 // ---- ReadTransaction ----------------------------------------------------------------------
-
-namespace {
-
-Error readTxError(const QString &detail)
-{
-    return {ErrorKind::Database, QStringLiteral("tx"), QStringLiteral("Error de base de datos"), detail};
-}
-
-// Statements of the program's own through SQLite's interface: a document read is measured in
-// microseconds, and a QSqlQuery per BEGIN and COMMIT would be a good part of them.
-Status sqliteRun(sqlite3 *handle, const char *sql)
-{
-    if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return readTxError(QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" [") +
-                           QLatin1String(sql) + QLatin1Char(']'));
-    return {};
-}
-
-} // namespace
 
 ReadTransaction::ReadTransaction(Db &db) : m_db(&db)
 {
@@ -1139,13 +913,7 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
     }
 
     if (settings.engine == Engine::SQLite) {
-        auto *handle = *static_cast<sqlite3 *const *>(db->m_db.driver()->handle().constData());
-        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        if (!handle ||
-            sqlite3_create_function_v2(handle, "fold_lower", 1, flags, nullptr, sqliteLower, nullptr, nullptr,
-                                       nullptr) != SQLITE_OK ||
-            sqlite3_create_function_v2(handle, "fold_upper", 1, flags, nullptr, sqliteUpper, nullptr, nullptr,
-                                       nullptr) != SQLITE_OK)
+        if (!detail::registerFolding(sqliteHandle(db->m_db)))
             return Error{ErrorKind::Connection, QStringLiteral("sqlite"), failed,
                          QStringLiteral("no se pudieron registrar las funciones de texto")};
         // A file that is not a database opens fine; the first read tells.
@@ -1343,24 +1111,6 @@ Result<qint64> Db::lastInsertId(const QString &table, const QString &identityCol
     return v->toLongLong();
 }
 
-// Earlier editions replaced the built-in lower() and upper(), so an index on lower(column) may
-// hold keys the built-in computes differently (capital accented letters); every standard tool
-// then finds it broken. Rebuilt once, under the built-in functions; user_version marks it done.
-Status Db::reindexOnce()
-{
-    constexpr int kBuiltinFolding = 1;
-    auto version = scalar(QStringLiteral("PRAGMA user_version"));
-    if (!version)
-        return version.error();
-    if (version->toInt() >= kBuiltinFolding)
-        return {};
-    if (auto r = exec(QStringLiteral("REINDEX")); !r)
-        return r.error();
-    if (auto r = exec(QStringLiteral("PRAGMA user_version = %1").arg(kBuiltinFolding)); !r)
-        return r.error();
-    return {};
-}
-
 Status Db::begin()
 {
     if (m_txDepth++ > 0)
@@ -1465,46 +1215,8 @@ Result<QList<ColumnInfo>> Db::columns(const QString &table)
 {
     if (!isIdentifier(table))
         return badIdentifier(table);
-    QList<ColumnInfo> out;
-    if (engine() == Engine::SQLite) {
-        auto rows =
-            query(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?)"), {table});
-        if (!rows)
-            return rows.error();
-        for (const auto &r : *rows) {
-            const auto t = parseSpelling(r.text(QStringLiteral("type")));
-            out.append(infoFor(r.text(QStringLiteral("name")), t.value_or(ColumnType::of(SqlType::Text)),
-                               r.integer(QStringLiteral("notnull")) == 0));
-        }
-        return out;
-    }
-    auto rows = query(
-        QStringLiteral("SELECT c.column_name, c.data_type, c.character_maximum_length, c.numeric_precision, "
-                       "c.numeric_scale, c.is_nullable, "
-                       "col_description(format('%I.%I', c.table_schema, c.table_name)::regclass, "
-                       "c.ordinal_position) AS portable "
-                       "FROM information_schema.columns c WHERE c.table_schema = current_schema() "
-                       "AND lower(c.table_name) = lower(?) ORDER BY c.ordinal_position"),
-        {table});
-    if (!rows)
-        return rows.error();
-    for (const auto &r : *rows) {
-        std::optional<ColumnType> t = parseSpelling(r.text(QStringLiteral("portable")));
-        if (!t) {
-            t = parseSpelling(r.text(QStringLiteral("data_type")));
-            if (t && (t->type == SqlType::Char || t->type == SqlType::VarChar))
-                t->length = int(r.integer(QStringLiteral("character_maximum_length")));
-            if (t && t->type == SqlType::VarChar && t->length == 0)
-                t->type = SqlType::VarCharMax;
-            if (t && t->type == SqlType::Decimal) {
-                t->precision = int(r.integer(QStringLiteral("numeric_precision")));
-                t->scale = int(r.integer(QStringLiteral("numeric_scale")));
-            }
-        }
-        out.append(infoFor(r.text(QStringLiteral("column_name")), t.value_or(ColumnType::of(SqlType::Text)),
-                           r.text(QStringLiteral("is_nullable")) == QLatin1String("YES")));
-    }
-    return out;
+    return engine() == Engine::SQLite ? detail::sqliteColumns(*this, table)
+                                      : detail::postgresColumns(*this, table);
 }
 
 Result<std::optional<ColumnInfo>> Db::column(const QString &table, const QString &column)
@@ -1522,31 +1234,7 @@ Result<std::optional<ColumnInfo>> Db::column(const QString &table, const QString
 
 QString Db::typeSql(const ColumnType &t) const
 {
-    if (engine() == Engine::SQLite)
-        return portableSpelling(t);
-    switch (t.type) {
-    case SqlType::Char: return QStringLiteral("char(%1)").arg(t.length);
-    case SqlType::VarChar:
-    case SqlType::NVarChar: return QStringLiteral("varchar(%1)").arg(t.length);
-    case SqlType::VarCharMax:
-    case SqlType::Text:
-    case SqlType::Xml: return QStringLiteral("text");
-    case SqlType::Bit:
-    case SqlType::TinyInt:
-    case SqlType::SmallInt: return QStringLiteral("smallint");
-    case SqlType::Int: return QStringLiteral("integer");
-    case SqlType::BigInt: return QStringLiteral("bigint");
-    case SqlType::Decimal: return QStringLiteral("numeric(%1,%2)").arg(t.precision).arg(t.scale);
-    case SqlType::Money: return QStringLiteral("numeric(19,4)");
-    case SqlType::Float: return QStringLiteral("double precision");
-    case SqlType::Real: return QStringLiteral("real");
-    case SqlType::DateTime: return QStringLiteral("timestamp(3)");
-    case SqlType::SmallDateTime: return QStringLiteral("timestamp(0)");
-    case SqlType::Date: return QStringLiteral("date");
-    case SqlType::Image:
-    case SqlType::VarBinary: return QStringLiteral("bytea");
-    }
-    return QStringLiteral("text");
+    return engine() == Engine::SQLite ? portableSpelling(t) : detail::postgresType(t);
 }
 
 QString Db::columnSql(const ColumnDef &c) const
@@ -1654,100 +1342,6 @@ Status Db::alterColumnType(const QString &table, const QString &column, const Co
             QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'").arg(table, column, portableSpelling(type)));
         !r)
         return r.error();
-    return tx.commit();
-}
-
-Status Db::rebuildSqliteTable(const QString &table, const QString &column, const ColumnType &type)
-{
-    auto info =
-        query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) "
-                             "ORDER BY cid"),
-              {table});
-    if (!info)
-        return info.error();
-    if (info->isEmpty())
-        return Error{ErrorKind::Database, QStringLiteral("table"), QStringLiteral("Error de base de datos"),
-                     QStringLiteral("no existe la tabla %1").arg(table)};
-    auto createSql = scalar(
-        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"),
-        {table});
-    if (!createSql)
-        return createSql.error();
-    const bool autoIncrement =
-        createSql->toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
-    auto indexes = query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND "
-                                        "lower(tbl_name) = lower(?) AND sql IS NOT NULL"),
-                         {table});
-    if (!indexes)
-        return indexes.error();
-    auto uniques = query(QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE origin = 'u'"), {table});
-    if (!uniques)
-        return uniques.error();
-
-    QStringList defs;
-    QStringList names;
-    QList<std::pair<int, QString>> keys;
-    bool found = false;
-    for (const auto &r : *info) {
-        const QString name = r.text(QStringLiteral("name"));
-        names.append(name);
-        const bool target = name.compare(column, Qt::CaseInsensitive) == 0;
-        found = found || target;
-        const int pk = int(r.integer(QStringLiteral("pk")));
-        if (pk > 0 && autoIncrement &&
-            r.text(QStringLiteral("type")).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
-            defs.append(name + (r.integer(QStringLiteral("notnull"))
-                                    ? QStringLiteral(" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT")
-                                    : QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")));
-            continue;
-        }
-        QString d =
-            name + QLatin1Char(' ') + (target ? portableSpelling(type) : r.text(QStringLiteral("type")));
-        if (r.integer(QStringLiteral("notnull")))
-            d += QStringLiteral(" NOT NULL");
-        if (!r.isNull(QStringLiteral("dflt_value")))
-            d += QStringLiteral(" DEFAULT ") + r.text(QStringLiteral("dflt_value"));
-        defs.append(d);
-        if (pk > 0)
-            keys.append({pk, name});
-    }
-    if (!found)
-        return Error{ErrorKind::Database, QStringLiteral("column"), QStringLiteral("Error de base de datos"),
-                     QStringLiteral("no existe la columna %1.%2").arg(table, column)};
-    if (!keys.isEmpty()) {
-        std::sort(keys.begin(), keys.end());
-        QStringList k;
-        for (const auto &p : keys)
-            k.append(p.second);
-        defs.append(QStringLiteral("PRIMARY KEY (") + k.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    }
-    // Unique constraints declared with the table live in automatic indexes; keep them.
-    for (const auto &u : *uniques) {
-        auto cols = query(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
-                          {u.text(QStringLiteral("name"))});
-        if (!cols)
-            return cols.error();
-        QStringList c;
-        for (const auto &x : *cols)
-            c.append(x.text(QStringLiteral("name")));
-        defs.append(QStringLiteral("UNIQUE (") + c.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    }
-
-    const QString tmp = table + QStringLiteral("__rebuild");
-    const QString list = names.join(QStringLiteral(", "));
-    Transaction tx(*this);
-    const QStringList steps = {
-        QStringLiteral("CREATE TABLE %1 (%2)").arg(tmp, defs.join(QStringLiteral(", "))),
-        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(tmp, list, table),
-        QStringLiteral("DROP TABLE %1").arg(table),
-        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tmp, table),
-    };
-    for (const auto &s : steps)
-        if (auto r = exec(s); !r)
-            return r.error();
-    for (const auto &ix : *indexes)
-        if (auto r = exec(ix.text(QStringLiteral("sql"))); !r)
-            return r.error();
     return tx.commit();
 }
 
