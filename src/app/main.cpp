@@ -4,8 +4,8 @@
 #include "platform/settings/Settings.h"
 #include "platform/sys/LocalZone.h"
 #include "platform/ui/Controles.h"
-#include "platform/ui/Idioma.h"
 #include "platform/ui/MessageBoxSink.h"
+#include "platform/ui/SpanishLocale.h"
 #include "setup/CargaPrincipal.h"
 #include "setup/ui/FrmActualizacion.h"
 #include "setup/ui/ValidaConexionInicial.h"
@@ -30,8 +30,8 @@ int main(int argc, char **argv)
     // No display name: Qt would add it to every title, message boxes' too.
     QApplication::setWindowIcon(shell::ui::iconoPrograma());
     platform::ui::instalaControles(&app);
-    const platform::ui::Espanol espanol;
-    if (!espanol.traducido())
+    const platform::ui::SpanishLocale espanol;
+    if (!espanol.translated())
         qWarning("Qt's Spanish translations are missing (Debian qt6-translations-l10n)");
 
     platform::MessageBoxSink sink;

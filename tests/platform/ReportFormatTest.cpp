@@ -68,5 +68,5 @@ TEST(ReportFormat, spanishMonthsWhateverTheLocale)
     for (int m = 1; m <= 12; ++m)
         EXPECT_EQ(formatDate(QDateTime(QDate(2023, m, 1), QTime()), QStringLiteral("mmm")),
                   QString::fromUtf8(cortos[m - 1]));
-    EXPECT_EQ(platform::report::mesAbreviado(13), QString());
+    EXPECT_EQ(platform::report::abbreviatedMonth(13), QString());
 }

@@ -2,7 +2,7 @@
 // dialog, a question's and a warning's standard buttons, and dates in a date box, its calendar
 // and a long date. Stays until closed; for a screenshot on a virtual display.
 
-#include "platform/ui/Idioma.h"
+#include "platform/ui/SpanishLocale.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -18,8 +18,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const platform::ui::Espanol espanol;
-    if (!espanol.traducido())
+    const platform::ui::SpanishLocale espanol;
+    if (!espanol.translated())
         qWarning("Qt's Spanish translations are missing (Debian qt6-translations-l10n)");
 
     QFileDialog archivo(nullptr, QString(), QDir::homePath(),

@@ -1,7 +1,7 @@
 #include "addenda/ui/frmAddendaCliente.h"
 
 #include "addenda/ui/ValidadorMascara.h"
-#include "platform/ui/PanelDesplazable.h"
+#include "platform/ui/ScrollPanel.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
 
@@ -296,7 +296,7 @@ frmAddendaCliente::frmAddendaCliente(shell::Contexto &ctx, const Cliente &client
     for (QGroupBox *marco : marcos)
         pila->addWidget(marco);
     auto *todo = new QVBoxLayout(this);
-    todo->addWidget(platform::ui::panelDesplazable(campos), 1);
+    todo->addWidget(platform::ui::scrollPanel(campos), 1);
     todo->addLayout(botones);
 
     connect(CmdBuscar, &QPushButton::clicked, this, &frmAddendaCliente::cmdbuscar_Click);

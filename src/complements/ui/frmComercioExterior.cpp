@@ -1,6 +1,6 @@
 #include "complements/ui/frmComercioExterior.h"
 
-#include "platform/ui/PanelDesplazable.h"
+#include "platform/ui/ScrollPanel.h"
 #include "shell/Contexto.h"
 
 #include <QComboBox>
@@ -126,12 +126,12 @@ frmComercioExterior::frmComercioExterior(shell::Contexto &ctx, QWidget *parent)
     // The version follows the document: the capture writes CFDI 4.0, which takes foreign trade 2.0.
     if (auto *version = qobject_cast<QLineEdit *>(m_campos.value(QStringLiteral("VERSION"))))
         version->setReadOnly(true);
-    tabs->addTab(platform::ui::panelDesplazable(operacion), QStringLiteral("Operación"));
+    tabs->addTab(platform::ui::scrollPanel(operacion), QStringLiteral("Operación"));
 
     auto *emisor = new QWidget(tabs);
     auto *fe = new QFormLayout(emisor);
     campos(fe, kEmisor);
-    tabs->addTab(platform::ui::panelDesplazable(emisor), QStringLiteral("Emisor"));
+    tabs->addTab(platform::ui::scrollPanel(emisor), QStringLiteral("Emisor"));
 
     auto *otros = new QWidget(tabs);
     auto *vo = new QVBoxLayout(otros);
@@ -144,7 +144,7 @@ frmComercioExterior::frmComercioExterior(shell::Contexto &ctx, QWidget *parent)
     auto *fd = new QFormLayout(destinatario);
     campos(fd, kDestinatario);
     vo->addWidget(destinatario);
-    tabs->addTab(platform::ui::panelDesplazable(otros), QStringLiteral("Propietario y Destinatario"));
+    tabs->addTab(platform::ui::scrollPanel(otros), QStringLiteral("Propietario y Destinatario"));
 
     auto *mercancias = new QWidget(tabs);
     auto *vm = new QVBoxLayout(mercancias);
@@ -187,7 +187,7 @@ frmComercioExterior::frmComercioExterior(shell::Contexto &ctx, QWidget *parent)
                                QStringLiteral("Número de Serie")},
                               mercancias);
     vm->addWidget(MSFlexDet);
-    tabs->addTab(platform::ui::panelDesplazable(mercancias), QStringLiteral("Mercancías"));
+    tabs->addTab(platform::ui::scrollPanel(mercancias), QStringLiteral("Mercancías"));
     raiz->addWidget(tabs);
 
     auto *botones = new QHBoxLayout;

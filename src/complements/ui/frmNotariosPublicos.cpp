@@ -3,7 +3,7 @@
 #include "complements/ui/frmDatosNotario.h"
 
 #include "platform/ui/KeyFilter.h"
-#include "platform/ui/PanelDesplazable.h"
+#include "platform/ui/ScrollPanel.h"
 #include "shell/Contexto.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/ui/FormHelpers.h"
@@ -49,9 +49,8 @@ frmNotariosPublicos::frmNotariosPublicos(shell::Contexto &ctx, QWidget *parent)
     auto *raiz = new QVBoxLayout(this);
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->addTab(platform::ui::panelDesplazable(paginaOperacion()), QStringLiteral("Datos Operación"));
-    SSTab1->addTab(platform::ui::panelDesplazable(paginaPersonas()),
-                   QStringLiteral("Enajenantes y Adquirientes"));
+    SSTab1->addTab(platform::ui::scrollPanel(paginaOperacion()), QStringLiteral("Datos Operación"));
+    SSTab1->addTab(platform::ui::scrollPanel(paginaPersonas()), QStringLiteral("Enajenantes y Adquirientes"));
     raiz->addWidget(SSTab1);
     auto *botones = new QHBoxLayout;
     connect(boton(botones, "cmdAceptar", QStringLiteral("Aceptar")), &QPushButton::clicked, this,

@@ -14,7 +14,7 @@
 #include "payments/ui/frmBuscarFacPago.h"
 #include "payments/ui/frmDetPago.h"
 #include "platform/ui/KeyFilter.h"
-#include "platform/ui/PanelDesplazable.h"
+#include "platform/ui/ScrollPanel.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
 #include "shell/FiltrosTecla.h"
@@ -121,7 +121,7 @@ void frmFacturar_Pagos::construye()
     TabControl->setObjectName(QStringLiteral("TabControl"));
     raiz->addWidget(TabControl);
     TabControl->addTab(construyeEncabezado(TabControl), QStringLiteral("Datos Generales"));
-    TabControl->addTab(platform::ui::panelDesplazable(construyePagos(TabControl)), QStringLiteral("Pagos"));
+    TabControl->addTab(platform::ui::scrollPanel(construyePagos(TabControl)), QStringLiteral("Pagos"));
     raiz->addLayout(construyeBotones());
     conectaEncabezado();
     conectaPagos();
@@ -147,7 +147,7 @@ QWidget *frmFacturar_Pagos::construyeEncabezado(QWidget *padre)
     rejilla->addWidget(leyendasPago, 3, 0, 1, 2);
     // Room left over goes below the panels, which stay packed under one another as they fold.
     rejilla->setRowStretch(4, 1);
-    auto *frameFondoEncabezado = platform::ui::panelDesplazable(generales);
+    auto *frameFondoEncabezado = platform::ui::scrollPanel(generales);
     frameFondoEncabezado->setObjectName(QStringLiteral("frameFondoEncabezado"));
     return frameFondoEncabezado;
 }

@@ -62,7 +62,7 @@ bool hasAmPm(const QString &mask)
 
 } // namespace
 
-QString mesAbreviado(int month)
+QString abbreviatedMonth(int month)
 {
     return month >= 1 && month <= 12 ? QString::fromUtf8(kMesesCortos[month - 1]) : QString();
 }
@@ -186,7 +186,7 @@ QString formatDate(const QDateTime &value, const QString &mask)
             } else if (n == 2) {
                 out += two(d.month());
             } else if (n == 3) {
-                out += mesAbreviado(d.month());
+                out += abbreviatedMonth(d.month());
             } else {
                 out += mesCompleto(d.month());
             }

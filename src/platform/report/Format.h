@@ -29,7 +29,7 @@ std::optional<QDateTime> toDateTime(const QVariant &value);
 QString formatDate(const QDateTime &value, const QString &mask);
 
 // The abbreviated and the full Spanish name of a month (1..12); "" outside that range.
-QString mesAbreviado(int month);
+QString abbreviatedMonth(int month);
 QString mesCompleto(int month);
 
 // The text a field shows for a value under a mask:

@@ -1,4 +1,4 @@
-#include "platform/ui/Idioma.h"
+#include "platform/ui/SpanishLocale.h"
 
 #include <QDate>
 #include <QDialogButtonBox>
@@ -14,12 +14,12 @@ QString textoBoton(QDialogButtonBox::StandardButton b)
     return caja.button(b)->text().remove(QLatin1Char('&'));
 }
 
-TEST(Espanol, qtsOwnButtonsDatesAndNumbersAreSpanishWhileItLives)
+TEST(SpanishLocale, qtsOwnButtonsDatesAndNumbersAreSpanishWhileItLives)
 {
     const QLocale antes;
     {
-        const platform::ui::Espanol espanol;
-        ASSERT_TRUE(espanol.traducido()) << "Debian qt6-translations-l10n is missing";
+        const platform::ui::SpanishLocale espanol;
+        ASSERT_TRUE(espanol.translated()) << "Debian qt6-translations-l10n is missing";
         EXPECT_EQ(textoBoton(QDialogButtonBox::Cancel), QStringLiteral("Cancelar"));
         EXPECT_EQ(textoBoton(QDialogButtonBox::Save), QStringLiteral("Guardar"));
         EXPECT_EQ(textoBoton(QDialogButtonBox::Open), QStringLiteral("Abrir"));

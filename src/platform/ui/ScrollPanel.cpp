@@ -1,4 +1,4 @@
-#include "platform/ui/PanelDesplazable.h"
+#include "platform/ui/ScrollPanel.h"
 
 #include <QEvent>
 #include <QScrollArea>
@@ -10,21 +10,21 @@ namespace platform::ui {
 
 namespace {
 
-class PanelDesplazable : public QScrollArea {
+class ScrollPanel : public QScrollArea {
 public:
-    explicit PanelDesplazable(QWidget *contenido)
+    explicit ScrollPanel(QWidget *content)
     {
-        setObjectName(contenido->objectName() + QStringLiteral("Desplazable"));
+        setObjectName(content->objectName() + QStringLiteral("Desplazable"));
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
-        setWidget(contenido);
+        setWidget(content);
     }
 
     QSize sizeHint() const override
     {
         const QWidget *w = widget();
         return w ? w->sizeHint().expandedTo(w->minimumSizeHint()) +
-                       QSize(barra() + 2 * frameWidth(), 2 * frameWidth())
+                       QSize(scrollBarWidth() + 2 * frameWidth(), 2 * frameWidth())
                  : QScrollArea::sizeHint();
     }
 
@@ -36,8 +36,8 @@ public:
         const QWidget *w = widget();
         if (!w)
             return QScrollArea::minimumSizeHint();
-        const int alto = std::min(w->minimumSizeHint().height(), 6 * fontMetrics().height());
-        return {QScrollArea::minimumSizeHint().width(), alto + 2 * frameWidth()};
+        const int minHeight = std::min(w->minimumSizeHint().height(), 6 * fontMetrics().height());
+        return {QScrollArea::minimumSizeHint().width(), minHeight + 2 * frameWidth()};
     }
 
 protected:
@@ -50,14 +50,14 @@ protected:
     }
 
 private:
-    int barra() const { return verticalScrollBar()->sizeHint().width(); }
+    int scrollBarWidth() const { return verticalScrollBar()->sizeHint().width(); }
 };
 
 } // namespace
 
-QScrollArea *panelDesplazable(QWidget *contenido)
+QScrollArea *scrollPanel(QWidget *content)
 {
-    return new PanelDesplazable(contenido);
+    return new ScrollPanel(content);
 }
 
 } // namespace platform::ui

@@ -1,4 +1,4 @@
-#include "platform/ui/Idioma.h"
+#include "platform/ui/SpanishLocale.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -6,7 +6,7 @@
 
 namespace platform::ui {
 
-Espanol::Espanol()
+SpanishLocale::SpanishLocale()
 {
     const QLocale mexico(QLocale::Spanish, QLocale::Mexico);
     QLocale::setDefault(mexico);
@@ -15,14 +15,14 @@ Espanol::Espanol()
     if (t->load(mexico, QStringLiteral("qt"), QStringLiteral("_"),
                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
         QCoreApplication::installTranslator(t.get()))
-        m_traductor = std::move(t);
+        m_translator = std::move(t);
 }
 
-Espanol::~Espanol()
+SpanishLocale::~SpanishLocale()
 {
-    if (m_traductor)
-        QCoreApplication::removeTranslator(m_traductor.get());
-    QLocale::setDefault(m_anterior);
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator.get());
+    QLocale::setDefault(m_previous);
 }
 
 } // namespace platform::ui

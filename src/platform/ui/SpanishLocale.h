@@ -12,19 +12,19 @@ namespace platform::ui {
 // translations (file dialogs, standard buttons, context menus, driver messages) are installed on
 // the application, and Mexican Spanish is the default locale for dates and numbers. The
 // application object must exist. The translations need Debian's qt6-translations-l10n; without
-// them only the locale changes, and traducido() says so.
-class Espanol {
+// them only the locale changes, and translated() says so.
+class SpanishLocale {
 public:
-    Espanol();
-    ~Espanol();
-    Espanol(const Espanol &) = delete;
-    Espanol &operator=(const Espanol &) = delete;
+    SpanishLocale();
+    ~SpanishLocale();
+    SpanishLocale(const SpanishLocale &) = delete;
+    SpanishLocale &operator=(const SpanishLocale &) = delete;
 
-    bool traducido() const { return bool(m_traductor); }
+    bool translated() const { return bool(m_translator); }
 
 private:
-    QLocale m_anterior;
-    std::unique_ptr<QTranslator> m_traductor;
+    QLocale m_previous;
+    std::unique_ptr<QTranslator> m_translator;
 };
 
 } // namespace platform::ui
