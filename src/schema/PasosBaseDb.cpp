@@ -47,9 +47,11 @@ void ensancha(Paso &p, const char *tablaNombre, const char *columnaNombre, const
 
 // ---- 1 --------------------------------------------------------------------------------------
 
-void ActualizaEstructura(Entorno &e)
+namespace {
+
+// The receipt's, the document data's and the branch's columns of the first CFDI editions.
+void columnasRecibo(Paso &p)
 {
-    Paso p(e);
     const QString honorarios = QStringLiteral("HONORARIOS");
     const QString datos = QStringLiteral("DATOSELECTRONICA");
     ColumnInfo info;
@@ -85,7 +87,11 @@ void ActualizaEstructura(Entorno &e)
         p.cambiaTipo(honorarios, QStringLiteral("NUMCTAPAG"), tipo::varchar(100));
     }
     p.revisa(VARNEL, texto::alter());
+}
 
+// The customer's, the issuer's and the article's columns.
+void columnasCatalogos(Paso &p)
+{
     // The customer's payment columns, empty in every customer that exists.
     const QString clientes = QStringLiteral("CLIENTES");
     if (p.columna(clientes, QStringLiteral("METODOPAGO")) != Sonda::Existe) {
@@ -127,9 +133,15 @@ void ActualizaEstructura(Entorno &e)
         p.ejecuta(QStringLiteral("UPDATE ARTICULOS SET PDESCUENTO=?"), {0});
     }
     p.revisa(VARNEL, texto::alter());
+}
 
+void sellosYCorreo(Paso &p)
+{
+    const QString datos = QStringLiteral("DATOSELECTRONICA");
+    const QString varsis = QStringLiteral("VARSIS");
+    ColumnInfo info;
     // The seal widths; a failure here is reported by the next check.
-    s = p.columna(datos, QStringLiteral("SELLOSAT"), &info);
+    Sonda s = p.columna(datos, QStringLiteral("SELLOSAT"), &info);
     if (s == Sonda::Fallo || (s == Sonda::Existe && esTipo(info, "varchar") && info.maxLength < 5000)) {
         for (const char *col : {"SELLOSAT", "SELLO", "TIMBRADO", "CERTIFICADO"})
             p.cambiaTipo(datos, q(col), tipo::varchar(8000));
@@ -152,16 +164,30 @@ void ActualizaEstructura(Entorno &e)
     p.ejecuta(QStringLiteral("UPDATE VARSIS SET MENSAJECORREO=? WHERE MENSAJECORREO=?"),
               {kMensajeCorreo, QStringLiteral("Gracias por ser nuestro cliente, agradecemos su compra.")});
     p.revisa(VARNEL, texto::alter());
+}
 
+void tablaAddenda(Paso &p)
+{
     // The addendum staging table, with the operator's login on every staged row.
     const QString tempAddenda = QStringLiteral("TEMP_ADDENDA");
-    s = p.tabla(tempAddenda);
+    Sonda s = p.tabla(tempAddenda);
     p.revisa(ZEV, texto::conexionCreate("ZUVORIZ"));
     if (s != Sonda::Existe)
         p.crea(tempAddenda);
     else if (p.columna(tempAddenda, QStringLiteral("QUIEN")) == Sonda::Falta)
         p.agrega(tempAddenda, columna("QUIEN", tipo::varchar(20)));
     p.revisa(TELORIN, texto::create());
+}
+
+} // namespace
+
+void ActualizaEstructura(Entorno &e)
+{
+    Paso p(e);
+    columnasRecibo(p);
+    columnasCatalogos(p);
+    sellosYCorreo(p);
+    tablaAddenda(p);
 }
 
 // ---- 2 --------------------------------------------------------------------------------------
