@@ -192,6 +192,98 @@ Result<cfdi::ImpuestosP> impuestosPago(Db &db, const QString &serie, int folio, 
 
 namespace {
 
+// A payment's own values; the rounding of its currency carries over to the next payment whose
+// currency the catalog lacks.
+Result<cfdi::Pago20> leePago(ClavesCatalogo &claves, Monedas &monedas, const Row &f,
+                             std::optional<int> &redondeoPago)
+{
+    cfdi::Pago20 p;
+    const QDateTime fecha = f.dateTime(QStringLiteral("FECHAPAGO"));
+    p.fechaPago = fecha.isValid() ? fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
+    auto forma = claves.busca(CatalogoPago::FormaPago, f.text(QStringLiteral("FORMADEPAGOP")));
+    if (!forma)
+        return forma.error();
+    p.formaDePagoP = forma->value_or(f.text(QStringLiteral("FORMADEPAGOP")));
+    auto moneda = monedas.busca(f.text(QStringLiteral("MONEDAP")));
+    if (!moneda)
+        return moneda.error();
+    p.monedaP = moneda->codigo;
+    if (moneda->decimales)
+        redondeoPago = moneda->decimales;
+    p.decimalesP = redondeoPago.value_or(2);
+    auto tc = numero(f, QStringLiteral("TIPOCAMBIOP"));
+    auto monto = numero(f, QStringLiteral("MONTO"));
+    if (!tc || !monto)
+        return !tc ? tc.error() : monto.error();
+    if (p.monedaP == QLatin1String("MXN"))
+        p.tipoCambioP = Decimal(1);
+    else if (tc->sign() > 0)
+        p.tipoCambioP = *tc;
+    p.monto = redondeoPago ? monto->round(*redondeoPago) : *monto;
+    p.numOperacion = siHay(f.text(QStringLiteral("NUMOPERACION")), 100);
+    p.rfcEmisorCtaOrd = siHay(f.text(QStringLiteral("RFCEMISORCTAORD")));
+    p.nomBancoOrdExt = siHay(f.text(QStringLiteral("NOMBANEXTORD")), 300);
+    if (const QString c = f.text(QStringLiteral("CTAORDENANTE")); c.size() >= 10)
+        p.ctaOrdenante = c.left(50);
+    p.rfcEmisorCtaBen = siHay(f.text(QStringLiteral("RFCEMISORCTABEN")));
+    if (const QString c = f.text(QStringLiteral("CTABENEFICIARIO")); c.size() >= 10)
+        p.ctaBeneficiario = c.left(50);
+    const QString tipoCad = f.text(QStringLiteral("TIPOCADPAGO"));
+    const QString cert = f.text(QStringLiteral("CERTPAGO"));
+    const QString cad = f.text(QStringLiteral("CADPAGO"));
+    const QString sello = f.text(QStringLiteral("SELLOPAGO"));
+    if (!tipoCad.isEmpty() && !cert.isEmpty() && !cad.isEmpty() && !sello.isEmpty()) {
+        auto tipo = claves.busca(CatalogoPago::TipoCadenaPago, tipoCad);
+        if (!tipo)
+            return tipo.error();
+        p.tipoCadPago = tipo->value_or(tipoCad);
+        p.certPago = shell::TextoABase64(cert);
+        p.cadPago = cad;
+        p.selloPago = sello;
+    }
+    return p;
+}
+
+// A document the payment pays, with its taxes when it is subject to them.
+Result<cfdi::DoctoRelacionado> leeDocto(Db &db, Monedas &monedas, const QString &serie, int folio,
+                                        const Row &g, std::optional<int> &redondeoDocumento)
+{
+    cfdi::DoctoRelacionado d;
+    d.idDocumento = g.text(QStringLiteral("IDDOCUMENTO"));
+    d.serie = siHay(g.text(QStringLiteral("SERIEF")));
+    if (g.integer(QStringLiteral("FOLIOF")) > 0)
+        d.folio = QString::number(g.integer(QStringLiteral("FOLIOF")));
+    auto mdr = monedas.busca(g.text(QStringLiteral("MONEDADR")));
+    if (!mdr)
+        return mdr.error();
+    d.monedaDR = mdr->codigo;
+    if (mdr->decimales)
+        redondeoDocumento = mdr->decimales;
+    d.decimalesDR = redondeoDocumento.value_or(2);
+    d.equivalenciaDR = g.isNull(QStringLiteral("EQUIVALENCIA_DR"))
+                           ? QStringLiteral("0.000001")
+                           : platform::db::numericText(g.value(QStringLiteral("EQUIVALENCIA_DR")));
+    d.numParcialidad = QString::number(g.integer(QStringLiteral("NUMPARCIALIDAD")));
+    Decimal *importes[] = {&d.impSaldoAnt, &d.impPagado, &d.impSaldoInsoluto};
+    const char *columnas[] = {"IMPSALDOANT", "IMPPAGADO", "IMPSALDOINSOLUTO"};
+    for (int i = 0; i < 3; ++i) {
+        auto v = numero(g, QString::fromLatin1(columnas[i]));
+        if (!v)
+            return v.error();
+        *importes[i] = redondeoDocumento ? v->round(*redondeoDocumento) : *v;
+    }
+    d.objetoImpDR = g.text(QStringLiteral("OBJETO_IMP_DR"));
+    if (d.objetoImpDR == QLatin1String("02")) {
+        const qint64 controlDoc =
+            g.isNull(QStringLiteral("CONTROL_RP")) ? 0 : g.integer(QStringLiteral("CONTROL_RP"));
+        auto imp = impuestosDocumento(db, serie, folio, controlDoc, g.integer(QStringLiteral("PARTIDA")));
+        if (!imp)
+            return imp.error();
+        d.impuestosDR = *imp;
+    }
+    return d;
+}
+
 Result<cfdi::Pagos20> leePagos20EnLectura(Db &db, const QString &serie, int folio)
 {
     cfdi::Pagos20 out;
@@ -212,92 +304,20 @@ Result<cfdi::Pagos20> leePagos20EnLectura(Db &db, const QString &serie, int foli
         const qint64 partida = f.isNull(QStringLiteral("PARTIDA")) ? 1 : f.integer(QStringLiteral("PARTIDA"));
         const qint64 control =
             f.isNull(QStringLiteral("CONTROL_RP")) ? 1 : f.integer(QStringLiteral("CONTROL_RP"));
-        cfdi::Pago20 p;
-        const QDateTime fecha = f.dateTime(QStringLiteral("FECHAPAGO"));
-        p.fechaPago = fecha.isValid() ? fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
-        auto forma = claves.busca(CatalogoPago::FormaPago, f.text(QStringLiteral("FORMADEPAGOP")));
-        if (!forma)
-            return forma.error();
-        p.formaDePagoP = forma->value_or(f.text(QStringLiteral("FORMADEPAGOP")));
-        auto moneda = monedas.busca(f.text(QStringLiteral("MONEDAP")));
-        if (!moneda)
-            return moneda.error();
-        p.monedaP = moneda->codigo;
-        if (moneda->decimales)
-            redondeoPago = moneda->decimales;
-        p.decimalesP = redondeoPago.value_or(2);
-        auto tc = numero(f, QStringLiteral("TIPOCAMBIOP"));
-        auto monto = numero(f, QStringLiteral("MONTO"));
-        if (!tc || !monto)
-            return !tc ? tc.error() : monto.error();
-        if (p.monedaP == QLatin1String("MXN"))
-            p.tipoCambioP = Decimal(1);
-        else if (tc->sign() > 0)
-            p.tipoCambioP = *tc;
-        p.monto = redondeoPago ? monto->round(*redondeoPago) : *monto;
-        p.numOperacion = siHay(f.text(QStringLiteral("NUMOPERACION")), 100);
-        p.rfcEmisorCtaOrd = siHay(f.text(QStringLiteral("RFCEMISORCTAORD")));
-        p.nomBancoOrdExt = siHay(f.text(QStringLiteral("NOMBANEXTORD")), 300);
-        if (const QString c = f.text(QStringLiteral("CTAORDENANTE")); c.size() >= 10)
-            p.ctaOrdenante = c.left(50);
-        p.rfcEmisorCtaBen = siHay(f.text(QStringLiteral("RFCEMISORCTABEN")));
-        if (const QString c = f.text(QStringLiteral("CTABENEFICIARIO")); c.size() >= 10)
-            p.ctaBeneficiario = c.left(50);
-        const QString tipoCad = f.text(QStringLiteral("TIPOCADPAGO"));
-        const QString cert = f.text(QStringLiteral("CERTPAGO"));
-        const QString cad = f.text(QStringLiteral("CADPAGO"));
-        const QString sello = f.text(QStringLiteral("SELLOPAGO"));
-        if (!tipoCad.isEmpty() && !cert.isEmpty() && !cad.isEmpty() && !sello.isEmpty()) {
-            auto tipo = claves.busca(CatalogoPago::TipoCadenaPago, tipoCad);
-            if (!tipo)
-                return tipo.error();
-            p.tipoCadPago = tipo->value_or(tipoCad);
-            p.certPago = shell::TextoABase64(cert);
-            p.cadPago = cad;
-            p.selloPago = sello;
-        }
-
+        auto pago = leePago(claves, monedas, f, redondeoPago);
+        if (!pago)
+            return pago.error();
+        cfdi::Pago20 &p = *pago;
         auto docs = db.query(QStringLiteral("SELECT * FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ? AND "
                                             "COALESCE(CONTROL_RP, 0) = ? ORDER BY PARTIDA"),
                              {serie, folio, control});
         if (!docs)
             return docs.error();
         for (const Row &g : *docs) {
-            cfdi::DoctoRelacionado d;
-            d.idDocumento = g.text(QStringLiteral("IDDOCUMENTO"));
-            d.serie = siHay(g.text(QStringLiteral("SERIEF")));
-            if (g.integer(QStringLiteral("FOLIOF")) > 0)
-                d.folio = QString::number(g.integer(QStringLiteral("FOLIOF")));
-            auto mdr = monedas.busca(g.text(QStringLiteral("MONEDADR")));
-            if (!mdr)
-                return mdr.error();
-            d.monedaDR = mdr->codigo;
-            if (mdr->decimales)
-                redondeoDocumento = mdr->decimales;
-            d.decimalesDR = redondeoDocumento.value_or(2);
-            d.equivalenciaDR = g.isNull(QStringLiteral("EQUIVALENCIA_DR"))
-                                   ? QStringLiteral("0.000001")
-                                   : platform::db::numericText(g.value(QStringLiteral("EQUIVALENCIA_DR")));
-            d.numParcialidad = QString::number(g.integer(QStringLiteral("NUMPARCIALIDAD")));
-            Decimal *importes[] = {&d.impSaldoAnt, &d.impPagado, &d.impSaldoInsoluto};
-            const char *columnas[] = {"IMPSALDOANT", "IMPPAGADO", "IMPSALDOINSOLUTO"};
-            for (int i = 0; i < 3; ++i) {
-                auto v = numero(g, QString::fromLatin1(columnas[i]));
-                if (!v)
-                    return v.error();
-                *importes[i] = redondeoDocumento ? v->round(*redondeoDocumento) : *v;
-            }
-            d.objetoImpDR = g.text(QStringLiteral("OBJETO_IMP_DR"));
-            if (d.objetoImpDR == QLatin1String("02")) {
-                const qint64 controlDoc =
-                    g.isNull(QStringLiteral("CONTROL_RP")) ? 0 : g.integer(QStringLiteral("CONTROL_RP"));
-                auto imp =
-                    impuestosDocumento(db, serie, folio, controlDoc, g.integer(QStringLiteral("PARTIDA")));
-                if (!imp)
-                    return imp.error();
-                d.impuestosDR = *imp;
-            }
-            p.doctos << d;
+            auto d = leeDocto(db, monedas, serie, folio, g, redondeoDocumento);
+            if (!d)
+                return d.error();
+            p.doctos << *d;
         }
         auto propios = impuestosPago(db, serie, folio, partida);
         if (!propios)
