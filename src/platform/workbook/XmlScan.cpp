@@ -355,6 +355,69 @@ XmlScanner::Need XmlScanner::markup(Outcome &outcome)
     return startTag(outcome);
 }
 
+// The attributes of a start tag from `k` on, checked and decoded into m_pending; false with the
+// outcome set when the tag is malformed. Namespace declarations are not attributes.
+bool XmlScanner::readAttributes(std::string_view tag, size_t k, Outcome &outcome)
+{
+    m_values.clear();
+    m_pending.clear();
+    while (k < tag.size()) {
+        const size_t blank = k;
+        while (k < tag.size() && isSpace(tag[k]))
+            ++k;
+        if (k == tag.size())
+            break;
+        if (k == blank || !isNameStart(tag[k])) {
+            outcome = fail(Outcome::Malformed, "atributo no válido");
+            return false;
+        }
+        const size_t a = k;
+        while (k < tag.size() && isNameChar(tag[k]))
+            ++k;
+        const std::string_view aname = tag.substr(a, k - a);
+        while (k < tag.size() && isSpace(tag[k]))
+            ++k;
+        if (k == tag.size() || tag[k] != '=') {
+            outcome = fail(Outcome::Malformed, "atributo sin valor");
+            return false;
+        }
+        ++k;
+        while (k < tag.size() && isSpace(tag[k]))
+            ++k;
+        if (k == tag.size() || (tag[k] != '"' && tag[k] != '\'')) {
+            outcome = fail(Outcome::Malformed, "valor de atributo sin comillas");
+            return false;
+        }
+        const char q = tag[k++];
+        const size_t close = tag.find(q, k);
+        if (close == std::string_view::npos) {
+            outcome = fail(Outcome::Malformed, "valor de atributo sin cerrar");
+            return false;
+        }
+        const std::string_view raw = tag.substr(k, close - k);
+        k = close + 1;
+        if (aname == "xmlns" || aname.substr(0, 6) == "xmlns:")
+            continue; // a namespace declaration, not an attribute
+        for (const auto &p : m_pending)
+            if (p.qname == aname) {
+                outcome = fail(Outcome::Malformed, "atributo repetido");
+                return false;
+            }
+        if (m_pending.size() >= size_t(kMaxAttributes)) {
+            outcome = fail(Outcome::Malformed, "demasiados atributos");
+            return false;
+        }
+        const size_t name = m_names.size();
+        m_names.append(localPart(aname));
+        m_names += '\0';
+        const size_t value = m_values.size();
+        if (!decode(raw, true, m_values, outcome))
+            return false;
+        m_pending.push_back({aname, name, value, m_values.size() - value});
+    }
+    return true;
+}
+
 XmlScanner::Need XmlScanner::startTag(Outcome &outcome)
 {
     // The tag ends at the first '>' outside a quoted value.
@@ -402,62 +465,8 @@ XmlScanner::Need XmlScanner::startTag(Outcome &outcome)
 
     m_names.assign(localPart(qname));
     m_names += '\0';
-    m_values.clear();
-    m_pending.clear();
-    while (k < tag.size()) {
-        const size_t blank = k;
-        while (k < tag.size() && isSpace(tag[k]))
-            ++k;
-        if (k == tag.size())
-            break;
-        if (k == blank || !isNameStart(tag[k])) {
-            outcome = fail(Outcome::Malformed, "atributo no válido");
-            return Need::Done;
-        }
-        const size_t a = k;
-        while (k < tag.size() && isNameChar(tag[k]))
-            ++k;
-        const std::string_view aname = tag.substr(a, k - a);
-        while (k < tag.size() && isSpace(tag[k]))
-            ++k;
-        if (k == tag.size() || tag[k] != '=') {
-            outcome = fail(Outcome::Malformed, "atributo sin valor");
-            return Need::Done;
-        }
-        ++k;
-        while (k < tag.size() && isSpace(tag[k]))
-            ++k;
-        if (k == tag.size() || (tag[k] != '"' && tag[k] != '\'')) {
-            outcome = fail(Outcome::Malformed, "valor de atributo sin comillas");
-            return Need::Done;
-        }
-        const char q = tag[k++];
-        const size_t close = tag.find(q, k);
-        if (close == std::string_view::npos) {
-            outcome = fail(Outcome::Malformed, "valor de atributo sin cerrar");
-            return Need::Done;
-        }
-        const std::string_view raw = tag.substr(k, close - k);
-        k = close + 1;
-        if (aname == "xmlns" || aname.substr(0, 6) == "xmlns:")
-            continue; // a namespace declaration, not an attribute
-        for (const auto &p : m_pending)
-            if (p.qname == aname) {
-                outcome = fail(Outcome::Malformed, "atributo repetido");
-                return Need::Done;
-            }
-        if (m_pending.size() >= size_t(kMaxAttributes)) {
-            outcome = fail(Outcome::Malformed, "demasiados atributos");
-            return Need::Done;
-        }
-        const size_t name = m_names.size();
-        m_names.append(localPart(aname));
-        m_names += '\0';
-        const size_t value = m_values.size();
-        if (!decode(raw, true, m_values, outcome))
-            return Need::Done;
-        m_pending.push_back({aname, name, value, m_values.size() - value});
-    }
+    if (!readAttributes(tag, k, outcome))
+        return Need::Done;
     m_attributes.clear();
     for (const auto &p : m_pending)
         m_attributes.push_back(

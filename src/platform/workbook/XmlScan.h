@@ -66,6 +66,7 @@ private:
     Outcome fail(Outcome o, const char *why);
     Need markup(Outcome &outcome);
     Need startTag(Outcome &outcome);
+    bool readAttributes(std::string_view tag, size_t k, Outcome &outcome);
     Need endTag(Outcome &outcome);
     bool chars(std::string_view raw, bool outsideRoot, Outcome &outcome);
     bool decode(std::string_view raw, bool attributeValue, std::string &out, Outcome &outcome);
