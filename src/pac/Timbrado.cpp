@@ -155,6 +155,65 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
     return TimbraDocumento(e, ruta, serie, folio, ClientesPrograma());
 }
 
+namespace {
+
+// The configuration bounded by what is left of the stamping's budget: each exchange gets what is
+// left of it, never more than its configured time-outs.
+ConfiguracionPac acotada(const EntornoPac &e, const QDeadlineTimer &plazo)
+{
+    ConfiguracionPac c = e.config;
+    c.plazo = plazo;
+    c.soap.timeoutMs = int(qMin<qint64>(c.soap.timeoutMs, qMax<qint64>(plazo.remainingTime(), 1)));
+    c.soap.connectTimeoutMs = qMin(c.soap.connectTimeoutMs, c.soap.timeoutMs);
+    return c;
+}
+
+EntornoPac conConfiguracion(EntornoPac &e, const ConfiguracionPac &c)
+{
+    return EntornoPac{e.db, e.sink, c, e.estado, e.RFCContribuyente, e.secretos, e.settings, e.espera};
+}
+
+// A stale list is refreshed first; a refresh that fails leaves the stored tables in force. The
+// directory only refreshes the list: it gets a few seconds of the budget, and the stored list
+// serves when it does not answer in them.
+void refrescaListaPacs(EntornoPac &e, const QDeadlineTimer &plazo)
+{
+    ConfiguracionPac directorio = acotada(e, plazo);
+    if (plazo.remainingTime() > kPlazoDirectorioMs)
+        directorio.plazo = QDeadlineTimer(kPlazoDirectorioMs);
+    auto ed = conConfiguracion(e, directorio);
+    if (e.espera)
+        e.espera->started(QStringLiteral(" Consultando el directorio de PACs... "));
+    if (const auto s = ActualizaListaPacs(ed); !s)
+        qCInfo(lcPac) << "ActualizaListaPacs:" << s.error().text();
+    if (!detenida(e))
+        if (const auto s = ActualizaUrlsPacs(ed); !s)
+            qCInfo(lcPac) << "ActualizaUrlsPacs:" << s.error().text();
+    if (e.espera)
+        e.espera->finished();
+}
+
+// One request to a PAC through its client; a PAC the program has no client for, or one without
+// addresses, fails with the reason the operator needs.
+bool pideTimbre(EntornoPac &e, EntornoPac &ei, const ClienteTimbrado &cliente, const QString &pac,
+                const SolicitudTimbrado &s, bool conServicio)
+{
+    if (!cliente) {
+        e.estado.MensajeErrorPAC = QStringLiteral("El programa no tiene cliente para el PAC ") + pac;
+        return false;
+    }
+    const bool resultado = cliente(ei, s);
+    // A provider without a row had nowhere to send: the operator is told where to add it.
+    if (!resultado && !e.estado.TimbradoExitoso && e.estado.EstatusHttpPAC.isEmpty() && !conServicio &&
+        (pac != kDfacture || ei.config.direccionDfacture.isEmpty()))
+        e.estado.MensajeErrorPAC = QStringLiteral("No hay direcciones configuradas para el proveedor de "
+                                                  "certificación ") +
+                                   pac + QStringLiteral(": agréguelas en Consulta Pacs");
+    return resultado;
+}
+
+} // namespace
+
 bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
                      const ClientesTimbrado &clientes)
 {
@@ -168,39 +227,12 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
         return false;
     }
 
-    // One budget bounds the whole stamping: each exchange gets what is left of it, never more
-    // than its configured time-outs, and every request of a client ends by its deadline.
+    // One budget bounds the whole stamping, and every request of a client ends by its deadline.
     const QDeadlineTimer plazo(e.config.presupuestoTimbradoMs);
-    const auto acotada = [&plazo, &e] {
-        ConfiguracionPac c = e.config;
-        c.plazo = plazo;
-        c.soap.timeoutMs = int(qMin<qint64>(c.soap.timeoutMs, qMax<qint64>(plazo.remainingTime(), 1)));
-        c.soap.connectTimeoutMs = qMin(c.soap.connectTimeoutMs, c.soap.timeoutMs);
-        return c;
-    };
-    const auto entorno = [&e](const ConfiguracionPac &c) {
-        return EntornoPac{e.db, e.sink, c, e.estado, e.RFCContribuyente, e.secretos, e.settings, e.espera};
-    };
-
-    // A stale list is refreshed first; a refresh that fails leaves the stored tables in force.
     const auto ahora = e.db.now();
     const auto vencida = ahora ? ListaPacsVencida(e.db, *ahora) : platform::Result<bool>(true);
     if (!vencida || *vencida) {
-        // The directory only refreshes the list: it gets a few seconds of the budget, and the
-        // stored list serves when it does not answer in them.
-        ConfiguracionPac directorio = acotada();
-        if (plazo.remainingTime() > kPlazoDirectorioMs)
-            directorio.plazo = QDeadlineTimer(kPlazoDirectorioMs);
-        auto ed = entorno(directorio);
-        if (e.espera)
-            e.espera->started(QStringLiteral(" Consultando el directorio de PACs... "));
-        if (const auto s = ActualizaListaPacs(ed); !s)
-            qCInfo(lcPac) << "ActualizaListaPacs:" << s.error().text();
-        if (!detenida(e))
-            if (const auto s = ActualizaUrlsPacs(ed); !s)
-                qCInfo(lcPac) << "ActualizaUrlsPacs:" << s.error().text();
-        if (e.espera)
-            e.espera->finished();
+        refrescaListaPacs(e, plazo);
         if (detenida(e))
             return sinEsperar(e, serie, folio, QString());
     }
@@ -214,8 +246,9 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
         const auto servicio = LeeServicioPac(e.db, pac);
         if (!servicio)
             return false;
-        const ConfiguracionPac config = ConfiguracionConServicio(acotada(), pac, *servicio);
-        auto ei = entorno(config);
+        // EntornoPac holds its configuration by reference: each one is kept in a named local.
+        const ConfiguracionPac config = ConfiguracionConServicio(acotada(e, plazo), pac, *servicio);
+        auto ei = conConfiguracion(e, config);
         // Each PAC gets its own addresses; a PAC without a row gets none, and its client
         // reports that it has nowhere to send.
         SolicitudTimbrado s{ruta, serie, folio, {}, {}};
@@ -229,19 +262,7 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
         const ClienteTimbrado &cliente = pac == kAteb       ? clientes.ateb
                                          : pac == kDfacture ? clientes.dfacture
                                                             : clientes.prodigia;
-        if (cliente) {
-            resultado = cliente(ei, s);
-            // A provider without a row had nowhere to send: the operator is told where to add it.
-            if (!resultado && !e.estado.TimbradoExitoso && e.estado.EstatusHttpPAC.isEmpty() &&
-                !servicio->has_value() && (pac != kDfacture || config.direccionDfacture.isEmpty()))
-                e.estado.MensajeErrorPAC =
-                    QStringLiteral("No hay direcciones configuradas para el proveedor de "
-                                   "certificación ") +
-                    pac + QStringLiteral(": agréguelas en Consulta Pacs");
-        } else {
-            resultado = false;
-            e.estado.MensajeErrorPAC = QStringLiteral("El programa no tiene cliente para el PAC ") + pac;
-        }
+        resultado = pideTimbre(e, ei, cliente, pac, s, servicio->has_value());
 
         // A PAC that timed out may have stamped the document all the same: it is asked again
         // (each client's repeated request brings back a stamp made earlier) and no other PAC is
@@ -257,7 +278,8 @@ bool TimbraDocumento(EntornoPac &e, const QString &ruta, const QString &serie, i
             if (const auto r = GuardaIntentoTimbrado(e.db, serie, folio, pac, textoIntento(e)); !r)
                 return false;
             e.estado.EstatusHttpPAC.clear();
-            auto er = entorno(ConfiguracionConServicio(acotada(), pac, *servicio));
+            const ConfiguracionPac repetida = ConfiguracionConServicio(acotada(e, plazo), pac, *servicio);
+            auto er = conConfiguracion(e, repetida);
             resultado = cliente(er, s);
             if (!resultado && !e.estado.TimbradoExitoso && e.estado.EstatusHttpPAC != u"200")
                 e.estado.MensajeErrorPAC = kSinRespuesta + e.estado.MensajeErrorPAC;
