@@ -126,53 +126,101 @@ bool puedeGuardarEmisor(const shell::Permisos &permisos)
            permisos.valor(shell::Permiso::p_modificar_contribuyente) != 0;
 }
 
+// Pairs of series that must differ. With every series in use: the second filled and equal to the
+// first (Segunda), both filled and equal (Ambas), or the payment series filled and equal to the
+// other once trimmed (PagoRecortado); the first six are the "VARNEL" findings.
+using S = SerieSucursal;
+enum class ModoPar { Segunda, Ambas, PagoRecortado };
+struct ParSeries {
+    S a;
+    S b;
+    ModoPar modo;
+    const char *texto;
+};
+const ParSeries kParesSeries[] = {
+    {S::Factura, S::NotaCredito, ModoPar::Segunda,
+     "La Serie Factura y Serie Nota de Credito deben ser Diferentes"},
+    {S::Factura, S::NotaCargo, ModoPar::Segunda,
+     "La Serie Factura y Serie Nota de Cargo deben ser Diferentes"},
+    {S::Factura, S::NotaDescuento, ModoPar::Segunda,
+     "La Serie Factura y Serie Nota de Descuento deben ser Diferentes"},
+    {S::NotaCredito, S::NotaCargo, ModoPar::Ambas,
+     "La Serie de Nota de Credito y Serie Nota de Cargo deben ser Diferentes"},
+    {S::NotaCredito, S::NotaDescuento, ModoPar::Ambas,
+     "La Serie de Nota de Credito y Serie Nota de Descuento deben ser Diferentes"},
+    {S::NotaCargo, S::NotaDescuento, ModoPar::Ambas,
+     "La Serie de Nota de  Cargo y Nota Descuento deben ser Diferentes"},
+    {S::Factura, S::Pago, ModoPar::PagoRecortado, "La Serie de Factura y Serie Pago deben ser Diferentes"},
+    {S::NotaCredito, S::Pago, ModoPar::PagoRecortado,
+     "La Serie de Factura y Serie Pago deben ser Diferentes"},
+    {S::NotaCargo, S::Pago, ModoPar::PagoRecortado, "La Serie Nota Cargo y Serie Pago deben ser Diferentes"},
+    {S::NotaDescuento, S::Pago, ModoPar::PagoRecortado,
+     "La Serie Nota de Descuento y Serie Pago deben ser Diferentes"},
+};
+
+// With one series left out (`opcion`): pairs of the others that must differ when both are filled.
+struct ParSinSerie {
+    S opcion;
+    S a;
+    S b;
+    const char *texto;
+};
+const ParSinSerie kParesSinSerie[] = {
+    {S::Factura, S::NotaCredito, S::NotaCargo,
+     "La serie de Nota de Credito y Nota de Cargo No pueden ser iguales"},
+    {S::Factura, S::NotaCredito, S::NotaDescuento,
+     "La serie de Nota de Credito y Nota de Descuento No pueden ser iguales"},
+    {S::Factura, S::NotaCargo, S::NotaDescuento,
+     "La serie de Nota de Cargo y Nota de Descuento No pueden ser iguales"},
+    {S::Factura, S::Pago, S::NotaCredito, "La serie Pago y Serie Nota de Crédito No pueden ser iguales"},
+    {S::Factura, S::Pago, S::NotaCargo, "La serie Pago y Serie Nota de Cargo No pueden ser iguales"},
+    {S::Factura, S::Pago, S::NotaDescuento, "La serie Pago y Serie Nota de Descuento No pueden ser iguales"},
+    {S::NotaCredito, S::Factura, S::NotaCargo, "La serie de Factura y Nota de Cargo No pueden ser iguales"},
+    {S::NotaCredito, S::Factura, S::NotaDescuento,
+     "La serie de Factura y Nota de Descuento No pueden ser iguales"},
+    {S::NotaCredito, S::NotaCargo, S::NotaDescuento,
+     "La serie de Nota de Cargo y Nota de Descuento No pueden ser iguales"},
+    {S::NotaCredito, S::Pago, S::Factura, "La serie Pago y Serie Factura No pueden ser iguales"},
+    {S::NotaCredito, S::Pago, S::NotaCargo, "La serie Pago y Serie Nota de Cargo No pueden ser iguales"},
+    {S::NotaCredito, S::Pago, S::NotaDescuento,
+     "La serie Pago y Serie Nota de Descuento No pueden ser iguales"},
+    {S::NotaCargo, S::Factura, S::NotaCredito, "La serie de Factura y Nota de Credito No pueden ser iguales"},
+    {S::NotaCargo, S::Factura, S::NotaDescuento,
+     "La serie de Factura y Nota de Descuento No pueden ser iguales"},
+    {S::NotaCargo, S::NotaCredito, S::NotaDescuento,
+     "La serie de Nota de Credito y Nota de Descuento No pueden ser iguales"},
+    {S::NotaCargo, S::Pago, S::Factura, "La serie Pago y Serie de Factura No pueden ser iguales"},
+    {S::NotaCargo, S::Pago, S::NotaCredito, "La serie Pago y Serie Nota de Credito No pueden ser iguales"},
+    {S::NotaCargo, S::Pago, S::NotaDescuento,
+     "La serie Pago y Serie Nota de Descuento No pueden ser iguales"},
+    {S::NotaDescuento, S::Factura, S::NotaCredito,
+     "La serie de Factura y Nota de Credito No pueden ser iguales"},
+    {S::NotaDescuento, S::Factura, S::NotaCargo, "La serie de Factura y Nota de Cargo No pueden ser iguales"},
+    {S::NotaDescuento, S::NotaCredito, S::NotaCargo,
+     "La serie de Nota de Credito y Nota de Cargo No pueden ser iguales"},
+    {S::NotaDescuento, S::Pago, S::Factura, "La serie Pago y Serie de Factura No pueden ser iguales"},
+    {S::NotaDescuento, S::Pago, S::NotaCredito,
+     "La serie Pago y Serie Nota de Credito No pueden ser iguales"},
+    {S::NotaDescuento, S::Pago, S::NotaCargo, "La serie Pago y Serie Nota Cargo No pueden ser iguales"},
+};
+
 std::optional<AvisoSeries> comparaSeries(const SeriesSucursal &series, std::optional<SerieSucursal> sinSerie)
 {
-    using S = SerieSucursal;
-    enum class Modo { Segunda, Ambas, PagoRecortado };
-    struct Par {
-        S a;
-        S b;
-        Modo modo;
-        const char *texto;
-    };
     const auto texto = [&](S s) { return series[std::size_t(s)]; };
     const auto lleno = [&](S s) { return !texto(s).trimmed().isEmpty(); };
-    const auto choca = [&](const Par &p) {
+    const auto choca = [&](const ParSeries &p) {
         switch (p.modo) {
-        case Modo::Segunda: return lleno(p.b) && texto(p.a) == texto(p.b);
-        case Modo::Ambas: return lleno(p.a) && lleno(p.b) && texto(p.a) == texto(p.b);
-        case Modo::PagoRecortado: break;
+        case ModoPar::Segunda: return lleno(p.b) && texto(p.a) == texto(p.b);
+        case ModoPar::Ambas: return lleno(p.a) && lleno(p.b) && texto(p.a) == texto(p.b);
+        case ModoPar::PagoRecortado: break;
         }
         return lleno(S::Pago) && texto(p.a).trimmed() == texto(p.b).trimmed();
     };
 
     if (!sinSerie || *sinSerie == S::Pago) {
-        static const Par kA[] = {
-            {S::Factura, S::NotaCredito, Modo::Segunda,
-             "La Serie Factura y Serie Nota de Credito deben ser Diferentes"},
-            {S::Factura, S::NotaCargo, Modo::Segunda,
-             "La Serie Factura y Serie Nota de Cargo deben ser Diferentes"},
-            {S::Factura, S::NotaDescuento, Modo::Segunda,
-             "La Serie Factura y Serie Nota de Descuento deben ser Diferentes"},
-            {S::NotaCredito, S::NotaCargo, Modo::Ambas,
-             "La Serie de Nota de Credito y Serie Nota de Cargo deben ser Diferentes"},
-            {S::NotaCredito, S::NotaDescuento, Modo::Ambas,
-             "La Serie de Nota de Credito y Serie Nota de Descuento deben ser Diferentes"},
-            {S::NotaCargo, S::NotaDescuento, Modo::Ambas,
-             "La Serie de Nota de  Cargo y Nota Descuento deben ser Diferentes"},
-            {S::Factura, S::Pago, Modo::PagoRecortado,
-             "La Serie de Factura y Serie Pago deben ser Diferentes"},
-            {S::NotaCredito, S::Pago, Modo::PagoRecortado,
-             "La Serie de Factura y Serie Pago deben ser Diferentes"},
-            {S::NotaCargo, S::Pago, Modo::PagoRecortado,
-             "La Serie Nota Cargo y Serie Pago deben ser Diferentes"},
-            {S::NotaDescuento, S::Pago, Modo::PagoRecortado,
-             "La Serie Nota de Descuento y Serie Pago deben ser Diferentes"},
-        };
-        for (std::size_t i = 0; i < std::size(kA); ++i) {
-            if (choca(kA[i]))
-                return AvisoSeries{QString::fromUtf8(kA[i].texto),
+        for (std::size_t i = 0; i < std::size(kParesSeries); ++i) {
+            if (choca(kParesSeries[i]))
+                return AvisoSeries{QString::fromUtf8(kParesSeries[i].texto),
                                    QString::fromLatin1(i < 6 ? "VARNEL Ingreso de Series Foliacion"
                                                              : "TELORIN Ingreso de Series Foliacion"),
                                    Icon::Information};
@@ -180,57 +228,8 @@ std::optional<AvisoSeries> comparaSeries(const SeriesSucursal &series, std::opti
         return std::nullopt;
     }
 
-    struct ParB {
-        S opcion;
-        S a;
-        S b;
-        const char *texto;
-    };
-    static const ParB kB[] = {
-        {S::Factura, S::NotaCredito, S::NotaCargo,
-         "La serie de Nota de Credito y Nota de Cargo No pueden ser iguales"},
-        {S::Factura, S::NotaCredito, S::NotaDescuento,
-         "La serie de Nota de Credito y Nota de Descuento No pueden ser iguales"},
-        {S::Factura, S::NotaCargo, S::NotaDescuento,
-         "La serie de Nota de Cargo y Nota de Descuento No pueden ser iguales"},
-        {S::Factura, S::Pago, S::NotaCredito, "La serie Pago y Serie Nota de Crédito No pueden ser iguales"},
-        {S::Factura, S::Pago, S::NotaCargo, "La serie Pago y Serie Nota de Cargo No pueden ser iguales"},
-        {S::Factura, S::Pago, S::NotaDescuento,
-         "La serie Pago y Serie Nota de Descuento No pueden ser iguales"},
-        {S::NotaCredito, S::Factura, S::NotaCargo,
-         "La serie de Factura y Nota de Cargo No pueden ser iguales"},
-        {S::NotaCredito, S::Factura, S::NotaDescuento,
-         "La serie de Factura y Nota de Descuento No pueden ser iguales"},
-        {S::NotaCredito, S::NotaCargo, S::NotaDescuento,
-         "La serie de Nota de Cargo y Nota de Descuento No pueden ser iguales"},
-        {S::NotaCredito, S::Pago, S::Factura, "La serie Pago y Serie Factura No pueden ser iguales"},
-        {S::NotaCredito, S::Pago, S::NotaCargo, "La serie Pago y Serie Nota de Cargo No pueden ser iguales"},
-        {S::NotaCredito, S::Pago, S::NotaDescuento,
-         "La serie Pago y Serie Nota de Descuento No pueden ser iguales"},
-        {S::NotaCargo, S::Factura, S::NotaCredito,
-         "La serie de Factura y Nota de Credito No pueden ser iguales"},
-        {S::NotaCargo, S::Factura, S::NotaDescuento,
-         "La serie de Factura y Nota de Descuento No pueden ser iguales"},
-        {S::NotaCargo, S::NotaCredito, S::NotaDescuento,
-         "La serie de Nota de Credito y Nota de Descuento No pueden ser iguales"},
-        {S::NotaCargo, S::Pago, S::Factura, "La serie Pago y Serie de Factura No pueden ser iguales"},
-        {S::NotaCargo, S::Pago, S::NotaCredito,
-         "La serie Pago y Serie Nota de Credito No pueden ser iguales"},
-        {S::NotaCargo, S::Pago, S::NotaDescuento,
-         "La serie Pago y Serie Nota de Descuento No pueden ser iguales"},
-        {S::NotaDescuento, S::Factura, S::NotaCredito,
-         "La serie de Factura y Nota de Credito No pueden ser iguales"},
-        {S::NotaDescuento, S::Factura, S::NotaCargo,
-         "La serie de Factura y Nota de Cargo No pueden ser iguales"},
-        {S::NotaDescuento, S::NotaCredito, S::NotaCargo,
-         "La serie de Nota de Credito y Nota de Cargo No pueden ser iguales"},
-        {S::NotaDescuento, S::Pago, S::Factura, "La serie Pago y Serie de Factura No pueden ser iguales"},
-        {S::NotaDescuento, S::Pago, S::NotaCredito,
-         "La serie Pago y Serie Nota de Credito No pueden ser iguales"},
-        {S::NotaDescuento, S::Pago, S::NotaCargo, "La serie Pago y Serie Nota Cargo No pueden ser iguales"},
-    };
-    for (const auto &p : kB) {
-        if (p.opcion == *sinSerie && choca({p.a, p.b, Modo::Ambas, p.texto}))
+    for (const auto &p : kParesSinSerie) {
+        if (p.opcion == *sinSerie && choca({p.a, p.b, ModoPar::Ambas, p.texto}))
             return AvisoSeries{QString::fromUtf8(p.texto), QStringLiteral("TELORINA"), Icon::None};
     }
     return std::nullopt;
