@@ -70,7 +70,6 @@ set(TELORINA_UNITY_APARTE
     tests/mail/FormasCorreoTest.cpp
     tests/mail/frmEMailTest.cpp
     tests/masterdata/ArticuloTest.cpp
-    tests/masterdata/ClienteFormTest.cpp
     tests/pac/DfactureTest.cpp
     tests/pac/ProdigiaCancelacionTest.cpp
     tests/pac/ProdigiaTest.cpp
