@@ -54,7 +54,7 @@ EncabezadoDocumento cabecera()
     return e;
 }
 
-const cfdi::Sesion kSesion{QStringLiteral("CAJA1"), QStringLiteral("EQUIPO1")};
+const cfdi::Sesion kSesionCaja{QStringLiteral("CAJA1"), QStringLiteral("EQUIPO1")};
 
 // Two lines, each with IVA 16 % transferred and ISR 10 % withheld, staged by the capture.
 class GuardarDocumentoTest : public pruebarecibo::BaseRecibo {
@@ -81,7 +81,7 @@ protected:
             true,
             {{QStringLiteral("04 - Sustitución"), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")}},
             {{QStringLiteral("Clave"), QStringLiteral("O'Brien 123")}}};
-        return GuardarDocumento(db(), sink, doc, kSesion, opciones(), falla);
+        return GuardarDocumento(db(), sink, doc, kSesionCaja, opciones(), falla);
     }
 
     cfdi::OpcionesSello opciones() { return {carpeta.path(), nullptr}; }
@@ -103,7 +103,7 @@ const char *const kTablasDocumento[] = {
 
 TEST_P(GuardarDocumentoTest, storesTheWholeReceiptWithItsStringAndSeal)
 {
-    PartidasCaptura c(db(), kSesion.usuario);
+    PartidasCaptura c(db(), kSesionCaja.usuario);
     captura(c);
     ASSERT_FALSE(HasFatalFailure());
     auto folio = guarda(c);
@@ -115,7 +115,7 @@ TEST_P(GuardarDocumentoTest, storesTheWholeReceiptWithItsStringAndSeal)
         valor(QStringLiteral("SELECT DIRECCION FROM HONORARIOS WHERE SERIE = 'A' AND FOLIO = 1")).toString(),
         QString::fromUtf8("AV. REFORMA NÚMERO 5"));
     EXPECT_EQ(valor(QStringLiteral("SELECT NOMVENDEDOR FROM HONORARIOS WHERE FOLIO = 1")).toString(),
-              kSesion.usuario);
+              kSesionCaja.usuario);
     EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM DETHONORARIOS WHERE FOLIO = 1 AND PARTIDA = 1"))
                   .toString(),
               QStringLiteral("RENTA DEL LOCAL 5"));
@@ -153,7 +153,7 @@ TEST_P(GuardarDocumentoTest, storesTheWholeReceiptWithItsStringAndSeal)
 
 TEST_P(GuardarDocumentoTest, aFailureAtAnyStepLeavesNoRowAndConsumesNoFolio)
 {
-    PartidasCaptura c(db(), kSesion.usuario);
+    PartidasCaptura c(db(), kSesionCaja.usuario);
     captura(c);
     ASSERT_FALSE(HasFatalFailure());
     const PasoGuardado kPasos[] = {
@@ -184,7 +184,7 @@ TEST_P(GuardarDocumentoTest, aFailureAtAnyStepLeavesNoRowAndConsumesNoFolio)
 TEST_P(GuardarDocumentoTest, aSealThatCannotBeMadeKeepsNothing)
 {
     ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = 'no-existe.key', DATOSLLAVE = NULL"));
-    PartidasCaptura c(db(), kSesion.usuario);
+    PartidasCaptura c(db(), kSesionCaja.usuario);
     captura(c);
     ASSERT_FALSE(HasFatalFailure());
     auto r = guarda(c);
@@ -197,7 +197,7 @@ TEST_P(GuardarDocumentoTest, aSealThatCannotBeMadeKeepsNothing)
 
 TEST_P(GuardarDocumentoTest, folioRules)
 {
-    PartidasCaptura c(db(), kSesion.usuario);
+    PartidasCaptura c(db(), kSesionCaja.usuario);
     captura(c);
     ASSERT_FALSE(HasFatalFailure());
 
@@ -255,7 +255,7 @@ TEST_P(GuardarDocumentoTest, concurrentSavesInOneSeriesGetDistinctFolios)
             RecordingSink avisos;
             DocumentoCaptura doc{cabecera(), capturas[size_t(h)].get(), false, {}};
             for (int i = 0; i < porHilo; ++i) {
-                auto f = GuardarDocumento(mia, avisos, doc, kSesion, sello);
+                auto f = GuardarDocumento(mia, avisos, doc, kSesionCaja, sello);
                 if (f)
                     resultados[h].folios << *f;
                 else
