@@ -6,12 +6,15 @@
 // the import from the .xlsx into a fresh schema there, beside the same rows sent straight through
 // the layer's COPY stream (the floor on that engine).
 
+#include "Referencia.h"
 #include "masterdata/CatalogoPlantilla.h"
 #include "masterdata/ImportaCatalogos.h"
 #include "platform/db/Db.h"
 #include "schema/Esquema.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -207,34 +210,45 @@ void BM_InsercionPlanaSqlite3(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * plantilla().filas);
 }
 
+// The sqlite3 program; empty, the benchmark skipped, when there is none.
+QString programaSqlite3(benchmark::State &state)
+{
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty())
+        state.SkipWithError("no sqlite3 program");
+    return sqlite3;
+}
+
+// The table's rows as a CSV file in `csvs`, every field quoted: its path, empty when it cannot be
+// written.
+QString escribeCsv(const QTemporaryDir &csvs, const Filas &t)
+{
+    const QString csv = csvs.filePath(t.tabla + QStringLiteral(".csv"));
+    QByteArray texto;
+    for (const QByteArrayList &fila : t.filas) {
+        for (qsizetype k = 0; k < fila.size(); ++k)
+            texto += (k ? ",\"" : "\"") + QByteArray(fila[k]).replace('"', "\"\"") + '"';
+        texto += '\n';
+    }
+    QFile f(csv);
+    return f.open(QIODevice::WriteOnly) && f.write(texto) == texto.size() ? csv : QString();
+}
+
 // The yardstick: the sqlite3 program's own ".import --csv" of the same rows as CSV files, one
 // per table, then the same indexes, the whole process timed.
 void BM_Sqlite3Import(benchmark::State &state)
 {
-    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (sqlite3.isEmpty()) {
-        state.SkipWithError("no sqlite3 program");
+    const QString sqlite3 = programaSqlite3(state);
+    if (sqlite3.isEmpty())
         return;
-    }
     QTemporaryDir csvs;
     QByteArray guion = "PRAGMA synchronous=NORMAL;\n";
     for (const Filas &t : filasPorTabla()) {
-        const QString csv = csvs.filePath(t.tabla + QStringLiteral(".csv"));
-        QFile f(csv);
-        if (!f.open(QIODevice::WriteOnly)) {
+        const QString csv = escribeCsv(csvs, t);
+        if (csv.isEmpty()) {
             state.SkipWithError("cannot write the CSV files");
             return;
         }
-        QByteArray texto;
-        for (const QByteArrayList &fila : t.filas) {
-            for (qsizetype k = 0; k < fila.size(); ++k) {
-                if (k)
-                    texto += ',';
-                texto += '"' + QByteArray(fila[k]).replace('"', "\"\"") + '"';
-            }
-            texto += '\n';
-        }
-        f.write(texto);
         for (const QString &i : t.caidas)
             guion += i.toUtf8() + ";\n";
         guion += "DELETE FROM " + t.tabla.toUtf8() + ";\n.import --csv '" + csv.toUtf8() + "' " +
@@ -262,6 +276,118 @@ void BM_Sqlite3Import(benchmark::State &state)
         }
     }
     state.SetItemsProcessed(state.iterations() * plantilla().filas);
+}
+
+// ---- Whole processes ------------------------------------------------------------------------
+
+// The child's part of BM_ProcesoImportaVsSqlite3: a new database at `ruta` with the program's schema,
+// then "Importar Todos" from the workbook, as one process. Prints the milliseconds from its start to
+// main (its Qt application made), of the schema and of the import; exits 1 when a step fails.
+int importaEnProceso(const QString &libro, const QString &ruta, qint64 inicio)
+{
+    QElapsedTimer t;
+    t.start();
+    platform::db::ConnSettings s;
+    s.path = ruta;
+    auto db = platform::db::Db::open(s);
+    if (!db || !schema::CreaBaseDatos(**db, QStringLiteral("$scrypt$bench")).ok())
+        return 1;
+    platform::RecordingSink sink;
+    schema::Entorno e{**db, sink, [] { return QStringLiteral("$scrypt$bench"); }};
+    schema::actualizaEsquema(e);
+    const qint64 esquema = t.restart();
+    masterdata::SesionLibro sesion;
+    masterdata::ContextoImportacion ctx{**db, sink, &sesion};
+    for (const QString &nombre : masterdata::nombresCatalogos40())
+        if (!masterdata::ImportaCatalogo(ctx, libro, nombre))
+            return 1;
+    db->reset();
+    std::printf("%lld %lld %lld\n", static_cast<long long>(inicio), static_cast<long long>(esquema),
+                static_cast<long long>(t.elapsed()));
+    return 0;
+}
+
+// The catalog tables as the program creates them, for sqlite3 to create in its own new database.
+QByteArray tablasCatalogo()
+{
+    QTemporaryDir dir;
+    auto db = baseNueva(dir);
+    if (!db)
+        return {};
+    QByteArray out;
+    for (const Filas &t : filasPorTabla()) {
+        auto sql = db->scalar(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), {t.tabla});
+        if (!sql || sql->toString().isEmpty())
+            return {};
+        out += sql->toString().toUtf8() + ";\n";
+    }
+    return out;
+}
+
+// The whole process on a new database, in turn with the sqlite3 program making the same catalog
+// tables in a new database and importing the same rows with ".import --csv" before the same
+// indexes. Counters: the medians of both (ms) and of the rounds' ratios (`razon`), and of our child:
+// from its start to main (`inicio_ms`), the schema (`esquema_ms`) and the import (`importa_ms`).
+void BM_ProcesoImportaVsSqlite3(benchmark::State &state)
+{
+    const QString sqlite3 = programaSqlite3(state);
+    if (sqlite3.isEmpty())
+        return;
+    QTemporaryDir csvs;
+    QByteArray guion = "PRAGMA synchronous=NORMAL;\n" + tablasCatalogo();
+    if (guion.size() < 40) {
+        state.SkipWithError("no catalog tables");
+        return;
+    }
+    for (const Filas &t : filasPorTabla()) {
+        const QString csv = escribeCsv(csvs, t);
+        if (csv.isEmpty()) {
+            state.SkipWithError("cannot write the CSV files");
+            return;
+        }
+        guion += "BEGIN;\n.import --csv '" + csv.toUtf8() + "' " + t.tabla.toUtf8() + "\n";
+        for (const QString &i : t.indices)
+            guion += i.toUtf8() + ";\n";
+        guion += "COMMIT;\n";
+    }
+    referencia::Alternancia a;
+    std::vector<double> inicio, esquema, importa;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        QProcess nuestro, ref;
+        QByteArray salida;
+        const bool bien = a.ronda(
+            [&] {
+                nuestro.start(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--importa-proceso"), plantilla().xlsx,
+                               dir.filePath(QStringLiteral("nuestra.db")),
+                               QString::number(QDateTime::currentMSecsSinceEpoch())});
+                const bool ok = nuestro.waitForFinished(600000) && nuestro.exitCode() == 0;
+                salida = nuestro.readAllStandardOutput();
+                return ok;
+            },
+            [&] {
+                ref.start(sqlite3, {QStringLiteral("-bail"), dir.filePath(QStringLiteral("sqlite3.db"))});
+                ref.write(guion);
+                ref.closeWriteChannel();
+                return ref.waitForFinished(600000) && ref.exitCode() == 0;
+            });
+        const QList<QByteArray> partes = salida.trimmed().split(' ');
+        if (!bien || partes.size() != 3) {
+            state.SkipWithError(QByteArray(nuestro.readAllStandardError() + ref.readAllStandardError())
+                                    .left(200)
+                                    .constData());
+            return;
+        }
+        inicio.push_back(partes[0].toDouble());
+        esquema.push_back(partes[1].toDouble());
+        importa.push_back(partes[2].toDouble());
+    }
+    a.reporta(state, "sqlite3_ms");
+    state.counters["inicio_ms"] = referencia::mediana(inicio);
+    state.counters["esquema_ms"] = referencia::mediana(esquema);
+    state.counters["importa_ms"] = referencia::mediana(importa);
 }
 
 // ---- PostgreSQL ----------------------------------------------------------------------------
@@ -461,6 +587,7 @@ BENCHMARK(BM_ImportaTodosXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportaTodosXls)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsercionPlanaSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sqlite3Import)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProcesoImportaVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportaTodosXlsxPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CopiaPlanaPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -469,6 +596,9 @@ BENCHMARK(BM_CopiaPlanaPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--importa-proceso") == 0)
+        return importaEnProceso(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                QDateTime::currentMSecsSinceEpoch() - QByteArray(argv[4]).toLongLong());
     benchmark::Initialize(&argc, argv);
     plantilla();
     benchmark::RunSpecifiedBenchmarks();

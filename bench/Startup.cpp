@@ -1,67 +1,18 @@
-#include "masterdata/CatalogosInicio.h"
-#include "platform/MessageSink.h"
-#include "platform/settings/SecretStore.h"
-#include "platform/settings/Settings.h"
-#include "schema/AdministradorInicial.h"
-#include "setup/CargaPrincipal.h"
-#include "setup/Configuracion.h"
-#include "setup/EmisorVarsis.h"
+#include "Estacion.h"
 #include "setup/ui/ValidaConexionInicial.h"
-#include "shell/Contexto.h"
 #include "shell/ui/MIDZEV.h"
 #include "shell/ui/frmSplash.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <optional>
-
 namespace {
 
-// A workstation that has been set up: an existing SQLite database brought to the current schema
-// with the issuer, the administrator and the 4.0 catalogs in place, and its saved settings.
-struct Estacion {
-    QTemporaryDir dir;
-    std::optional<platform::settings::Settings> settings;
-    std::optional<platform::settings::SecretStore> secretos;
-    bool lista = false;
-
-    Estacion()
-    {
-        settings.emplace(dir.filePath(QStringLiteral("zev.ini")));
-        auto s = platform::settings::SecretStore::open(dir.filePath(QStringLiteral("llaves")));
-        if (!s)
-            return;
-        secretos.emplace(std::move(*s));
-        platform::db::ConnSettings c;
-        c.path = dir.filePath(QStringLiteral("VEDUDADIR.sqlite"));
-        setup::DatosEmisor emisor{
-            QStringLiteral("ESCUELA KEMPER URGATE"), QStringLiteral("EKU9003173C9"), {}};
-        auto &ajustes = *settings;
-        if (!setup::PreparaBaseDatos(c, [&ajustes] { return schema::hashAdministradorInicial(ajustes); }))
-            return;
-        auto conexion = setup::ConectaYGuardaEmisor(c, emisor);
-        if (!conexion)
-            return;
-        platform::RecordingSink sink;
-        shell::Contexto ctx(sink, *settings);
-        ctx.cnSistema = std::move(conexion->db);
-        setup::CargaPrincipal(ctx, {});
-        auto &db = ctx.db();
-        if (!db.exec(QStringLiteral(
-                "INSERT INTO CAT_EXPORTACION (C_EXPORTACION, DESCRIPCION) VALUES ('01', 'No aplica')")) ||
-            !db.exec(QStringLiteral("UPDATE VARSIS SET DENOMINACION = 'ESCUELA KEMPER URGATE'")))
-            return;
-        lista = setup::GuardaDatos(*settings, &*secretos, c, emisor).ok();
-    }
-};
-
-Estacion &estacion()
+benchcomun::Estacion &estacion()
 {
-    static Estacion e;
+    static benchcomun::Estacion e;
     return e;
 }
 

@@ -22,23 +22,55 @@ const char *const kSelect =
     "ELSE 'Cancelada' END AS STATUS, "
     "F.CORREO, F.SUCURSAL, F.TOTAL, D.UUID, F.RFC FROM ";
 
+// kSelect's columns, read by place: the page's rows are read by name twelve times each otherwise.
+enum Columna {
+    kSerie,
+    kFolio,
+    kSerieAnterior,
+    kFolioAnterior,
+    kFecha,
+    kNombre,
+    kStatus,
+    kCorreo,
+    kSucursal,
+    kTotal,
+    kUuid,
+    kRfc
+};
+
+// The calendar date as the grid shows it (yyyy-MM-dd), written at once: the general formatter goes
+// through a printf per row.
+QString fechaIso(const QDate &d)
+{
+    const int y = d.year();
+    if (y < 1 || y > 9999)
+        return d.toString(Qt::ISODate);
+    const int campos[] = {y / 1000,       y / 100 % 10,   y / 10 % 10, y % 10,       -1,
+                          d.month() / 10, d.month() % 10, -1,          d.day() / 10, d.day() % 10};
+    QString s(10, Qt::Uninitialized);
+    QChar *c = s.data();
+    for (int i = 0; i < 10; ++i)
+        c[i] = campos[i] < 0 ? QLatin1Char('-') : QLatin1Char(char('0' + campos[i]));
+    return s;
+}
+
 FilaDocumento fila(const platform::db::Row &r)
 {
     FilaDocumento f;
-    f.serie = r.text(QStringLiteral("SERIE"));
-    f.folio = int(r.integer(QStringLiteral("FOLIO")));
-    f.serieReferencia = r.text(QStringLiteral("SERIEANTERIOR"));
-    f.folioReferencia = int(r.integer(QStringLiteral("FOLIOANTERIOR")));
-    if (!r.isNull(QStringLiteral("FECHA")))
-        f.fecha = r.date(QStringLiteral("FECHA")).toString(Qt::ISODate);
-    f.nombre = r.text(QStringLiteral("NOMBRE"));
-    f.status = r.text(QStringLiteral("STATUS"));
-    f.correo = r.text(QStringLiteral("CORREO"));
-    f.sucursal = r.text(QStringLiteral("SUCURSAL"));
-    f.total = r.isNull(QStringLiteral("TOTAL")) ? QStringLiteral("0")
-                                                : platform::db::numericText(r.value(QStringLiteral("TOTAL")));
-    f.uuid = r.text(QStringLiteral("UUID"));
-    f.rfc = r.text(QStringLiteral("RFC"));
+    f.serie = r.text(kSerie);
+    f.folio = int(r.integer(kFolio));
+    f.serieReferencia = r.text(kSerieAnterior);
+    f.folioReferencia = int(r.integer(kFolioAnterior));
+    if (!r.value(kFecha).isNull())
+        f.fecha = fechaIso(r.date(QStringLiteral("FECHA")));
+    f.nombre = r.text(kNombre);
+    f.status = r.text(kStatus);
+    f.correo = r.text(kCorreo);
+    f.sucursal = r.text(kSucursal);
+    const QVariant total = r.value(kTotal);
+    f.total = total.isNull() ? QStringLiteral("0") : platform::db::numericText(total);
+    f.uuid = r.text(kUuid);
+    f.rfc = r.text(kRfc);
     return f;
 }
 

@@ -303,13 +303,23 @@ QVariant Row::value(const QString &column) const
 
 QString Row::text(const QString &column) const
 {
-    const QVariant v = value(column);
+    return text(indexOf(column));
+}
+
+QString Row::text(int index) const
+{
+    const QVariant v = value(index);
     return v.isNull() ? QString() : v.toString();
 }
 
 qint64 Row::integer(const QString &column) const
 {
-    const QVariant v = value(column);
+    return integer(indexOf(column));
+}
+
+qint64 Row::integer(int index) const
+{
+    const QVariant v = value(index);
     if (v.isNull())
         return 0;
     bool ok = false;

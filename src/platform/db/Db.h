@@ -117,6 +117,9 @@ public:
     QVariant value(int index) const { return m_values.value(index); }
     QString text(const QString &column) const;   // NULL -> ""
     qint64 integer(const QString &column) const; // NULL -> 0
+    // By place in the select list, for loops over many rows of a known statement.
+    QString text(int index) const;
+    qint64 integer(int index) const;
     bool isNull(const QString &column) const;
     // Dates come back as text from SQLite and as timestamps from PostgreSQL.
     QDateTime dateTime(const QString &column) const;

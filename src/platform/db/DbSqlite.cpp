@@ -196,8 +196,9 @@ Result<Rows> sqliteRows(sqlite3_stmt *stmt, const QVariantList &params)
             case SQLITE_FLOAT: values.append(sqlite3_column_double(stmt, i)); break;
             case SQLITE_NULL: values.append(QVariant(QMetaType::fromType<QString>())); break;
             default:
-                values.append(QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(stmt, i)),
-                                      sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar))));
+                // Read as stored: asking for UTF-16 makes SQLite convert into a buffer of its own first.
+                values.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                                sqlite3_column_bytes(stmt, i)));
                 break;
             }
         }

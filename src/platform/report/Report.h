@@ -142,6 +142,7 @@ public:
     // A layout from its JSON text or file (a Qt resource path will do). Errors name the file and
     // what is wrong in it.
     static Result<std::unique_ptr<Report>> fromJson(const QByteArray &json, const QString &origin = {});
+    static Result<std::unique_ptr<Report>> fromJson(const QJsonObject &root, const QString &origin = {});
     static Result<std::unique_ptr<Report>> load(const QString &path);
 
     QString name;

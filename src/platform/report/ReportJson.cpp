@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSet>
 
 // A layout file:
@@ -128,6 +130,25 @@ int num(const QJsonObject &o, const char *key, int fallback = 0)
     return v.isDouble() ? int(v.toDouble()) : fallback;
 }
 
+// A watermark among the program's resources is decoded once: a receipt's layout is loaded for every
+// receipt printed. One on disk is read each time, as it may have changed.
+bool cargaMarca(const QString &path, QImage &out)
+{
+    if (!path.startsWith(QLatin1String(":/")))
+        return out.load(path);
+    static QMutex guarda;
+    static QHash<QString, QImage> leidas;
+    const QMutexLocker cerrado(&guarda);
+    if (const auto it = leidas.constFind(path); it != leidas.cend()) {
+        out = *it;
+        return true;
+    }
+    if (!out.load(path))
+        return false;
+    leidas.insert(path, out);
+    return true;
+}
+
 } // namespace
 
 Result<std::unique_ptr<Report>> Report::fromJson(const QByteArray &json, const QString &origin)
@@ -136,7 +157,11 @@ Result<std::unique_ptr<Report>> Report::fromJson(const QByteArray &json, const Q
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject())
         return layoutError(origin, pe.errorString() + QStringLiteral(" en ") + QString::number(pe.offset));
-    const QJsonObject root = doc.object();
+    return fromJson(doc.object(), origin);
+}
+
+Result<std::unique_ptr<Report>> Report::fromJson(const QJsonObject &root, const QString &origin)
+{
     auto r = std::make_unique<Report>();
     r->name = root.value(QLatin1String("name")).toString();
     r->caption = root.value(QLatin1String("caption")).toString();
@@ -155,7 +180,7 @@ Result<std::unique_ptr<Report>> Report::fromJson(const QByteArray &json, const Q
         const QString path = QFileInfo(mark).isRelative() && !origin.isEmpty()
                                  ? QFileInfo(origin).path() + QLatin1Char('/') + mark
                                  : mark;
-        if (!r->watermark.load(path))
+        if (!cargaMarca(path, r->watermark))
             return layoutError(origin, QStringLiteral("no se pudo leer la marca de agua ") + path);
     }
 

@@ -2,7 +2,9 @@
 #include "printing/ui/EntornoImpresion.h"
 
 #include <QFile>
-#include <QJsonDocument>
+#include <QHash>
+#include <QJsonObject>
+#include <QMutex>
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void registraDisenos()
@@ -33,12 +35,26 @@ platform::Result<std::unique_ptr<platform::report::Report>> CargaDiseno(const QS
 {
     static const bool registrados = (registraDisenos(), true);
     Q_UNUSED(registrados);
-    auto diseno = ComponeDiseno(nombre, modo, leeRecurso);
-    if (!diseno)
-        return diseno.error();
+    // The layouts are the program's resources: each one is composed once, as it is loaded for every
+    // document printed.
+    static QMutex guarda;
+    static QHash<QString, QJsonObject> compuestos;
+    const QString clave = nombre + QLatin1Char('\n') + modo;
+    QJsonObject diseno;
+    {
+        const QMutexLocker cerrado(&guarda);
+        diseno = compuestos.value(clave);
+    }
+    if (diseno.isEmpty()) {
+        auto compuesto = ComponeDiseno(nombre, modo, leeRecurso);
+        if (!compuesto)
+            return compuesto.error();
+        diseno = *compuesto;
+        const QMutexLocker cerrado(&guarda);
+        compuestos.insert(clave, diseno);
+    }
     // The origin lets the layout find its watermark beside it.
-    return platform::report::Report::fromJson(QJsonDocument(*diseno).toJson(QJsonDocument::Compact),
-                                              kCarpeta + nombre + QStringLiteral(".json"));
+    return platform::report::Report::fromJson(diseno, kCarpeta + nombre + QStringLiteral(".json"));
 }
 
 } // namespace printing::ui

@@ -1,0 +1,277 @@
+// The program started as a person starts it, on a virtual display, in turn with a minimal Qt Widgets
+// window (bench_VentanaMinima): ours is the time from the start to the sign-in on screen plus the time
+// from Enter on the sign-in typed (ADMIN, ADMIN) to the main window on screen, the password hash
+// included and the typing left out; the reference is the time from its start to its window on
+// screen. `razon` is the median of the rounds' ratios; `firma_ms` and `principal_ms` the medians of
+// ours' two parts. Without a display it runs itself under
+// xvfb-run.
+
+#include "Compartido.h"
+#include "Estacion.h"
+#include "Referencia.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const QString kTituloFirma = QStringLiteral("TELORINA");
+const QString kTituloPrincipal = QStringLiteral("TELORIN - ARRENDAMIENTO");
+const QString kTituloMinima = QStringLiteral("VENTANA MINIMA");
+constexpr int kEsperaMs = 30000;
+
+// The display, watched for top-level windows being mapped, and a keyboard that types into a window.
+class Pantalla {
+public:
+    Pantalla()
+    {
+        int n = 0;
+        m_c = xcb_connect(nullptr, &n);
+        if (xcb_connection_has_error(m_c))
+            return;
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
+        for (; n > 0 && it.rem; --n)
+            xcb_screen_next(&it);
+        m_root = it.data->root;
+        const uint32_t mascara = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mascara);
+        const xcb_setup_t *s = xcb_get_setup(m_c);
+        m_min = s->min_keycode;
+        auto *mapa = xcb_get_keyboard_mapping_reply(
+            m_c, xcb_get_keyboard_mapping(m_c, s->min_keycode, uint8_t(s->max_keycode - s->min_keycode + 1)),
+            nullptr);
+        if (mapa) {
+            const xcb_keysym_t *k = xcb_get_keyboard_mapping_keysyms(mapa);
+            const int por = mapa->keysyms_per_keycode;
+            m_simbolos.assign(k, k + xcb_get_keyboard_mapping_keysyms_length(mapa));
+            m_porTecla = por;
+            free(mapa);
+        }
+        xcb_flush(m_c);
+        m_ok = m_porTecla > 0;
+    }
+    ~Pantalla()
+    {
+        if (m_c)
+            xcb_disconnect(m_c);
+    }
+    Pantalla(const Pantalla &) = delete;
+    Pantalla &operator=(const Pantalla &) = delete;
+    bool ok() const { return m_ok; }
+
+    // Waits for a top-level window titled `titulo` to be mapped: its id, 0 after `ms`.
+    xcb_window_t espera(const QString &titulo, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            while (xcb_generic_event_t *e = xcb_poll_for_event(m_c)) {
+                xcb_window_t w = 0;
+                if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                    const auto *m = reinterpret_cast<xcb_map_notify_event_t *>(e);
+                    if (!m->override_redirect)
+                        w = m->window;
+                }
+                free(e);
+                if (!w)
+                    continue;
+                const QString visto = this->titulo(w);
+                if (visto == titulo)
+                    return w;
+                vistos << visto;
+            }
+            if (xcb_connection_has_error(m_c))
+                return 0;
+            pollfd p{xcb_get_file_descriptor(m_c), POLLIN, 0};
+            poll(&p, 1, 5);
+        }
+        return 0;
+    }
+
+    // Types the text (lower-case letters, '\t', '\r') into the window.
+    bool escribe(xcb_window_t w, const char *texto)
+    {
+        for (const char *p = texto; *p; ++p) {
+            const xcb_keysym_t buscado = *p == '\t' ? 0xff09 : *p == '\r' ? 0xff0d : xcb_keysym_t(*p);
+            int codigo = -1;
+            for (size_t i = 0; m_porTecla && i < m_simbolos.size(); i += size_t(m_porTecla))
+                if (m_simbolos[i] == buscado) {
+                    codigo = int(m_min + i / size_t(m_porTecla));
+                    break;
+                }
+            if (codigo < 0)
+                return false;
+            for (const uint8_t tipo : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+                xcb_key_press_event_t e;
+                std::memset(&e, 0, sizeof e);
+                e.response_type = tipo;
+                e.detail = xcb_keycode_t(codigo);
+                e.time = XCB_CURRENT_TIME;
+                e.root = m_root;
+                e.event = w;
+                e.child = XCB_NONE;
+                e.same_screen = 1;
+                xcb_send_event(m_c, 0, w,
+                               tipo == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                               reinterpret_cast<const char *>(&e));
+            }
+        }
+        xcb_flush(m_c);
+        return true;
+    }
+
+private:
+    QString titulo(xcb_window_t w)
+    {
+        auto *r = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        if (!r)
+            return {};
+        const QString t = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(r)),
+                                            xcb_get_property_value_length(r));
+        free(r);
+        return t;
+    }
+
+public:
+    QStringList vistos; // titles of the other windows mapped while waiting
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+    std::vector<xcb_keysym_t> m_simbolos;
+    int m_porTecla = 0;
+    int m_min = 0;
+    bool m_ok = false;
+};
+
+// A home of its own for the program: its settings and keys where it looks for them.
+struct Casa {
+    QTemporaryDir dir;
+    std::optional<benchcomun::Estacion> estacion;
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+
+    Casa()
+    {
+        estacion.emplace(dir.filePath(QStringLiteral("config/ZEV/ZEV.conf")),
+                         dir.filePath(QStringLiteral("data/ZEV/ZEV")));
+        estacion->settings.reset(); // written out before the program reads it
+        entorno.insert(QStringLiteral("HOME"), dir.path());
+        entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        entorno.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        entorno.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+};
+
+// Starts `programa`; the process is ended by its destructor.
+struct Proceso {
+    QProcess p;
+    Proceso(const QString &programa, const QProcessEnvironment &e)
+    {
+        p.setProcessEnvironment(e);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(programa, {});
+    }
+    ~Proceso()
+    {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+};
+
+void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
+{
+    const QString carpeta = QCoreApplication::applicationDirPath();
+    const QString programa = QDir(carpeta).absoluteFilePath(QStringLiteral("../src/app/telorina"));
+    const QString minima = QDir(carpeta).absoluteFilePath(QStringLiteral("bench_VentanaMinima"));
+    Pantalla pantalla;
+    if (!pantalla.ok()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Casa casa;
+    if (!casa.estacion->lista) {
+        state.SkipWithError("cannot set the workstation up");
+        return;
+    }
+    referencia::Alternancia a;
+    std::vector<double> firmas, principales;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        double nuestro = 0;
+        {
+            t.start();
+            Proceso p(programa, casa.entorno);
+            const xcb_window_t firma = pantalla.espera(kTituloFirma, kEsperaMs);
+            nuestro = double(t.nsecsElapsed()) / 1e6;
+            firmas.push_back(nuestro);
+            // Pauses as a person's, left out of the time: before typing, as keys that come before the
+            // window has its focus go to no field, and before Enter, as the sign-in's key filter
+            // passes on the capitals it makes.
+            QThread::msleep(700);
+            if (!firma || !pantalla.escribe(firma, "admin\tadmin")) {
+                state.SkipWithError("the sign-in did not show");
+                return;
+            }
+            QThread::msleep(500);
+            t.start();
+            pantalla.escribe(firma, "\r");
+            if (!pantalla.espera(kTituloPrincipal, kEsperaMs)) {
+                const QByteArray motivo = "the main window did not show after the sign-in; shown: " +
+                                          pantalla.vistos.join(QStringLiteral(", ")).toUtf8();
+                state.SkipWithError(motivo.constData());
+                return;
+            }
+            principales.push_back(double(t.nsecsElapsed()) / 1e6);
+            nuestro += principales.back();
+        }
+        double ref = 0;
+        {
+            t.start();
+            Proceso p(minima, casa.entorno);
+            if (!pantalla.espera(kTituloMinima, kEsperaMs)) {
+                state.SkipWithError("the minimal window did not show");
+                return;
+            }
+            ref = double(t.nsecsElapsed()) / 1e6;
+        }
+        a.nuestro.push_back(nuestro);
+        a.ref.push_back(ref);
+    }
+    a.reporta(state, "minima_ms");
+    state.counters["firma_ms"] = referencia::mediana(firmas);
+    state.counters["principal_ms"] = referencia::mediana(principales);
+}
+BENCHMARK(BM_ArranqueProcesoVsVentanaMinima)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::vector<char *> args{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"),
+                                 const_cast<char *>("-s"), const_cast<char *>("-screen 0 1366x768x24")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::perror("xvfb-run");
+        return 2;
+    }
+    return benchcomun::corre<QCoreApplication>(argc, argv);
+}
