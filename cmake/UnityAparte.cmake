@@ -11,12 +11,12 @@ set(TELORINA_UNITY_APARTE
     src/capture/ui/frmFacturar.cpp
     src/cfdi/LeeComprobanteDb.cpp
     src/cfdi/LeeComprobantePago20Db.cpp
-    src/cfdi/LeeComprobantePago33Db.cpp
     src/cfdi/ValidaCertificados.cpp
-    src/cfdi/XmlComprobante33.cpp
     src/cfdi/XmlComprobante40.cpp
-    src/cfdi/XmlTimbrado33Db.cpp
     src/cfdi/XmlTimbrado40Db.cpp
+    src/cfdi33/LeeComprobantePago33Db.cpp
+    src/cfdi33/XmlComprobante33.cpp
+    src/cfdi33/XmlTimbrado33Db.cpp
     src/complements/NotariosDb.cpp
     src/complements/OtrosComplementosDb.cpp
     src/complements/ui/frmImpLocales.cpp
@@ -59,12 +59,12 @@ set(TELORINA_UNITY_APARTE
     tests/cfdi/GeneraCadena40Test.cpp
     tests/cfdi/GeneraXML40Test.cpp
     tests/cfdi/ParcheArchivoXMLTest.cpp
-    tests/cfdi/TextoXml33Test.cpp
     tests/cfdi/TextoXmlTest.cpp
     tests/cfdi/ValoresSatTest.cpp
     tests/cfdi/XmlPago20Test.cpp
-    tests/cfdi/XmlTimbrado33Test.cpp
     tests/cfdi/XmlTimbrado40Test.cpp
+    tests/cfdi33/TextoXml33Test.cpp
+    tests/cfdi33/XmlTimbrado33Test.cpp
     tests/complements/FormasComplementoTest.cpp
     tests/documents/frmDocumentosTest.cpp
     tests/mail/FormasCorreoTest.cpp

@@ -1,9 +1,9 @@
-#include "cfdi/Comprobante33.h"
+#include "cfdi33/Comprobante33.h"
 
-#include "cfdi/Catalogo33.h"
 #include "cfdi/Formato40.h"
 #include "cfdi/LecturaComun.h"
 #include "cfdi/LeeComprobante.h"
+#include "cfdi33/Catalogo33.h"
 #include "platform/db/ReadTransaction.h"
 
 namespace cfdi {
