@@ -13,10 +13,8 @@ set(TELORINA_UNITY_APARTE
     src/cfdi/LeeComprobantePago20Db.cpp
     src/cfdi/ValidaCertificados.cpp
     src/cfdi/XmlComprobante40.cpp
-    src/cfdi/XmlTimbrado40Db.cpp
     src/cfdi33/LeeComprobantePago33Db.cpp
     src/cfdi33/XmlComprobante33.cpp
-    src/cfdi33/XmlTimbrado33Db.cpp
     src/complements/NotariosDb.cpp
     src/complements/OtrosComplementosDb.cpp
     src/complements/ui/frmImpLocales.cpp
@@ -64,7 +62,6 @@ set(TELORINA_UNITY_APARTE
     tests/cfdi/XmlPago20Test.cpp
     tests/cfdi/XmlTimbrado40Test.cpp
     tests/cfdi33/TextoXml33Test.cpp
-    tests/cfdi33/XmlTimbrado33Test.cpp
     tests/complements/FormasComplementoTest.cpp
     tests/documents/frmDocumentosTest.cpp
     tests/mail/FormasCorreoTest.cpp
