@@ -23,7 +23,7 @@ const QString kVersion = QStringLiteral("4.0");
 
 // Stamps the saved receipt, then writes its final XML and its PDF.
 Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, int folio,
-                                   const QString &previo, int incluirAddenda = 0)
+                                   const QString &previo, bool incluirAddenda = false)
 {
     ResultadoGeneracion r;
     r.folio = folio;
@@ -43,8 +43,8 @@ Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, i
         return final.error();
     if (*final)
         r.xml = (*final)->ruta;
-    if (auto s = printing::ui::ImprimeFactura(e.impresion, {}, kVersion, serie, folio, 1, 0, 1,
-                                              incluirAddenda, false, false);
+    if (auto s = printing::ui::ImprimeFactura(e.impresion, kVersion, serie, folio,
+                                              {.incluirAddenda = incluirAddenda});
         !s)
         return s.error();
     r.timbrado = true;
@@ -99,7 +99,7 @@ Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCa
         QFile::remove(*previo);
         return s.error();
     }
-    return timbra(e, serie, *folio, *previo, doc.addendaPdf ? 1 : 0);
+    return timbra(e, serie, *folio, *previo, doc.addendaPdf);
 }
 
 Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const QString &serie, int folio)
@@ -121,8 +121,8 @@ Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
     if (*folio == 0)
         return {};
     // The report is drawn at once; the viewer keeps its pages after the rows are gone.
-    auto reporte = printing::ui::PreparaFactura(e.impresion, kVersion, doc.encabezado.serie, *folio, 1, 1,
-                                                doc.addendaPdf ? 1 : 0, false, true);
+    auto reporte = printing::ui::PreparaFactura(e.impresion, kVersion, doc.encabezado.serie, *folio,
+                                                {.incluirAddenda = doc.addendaPdf, .mantenAbierto = true});
     if (!reporte)
         return reporte.error();
     (*reporte)->marcaVistaPrevia();

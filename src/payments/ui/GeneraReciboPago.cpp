@@ -75,8 +75,7 @@ Result<ResultadoGeneracion> GeneraReciboPago(EntornoGeneracion &e, const ReciboP
     r.xml = *final;
     if (auto s = MarcaReciboGenerado(e.pac.db, serie, *folio); !s)
         return s.error();
-    if (auto s = printing::ui::ImprimePago(e.impresion, {}, kVersion, serie, *folio, 1, 0, 1, false, false);
-        !s)
+    if (auto s = printing::ui::ImprimePago(e.impresion, {}, kVersion, serie, *folio, {}); !s)
         return s.error();
     r.timbrado = true;
     r.pdf = capture::ui::pdfGenerado(r.xml, serie, *folio);
@@ -94,8 +93,8 @@ Status VistaPreviaReciboPago(EntornoGeneracion &e, const ReciboPagoCaptura &reci
     if (*folio == 0)
         return {};
     // The report is drawn at once; the viewer keeps its pages after the rows are gone.
-    auto s = printing::ui::ImprimePago(e.impresion, {}, kVersion, recibo.encabezado.serie, *folio, 1, 0, 1,
-                                       true, false);
+    auto s = printing::ui::ImprimePago(e.impresion, {}, kVersion, recibo.encabezado.serie, *folio,
+                                       {.vistaPrevia = true});
     tx.rollback();
     return s;
 }
