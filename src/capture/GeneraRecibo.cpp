@@ -1,16 +1,14 @@
-#include "capture/ui/GeneraRecibo.h"
+#include "capture/GeneraRecibo.h"
 
 #include "cfdi/XmlTimbrado40.h"
 #include "platform/db/Db.h"
 #include "printing/TextosImpresion.h"
-#include "printing/ui/EntornoImpresion.h"
-#include "printing/ui/ImprimeFactura.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
 
-namespace capture::ui {
+namespace capture {
 
 using platform::Error;
 using platform::ErrorKind;
@@ -43,9 +41,7 @@ Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, i
         return final.error();
     if (*final)
         r.xml = (*final)->ruta;
-    if (auto s = printing::ui::ImprimeFactura(e.impresion, kVersion, serie, folio,
-                                              {.incluirAddenda = incluirAddenda});
-        !s)
+    if (auto s = e.impresion.imprimeFactura(kVersion, serie, folio, {.incluirAddenda = incluirAddenda}); !s)
         return s.error();
     r.timbrado = true;
     r.pdf = pdfGenerado(r.xml, serie, folio);
@@ -121,12 +117,8 @@ Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
     if (*folio == 0)
         return {};
     // The report is drawn at once; the viewer keeps its pages after the rows are gone.
-    auto reporte = printing::ui::PreparaFactura(e.impresion, kVersion, doc.encabezado.serie, *folio,
-                                                {.incluirAddenda = doc.addendaPdf, .mantenAbierto = true});
-    if (!reporte)
-        return reporte.error();
-    (*reporte)->marcaVistaPrevia();
-    auto s = printing::ui::Muestra(std::move(*reporte), e.impresion);
+    auto s = e.impresion.vistaPreviaFactura(kVersion, doc.encabezado.serie, *folio,
+                                            {.incluirAddenda = doc.addendaPdf, .mantenAbierto = true});
     tx.rollback();
     return s;
 }
@@ -139,18 +131,4 @@ QString pdfGenerado(const QString &xml, const QString &serie, int folio)
     return pdf && QFileInfo::exists(*pdf) ? *pdf : QString();
 }
 
-void AvisaGenerado(printing::ui::EntornoImpresion &impresion, const QString &texto, const QString &pdf)
-{
-    const QString titulo = QStringLiteral("VARNEL");
-    if (pdf.isEmpty() || !impresion.abreArchivo) {
-        impresion.sink.info(titulo, texto);
-        return;
-    }
-    const auto respuesta = impresion.sink.show({titulo, texto + QStringLiteral("\n\n¿Desea abrir el PDF?"),
-                                                platform::Icon::Information, platform::Buttons::YesNo});
-    if (respuesta == platform::Answer::Yes && impresion.abreArchivo(pdf) != -1)
-        impresion.sink.warning(titulo, QStringLiteral("No se pudo abrir el PDF ") + pdf +
-                                           QStringLiteral(": el equipo no tiene un programa para abrirlo."));
-}
-
-} // namespace capture::ui
+} // namespace capture
