@@ -1,5 +1,5 @@
 #include "Compartido.h"
-#include "cfdi/XmlTimbrado33.h"
+#include "cfdi33/XmlTimbrado33.h"
 #include "platform/pki/Certificate.h"
 
 #include <QCoreApplication>

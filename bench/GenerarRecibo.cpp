@@ -63,8 +63,7 @@ struct Generador {
     const QString &serie() const { return r.captura->e.serie; }
     platform::Status pdf(int folio)
     {
-        return printing::ui::ImprimeFactura(*impresion, {}, QStringLiteral("4.0"), serie(), folio, 1, 0, 1, 0,
-                                            false, false);
+        return printing::ui::ImprimeFactura(*impresion, QStringLiteral("4.0"), serie(), folio, {});
     }
 };
 
@@ -133,8 +132,7 @@ static void BM_PdfRecibo(benchmark::State &state)
         state.SkipWithError("the receipt was not stamped");
         return;
     }
-    auto hecho = printing::ui::PreparaFactura(*g.impresion, QStringLiteral("4.0"), g.serie(), *folio, 1, 1, 0,
-                                              false, false);
+    auto hecho = printing::ui::PreparaFactura(*g.impresion, QStringLiteral("4.0"), g.serie(), *folio, {});
     if (!hecho || !(*hecho)->Show() || !(*hecho)->reporte().document()) {
         state.SkipWithError("the receipt did not print");
         return;

@@ -146,8 +146,8 @@ static void BM_ImprimePago40(benchmark::State &state)
     printing::ui::EntornoImpresion impresion(*base.db, base.sink);
     impresion.carpetaPrograma = dir.path();
     for (auto _ : state) {
-        const auto st = printing::ui::ImprimePago(impresion, {}, QStringLiteral("4.0"), QStringLiteral("A"),
-                                                  1, 1, 0, 1, false, false);
+        const auto st =
+            printing::ui::ImprimePago(impresion, {}, QStringLiteral("4.0"), QStringLiteral("A"), 1, {});
         if (!st) {
             state.SkipWithError(qPrintable(st.error().text()));
             return;
@@ -169,8 +169,7 @@ static void BM_PdfPago40(benchmark::State &state)
     }
     printing::ui::EntornoImpresion impresion(*base.db, base.sink);
     impresion.carpetaPrograma = base.dir.path();
-    auto hecho = printing::ui::PreparaPago(impresion, {}, QStringLiteral("4.0"), QStringLiteral("A"), 1, 1, 1,
-                                           false, false);
+    auto hecho = printing::ui::PreparaPago(impresion, {}, QStringLiteral("4.0"), QStringLiteral("A"), 1, {});
     if (!hecho || !(*hecho)->Show() || !(*hecho)->reporte().document()) {
         state.SkipWithError("the receipt did not print");
         return;
@@ -180,8 +179,7 @@ static void BM_PdfPago40(benchmark::State &state)
     referencia::Alternancia a;
     for (auto _ : state) {
         const auto nuestro = [&] {
-            return printing::ui::ImprimePago(impresion, {}, QStringLiteral("4.0"), QStringLiteral("A"), 1, 1,
-                                             0, 1, false, false)
+            return printing::ui::ImprimePago(impresion, {}, QStringLiteral("4.0"), QStringLiteral("A"), 1, {})
                 .ok();
         };
         if (!a.ronda(nuestro, [&] { return referencia::pdfMinimo(*doc, piso); })) {

@@ -79,8 +79,8 @@ static void BM_PdfComplementos(benchmark::State &state)
     printing::ui::EntornoImpresion impresion(db, r.sink);
     impresion.carpetaPrograma = r.dir.path();
     for (auto _ : state) {
-        const auto pdf = printing::ui::ImprimeFactura(impresion, {}, QStringLiteral("4.0"),
-                                                      r.captura->e.serie, *folio, 1, 0, 1, 0, false, false);
+        const auto pdf =
+            printing::ui::ImprimeFactura(impresion, QStringLiteral("4.0"), r.captura->e.serie, *folio, {});
         if (!pdf) {
             state.SkipWithError("the PDF failed");
             return;

@@ -2,8 +2,8 @@
 
 #include "cfdi/LeeComprobante.h"
 #include "cfdi/TimbradoComun.h"
-#include "cfdi/XmlTimbrado33.h"
 #include "cfdi/XmlTimbrado40.h"
+#include "cfdi33/XmlTimbrado33.h"
 #include "platform/db/Db.h"
 #include "platform/sys/SafeFile.h"
 #include "platform/xml/XmlWriter.h"

@@ -308,4 +308,40 @@ Result<std::optional<platform::xml::Element>> detallista(Db &db, const QString &
     return std::optional<platform::xml::Element>(nodos->first());
 }
 
+platform::Status complementos(Db &db, const QString &serie, int folio, const QString &guardado,
+                              const QString &rfcEmisor, const QString &versionCce, Comprobante &c)
+{
+    auto locales = impuestosLocales(db, serie, folio);
+    if (!locales)
+        return locales.error();
+    c.impuestosLocales = *locales;
+    if (guardado.trimmed() == complemento::kIne) {
+        auto i = ine(db, serie, folio);
+        if (!i)
+            return i.error();
+        c.ine = *i;
+    }
+    if (guardado == complemento::kComercioExterior) {
+        auto ce = comercioExterior(db, serie, folio, rfcEmisor, c.tipoDeComprobante, versionCce);
+        if (!ce)
+            return ce.error();
+        c.comercioExterior = *ce;
+    }
+    auto notarios = notariosPublicos(db, serie, folio);
+    if (!notarios)
+        return notarios.error();
+    c.notariosPublicos = *notarios;
+    if (guardado == complemento::kServicioParcial) {
+        auto spc = servicioParcial(db, serie, folio);
+        if (!spc)
+            return spc.error();
+        c.servicioParcial = *spc;
+    }
+    auto d = detallista(db, serie, folio);
+    if (!d)
+        return d.error();
+    c.detallista = *d;
+    return {};
+}
+
 } // namespace cfdi::lectura

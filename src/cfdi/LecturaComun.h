@@ -13,7 +13,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace cfdi::comun {
 
@@ -33,6 +36,11 @@ QString limpio(const QString &s);
 platform::Result<platform::Decimal> requerido(Familia f, const platform::db::Row &r, const QString &columna,
                                               const QString &donde);
 
+// requerido for each column in order, into its destination; the first refusal is the result.
+platform::Status requeridos(Familia f, const platform::db::Row &r,
+                            std::initializer_list<std::pair<QString, platform::Decimal *>> columnas,
+                            const QString &donde);
+
 // As requerido, but NULL reads as 0.
 platform::Result<platform::Decimal> opcional(Familia f, const platform::db::Row &r, const QString &columna,
                                              const QString &donde);
@@ -49,6 +57,29 @@ platform::Result<platform::db::Row> encabezado(Familia f, platform::db::Db &db, 
 
 // The header's FECHA as the files write it; refused when it is empty.
 platform::Result<QString> fecha(Familia f, const platform::db::Row &h, const QString &donde);
+
+// Each line of a lease receipt (DETHONORARIOS, in its order) made a concept by `concepto`, which is
+// given the line and how a refusal names it ("La partida 3"); the first refusal is the result.
+using LectorConcepto =
+    std::function<platform::Result<Concepto>(const platform::db::Row &linea, const QString &donde)>;
+platform::Result<QList<Concepto>> conceptos(platform::db::Db &db, const QString &serie, int folio,
+                                            const LectorConcepto &concepto);
+
+// The header's amounts into `c`: SUBTOTAL and TOTAL (refused when missing; 0 for a transfer or
+// payment), DESCUENTO (NULL as 0; stated only above 0 and not for a transfer or payment) and, for
+// a currency other than MXN and XXX (c.moneda, set before), TIPOCAMBIO (refused when missing).
+platform::Status importes(Familia f, const platform::db::Row &h, bool trasladoOPago, const QString &donde,
+                          Comprobante &c);
+
+// A line's CANTIDAD, PRECIO and IMPORTE (refused when missing) and DESCUENTOART (NULL as 0).
+struct ImportesPartida {
+    platform::Decimal cantidad;
+    platform::Decimal precio;
+    platform::Decimal importe;
+    platform::Decimal descuento;
+};
+platform::Result<ImportesPartida> importesPartida(Familia f, const platform::db::Row &l,
+                                                  const QString &donde);
 
 // CLAFIEL.CERTIFICADO of the series, trimmed; empty when the series has no row.
 platform::Result<QString> noCertificado(platform::db::Db &db, const QString &serie);

@@ -37,6 +37,19 @@ Result<Decimal> requerido(Familia f, const Row &r, const QString &columna, const
     return v;
 }
 
+platform::Status requeridos(Familia f, const Row &r,
+                            std::initializer_list<std::pair<QString, Decimal *>> columnas,
+                            const QString &donde)
+{
+    for (const auto &[columna, destino] : columnas) {
+        auto v = requerido(f, r, columna, donde);
+        if (!v)
+            return v.error();
+        *destino = *v;
+    }
+    return {};
+}
+
 Result<Decimal> opcional(Familia f, const Row &r, const QString &columna, const QString &donde)
 {
     if (r.isNull(columna))
@@ -71,6 +84,63 @@ Result<QString> fecha(Familia f, const Row &h, const QString &donde)
     if (!valor.isValid())
         return invalido(f, QStringLiteral("vacio"), QStringLiteral("%1 no tiene FECHA").arg(donde));
     return valor.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+Result<QList<Concepto>> conceptos(Db &db, const QString &serie, int folio, const LectorConcepto &concepto)
+{
+    auto lineas =
+        db.query(QStringLiteral("SELECT * FROM DETHONORARIOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                 {serie, folio});
+    if (!lineas)
+        return lineas.error();
+    QList<Concepto> out;
+    for (const Row &l : *lineas) {
+        auto c = concepto(l, QStringLiteral("La partida %1").arg(l.integer(QStringLiteral("PARTIDA"))));
+        if (!c)
+            return c.error();
+        out.append(std::move(*c));
+    }
+    return out;
+}
+
+platform::Status importes(Familia f, const Row &h, bool trasladoOPago, const QString &donde, Comprobante &c)
+{
+    Decimal subtotal, total;
+    if (auto s = requeridos(
+            f, h, {{QStringLiteral("SUBTOTAL"), &subtotal}, {QStringLiteral("TOTAL"), &total}}, donde);
+        !s)
+        return s;
+    auto descuento = opcional(f, h, QStringLiteral("DESCUENTO"), donde);
+    if (!descuento)
+        return descuento.error();
+    c.subTotal = trasladoOPago ? Decimal() : subtotal;
+    c.total = trasladoOPago ? Decimal() : total;
+    if (!trasladoOPago && descuento->sign() > 0)
+        c.descuento = *descuento;
+    if (c.moneda != QLatin1String("MXN") && c.moneda != QLatin1String("XXX")) {
+        auto tipoCambio = requerido(f, h, QStringLiteral("TIPOCAMBIO"), donde);
+        if (!tipoCambio)
+            return tipoCambio.error();
+        c.tipoCambio = *tipoCambio;
+    }
+    return {};
+}
+
+Result<ImportesPartida> importesPartida(Familia f, const Row &l, const QString &donde)
+{
+    ImportesPartida x;
+    if (auto s = requeridos(f, l,
+                            {{QStringLiteral("CANTIDAD"), &x.cantidad},
+                             {QStringLiteral("PRECIO"), &x.precio},
+                             {QStringLiteral("IMPORTE"), &x.importe}},
+                            donde);
+        !s)
+        return s.error();
+    auto descuento = opcional(f, l, QStringLiteral("DESCUENTOART"), donde);
+    if (!descuento)
+        return descuento.error();
+    x.descuento = *descuento;
+    return x;
 }
 
 Result<QString> noCertificado(Db &db, const QString &serie)

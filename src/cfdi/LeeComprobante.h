@@ -59,6 +59,12 @@ platform::Result<std::optional<ServicioParcialConstruccion>> servicioParcial(pla
 platform::Result<InstEducativas> instEducativas(platform::db::Db &db, const QString &serie, int folio);
 platform::Result<std::optional<platform::xml::Element>> detallista(platform::db::Db &db, const QString &serie,
                                                                    int folio);
+// The complements a lease receipt carries beside its lines, read into `c` by the readers above:
+// local taxes, notaries and the retail addendum always; INE, foreign trade (in `versionCce`, for
+// the issuer `rfcEmisor` and c.tipoDeComprobante) and partial construction services when the
+// stored complement code `guardado` names them.
+platform::Status complementos(platform::db::Db &db, const QString &serie, int folio, const QString &guardado,
+                              const QString &rfcEmisor, const QString &versionCce, Comprobante &c);
 } // namespace lectura
 
 } // namespace cfdi

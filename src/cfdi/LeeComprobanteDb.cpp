@@ -39,11 +39,6 @@ Result<Decimal> requerido(const Row &r, const QString &columna, const QString &d
     return comun::requerido(kFamilia, r, columna, donde);
 }
 
-Result<Decimal> opcional(const Row &r, const QString &columna, const QString &donde)
-{
-    return comun::opcional(kFamilia, r, columna, donde);
-}
-
 bool esComercioExterior(const QString &complemento)
 {
     return complemento == complemento::kComercioExterior ||
@@ -109,14 +104,13 @@ Result<Traslado> traslado(const Row &t, const QString &codigo, const QString &do
 Result<Retencion> retencion(const Row &t, const QString &codigo, const QString &donde)
 {
     Retencion x;
-    for (const auto &[columna, destino] :
-         {std::pair{QStringLiteral("BASE"), &x.base}, std::pair{QStringLiteral("TASAOCUOTA"), &x.tasaOCuota},
-          std::pair{QStringLiteral("IMPORTE"), &x.importe}}) {
-        auto v = requerido(t, columna, donde);
-        if (!v)
-            return v.error();
-        *destino = *v;
-    }
+    if (auto s = comun::requeridos(kFamilia, t,
+                                   {{QStringLiteral("BASE"), &x.base},
+                                    {QStringLiteral("TASAOCUOTA"), &x.tasaOCuota},
+                                    {QStringLiteral("IMPORTE"), &x.importe}},
+                                   donde);
+        !s)
+        return s.error();
     x.impuesto = formato::codigoImpuesto(codigo);
     x.tipoFactor = limpio(t.text(QStringLiteral("TIPOFACTOR")));
     return x;
@@ -179,88 +173,68 @@ platform::Status impuestosConcepto(Contexto &x, const Row &linea, Concepto &c, c
     return {};
 }
 
-Result<QList<Concepto>> conceptos(Contexto &x)
+Result<Concepto> concepto(Contexto &x, const Row &l, const QString &donde)
 {
-    QList<Concepto> out;
-    auto lineas = x.db.query(
-        QStringLiteral("SELECT * FROM DETHONORARIOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
-        {x.serie, x.folio});
-    if (!lineas)
-        return lineas.error();
     const bool global = x.v.publicoEnGeneral;
-    for (const Row &l : *lineas) {
-        const QString donde = QStringLiteral("La partida %1").arg(l.integer(QStringLiteral("PARTIDA")));
-        Concepto c;
-        auto prodServ =
-            claveObligada(x, QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"),
-                          l.text(QStringLiteral("CLAVEPRODSERV")), donde,
-                          QStringLiteral("la clave de producto o servicio"));
-        if (!prodServ)
-            return prodServ.error();
-        auto unidad =
-            claveObligada(x, QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
-                          l.text(QStringLiteral("CLAVEUNIDAD")), donde, QStringLiteral("la clave de unidad"));
-        if (!unidad)
-            return unidad.error();
-        auto objeto = claveObligada(x, QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"),
-                                    l.text(QStringLiteral("OBJETOIMP")), donde,
-                                    QStringLiteral("el objeto de impuesto"));
-        if (!objeto)
-            return objeto.error();
-        auto cantidad = requerido(l, QStringLiteral("CANTIDAD"), donde);
-        if (!cantidad)
-            return cantidad.error();
-        auto precio = requerido(l, QStringLiteral("PRECIO"), donde);
-        if (!precio)
-            return precio.error();
-        auto importe = requerido(l, QStringLiteral("IMPORTE"), donde);
-        if (!importe)
-            return importe.error();
-        auto descuento = opcional(l, QStringLiteral("DESCUENTOART"), donde);
-        if (!descuento)
-            return descuento.error();
-        if (l.isNull(QStringLiteral("DESCRIPCION")))
-            return invalido(QStringLiteral("vacio"), QStringLiteral("%1 no tiene DESCRIPCION").arg(donde));
+    Concepto c;
+    auto prodServ = claveObligada(x, QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"),
+                                  l.text(QStringLiteral("CLAVEPRODSERV")), donde,
+                                  QStringLiteral("la clave de producto o servicio"));
+    if (!prodServ)
+        return prodServ.error();
+    auto unidad =
+        claveObligada(x, QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
+                      l.text(QStringLiteral("CLAVEUNIDAD")), donde, QStringLiteral("la clave de unidad"));
+    if (!unidad)
+        return unidad.error();
+    auto objeto =
+        claveObligada(x, QStringLiteral("CAT_OBJETOIMP"), QStringLiteral("C_OBJETOIMP"),
+                      l.text(QStringLiteral("OBJETOIMP")), donde, QStringLiteral("el objeto de impuesto"));
+    if (!objeto)
+        return objeto.error();
+    auto importes = comun::importesPartida(kFamilia, l, donde);
+    if (!importes)
+        return importes.error();
+    if (l.isNull(QStringLiteral("DESCRIPCION")))
+        return invalido(QStringLiteral("vacio"), QStringLiteral("%1 no tiene DESCRIPCION").arg(donde));
 
-        c.claveProdServ = global ? QStringLiteral("01010101") : *prodServ;
-        c.noIdentificacion = siHay(limpio(l.text(QStringLiteral("ARTICULO"))));
-        c.cantidad = global ? Decimal(1) : *cantidad;
-        c.claveUnidad = global ? QStringLiteral("ACT") : limpio(*unidad);
-        if (!global)
-            c.unidad = siHay(limpio(l.text(QStringLiteral("UNIDAD"))));
-        c.descripcion = global ? QStringLiteral("Venta") : limpio(l.text(QStringLiteral("DESCRIPCION")));
-        c.importe = *importe;
-        // A global invoice's line counts once: its unit value is its amount, so that the amount
-        // stays quantity times unit value.
-        c.valorUnitario = global ? *importe : *precio;
-        if (descuento->sign() > 0)
-            c.descuento = *descuento;
-        c.objetoImp = *objeto;
-        if (auto s = impuestosConcepto(x, l, c, donde); !s)
-            return s.error();
+    c.claveProdServ = global ? QStringLiteral("01010101") : *prodServ;
+    c.noIdentificacion = siHay(limpio(l.text(QStringLiteral("ARTICULO"))));
+    c.cantidad = global ? Decimal(1) : importes->cantidad;
+    c.claveUnidad = global ? QStringLiteral("ACT") : limpio(*unidad);
+    if (!global)
+        c.unidad = siHay(limpio(l.text(QStringLiteral("UNIDAD"))));
+    c.descripcion = global ? QStringLiteral("Venta") : limpio(l.text(QStringLiteral("DESCRIPCION")));
+    c.importe = importes->importe;
+    // A global invoice's line counts once: its unit value is its amount, so that the amount
+    // stays quantity times unit value.
+    c.valorUnitario = global ? importes->importe : importes->precio;
+    if (importes->descuento.sign() > 0)
+        c.descuento = importes->descuento;
+    c.objetoImp = *objeto;
+    if (auto s = impuestosConcepto(x, l, c, donde); !s)
+        return s.error();
 
-        if (!global && !esComercioExterior(x.v.complemento)) {
-            if (!x.aduanas) {
-                auto r = porLinea(x.db,
-                                  QStringLiteral("SELECT CONTROL, NOPEDIMENTOCONCATENADO FROM DATOSADUANALES "
-                                                 "WHERE SERIE = ? AND FOLIO = ? "
-                                                 "ORDER BY CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO"),
-                                  {x.serie.trimmed(), x.folio});
-                if (!r)
-                    return r.error();
-                x.aduanas = std::move(*r);
-            }
-            for (const Row &a : deLinea(*x.aduanas, l)) {
-                const QString numero = a.text(QStringLiteral("NOPEDIMENTOCONCATENADO")).trimmed();
-                if (!numero.isEmpty())
-                    c.numerosPedimento.append(numero);
-            }
+    if (!global && !esComercioExterior(x.v.complemento)) {
+        if (!x.aduanas) {
+            auto r = porLinea(x.db,
+                              QStringLiteral("SELECT CONTROL, NOPEDIMENTOCONCATENADO FROM DATOSADUANALES "
+                                             "WHERE SERIE = ? AND FOLIO = ? "
+                                             "ORDER BY CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO"),
+                              {x.serie.trimmed(), x.folio});
+            if (!r)
+                return r.error();
+            x.aduanas = std::move(*r);
         }
-        if (!global)
-            c.cuentaPredial = siHay(l.text(QStringLiteral("CLAVEPREDIAL")).trimmed());
-        out.append(c);
+        for (const Row &a : deLinea(*x.aduanas, l)) {
+            const QString numero = a.text(QStringLiteral("NOPEDIMENTOCONCATENADO")).trimmed();
+            if (!numero.isEmpty())
+                c.numerosPedimento.append(numero);
+        }
     }
-    return out;
+    if (!global)
+        c.cuentaPredial = siHay(l.text(QStringLiteral("CLAVEPREDIAL")).trimmed());
+    return c;
 }
 
 // The summary of the taxes the lines carry: retentions by tax, transfers by tax, factor and
@@ -362,26 +336,9 @@ Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int 
     if (!tp)
         c.condicionesDePago = v.condicionesDePago.toUpper().trimmed();
 
-    auto subtotal = requerido(h, QStringLiteral("SUBTOTAL"), donde);
-    if (!subtotal)
-        return subtotal.error();
-    auto total = requerido(h, QStringLiteral("TOTAL"), donde);
-    if (!total)
-        return total.error();
-    auto descuento = opcional(h, QStringLiteral("DESCUENTO"), donde);
-    if (!descuento)
-        return descuento.error();
-    c.subTotal = tp ? Decimal() : *subtotal;
-    c.total = tp ? Decimal() : *total;
-    if (!tp && descuento->sign() > 0)
-        c.descuento = *descuento;
     c.moneda = v.moneda;
-    if (v.moneda != QLatin1String("MXN") && v.moneda != QLatin1String("XXX")) {
-        auto tipoCambio = requerido(h, QStringLiteral("TIPOCAMBIO"), donde);
-        if (!tipoCambio)
-            return tipoCambio.error();
-        c.tipoCambio = *tipoCambio;
-    }
+    if (auto s = comun::importes(kFamilia, h, tp, donde, c); !s)
+        return s.error();
     c.mascaraImporte = v.mascaraImporte;
 
     auto rfcEmisor = comun::nodosComunes(db, serie, folio, v, c);
@@ -391,7 +348,9 @@ Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int 
     if (c.informacionGlobal && c.informacionGlobal->periodicidad == QLatin1String("05"))
         c.emisor.regimenFiscal = QStringLiteral("621");
 
-    auto lineas = conceptos(x);
+    auto lineas = comun::conceptos(db, serie, folio, [&x](const Row &linea, const QString &dondeLinea) {
+        return concepto(x, linea, dondeLinea);
+    });
     if (!lineas)
         return lineas.error();
     c.conceptos = *lineas;
@@ -403,37 +362,8 @@ Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int 
     }
     c.impuestos = resumen(c.conceptos, v);
 
-    auto locales = lectura::impuestosLocales(db, serie, folio);
-    if (!locales)
-        return locales.error();
-    c.impuestosLocales = *locales;
-    if (v.complemento.trimmed() == complemento::kIne) {
-        auto ine = lectura::ine(db, serie, folio);
-        if (!ine)
-            return ine.error();
-        c.ine = *ine;
-    }
-    if (v.complemento == complemento::kComercioExterior) {
-        auto ce =
-            lectura::comercioExterior(db, serie, folio, *rfcEmisor, c.tipoDeComprobante, cce::kVersion20);
-        if (!ce)
-            return ce.error();
-        c.comercioExterior = *ce;
-    }
-    auto notarios = lectura::notariosPublicos(db, serie, folio);
-    if (!notarios)
-        return notarios.error();
-    c.notariosPublicos = *notarios;
-    if (v.complemento == complemento::kServicioParcial) {
-        auto spc = lectura::servicioParcial(db, serie, folio);
-        if (!spc)
-            return spc.error();
-        c.servicioParcial = *spc;
-    }
-    auto detallista = lectura::detallista(db, serie, folio);
-    if (!detallista)
-        return detallista.error();
-    c.detallista = *detallista;
+    if (auto s = lectura::complementos(db, serie, folio, v.complemento, *rfcEmisor, cce::kVersion20, c); !s)
+        return s.error();
     c.declaraCartaPorte20 = v.complemento == complemento::kCartaPorte20 && !c.impuestosLocales;
     return c;
 }

@@ -2,7 +2,7 @@
 // file written again with cfdi:Addenda, and every refusal leaving rows and file as they were.
 
 #include "AddendaPrueba.h"
-#include "cfdi/Cfdi33Prueba.h"
+#include "cfdi33/Cfdi33Prueba.h"
 
 #include <functional>
 

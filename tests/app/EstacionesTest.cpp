@@ -168,14 +168,14 @@ protected:
     }
 
     // The receipt generated at `e`: sealed with what the database keeps, stamped by the provider.
-    platform::Result<capture::ui::ResultadoGeneracion> genera(const Estacion &e)
+    platform::Result<capture::ResultadoGeneracion> genera(const Estacion &e)
     {
         pac::EntornoPac entorno{
             db(), sink, config, estado, QStringLiteral("EKU9003173C9"), e.secretos.get(), nullptr, nullptr};
-        capture::ui::EntornoGeneracion g{entorno,          *impresion,
-                                         kSesion,          {e.programa.path(), e.secretos.get()},
-                                         {carpeta.path()}, std::nullopt};
-        return capture::ui::GeneraRecibo(g, documento());
+        capture::EntornoGeneracion g{entorno,          *impresion,
+                                     kSesion,          {e.programa.path(), e.secretos.get()},
+                                     {carpeta.path()}, std::nullopt};
+        return capture::GeneraRecibo(g, documento());
     }
 
     // What the database keeps of the series and the company key, to tell that nothing changed.

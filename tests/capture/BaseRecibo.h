@@ -5,7 +5,7 @@
 // a provider row for those that print, and, for those that generate a receipt without the form,
 // the capture, the printing and provider environments and a provider double that stamps.
 
-#include "capture/ui/GeneraRecibo.h"
+#include "capture/GeneraRecibo.h"
 #include "cfdi/BaseCfdi40.h"
 #include "cfdi/TimbradoPrueba.h"
 #include "pac/TimbreFiscal.h"
@@ -75,12 +75,11 @@ protected:
         };
     }
 
-    capture::ui::EntornoGeneracion entorno(const pac::ClienteTimbrado &cliente)
+    capture::EntornoGeneracion entorno(const pac::ClienteTimbrado &cliente)
     {
-        return capture::ui::EntornoGeneracion{
-            *entornoPac,      *impresion,
-            kSesion,          {carpeta.path(), nullptr},
-            {carpeta.path()}, pac::ClientesTimbrado{cliente, cliente, cliente}};
+        return capture::EntornoGeneracion{*entornoPac,      *impresion,
+                                          kSesion,          {carpeta.path(), nullptr},
+                                          {carpeta.path()}, pac::ClientesTimbrado{cliente, cliente, cliente}};
     }
 
     QString cadena(int folio)

@@ -67,7 +67,7 @@ protected:
         return DocumentoCaptura{e, partidas.get(), false, {}};
     }
 
-    capture::ui::EntornoGeneracion entorno() { return BaseGeneracion::entorno(responde(kUuid)); }
+    capture::EntornoGeneracion entorno() { return BaseGeneracion::entorno(responde(kUuid)); }
 };
 TELORINA_DB_TEST_SUITE(ComplementosReciboTest);
 
@@ -190,7 +190,7 @@ TEST_P(ComplementosReciboTest, eachComplementReachesTheStampedFile)
         DocumentoCaptura doc = documento(t(c.complemento));
         if (c.receptor)
             c.receptor(doc.encabezado);
-        auto r = capture::ui::GeneraRecibo(e, doc);
+        auto r = capture::GeneraRecibo(e, doc);
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         ++folio;
         EXPECT_EQ(r->folio, folio);
@@ -222,9 +222,9 @@ TEST_P(ComplementosReciboTest, aPreviewThenAGenerationGivesTheComplementsRowsOnc
     auto e = entorno();
     DocumentoCaptura doc = documento(t("IMPLOCALES"));
     doc.encabezado.total = d("1020");
-    ASSERT_TRUE(capture::ui::VistaPreviaRecibo(e, doc).ok());
+    ASSERT_TRUE(capture::VistaPreviaRecibo(e, doc).ok());
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM IMPLOCALES")).toLongLong(), 0);
-    auto r = capture::ui::GeneraRecibo(e, doc);
+    auto r = capture::GeneraRecibo(e, doc);
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     EXPECT_EQ(
         valor(QStringLiteral("SELECT COUNT(*) FROM IMPLOCALES WHERE SERIE = 'A' AND FOLIO = ?"), {r->folio})

@@ -22,7 +22,7 @@
 #include <functional>
 
 using namespace capture;
-using capture::ui::EntornoGeneracion;
+using capture::EntornoGeneracion;
 using platform::RecordingSink;
 
 namespace {
@@ -114,7 +114,7 @@ struct EsperaAnotada : platform::net::WaitNotice {
 TEST_P(GeneraReciboTest, aStampedReceiptEndsWithItsFinalXmlAndPdf)
 {
     auto e = entorno(responde());
-    auto r = capture::ui::GeneraRecibo(e, documento());
+    auto r = capture::GeneraRecibo(e, documento());
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     EXPECT_EQ(r->folio, 1);
     EXPECT_TRUE(r->timbrado) << r->aviso.toStdString();
@@ -128,7 +128,7 @@ TEST_P(GeneraReciboTest, aStampedReceiptEndsWithItsFinalXmlAndPdf)
 TEST_P(GeneraReciboTest, withTheProviderDownTheReceiptStaysSealedAndCanBeStampedLater)
 {
     auto e = entorno(caido());
-    auto r = capture::ui::GeneraRecibo(e, documento());
+    auto r = capture::GeneraRecibo(e, documento());
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     EXPECT_EQ(r->folio, 1);
     EXPECT_FALSE(r->timbrado);
@@ -141,7 +141,7 @@ TEST_P(GeneraReciboTest, withTheProviderDownTheReceiptStaysSealedAndCanBeStamped
     EXPECT_FALSE(QFile::exists(carpeta.filePath(QStringLiteral("A1.PDF"))));
 
     auto otra = entorno(responde());
-    auto despues = capture::ui::TimbraRecibo(otra, QStringLiteral("A"), 1);
+    auto despues = capture::TimbraRecibo(otra, QStringLiteral("A"), 1);
     ASSERT_TRUE(despues.ok()) << despues.error().text().toStdString();
     EXPECT_TRUE(despues->timbrado);
     const auto check = pruebacfdi::satCheck(despues->xml, cadena(1));
@@ -154,7 +154,7 @@ TEST_P(GeneraReciboTest, aPreviewKeepsNothingAndTheNextGenerationGivesOneDocumen
     auto e = entorno(responde());
     const qint64 staged = valor(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")).toLongLong();
     const auto ventanas = QApplication::topLevelWidgets().size();
-    const auto s = capture::ui::VistaPreviaRecibo(e, documento());
+    const auto s = capture::VistaPreviaRecibo(e, documento());
     ASSERT_TRUE(s.ok()) << s.error().text().toStdString();
     EXPECT_GT(QApplication::topLevelWidgets().size(), ventanas) << "the printout is shown";
     for (const char *t : {"HONORARIOS", "DETHONORARIOS", "IMPUESTOS", "DATOSELECTRONICA", "DATOS_RESPONSE"})
@@ -165,7 +165,7 @@ TEST_P(GeneraReciboTest, aPreviewKeepsNothingAndTheNextGenerationGivesOneDocumen
     EXPECT_FALSE(QFile::exists(carpeta.filePath(QStringLiteral("A1.PDF"))));
     EXPECT_FALSE(QFile::exists(carpeta.filePath(QStringLiteral("A1.xml"))));
 
-    auto r = capture::ui::GeneraRecibo(e, documento());
+    auto r = capture::GeneraRecibo(e, documento());
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     EXPECT_EQ(r->folio, 1) << "the preview consumed no folio";
     EXPECT_TRUE(r->timbrado);
@@ -262,7 +262,7 @@ TEST_P(GeneraReciboTest, aReceiptTheSchemaWouldRefuseKeepsNoRowAndNoFolio)
         const qint64 staged = valor(QStringLiteral("SELECT COUNT(*) FROM TEMP_ADDENDA")).toLongLong();
 
         auto e = entorno(responde());
-        auto r = capture::ui::GeneraRecibo(e, doc);
+        auto r = capture::GeneraRecibo(e, doc);
         ASSERT_FALSE(r.ok()) << c.why;
         EXPECT_TRUE(r.error().message.contains(QString::fromUtf8(c.campo)))
             << c.why << ": " << r.error().message.left(300).toStdString();
@@ -278,7 +278,7 @@ TEST_P(GeneraReciboTest, aReceiptTheSchemaWouldRefuseKeepsNoRowAndNoFolio)
 
     linea();
     auto e = entorno(responde());
-    auto r = capture::ui::GeneraRecibo(e, documento());
+    auto r = capture::GeneraRecibo(e, documento());
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     EXPECT_EQ(r->folio, 1) << "no refusal used a folio";
     EXPECT_TRUE(r->timbrado) << r->aviso.toStdString();
@@ -326,9 +326,9 @@ TEST_P(GeneraReciboTest, theNoticeOfAnUnstampedReceiptGivesTheCauseInPlainWordsA
         config.permiteHttp = testsupport::DoblesFalla::permiteHttp(c.falla);
         ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ?"),
                 {dobles.direccion(c.falla, "/timbradov2/ws.asmx", error)});
-        auto e = capture::ui::EntornoGeneracion{
-            *entornoPac, *impresion, kSesion, {carpeta.path(), nullptr}, {carpeta.path()}, std::nullopt};
-        auto r = capture::ui::GeneraRecibo(e, documento());
+        auto e = capture::EntornoGeneracion{*entornoPac,      *impresion,  kSesion, {carpeta.path(), nullptr},
+                                            {carpeta.path()}, std::nullopt};
+        auto r = capture::GeneraRecibo(e, documento());
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         EXPECT_EQ(r->folio, ++folio);
         EXPECT_FALSE(r->timbrado);
@@ -375,11 +375,11 @@ TEST_P(GeneraReciboTest, withEveryProviderUnreachableGenerarEndsWithinItsBudgetS
     EsperaAnotada espera;
     entornoPac->espera = &espera;
 
-    auto e = capture::ui::EntornoGeneracion{*entornoPac,      *impresion,  kSesion, {carpeta.path(), nullptr},
-                                            {carpeta.path()}, std::nullopt};
+    auto e = capture::EntornoGeneracion{*entornoPac,      *impresion,  kSesion, {carpeta.path(), nullptr},
+                                        {carpeta.path()}, std::nullopt};
     QElapsedTimer reloj;
     reloj.start();
-    auto r = capture::ui::GeneraRecibo(e, documento());
+    auto r = capture::GeneraRecibo(e, documento());
     const qint64 ms = reloj.elapsed();
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     EXPECT_FALSE(r->timbrado);
@@ -408,7 +408,7 @@ TEST_P(GeneraReciboTest, everyPageOfAPreviewSaysItIsNoReceiptAndCarriesNoSeal)
     QSet<QWidget *> antes;
     for (QWidget *w : QApplication::topLevelWidgets())
         antes.insert(w);
-    const auto s = capture::ui::VistaPreviaRecibo(e, doc);
+    const auto s = capture::VistaPreviaRecibo(e, doc);
     ASSERT_TRUE(s.ok()) << s.error().text().toStdString();
     platform::ui::VisorReporte *visor = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())

@@ -1,7 +1,7 @@
 // The road of a payment receipt after its capture: save, pre-stamp XML, stamp, final XML that
 // passes the tax authority's checks, PDF; and the preview that keeps nothing.
 
-#include "payments/ui/GeneraReciboPago.h"
+#include "payments/GeneraReciboPago.h"
 #include "PagosPrueba.h"
 #include "cfdi/SelloDb.h"
 #include "cfdi/TimbradoPrueba.h"
@@ -51,12 +51,12 @@ protected:
         };
     }
 
-    payments::ui::EntornoGeneracion entorno()
+    payments::EntornoGeneracion entorno()
     {
         const auto c = responde();
-        return payments::ui::EntornoGeneracion{*entornoPac,      *impresion,
-                                               sesion,           {carpeta.path(), nullptr},
-                                               {carpeta.path()}, pac::ClientesTimbrado{c, c, c}};
+        return payments::EntornoGeneracion{*entornoPac,      *impresion,
+                                           sesion,           {carpeta.path(), nullptr},
+                                           {carpeta.path()}, pac::ClientesTimbrado{c, c, c}};
     }
 
     ReciboPagoCaptura recibo()
@@ -90,7 +90,7 @@ TELORINA_DB_TEST_SUITE(GeneraPago);
 TEST_P(GeneraPago, aStampedReceiptEndsWithItsFinalXmlAndPdf)
 {
     auto e = entorno();
-    auto r = payments::ui::GeneraReciboPago(e, recibo());
+    auto r = payments::GeneraReciboPago(e, recibo());
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     ASSERT_EQ(r->folio, 1);
     EXPECT_TRUE(r->timbrado) << r->aviso.toStdString();
@@ -113,7 +113,7 @@ TEST_P(GeneraPago, aStampedReceiptEndsWithItsFinalXmlAndPdf)
 TEST_P(GeneraPago, aPreviewKeepsNothing)
 {
     auto e = entorno();
-    const auto s = payments::ui::VistaPreviaReciboPago(e, recibo());
+    const auto s = payments::VistaPreviaReciboPago(e, recibo());
     ASSERT_TRUE(s.ok()) << s.error().text().toStdString();
     for (const char *tabla : {"PAGOS", "DETPAGOS", "RECEPCION_PAGOS", "PAGOS_DETDR", "IMPUESTOS_PAGOS_DR",
                               "IMPUESTOS_TRASLADOSP", "TOTALES_PAGOS"})
@@ -121,7 +121,7 @@ TEST_P(GeneraPago, aPreviewKeepsNothing)
             << tabla;
     EXPECT_EQ(valor(t("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'P'")).toInt(), 0);
     EXPECT_EQ(solicitudes, 0);
-    auto r = payments::ui::GeneraReciboPago(e, recibo());
+    auto r = payments::GeneraReciboPago(e, recibo());
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->folio, 1);
 }
@@ -149,7 +149,7 @@ TEST_P(GeneraPago, aReceiptTheSchemaWouldRefuseKeepsNoRowAndNoFolio)
     for (const auto &c : casos) {
         ReciboPagoCaptura recibo = this->recibo();
         c.cambia(recibo);
-        auto r = payments::ui::GeneraReciboPago(e, recibo);
+        auto r = payments::GeneraReciboPago(e, recibo);
         ASSERT_FALSE(r.ok()) << c.why;
         EXPECT_TRUE(r.error().message.contains(QString::fromUtf8(c.campo)))
             << c.why << ": " << r.error().message.left(300).toStdString();
@@ -163,7 +163,7 @@ TEST_P(GeneraPago, aReceiptTheSchemaWouldRefuseKeepsNoRowAndNoFolio)
     }
     EXPECT_EQ(solicitudes, 0) << "no refused receipt reached a provider";
 
-    auto r = payments::ui::GeneraReciboPago(e, recibo());
+    auto r = payments::GeneraReciboPago(e, recibo());
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     EXPECT_EQ(r->folio, 1) << "no refusal used a folio";
     EXPECT_TRUE(r->timbrado) << r->aviso.toStdString();

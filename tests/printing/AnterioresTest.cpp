@@ -259,8 +259,8 @@ TEST_P(AnterioresTest, thePreviewTwinsPrintUnderTheirTitle)
         GTEST_SKIP() << "poppler-utils or zbar-tools are not installed";
     Recibo r = recibo33(92);
     guarda33(r);
-    auto f = printing::ui::PreparaFactura(entorno(), QString(), QStringLiteral("A"), 92, 0, 1, 0, false, true,
-                                          QStringLiteral("preview"));
+    auto f = printing::ui::PreparaFactura(entorno(), QString(), QStringLiteral("A"), 92,
+                                          {.opcion = 0, .mantenAbierto = true}, QStringLiteral("preview"));
     ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
     ASSERT_TRUE((*f)->Show().ok());
     const QString pdf = pdfDe(**f);
@@ -667,7 +667,8 @@ TEST_P(AnterioresTest, aConstructionServicesPreviewPrintsEachPropertyAndLeavesOn
          {std::pair{QStringLiteral("A"), 131}, std::pair{QStringLiteral("B"), 7}})
         inserta("TEMP_REGSPCONSTRUCCION",
                 {{"SERIE", serie}, {"FOLIO", folio}, {"NUMPERLICOAUT", QStringLiteral("TEMP")}});
-    auto f = printing::ui::PreparaFactura(entorno(), QString(), QStringLiteral("A"), 131, 0, 1, 0, true, true,
+    auto f = printing::ui::PreparaFactura(entorno(), QString(), QStringLiteral("A"), 131,
+                                          {.opcion = 0, .vistaPrevia = true, .mantenAbierto = true},
                                           QStringLiteral("preview"));
     ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
     ASSERT_TRUE((*f)->Show().ok());

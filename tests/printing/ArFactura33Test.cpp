@@ -13,7 +13,8 @@ class ArFactura33Test : public BaseImpresion {
 protected:
     std::unique_ptr<printing::ui::ReporteFactura> corre(int folio, bool vistaPrevia = false)
     {
-        auto f = PreparaFactura(entorno(), QString(), QStringLiteral("A"), folio, 0, 1, 0, vistaPrevia, true);
+        auto f = PreparaFactura(entorno(), QString(), QStringLiteral("A"), folio,
+                                {.opcion = 0, .vistaPrevia = vistaPrevia, .mantenAbierto = true});
         EXPECT_TRUE(f.ok()) << (f ? "" : f.error().text().toStdString());
         if (!f)
             return nullptr;
@@ -80,8 +81,7 @@ TEST_P(ArFactura33Test, taxesAreReadByTheirNames)
 TEST_P(ArFactura33Test, generateAndPreview)
 {
     guarda33(recibo33(42));
-    const auto st = printing::ui::ImprimeFactura(entorno(), QString(), QString(), QStringLiteral("A"), 42, 1,
-                                                 0, 1, 0, false, false);
+    const auto st = printing::ui::ImprimeFactura(entorno(), QString(), QStringLiteral("A"), 42, {});
     ASSERT_TRUE(st.ok()) << st.error().text().toStdString();
     EXPECT_TRUE(QFile::exists(ruta() + QStringLiteral("A42.PDF")));
 
@@ -143,8 +143,7 @@ TEST_P(ArFactura33Test, theLocalTaxesPrintInTheTotalsOfEveryLayoutOfTheFamily)
         if (c.retencion)
             impuesto(folio, "CEDULAR LOCAL", "1.5", "150", true);
         impuesto(folio + 100, "OTRO DOCUMENTO", "9", "900", false);
-        const auto st = printing::ui::ImprimeFactura(entorno(), QString(), QString(), QStringLiteral("A"),
-                                                     folio, 1, 0, 1, 0, false, false);
+        const auto st = printing::ui::ImprimeFactura(entorno(), QString(), QStringLiteral("A"), folio, {});
         ASSERT_TRUE(st.ok()) << st.error().text().toStdString();
         const QString t = textoPdf(ruta() + QStringLiteral("A%1.PDF").arg(folio));
         ASSERT_FALSE(t.isEmpty());

@@ -27,7 +27,8 @@ protected:
         guarda(r);
         if (antes)
             antes(r.folio);
-        auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), r.serie, r.folio, 0, 1, 0, false, true);
+        auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), r.serie, r.folio,
+                                {.opcion = 0, .mantenAbierto = true});
         EXPECT_TRUE(f.ok()) << (f ? "" : f.error().text().toStdString());
         if (!f)
             return {};
@@ -434,8 +435,8 @@ TEST_P(ArFactura40Test, lastPageOfAGenericReceiverWithoutBreakdown)
     r.folio = 777;
     guarda(r);
     for (int desglose : {0, 1}) {
-        auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), QStringLiteral("A"), 777, 0, desglose, 0,
-                                false, true);
+        auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), QStringLiteral("A"), 777,
+                                {.opcion = 0, .desglose = desglose, .mantenAbierto = true});
         ASSERT_TRUE(f.ok());
         ASSERT_TRUE((*f)->Show().ok());
         EXPECT_EQ((*f)->ctl("Field18").text == QLatin1String("0.00"), desglose == 0) << desglose;

@@ -190,8 +190,8 @@ TELORINA_DB_TEST_SUITE(ArPago40Test);
 TEST_P(ArPago40Test, theStampedReceiptPrintsItsPaymentsDocumentsTaxesSealsAndQr)
 {
     reciboCompleto(15);
-    const auto st = printing::ui::ImprimePago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 15,
-                                              1, 0, 1, false, false);
+    const auto st =
+        printing::ui::ImprimePago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 15, {});
     ASSERT_TRUE(st.ok()) << st.error().text().toStdString();
     const QString pdf = ruta() + QStringLiteral("P15.PDF");
     ASSERT_TRUE(QFile::exists(pdf));
@@ -247,8 +247,8 @@ TEST_P(ArPago40Test, theStampedReceiptPrintsItsPaymentsDocumentsTaxesSealsAndQr)
 TEST_P(ArPago40Test, eachDocumentShowsOnlyTheTaxesOfItsOwnPayment)
 {
     reciboCompleto(16);
-    auto r = printing::ui::PreparaPago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 16, 0, 1,
-                                       false, true);
+    auto r = printing::ui::PreparaPago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 16,
+                                       {.opcion = 0, .mantenAbierto = true});
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     ASSERT_TRUE((*r)->Show().ok());
     const auto &doc = *(*r)->reporte().document();
@@ -400,8 +400,8 @@ TEST_P(ArPago40Test, missingValuesPrintTheirDefaults)
 TEST_P(ArPago40Test, aPreviewLeavesNoReceiptBehindAndWritesNoPdf)
 {
     reciboCompleto(30, false);
-    auto r = printing::ui::PreparaPago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 30, 0, 1,
-                                       true, true);
+    auto r = printing::ui::PreparaPago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 30,
+                                       {.opcion = 0, .vistaPrevia = true, .mantenAbierto = true});
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     ASSERT_TRUE((*r)->Show().ok());
     for (const char *t : {"PAGOS", "DETPAGOS", "DATOSELECTRONICA", "RECEPCION_PAGOS", "PAGOS_DETDR",
@@ -419,8 +419,8 @@ TEST_P(ArPago40Test, theConceptsKeyDescriptionAndTheBranchPrint)
     reciboCompleto(17);
     ejecuta(QStringLiteral("UPDATE DETPAGOS SET CLAVEPRODSERV='84111506', CLAVEUNIDAD='ACT', "
                            "DESCRIPCION='Pago' WHERE SERIE='P' AND FOLIO=17"));
-    const auto st = printing::ui::ImprimePago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 17,
-                                              1, 0, 1, false, false);
+    const auto st =
+        printing::ui::ImprimePago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 17, {});
     ASSERT_TRUE(st.ok()) << st.error().text().toStdString();
     if (!herramientasPdf())
         GTEST_SKIP() << "poppler-utils or zbar-tools are not installed";

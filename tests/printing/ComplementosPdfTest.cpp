@@ -124,8 +124,7 @@ protected:
     // The text of the PDF that a generate writes for the receipt, lines joined by blanks.
     QString pdf(const Recibo &r)
     {
-        const auto st = ImprimeFactura(entorno(), QString(), QStringLiteral("4.0"), r.serie, r.folio, 1, 0, 1,
-                                       0, false, false);
+        const auto st = ImprimeFactura(entorno(), QStringLiteral("4.0"), r.serie, r.folio, {});
         EXPECT_TRUE(st.ok()) << (st ? "" : st.error().text().toStdString());
         const QString archivo = ruta() + r.serie + QString::number(r.folio) + QStringLiteral(".PDF");
         EXPECT_TRUE(QFile::exists(archivo)) << archivo.toStdString();
@@ -275,7 +274,8 @@ TEST_P(ComplementosPdfTest, blocksStackUnderTheRelatedDocumentsWithoutOverlappin
                                   {"UUID", QStringLiteral("11111111-2222-3333-4444-555555555555")}});
     comercioExterior(r.folio, "05");
     notarios(r.folio);
-    auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), r.serie, r.folio, 0, 1, 0, false, true);
+    auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), r.serie, r.folio,
+                            {.opcion = 0, .mantenAbierto = true});
     ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
     ASSERT_TRUE((*f)->Show().ok());
     const auto doc = (*f)->reporte().document();
@@ -333,7 +333,8 @@ TEST_P(ComplementosPdfTest, theEducationBlockGoesUnderTheRelatedDocumentsWhenBot
                             {"FOLIO", r.folio},
                             {"NOMBREALUMNO", QStringLiteral("ANA LOPEZ")},
                             {"CURP", QStringLiteral("LOPA000101MNLPRN09")}});
-        auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), r.serie, r.folio, 0, 1, 0, false, true);
+        auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), r.serie, r.folio,
+                                {.opcion = 0, .mantenAbierto = true});
         ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
         ASSERT_TRUE((*f)->Show().ok());
         const auto doc = (*f)->reporte().document();

@@ -27,8 +27,7 @@ TEST_P(ImprimeFacturaTest, generateWritesThePdfOfTheStampedReceipt)
 {
     Recibo r;
     guarda(r);
-    const auto st = ImprimeFactura(entorno(), QString(), QStringLiteral("4.0"), QStringLiteral("A"), 125, 1,
-                                   0, 1, 0, false, false);
+    const auto st = ImprimeFactura(entorno(), QStringLiteral("4.0"), QStringLiteral("A"), 125, {});
     ASSERT_TRUE(st.ok()) << st.error().text().toStdString();
     const QString pdf = ruta() + QStringLiteral("A125.PDF");
     ASSERT_TRUE(QFile::exists(pdf));
@@ -72,7 +71,8 @@ std::unique_ptr<printing::ui::ReporteFactura> prepara(BaseImpresion &b, printing
                                                       const QString &version = QStringLiteral("4.0"))
 {
     Q_UNUSED(b);
-    auto r = PreparaFactura(e, version, QStringLiteral("A"), 125, 0, 1, 0, false, mantenAbierto);
+    auto r =
+        PreparaFactura(e, version, QStringLiteral("A"), 125, {.opcion = 0, .mantenAbierto = mantenAbierto});
     EXPECT_TRUE(r.ok()) << (r ? "" : r.error().text().toStdString());
     return r ? std::move(*r) : nullptr;
 }
@@ -230,8 +230,8 @@ TEST_P(ImprimeFacturaTest, failuresOfTheLauncher)
         r.folio = ++folio;
         c.prepara(*this, r);
         guarda(r);
-        auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), QStringLiteral("A"), folio, 0, 1, 0, false,
-                                true);
+        auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), QStringLiteral("A"), folio,
+                                {.opcion = 0, .mantenAbierto = true});
         EXPECT_EQ(!f.ok(), c.falla);
         if (f && c.revisa)
             c.revisa(**f);
@@ -259,7 +259,8 @@ TEST_P(ImprimeFacturaTest, previewRemovesItsTemporaryDocument)
     otro.folio = 126;
     guarda(otro);
 
-    auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), QStringLiteral("A"), 125, 1, 1, 0, true, true);
+    auto f = PreparaFactura(entorno(), QStringLiteral("4.0"), QStringLiteral("A"), 125,
+                            {.vistaPrevia = true, .mantenAbierto = true});
     ASSERT_TRUE(f.ok());
     printing::ui::ReporteFactura *reporte = f->get();
     ASSERT_TRUE(printing::ui::Muestra(std::move(*f), entorno()).ok());
@@ -359,8 +360,7 @@ TEST_P(ImprimeFacturaTest, aThreeLineReceiptFitsOnePageWithoutEmptyLabels)
     r.lineas = {Linea(), mantenimiento, estacionamiento};
     guarda(r);
     ejecuta(QStringLiteral("UPDATE VARSIS SET LADA='', TELEFONO=''"));
-    const auto st = ImprimeFactura(entorno(), QString(), QStringLiteral("4.0"), QStringLiteral("A"), 125, 1,
-                                   0, 1, 0, false, false);
+    const auto st = ImprimeFactura(entorno(), QStringLiteral("4.0"), QStringLiteral("A"), 125, {});
     ASSERT_TRUE(st.ok()) << st.error().text().toStdString();
     const QString pdf = ruta() + QStringLiteral("A125.PDF");
     ASSERT_TRUE(QFile::exists(pdf));
@@ -395,8 +395,7 @@ TEST_P(ImprimeFacturaTest, theDiscountLinePrintsLabelledOrNotAtAll)
         guarda(r);
         ejecuta(QStringLiteral("UPDATE HONORARIOS SET DESCUENTO=? WHERE FOLIO=?"),
                 {c.descuento ? QVariant(QString::fromLatin1(c.descuento)) : QVariant(), c.folio});
-        const auto st = ImprimeFactura(entorno(), QString(), QStringLiteral("4.0"), QStringLiteral("A"),
-                                       c.folio, 1, 0, 1, 0, false, false);
+        const auto st = ImprimeFactura(entorno(), QStringLiteral("4.0"), QStringLiteral("A"), c.folio, {});
         ASSERT_TRUE(st.ok()) << que << ": " << st.error().text().toStdString();
         const QString t = textoPdf(ruta() + QStringLiteral("A%1.PDF").arg(c.folio));
         EXPECT_TRUE(t.contains(QStringLiteral("SUBTOTAL:"))) << que;

@@ -130,8 +130,8 @@ protected:
     std::unique_ptr<ReporteDocumento> prepara(int folio, const QString &version = QStringLiteral("4.0"),
                                               const printing::Consulta &consulta = {})
     {
-        auto r = printing::ui::PreparaPago(entorno(), consulta, version, QStringLiteral("P"), folio, 0, 1,
-                                           false, true);
+        auto r = printing::ui::PreparaPago(entorno(), consulta, version, QStringLiteral("P"), folio,
+                                           {.opcion = 0, .mantenAbierto = true});
         EXPECT_TRUE(r.ok()) << (r ? "" : r.error().text().toStdString());
         return r ? std::move(*r) : nullptr;
     }
@@ -202,23 +202,22 @@ TEST_P(ImprimePagoTest, promissoryNoteAndItemsOfTheReportFooter)
     EXPECT_EQ(r->sec("ReportFooter").height, 11010);
 
     recibo(11, {{"PROMOCION", QStringLiteral("no-existe.png")}});
-    EXPECT_FALSE(printing::ui::PreparaPago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 11, 0,
-                                           1, false, true)
+    EXPECT_FALSE(printing::ui::PreparaPago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 11,
+                                           {.opcion = 0, .mantenAbierto = true})
                      .ok());
 }
 
 TEST_P(ImprimePagoTest, generateWritesThePdfAndMissingLayoutsFail)
 {
     recibo(12);
-    const auto st = printing::ui::ImprimePago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 12,
-                                              1, 0, 1, false, false);
+    const auto st =
+        printing::ui::ImprimePago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 12, {});
     ASSERT_TRUE(st.ok()) << st.error().text().toStdString();
     EXPECT_TRUE(QFile::exists(ruta() + QStringLiteral("P12.PDF")));
 
     entorno().ArPago40 = nullptr;
-    EXPECT_FALSE(printing::ui::ImprimePago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 12, 1,
-                                           0, 1, false, false)
-                     .ok());
+    EXPECT_FALSE(
+        printing::ui::ImprimePago(entorno(), {}, QStringLiteral("4.0"), QStringLiteral("P"), 12, {}).ok());
 }
 
 TEST_P(ImprimePagoTest, notesReadTheirOwnTables)

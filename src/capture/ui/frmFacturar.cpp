@@ -1,8 +1,9 @@
 #include "capture/ui/frmFacturar.h"
 
+#include "capture/GeneraRecibo.h"
+#include "capture/ui/AvisoGenerado.h"
 #include "capture/ui/Controles.h"
 #include "capture/ui/DetalleArticulos.h"
-#include "capture/ui/GeneraRecibo.h"
 #include "capture/ui/PanelPlegable.h"
 #include "masterdata/ClienteComun.h"
 #include "masterdata/ui/CatalogoCombos.h"

@@ -2,8 +2,8 @@
 
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
 #include "cfdi/XmlPago20.h"
-#include "cfdi/XmlTimbrado33.h"
 #include "cfdi/XmlTimbrado40.h"
+#include "cfdi33/XmlTimbrado33.h"
 #include "documents/ui/frmDocumentos.h"
 #include "mail/ui/frmEMail.h"
 #include "platform/sys/Path.h"

@@ -1,5 +1,6 @@
 #include "payments/ui/frmFacturar_Pagos.h"
 
+#include "capture/ui/AvisoGenerado.h"
 #include "capture/ui/Controles.h"
 #include "capture/ui/PanelPlegable.h"
 #include "masterdata/CatalogoConsultas.h"
@@ -7,8 +8,8 @@
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
+#include "payments/GeneraReciboPago.h"
 #include "payments/ui/AyudaContextual.h"
-#include "payments/ui/GeneraReciboPago.h"
 #include "payments/ui/PanelPagos.h"
 #include "payments/ui/RelacionadosPago.h"
 #include "payments/ui/frmBuscarFacPago.h"
@@ -1122,8 +1123,8 @@ bool frmFacturar_Pagos::GenerarDocumento()
     m_generando = true;
     bool guardado = false;
     auto resultado =
-        capture::ui::conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
-                                          [&r](EntornoGeneracion &e) { return GeneraReciboPago(e, r); });
+        capture::conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
+                                      [&r](EntornoGeneracion &e) { return GeneraReciboPago(e, r); });
     if (!resultado) {
         reporta(resultado.error());
     } else if (resultado->folio > 0) {
@@ -1153,8 +1154,8 @@ bool frmFacturar_Pagos::VistaPrevia()
         return false;
     m_generando = true;
     const auto s =
-        capture::ui::conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
-                                          [&r](EntornoGeneracion &e) { return VistaPreviaReciboPago(e, r); });
+        capture::conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
+                                      [&r](EntornoGeneracion &e) { return VistaPreviaReciboPago(e, r); });
     m_generando = false;
     if (!s)
         return !reporta(s.error());

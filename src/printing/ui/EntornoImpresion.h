@@ -3,6 +3,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Result.h"
 #include "platform/report/Report.h"
+#include "printing/Impresora.h"
 
 #include <QString>
 
@@ -24,10 +25,19 @@ struct EntornoImpresion;
 // Builds a fresh layout object with its events, for a launcher to configure.
 using FabricaReporte = std::function<platform::Result<std::unique_ptr<ReporteDocumento>>(EntornoImpresion &)>;
 
-// What the print launchers and the layouts need of the program.
-struct EntornoImpresion {
+// What the print launchers and the layouts need of the program; the logic's roads print through
+// it as their printing::Impresora.
+struct EntornoImpresion : printing::Impresora {
     // The payment and note layouts start as the program's own.
     EntornoImpresion(platform::db::Db &baseDatos, platform::MessageSink &mensajes);
+
+    // ImprimeFactura; PreparaFactura shown as a preview; ImprimePago with its own query.
+    platform::Status imprimeFactura(const QString &version, const QString &serie, int folio,
+                                    const OpcionesImpresion &opciones) override;
+    platform::Status vistaPreviaFactura(const QString &version, const QString &serie, int folio,
+                                        const OpcionesImpresion &opciones) override;
+    platform::Status imprimePago(const QString &version, const QString &serie, int folio,
+                                 const OpcionesImpresion &opciones) override;
 
     platform::db::Db &db;
     platform::MessageSink &sink;

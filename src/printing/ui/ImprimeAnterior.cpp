@@ -199,10 +199,10 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaDocumentoGuardado(Ent
         return sinVersion(serie, folio, version);
     if ((*doc)->tabla == QLatin1String("PAGOS"))
         return PreparaPago(e, consultaPagos(e, serie, folio), cfdi40 ? version : QString(), serie, folio,
-                           opcion, DESGLOCE, false, MustStateOpen,
+                           {.opcion = opcion, .desglose = DESGLOCE, .mantenAbierto = MustStateOpen},
                            cfdi40 ? FabricaReporte() : pago33(QString()));
-    auto r = PreparaFactura(e, cfdi40 ? version : QString(), serie, folio, opcion, DESGLOCE, 0, false,
-                            MustStateOpen);
+    auto r = PreparaFactura(e, cfdi40 ? version : QString(), serie, folio,
+                            {.opcion = opcion, .desglose = DESGLOCE, .mantenAbierto = MustStateOpen});
     if (!r)
         return r.error();
     return std::unique_ptr<ReporteDocumento>(std::move(*r));
@@ -219,7 +219,9 @@ platform::Status ImprimeDocumentoGuardado(EntornoImpresion &e, const QString &se
 
 platform::Status VistaPreviaFactura33(EntornoImpresion &e, const QString &serie, int folio, int DESGLOCE)
 {
-    auto r = PreparaFactura(e, QString(), serie, folio, 0, DESGLOCE, 0, true, true, kVistaPrevia);
+    auto r = PreparaFactura(e, QString(), serie, folio,
+                            {.opcion = 0, .desglose = DESGLOCE, .vistaPrevia = true, .mantenAbierto = true},
+                            kVistaPrevia);
     if (!r)
         return limpiaSiFalla(r.error(), e, serie, folio, TablasVistaPrevia::Honorarios);
     return Muestra(std::move(*r), e);
@@ -227,7 +229,8 @@ platform::Status VistaPreviaFactura33(EntornoImpresion &e, const QString &serie,
 
 platform::Status VistaPreviaPago33(EntornoImpresion &e, const QString &serie, int folio, int DESGLOCE)
 {
-    auto r = PreparaPago(e, consultaPagos(e, serie, folio), QString(), serie, folio, 0, DESGLOCE, true, true,
+    auto r = PreparaPago(e, consultaPagos(e, serie, folio), QString(), serie, folio,
+                         {.opcion = 0, .desglose = DESGLOCE, .vistaPrevia = true, .mantenAbierto = true},
                          pago33(kVistaPrevia));
     if (!r)
         return limpiaSiFalla(r.error(), e, serie, folio, TablasVistaPrevia::Pagos);

@@ -10,9 +10,10 @@
 
 namespace printing::ui {
 
-platform::Result<std::unique_ptr<ReporteFactura>>
-PreparaFactura(EntornoImpresion &e, const QString &version, const QString &serie, int folio, int opcion,
-               int DESGLOCE, int INCLUIRADDENDA, bool IsPreview, bool MustStateOpen, const QString &modo)
+platform::Result<std::unique_ptr<ReporteFactura>> PreparaFactura(EntornoImpresion &e, const QString &version,
+                                                                 const QString &serie, int folio,
+                                                                 const OpcionesImpresion &o,
+                                                                 const QString &modo)
 {
     auto datos = LeeDatosImpresionFactura(e.db, serie, folio);
     if (!datos)
@@ -42,9 +43,9 @@ PreparaFactura(EntornoImpresion &e, const QString &version, const QString &serie
     r->ctl("lblLetra").text = d.letra;
     r->DRelacionados = d.DRelacionados;
     r->DAduanales = d.DAduanales;
-    r->IsPreview = IsPreview;
-    r->MustStateOpen = MustStateOpen;
-    r->DESGLOCE = DESGLOCE;
+    r->IsPreview = o.vistaPrevia;
+    r->MustStateOpen = o.mantenAbierto;
+    r->DESGLOCE = o.desglose;
 
     PonPagare(*r, d, serie, folio);
     r->sec("GroupFooter4").visible = !d.pagare.isEmpty();
@@ -85,9 +86,9 @@ PreparaFactura(EntornoImpresion &e, const QString &version, const QString &serie
         mostrarimg = 1;
     }
     r->mostrarimg = mostrarimg;
-    r->INCLUIRADDENDA = INCLUIRADDENDA;
+    r->INCLUIRADDENDA = o.incluirAddenda ? 1 : 0;
     // "Incluir Addenda en PDF": the addendum prints after the totals, on the layout of 4.0.
-    if (INCLUIRADDENDA == 1 && !version.isEmpty()) {
+    if (o.incluirAddenda && !version.isEmpty()) {
         auto addenda = TextoAddendaImpresa(e.db, serie, folio);
         if (!addenda)
             return addenda.error();
@@ -98,21 +99,17 @@ PreparaFactura(EntornoImpresion &e, const QString &version, const QString &serie
             r->sec("GroupFooter3").visible = true;
         }
     }
-    r->opcion = opcion;
+    r->opcion = o.opcion;
     return r;
 }
 
-platform::Status ImprimeFactura(EntornoImpresion &e, const QString &consulta, const QString &version,
-                                const QString &serie, int folio, int opcion, int entero, int DESGLOCE,
-                                int INCLUIRADDENDA, bool IsPreview, bool MustStateOpen)
+platform::Status ImprimeFactura(EntornoImpresion &e, const QString &version, const QString &serie, int folio,
+                                const OpcionesImpresion &o)
 {
-    Q_UNUSED(consulta);
-    Q_UNUSED(entero);
-    auto r =
-        PreparaFactura(e, version, serie, folio, opcion, DESGLOCE, INCLUIRADDENDA, IsPreview, MustStateOpen);
+    auto r = PreparaFactura(e, version, serie, folio, o);
     if (!r) {
         // The temporary document of a preview that cannot be printed must not stay behind.
-        if (IsPreview)
+        if (o.vistaPrevia)
             (void)BorraDocumentoPreliminar(e.db, serie, folio, !version.isEmpty());
         return r.error();
     }

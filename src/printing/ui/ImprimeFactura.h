@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "printing/OpcionesImpresion.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "printing/ui/ReporteFactura.h"
 
@@ -16,18 +17,16 @@ namespace printing::ui {
 // words, the promissory note and the guarantee, coupon, service and promotion blocks. Fails at
 // the first missing piece (see LeeDatosImpresionFactura) or picture that cannot be read. `modo`
 // picks a twin of the CFDI 3.3 layout ("preview").
-platform::Result<std::unique_ptr<ReporteFactura>>
-PreparaFactura(EntornoImpresion &entorno, const QString &version, const QString &serie, int folio, int opcion,
-               int DESGLOCE, int INCLUIRADDENDA, bool IsPreview, bool MustStateOpen,
-               const QString &modo = {});
+platform::Result<std::unique_ptr<ReporteFactura>> PreparaFactura(EntornoImpresion &entorno,
+                                                                 const QString &version, const QString &serie,
+                                                                 int folio, const OpcionesImpresion &opciones,
+                                                                 const QString &modo = {});
 
-// Prints a stored lease receipt: generate (IsPreview false, MustStateOpen false) writes its PDF
-// into the series' folder; a preview (both true) shows it and removes the temporary document when
-// the report ends; a reprint (MustStateOpen true) shows it. The query text and the integer of the
-// callers are not read: the launcher builds its query itself. Nothing is shown on failure: the
-// error goes back to the caller.
-platform::Status ImprimeFactura(EntornoImpresion &entorno, const QString &consulta, const QString &version,
-                                const QString &serie, int folio, int opcion, int entero, int DESGLOCE,
-                                int INCLUIRADDENDA, bool IsPreview, bool MustStateOpen);
+// Prints a stored lease receipt: generate (the options' defaults) writes its PDF into the series'
+// folder; a preview (vistaPrevia and mantenAbierto) shows it and removes the temporary document
+// when the report ends; a reprint (mantenAbierto) shows it. The launcher builds its query itself.
+// Nothing is shown on failure: the error goes back to the caller.
+platform::Status ImprimeFactura(EntornoImpresion &entorno, const QString &version, const QString &serie,
+                                int folio, const OpcionesImpresion &opciones);
 
 } // namespace printing::ui

@@ -21,8 +21,7 @@ platform::Error sinDiseno(const char *nombre)
 
 platform::Result<std::unique_ptr<ReporteDocumento>> PreparaPago(EntornoImpresion &e, const Consulta &consulta,
                                                                 const QString &version, const QString &serie,
-                                                                int folio, int opcion, int DESGLOCE,
-                                                                bool IsPreview, bool MustStateOpen,
+                                                                int folio, const OpcionesImpresion &o,
                                                                 const FabricaReporte &fabrica33)
 {
     const bool cfdi40 = !version.isEmpty();
@@ -42,9 +41,9 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaPago(EntornoImpresion
 
     if (auto st = PonDocumento(*r, e, d, serie, folio); !st)
         return st.error();
-    r->IsPreview = IsPreview;
-    r->MustStateOpen = MustStateOpen;
-    r->DESGLOCE = DESGLOCE;
+    r->IsPreview = o.vistaPrevia;
+    r->MustStateOpen = o.mantenAbierto;
+    r->DESGLOCE = o.desglose;
 
     PonPagare(*r, d, serie, folio);
     int mostrarimg = d.pagare.isEmpty() ? 0 : 1;
@@ -57,16 +56,14 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaPago(EntornoImpresion
                                           !d.servicio.isEmpty(), !d.promocion.isEmpty()))
         r->sec("ReportFooter").height = *altura;
     r->mostrarimg = mostrarimg;
-    r->opcion = opcion;
+    r->opcion = o.opcion;
     return r;
 }
 
 platform::Status ImprimePago(EntornoImpresion &e, const Consulta &consulta, const QString &version,
-                             const QString &serie, int folio, int opcion, int entero, int DESGLOCE,
-                             bool IsPreview, bool MustStateOpen)
+                             const QString &serie, int folio, const OpcionesImpresion &o)
 {
-    Q_UNUSED(entero);
-    auto r = PreparaPago(e, consulta, version, serie, folio, opcion, DESGLOCE, IsPreview, MustStateOpen);
+    auto r = PreparaPago(e, consulta, version, serie, folio, o);
     if (!r)
         return r.error();
     return Muestra(std::move(*r), e);

@@ -2,6 +2,7 @@
 
 #include "platform/Result.h"
 #include "printing/ConsultaImpresion.h"
+#include "printing/OpcionesImpresion.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "printing/ui/ReporteDocumento.h"
 
@@ -20,12 +21,10 @@ namespace printing::ui {
 // twin of it, such as the preview).
 platform::Result<std::unique_ptr<ReporteDocumento>>
 PreparaPago(EntornoImpresion &entorno, const Consulta &consulta, const QString &version, const QString &serie,
-            int folio, int opcion, int DESGLOCE, bool IsPreview, bool MustStateOpen,
-            const FabricaReporte &fabrica33 = {});
+            int folio, const OpcionesImpresion &opciones, const FabricaReporte &fabrica33 = {});
 
-// Prints a stored payment receipt, as ImprimeFactura does a lease receipt.
+// Prints a stored payment receipt, as ImprimeFactura does a lease receipt (it has no addendum).
 platform::Status ImprimePago(EntornoImpresion &entorno, const Consulta &consulta, const QString &version,
-                             const QString &serie, int folio, int opcion, int entero, int DESGLOCE,
-                             bool IsPreview, bool MustStateOpen);
+                             const QString &serie, int folio, const OpcionesImpresion &opciones);
 
 } // namespace printing::ui

@@ -5,22 +5,19 @@
 #include "pac/EntornoPac.h"
 #include "pac/Timbrado.h"
 #include "platform/Result.h"
+#include "printing/Impresora.h"
 #include "shell/Contexto.h"
 
 #include <QString>
 
 #include <optional>
 
-namespace printing::ui {
-struct EntornoImpresion;
-}
-
-namespace capture::ui {
+namespace capture {
 
 // What the road of a receipt needs besides the capture.
 struct EntornoGeneracion {
     pac::EntornoPac &pac;
-    printing::ui::EntornoImpresion &impresion;
+    printing::Impresora &impresion;
     cfdi::Sesion sesion;
     cfdi::OpcionesSello sello;
     cfdi::OpcionesXml xml;
@@ -53,11 +50,6 @@ platform::Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const Q
 // drawn: it consumes no folio and leaves the staging as it was.
 platform::Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc);
 
-// "<texto>" (the receipt's "... GENERADA EXITOSAMENTE") and, when its PDF was written and the
-// program can open files, the offer to open it; "Sí" opens it with the desktop's program and a
-// PDF that cannot be opened is told.
-void AvisaGenerado(printing::ui::EntornoImpresion &impresion, const QString &texto, const QString &pdf);
-
 // The PDF the stamped receipt's printout wrote next to its XML ("" when there is none).
 QString pdfGenerado(const QString &xml, const QString &serie, int folio);
 
@@ -70,7 +62,7 @@ void AvisaSinTimbre(ResultadoGeneracion &r, const QString &documento, const pac:
 // clients, and a provider state of this command's own.
 template <typename F>
 auto conEntornoGeneracion(shell::Contexto &ctx, const pac::ConfiguracionPac &config,
-                          printing::ui::EntornoImpresion &impresion,
+                          printing::Impresora &impresion,
                           const std::optional<pac::ClientesTimbrado> &clientes, F &&f)
 {
     pac::EstadoPac estado;
@@ -80,4 +72,4 @@ auto conEntornoGeneracion(shell::Contexto &ctx, const pac::ConfiguracionPac &con
     return f(e);
 }
 
-} // namespace capture::ui
+} // namespace capture

@@ -1,16 +1,14 @@
-#include "capture/ui/GeneraRecibo.h"
+#include "capture/GeneraRecibo.h"
 
 #include "cfdi/XmlTimbrado40.h"
 #include "platform/db/Db.h"
 #include "printing/TextosImpresion.h"
-#include "printing/ui/EntornoImpresion.h"
-#include "printing/ui/ImprimeFactura.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
 
-namespace capture::ui {
+namespace capture {
 
 using platform::Error;
 using platform::ErrorKind;
@@ -23,7 +21,7 @@ const QString kVersion = QStringLiteral("4.0");
 
 // Stamps the saved receipt, then writes its final XML and its PDF.
 Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, int folio,
-                                   const QString &previo, int incluirAddenda = 0)
+                                   const QString &previo, bool incluirAddenda = false)
 {
     ResultadoGeneracion r;
     r.folio = folio;
@@ -43,9 +41,7 @@ Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, i
         return final.error();
     if (*final)
         r.xml = (*final)->ruta;
-    if (auto s = printing::ui::ImprimeFactura(e.impresion, {}, kVersion, serie, folio, 1, 0, 1,
-                                              incluirAddenda, false, false);
-        !s)
+    if (auto s = e.impresion.imprimeFactura(kVersion, serie, folio, {.incluirAddenda = incluirAddenda}); !s)
         return s.error();
     r.timbrado = true;
     r.pdf = pdfGenerado(r.xml, serie, folio);
@@ -99,7 +95,7 @@ Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCa
         QFile::remove(*previo);
         return s.error();
     }
-    return timbra(e, serie, *folio, *previo, doc.addendaPdf ? 1 : 0);
+    return timbra(e, serie, *folio, *previo, doc.addendaPdf);
 }
 
 Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const QString &serie, int folio)
@@ -121,12 +117,8 @@ Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
     if (*folio == 0)
         return {};
     // The report is drawn at once; the viewer keeps its pages after the rows are gone.
-    auto reporte = printing::ui::PreparaFactura(e.impresion, kVersion, doc.encabezado.serie, *folio, 1, 1,
-                                                doc.addendaPdf ? 1 : 0, false, true);
-    if (!reporte)
-        return reporte.error();
-    (*reporte)->marcaVistaPrevia();
-    auto s = printing::ui::Muestra(std::move(*reporte), e.impresion);
+    auto s = e.impresion.vistaPreviaFactura(kVersion, doc.encabezado.serie, *folio,
+                                            {.incluirAddenda = doc.addendaPdf, .mantenAbierto = true});
     tx.rollback();
     return s;
 }
@@ -139,18 +131,4 @@ QString pdfGenerado(const QString &xml, const QString &serie, int folio)
     return pdf && QFileInfo::exists(*pdf) ? *pdf : QString();
 }
 
-void AvisaGenerado(printing::ui::EntornoImpresion &impresion, const QString &texto, const QString &pdf)
-{
-    const QString titulo = QStringLiteral("VARNEL");
-    if (pdf.isEmpty() || !impresion.abreArchivo) {
-        impresion.sink.info(titulo, texto);
-        return;
-    }
-    const auto respuesta = impresion.sink.show({titulo, texto + QStringLiteral("\n\n¿Desea abrir el PDF?"),
-                                                platform::Icon::Information, platform::Buttons::YesNo});
-    if (respuesta == platform::Answer::Yes && impresion.abreArchivo(pdf) != -1)
-        impresion.sink.warning(titulo, QStringLiteral("No se pudo abrir el PDF ") + pdf +
-                                           QStringLiteral(": el equipo no tiene un programa para abrirlo."));
-}
-
-} // namespace capture::ui
+} // namespace capture

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "capture/ui/GeneraRecibo.h"
+#include "capture/GeneraRecibo.h"
 #include "payments/ReciboPago.h"
 #include "platform/Result.h"
 
-namespace payments::ui {
+namespace payments {
 
-using capture::ui::EntornoGeneracion;
-using capture::ui::ResultadoGeneracion;
+using capture::EntornoGeneracion;
+using capture::ResultadoGeneracion;
 
 // "Generar Documento" of a payment receipt: saves and seals it and writes its pre-stamp XML in
 // one transaction, so that a receipt the tax authority's schema refuses keeps nothing and takes
@@ -21,4 +21,4 @@ platform::Result<ResultadoGeneracion> GeneraReciboPago(EntornoGeneracion &e, con
 // drawn, so it consumes no folio and keeps nothing.
 platform::Status VistaPreviaReciboPago(EntornoGeneracion &e, const ReciboPagoCaptura &recibo);
 
-} // namespace payments::ui
+} // namespace payments

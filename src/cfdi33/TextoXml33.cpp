@@ -1,4 +1,4 @@
-#include "cfdi/TextoXml33.h"
+#include "cfdi33/TextoXml33.h"
 
 #include "cfdi/TextoXml.h"
 

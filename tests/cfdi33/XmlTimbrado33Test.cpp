@@ -2,11 +2,11 @@
 // complement and an addendum, the payment receipt with Pagos 1.0, the pre-stamp writers, the
 // choice of writer by the stored version. Every file goes through sat-check with the 3.3 schemas.
 
-#include "cfdi/XmlTimbrado33.h"
-#include "Cfdi33Prueba.h"
+#include "cfdi33/XmlTimbrado33.h"
 #include "cfdi/CadenaOriginal40.h"
-#include "cfdi/Comprobante33.h"
 #include "cfdi/Sello.h"
+#include "cfdi33/Cfdi33Prueba.h"
+#include "cfdi33/Comprobante33.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
-#include "cfdi/Comprobante33.h"
+#include "cfdi33/Comprobante33.h"
 
-#include "cfdi/Catalogo33.h"
 #include "cfdi/Formato40.h"
 #include "cfdi/LecturaComun.h"
 #include "cfdi/LeeComprobante.h"
+#include "cfdi33/Catalogo33.h"
 #include "platform/db/ReadTransaction.h"
 
 namespace cfdi {
@@ -112,70 +112,50 @@ platform::Status impuestosLinea(Contexto &x, const Row &linea, Concepto &c, cons
     return {};
 }
 
-Result<QList<Concepto>> conceptos(Contexto &x)
+Result<Concepto> concepto(Contexto &x, const Row &l, const QString &donde)
 {
-    QList<Concepto> out;
-    auto lineas = x.db.query(
-        QStringLiteral("SELECT * FROM DETHONORARIOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
-        {x.serie, x.folio});
-    if (!lineas)
-        return lineas.error();
-    for (const Row &l : *lineas) {
-        const QString donde = QStringLiteral("La partida %1").arg(l.integer(QStringLiteral("PARTIDA")));
-        Concepto c;
-        auto prodServ =
-            codigoObligado(x.db, QStringLiteral("CAT_CLAVEPRODSERV"), QStringLiteral("C_CLAVEPRODSERV"),
-                           l.text(QStringLiteral("CLAVEPRODSERV")), donde,
-                           QStringLiteral("la clave de producto o servicio"));
-        if (!prodServ)
-            return prodServ.error();
-        auto unidad = codigoObligado(x.db, QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
-                                     l.text(QStringLiteral("CLAVEUNIDAD")), donde,
-                                     QStringLiteral("la clave de unidad"), QStringLiteral("NOMBRE"));
-        if (!unidad)
-            return unidad.error();
-        auto cantidad = requerido(l, QStringLiteral("CANTIDAD"), donde);
-        if (!cantidad)
-            return cantidad.error();
-        auto precio = requerido(l, QStringLiteral("PRECIO"), donde);
-        if (!precio)
-            return precio.error();
-        auto importe = requerido(l, QStringLiteral("IMPORTE"), donde);
-        if (!importe)
-            return importe.error();
-        auto descuento = opcional(l, QStringLiteral("DESCUENTOART"), donde);
-        if (!descuento)
-            return descuento.error();
+    Concepto c;
+    auto prodServ = codigoObligado(x.db, QStringLiteral("CAT_CLAVEPRODSERV"),
+                                   QStringLiteral("C_CLAVEPRODSERV"), l.text(QStringLiteral("CLAVEPRODSERV")),
+                                   donde, QStringLiteral("la clave de producto o servicio"));
+    if (!prodServ)
+        return prodServ.error();
+    auto unidad = codigoObligado(x.db, QStringLiteral("CAT_CLAVEUNIDAD"), QStringLiteral("C_CLAVEUNIDAD"),
+                                 l.text(QStringLiteral("CLAVEUNIDAD")), donde,
+                                 QStringLiteral("la clave de unidad"), QStringLiteral("NOMBRE"));
+    if (!unidad)
+        return unidad.error();
+    auto importes = comun::importesPartida(kFamilia, l, donde);
+    if (!importes)
+        return importes.error();
 
-        c.claveProdServ = *prodServ;
-        c.noIdentificacion = siHay(limpio(conApostrofesDobles(l.text(QStringLiteral("ARTICULO")))));
-        c.cantidad = *cantidad;
-        c.claveUnidad = limpio(*unidad);
-        if (!x.ventaGlobal)
-            c.unidad = siHay(limpio(l.text(QStringLiteral("UNIDAD"))));
-        c.descripcion = limpio(l.text(QStringLiteral("DESCRIPCION")));
-        c.valorUnitario = *precio;
-        c.importe = *importe;
-        if (descuento->sign() > 0)
-            c.descuento = *descuento;
-        if (auto s = impuestosLinea(x, l, c, donde); !s)
-            return s.error();
-        if (x.complemento != complemento::kComercioExteriorLargo) {
-            auto aduana = x.db.query(QStringLiteral("SELECT NOPEDIMENTOCONCATENADO FROM DATOSADUANALES "
-                                                    "WHERE SERIE = ? AND FOLIO = ? AND CONTROL = ?"),
-                                     {x.serie.trimmed(), x.folio, l.value(QStringLiteral("CONTROL"))});
-            if (!aduana)
-                return aduana.error();
-            for (const Row &a : *aduana) {
-                const QString numero = a.text(QStringLiteral("NOPEDIMENTOCONCATENADO")).trimmed();
-                if (!numero.isEmpty())
-                    c.numerosPedimento.append(numero);
-            }
+    c.claveProdServ = *prodServ;
+    c.noIdentificacion = siHay(limpio(conApostrofesDobles(l.text(QStringLiteral("ARTICULO")))));
+    c.cantidad = importes->cantidad;
+    c.claveUnidad = limpio(*unidad);
+    if (!x.ventaGlobal)
+        c.unidad = siHay(limpio(l.text(QStringLiteral("UNIDAD"))));
+    c.descripcion = limpio(l.text(QStringLiteral("DESCRIPCION")));
+    c.valorUnitario = importes->precio;
+    c.importe = importes->importe;
+    if (importes->descuento.sign() > 0)
+        c.descuento = importes->descuento;
+    if (auto s = impuestosLinea(x, l, c, donde); !s)
+        return s.error();
+    if (x.complemento != complemento::kComercioExteriorLargo) {
+        auto aduana = x.db.query(QStringLiteral("SELECT NOPEDIMENTOCONCATENADO FROM DATOSADUANALES "
+                                                "WHERE SERIE = ? AND FOLIO = ? AND CONTROL = ?"),
+                                 {x.serie.trimmed(), x.folio, l.value(QStringLiteral("CONTROL"))});
+        if (!aduana)
+            return aduana.error();
+        for (const Row &a : *aduana) {
+            const QString numero = a.text(QStringLiteral("NOPEDIMENTOCONCATENADO")).trimmed();
+            if (!numero.isEmpty())
+                c.numerosPedimento.append(numero);
         }
-        c.cuentaPredial = siHay(l.text(QStringLiteral("CLAVEPREDIAL")).trimmed());
-        out.append(c);
     }
-    return out;
+    c.cuentaPredial = siHay(l.text(QStringLiteral("CLAVEPREDIAL")).trimmed());
+    return c;
 }
 
 // The summary is taken from the tax rows as stored, grouped by the catalog's codes; the totals
@@ -275,42 +255,6 @@ Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
     return i;
 }
 
-platform::Status complementos(Contexto &x, Comprobante &c)
-{
-    auto locales = lectura::impuestosLocales(x.db, x.serie, x.folio);
-    if (!locales)
-        return locales.error();
-    c.impuestosLocales = *locales;
-    if (x.complemento.trimmed() == complemento::kIne) {
-        auto ine = lectura::ine(x.db, x.serie, x.folio);
-        if (!ine)
-            return ine.error();
-        c.ine = *ine;
-    }
-    if (x.complemento == complemento::kComercioExterior) {
-        auto ce = lectura::comercioExterior(x.db, x.serie, x.folio, c.emisor.rfc, c.tipoDeComprobante,
-                                            cce::kVersion11);
-        if (!ce)
-            return ce.error();
-        c.comercioExterior = *ce;
-    }
-    auto notarios = lectura::notariosPublicos(x.db, x.serie, x.folio);
-    if (!notarios)
-        return notarios.error();
-    c.notariosPublicos = *notarios;
-    if (x.complemento == complemento::kServicioParcial) {
-        auto spc = lectura::servicioParcial(x.db, x.serie, x.folio);
-        if (!spc)
-            return spc.error();
-        c.servicioParcial = *spc;
-    }
-    auto detallista = lectura::detallista(x.db, x.serie, x.folio);
-    if (!detallista)
-        return detallista.error();
-    c.detallista = *detallista;
-    return {};
-}
-
 } // namespace
 
 namespace {
@@ -376,25 +320,8 @@ Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int 
     if (!tp && !x.ventaGlobal)
         c.condicionesDePago =
             metodo == QLatin1String("PUE") ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO");
-    auto subtotal = requerido(h, QStringLiteral("SUBTOTAL"), donde);
-    if (!subtotal)
-        return subtotal.error();
-    auto total = requerido(h, QStringLiteral("TOTAL"), donde);
-    if (!total)
-        return total.error();
-    auto descuento = opcional(h, QStringLiteral("DESCUENTO"), donde);
-    if (!descuento)
-        return descuento.error();
-    c.subTotal = tp ? Decimal() : *subtotal;
-    c.total = tp ? Decimal() : *total;
-    if (!tp && descuento->sign() > 0)
-        c.descuento = *descuento;
-    if (c.moneda != QLatin1String("MXN") && c.moneda != QLatin1String("XXX")) {
-        auto tipoCambio = requerido(h, QStringLiteral("TIPOCAMBIO"), donde);
-        if (!tipoCambio)
-            return tipoCambio.error();
-        c.tipoCambio = *tipoCambio;
-    }
+    if (auto s = comun::importes(kFamilia, h, tp, donde, c); !s)
+        return s.error();
     c.tipoDeComprobante = tipo;
     if (!tp)
         c.metodoPago = siHay(metodo);
@@ -403,7 +330,9 @@ Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int 
     if (auto s = catalogo33::comunes(db, h, serie, folio, claves, c); !s)
         return s.error();
 
-    auto lineas = conceptos(x);
+    auto lineas = comun::conceptos(db, serie, folio, [&x](const Row &linea, const QString &dondeLinea) {
+        return concepto(x, linea, dondeLinea);
+    });
     if (!lineas)
         return lineas.error();
     c.conceptos = *lineas;
@@ -421,7 +350,7 @@ Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int 
             return imp.error();
         c.impuestos = *imp;
     }
-    if (auto s = complementos(x, c); !s)
+    if (auto s = lectura::complementos(db, serie, folio, x.complemento, c.emisor.rfc, cce::kVersion11, c); !s)
         return s.error();
     return c;
 }

@@ -1,4 +1,4 @@
-#include "cfdi/Comprobante33.h"
+#include "cfdi33/Comprobante33.h"
 
 #include "cfdi/Formato40.h"
 #include "cfdi/NodosCfdi.h"

@@ -1,13 +1,11 @@
-#include "payments/ui/GeneraReciboPago.h"
+#include "payments/GeneraReciboPago.h"
 
 #include "cfdi/XmlPago20.h"
 #include "platform/db/Db.h"
-#include "printing/ui/EntornoImpresion.h"
-#include "printing/ui/ImprimePago.h"
 
 #include <QFile>
 
-namespace payments::ui {
+namespace payments {
 
 using platform::Error;
 using platform::ErrorKind;
@@ -66,7 +64,7 @@ Result<ResultadoGeneracion> GeneraReciboPago(EntornoGeneracion &e, const ReciboP
     if (!timbrado) {
         qWarning("stamping %s-%d: %s", qUtf8Printable(serie), *folio,
                  qUtf8Printable(e.pac.estado.MensajeErrorPAC));
-        capture::ui::AvisaSinTimbre(r, QStringLiteral("El recibo de pago %1").arg(*folio), e.pac.estado);
+        capture::AvisaSinTimbre(r, QStringLiteral("El recibo de pago %1").arg(*folio), e.pac.estado);
         return r;
     }
     auto final = xml(e, serie, *folio);
@@ -75,11 +73,10 @@ Result<ResultadoGeneracion> GeneraReciboPago(EntornoGeneracion &e, const ReciboP
     r.xml = *final;
     if (auto s = MarcaReciboGenerado(e.pac.db, serie, *folio); !s)
         return s.error();
-    if (auto s = printing::ui::ImprimePago(e.impresion, {}, kVersion, serie, *folio, 1, 0, 1, false, false);
-        !s)
+    if (auto s = e.impresion.imprimePago(kVersion, serie, *folio, {}); !s)
         return s.error();
     r.timbrado = true;
-    r.pdf = capture::ui::pdfGenerado(r.xml, serie, *folio);
+    r.pdf = capture::pdfGenerado(r.xml, serie, *folio);
     return r;
 }
 
@@ -94,10 +91,9 @@ Status VistaPreviaReciboPago(EntornoGeneracion &e, const ReciboPagoCaptura &reci
     if (*folio == 0)
         return {};
     // The report is drawn at once; the viewer keeps its pages after the rows are gone.
-    auto s = printing::ui::ImprimePago(e.impresion, {}, kVersion, recibo.encabezado.serie, *folio, 1, 0, 1,
-                                       true, false);
+    auto s = e.impresion.imprimePago(kVersion, recibo.encabezado.serie, *folio, {.vistaPrevia = true});
     tx.rollback();
     return s;
 }
 
-} // namespace payments::ui
+} // namespace payments

@@ -1,7 +1,7 @@
-#include "cfdi/Catalogo33.h"
+#include "cfdi33/Catalogo33.h"
 
 #include "cfdi/TextoXml.h"
-#include "cfdi/TextoXml33.h"
+#include "cfdi33/TextoXml33.h"
 #include "shell/TextoUtil.h"
 
 namespace cfdi::catalogo33 {

@@ -1,8 +1,8 @@
-#include "cfdi/Comprobante33.h"
+#include "cfdi33/Comprobante33.h"
 
-#include "cfdi/Catalogo33.h"
 #include "cfdi/LecturaComun.h"
 #include "cfdi/LeeComprobante.h"
+#include "cfdi33/Catalogo33.h"
 #include "platform/db/ReadTransaction.h"
 #include "shell/Base64.h"
 

@@ -1,9 +1,9 @@
-#include "cfdi/XmlTimbrado33.h"
+#include "cfdi33/XmlTimbrado33.h"
 
-#include "cfdi/Comprobante33.h"
 #include "cfdi/LeeComprobante.h"
 #include "cfdi/TimbradoComun.h"
 #include "cfdi/XmlPago20.h"
+#include "cfdi33/Comprobante33.h"
 #include "shell/ArchivosCsd.h"
 #include "shell/ValidaVigenciaCertificado.h"
 

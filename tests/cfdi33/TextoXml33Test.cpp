@@ -1,6 +1,6 @@
 // The escaper and the two cleaners of the 3.3 writers.
 
-#include "cfdi/TextoXml33.h"
+#include "cfdi33/TextoXml33.h"
 
 #include <gtest/gtest.h>
 

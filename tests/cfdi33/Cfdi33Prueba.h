@@ -3,10 +3,10 @@
 // Documents stamped as CFDI 3.3 in the database, for the tests of their writers and of what is
 // added to them afterwards (addenda).
 
-#include "BaseCfdi40.h"
-#include "TimbradoPrueba.h"
+#include "cfdi/BaseCfdi40.h"
 #include "cfdi/Sello.h"
-#include "cfdi/XmlTimbrado33.h"
+#include "cfdi/TimbradoPrueba.h"
+#include "cfdi33/XmlTimbrado33.h"
 
 #include <functional>
 
