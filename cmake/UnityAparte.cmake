@@ -69,6 +69,7 @@ set(TELORINA_UNITY_APARTE
     tests/documents/frmDocumentosTest.cpp
     tests/mail/FormasCorreoTest.cpp
     tests/mail/frmEMailTest.cpp
+    tests/maintenance/RespaldoTest.cpp
     tests/masterdata/ArticuloTest.cpp
     tests/masterdata/ClienteFormTest.cpp
     tests/pac/DfactureTest.cpp
@@ -77,7 +78,6 @@ set(TELORINA_UNITY_APARTE
     tests/payments/ReciboPagoTest.cpp
     tests/payments/frmFacturar_PagosTest.cpp
     tests/printing/ArPago40Test.cpp
-    tests/setup/RespaldoTest.cpp
     tests/shell/EncriptaTextoTest.cpp
     tests/shell/TextoUtilTest.cpp
 )

@@ -3,7 +3,7 @@
 #include "platform/ui/KeyFilter.h"
 #include "schema/AdministradorInicial.h"
 #include "setup/AltaClientePac.h"
-#include "setup/Migracion.h"
+#include "setup/EmisorAnterior.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/TextoUtil.h"
 #include "shell/ui/EtiquetaEnlace.h"
