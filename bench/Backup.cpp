@@ -1,8 +1,8 @@
 #include "platform/db/Backup.h"
 #include "Compartido.h"
+#include "maintenance/Respaldo.h"
 #include "schema/AdministradorInicial.h"
 #include "setup/EmisorVarsis.h"
-#include "setup/Respaldo.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -75,7 +75,8 @@ void BM_RestauraSqlite(benchmark::State &state)
         return;
     }
     for (auto _ : state)
-        if (!setup::RestauraBaseDatos(*base.db, archivo, base.dir.filePath(QStringLiteral("seguridad"))))
+        if (!maintenance::RestauraBaseDatos(*base.db, archivo,
+                                            base.dir.filePath(QStringLiteral("seguridad"))))
             state.SkipWithError("falló la restauración");
 }
 BENCHMARK(BM_RestauraSqlite)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

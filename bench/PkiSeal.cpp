@@ -1,7 +1,7 @@
 #include "Compartido.h"
 #include "cfdi/Sello.h"
 #include "platform/pki/Keys.h"
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 
 #include <QDir>
 
@@ -40,7 +40,7 @@ static void BM_SealLoadedKey(benchmark::State &state)
     const QString texto = cadena2k();
     for (auto _ : state) {
         auto firma = key->sign(platform::pki::messageBytes(texto));
-        benchmark::DoNotOptimize(shell::CnvBase64DeBytes(*firma));
+        benchmark::DoNotOptimize(platform::text::CnvBase64DeBytes(*firma));
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -4,7 +4,7 @@
 
 #include "Compartido.h"
 #include "capture/Documento.h"
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 #include "support/LogoPrueba.h"
 #include "support/ReciboPrueba.h"
 
@@ -71,7 +71,7 @@ inline bool prepara(Db &db, const QString &carpeta)
                               "'30001000000500003416 ', ?, ?, ?, ?)"),
                QVariantList{QString(satDir() + QStringLiteral("/certs/EKU9003173C9.key")),
                             QString(satDir() + QStringLiteral("/certs/EKU9003173C9.cer")),
-                            QVariant(shell::CodificaBase64(QStringLiteral("12345678a"))),
+                            QVariant(platform::text::CodificaBase64(QStringLiteral("12345678a"))),
                             QString(carpeta + QLatin1Char('/'))}) &&
            ejecuta(db, QStringLiteral(
                            "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) "

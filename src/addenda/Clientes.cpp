@@ -1,7 +1,7 @@
 #include "addenda/Clientes.h"
 
+#include "platform/text/Base64.h"
 #include "platform/text/Decimal.h"
-#include "shell/Base64.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -165,7 +165,7 @@ Cliente femsa()
             s("<Documento>"),
             s("<FacturaFemsa>"),
             elemento("noVersAdd", x("TxtVersionAddenda")),
-            elemento("claseDoc", shell::EscapaXML(clase)),
+            elemento("claseDoc", platform::text::EscapaXML(clase)),
             elemento("noSociedad", x("TxtNumeroDeSociedad")),
             elemento("noProveedor", x("TxtNumeroDeProveedor")),
             elemento("noPedido", x("TxtNumeroDePedido")),
@@ -232,7 +232,7 @@ Cliente sanmina()
                 "InternalInvoiceNumber=\"%2%3\" ExchangeRate=\"%4\" Currency=\"%5\" CustomerCode=\"%6\" "
                 "LegalEntityName=\"%7\" email=\"%8\" PONumber=\"%9\"/>")
                 .arg(ns, v.value(s("SerieDocumento")), v.value(s("FolioDocumento")),
-                     shell::EscapaXML(tipoDeCambio(crudos.value(s("txtTipoCambio")))),
+                     platform::text::EscapaXML(tipoDeCambio(crudos.value(s("txtTipoCambio")))),
                      v.value(s("txtTipoMoneda")), v.value(s("txtNoCliente")), v.value(s("txtNomEnLegal")),
                      v.value(s("txtMail")), v.value(s("txtPoNumber")))};
     };
@@ -576,11 +576,11 @@ Cliente pilgrims()
             if (!f.value(5).isEmpty())
                 l << elemento("Material", f.value(5));
             if (mayorQueCero(cr.value(6)))
-                l << elemento("Cantidad", shell::EscapaXML(conMascara(cr.value(6), "###,##0.000")));
+                l << elemento("Cantidad", platform::text::EscapaXML(conMascara(cr.value(6), "###,##0.000")));
             if (mayorQueCero(cr.value(7)))
                 l << elemento("UdeM", f.value(7));
             if (mayorQueCero(cr.value(8)))
-                l << elemento("Precio", shell::EscapaXML(conMascara(cr.value(8), "###,###,##0.00")));
+                l << elemento("Precio", platform::text::EscapaXML(conMascara(cr.value(8), "###,###,##0.00")));
             if (mayorQueCero(cr.value(9)))
                 l << elemento("Entrada", f.value(9));
             l << elemento("Referencia", x("SerieDocumento") + x("FolioDocumento"));
@@ -650,7 +650,7 @@ Cliente pepsico()
         // A number box's value as a plain number.
         auto numero = [&d](const char *clave) {
             const auto n = comoNumero(d.crudos.value(s(clave)));
-            return shell::EscapaXML(n ? n->toString() : d.crudos.value(s(clave)));
+            return platform::text::EscapaXML(n ? n->toString() : d.crudos.value(s(clave)));
         };
         const QString t2 = s("\t\t"), t3 = s("\t\t\t"), t4 = s("\t\t\t\t");
         QStringList l{t2 + s("<RequestCFD") + atributo("version", x("txtversion")) +
@@ -667,11 +667,13 @@ Cliente pepsico()
             const QStringList &cr = crudas[i];
             const QString unidad = filas[i].value(3);
             l << t4 + s("<Concepto") +
-                     atributo("importe", shell::EscapaXML(conMascara(cr.value(0), "########0.00"))) +
-                     atributo("valorUnitario", shell::EscapaXML(conMascara(cr.value(1), "########0.00"))) +
+                     atributo("importe", platform::text::EscapaXML(conMascara(cr.value(0), "########0.00"))) +
+                     atributo("valorUnitario",
+                              platform::text::EscapaXML(conMascara(cr.value(1), "########0.00"))) +
                      atributo("descripcion", filas[i].value(2)) +
                      atributo("unidad", unidad.isEmpty() ? s("-") : unidad) +
-                     atributo("cantidad", shell::EscapaXML(conMascara(cr.value(4), "######0.00##"))) +
+                     atributo("cantidad",
+                              platform::text::EscapaXML(conMascara(cr.value(4), "######0.00##"))) +
                      s("/>");
         }
         l << t3 + s("</Recepcion>") << t2 + s("</Recepciones>") << t2 + s("</RequestCFD>");
@@ -683,7 +685,7 @@ Cliente pepsico()
 // A value escaped as Sanofi's lines take it: upper-case Ñ written in lower case, blanks dropped.
 QString escapaSanofi(const QString &crudo)
 {
-    return shell::EscapaXML(QString(crudo).replace(u'Ñ', u'ñ')).trimmed();
+    return platform::text::EscapaXML(QString(crudo).replace(u'Ñ', u'ñ')).trimmed();
 }
 
 const QString kNsSanofi = QStringLiteral("http://www.sanofi.com.mx/addenda");
@@ -872,7 +874,8 @@ Cliente sanofi()
         auto e = [&d](const char *clave) { return escapaSanofi(d.crudos.value(s(clave))); };
         auto numero = [&d](const char *clave, const char *mascara) {
             const auto n = comoNumero(d.crudos.value(s(clave)));
-            return shell::EscapaXML(n ? n->format(QLatin1String(mascara)) : d.crudos.value(s(clave)));
+            return platform::text::EscapaXML(n ? n->format(QLatin1String(mascara))
+                                               : d.crudos.value(s(clave)));
         };
         QStringList l{
             QStringLiteral(
@@ -899,12 +902,12 @@ Cliente sanofi()
         for (const QStringList &f : d.rCrudas.value(s("MSFGdetalle"))) {
             l << tab(2, s("<sanofi:details>"));
             for (int k = 0; k < 6; ++k)
-                l << elem(3, columnas[k], shell::EscapaXML(f.value(2 + k)));
+                l << elem(3, columnas[k], platform::text::EscapaXML(f.value(2 + k)));
             const QString unidad = f.value(8);
             const qsizetype guion = unidad.indexOf(s(" - "));
-            l << elem(3, "UNIDAD_MEDIDA", shell::EscapaXML(guion >= 0 ? unidad.left(guion) : unidad))
-              << elem(3, "TASA_IVA", shell::EscapaXML(f.value(9)))
-              << elem(3, "IMPORTE_IVA", shell::EscapaXML(f.value(10)));
+            l << elem(3, "UNIDAD_MEDIDA", platform::text::EscapaXML(guion >= 0 ? unidad.left(guion) : unidad))
+              << elem(3, "TASA_IVA", platform::text::EscapaXML(f.value(9)))
+              << elem(3, "IMPORTE_IVA", platform::text::EscapaXML(f.value(10)));
             for (int k = 1; k <= 6; ++k)
                 l << elem(3, QStringLiteral("DISPONIBLE_%1").arg(k).toLatin1().constData(),
                           escapaSanofi(f.value(10 + k)));
@@ -996,14 +999,15 @@ Cliente mabe()
         for (const QStringList &f : d.rCrudas.value(s("Conceptos"))) {
             auto cifra = [&f](int i, const char *mascara) {
                 const auto n = comoNumero(f.value(i));
-                return shell::EscapaXML(n ? n->format(QLatin1String(mascara)) : f.value(i));
+                return platform::text::EscapaXML(n ? n->format(QLatin1String(mascara)) : f.value(i));
             };
             const QString articulo = f.value(6), unidad = f.value(3);
-            l << s("<mabe:Detalle") + atributo("noLineaArticulo", shell::EscapaXML(f.value(5))) +
+            l << s("<mabe:Detalle") + atributo("noLineaArticulo", platform::text::EscapaXML(f.value(5))) +
                      atributo("codigoArticulo",
-                              articulo.isEmpty() ? s("-") : shell::EscapaXML(articulo.left(47))) +
-                     atributo("descripcion", shell::EscapaXML(f.value(2).left(35))) +
-                     atributo("unidad", unidad.isEmpty() ? s("-") : shell::EscapaXML(unidad.left(3))) +
+                              articulo.isEmpty() ? s("-") : platform::text::EscapaXML(articulo.left(47))) +
+                     atributo("descripcion", platform::text::EscapaXML(f.value(2).left(35))) +
+                     atributo("unidad",
+                              unidad.isEmpty() ? s("-") : platform::text::EscapaXML(unidad.left(3))) +
                      atributo("cantidad", cifra(4, "########0")) +
                      atributo("precioSinIva", cifra(1, "########0.00")) +
                      atributo("importeSinIva", cifra(0, "########0.00")) + s("/>");
@@ -1073,9 +1077,10 @@ Cliente asofarma()
         int i = 0;
         for (const QStringList &f : d.rCrudas.value(s("MSFGFactura")))
             l << t5 + s("<Partida") + atributo("noPartida", QString::number(++i)) +
-                     atributo("ivaAcreditable", shell::EscapaXML(conMascara(f.value(3), "###0.00"))) +
-                     atributo("ivaDevengado", shell::EscapaXML(conMascara(f.value(4), "###0.00"))) +
-                     s(" Otros = \"") + shell::EscapaXML(f.value(5)) + s("\"/>");
+                     atributo("ivaAcreditable",
+                              platform::text::EscapaXML(conMascara(f.value(3), "###0.00"))) +
+                     atributo("ivaDevengado", platform::text::EscapaXML(conMascara(f.value(4), "###0.00"))) +
+                     s(" Otros = \"") + platform::text::EscapaXML(f.value(5)) + s("\"/>");
         l << t4 + s("</Partidas>") << t2 + s("</ASONIOSCOC>");
         return l;
     };
@@ -1201,7 +1206,7 @@ Cliente commsa()
     c.lineas = [](const Datos &d) {
         auto x = [&d](const char *clave) { return d.v.value(s(clave)); };
         auto codigo = [&d](const char *clave, int largo) {
-            return shell::EscapaXML(d.crudos.value(s(clave)).left(largo));
+            return platform::text::EscapaXML(d.crudos.value(s(clave)).left(largo));
         };
         auto marcada = [&d](const char *clave) { return !d.crudos.value(s(clave)).isEmpty(); };
         auto fecha = [&d](const char *clave) {
@@ -1333,14 +1338,14 @@ QString validaCampos(const Cliente &cliente, const Captura &captura)
 Addenda armaAddenda(const Cliente &cliente, const Captura &captura, const DocumentoEncontrado &documento)
 {
     Datos d;
-    d.v = {{s("SerieDocumento"), shell::EscapaXML(documento.serie.trimmed())},
+    d.v = {{s("SerieDocumento"), platform::text::EscapaXML(documento.serie.trimmed())},
            {s("FolioDocumento"), QString::number(documento.folio)}};
     d.crudos = {{s("SerieDocumento"), documento.serie.trimmed()},
                 {s("FolioDocumento"), QString::number(documento.folio)}};
     for (const Campo &campo : cliente.campos) {
         const QString v = captura.valores.value(campo.clave).trimmed();
         d.crudos.insert(campo.clave, v);
-        d.v.insert(campo.clave, shell::EscapaXML(v));
+        d.v.insert(campo.clave, platform::text::EscapaXML(v));
     }
     for (auto it = captura.rejillas.cbegin(); it != captura.rejillas.cend(); ++it) {
         QList<QStringList> &limpias = d.r[it.key()];
@@ -1349,7 +1354,7 @@ Addenda armaAddenda(const Cliente &cliente, const Captura &captura, const Docume
             QStringList l, c;
             for (const QString &celda : fila) {
                 c << celda.trimmed();
-                l << shell::EscapaXML(celda.trimmed());
+                l << platform::text::EscapaXML(celda.trimmed());
             }
             limpias << l;
             crudas << c;

@@ -1,7 +1,7 @@
 #include "addenda/Liverpool.h"
 
 #include "cfdi/XmlComprobante40.h"
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 
 namespace addenda {
 
@@ -68,7 +68,7 @@ QString tipoEntidadLiverpool(const QString &tipoDocumento)
 
 QStringList lineasLiverpool(const DatosLiverpool &d, const DocumentoLiverpool &doc)
 {
-    auto x = [](const QString &v) { return shell::EscapaXML(v); };
+    auto x = [](const QString &v) { return platform::text::EscapaXML(v); };
     auto tab = [](int n, const QString &texto) -> QString { return QString(n, u'\t') + texto; };
     const QString ns = cfdi::ns::kDetallista;
     QStringList l{

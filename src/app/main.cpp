@@ -7,13 +7,13 @@
 #include "platform/ui/MessageBoxSink.h"
 #include "platform/ui/SpanishLocale.h"
 #include "setup/CargaPrincipal.h"
-#include "setup/ui/FrmActualizacion.h"
 #include "setup/ui/ValidaConexionInicial.h"
 #include "shell/Contexto.h"
 #include "shell/ui/ClsOnReadyStateHttp.h"
 #include "shell/ui/MIDZEV.h"
 #include "shell/ui/frmAyuda.h"
 #include "shell/ui/frmSplash.h"
+#include "updater/ui/FrmActualizacion.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     // check for a newer version, whose dialog may end the program.
     if (!setup::ui::ValidaConexionInicial(ctx))
         return 1;
-    if (!setup::ui::VerificaActualizacionAlIniciar(ctx))
+    if (!updater::ui::VerificaActualizacionAlIniciar(ctx))
         return 0;
 
     shell::ui::frmSplash splash(ctx);

@@ -1,9 +1,9 @@
 #include "capture/PartidasCaptura.h"
 #include "complements/Complementos.h"
 
+#include "capture/TotalesCaptura.h"
 #include "masterdata/ArticuloDb.h"
 #include "platform/db/Db.h"
-#include "shell/TotalesCaptura.h"
 
 #include <QUuid>
 
@@ -417,16 +417,17 @@ Result<QList<ImpuestoCaptura>> PartidasCaptura::impuestos()
 
 Result<TotalesDocumento> PartidasCaptura::totales(const ParametrosTotales &p)
 {
-    shell::EntradaTotalesPartidas e;
+    capture::EntradaTotalesPartidas e;
     for (const auto &l : std::as_const(m_lineas))
         e.partidas.append({l.datos.impuesto, l.datos.descuento, l.datos.importe});
     e.porcentajeIva = p.porcentajeIva;
     e.formatoMoneda = p.formatoMoneda;
     e.moneda = p.moneda;
     e.letra = p.letra;
-    const shell::TotalesPartidas partidas = shell::CalculaTotalesPartidas(e);
-    auto impuestos = shell::TotalesImpuestos(m_db, m_folioImpuestos, m_usuario, m_captura, partidas.subtotal,
-                                             partidas.descuento, p.formatoMoneda, p.moneda, p.letra);
+    const capture::TotalesPartidas partidas = capture::CalculaTotalesPartidas(e);
+    auto impuestos =
+        capture::TotalesImpuestos(m_db, m_folioImpuestos, m_usuario, m_captura, partidas.subtotal,
+                                  partidas.descuento, p.formatoMoneda, p.moneda, p.letra);
     if (!impuestos)
         return impuestos.error();
 
@@ -438,7 +439,7 @@ Result<TotalesDocumento> PartidasCaptura::totales(const ParametrosTotales &p)
                    {m_captura, m_usuario});
     if (!locales)
         return locales.error();
-    const int decimales = shell::decimalesMascara(p.formatoMoneda);
+    const int decimales = capture::decimalesMascara(p.formatoMoneda);
     TotalesDocumento t;
     for (const Row &r : std::as_const(*locales)) {
         auto traslado = decimal(r, QStringLiteral("IMPORTETRASLADADOS"));
@@ -460,7 +461,7 @@ Result<TotalesDocumento> PartidasCaptura::totales(const ParametrosTotales &p)
     t.total =
         (t.subtotal - t.descuento + t.trasladados - t.retenidos + t.localesTrasladados - t.localesRetenidos)
             .round(decimales);
-    t.letra = shell::importeLetra(t.total, p.moneda, p.letra);
+    t.letra = capture::importeLetra(t.total, p.moneda, p.letra);
     return t;
 }
 

@@ -5,9 +5,9 @@
 #include "platform/pki/Keys.h"
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
+#include "platform/text/Base64.h"
 #include "platform/text/Cp1252.h"
 #include "shell/ArchivosCsd.h"
-#include "shell/Base64.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
 #include <QFile>
@@ -64,7 +64,7 @@ QString sella(MessageSink &sink, const QString &texto, QByteArray &password, con
         return {};
     }
     const auto firma = llave->sign(pki::messageBytes(texto));
-    return firma ? shell::CnvBase64DeBytes(*firma) : QString();
+    return firma ? platform::text::CnvBase64DeBytes(*firma) : QString();
 }
 
 QString verifica(MessageSink &sink, const QString &sello, const QString &texto,
@@ -76,7 +76,7 @@ QString verifica(MessageSink &sink, const QString &sello, const QString &texto,
                    Icon::None, Buttons::Ok});
         return {};
     }
-    const QByteArray firma = shell::CnvBytesDeBase64(sello);
+    const QByteArray firma = platform::text::CnvBytesDeBase64(sello);
     const auto certificado = pki::Certificate::fromData(datosCertificado);
     const auto llave = certificado ? certificado->publicKey() : Result<pki::PublicKey>(certificado.error());
     if (!llave) {
@@ -97,7 +97,7 @@ QString verifica(MessageSink &sink, const QString &sello, const QString &texto,
                    Icon::None, Buttons::Ok});
         return {};
     }
-    return shell::CnvHexDeBytes(*digest);
+    return platform::text::CnvHexDeBytes(*digest);
 }
 
 } // namespace
@@ -108,7 +108,7 @@ Result<QString> AbreClaveSerie(const QString &clave, const OpcionesSello &opcion
 {
     using platform::settings::SecretStore;
     if (!SecretStore::isSealed(clave))
-        return shell::DecodificaBase64(clave);
+        return platform::text::DecodificaBase64(clave);
     std::optional<SecretStore> propio;
     const SecretStore *secretos = opciones.secretos;
     if (secretos == nullptr) {

@@ -4,7 +4,7 @@
 #include "cfdi/LeeComprobante.h"
 #include "cfdi33/Catalogo33.h"
 #include "platform/db/ReadTransaction.h"
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 
 namespace cfdi {
 
@@ -107,7 +107,7 @@ Result<Pagos10> pagos(Db &db, const QString &serie, int folio)
             x.tipoCadPago = siHay(t->hay ? t->codigoO(QString()).trimmed() : cadena);
         }
         const QString cert = r.text(QStringLiteral("CERTPAGO")).trimmed();
-        x.certPago = siHay(cert.isEmpty() ? QString() : shell::TextoABase64(cert));
+        x.certPago = siHay(cert.isEmpty() ? QString() : platform::text::TextoABase64(cert));
         x.cadPago = siHay(r.text(QStringLiteral("CADPAGO")).trimmed());
         x.selloPago = siHay(r.text(QStringLiteral("SELLOPAGO")).trimmed());
     } else {

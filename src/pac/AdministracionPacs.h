@@ -72,8 +72,6 @@ platform::Result<QList<CuentaPac>> LeeCuentasPac(platform::db::Db &db, const QSt
                                                  const QString &texto);
 platform::Result<QList<EndpointPac>> LeeEndpointsPac(platform::db::Db &db, const QString &columna,
                                                      const QString &texto);
-// The PAC of every PACS row, by ID (a name once per row).
-platform::Result<QStringList> LeeNombresPacs(platform::db::Db &db);
 // The next free ID: the highest plus one, 1 for an empty table.
 platform::Result<qint64> TraeIDMaximo(platform::db::Db &db);
 // Adds a row with the next free ID as ID, PARTIDA and PRINCIPAL and an empty account; its ID.

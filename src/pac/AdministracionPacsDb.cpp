@@ -81,17 +81,6 @@ Result<QList<EndpointPac>> LeeEndpointsPac(Db &db, const QString &columna, const
     return out;
 }
 
-Result<QStringList> LeeNombresPacs(Db &db)
-{
-    auto filas = db.query(QStringLiteral("SELECT PAC FROM PACS ORDER BY ID ASC"));
-    if (!filas)
-        return filas.error();
-    QStringList out;
-    for (const auto &f : *filas)
-        out << f.text(QStringLiteral("PAC"));
-    return out;
-}
-
 Result<qint64> TraeIDMaximo(Db &db)
 {
     auto v = db.scalar(QStringLiteral("SELECT COALESCE(MAX(ID + 1), 1) FROM PACS"));

@@ -4,9 +4,9 @@
 #include "cfdi/XmlComprobante40.h"
 #include "pac/ImagenQR.h"
 #include "pac/Intercambio.h"
+#include "platform/text/Base64.h"
 #include "platform/xml/Bounds.h"
 #include "platform/xml/XmlWriter.h"
-#include "shell/Base64.h"
 
 #include <QFile>
 
@@ -65,7 +65,7 @@ QString ArmaTimbre(const ValoresTimbre &v)
 {
     const auto attr = [](const char *nombre, const QString &valor) -> QString {
         return QStringLiteral(" ") + QString::fromLatin1(nombre) + QStringLiteral("=\"") +
-               shell::EscapaXML(valor) + QStringLiteral("\"");
+               platform::text::EscapaXML(valor) + QStringLiteral("\"");
     };
     return QStringLiteral("<tfd:TimbreFiscalDigital") +
            attr("xmlns:tfd", QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital")) +

@@ -2,7 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/ReadTransaction.h"
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 
 #include <QHash>
 
@@ -237,7 +237,7 @@ Result<cfdi::Pago20> leePago(ClavesCatalogo &claves, Monedas &monedas, const Row
         if (!tipo)
             return tipo.error();
         p.tipoCadPago = tipo->value_or(tipoCad);
-        p.certPago = shell::TextoABase64(cert);
+        p.certPago = platform::text::TextoABase64(cert);
         p.cadPago = cad;
         p.selloPago = sello;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "pac/AltaClientePac.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
-#include "setup/AltaClientePac.h"
 #include "shell/Contexto.h"
 
 #include <QString>
@@ -96,7 +96,7 @@ CalleYNumeros SeparaCalle(const QString &direccion);
 
 // The sign-up's configuration; `config.endpoint` is empty when no address is configured.
 struct ConfigAltaPac {
-    AltaPacConfig config;
+    pac::AltaPacConfig config;
     QString usuario;
     QString password;
 };

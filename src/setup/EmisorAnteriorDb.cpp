@@ -1,6 +1,7 @@
-#include "setup/Migracion.h"
+#include "setup/EmisorAnterior.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace setup {
@@ -39,6 +40,30 @@ std::optional<EmisorAnterior> buscaEn(const platform::db::ConnSettings &conexion
 }
 
 } // namespace
+
+platform::Result<QStringList> ListaBasesPostgres(platform::db::Db &servidor)
+{
+    auto filas = servidor.query(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate AND "
+                                               "datname <> 'postgres' ORDER BY datname"));
+    if (!filas)
+        return filas.error();
+    QStringList out;
+    for (const auto &f : *filas)
+        out << f.text(QStringLiteral("datname"));
+    return out;
+}
+
+QStringList ListaBasesSqlite(const QString &carpeta)
+{
+    QStringList out;
+    const auto archivos = QDir(carpeta).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const auto &fi : archivos) {
+        QFile f(fi.absoluteFilePath());
+        if (f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16))
+            out << fi.fileName();
+    }
+    return out;
+}
 
 std::optional<EmisorAnterior> BuscaEmisorAnterior(const platform::db::ConnSettings &actual,
                                                   const QString &rfc)

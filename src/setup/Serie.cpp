@@ -4,7 +4,7 @@
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 #include "shell/ValidaVigenciaCertificado.h"
 
 #include <QFile>
@@ -21,7 +21,7 @@ using platform::settings::SecretStore;
 Result<QString> contrasenaDeClave(const QString &clave, const SecretStore *secretos)
 {
     if (!SecretStore::isSealed(clave))
-        return shell::DecodificaBase64(clave);
+        return platform::text::DecodificaBase64(clave);
     if (secretos == nullptr)
         return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
                      QStringLiteral("No se puede leer la contraseña de la llave privada"),
@@ -40,7 +40,7 @@ QString NumeroCertificadoDatos(const QByteArray &certificado)
     const auto leido = platform::pki::Certificate::fromData(certificado);
     if (!leido)
         return {};
-    return cfdi::HexATexto(shell::CnvHexDeBytes(leido->serial())).trimmed();
+    return cfdi::HexATexto(platform::text::CnvHexDeBytes(leido->serial())).trimmed();
 }
 
 bool nombreSerieValido(const QString &serie)

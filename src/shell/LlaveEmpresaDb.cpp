@@ -1,7 +1,7 @@
 #include "shell/LlaveEmpresa.h"
 
 #include "platform/sys/SafeFile.h"
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 
 #include <QDir>
 #include <QFile>
@@ -274,7 +274,7 @@ Result<int> SellaSecretosEmpresa(Db &db, const SecretStore &secretos)
                         abierto.error().message);
                 claro = *abierto;
             } else {
-                claro = c.base64 ? DecodificaBase64(guardado) : guardado;
+                claro = c.base64 ? platform::text::DecodificaBase64(guardado) : guardado;
             }
             auto sellado = compartida ? secretos.encryptShared(claro) : secretos.encrypt(claro);
             claro.fill(QChar(0));

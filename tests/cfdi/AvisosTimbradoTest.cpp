@@ -3,7 +3,7 @@
 #include "cfdi/AlertaPrueba.h"
 #include "cfdi/ConvierteUtf8.h"
 #include "platform/net/SoapAnswer.h"
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ TEST(UTF8aUnicode, givesBackTheLettersThePacEncoded)
     for (const char *texto : textos) {
         // The stamped CFDI reaches the client as Base64 of its UTF-8 bytes.
         const QString base64 = QString::fromLatin1(QByteArray(texto).toBase64());
-        EXPECT_EQ(UTF8aUnicode(shell::DecodificaBase64(base64)).toStdString(), std::string(texto)) << texto;
+        EXPECT_EQ(UTF8aUnicode(platform::text::DecodificaBase64(base64)).toStdString(), std::string(texto))
+            << texto;
     }
     EXPECT_TRUE(UTF8aUnicode(QString()).isEmpty());
     // A byte that cannot start a UTF-8 sequence gives the replacement character, not a lost text.

@@ -4,8 +4,8 @@
 // the issuer, a branch and series "A" with the test CSD; and builders of lease receipts.
 
 #include "Cfdi40Prueba.h"
+#include "platform/text/Base64.h"
 #include "schema/Esquema.h"
-#include "shell/Base64.h"
 #include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
@@ -58,7 +58,7 @@ public:
             QStringLiteral(
                 "INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO, SUCURSAL, CERTIFICADO, archivo, archivocer, "
                 "clave, ruta) VALUES ('A', 'Arrendamientos', 'MATRIZ', '30001000000500003416 ', ?, ?, ?, ?)"),
-            {llavePrueba(), certificadoPrueba(), shell::CodificaBase64(kContrasenaPrueba),
+            {llavePrueba(), certificadoPrueba(), platform::text::CodificaBase64(kContrasenaPrueba),
              QString(carpeta.path() + QLatin1Char('/'))});
     }
 

@@ -2,7 +2,7 @@
 
 #include "CajasSello.h"
 #include "cfdi/EsquemaPrueba.h"
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 #include "shell/ValidaVigenciaCertificado.h"
 #include "support/CertificadosPrueba.h"
 
@@ -57,7 +57,8 @@ protected:
             return;
         ejecuta(
             QStringLiteral("INSERT INTO CLAFIEL (SERIE, ARCHIVO, CLAVE, ARCHIVOCER) VALUES ('A', ?, ?, ?)"),
-            {QStringLiteral("EKU9003173C9.key"), shell::CodificaBase64(QString::fromLatin1(kPasswordEku)),
+            {QStringLiteral("EKU9003173C9.key"),
+             platform::text::CodificaBase64(QString::fromLatin1(kPasswordEku)),
              QStringLiteral("EKU9003173C9.cer")});
         ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, CADENAORIG, SELLO, CERTIFICADO) "
                                "VALUES ('A', 1, ?, ?, ?)"),
@@ -113,7 +114,7 @@ TEST_P(GeneraSelloTest, keepsTheRowWhenTheSealCannotBeMadeOrVerified)
     } kCasos[] = {
         {"wrong password",
          "CLAVE",
-         shell::CodificaBase64(QStringLiteral("12345678b")),
+         platform::text::CodificaBase64(QStringLiteral("12345678b")),
          {kPassword, kSelloVacio}},
         {"damaged key file", "ARCHIVO", QStringLiteral("danada.key"), {kPassword, kSelloVacio}},
         {"certificate of another taxpayer", "ARCHIVOCER", QStringLiteral("otro.cer"), {kNoVerifica}},
@@ -123,7 +124,7 @@ TEST_P(GeneraSelloTest, keepsTheRowWhenTheSealCannotBeMadeOrVerified)
         ejecuta(QStringLiteral(
                     "UPDATE CLAFIEL SET ARCHIVO = 'EKU9003173C9.key', ARCHIVOCER = 'EKU9003173C9.cer', "
                     "DATOSLLAVE = NULL, DATOSCER = NULL, CLAVE = ?"),
-                {shell::CodificaBase64(QString::fromLatin1(kPasswordEku))});
+                {platform::text::CodificaBase64(QString::fromLatin1(kPasswordEku))});
         ejecuta(QStringLiteral("UPDATE CLAFIEL SET %1 = ?").arg(QString::fromLatin1(c.columna)), {c.valor});
         sink.messages.clear();
         EXPECT_TRUE(sella().ok()) << c.caso;

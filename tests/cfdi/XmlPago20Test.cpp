@@ -113,7 +113,7 @@ public:
                            "archivocer, clave, ruta) VALUES ('P', 'Pagos', 'MATRIZ', '30001000000500003416', "
                            "?, ?, ?, ?)"),
             {pruebacfdi::llavePrueba(), pruebacfdi::certificadoPrueba(),
-             shell::CodificaBase64(pruebacfdi::kContrasenaPrueba),
+             platform::text::CodificaBase64(pruebacfdi::kContrasenaPrueba),
              QString(QStringLiteral(" ") + carpetaPagos() + QStringLiteral("/ "))});
     }
     QString carpetaPagos() const { return carpeta.path() + QStringLiteral("/pagos"); }

@@ -40,7 +40,7 @@ public:
                            "archivocer, clave, ruta) VALUES ('P', 'Pagos', 'MATRIZ', '30001000000500003416', "
                            "?, ?, ?, ?)"),
             {pruebacfdi::llavePrueba(), pruebacfdi::certificadoPrueba(),
-             shell::CodificaBase64(pruebacfdi::kContrasenaPrueba),
+             platform::text::CodificaBase64(pruebacfdi::kContrasenaPrueba),
              QString(carpetaPagos() + QLatin1Char('/'))});
         ejecuta(QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI) VALUES ('CP01')"));
     }

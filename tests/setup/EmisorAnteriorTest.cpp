@@ -1,6 +1,6 @@
+#include "setup/EmisorAnterior.h"
 #include "SetupPrueba.h"
 #include "platform/db/Db.h"
-#include "setup/Migracion.h"
 #include "setup/ui/frmAltaAteb.h"
 #include "shell/ui/MarcoConexion.h"
 

@@ -3,7 +3,7 @@
 #include "BaseSetup.h"
 #include "cfdi/Sello.h"
 #include "platform/settings/SecretStore.h"
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 #include "support/CertificadosPrueba.h"
 
 #include <QDir>
@@ -48,8 +48,9 @@ TEST(ContrasenaDeClave, readsSealedPasswordsAndTheEarlierBase64)
 
     EXPECT_EQ(contrasenaDeClave(QStringLiteral("MTIzNDU2Nzhh"), nullptr).valueOr({}),
               QStringLiteral("12345678a"));
-    EXPECT_EQ(contrasenaDeClave(shell::CodificaBase64(QStringLiteral("contraseña")), nullptr).valueOr({}),
-              QStringLiteral("contraseña"));
+    EXPECT_EQ(
+        contrasenaDeClave(platform::text::CodificaBase64(QStringLiteral("contraseña")), nullptr).valueOr({}),
+        QStringLiteral("contraseña"));
     EXPECT_EQ(contrasenaDeClave(sellado, &*propio).valueOr({}), QStringLiteral("12345678a"));
     EXPECT_FALSE(contrasenaDeClave(sellado, &*otro).ok());
     EXPECT_FALSE(contrasenaDeClave(sellado, nullptr).ok());
@@ -300,7 +301,7 @@ TEST_P(SeriesTest, aSeriesOfAnEarlierEditionIsSavedWithTheFilesOfItsFolder)
     ejecuta(
         QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, SERIE, ARCHIVO, ARCHIVOCER, CLAVE) "
                        "VALUES ('1', 'Arrendamientos', 'V', 'csd_a.key', 'csd_a.cer', ?)"),
-        {shell::CodificaBase64(QStringLiteral("clave123"))});
+        {platform::text::CodificaBase64(QStringLiteral("clave123"))});
     EntradaSerie e = nueva(QStringLiteral("V"), *s_a);
     e.rutaLlave.clear();
     e.rutaCertificado.clear();
@@ -403,8 +404,8 @@ TEST_P(SeriesTest, theEditorReadsRowsOfEarlierEditions)
     ejecuta(QStringLiteral(
                 "INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, SERIE, ARCHIVO, ARCHIVOCER, CERTIFICADO, "
                 "CLAVE, RUTA) VALUES ('1', 'Pagos', 'V', 'v.key', NULL, '300', ?, NULL)"),
-            {shell::CodificaBase64(QStringLiteral("12345678a"))});
-    EXPECT_EQ(shell::CodificaBase64(QStringLiteral("12345678a")), QStringLiteral("MTIzNDU2Nzhh"));
+            {platform::text::CodificaBase64(QStringLiteral("12345678a"))});
+    EXPECT_EQ(platform::text::CodificaBase64(QStringLiteral("12345678a")), QStringLiteral("MTIzNDU2Nzhh"));
 
     EXPECT_EQ(leeSucursales(db()).valueOr({}), (QStringList{QStringLiteral("1"), QString()}));
     auto primera = leeCsdPrimeraSerie(db(), secretos.get());

@@ -104,7 +104,7 @@ ScratchDb::ScratchDb(Engine engine)
     if (engine == Engine::SQLite) {
         m_settings.engine = platform::db::Engine::SQLite;
         m_settings.path = m_dir.filePath(QStringLiteral("test.sqlite"));
-        openSqlite();
+        openDb();
         return;
     }
     const auto pg = postgresSettings();
@@ -113,10 +113,10 @@ ScratchDb::ScratchDb(Engine engine)
         return;
     }
     if (createPostgresSchema(*pg))
-        openCopy();
+        openDb();
 }
 
-void ScratchDb::openSqlite()
+void ScratchDb::openDb()
 {
     auto db = Db::open(m_settings);
     if (!db) {
@@ -144,16 +144,6 @@ bool ScratchDb::createPostgresSchema(const ConnSettings &pg)
     return true;
 }
 
-void ScratchDb::openCopy()
-{
-    auto db = Db::open(m_settings);
-    if (!db) {
-        m_reason = db.error().text();
-        return;
-    }
-    m_db = std::move(*db);
-}
-
 ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
 {
     const TemplateNames names = templateNames(plantilla);
@@ -171,14 +161,14 @@ ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
             lock.unlock();
             if (QFile::copy(made, m_settings.path)) {
                 QFile::setPermissions(m_settings.path, QFile::ReadOwner | QFile::WriteOwner);
-                openSqlite();
+                openDb();
                 return;
             }
             QFile::remove(m_settings.path);
             keep = false;
         }
         // Made in this test's own file; kept for the others only when it worked.
-        openSqlite();
+        openDb();
         if (!m_db)
             return;
         plantilla.hace(*m_db);
@@ -193,7 +183,7 @@ ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
                 if (store.filePath(f) != made)
                     QFile::remove(store.filePath(f));
         }
-        openSqlite();
+        openDb();
         return;
     }
 
@@ -226,7 +216,7 @@ ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
     if (keep && exists->toInt() > 0) {
         (void)admin.exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(lockKey));
         if (copyDatabase(admin, made, m_copiedDatabase)) {
-            openCopy();
+            openDb();
             return;
         }
         keep = false;
@@ -251,7 +241,7 @@ ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
             return;
         }
     }
-    openCopy();
+    openDb();
     if (!m_db)
         return;
     plantilla.hace(*m_db);
@@ -272,7 +262,7 @@ ScratchDb::ScratchDb(Engine engine, const Plantilla &plantilla)
             QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false IS_TEMPLATE true").arg(partial)))
         (void)admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(partial, made));
     (void)admin.exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(lockKey));
-    openCopy();
+    openDb();
 }
 
 ScratchDb::~ScratchDb()

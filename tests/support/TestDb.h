@@ -55,9 +55,9 @@ public:
     QString tempPath() const { return m_dir.path(); }
 
 private:
-    void openSqlite();
+    // Opens m_settings; a failure leaves its reason.
+    void openDb();
     bool createPostgresSchema(const platform::db::ConnSettings &pg);
-    void openCopy();
 
     QTemporaryDir m_dir;
     platform::db::ConnSettings m_settings;

@@ -1,12 +1,8 @@
 #include "shell/ui/Formularios.h"
-#include "setup/Respaldo.h"
-#include "setup/ui/FrmMigrarDatos.h"
 #include "setup/ui/FrmReinicializarSistema.h"
-#include "setup/ui/FrmRespaldoZEV.h"
 #include "setup/ui/brwusuarios.h"
 #include "setup/ui/frmEmpresasuc.h"
 #include "setup/ui/frmfoliacion.h"
-#include "shell/ui/frmAbout.h"
 
 namespace setup::ui {
 
@@ -24,19 +20,7 @@ void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoForm
     });
     f.insert(QStringLiteral("frmfoliacion"), [&ctx, muestra] { return new frmfoliacion(ctx, muestra); });
     f.insert(QStringLiteral("brwusuarios"), [&ctx, muestra] { return new brwusuarios(ctx, muestra); });
-    f.insert(QStringLiteral("FrmRespaldoZEV"), [&ctx] { return new FrmRespaldoZEV(ctx); });
     f.insert(QStringLiteral("FrmReinicializarSistema"), [&ctx] { return new FrmReinicializarSistema(ctx); });
-    // The about box is the shell's, but restoring a backup and migrating data from it are ours.
-    f.insert(QStringLiteral("frmAbout"), [&ctx, muestra] {
-        auto *acerca = new shell::ui::frmAbout(ctx, muestra);
-        acerca->setRestauracion(
-            [&ctx](QWidget *w) {
-                return RestauraConAutorizacion(ctx, dialogosRestauracion(), w, CarpetaRespaldos());
-            },
-            [&ctx] { TerminaTrasRestaurar(ctx); });
-        acerca->setMigracion([&ctx](QWidget *w) { FrmMigrarDatos(ctx, w).exec(); });
-        return acerca;
-    });
 }
 
 } // namespace setup::ui

@@ -1,9 +1,9 @@
 #include "setup/ui/frmAltaAteb.h"
 
+#include "pac/AltaClientePac.h"
 #include "platform/ui/KeyFilter.h"
 #include "schema/AdministradorInicial.h"
-#include "setup/AltaClientePac.h"
-#include "setup/Migracion.h"
+#include "setup/EmisorAnterior.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/TextoUtil.h"
 #include "shell/ui/EtiquetaEnlace.h"
@@ -325,13 +325,13 @@ void frmAltaAteb::lblAceptar_Click()
                                      "la configuración continúa sin el registro."));
         }
     } else {
-        DatosAltaPac d{alta->usuario,           alta->password,       txtRFC->text(),
-                       txtanombrede->text(),    txtDireccion->text(), txtNumExterior->text(),
-                       txtNumInterior->text(),  txtColonia->text(),   txtDelegacion->text(),
-                       txtCodigoPostal->text(), txtCiudad->text(),    txtEstado->text(),
-                       txtPais->text(),         txtEmail->text()};
+        pac::DatosAltaPac d{alta->usuario,           alta->password,       txtRFC->text(),
+                            txtanombrede->text(),    txtDireccion->text(), txtNumExterior->text(),
+                            txtNumInterior->text(),  txtColonia->text(),   txtDelegacion->text(),
+                            txtCodigoPostal->text(), txtCiudad->text(),    txtEstado->text(),
+                            txtPais->text(),         txtEmail->text()};
         QString mensaje;
-        if (!AltaClientePac(alta->config, d, mensaje)) {
+        if (!pac::AltaClientePac(alta->config, d, mensaje)) {
             sink.show({kTitulo,
                        QStringLiteral(
                            "No se pudo Genererar el Registro de Alta con el PAC, intente nuevamente: \r\n"

@@ -1,11 +1,11 @@
-#include "shell/TotalesCaptura.h"
+#include "capture/TotalesCaptura.h"
 
 #include "platform/db/Db.h"
 #include "shell/NumeroALetras.h"
 
 #include <QMap>
 
-namespace shell {
+namespace capture {
 
 int decimalesMascara(const QString &mascara)
 {
@@ -32,11 +32,11 @@ QString importeLetra(const Decimal &total, const QString &textoMoneda, const QSt
         return {};
     const QString clave = claveMoneda(textoMoneda).toUpper();
     if (clave == u"MXN")
-        return NumeroALetras(total, QStringLiteral("PESOS"));
+        return shell::NumeroALetras(total, QStringLiteral("PESOS"));
     if (clave == u"USD")
-        return NumeroALetras(total, QStringLiteral("DOLARES"));
+        return shell::NumeroALetras(total, QStringLiteral("DOLARES"));
     if (clave == u"EUR")
-        return NumeroALetras(total, QStringLiteral("EUROS"));
+        return shell::NumeroALetras(total, QStringLiteral("EUROS"));
     return letraActual;
 }
 
@@ -115,4 +115,4 @@ platform::Result<TotalesImpuestosCaptura> TotalesImpuestos(platform::db::Db &db,
     return t;
 }
 
-} // namespace shell
+} // namespace capture

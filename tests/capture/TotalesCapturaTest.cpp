@@ -1,4 +1,4 @@
-#include "shell/TotalesCaptura.h"
+#include "capture/TotalesCaptura.h"
 #include "shell/NumeroALetras.h"
 
 #include "platform/db/Db.h"
@@ -21,7 +21,7 @@ ColumnDef col(const char *nombre, ColumnType tipo)
     return c;
 }
 
-Decimal d(const char *t)
+Decimal dec(const char *t)
 {
     return *Decimal::parse(QString::fromLatin1(t));
 }
@@ -32,14 +32,14 @@ TEST(CalculaTotalesPartidas, sumsTheGridIntoTheTotalsBoxes)
 {
     const struct {
         const char *why;
-        QList<shell::PartidaTotales> partidas;
+        QList<capture::PartidaTotales> partidas;
         bool porPartida;
         const char *iva;
         const char *subtotal, *impuesto, *descuento, *total;
     } casos[] = {
         {"no lines", {}, false, "16", "0", "0", "0", "0"},
         {"VAT rate over the whole, subtotal rounded, tax not",
-         {{d("0"), d("0"), d("100.005")}, {d("0"), d("10"), d("50")}},
+         {{dec("0"), dec("0"), dec("100.005")}, {dec("0"), dec("10"), dec("50")}},
          false,
          "16",
          "150.01",
@@ -47,7 +47,7 @@ TEST(CalculaTotalesPartidas, sumsTheGridIntoTheTotalsBoxes)
          "10",
          "162.4108"},
         {"each line's tax",
-         {{d("1.5"), d("0"), d("10")}, {d("2.25"), d("1"), d("20")}},
+         {{dec("1.5"), dec("0"), dec("10")}, {dec("2.25"), dec("1"), dec("20")}},
          true,
          "16",
          "30",
@@ -56,31 +56,31 @@ TEST(CalculaTotalesPartidas, sumsTheGridIntoTheTotalsBoxes)
          "32.75"},
     };
     for (const auto &c : casos) {
-        shell::EntradaTotalesPartidas e;
+        capture::EntradaTotalesPartidas e;
         e.partidas = c.partidas;
         e.impuestoPorPartida = c.porPartida;
-        e.porcentajeIva = d(c.iva);
+        e.porcentajeIva = dec(c.iva);
         e.formatoMoneda = kMascara;
         e.moneda = QStringLiteral("MXN - Peso Mexicano");
-        const auto t = shell::CalculaTotalesPartidas(e);
-        EXPECT_EQ(t.subtotal, d(c.subtotal)) << c.why;
-        EXPECT_EQ(t.impuesto, d(c.impuesto)) << c.why;
-        EXPECT_EQ(t.descuento, d(c.descuento)) << c.why;
-        EXPECT_EQ(t.total, d(c.total)) << c.why;
+        const auto t = capture::CalculaTotalesPartidas(e);
+        EXPECT_EQ(t.subtotal, dec(c.subtotal)) << c.why;
+        EXPECT_EQ(t.impuesto, dec(c.impuesto)) << c.why;
+        EXPECT_EQ(t.descuento, dec(c.descuento)) << c.why;
+        EXPECT_EQ(t.total, dec(c.total)) << c.why;
     }
 }
 
 TEST(CalculaTotalesPartidas, withholdingsAndIepsEnterTheProvisionalTotal)
 {
-    shell::EntradaTotalesPartidas e;
-    e.partidas = {{d("0"), d("0"), d("1000")}};
-    e.porcentajeIva = d("16");
-    e.retencionIsr = d("100");
-    e.retencionIva = d("106.67");
-    e.otrasRetenciones = d("5");
-    e.ieps = d("8");
+    capture::EntradaTotalesPartidas e;
+    e.partidas = {{dec("0"), dec("0"), dec("1000")}};
+    e.porcentajeIva = dec("16");
+    e.retencionIsr = dec("100");
+    e.retencionIva = dec("106.67");
+    e.otrasRetenciones = dec("5");
+    e.ieps = dec("8");
     e.formatoMoneda = kMascara;
-    EXPECT_EQ(shell::CalculaTotalesPartidas(e).total, d("956.33"));
+    EXPECT_EQ(capture::CalculaTotalesPartidas(e).total, dec("956.33"));
 }
 
 TEST(ImporteLetra, wordsOnlyForTheThreeCurrenciesAndUpToTheLimit)
@@ -100,7 +100,7 @@ TEST(ImporteLetra, wordsOnlyForTheThreeCurrenciesAndUpToTheLimit)
     };
     for (const auto &c : casos) {
         const QString letra =
-            shell::importeLetra(d(c.total), QString::fromLatin1(c.moneda), QStringLiteral("ANTES"));
+            capture::importeLetra(dec(c.total), QString::fromLatin1(c.moneda), QStringLiteral("ANTES"));
         if (c.vacia)
             EXPECT_TRUE(letra.isEmpty()) << c.total;
         else if (c.cambia)
@@ -108,8 +108,8 @@ TEST(ImporteLetra, wordsOnlyForTheThreeCurrenciesAndUpToTheLimit)
         else
             EXPECT_EQ(letra, u"ANTES") << c.moneda;
     }
-    EXPECT_EQ(shell::importeLetra(d("10"), QStringLiteral("usd"), {}),
-              shell::NumeroALetras(d("10"), QStringLiteral("DOLARES")));
+    EXPECT_EQ(capture::importeLetra(dec("10"), QStringLiteral("usd"), {}),
+              shell::NumeroALetras(dec("10"), QStringLiteral("DOLARES")));
 }
 
 class TotalesImpuestosTest : public testsupport::DbTest {
@@ -145,14 +145,14 @@ protected:
              QString::fromLatin1(importe), folio, QString::fromLatin1(quien), QString::fromLatin1(captura),
              clave ? QVariant(QString::fromLatin1(clave)) : QVariant()}));
     }
-    shell::TotalesImpuestosCaptura totales(const char *subtotal = "100", const char *descuento = "0",
-                                           const char *moneda = "MXN - Peso Mexicano")
+    capture::TotalesImpuestosCaptura totales(const char *subtotal = "100", const char *descuento = "0",
+                                             const char *moneda = "MXN - Peso Mexicano")
     {
-        auto t = shell::TotalesImpuestos(db(), 7, QStringLiteral("admin"), QStringLiteral("C1"), d(subtotal),
-                                         d(descuento), kMascara, QString::fromLatin1(moneda),
-                                         QStringLiteral("ANTES"));
+        auto t = capture::TotalesImpuestos(db(), 7, QStringLiteral("admin"), QStringLiteral("C1"),
+                                           dec(subtotal), dec(descuento), kMascara,
+                                           QString::fromLatin1(moneda), QStringLiteral("ANTES"));
         EXPECT_TRUE(t.ok()) << (t.ok() ? "" : qPrintable(t.error().text()));
-        return t.ok() ? *t : shell::TotalesImpuestosCaptura{};
+        return t.ok() ? *t : capture::TotalesImpuestosCaptura{};
     }
 };
 
@@ -161,13 +161,13 @@ TEST_P(TotalesImpuestosTest, eachGroupIsRoundedOnce)
     staged("Traslado", "IVA", "0.160000", "0.004");
     staged("Traslado", "IVA", "0.160000", "0.004");
     auto t = totales();
-    EXPECT_EQ(t.trasladados, d("0.01")) << "0.008 as one group";
-    EXPECT_EQ(t.total, d("100.01"));
+    EXPECT_EQ(t.trasladados, dec("0.01")) << "0.008 as one group";
+    EXPECT_EQ(t.total, dec("100.01"));
 
     staged("Traslado", "IVA", "0.080000", "0.004");
     staged("Traslado", "IEPS", "0.080000", "0.003");
     t = totales();
-    EXPECT_EQ(t.trasladados, d("0.01")) << "two more groups, each rounding to 0.00";
+    EXPECT_EQ(t.trasladados, dec("0.01")) << "two more groups, each rounding to 0.00";
 }
 
 TEST_P(TotalesImpuestosTest, withholdingsTheOperatorsRowsAndTheCatalogMatch)
@@ -183,18 +183,18 @@ TEST_P(TotalesImpuestosTest, withholdingsTheOperatorsRowsAndTheCatalogMatch)
     staged("Traslado", "iva 16%", "0.160000", "1", 7, "ADMIN", "C1", "002"); // by its staged code
     staged("Retencion", "xx", "0.100000", "0.5", 7, "ADMIN", "C1", "001");
     const auto t = totales("100", "10");
-    EXPECT_EQ(t.retenidos, d("21.18")) << "ISR 10.508 rounds to 10.51, IVA 10.6667 to 10.67";
-    EXPECT_EQ(t.trasladados, d("17")) << "16 + 1 typed by code";
-    EXPECT_EQ(t.total, d("85.82"));
+    EXPECT_EQ(t.retenidos, dec("21.18")) << "ISR 10.508 rounds to 10.51, IVA 10.6667 to 10.67";
+    EXPECT_EQ(t.trasladados, dec("17")) << "16 + 1 typed by code";
+    EXPECT_EQ(t.total, dec("85.82"));
     EXPECT_NE(t.letra, u"ANTES");
 }
 
 TEST_P(TotalesImpuestosTest, nothingStaged)
 {
     const auto t = totales("50", "5", "GBP - Libra");
-    EXPECT_EQ(t.trasladados, d("0"));
-    EXPECT_EQ(t.retenidos, d("0"));
-    EXPECT_EQ(t.total, d("45"));
+    EXPECT_EQ(t.trasladados, dec("0"));
+    EXPECT_EQ(t.retenidos, dec("0"));
+    EXPECT_EQ(t.total, dec("45"));
     EXPECT_EQ(t.letra, u"ANTES");
 }
 

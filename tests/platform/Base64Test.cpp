@@ -1,4 +1,4 @@
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 
 #include "platform/text/Cp1252.h"
 
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace shell;
+using namespace platform::text;
 
 namespace {
 
@@ -16,11 +16,11 @@ QString u8(const char *s)
 }
 
 // RFC 4648, section 10.
-struct Vector {
+struct VectorBase64 {
     const char *data;
     const char *base64;
 };
-const Vector kRfc4648[] = {
+const VectorBase64 kRfc4648Base64[] = {
     {"", ""},
     {"f", "Zg=="},
     {"fo", "Zm8="},
@@ -49,7 +49,7 @@ QByteArray todosLosBytes()
 
 TEST(CodificaBase64, writesNoPadding)
 {
-    for (const auto &v : kRfc4648)
+    for (const auto &v : kRfc4648Base64)
         EXPECT_EQ(CodificaBase64(QString::fromLatin1(v.data)), sinRelleno(v.base64)) << v.data;
     EXPECT_EQ(CodificaBase64(QStringLiteral("abc")), QStringLiteral("YWJj"));
     EXPECT_EQ(CodificaBase64(QStringLiteral("ab")), QStringLiteral("YWI"));
@@ -58,7 +58,7 @@ TEST(CodificaBase64, writesNoPadding)
 
 TEST(DecodificaBase64, readsPaddedAndUnpadded)
 {
-    for (const auto &v : kRfc4648) {
+    for (const auto &v : kRfc4648Base64) {
         EXPECT_EQ(DecodificaBase64(QString::fromLatin1(v.base64)), QString::fromLatin1(v.data)) << v.base64;
         EXPECT_EQ(DecodificaBase64(sinRelleno(v.base64)), QString::fromLatin1(v.data)) << v.base64;
     }
@@ -121,7 +121,7 @@ TEST(CaracterBase64, mapsIndexesBothWays)
 
 TEST(Base64ABytes, decodesRfc4648Vectors)
 {
-    for (const auto &v : kRfc4648) {
+    for (const auto &v : kRfc4648Base64) {
         EXPECT_EQ(TextoABase64(QString::fromLatin1(v.data)), QString::fromLatin1(v.base64));
         if (*v.data == '\0')
             continue; // no byte would result: see refusals

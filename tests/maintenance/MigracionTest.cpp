@@ -1,6 +1,6 @@
-#include "setup/Migracion.h"
-#include "ContextoSetup.h"
-#include "setup/ui/FrmMigrarDatos.h"
+#include "maintenance/Migracion.h"
+#include "maintenance/ui/FrmMigrarDatos.h"
+#include "setup/ContextoSetup.h"
 #include "shell/ui/MarcoConexion.h"
 
 #include <QComboBox>
@@ -78,14 +78,14 @@ protected:
         origen = creaOrigen(carpeta.filePath(QStringLiteral("anteriores/ZUVORIZM.db")), hashAdministrador());
         ASSERT_TRUE(origen);
         llenaOrigen(*origen);
-        for (auto t : {setup::TablaMigracion::Contribuyente, setup::TablaMigracion::Sucursales,
-                       setup::TablaMigracion::Clientes, setup::TablaMigracion::Articulos}) {
-            auto filas = setup::LeeTablaMigracion(*origen, t);
+        for (auto t : {maintenance::TablaMigracion::Contribuyente, maintenance::TablaMigracion::Sucursales,
+                       maintenance::TablaMigracion::Clientes, maintenance::TablaMigracion::Articulos}) {
+            auto filas = maintenance::LeeTablaMigracion(*origen, t);
             ASSERT_TRUE(filas.ok()) << filas.error().text().toStdString();
-            (t == setup::TablaMigracion::Contribuyente ? fuente.contribuyente
-             : t == setup::TablaMigracion::Sucursales  ? fuente.sucursales
-             : t == setup::TablaMigracion::Clientes    ? fuente.clientes
-                                                       : fuente.articulos) = *filas;
+            (t == maintenance::TablaMigracion::Contribuyente ? fuente.contribuyente
+             : t == maintenance::TablaMigracion::Sucursales  ? fuente.sucursales
+             : t == maintenance::TablaMigracion::Clientes    ? fuente.clientes
+                                                             : fuente.articulos) = *filas;
         }
         ejecuta(QStringLiteral("DELETE FROM VARSIS"));
         ejecuta(
@@ -150,22 +150,23 @@ protected:
         return out;
     }
 
-    setup::ResultadoCopia copia(setup::OpcionesCopia o)
+    maintenance::ResultadoCopia copia(maintenance::OpcionesCopia o)
     {
         lineas.clear();
-        return setup::CopiarACFDi(ctx->db(), fuente, o, sink, [this](const QString &l) { lineas << l; });
+        return maintenance::CopiarACFDi(ctx->db(), fuente, o, sink,
+                                        [this](const QString &l) { lineas << l; });
     }
 
     const QString direccionActual = QStringLiteral("CALLE ACTUAL 5");
     std::unique_ptr<platform::db::Db> origen;
-    setup::FuenteMigracion fuente;
+    maintenance::FuenteMigracion fuente;
     QStringList lineas;
 };
 TELORINA_DB_TEST_SUITE(MigracionTest);
 
-setup::OpcionesCopia todo(const char *nombre)
+maintenance::OpcionesCopia todo(const char *nombre)
 {
-    setup::OpcionesCopia o;
+    maintenance::OpcionesCopia o;
     o.contribuyente = o.sucursales = o.clientes = o.articulos = true;
     o.nombreBD = QString::fromLatin1(nombre);
     return o;
@@ -299,7 +300,7 @@ TEST_P(MigracionTest, aFailureLeavesTheDestinationAsItWasAndIsReported)
 
 TEST_P(MigracionTest, theFormLoadsTheSourceAndCopiesOnlyTheTickedKinds)
 {
-    setup::ui::FrmMigrarDatos forma(*ctx);
+    maintenance::ui::FrmMigrarDatos forma(*ctx);
     forma.FrameOrigen->setMotor(platform::db::Engine::SQLite);
     forma.FrameOrigen->txtArchivo->setText(carpeta.filePath(QStringLiteral("anteriores/ZUVORIZM.db")));
     forma.CmdConectarVarnel->click();
@@ -316,7 +317,7 @@ TEST_P(MigracionTest, theFormLoadsTheSourceAndCopiesOnlyTheTickedKinds)
     EXPECT_EQ(forma.LblTotalRegistrosClientes->text(), QStringLiteral("3 Registros"));
     EXPECT_EQ(forma.LblTotalRegistrosSucursales->text(), QStringLiteral("2 Registros"));
     EXPECT_EQ(forma.LblRfcOrigen->text(), QStringLiteral("AAA010101AAA"));
-    const int password = int(setup::columnasMigracion(setup::TablaMigracion::Contribuyente)
+    const int password = int(maintenance::columnasMigracion(maintenance::TablaMigracion::Contribuyente)
                                  .indexOf(QStringLiteral("PASSWORDCORREO")));
     EXPECT_EQ(forma.MSFGContribuyenteCFD->item(0, password)->text(), QStringLiteral("********"))
         << "a password is never shown";
@@ -356,7 +357,7 @@ TEST_P(MigracionTest, aDatabaseOnAPostgreSqlServerIsASourceToo)
         llenaOrigen(**anterior);
     }
     {
-        setup::ui::FrmMigrarDatos forma(*ctx);
+        maintenance::ui::FrmMigrarDatos forma(*ctx);
         forma.FrameOrigen->setConexion(*servidor);
         forma.CmdConectarVarnel->click();
         const int i = forma.CmbBDVarnel->findText(nombre);

@@ -1,4 +1,4 @@
-#include "setup/AltaClientePac.h"
+#include "pac/AltaClientePac.h"
 
 #include "fakes/LoopbackServer.h"
 
@@ -14,14 +14,14 @@ const QString kReseller = QStringLiteral("DISTRIBUIDORA DEMO SA DE CV");
 
 QByteArray canned(const char *name)
 {
-    QFile f(QStringLiteral(TELORINA_SOURCE_DIR "/tests/setup/data/") + QString::fromUtf8(name));
+    QFile f(QStringLiteral(TELORINA_SOURCE_DIR "/tests/pac/data/") + QString::fromUtf8(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }
 
-setup::DatosAltaPac datos()
+pac::DatosAltaPac datos()
 {
-    setup::DatosAltaPac d;
+    pac::DatosAltaPac d;
     d.usuario = QStringLiteral("distribuidor");
     d.password = QStringLiteral("clave-secreta");
     d.rfc = QStringLiteral("EKU9003173C9");
@@ -55,9 +55,9 @@ QMap<QString, QString> leaves(const QByteArray &body, QString *ns = nullptr)
 
 class AltaClientePacTest : public ::testing::Test {
 protected:
-    setup::AltaPacConfig config(int timeoutMs = 5000)
+    pac::AltaPacConfig config(int timeoutMs = 5000)
     {
-        setup::AltaPacConfig c;
+        pac::AltaPacConfig c;
         c.endpoint = server.url(QStringLiteral("/ws/AppAdmin.asmx?WSDL"));
         c.resellerCompany = kReseller;
         c.soap.connectTimeoutMs = 2000;
@@ -74,7 +74,7 @@ TEST_F(AltaClientePacTest, sendsTheSignUpEnvelope)
     d.razonSocial = QStringLiteral("  PEÑA Ñandú & ÁLVAREZ  ");
     d.email = QStringLiteral(" contacto@ejemplo.mx ");
     QString mensaje = QStringLiteral("viejo");
-    ASSERT_TRUE(setup::AltaClientePac(config(), d, mensaje));
+    ASSERT_TRUE(pac::AltaClientePac(config(), d, mensaje));
     EXPECT_TRUE(mensaje.isEmpty());
 
     const auto req = server.last();
@@ -126,7 +126,7 @@ TEST_F(AltaClientePacTest, readsEveryKindOfAnswer)
         const QByteArray body = c.file ? canned(c.file) : QByteArray(c.body);
         server.answer("/ws/AppAdmin.asmx", {c.status, "text/xml; charset=utf-8", body, 0});
         QString mensaje = QStringLiteral("viejo");
-        EXPECT_EQ(setup::AltaClientePac(config(), datos(), mensaje), c.ok) << c.why;
+        EXPECT_EQ(pac::AltaClientePac(config(), datos(), mensaje), c.ok) << c.why;
         const QString expected = qstrcmp(c.mensaje, "=body") == 0
                                      ? QStringLiteral("ErrDescription: ") + QString::fromUtf8(body)
                                      : QString::fromUtf8(c.mensaje);
@@ -136,13 +136,13 @@ TEST_F(AltaClientePacTest, readsEveryKindOfAnswer)
 
 TEST_F(AltaClientePacTest, alreadyClientMustMatchWholeAndExactly)
 {
-    const QString base = setup::FallaClienteExistente(kReseller);
+    const QString base = pac::FallaClienteExistente(kReseller);
     const struct {
         QString fault;
         bool ok;
     } cases[] = {
         {base, true},
-        {setup::FallaClienteExistente(QStringLiteral("OTRO DISTRIBUIDOR SA")), false},
+        {pac::FallaClienteExistente(QStringLiteral("OTRO DISTRIBUIDOR SA")), false},
         {base.toLower(), false},
         {base + QStringLiteral(" Gracias."), false},
     };
@@ -152,7 +152,7 @@ TEST_F(AltaClientePacTest, alreadyClientMustMatchWholeAndExactly)
             "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>" +
             c.fault.toHtmlEscaped().toUtf8() + "</faultstring></soap:Fault></soap:Body></soap:Envelope>";
         QString mensaje;
-        EXPECT_EQ(setup::LeeRespuestaClienteAdd2(answer, kReseller, mensaje), c.ok) << qPrintable(c.fault);
+        EXPECT_EQ(pac::LeeRespuestaClienteAdd2(answer, kReseller, mensaje), c.ok) << qPrintable(c.fault);
         EXPECT_EQ(mensaje, c.ok ? QString() : c.fault);
     }
 }
@@ -163,7 +163,7 @@ TEST_F(AltaClientePacTest, timeOutFailsWithoutReason)
     QString mensaje = QStringLiteral("viejo");
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(setup::AltaClientePac(config(300), datos(), mensaje));
+    EXPECT_FALSE(pac::AltaClientePac(config(300), datos(), mensaje));
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_TRUE(mensaje.isEmpty());
 }
@@ -176,7 +176,7 @@ TEST_F(AltaClientePacTest, missingAccountSendsNothing)
         d.usuario = QString::fromUtf8(user);
         d.password = QString::fromUtf8(pass);
         QString mensaje;
-        EXPECT_FALSE(setup::AltaClientePac(config(), d, mensaje));
+        EXPECT_FALSE(pac::AltaClientePac(config(), d, mensaje));
         EXPECT_EQ(mensaje, u"Debe especificar usuario y contraseña Ateb ClienteADD2, VARNEL");
     }
     EXPECT_EQ(server.count(), 0);
@@ -190,7 +190,7 @@ TEST_F(AltaClientePacTest, unreachableServiceFailsWithoutReason)
         c.endpoint = gone.url(QStringLiteral("/ws/AppAdmin.asmx?WSDL"));
     }
     QString mensaje;
-    EXPECT_FALSE(setup::AltaClientePac(c, datos(), mensaje));
+    EXPECT_FALSE(pac::AltaClientePac(c, datos(), mensaje));
     EXPECT_TRUE(mensaje.isEmpty());
 }
 

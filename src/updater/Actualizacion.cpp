@@ -1,4 +1,4 @@
-#include "setup/Actualizacion.h"
+#include "updater/Actualizacion.h"
 
 #include "platform/net/Http.h"
 #include "platform/net/SoapAnswer.h"
@@ -20,12 +20,12 @@
 #include <QVersionNumber>
 #include <QXmlStreamWriter>
 
-static void registraRecursosSetup()
+static void registraRecursosActualizacion()
 {
-    Q_INIT_RESOURCE(setup);
+    Q_INIT_RESOURCE(updater);
 }
 
-namespace setup {
+namespace updater {
 
 namespace {
 
@@ -366,7 +366,7 @@ void DescargaUpdater::inicia()
 
 QByteArray ClavePublicaActualizaciones()
 {
-    registraRecursosSetup();
+    registraRecursosActualizacion();
     QFile f(QStringLiteral(":/actualizacion/clave-publica.pem"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -377,4 +377,4 @@ QString CarpetaActualizaciones()
         .filePath(QStringLiteral("Actualizaciones"));
 }
 
-} // namespace setup
+} // namespace updater

@@ -10,7 +10,7 @@ namespace platform::db {
 class Db;
 }
 
-namespace shell {
+namespace capture {
 
 using platform::Decimal;
 
@@ -76,4 +76,4 @@ platform::Result<TotalesImpuestosCaptura> TotalesImpuestos(platform::db::Db &db,
                                                            const QString &formatoMoneda,
                                                            const QString &moneda, const QString &letraActual);
 
-} // namespace shell
+} // namespace capture

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "setup/Actualizacion.h"
 #include "shell/Contexto.h"
+#include "updater/Actualizacion.h"
 
 #include <QDialog>
 
@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace setup::ui {
+namespace updater::ui {
 
 // "TELORINA - Actualización disponible": the offer found at start. "Más tarde" lets the start go
 // on while postponements are left; "Descargar Actualización" starts the updater when it is there
@@ -49,4 +49,4 @@ private:
 // the service, and the dialog when an update is pending. False when the program must end.
 bool VerificaActualizacionAlIniciar(shell::Contexto &ctx);
 
-} // namespace setup::ui
+} // namespace updater::ui

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-namespace setup {
+namespace maintenance {
 
 // The four tables the migration reads from another database of this program, in load order.
 enum class TablaMigracion { Contribuyente, Sucursales, Clientes, Articulos };
@@ -25,11 +25,6 @@ platform::Result<platform::db::Rows> LeeTablaMigracion(platform::db::Db &fuente,
 // A value as the preview grid and the copy see it: NULL as "", numbers as plain decimal text,
 // dates as "yyyy-MM-ddTHH:mm:ss".
 QString textoMigracion(const platform::db::Row &fila, const QString &columna);
-
-// The databases a server of this program holds besides its own system databases, by name.
-platform::Result<QStringList> ListaBasesPostgres(platform::db::Db &servidor);
-// The SQLite databases in a folder (files that begin with SQLite's header), by file name.
-QStringList ListaBasesSqlite(const QString &carpeta);
 
 struct FuenteMigracion {
     platform::db::Rows contribuyente;
@@ -63,13 +58,4 @@ ResultadoCopia CopiarACFDi(platform::db::Db &destino, const FuenteMigracion &fue
 // "ModMigrarDatos-CopiarACFDi-Error: <code>\r\nDescripción<text>" and the like.
 QString lineaErrorMigracion(const QString &clase, const QString &funcion, const platform::Error &e);
 
-// The issuer data of an earlier installation: the first VARSIS row with this RFC in the
-// databases whose names begin with one of the earlier editions' prefixes (the running
-// database included), SQLite files in `carpeta` or databases on `servidor`'s server.
-struct EmisorAnterior {
-    QString contribuyente, direccion, colonia, ciudad, delegacion, estado, pais, cp, remitente;
-};
-std::optional<EmisorAnterior> BuscaEmisorAnterior(const platform::db::ConnSettings &actual,
-                                                  const QString &rfc);
-
-} // namespace setup
+} // namespace maintenance

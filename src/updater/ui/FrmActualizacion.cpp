@@ -1,4 +1,4 @@
-#include "setup/ui/FrmActualizacion.h"
+#include "updater/ui/FrmActualizacion.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace setup::ui {
+namespace updater::ui {
 
 namespace {
 
@@ -136,4 +136,4 @@ bool VerificaActualizacionAlIniciar(shell::Contexto &ctx)
     return dialogo.Pospuesto;
 }
 
-} // namespace setup::ui
+} // namespace updater::ui

@@ -1,4 +1,4 @@
-#include "setup/Respaldo.h"
+#include "maintenance/Respaldo.h"
 
 #include "platform/db/Backup.h"
 #include "schema/Esquema.h"
@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace setup {
+namespace maintenance {
 
 using platform::Error;
 using platform::ErrorKind;
@@ -82,4 +82,4 @@ platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString 
     return seguridad;
 }
 
-} // namespace setup
+} // namespace maintenance

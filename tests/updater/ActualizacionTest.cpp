@@ -1,9 +1,9 @@
-#include "setup/Actualizacion.h"
-#include "ContextoSetup.h"
+#include "updater/Actualizacion.h"
 #include "fakes/LoopbackServer.h"
 #include "platform/pki/Signature.h"
-#include "setup/ui/FrmActualizacion.h"
+#include "setup/ContextoSetup.h"
 #include "support/CertificadosPrueba.h"
+#include "updater/ui/FrmActualizacion.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,7 +20,7 @@ using pruebasetup::FormSetup;
 
 QByteArray lee(const char *nombre)
 {
-    QFile f(QStringLiteral(TELORINA_SOURCE_DIR "/tests/setup/data/") + QString::fromLatin1(nombre));
+    QFile f(QStringLiteral(TELORINA_SOURCE_DIR "/tests/updater/data/") + QString::fromLatin1(nombre));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nombre;
     return f.readAll();
 }
@@ -91,10 +91,10 @@ protected:
     {
         sirve(nombre, datos, manifiesto(nombre, datos), privada);
     }
-    setup::Verificacion verifica(setup::EstadoActualizacion &e,
-                                 const QString &version = QStringLiteral("4.0.6"))
+    updater::Verificacion verifica(updater::EstadoActualizacion &e,
+                                   const QString &version = QStringLiteral("4.0.6"))
     {
-        return setup::VerificaActualizacion(ctx->db(), config, version, sink, e);
+        return updater::VerificaActualizacion(ctx->db(), config, version, sink, e);
     }
     QString estadoGuardado()
     {
@@ -113,7 +113,7 @@ protected:
     }
 
     std::unique_ptr<fakes::LoopbackServer> servidor;
-    setup::ConfigActualizacion config;
+    updater::ConfigActualizacion config;
     QByteArray publica;
     QByteArray privada;
     QString descargas;
@@ -126,32 +126,32 @@ TEST_P(ActualizacionTest, theServiceAnswerDecidesWhetherAnUpdateIsPending)
 {
     struct Caso {
         QString resp;
-        setup::Verificacion resultado;
+        updater::Verificacion resultado;
         QString guardado;
         const char *porque;
     };
     const QString nueva = QStringLiteral("a|b|c| 4.1.0 |Mejoras de O'Brien|https://ejemplo.mx/zev.exe|x");
     const Caso casos[] = {
-        {QStringLiteral("NULL"), setup::Verificacion::SinActualizacion, QStringLiteral("-1|||"),
+        {QStringLiteral("NULL"), updater::Verificacion::SinActualizacion, QStringLiteral("-1|||"),
          "no newer version"},
-        {QStringLiteral("a|b|c|4.0.6|igual|https://x"), setup::Verificacion::SinActualizacion,
+        {QStringLiteral("a|b|c|4.0.6|igual|https://x"), updater::Verificacion::SinActualizacion,
          QStringLiteral("-1|||"), "the running version"},
-        {nueva, setup::Verificacion::Pendiente,
+        {nueva, updater::Verificacion::Pendiente,
          QStringLiteral("5|4.1.0|Mejoras de O'Brien|https://ejemplo.mx/zev.exe"), "a newer version"},
-        {QStringLiteral("a|b|c|4.0.5|vieja|https://x"), setup::Verificacion::SinActualizacion,
+        {QStringLiteral("a|b|c|4.0.5|vieja|https://x"), updater::Verificacion::SinActualizacion,
          QStringLiteral("5|4.1.0|Mejoras de O'Brien|https://ejemplo.mx/zev.exe"),
          "an older version is no update"},
-        {QStringLiteral("null"), setup::Verificacion::SinActualizacion,
+        {QStringLiteral("null"), updater::Verificacion::SinActualizacion,
          QStringLiteral("5|4.1.0|Mejoras de O'Brien|https://ejemplo.mx/zev.exe"),
          "lower-case null is no version"},
-        {QStringLiteral("a|b|c|4.2|otra|https://y"), setup::Verificacion::Pendiente,
+        {QStringLiteral("a|b|c|4.2|otra|https://y"), updater::Verificacion::Pendiente,
          QStringLiteral("5|4.2|otra|https://y"), "another newer version starts again at 5"},
-        {QStringLiteral("NULL"), setup::Verificacion::SinActualizacion, QStringLiteral("-1|||"),
+        {QStringLiteral("NULL"), updater::Verificacion::SinActualizacion, QStringLiteral("-1|||"),
          "offer withdrawn"},
     };
     for (const auto &c : casos) {
         ofrece(c.resp);
-        setup::EstadoActualizacion e;
+        updater::EstadoActualizacion e;
         EXPECT_EQ(verifica(e), c.resultado) << c.porque << " " << e.ErrorActualizacion.toStdString();
         EXPECT_EQ(estadoGuardado(), c.guardado) << c.porque;
     }
@@ -167,10 +167,10 @@ TEST_P(ActualizacionTest, fivePostponementsThenTheUpdateIsCompulsory)
 {
     ofrece(QStringLiteral("a|b|c|4.1.0|Mejoras|https://ejemplo.mx/zev"));
     for (int inicio = 1; inicio <= 6; ++inicio) {
-        setup::EstadoActualizacion e;
-        ASSERT_EQ(verifica(e), setup::Verificacion::Pendiente) << "start " << inicio;
+        updater::EstadoActualizacion e;
+        ASSERT_EQ(verifica(e), updater::Verificacion::Pendiente) << "start " << inicio;
         EXPECT_EQ(e.ActualizacionDisponible, 6 - inicio) << "start " << inicio;
-        setup::ui::FrmActualizacion dialogo(*ctx, e, descargas, publica);
+        updater::ui::FrmActualizacion dialogo(*ctx, e, descargas, publica);
         const bool diferible = inicio <= 5;
         EXPECT_EQ(!dialogo.CmdPosponer->isHidden(), diferible) << "start " << inicio;
         EXPECT_EQ(dialogo.LblMensaje->text().endsWith(QStringLiteral("¿Desea actualizar ahora?")), diferible);
@@ -202,15 +202,15 @@ TEST_P(ActualizacionTest, aFailingServiceNeverHoldsTheStartLong)
     config.timeoutMs = 300;
     for (const auto &c : casos) {
         ofrece(QStringLiteral("a|b|c|9.9.9|x|https://x"), c.estado, c.demoraMs);
-        setup::EstadoActualizacion e;
-        EXPECT_EQ(verifica(e), setup::Verificacion::SinActualizacion) << c.porque;
+        updater::EstadoActualizacion e;
+        EXPECT_EQ(verifica(e), updater::Verificacion::SinActualizacion) << c.porque;
         EXPECT_TRUE(e.ErrorActualizacion.contains(QString::fromLatin1(c.error)))
             << c.porque << ": " << e.ErrorActualizacion.toStdString();
         EXPECT_EQ(estadoGuardado(), QStringLiteral("-1|||")) << c.porque;
     }
     config.servidor.clear();
-    setup::EstadoActualizacion e;
-    EXPECT_EQ(verifica(e), setup::Verificacion::SinServicio) << "no address configured: nothing is asked";
+    updater::EstadoActualizacion e;
+    EXPECT_EQ(verifica(e), updater::Verificacion::SinServicio) << "no address configured: nothing is asked";
 }
 
 TEST_P(ActualizacionTest, anUpdaterIsKeptOnlyWhenItsSignedManifestVouchesForIt)
@@ -300,11 +300,11 @@ TEST_P(ActualizacionTest, anUpdaterIsKeptOnlyWhenItsSignedManifestVouchesForIt)
         sirve(updater, c.servido, c.firmado, c.llave.isEmpty() ? privada : c.llave);
         if (c.estado != 200)
             servidor->answer("/exes/ZEVUPDATER.exe", {c.estado, "text/html", c.servido, 0});
-        setup::ConfigActualizacion cual = config;
+        updater::ConfigActualizacion cual = config;
         if (!c.servidor.isEmpty())
             cual.servidor = c.servidor;
         const int pedidos = servidor->count();
-        const auto s = setup::DescargaArchivo(cual, updater, descargas, publica, QStringLiteral("4.0.6"));
+        const auto s = updater::DescargaArchivo(cual, updater, descargas, publica, QStringLiteral("4.0.6"));
         EXPECT_EQ(s.ok(), c.guardado) << c.porque;
         if (!s.ok()) {
             EXPECT_FALSE(s.error().message.isEmpty()) << c.porque;
@@ -317,13 +317,13 @@ TEST_P(ActualizacionTest, anUpdaterIsKeptOnlyWhenItsSignedManifestVouchesForIt)
             EXPECT_EQ(servidor->count(), pedidos) << "nothing is asked of a plain http server";
         }
     }
-    EXPECT_TRUE(setup::VerificaArchivoFirmado(ruta, publica, QStringLiteral("4.0.6")).ok());
-    EXPECT_FALSE(setup::VerificaArchivoFirmado(ruta, publica, QStringLiteral("4.1.0")).ok())
+    EXPECT_TRUE(updater::VerificaArchivoFirmado(ruta, publica, QStringLiteral("4.0.6")).ok());
+    EXPECT_FALSE(updater::VerificaArchivoFirmado(ruta, publica, QStringLiteral("4.1.0")).ok())
         << "once running that version its updater is no longer one to run";
 
     // A key other than the shipped one refuses the same files.
     EXPECT_FALSE(
-        setup::VerificaArchivoFirmado(ruta, setup::ClavePublicaActualizaciones(), QStringLiteral("4.0.6"))
+        updater::VerificaArchivoFirmado(ruta, updater::ClavePublicaActualizaciones(), QStringLiteral("4.0.6"))
             .ok());
 }
 
@@ -338,25 +338,25 @@ TEST_P(ActualizacionTest, theBackgroundDownloadFetchesWhatIsMissingOrNoLongerVer
     alterado.write("otro programa");
     alterado.close();
 
-    setup::DescargaUpdater descarga(config, descargas, publica);
-    QSignalSpy terminadas(&descarga, &setup::DescargaUpdater::terminada);
+    updater::DescargaUpdater descarga(config, descargas, publica);
+    QSignalSpy terminadas(&descarga, &updater::DescargaUpdater::terminada);
     descarga.inicia();
     EXPECT_EQ(descarga.pendientes(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return terminadas.size() == 2; }, 10000));
     for (const auto &t : terminadas)
         EXPECT_TRUE(t.at(1).toBool()) << t.at(0).toString().toStdString() << t.at(2).toString().toStdString();
-    for (const auto &n : setup::ArchivosActualizador())
-        EXPECT_TRUE(setup::VerificaArchivoFirmado(QDir(descargas).filePath(n), publica).ok())
+    for (const auto &n : updater::ArchivosActualizador())
+        EXPECT_TRUE(updater::VerificaArchivoFirmado(QDir(descargas).filePath(n), publica).ok())
             << n.toStdString();
 
-    setup::DescargaUpdater otra(config, descargas, publica);
+    updater::DescargaUpdater otra(config, descargas, publica);
     otra.inicia();
     EXPECT_EQ(otra.pendientes(), 0) << "verified files are not fetched again";
 }
 
 TEST_P(ActualizacionTest, theDownloadButtonRunsOnlyAVerifiedUpdater)
 {
-    setup::EstadoActualizacion e;
+    updater::EstadoActualizacion e;
     e.ActualizacionDisponible = 0;
     e.URLActualizacion = QStringLiteral("https://ejemplo.mx/manual");
     struct Caso {
@@ -381,10 +381,10 @@ TEST_P(ActualizacionTest, theDownloadButtonRunsOnlyAVerifiedUpdater)
         if (c.presente) {
             publicaArchivo(QStringLiteral("ZEVUPDATER.exe"), "programa");
             ASSERT_TRUE(
-                setup::DescargaArchivo(config, QStringLiteral("ZEVUPDATER.exe"), descargas, publica).ok());
+                updater::DescargaArchivo(config, QStringLiteral("ZEVUPDATER.exe"), descargas, publica).ok());
         }
         e.URLActualizacion = c.url;
-        setup::ui::FrmActualizacion dialogo(*ctx, e, descargas, publica);
+        updater::ui::FrmActualizacion dialogo(*ctx, e, descargas, publica);
         QStringList iniciados;
         QStringList abiertos;
         dialogo.iniciaPrograma = [&iniciados](const QString &p) {

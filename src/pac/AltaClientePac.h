@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace setup {
+namespace pac {
 
 // Where and how the issuer is signed up at the PAC's administration service. Everything here is
 // configuration that goes with the reseller account; nothing is built into the program.
@@ -58,4 +58,4 @@ bool EnviaSolicitudAdminPac(const AltaPacConfig &config, const QByteArray &body,
 // Signs the issuer up. `MensajeErrorAltaPac` is emptied first and holds the reason on failure.
 bool AltaClientePac(const AltaPacConfig &config, const DatosAltaPac &datos, QString &MensajeErrorAltaPac);
 
-} // namespace setup
+} // namespace pac

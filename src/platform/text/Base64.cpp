@@ -1,11 +1,11 @@
-#include "shell/Base64.h"
+#include "platform/text/Base64.h"
 
 #include "platform/text/Codec.h"
 #include "platform/text/Cp1252.h"
 
 #include <array>
 
-namespace shell {
+namespace platform::text {
 
 namespace {
 
@@ -220,4 +220,4 @@ QByteArray CnvBytesDeBase64(const QString &base64)
     return platform::text::fromBase64(base64).valueOr(QByteArray());
 }
 
-} // namespace shell
+} // namespace platform::text

@@ -1,5 +1,6 @@
-#include "setup/ui/FrmMigrarDatos.h"
+#include "maintenance/ui/FrmMigrarDatos.h"
 
+#include "setup/EmisorAnterior.h"
 #include "shell/ui/MarcoConexion.h"
 
 #include <QCheckBox>
@@ -17,7 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace setup::ui {
+namespace maintenance::ui {
 
 namespace {
 
@@ -252,14 +253,14 @@ void FrmMigrarDatos::LlenarComboBD()
 {
     QStringList bases;
     if (m_servidor) {
-        auto r = ListaBasesPostgres(*m_servidor);
+        auto r = setup::ListaBasesPostgres(*m_servidor);
         if (!r) {
             MuestraError(kClase, QStringLiteral("LlenarComboBD"), r.error());
             return;
         }
         bases = *r;
     } else {
-        bases = ListaBasesSqlite(origen({}).path);
+        bases = setup::ListaBasesSqlite(origen({}).path);
     }
     if (bases.isEmpty()) {
         MuestraAvance(QStringLiteral("No hay Base de Datos en DB master"));
@@ -393,4 +394,4 @@ void FrmMigrarDatos::CmdCopiarCFDaCFDi_Click()
     CmdDesconectarVarnel_Click();
 }
 
-} // namespace setup::ui
+} // namespace maintenance::ui

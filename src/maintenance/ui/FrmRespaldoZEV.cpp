@@ -1,8 +1,8 @@
-#include "setup/ui/FrmRespaldoZEV.h"
+#include "maintenance/ui/FrmRespaldoZEV.h"
 
+#include "maintenance/Respaldo.h"
 #include "platform/db/Backup.h"
 #include "platform/ui/CarpetaInicial.h"
-#include "setup/Respaldo.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -25,7 +25,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace setup::ui {
+namespace maintenance::ui {
 
 namespace {
 
@@ -298,4 +298,4 @@ void FrmRespaldoZEV::CmdRestaurar_Click()
         termina();
 }
 
-} // namespace setup::ui
+} // namespace maintenance::ui

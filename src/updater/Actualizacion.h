@@ -13,7 +13,7 @@ namespace platform::settings {
 class Settings;
 }
 
-namespace setup {
+namespace updater {
 
 // Where the maker's update service and files are, from the settings: the key
 // "ServidorActualizaciones" holds the host's address ("https://host"); with none, nothing is
@@ -131,4 +131,4 @@ QByteArray ClavePublicaActualizaciones();
 // The folder the updater files are kept in: "Actualizaciones" in the user's data folder.
 QString CarpetaActualizaciones();
 
-} // namespace setup
+} // namespace updater

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace setup {
+namespace maintenance {
 
 // The tables a file must hold to count as a backup of this program's database.
 QStringList TablasRespaldo();
@@ -32,4 +32,4 @@ platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuar
 platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString &archivo,
                                             const QString &carpetaSeguridad);
 
-} // namespace setup
+} // namespace maintenance

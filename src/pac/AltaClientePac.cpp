@@ -1,11 +1,11 @@
-#include "setup/AltaClientePac.h"
+#include "pac/AltaClientePac.h"
 
 #include "platform/net/SoapAnswer.h"
 
 #include <QUrl>
 #include <QXmlStreamWriter>
 
-namespace setup {
+namespace pac {
 
 namespace {
 
@@ -105,4 +105,4 @@ bool AltaClientePac(const AltaPacConfig &config, const DatosAltaPac &datos, QStr
                                   MensajeErrorAltaPac, soap);
 }
 
-} // namespace setup
+} // namespace pac

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace shell {
+namespace platform::text {
 
 // Two Base64 codecs with the behaviour stored data and peers expect of each, both over the
 // standard RFC 4648 alphabet and neither breaking lines.
@@ -49,4 +49,4 @@ QByteArray CnvBytesDeHex(const QString &hex);
 QString CnvBase64DeBytes(const QByteArray &bytes);
 QByteArray CnvBytesDeBase64(const QString &base64);
 
-} // namespace shell
+} // namespace platform::text

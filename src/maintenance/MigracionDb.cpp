@@ -1,10 +1,10 @@
-#include "setup/Migracion.h"
+#include "maintenance/Migracion.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-namespace setup {
+namespace maintenance {
 
 using platform::Error;
 using platform::ErrorKind;
@@ -464,30 +464,6 @@ QString textoMigracion(const Row &fila, const QString &columna)
     }
 }
 
-platform::Result<QStringList> ListaBasesPostgres(Db &servidor)
-{
-    auto filas = servidor.query(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate AND "
-                                               "datname <> 'postgres' ORDER BY datname"));
-    if (!filas)
-        return filas.error();
-    QStringList out;
-    for (const auto &f : *filas)
-        out << f.text(QStringLiteral("datname"));
-    return out;
-}
-
-QStringList ListaBasesSqlite(const QString &carpeta)
-{
-    QStringList out;
-    const auto archivos = QDir(carpeta).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
-    for (const auto &fi : archivos) {
-        QFile f(fi.absoluteFilePath());
-        if (f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3", 16))
-            out << fi.fileName();
-    }
-    return out;
-}
-
 QString lineaErrorMigracion(const QString &clase, const QString &funcion, const Error &e)
 {
     return clase + QLatin1Char('-') + funcion + QStringLiteral("-Error: ") + e.code +
@@ -534,4 +510,4 @@ ResultadoCopia CopiarACFDi(Db &destino, const FuenteMigracion &fuente, const Opc
     return r;
 }
 
-} // namespace setup
+} // namespace maintenance

@@ -1,9 +1,9 @@
-#include "setup/Respaldo.h"
-#include "ContextoSetup.h"
+#include "maintenance/Respaldo.h"
+#include "maintenance/ui/FrmRespaldoZEV.h"
 #include "platform/db/Backup.h"
 #include "schema/Esquema.h"
+#include "setup/ContextoSetup.h"
 #include "setup/Operador.h"
-#include "setup/ui/FrmRespaldoZEV.h"
 #include "shell/ui/frmAbout.h"
 
 #include <QCheckBox>
@@ -30,7 +30,7 @@ protected:
         ejecuta(
             QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC) VALUES ('ORIGINAL', 'EKU9003173C9')"));
         respaldos = carpeta.filePath(QStringLiteral("Respaldos"));
-        forma = std::make_unique<setup::ui::FrmRespaldoZEV>(*ctx, respaldos);
+        forma = std::make_unique<maintenance::ui::FrmRespaldoZEV>(*ctx, respaldos);
         forma->eligeDestino = [this](const QString &propuesto) {
             propuestos << propuesto;
             return destino;
@@ -83,7 +83,7 @@ protected:
     std::optional<std::pair<QString, QString>> credenciales =
         std::pair{kAdmin, QString::fromLatin1(schema::kPasswordAdministradorInicial)};
     int terminado = 0;
-    std::unique_ptr<setup::ui::FrmRespaldoZEV> forma;
+    std::unique_ptr<maintenance::ui::FrmRespaldoZEV> forma;
 };
 TELORINA_DB_TEST_SUITE(RespaldoTest);
 
@@ -97,7 +97,7 @@ TEST_P(RespaldoTest, backupChangeRestoreGivesBackTheBackedUpData)
     EXPECT_EQ(textos().last(), QStringLiteral("Se Copio y Almaceno el Respaldo en ") + copia +
                                    QStringLiteral(" Exitosamente"));
     ASSERT_EQ(propuestos.size(), 1);
-    EXPECT_TRUE(propuestos.first().endsWith(setup::NombreRespaldo(ctx->db().settings())));
+    EXPECT_TRUE(propuestos.first().endsWith(maintenance::NombreRespaldo(ctx->db().settings())));
     EXPECT_TRUE(propuestos.first().endsWith(QStringLiteral(".bak")));
 
     ejecuta(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = 'CAMBIADO'"));
@@ -118,9 +118,9 @@ TEST_P(RespaldoTest, backupChangeRestoreGivesBackTheBackedUpData)
     const auto seguridad =
         QDir(respaldos).entryList({QStringLiteral("*-antes-de-restaurar-*.bak")}, QDir::Files);
     ASSERT_EQ(seguridad.size(), 1);
-    ASSERT_TRUE(
-        platform::db::restore(db(), QDir(respaldos).filePath(seguridad.first()), setup::TablasRespaldo())
-            .ok());
+    ASSERT_TRUE(platform::db::restore(db(), QDir(respaldos).filePath(seguridad.first()),
+                                      maintenance::TablasRespaldo())
+                    .ok());
     EXPECT_EQ(clientes(), (QStringList{QStringLiteral("CAMBIADO"), QStringLiteral("NUEVO")}));
 }
 
@@ -232,7 +232,7 @@ TEST_P(RespaldoTest, aCraftedBackupIsRefusedAndTheDatabaseStaysAsItWas)
     // A database with the program's table names only (and its marks, on SQLite).
     testsupport::ScratchDb otra(GetParam());
     ASSERT_TRUE(otra.available());
-    for (const auto &t : setup::TablasRespaldo())
+    for (const auto &t : maintenance::TablasRespaldo())
         ASSERT_TRUE(otra.db().exec(QStringLiteral("CREATE TABLE %1 (X INTEGER)").arg(t)).ok());
     ASSERT_TRUE(schema::MarcaBaseDatos(otra.db()).ok());
     const QString nombres = carpeta.filePath(QStringLiteral("nombres.bak"));
@@ -344,11 +344,11 @@ TEST_P(RespaldoTest, aboutBoxRestoresAfterThreeConfirmations)
     shell::ui::frmAbout acerca(*ctx, {});
     EXPECT_FALSE(acerca.cmdRestaurar->isEnabled());
     int fin = 0;
-    setup::ui::DialogosRestauracion d;
+    maintenance::ui::DialogosRestauracion d;
     d.pideAdministrador = [this](QWidget *) { return credenciales; };
     d.eligeRespaldo = [&copia](QWidget *) { return copia; };
     acerca.setRestauracion(
-        [&](QWidget *w) { return setup::ui::RestauraConAutorizacion(*ctx, d, w, respaldos); },
+        [&](QWidget *w) { return maintenance::ui::RestauraConAutorizacion(*ctx, d, w, respaldos); },
         [&fin] { ++fin; });
     ASSERT_TRUE(acerca.cmdRestaurar->isEnabled());
 

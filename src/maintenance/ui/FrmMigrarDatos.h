@@ -1,7 +1,7 @@
 #pragma once
 
+#include "maintenance/Migracion.h"
 #include "platform/db/Db.h"
-#include "setup/Migracion.h"
 #include "shell/Contexto.h"
 
 #include <QDialog>
@@ -19,7 +19,7 @@ namespace shell::ui {
 class MarcoConexion;
 }
 
-namespace setup::ui {
+namespace maintenance::ui {
 
 // "Migracion de Datos": brings the issuer, branches, customers and articles of another database
 // of this program (an SQLite file or a database on a PostgreSQL server) into the running one.
@@ -73,4 +73,4 @@ private:
     FuenteMigracion m_fuente;
 };
 
-} // namespace setup::ui
+} // namespace maintenance::ui

@@ -1,6 +1,6 @@
-#include "setup/Actualizacion.h"
+#include "updater/Actualizacion.h"
 
-namespace setup {
+namespace updater {
 
 platform::Status GuardaDatosActualizacion(platform::db::Db &db, const QString &respuesta,
                                           const QString &versionActual, EstadoActualizacion &estado)
@@ -87,4 +87,4 @@ platform::Status PosponActualizacion(platform::db::Db &db)
     return r ? platform::Status() : platform::Status(r.error());
 }
 
-} // namespace setup
+} // namespace updater

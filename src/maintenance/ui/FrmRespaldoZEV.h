@@ -14,7 +14,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-namespace setup::ui {
+namespace maintenance::ui {
 
 // The screen's part of a restore; tests replace each piece.
 struct DialogosRestauracion {
@@ -80,4 +80,4 @@ private:
     shell::Contexto &m_ctx;
 };
 
-} // namespace setup::ui
+} // namespace maintenance::ui
