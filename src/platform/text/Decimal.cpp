@@ -330,8 +330,11 @@ Decimal Decimal::add(const Decimal &o) const
 {
     if (!m_valid || !o.m_valid)
         return invalid();
-    // Both magnitudes are below 10^38, so the sum stays below 2^127.
-    return fromUnits(m_units + o.m_units);
+    // Two magnitudes below 10^38 can sum past 2^127: that sum is out of range, never a wrapped value.
+    Int128 sum = 0;
+    if (__builtin_add_overflow(m_units, o.m_units, &sum))
+        return invalid();
+    return fromUnits(sum);
 }
 
 Decimal Decimal::multiply(const Decimal &o, int decimals, Rounding mode) const
