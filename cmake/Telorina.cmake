@@ -124,9 +124,9 @@ function(telorina_subsystem name)
 endfunction()
 
 # The tests' own code is not optimised: it is most of what the build compiles and little of what
-# the tests run.
+# the tests run. The sanitizers still watch it at -O0.
 function(telorina_test_options target)
-    if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|Sanitize)$")
         target_compile_options(${target} PRIVATE -O0)
     endif()
 endfunction()

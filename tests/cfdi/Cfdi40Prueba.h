@@ -7,6 +7,7 @@
 #include "cfdi/Comprobante.h"
 #include "cfdi/Sello.h"
 #include "platform/pki/Certificate.h"
+#include "support/SatCheck.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -35,14 +36,8 @@ inline ResultadoSatCheck satCheck(const QString &archivoXml, const QString &cade
         return {false, QStringLiteral("no se pudo escribir ") + esperado};
     f.write(cadena.toUtf8());
     f.close();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(testsupport::sharedDir() + QStringLiteral("/tools/sat-check"),
-            {archivoXml, QStringLiteral("--cadena"), esperado});
-    if (!p.waitForFinished(60000))
-        return {false, QStringLiteral("sat-check no terminó")};
-    const QString salida = QString::fromUtf8(p.readAll());
-    return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, salida};
+    const auto r = testsupport::ejecutaSatCheck({archivoXml, QStringLiteral("--cadena"), esperado});
+    return {r.codigo == 0, r.salida};
 }
 
 inline ResultadoSatCheck satCheckBytes(const QByteArray &xml, const QString &cadena)

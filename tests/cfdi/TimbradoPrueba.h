@@ -52,10 +52,7 @@ inline const platform::xml::Element *hijo(const platform::xml::Element &e, const
 // The original string the published transformation derives from a file (sat-check prints it).
 inline QString cadenaPublicada(const QString &archivoXml)
 {
-    QProcess p;
-    p.start(testsupport::sharedDir() + QStringLiteral("/tools/sat-check"), {archivoXml});
-    p.waitForFinished(60000);
-    const QString salida = QString::fromUtf8(p.readAllStandardOutput());
+    const QString salida = testsupport::ejecutaSatCheck({archivoXml}).salida;
     static const QRegularExpression linea(QStringLiteral("^cadena: (.*)$"),
                                           QRegularExpression::MultilineOption);
     const auto m = linea.match(salida);

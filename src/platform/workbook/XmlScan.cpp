@@ -7,7 +7,8 @@ namespace platform::workbook::detail {
 
 namespace {
 
-constexpr size_t kChunk = size_t(1) << 18;       // bytes asked of the source at least
+constexpr size_t kChunk = size_t(1) << 18;       // bytes asked of the source at least, once warm
+constexpr size_t kFirstChunk = size_t(1) << 14;  // at first: most parts read are small
 constexpr size_t kMaxPending = size_t(32) << 20; // a tag, comment or section held whole at most
 constexpr size_t kMaxDepth = 256;
 constexpr int kMaxAttributes = 1024;
@@ -179,7 +180,7 @@ bool XmlScanner::fill()
         return false;
     if (m_pos > 0) {
         m_dropped += qint64(m_pos);
-        std::memmove(m_buf.data(), m_buf.data() + m_pos, m_end - m_pos);
+        std::memmove(m_buf.get(), m_buf.get() + m_pos, m_end - m_pos);
         m_end -= m_pos;
         m_pos = 0;
     }
@@ -189,22 +190,35 @@ bool XmlScanner::fill()
         return false;
     }
     // What is pending is at least doubled, so a long piece is searched a few times, not once a read.
-    const size_t want = std::max(kChunk, m_end);
-    if (m_buf.size() < m_end + want)
-        m_buf.resize(m_end + want);
-    const int n = m_source(m_buf.data() + m_end, int(want));
+    // The ask starts small and doubles while the source fills it, so that a small part costs a
+    // small buffer and a large one is read in large pieces.
+    if (m_chunk == 0)
+        m_chunk = kFirstChunk;
+    const size_t want = std::max(m_chunk, m_end);
+    if (m_capacity < m_end + want) {
+        // Not zero-filled: only what the source writes is ever read.
+        const size_t capacity = std::max(m_end + want, m_capacity * 2);
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_end > 0)
+            std::memcpy(bigger.get(), m_buf.get(), m_end);
+        m_buf = std::move(bigger);
+        m_capacity = capacity;
+    }
+    const int n = m_source(m_buf.get() + m_end, int(want));
     if (n <= 0) {
         m_failed = n < 0;
         m_eof = true;
         return false;
     }
+    if (size_t(n) == want)
+        m_chunk = std::min(kChunk, m_chunk * 2);
     m_end += size_t(n);
     return true;
 }
 
 size_t XmlScanner::find(size_t from, std::string_view what) const
 {
-    const size_t at = std::string_view(m_buf.data(), m_end).find(what, from);
+    const size_t at = std::string_view(m_buf.get(), m_end).find(what, from);
     return at;
 }
 
@@ -221,7 +235,7 @@ XmlScanner::Outcome XmlScanner::run()
             break;
         if (markMaybe) {
             markMaybe = false;
-            if (std::string_view(m_buf.data() + m_pos, m_end - m_pos).substr(0, 3) == "\xEF\xBB\xBF") {
+            if (std::string_view(m_buf.get() + m_pos, m_end - m_pos).substr(0, 3) == "\xEF\xBB\xBF") {
                 m_pos += 3;
                 continue;
             }
@@ -239,23 +253,23 @@ XmlScanner::Outcome XmlScanner::run()
         }
         // Character data up to the next tag. A piece cut by the end of the buffer keeps an
         // unfinished reference and a carriage return for the next piece.
-        const auto *lt = static_cast<const char *>(std::memchr(m_buf.data() + m_pos, '<', m_end - m_pos));
-        size_t stop = lt ? size_t(lt - m_buf.data()) : m_end;
+        const auto *lt = static_cast<const char *>(std::memchr(m_buf.get() + m_pos, '<', m_end - m_pos));
+        size_t stop = lt ? size_t(lt - m_buf.get()) : m_end;
         if (!lt && !m_eof) {
-            const std::string_view piece(m_buf.data() + m_pos, m_end - m_pos);
+            const std::string_view piece(m_buf.get() + m_pos, m_end - m_pos);
             const size_t amp = piece.rfind('&');
             if (amp != std::string_view::npos && piece.find(';', amp) == std::string_view::npos)
                 stop = m_pos + amp;
             if (stop > m_pos && m_buf[stop - 1] == '\r')
                 --stop;
-            stop = wholeCharacters(m_buf.data(), m_pos, stop);
+            stop = wholeCharacters(m_buf.get(), m_pos, stop);
             if (stop == m_pos) {
                 if (!fill())
                     break;
                 continue;
             }
         }
-        if (!chars(std::string_view(m_buf.data() + m_pos, stop - m_pos), m_open.empty(), outcome))
+        if (!chars(std::string_view(m_buf.get() + m_pos, stop - m_pos), m_open.empty(), outcome))
             return outcome;
         m_pos = stop;
         m_start = false;
@@ -275,7 +289,7 @@ XmlScanner::Outcome XmlScanner::run()
 
 XmlScanner::Need XmlScanner::markup(Outcome &outcome)
 {
-    const std::string_view rest(m_buf.data() + m_pos, m_end - m_pos);
+    const std::string_view rest(m_buf.get() + m_pos, m_end - m_pos);
     if (rest.size() < 2)
         return Need::More;
     const char c = rest[1];
@@ -285,7 +299,7 @@ XmlScanner::Need XmlScanner::markup(Outcome &outcome)
         const size_t e = find(m_pos + 2, "?>");
         if (e == std::string_view::npos)
             return Need::More;
-        const std::string_view pi(m_buf.data() + m_pos + 2, e - m_pos - 2);
+        const std::string_view pi(m_buf.get() + m_pos + 2, e - m_pos - 2);
         if (!validText(pi)) {
             outcome = fail(Outcome::Malformed, "carácter no válido");
             return Need::Done;
@@ -307,7 +321,7 @@ XmlScanner::Need XmlScanner::markup(Outcome &outcome)
             const size_t e = find(m_pos + 4, "-->");
             if (e == std::string_view::npos)
                 return Need::More;
-            const std::string_view body(m_buf.data() + m_pos + 4, e - m_pos - 4);
+            const std::string_view body(m_buf.get() + m_pos + 4, e - m_pos - 4);
             if (!validText(body) || body.find("--") != std::string_view::npos ||
                 (!body.empty() && body.back() == '-'))
                 outcome = fail(Outcome::Malformed, "comentario con \"--\"");
@@ -322,7 +336,7 @@ XmlScanner::Need XmlScanner::markup(Outcome &outcome)
             const size_t e = find(m_pos + 9, "]]>");
             if (e == std::string_view::npos)
                 return Need::More;
-            const std::string_view body(m_buf.data() + m_pos + 9, e - m_pos - 9);
+            const std::string_view body(m_buf.get() + m_pos + 9, e - m_pos - 9);
             if (!validText(body)) {
                 outcome = fail(Outcome::Malformed, "carácter no válido");
                 return Need::Done;
@@ -437,7 +451,7 @@ XmlScanner::Need XmlScanner::startTag(Outcome &outcome)
     if (i == m_end)
         return Need::More;
     const size_t gt = i;
-    std::string_view tag(m_buf.data() + m_pos + 1, gt - m_pos - 1);
+    std::string_view tag(m_buf.get() + m_pos + 1, gt - m_pos - 1);
     if (!validText(tag)) {
         outcome = fail(Outcome::Malformed, "carácter no válido en una etiqueta");
         return Need::Done;
@@ -489,7 +503,7 @@ XmlScanner::Need XmlScanner::endTag(Outcome &outcome)
     const size_t gt = find(m_pos + 2, ">");
     if (gt == std::string_view::npos)
         return Need::More;
-    std::string_view name(m_buf.data() + m_pos + 2, gt - m_pos - 2);
+    std::string_view name(m_buf.get() + m_pos + 2, gt - m_pos - 2);
     while (!name.empty() && isSpace(name.back()))
         name.remove_suffix(1);
     if (m_open.empty() || name != m_open.back()) {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,7 +80,9 @@ private:
 
     Source m_source;
     XmlHandler &m_handler;
-    std::string m_buf;
+    std::unique_ptr<char[]> m_buf;
+    size_t m_capacity = 0;
+    size_t m_chunk = 0; // what the last read asked of the source
     size_t m_pos = 0, m_end = 0;
     bool m_eof = false;
     bool m_failed = false;
