@@ -456,6 +456,67 @@ TEST_P(Cfdi33, aPaymentReceiptWithPagos10PassesEveryCheck)
         (std::vector<QString>{QStringLiteral("pago10:Pagos"), QStringLiteral("tfd:TimbreFiscalDigital")}));
 }
 
+// Rows of PAGOS_DETDR that leave out folio, currency or payment method take them from the row
+// before; the exchange rate is stated only against another currency, the instalment only for a
+// deferred payment, and the payment chain's type by its catalog code.
+TEST_P(Cfdi33, relatedDocumentsCarryOverWhatARowLeavesOut)
+{
+    recibo(*this, 3, "CRPagos");
+    ejecuta(QStringLiteral("UPDATE RECEPCION_PAGOS SET TIPOCADPAGO = 'SPEI', CERTPAGO = 'abc', "
+                           "CADPAGO = 'cadena', SELLOPAGO = 'sello' WHERE FOLIO = 3"));
+    fila("PAGOS_DETDR",
+         {{QStringLiteral("PARTIDA"), 2},
+          {QStringLiteral("IDDOCUMENTO"), t("6F35D3B5-3651-4370-BC2C-000000000002")},
+          {QStringLiteral("TIPOCAMBIODR"), dec("0.052291")},
+          {QStringLiteral("NUMPARCIALIDAD"), 1},
+          {QStringLiteral("IMPSALDOANT"), dec("500")},
+          {QStringLiteral("IMPPAGADO"), dec("500")},
+          {QStringLiteral("IMPSALDOINSOLUTO"), dec("0")}},
+         3, "P");
+    fila("PAGOS_DETDR",
+         {{QStringLiteral("PARTIDA"), 3},
+          {QStringLiteral("IDDOCUMENTO"), t("6F35D3B5-3651-4370-BC2C-000000000003")},
+          {QStringLiteral("FOLIOF"), 9},
+          {QStringLiteral("MONEDADR"), t("Dolar americano")},
+          {QStringLiteral("TIPOCAMBIODR"), dec("1")},
+          {QStringLiteral("METODOPAGODR"), kUnaExhibicion},
+          {QStringLiteral("NUMPARCIALIDAD"), 1},
+          {QStringLiteral("IMPPAGADO"), dec("12.5")},
+          {QStringLiteral("IMPSALDOINSOLUTO"), dec("-1")}},
+         3, "P");
+
+    auto leido = leeComprobantePago33(db(), QStringLiteral("P"), 3);
+    ASSERT_TRUE(leido.ok()) << leido.error().text().toStdString();
+    ASSERT_TRUE(leido->pagos.has_value());
+    const Pago10 &p = leido->pagos->pago;
+    EXPECT_EQ(p.monedaP, t("USD"));
+    EXPECT_EQ(p.tipoCambioP, OptText(t("19.123400")));
+    EXPECT_EQ(p.tipoCadPago, OptText(t("01")));
+    EXPECT_EQ(p.certPago, OptText(t("YWJj")));
+    EXPECT_EQ(p.cadPago, OptText(t("cadena")));
+    ASSERT_EQ(p.doctos.size(), 3);
+
+    const DoctoRelacionado10 &arrastrado = p.doctos[1];
+    EXPECT_EQ(arrastrado.serie, std::nullopt);
+    EXPECT_EQ(arrastrado.folio, t("1"));
+    EXPECT_EQ(arrastrado.monedaDR, t("MXN"));
+    EXPECT_EQ(arrastrado.tipoCambioDR, OptText(t("0.052291")));
+    EXPECT_EQ(arrastrado.metodoDePagoDR, t("PPD"));
+    EXPECT_EQ(arrastrado.numParcialidad, OptText(t("1")));
+    EXPECT_EQ(arrastrado.impSaldoAnt, OptText(t("500.00")));
+    EXPECT_EQ(arrastrado.impSaldoInsoluto, OptText(t("0.00")));
+
+    const DoctoRelacionado10 &enDolares = p.doctos[2];
+    EXPECT_EQ(enDolares.folio, t("9"));
+    EXPECT_EQ(enDolares.monedaDR, t("USD"));
+    EXPECT_EQ(enDolares.tipoCambioDR, std::nullopt);
+    EXPECT_EQ(enDolares.metodoDePagoDR, t("PUE"));
+    EXPECT_EQ(enDolares.numParcialidad, std::nullopt);
+    EXPECT_EQ(enDolares.impSaldoAnt, std::nullopt);
+    EXPECT_EQ(enDolares.impPagado, OptText(t("12.50")));
+    EXPECT_EQ(enDolares.impSaldoInsoluto, std::nullopt);
+}
+
 TEST_P(Cfdi33, aReceiptWithoutThePaymentsMarkerGetsItsStampInAWholeNode)
 {
     recibo(*this, 2, "");
