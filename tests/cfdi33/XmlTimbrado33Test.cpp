@@ -4,6 +4,8 @@
 
 #include "cfdi33/XmlTimbrado33.h"
 #include "cfdi/CadenaOriginal40.h"
+#include "cfdi/LeeComprobante.h"
+#include "cfdi/Pagos20.h"
 #include "cfdi/Sello.h"
 #include "cfdi33/Cfdi33Prueba.h"
 #include "cfdi33/Comprobante33.h"
@@ -515,6 +517,45 @@ TEST_P(Cfdi33, relatedDocumentsCarryOverWhatARowLeavesOut)
     EXPECT_EQ(enDolares.impSaldoAnt, std::nullopt);
     EXPECT_EQ(enDolares.impPagado, OptText(t("12.50")));
     EXPECT_EQ(enDolares.impSaldoInsoluto, std::nullopt);
+}
+
+// The four readers of stored documents refuse one they cannot find or that has no date, naming it
+// by its kind, series and folio, each in its own family of codes.
+TEST_P(Cfdi33, theReadersNameTheDocumentTheyRefuse)
+{
+    documento33(5, {{QStringLiteral("FECHA"), QVariant()}});
+    recibo(*this, 6, "CRPagos");
+    ejecuta(QStringLiteral("UPDATE PAGOS SET FECHA = NULL WHERE FOLIO = 6"));
+    const auto fallo = [](const auto &r) { return r.ok() ? platform::Error{} : r.error(); };
+    struct Caso {
+        const char *por;
+        std::function<platform::Error()> lee;
+        const char *codigo, *mensaje;
+    };
+    const QString a = QStringLiteral("A"), p = QStringLiteral("P");
+    const Caso casos[] = {
+        {"4.0 invoice without row", [&] { return fallo(leeComprobante40(db(), a, 99)); }, "cfdi.documento",
+         "No existe el documento A99"},
+        {"4.0 receipt without row", [&] { return fallo(leeComprobantePago20(db(), p, 99)); },
+         "cfdi.documento", "No existe el recibo de pago P99"},
+        {"3.3 invoice without row", [&] { return fallo(leeComprobante33(db(), a, 99)); }, "cfdi33.documento",
+         "No existe el documento A99"},
+        {"3.3 receipt without row", [&] { return fallo(leeComprobantePago33(db(), p, 99)); },
+         "cfdi33.documento", "No existe el documento P99"},
+        {"3.3 invoice without date", [&] { return fallo(leeComprobante33(db(), a, 5)); }, "cfdi33.vacio",
+         "El documento A5 no tiene FECHA"},
+        {"4.0 receipt without date", [&] { return fallo(leeComprobantePago20(db(), p, 6)); }, "cfdi.vacio",
+         "El recibo de pago P6 no tiene FECHA"},
+        {"3.3 receipt without date", [&] { return fallo(leeComprobantePago33(db(), p, 6)); }, "cfdi33.vacio",
+         "El documento P6 no tiene FECHA"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.por);
+        const platform::Error e = caso.lee();
+        EXPECT_EQ(e.kind, platform::ErrorKind::Validation);
+        EXPECT_EQ(e.code, t(caso.codigo));
+        EXPECT_EQ(e.message, t(caso.mensaje));
+    }
 }
 
 TEST_P(Cfdi33, aReceiptWithoutThePaymentsMarkerGetsItsStampInAWholeNode)
