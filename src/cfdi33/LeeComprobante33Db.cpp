@@ -158,38 +158,41 @@ Result<Concepto> concepto(Contexto &x, const Row &l, const QString &donde)
     return c;
 }
 
-// The summary is taken from the tax rows as stored, grouped by the catalog's codes; the totals
-// are the header's.
-Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
-{
-    Impuestos i;
-    Db &db = x.db;
-    const QString documento = QStringLiteral("A.SERIE = ? AND A.FOLIO = ?");
-    const QString retencion =
-        db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("'Retencion'"));
-    const QString traslado =
-        db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("'Traslado'"));
-    const QString noExento =
-        QStringLiteral("NOT (%1)")
-            .arg(db.ciEquals(QStringLiteral("COALESCE(A.TIPOFACTOR, '')"), QStringLiteral("'Exento'")));
-    const QString union_ =
-        QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON %1 WHERE ")
-            .arg(db.ciEquals(QStringLiteral("rtrim(A.IMPUESTO)"), QStringLiteral("rtrim(B.DESCRIPCION)")));
-    const QVariantList clave{x.serie, x.folio};
+// The statements of the tax summary, over IMPUESTOS (A) joined to CAT_IMPUESTO (B) by the stored
+// description, for one document.
+struct ConsultaResumen {
+    QString documento = QStringLiteral("A.SERIE = ? AND A.FOLIO = ?");
+    QString retencion;
+    QString traslado;
+    QString noExento;
+    QString union_;
+    QVariantList clave;
 
-    auto hay = db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS A WHERE ") + documento, clave);
-    if (!hay)
-        return hay.error();
-    if (hay->toInt() == 0)
-        return i;
-    auto sumaRet = db.scalar(
-        QStringLiteral("SELECT SUM(A.IMPORTE) FROM IMPUESTOS A WHERE %1 AND %2").arg(documento, retencion),
-        clave);
+    ConsultaResumen(Db &db, const Contexto &x)
+        : retencion(db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("'Retencion'"))),
+          traslado(db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("'Traslado'"))),
+          noExento(QStringLiteral("NOT (%1)")
+                       .arg(db.ciEquals(QStringLiteral("COALESCE(A.TIPOFACTOR, '')"),
+                                        QStringLiteral("'Exento'")))),
+          union_(QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON %1 WHERE ")
+                     .arg(db.ciEquals(QStringLiteral("rtrim(A.IMPUESTO)"),
+                                      QStringLiteral("rtrim(B.DESCRIPCION)")))),
+          clave{x.serie, x.folio}
+    {
+    }
+};
+
+// The header's totals, each only when the document has taxes of its kind (exempt transfers aside).
+platform::Status totales(Db &db, const ConsultaResumen &q, const Row &h, const QString &donde, Impuestos &i)
+{
+    auto sumaRet = db.scalar(QStringLiteral("SELECT SUM(A.IMPORTE) FROM IMPUESTOS A WHERE %1 AND %2")
+                                 .arg(q.documento, q.retencion),
+                             q.clave);
     if (!sumaRet)
         return sumaRet.error();
     auto sumaTras = db.scalar(QStringLiteral("SELECT SUM(A.IMPORTE) FROM IMPUESTOS A WHERE %1 AND %2 AND %3")
-                                  .arg(documento, traslado, noExento),
-                              clave);
+                                  .arg(q.documento, q.traslado, q.noExento),
+                              q.clave);
     if (!sumaTras)
         return sumaTras.error();
     if (!sumaRet->isNull()) {
@@ -204,11 +207,15 @@ Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
             return t.error();
         i.totalImpuestosTrasladados = *t;
     }
+    return {};
+}
 
-    auto ret = db.query(QStringLiteral("SELECT B.C_IMPUESTO, SUM(A.IMPORTE) AS IMPORTE ") + union_ +
-                            documento + QStringLiteral(" AND ") + retencion +
+platform::Status retenciones(Db &db, const ConsultaResumen &q, const QString &donde, Impuestos &i)
+{
+    auto ret = db.query(QStringLiteral("SELECT B.C_IMPUESTO, SUM(A.IMPORTE) AS IMPORTE ") + q.union_ +
+                            q.documento + QStringLiteral(" AND ") + q.retencion +
                             QStringLiteral(" GROUP BY B.C_IMPUESTO ORDER BY B.C_IMPUESTO"),
-                        clave);
+                        q.clave);
     if (!ret)
         return ret.error();
     for (const Row &r : *ret) {
@@ -218,24 +225,27 @@ Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
         i.retenciones.append(
             {formato::codigoImpuesto(r.text(QStringLiteral("C_IMPUESTO")).trimmed()), *importe});
     }
+    return {};
+}
 
-    // Transfers only when the first non-exempt one has a rate or quota, as the documents were
-    // stamped.
+// Transfers only when the first non-exempt one has a rate or quota, as the documents were stamped.
+platform::Status traslados(Db &db, const ConsultaResumen &q, const QString &donde, Impuestos &i)
+{
     auto primero =
         db.query(db.limit(QStringLiteral("SELECT A.TIPOFACTOR FROM IMPUESTOS A WHERE %1 AND %2 AND %3")
-                              .arg(documento, traslado, noExento),
+                              .arg(q.documento, q.traslado, q.noExento),
                           1),
-                 clave);
+                 q.clave);
     if (!primero)
         return primero.error();
     if (primero->isEmpty() || !esTasaOCuota(primero->first().text(QStringLiteral("TIPOFACTOR"))))
-        return i;
+        return {};
     auto tras = db.query(
         QStringLiteral("SELECT B.C_IMPUESTO, A.TIPOFACTOR, A.TASAOCUOTA, SUM(A.IMPORTE) AS IMPORTE ") +
-            union_ + documento + QStringLiteral(" AND ") + traslado +
+            q.union_ + q.documento + QStringLiteral(" AND ") + q.traslado +
             QStringLiteral(" GROUP BY B.C_IMPUESTO, A.TIPOFACTOR, A.TASAOCUOTA "
                            "ORDER BY B.C_IMPUESTO, A.TIPOFACTOR, A.TASAOCUOTA"),
-        clave);
+        q.clave);
     if (!tras)
         return tras.error();
     for (const Row &r : *tras) {
@@ -252,6 +262,26 @@ Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
                             formato::codigoImpuesto(r.text(QStringLiteral("C_IMPUESTO")).trimmed()), factor,
                             *tasa, *importe});
     }
+    return {};
+}
+
+// The summary is taken from the tax rows as stored, grouped by the catalog's codes; the totals
+// are the header's.
+Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
+{
+    Impuestos i;
+    const ConsultaResumen q(x.db, x);
+    auto hay = x.db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS A WHERE ") + q.documento, q.clave);
+    if (!hay)
+        return hay.error();
+    if (hay->toInt() == 0)
+        return i;
+    if (auto s = totales(x.db, q, h, donde, i); !s)
+        return s.error();
+    if (auto s = retenciones(x.db, q, donde, i); !s)
+        return s.error();
+    if (auto s = traslados(x.db, q, donde, i); !s)
+        return s.error();
     return i;
 }
 

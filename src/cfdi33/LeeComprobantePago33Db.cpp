@@ -58,6 +58,101 @@ bool monedaConCambio(const QString &m)
     return m != QLatin1String("MXN") && m != QLatin1String("XXX");
 }
 
+// The payment of RECEPCION_PAGOS's row into `x`, its amount in its currency's mask.
+platform::Status pago(Db &db, const Row &r, Pago10 &x)
+{
+    if (!r.isNull(QStringLiteral("FECHAPAGO")))
+        x.fechaPago = r.dateTime(QStringLiteral("FECHAPAGO")).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!r.isNull(QStringLiteral("FORMADEPAGOP"))) {
+        auto f = porDescripcion(db, QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"),
+                                r.text(QStringLiteral("FORMADEPAGOP")));
+        if (!f)
+            return f.error();
+        x.formaDePagoP = f->codigoO(QStringLiteral("99"));
+    }
+    auto m = moneda(db, r.text(QStringLiteral("MONEDAP")));
+    if (!m)
+        return m.error();
+    QString mascara;
+    if (*m) {
+        x.monedaP = (*m)->codigo;
+        mascara = (*m)->mascara;
+    }
+    if (monedaConCambio(x.monedaP))
+        x.tipoCambioP = numero(r, QStringLiteral("TIPOCAMBIOP")).format(QStringLiteral("#0.000000"));
+    x.monto = numero(r, QStringLiteral("MONTO")).format(mascara);
+    x.numOperacion = siHay(r.text(QStringLiteral("NUMOPERACION")));
+    x.rfcEmisorCtaOrd = siHay(r.text(QStringLiteral("RFCEMISORCTAORD")));
+    x.nomBancoOrdExt = siHay(r.text(QStringLiteral("NOMBANEXTORD")));
+    x.ctaOrdenante = siHay(r.text(QStringLiteral("CTAORDENANTE")));
+    x.rfcEmisorCtaBen = siHay(r.text(QStringLiteral("RFCEMISORCTABEN")));
+    x.ctaBeneficiario = siHay(r.text(QStringLiteral("CTABENEFICIARIO")));
+    const QString cadena = r.text(QStringLiteral("TIPOCADPAGO")).trimmed();
+    if (!cadena.isEmpty()) {
+        auto t =
+            porDescripcion(db, QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"), cadena);
+        if (!t)
+            return t.error();
+        x.tipoCadPago = siHay(t->hay ? t->codigoO(QString()).trimmed() : cadena);
+    }
+    const QString cert = r.text(QStringLiteral("CERTPAGO")).trimmed();
+    x.certPago = siHay(cert.isEmpty() ? QString() : platform::text::TextoABase64(cert));
+    x.cadPago = siHay(r.text(QStringLiteral("CADPAGO")).trimmed());
+    x.selloPago = siHay(r.text(QStringLiteral("SELLOPAGO")).trimmed());
+    return {};
+}
+
+// Folio, currency and payment method carry over from the row before when a row lacks them,
+// as the receipts were stamped.
+struct Arrastre {
+    QString folio = QStringLiteral("0");
+    Moneda moneda;
+    QString metodo;
+};
+
+Result<DoctoRelacionado10> docto(Db &db, const Row &d, const QString &monedaP, Arrastre &a)
+{
+    DoctoRelacionado10 e;
+    e.idDocumento = limpio(d.text(QStringLiteral("IDDOCUMENTO")));
+    if (!d.text(QStringLiteral("SERIEF")).isEmpty())
+        e.serie = d.text(QStringLiteral("SERIEF")).trimmed();
+    if (!d.isNull(QStringLiteral("FOLIOF")))
+        a.folio = QString::number(d.integer(QStringLiteral("FOLIOF")));
+    if (!d.isNull(QStringLiteral("MONEDADR"))) {
+        auto m = moneda(db, d.text(QStringLiteral("MONEDADR")));
+        if (!m)
+            return m.error();
+        if (*m)
+            a.moneda = **m;
+    }
+    if (!d.isNull(QStringLiteral("METODOPAGODR"))) {
+        auto mp = porDescripcion(db, QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"),
+                                 d.text(QStringLiteral("METODOPAGODR")));
+        if (!mp)
+            return mp.error();
+        if (mp->hay)
+            a.metodo = mp->codigoO(QStringLiteral("PPD"));
+    }
+    e.folio = a.folio;
+    e.monedaDR = a.moneda.codigo;
+    const Decimal cambio = numero(d, QStringLiteral("TIPOCAMBIODR"));
+    if (a.moneda.codigo != monedaP && cambio.sign() > 0)
+        e.tipoCambioDR = cambio.format(QStringLiteral("#0.000000"));
+    e.metodoDePagoDR = a.metodo;
+    if (a.metodo == QLatin1String("PPD") || a.metodo == QLatin1String("PIP"))
+        e.numParcialidad = QString::number(d.integer(QStringLiteral("NUMPARCIALIDAD")));
+    const Decimal anterior = numero(d, QStringLiteral("IMPSALDOANT"));
+    const Decimal pagado = numero(d, QStringLiteral("IMPPAGADO"));
+    const Decimal insoluto = numero(d, QStringLiteral("IMPSALDOINSOLUTO"));
+    if (anterior.sign() > 0)
+        e.impSaldoAnt = anterior.format(a.moneda.mascara);
+    if (pagado.sign() > 0)
+        e.impPagado = pagado.format(a.moneda.mascara);
+    if (insoluto.sign() >= 0)
+        e.impSaldoInsoluto = insoluto.format(a.moneda.mascara);
+    return e;
+}
+
 Result<Pagos10> pagos(Db &db, const QString &serie, int folio)
 {
     Pagos10 p;
@@ -67,51 +162,14 @@ Result<Pagos10> pagos(Db &db, const QString &serie, int folio)
                  {folio, serie});
     if (!filas)
         return filas.error();
-    QString mascara;
-    if (!filas->isEmpty()) {
+    if (filas->isEmpty()) {
+        x.monto = Decimal().format(QString());
+    } else {
         const Row &r = filas->first();
         if (!r.isNull(QStringLiteral("VERSION")))
             p.version = r.text(QStringLiteral("VERSION"));
-        if (!r.isNull(QStringLiteral("FECHAPAGO")))
-            x.fechaPago =
-                r.dateTime(QStringLiteral("FECHAPAGO")).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-        if (!r.isNull(QStringLiteral("FORMADEPAGOP"))) {
-            auto f = porDescripcion(db, QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"),
-                                    r.text(QStringLiteral("FORMADEPAGOP")));
-            if (!f)
-                return f.error();
-            x.formaDePagoP = f->codigoO(QStringLiteral("99"));
-        }
-        auto m = moneda(db, r.text(QStringLiteral("MONEDAP")));
-        if (!m)
-            return m.error();
-        if (*m) {
-            x.monedaP = (*m)->codigo;
-            mascara = (*m)->mascara;
-        }
-        if (monedaConCambio(x.monedaP))
-            x.tipoCambioP = numero(r, QStringLiteral("TIPOCAMBIOP")).format(QStringLiteral("#0.000000"));
-        x.monto = numero(r, QStringLiteral("MONTO")).format(mascara);
-        x.numOperacion = siHay(r.text(QStringLiteral("NUMOPERACION")));
-        x.rfcEmisorCtaOrd = siHay(r.text(QStringLiteral("RFCEMISORCTAORD")));
-        x.nomBancoOrdExt = siHay(r.text(QStringLiteral("NOMBANEXTORD")));
-        x.ctaOrdenante = siHay(r.text(QStringLiteral("CTAORDENANTE")));
-        x.rfcEmisorCtaBen = siHay(r.text(QStringLiteral("RFCEMISORCTABEN")));
-        x.ctaBeneficiario = siHay(r.text(QStringLiteral("CTABENEFICIARIO")));
-        const QString cadena = r.text(QStringLiteral("TIPOCADPAGO")).trimmed();
-        if (!cadena.isEmpty()) {
-            auto t = porDescripcion(db, QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"),
-                                    cadena);
-            if (!t)
-                return t.error();
-            x.tipoCadPago = siHay(t->hay ? t->codigoO(QString()).trimmed() : cadena);
-        }
-        const QString cert = r.text(QStringLiteral("CERTPAGO")).trimmed();
-        x.certPago = siHay(cert.isEmpty() ? QString() : platform::text::TextoABase64(cert));
-        x.cadPago = siHay(r.text(QStringLiteral("CADPAGO")).trimmed());
-        x.selloPago = siHay(r.text(QStringLiteral("SELLOPAGO")).trimmed());
-    } else {
-        x.monto = Decimal().format(mascara);
+        if (auto s = pago(db, r, x); !s)
+            return s.error();
     }
 
     auto docs =
@@ -119,51 +177,12 @@ Result<Pagos10> pagos(Db &db, const QString &serie, int folio)
                  {folio, serie});
     if (!docs)
         return docs.error();
-    // Folio, currency and payment method carry over from the row before when a row lacks them,
-    // as the receipts were stamped.
-    QString folioDR = QStringLiteral("0");
-    Moneda monedaDR;
-    QString metodoDR;
+    Arrastre arrastre;
     for (const Row &d : *docs) {
-        DoctoRelacionado10 e;
-        e.idDocumento = limpio(d.text(QStringLiteral("IDDOCUMENTO")));
-        if (!d.text(QStringLiteral("SERIEF")).isEmpty())
-            e.serie = d.text(QStringLiteral("SERIEF")).trimmed();
-        if (!d.isNull(QStringLiteral("FOLIOF")))
-            folioDR = QString::number(d.integer(QStringLiteral("FOLIOF")));
-        if (!d.isNull(QStringLiteral("MONEDADR"))) {
-            auto m = moneda(db, d.text(QStringLiteral("MONEDADR")));
-            if (!m)
-                return m.error();
-            if (*m)
-                monedaDR = **m;
-        }
-        if (!d.isNull(QStringLiteral("METODOPAGODR"))) {
-            auto mp = porDescripcion(db, QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"),
-                                     d.text(QStringLiteral("METODOPAGODR")));
-            if (!mp)
-                return mp.error();
-            if (mp->hay)
-                metodoDR = mp->codigoO(QStringLiteral("PPD"));
-        }
-        e.folio = folioDR;
-        e.monedaDR = monedaDR.codigo;
-        const Decimal cambio = numero(d, QStringLiteral("TIPOCAMBIODR"));
-        if (monedaDR.codigo != x.monedaP && cambio.sign() > 0)
-            e.tipoCambioDR = cambio.format(QStringLiteral("#0.000000"));
-        e.metodoDePagoDR = metodoDR;
-        if (metodoDR == QLatin1String("PPD") || metodoDR == QLatin1String("PIP"))
-            e.numParcialidad = QString::number(d.integer(QStringLiteral("NUMPARCIALIDAD")));
-        const Decimal anterior = numero(d, QStringLiteral("IMPSALDOANT"));
-        const Decimal pagado = numero(d, QStringLiteral("IMPPAGADO"));
-        const Decimal insoluto = numero(d, QStringLiteral("IMPSALDOINSOLUTO"));
-        if (anterior.sign() > 0)
-            e.impSaldoAnt = anterior.format(monedaDR.mascara);
-        if (pagado.sign() > 0)
-            e.impPagado = pagado.format(monedaDR.mascara);
-        if (insoluto.sign() >= 0)
-            e.impSaldoInsoluto = insoluto.format(monedaDR.mascara);
-        x.doctos.append(e);
+        auto e = docto(db, d, x.monedaP, arrastre);
+        if (!e)
+            return e.error();
+        x.doctos.append(*e);
     }
     return p;
 }
