@@ -6,22 +6,9 @@
 #include "cfdi33/Catalogo33.h"
 #include "platform/db/ReadTransaction.h"
 
-namespace cfdi {
-
-using catalogo33::porDescripcion;
-using platform::Decimal;
-using platform::Result;
-using platform::db::Db;
-using platform::db::Row;
+namespace cfdi::catalogo33 {
 
 namespace {
-
-const QString kMascaraPorOmision = QStringLiteral("#################0.00");
-
-using comun::limpio;
-using comun::siHay;
-
-constexpr auto kFamilia = comun::Familia::Cfdi33;
 
 Result<Decimal> requerido(const Row &r, const QString &columna, const QString &donde)
 {
@@ -285,32 +272,40 @@ Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
     return i;
 }
 
-} // namespace
-
-namespace {
+// The currency and its amount mask: MXN in the default mask for a description whose code is NULL;
+// neither for a description with no row, nor for a header without one.
+platform::Status moneda(Db &db, const Row &h, Comprobante &c)
+{
+    if (h.isNull(QStringLiteral("MONEDA")))
+        return {};
+    auto m = catalogo33::moneda(db, h.text(QStringLiteral("MONEDA")), kMascaraDocumento);
+    if (!m)
+        return m.error();
+    if (*m) {
+        c.moneda = (*m)->codigo;
+        c.mascaraImporte = (*m)->mascara;
+    }
+    return {};
+}
 
 Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int folio)
 {
-    const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
-    const QString donde = QStringLiteral("El documento %1").arg(documento);
-    auto encabezado = comun::encabezado(kFamilia, db, QStringLiteral("HONORARIOS"), serie, folio,
-                                        QStringLiteral("No existe el documento %1").arg(documento));
+    auto encabezado = comun::encabezado(kFamilia, db, QStringLiteral("HONORARIOS"),
+                                        QStringLiteral("documento"), serie, folio);
     if (!encabezado)
         return encabezado.error();
-    const Row &h = *encabezado;
+    const Row &h = encabezado->h;
+    const QString &donde = encabezado->donde;
     Contexto x{db, serie, folio, h.text(QStringLiteral("COMPLEMENTO")),
                h.text(QStringLiteral("INGRESOPOR")) == kVentaGlobal};
 
-    QString forma, tipo, metodo, regimen, residencia, uso;
+    QString forma, tipo, metodo;
     if (auto s = catalogo33::codigos(
             db, h,
             {
                 {"FORMAPAGO", "CAT_FORMAPAGO", "C_FORMAPAGO", "99", &forma},
                 {"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", "", &tipo},
                 {"METODOPAGO", "CAT_METODOPAGO", "C_METODOPAGO", "PUE", &metodo},
-                {"REGIMEN", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "601", &regimen},
-                {"RESIDENCIAFISCAL", "CAT_PAIS", "C_PAIS", "", &residencia},
-                {"USOCFDI", "CAT_USOCFDI", "C_USOCFDI", "P01", &uso},
             },
             true);
         !s)
@@ -318,33 +313,11 @@ Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int 
 
     Comprobante c;
     c.version = kVersion33;
-    c.moneda = QStringLiteral("MXN");
-    c.mascaraImporte = kMascaraPorOmision;
-    if (!h.isNull(QStringLiteral("MONEDA"))) {
-        auto m = porDescripcion(db, QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"),
-                                h.text(QStringLiteral("MONEDA")), QStringLiteral("DESCRIPCION"),
-                                QStringLiteral("DECIMALES"));
-        if (!m)
-            return m.error();
-        c.moneda = m->codigoO(QStringLiteral("MXN"));
-        if (!m->hay)
-            c.mascaraImporte.clear();
-        else if (!m->codigo.isNull())
-            c.mascaraImporte =
-                catalogo33::mascara(m->extra, QStringLiteral("#################0"), kMascaraPorOmision);
-    } else {
-        c.moneda.clear();
-        c.mascaraImporte.clear();
-    }
-
+    if (auto s = moneda(db, h, c); !s)
+        return s.error();
     const bool tp = tipo == QLatin1String("T") || tipo == QLatin1String("P");
-    const QString serieGuardada = h.text(QStringLiteral("SERIE")).trimmed();
-    c.serie = siHay(serieGuardada);
-    c.folio = QString::number(folio);
-    auto fecha = comun::fecha(kFamilia, h, donde);
-    if (!fecha)
-        return fecha.error();
-    c.fecha = *fecha;
+    if (auto s = comun::serieFolioFecha(kFamilia, *encabezado, serie, folio, c); !s)
+        return s.error();
     if (!tp && x.complemento != complemento::kRecepcionPagos)
         c.formaPago = siHay(forma);
     if (!tp && !x.ventaGlobal)
@@ -355,9 +328,9 @@ Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int 
     c.tipoDeComprobante = tipo;
     if (!tp)
         c.metodoPago = siHay(metodo);
-    const catalogo33::Claves33 claves{regimen, residencia, uso, !x.ventaGlobal,
-                                      x.complemento == complemento::kComercioExterior && !x.ventaGlobal};
-    if (auto s = catalogo33::comunes(db, h, serie, folio, claves, c); !s)
+    const catalogo33::Opciones33 opciones{
+        !x.ventaGlobal, x.complemento == complemento::kComercioExterior && !x.ventaGlobal, true};
+    if (auto s = catalogo33::comunes(db, h, serie, folio, opciones, c); !s)
         return s.error();
 
     auto lineas = comun::conceptos(db, serie, folio, [&x](const Row &linea, const QString &dondeLinea) {
@@ -387,9 +360,14 @@ Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int 
 
 } // namespace
 
-Result<Comprobante> leeComprobante33(Db &db, const QString &serie, int folio)
+} // namespace cfdi::catalogo33
+
+namespace cfdi {
+
+platform::Result<Comprobante> leeComprobante33(platform::db::Db &db, const QString &serie, int folio)
 {
-    return platform::db::inReadTransaction(db, [&] { return leeComprobante33EnLectura(db, serie, folio); });
+    return platform::db::inReadTransaction(
+        db, [&] { return catalogo33::leeComprobante33EnLectura(db, serie, folio); });
 }
 
 } // namespace cfdi

@@ -6,22 +6,9 @@
 #include "platform/db/ReadTransaction.h"
 #include "platform/text/Base64.h"
 
-namespace cfdi {
-
-using catalogo33::porDescripcion;
-using platform::Decimal;
-using platform::Result;
-using platform::db::Db;
-using platform::db::Row;
+namespace cfdi::catalogo33 {
 
 namespace {
-
-const QString kMascaraPago = QStringLiteral("#######0.00");
-
-using comun::limpio;
-using comun::siHay;
-
-constexpr auto kFamilia = comun::Familia::Cfdi33;
 
 // NULL and unreadable numbers read as 0, as the receipts were stamped.
 Decimal numero(const Row &r, const QString &columna)
@@ -32,25 +19,10 @@ Decimal numero(const Row &r, const QString &columna)
     return v ? *v : Decimal();
 }
 
-struct Moneda {
-    QString codigo;
-    QString mascara;
-};
-
 // A currency of a payment or paid document: nothing without a catalog row.
 Result<std::optional<Moneda>> moneda(Db &db, const QString &descripcion)
 {
-    auto m =
-        porDescripcion(db, QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), descripcion.trimmed(),
-                       QStringLiteral("DESCRIPCION"), QStringLiteral("DECIMALES"));
-    if (!m)
-        return m.error();
-    if (!m->hay)
-        return std::optional<Moneda>();
-    if (m->codigo.isNull())
-        return std::optional<Moneda>(Moneda{QStringLiteral("MXN"), kMascaraPago});
-    return std::optional<Moneda>(Moneda{
-        m->codigo.toString(), catalogo33::mascara(m->extra, QStringLiteral("#######0"), kMascaraPago)});
+    return catalogo33::moneda(db, descripcion.trimmed(), kMascaraPago);
 }
 
 bool monedaConCambio(const QString &m)
@@ -187,33 +159,22 @@ Result<Pagos10> pagos(Db &db, const QString &serie, int folio)
     return p;
 }
 
-} // namespace
-
-namespace {
-
 Result<ComprobantePago33> leeComprobantePago33EnLectura(Db &db, const QString &serie, int folio)
 {
-    const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
-    auto encabezado = comun::encabezado(kFamilia, db, QStringLiteral("PAGOS"), serie, folio,
-                                        QStringLiteral("No existe el documento %1").arg(documento));
+    auto encabezado =
+        comun::encabezado(kFamilia, db, QStringLiteral("PAGOS"), QStringLiteral("documento"), serie, folio);
     if (!encabezado)
         return encabezado.error();
-    const Row &h = *encabezado;
+    const Row &h = encabezado->h;
 
     ComprobantePago33 p;
     Comprobante &c = p.comprobante;
     c.version = kVersion33;
     p.complemento = h.text(QStringLiteral("COMPLEMENTO")).trimmed();
 
-    QString regimen, residencia, uso;
     if (auto s = catalogo33::codigos(db, h,
-                                     {
-                                         {"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE",
-                                          "P", &c.tipoDeComprobante},
-                                         {"REGIMEN", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "601", &regimen},
-                                         {"RESIDENCIAFISCAL", "CAT_PAIS", "C_PAIS", "", &residencia},
-                                         {"USOCFDI", "CAT_USOCFDI", "C_USOCFDI", "P01", &uso},
-                                     },
+                                     {{"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE",
+                                       "P", &c.tipoDeComprobante}},
                                      false);
         !s)
         return s.error();
@@ -229,17 +190,12 @@ Result<ComprobantePago33> leeComprobantePago33EnLectura(Db &db, const QString &s
     if (!tp)
         c.metodoPago = siHay(metodo->codigoO(QStringLiteral("PPD")).trimmed());
 
-    c.serie = siHay(h.text(QStringLiteral("SERIE")).trimmed());
-    c.folio = QString::number(folio);
-    auto fecha = comun::fecha(kFamilia, h, QStringLiteral("El documento %1").arg(documento));
-    if (!fecha)
-        return fecha.error();
-    c.fecha = *fecha;
+    if (auto s = comun::serieFolioFecha(kFamilia, *encabezado, serie, folio, c); !s)
+        return s.error();
     c.subTotal = numero(h, QStringLiteral("SUBTOTAL"));
     c.total = numero(h, QStringLiteral("TOTAL"));
-    const catalogo33::Claves33 claves{regimen, residencia, uso, true,
-                                      p.complemento == complemento::kComercioExteriorLargo};
-    if (auto s = catalogo33::comunes(db, h, serie, folio, claves, c); !s)
+    const catalogo33::Opciones33 opciones{true, p.complemento == complemento::kComercioExteriorLargo, false};
+    if (auto s = catalogo33::comunes(db, h, serie, folio, opciones, c); !s)
         return s.error();
 
     // The complement is written only for receipts captured with it: its node then opens and
@@ -255,10 +211,15 @@ Result<ComprobantePago33> leeComprobantePago33EnLectura(Db &db, const QString &s
 
 } // namespace
 
-Result<ComprobantePago33> leeComprobantePago33(Db &db, const QString &serie, int folio)
+} // namespace cfdi::catalogo33
+
+namespace cfdi {
+
+platform::Result<ComprobantePago33> leeComprobantePago33(platform::db::Db &db, const QString &serie,
+                                                         int folio)
 {
-    return platform::db::inReadTransaction(db,
-                                           [&] { return leeComprobantePago33EnLectura(db, serie, folio); });
+    return platform::db::inReadTransaction(
+        db, [&] { return catalogo33::leeComprobantePago33EnLectura(db, serie, folio); });
 }
 
 } // namespace cfdi
