@@ -24,7 +24,7 @@ set(TELORINA_UNITY_APARTE
     "src/cfdi/ResuelveValoresDb.cpp|src/cfdi/XmlComprobante40.cpp"
     "src/cfdi/Sello.cpp|src/cfdi/ValidaCertificados.cpp"
     "src/cfdi/TimbradoComunDb.cpp|src/cfdi/XmlComprobante40.cpp"
-    "src/cfdi33/Catalogo33Db.cpp|src/cfdi33/XmlComprobante33.cpp"
+    "src/cfdi33/Catalogo33Db.cpp|src/cfdi33/LeeComprobante33Db.cpp|src/cfdi33/LeeComprobantePago33Db.cpp|src/cfdi33/XmlComprobante33.cpp|src/cfdi33/XmlTimbrado33Db.cpp"
     "src/cfdi33/LeeComprobante33Db.cpp|src/cfdi33/LeeComprobantePago33Db.cpp|src/cfdi33/XmlTimbrado33Db.cpp"
     "src/cfdi33/LeeComprobantePago33Db.cpp|src/cfdi33/XmlTimbrado33Db.cpp"
     "src/complements/Notarios.cpp|src/complements/NotariosDb.cpp"

@@ -241,62 +241,55 @@ Result<MercanciaCce> mercancia(Db &db, const QString &serie, int folio, const Ro
     return x;
 }
 
-} // namespace
-
-Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &serie, int folio,
-                                                         const QString &rfcEmisor,
-                                                         const QString &tipoDeComprobante,
-                                                         const QString &version)
+// What a document that is not of type "A" states of its operation: transfer reason, customs
+// keys, origin certificate, reliable exporter, Incoterm, subdivision (1.1 only), remarks and the
+// dollar amounts.
+platform::Status operacion(const Row &r, ComercioExterior &ce)
 {
-    auto fila = comun::filaDocumento(db, QStringLiteral("COMERCIOEXTERIOR"), serie, folio);
-    if (!fila)
-        return fila.error();
-    if (!*fila)
-        return std::optional<ComercioExterior>();
-    const Row &r = **fila;
-    ComercioExterior ce;
-    ce.version = version;
     const bool v20 = ce.version20();
-    // Version 2.0 has no operation type: its documents always carry the customs data and goods.
+    ce.motivoTraslado = siHay(texto(r, QStringLiteral("MOTIVOTRASLADO")));
+    ce.claveDePedimento = siHay(texto(r, QStringLiteral("CLAVEDEPEDIMENTO")));
+    const QString certificado = texto(r, QStringLiteral("CERTIFICADOORIGEN"));
+    ce.certificadoOrigen = siHay(certificado);
+    if (certificado == QLatin1String("1"))
+        ce.numCertificadoOrigen = siHay(texto(r, QStringLiteral("NUMEROCERTIFICADOORIGEN")));
+    ce.numeroExportadorConfiable = siHay(texto(r, QStringLiteral("NUMEROEXPORTADORCONFIABLE")));
+    ce.incoterm = siHay(texto(r, QStringLiteral("INCOTERM")));
     if (!v20)
-        ce.tipoOperacion = r.isNull(QStringLiteral("TIPOOPERACION"))
-                               ? QStringLiteral("2")
-                               : texto(r, QStringLiteral("TIPOOPERACION"));
-    const bool soloTipo = ce.tipoOperacion == QLatin1String("A");
-    const QString motivo = texto(r, QStringLiteral("MOTIVOTRASLADO"));
-    if (!soloTipo) {
-        ce.motivoTraslado = siHay(motivo);
-        ce.claveDePedimento = siHay(texto(r, QStringLiteral("CLAVEDEPEDIMENTO")));
-        const QString certificado = texto(r, QStringLiteral("CERTIFICADOORIGEN"));
-        ce.certificadoOrigen = siHay(certificado);
-        if (certificado == QLatin1String("1"))
-            ce.numCertificadoOrigen = siHay(texto(r, QStringLiteral("NUMEROCERTIFICADOORIGEN")));
-        ce.numeroExportadorConfiable = siHay(texto(r, QStringLiteral("NUMEROEXPORTADORCONFIABLE")));
-        ce.incoterm = siHay(texto(r, QStringLiteral("INCOTERM")));
-        if (!v20)
-            ce.subdivision = siHay(texto(r, QStringLiteral("SUBDIVISION")));
-        ce.observaciones = siHay(texto(r, QStringLiteral("OBSERVACIONES")));
-        auto tipoCambio = Decimal::fromVariant(r.value(QStringLiteral("TIPOCAMBIOUSD")));
-        if (!tipoCambio)
-            return falta(QStringLiteral("un TIPOCAMBIOUSD válido"));
-        if (tipoCambio->sign() > 0)
-            ce.tipoCambioUSD = *tipoCambio;
-        if (r.isNull(QStringLiteral("TOTALUSD")))
-            return falta(QStringLiteral("TOTALUSD"));
-        auto totalUsd = Decimal::fromVariant(r.value(QStringLiteral("TOTALUSD")));
-        if (!totalUsd)
-            return falta(QStringLiteral("un TOTALUSD válido"));
-        // The schema takes no zero total: a zero is written as the smallest amount.
-        ce.totalUSD = totalUsd->isZero() ? Decimal::parse(QStringLiteral("0.01")).value() : *totalUsd;
-    }
-    if (v20) {
-        if (!ce.claveDePedimento)
-            return falta(QStringLiteral("CLAVEDEPEDIMENTO"));
-        if (!ce.certificadoOrigen)
-            return falta(QStringLiteral("CERTIFICADOORIGEN"));
-        if (!ce.tipoCambioUSD)
-            return falta(QStringLiteral("un TIPOCAMBIOUSD mayor a cero"));
-    }
+        ce.subdivision = siHay(texto(r, QStringLiteral("SUBDIVISION")));
+    ce.observaciones = siHay(texto(r, QStringLiteral("OBSERVACIONES")));
+    auto tipoCambio = Decimal::fromVariant(r.value(QStringLiteral("TIPOCAMBIOUSD")));
+    if (!tipoCambio)
+        return falta(QStringLiteral("un TIPOCAMBIOUSD válido"));
+    if (tipoCambio->sign() > 0)
+        ce.tipoCambioUSD = *tipoCambio;
+    if (r.isNull(QStringLiteral("TOTALUSD")))
+        return falta(QStringLiteral("TOTALUSD"));
+    auto totalUsd = Decimal::fromVariant(r.value(QStringLiteral("TOTALUSD")));
+    if (!totalUsd)
+        return falta(QStringLiteral("un TOTALUSD válido"));
+    // The schema takes no zero total: a zero is written as the smallest amount.
+    ce.totalUSD = totalUsd->isZero() ? Decimal::parse(QStringLiteral("0.01")).value() : *totalUsd;
+    return {};
+}
+
+// What version 2.0 requires of the operation.
+platform::Status requeridos20(const ComercioExterior &ce)
+{
+    if (!ce.claveDePedimento)
+        return falta(QStringLiteral("CLAVEDEPEDIMENTO"));
+    if (!ce.certificadoOrigen)
+        return falta(QStringLiteral("CERTIFICADOORIGEN"));
+    if (!ce.tipoCambioUSD)
+        return falta(QStringLiteral("un TIPOCAMBIOUSD mayor a cero"));
+    return {};
+}
+
+// The issuer's CURP and address; the goods' owner of a transfer for reason 05; the receiver's and
+// the addressee's addresses when captured.
+platform::Status partes(Db &db, const Row &r, const QString &rfcEmisor, const QString &tipoDeComprobante,
+                        ComercioExterior &ce)
+{
     // A natural person (13-character RFC) exports under its CURP.
     const QString curp = r.text(QStringLiteral("ECURP"));
     if (curp.size() == 18 && rfcEmisor.size() == 13)
@@ -306,7 +299,8 @@ Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &
         return emisor.error();
     ce.domicilioEmisor = *emisor;
 
-    if (motivo == QLatin1String("05") && tipoDeComprobante == QLatin1String("T")) {
+    if (texto(r, QStringLiteral("MOTIVOTRASLADO")) == QLatin1String("05") &&
+        tipoDeComprobante == QLatin1String("T")) {
         const QString numero = texto(r, QStringLiteral("PNUMREGIDTRIB"));
         const QString residencia = texto(r, QStringLiteral("PRESIDENCIAFISCAL"));
         if (!numero.isEmpty() && !residencia.isEmpty()) {
@@ -330,23 +324,62 @@ Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &
             ComercioExterior::Destinatario{siHay(texto(r, QStringLiteral("DNUMREGIDTRIB"))),
                                            siHay(texto(r, QStringLiteral("DNOMBRE"))), *domicilio};
     }
+    return {};
+}
+
+Result<QList<MercanciaCce>> mercancias(Db &db, const QString &serie, int folio, bool version20)
+{
+    auto filas =
+        db.query(QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE SERIE = ? AND FOLIO = ? "
+                                "ORDER BY PARTIDA, NOIDENTIFICACION"),
+                 {serie, folio});
+    if (!filas)
+        return filas.error();
+    QList<MercanciaCce> lista;
+    for (const Row &m : *filas) {
+        auto x = mercancia(db, serie, folio, m, version20);
+        if (!x)
+            return x.error();
+        lista.append(*x);
+    }
+    if (version20 && lista.isEmpty())
+        return falta(QStringLiteral("mercancías"));
+    return lista;
+}
+
+} // namespace
+
+Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &serie, int folio,
+                                                         const QString &rfcEmisor,
+                                                         const QString &tipoDeComprobante,
+                                                         const QString &version)
+{
+    auto fila = comun::filaDocumento(db, QStringLiteral("COMERCIOEXTERIOR"), serie, folio);
+    if (!fila)
+        return fila.error();
+    if (!*fila)
+        return std::optional<ComercioExterior>();
+    const Row &r = **fila;
+    ComercioExterior ce;
+    ce.version = version;
+    const bool v20 = ce.version20();
+    // Version 2.0 has no operation type: its documents always carry the customs data and goods.
+    if (!v20)
+        ce.tipoOperacion = r.isNull(QStringLiteral("TIPOOPERACION"))
+                               ? QStringLiteral("2")
+                               : texto(r, QStringLiteral("TIPOOPERACION"));
+    const bool soloTipo = ce.tipoOperacion == QLatin1String("A");
+    if (auto s = soloTipo ? platform::Status{} : operacion(r, ce); !s)
+        return s.error();
+    if (auto s = v20 ? requeridos20(ce) : platform::Status{}; !s)
+        return s.error();
+    if (auto s = partes(db, r, rfcEmisor, tipoDeComprobante, ce); !s)
+        return s.error();
     if (!soloTipo) {
-        auto mercancias =
-            db.query(QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE SERIE = ? AND FOLIO = ? "
-                                    "ORDER BY PARTIDA, NOIDENTIFICACION"),
-                     {serie, folio});
-        if (!mercancias)
-            return mercancias.error();
-        QList<MercanciaCce> lista;
-        for (const Row &m : *mercancias) {
-            auto x = mercancia(db, serie, folio, m, v20);
-            if (!x)
-                return x.error();
-            lista.append(*x);
-        }
-        if (v20 && lista.isEmpty())
-            return falta(QStringLiteral("mercancías"));
-        ce.mercancias = lista;
+        auto lista = mercancias(db, serie, folio, v20);
+        if (!lista)
+            return lista.error();
+        ce.mercancias = *lista;
     }
     return std::optional<ComercioExterior>(ce);
 }

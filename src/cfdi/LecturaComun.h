@@ -50,13 +50,25 @@ platform::Result<platform::Decimal> opcional(Familia f, const platform::db::Row 
 platform::Result<std::optional<platform::db::Row>> filaDocumento(platform::db::Db &db, const QString &tabla,
                                                                  const QString &serie, int folio);
 
-// The header row of a document in `tabla` (HONORARIOS or PAGOS, named by the code); refused with
-// `siFalta` as its message when there is none.
-platform::Result<platform::db::Row> encabezado(Familia f, platform::db::Db &db, const QString &tabla,
-                                               const QString &serie, int folio, const QString &siFalta);
+// A stored document's header row, and how the refusals that follow name the document ("El
+// documento A12").
+struct Encabezado {
+    platform::db::Row h;
+    QString donde;
+};
 
-// The header's FECHA as the files write it; refused when it is empty.
-platform::Result<QString> fecha(Familia f, const platform::db::Row &h, const QString &donde);
+// The header row of document (serie, folio) in `tabla` (HONORARIOS or PAGOS, named by the code);
+// `que` names the document's kind: without a row, "No existe el <que> A12" is the refusal.
+platform::Result<Encabezado> encabezado(Familia f, platform::db::Db &db, const QString &tabla,
+                                        const QString &que, const QString &serie, int folio);
+
+// What every reader takes alike from the header into `c`: the series (when there is one), the
+// folio, and FECHA as the files write it (refused when it is empty).
+platform::Status serieFolioFecha(Familia f, const Encabezado &e, const QString &serie, int folio,
+                                 Comprobante &c);
+
+// The issuer's row (VARSIS); refused when the issuer's data were never captured.
+platform::Result<platform::db::Row> contribuyente(Familia f, platform::db::Db &db);
 
 // Each line of a lease receipt (DETHONORARIOS, in its order) made a concept by `concepto`, which is
 // given the line and how a refusal names it ("La partida 3"); the first refusal is the result.
@@ -81,8 +93,15 @@ struct ImportesPartida {
 platform::Result<ImportesPartida> importesPartida(Familia f, const platform::db::Row &l,
                                                   const QString &donde);
 
-// CLAFIEL.CERTIFICADO of the series, trimmed; empty when the series has no row.
-platform::Result<QString> noCertificado(platform::db::Db &db, const QString &serie);
+// What a 4.0 invoice and a payment receipt open alike: the header as encabezado reads it, its
+// values resolved (ResuelveValoresComprobante), serieFolioFecha, and the series' certificate
+// number (CLAFIEL.CERTIFICADO, trimmed; empty when the series has no row) into `c`.
+struct Apertura40 {
+    Encabezado e;
+    ValoresComprobante v;
+};
+platform::Result<Apertura40> abre40(platform::db::Db &db, const QString &tabla, const QString &que,
+                                    const QString &serie, int folio, Comprobante &c);
 
 // What a 4.0 invoice and a payment receipt read alike from their resolved values: the root's
 // type, export, payment method (none for a transfer or payment), place of issue and

@@ -67,23 +67,39 @@ Result<std::optional<Row>> filaDocumento(Db &db, const QString &tabla, const QSt
     return r->isEmpty() ? std::optional<Row>() : std::optional<Row>(r->first());
 }
 
-Result<Row> encabezado(Familia f, Db &db, const QString &tabla, const QString &serie, int folio,
-                       const QString &siFalta)
+Result<Encabezado> encabezado(Familia f, Db &db, const QString &tabla, const QString &que,
+                              const QString &serie, int folio)
 {
+    const QString documento = QStringLiteral("%1 %2%3").arg(que, serie.trimmed()).arg(folio);
     auto r = filaDocumento(db, tabla, serie, folio);
     if (!r)
         return r.error();
     if (!*r)
-        return invalido(f, QStringLiteral("documento"), siFalta);
-    return **r;
+        return invalido(f, QStringLiteral("documento"), QStringLiteral("No existe el %1").arg(documento));
+    return Encabezado{**r, QStringLiteral("El %1").arg(documento)};
 }
 
-Result<QString> fecha(Familia f, const Row &h, const QString &donde)
+platform::Status serieFolioFecha(Familia f, const Encabezado &e, const QString &serie, int folio,
+                                 Comprobante &c)
 {
-    const QDateTime valor = h.dateTime(QStringLiteral("FECHA"));
-    if (!valor.isValid())
-        return invalido(f, QStringLiteral("vacio"), QStringLiteral("%1 no tiene FECHA").arg(donde));
-    return valor.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    c.serie = siHay(serie.trimmed());
+    c.folio = QString::number(folio);
+    const QDateTime fecha = e.h.dateTime(QStringLiteral("FECHA"));
+    if (!fecha.isValid())
+        return invalido(f, QStringLiteral("vacio"), QStringLiteral("%1 no tiene FECHA").arg(e.donde));
+    c.fecha = fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    return {};
+}
+
+Result<Row> contribuyente(Familia f, Db &db)
+{
+    auto varsis = db.query(db.limit(QStringLiteral("SELECT * FROM VARSIS"), 1));
+    if (!varsis)
+        return varsis.error();
+    if (varsis->isEmpty())
+        return invalido(f, QStringLiteral("emisor"),
+                        QStringLiteral("No están capturados los datos del contribuyente"));
+    return varsis->first();
 }
 
 Result<QList<Concepto>> conceptos(Db &db, const QString &serie, int folio, const LectorConcepto &concepto)
@@ -143,13 +159,23 @@ Result<ImportesPartida> importesPartida(Familia f, const Row &l, const QString &
     return x;
 }
 
-Result<QString> noCertificado(Db &db, const QString &serie)
+Result<Apertura40> abre40(Db &db, const QString &tabla, const QString &que, const QString &serie, int folio,
+                          Comprobante &c)
 {
+    auto e = encabezado(Familia::Cfdi, db, tabla, que, serie, folio);
+    if (!e)
+        return e.error();
+    auto v = ResuelveValoresComprobante(db, e->h);
+    if (!v)
+        return v.error();
+    if (auto s = serieFolioFecha(Familia::Cfdi, *e, serie, folio, c); !s)
+        return s.error();
     auto r =
         db.query(db.limit(QStringLiteral("SELECT CERTIFICADO FROM CLAFIEL WHERE SERIE = ?"), 1), {serie});
     if (!r)
         return r.error();
-    return r->isEmpty() ? QString() : r->first().text(QStringLiteral("CERTIFICADO")).trimmed();
+    c.noCertificado = r->isEmpty() ? QString() : r->first().text(QStringLiteral("CERTIFICADO")).trimmed();
+    return Apertura40{std::move(*e), std::move(*v)};
 }
 
 namespace {
@@ -214,13 +240,10 @@ Result<QString> nodosComunes(Db &db, const QString &serie, int folio, const Valo
         c.relacionados = *rel;
     }
 
-    auto varsis = db.query(db.limit(QStringLiteral("SELECT * FROM VARSIS"), 1));
+    auto varsis = contribuyente(Familia::Cfdi, db);
     if (!varsis)
         return varsis.error();
-    if (varsis->isEmpty())
-        return invalido(Familia::Cfdi, QStringLiteral("emisor"),
-                        QStringLiteral("No están capturados los datos del contribuyente"));
-    const Row &emisor = varsis->first();
+    const Row &emisor = *varsis;
     const QString rfc = emisor.text(QStringLiteral("RFC"));
     c.emisor.rfc = rfc.toUpper().trimmed();
     c.emisor.nombre = emisor.text(QStringLiteral("Denominacion")).toUpper().trimmed();

@@ -302,37 +302,19 @@ namespace {
 
 Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int folio)
 {
-    const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
-    auto encabezado = comun::encabezado(kFamilia, db, QStringLiteral("HONORARIOS"), serie, folio,
-                                        QStringLiteral("No existe el documento %1").arg(documento));
-    if (!encabezado)
-        return encabezado.error();
-    const Row &h = *encabezado;
-
-    auto valores = ResuelveValoresComprobante(db, h);
-    if (!valores)
-        return valores.error();
-    const ValoresComprobante &v = *valores;
-    Contexto x{db, serie, folio, v, {}, {}, {}};
-    const QString donde = QStringLiteral("El documento %1").arg(documento);
-
     Comprobante c;
-    if (!serie.trimmed().isEmpty())
-        c.serie = serie.trimmed();
-    c.folio = QString::number(folio);
-    auto fecha = comun::fecha(kFamilia, h, donde);
-    if (!fecha)
-        return fecha.error();
-    c.fecha = *fecha;
+    auto apertura =
+        comun::abre40(db, QStringLiteral("HONORARIOS"), QStringLiteral("documento"), serie, folio, c);
+    if (!apertura)
+        return apertura.error();
+    const Row &h = apertura->e.h;
+    const QString &donde = apertura->e.donde;
+    const ValoresComprobante &v = apertura->v;
+    Contexto x{db, serie, folio, v, {}, {}, {}};
 
     const bool tp = v.esTrasladoOPago();
     if (!tp && v.complemento != complemento::kRecepcionPagos)
         c.formaPago = siHay(v.formaPago.trimmed());
-
-    auto certificado = comun::noCertificado(db, serie);
-    if (!certificado)
-        return certificado.error();
-    c.noCertificado = *certificado;
     if (!tp)
         c.condicionesDePago = v.condicionesDePago.toUpper().trimmed();
 

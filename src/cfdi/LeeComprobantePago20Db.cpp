@@ -11,37 +11,18 @@ using platform::db::Row;
 
 namespace {
 
-constexpr auto kFamilia = comun::Familia::Cfdi;
-
 Result<ComprobantePago20> leeComprobantePago20EnLectura(Db &db, const QString &serie, int folio)
 {
-    const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
-    auto encabezado = comun::encabezado(kFamilia, db, QStringLiteral("PAGOS"), serie, folio,
-                                        QStringLiteral("No existe el recibo de pago %1").arg(documento));
-    if (!encabezado)
-        return encabezado.error();
-    const Row &h = *encabezado;
-    auto valores = ResuelveValoresComprobante(db, h);
-    if (!valores)
-        return valores.error();
-    const ValoresComprobante &v = *valores;
-    const QString donde = QStringLiteral("El recibo de pago %1").arg(documento);
-
     ComprobantePago20 p;
-    p.complemento = v.complemento.trimmed();
     Comprobante &c = p.comprobante;
-    if (!serie.trimmed().isEmpty())
-        c.serie = serie.trimmed();
-    c.folio = QString::number(folio);
-    auto fecha = comun::fecha(kFamilia, h, donde);
-    if (!fecha)
-        return fecha.error();
-    c.fecha = *fecha;
+    auto apertura =
+        comun::abre40(db, QStringLiteral("PAGOS"), QStringLiteral("recibo de pago"), serie, folio, c);
+    if (!apertura)
+        return apertura.error();
+    const Row &h = apertura->e.h;
+    const ValoresComprobante &v = apertura->v;
+    p.complemento = v.complemento.trimmed();
 
-    auto certificado = comun::noCertificado(db, serie);
-    if (!certificado)
-        return certificado.error();
-    c.noCertificado = *certificado;
     // A receipt with the payments complement states no payment terms; otherwise they follow the
     // credit days (none stored counts as credit).
     if (p.complemento != kRecepcionPagos20)
@@ -49,14 +30,12 @@ Result<ComprobantePago20> leeComprobantePago20EnLectura(Db &db, const QString &s
                                   ? QStringLiteral("CONTADO")
                                   : QStringLiteral("CREDITO");
 
-    auto subtotal = comun::requerido(kFamilia, h, QStringLiteral("SUBTOTAL"), donde);
-    if (!subtotal)
-        return subtotal.error();
-    auto total = comun::requerido(kFamilia, h, QStringLiteral("TOTAL"), donde);
-    if (!total)
-        return total.error();
-    c.subTotal = *subtotal;
-    c.total = *total;
+    if (auto s = comun::requeridos(
+            comun::Familia::Cfdi, h,
+            {{QStringLiteral("SUBTOTAL"), &c.subTotal}, {QStringLiteral("TOTAL"), &c.total}},
+            apertura->e.donde);
+        !s)
+        return s.error();
     c.mascaraImporte = QStringLiteral("0");
     c.moneda = v.moneda;
 

@@ -85,46 +85,66 @@ Result<std::optional<QString>> claveCatalogo(Db &db, const QString &tabla, const
     return std::optional<QString>(parecida->first().value(0).toString().trimmed());
 }
 
-Result<ValoresComprobante> ResuelveValoresComprobante(Db &db, const Row &h)
-{
-    ValoresComprobante v;
-    const QString lugarGuardado = h.text(QStringLiteral("LUGAREXPEDICION"));
+namespace {
 
-    // The branch's postal code rules; "0" marks a branch whose code was never captured.
+// The branch's postal code rules; "0" marks a branch whose code was never captured.
+Result<QString> lugarExpedicion(Db &db, const Row &h)
+{
+    const QString guardado = h.text(QStringLiteral("LUGAREXPEDICION"));
     auto cp = db.query(db.limit(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), 1),
                        {h.text(QStringLiteral("SUCURSAL"))});
     if (!cp)
         return cp.error();
-    v.lugarExpedicion = cp->isEmpty() ? lugarGuardado : cp->first().text(QStringLiteral("CP"));
-    if (v.lugarExpedicion.trimmed().isEmpty() || v.lugarExpedicion == QLatin1String("0"))
-        v.lugarExpedicion = lugarGuardado;
+    const QString lugar = cp->isEmpty() ? guardado : cp->first().text(QStringLiteral("CP"));
+    if (lugar.trimmed().isEmpty() || lugar == QLatin1String("0"))
+        return guardado;
+    return lugar;
+}
+
+// The currency's code and amount mask into `v`; a currency missing from CAT_MONEDA keeps its
+// stored code and no mask.
+platform::Status moneda(Db &db, const Row &h, ValoresComprobante &v)
+{
+    const QString guardada = h.text(QStringLiteral("MONEDA")).trimmed();
+    auto moneda = db.query(
+        db.limit(QStringLiteral("SELECT C_MONEDA, DECIMALES FROM CAT_MONEDA WHERE %1 ORDER BY C_MONEDA")
+                     .arg(db.ciEquals(QStringLiteral("rtrim(C_MONEDA)"), QStringLiteral("?"))),
+                 1),
+        {guardada});
+    if (!moneda)
+        return moneda.error();
+    if (moneda->isEmpty()) {
+        v.moneda = guardada;
+        return {};
+    }
+    const Row &m = moneda->first();
+    v.moneda = m.text(QStringLiteral("C_MONEDA")).trimmed();
+    if (m.isNull(QStringLiteral("DECIMALES")))
+        return Error{ErrorKind::Validation,
+                     QStringLiteral("cfdi.moneda.decimales"),
+                     QStringLiteral("La moneda %1 no tiene decimales en el catálogo").arg(v.moneda),
+                     {}};
+    v.mascaraImporte = formato::mascaraImporte(int(m.integer(QStringLiteral("DECIMALES"))));
+    return {};
+}
+
+} // namespace
+
+Result<ValoresComprobante> ResuelveValoresComprobante(Db &db, const Row &h)
+{
+    ValoresComprobante v;
+    auto lugar = lugarExpedicion(db, h);
+    if (!lugar)
+        return lugar.error();
+    v.lugarExpedicion = *lugar;
 
     auto forma = claveCatalogo(db, QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"),
                                h.text(QStringLiteral("FORMAPAGO")));
     if (!forma)
         return forma.error();
     v.formaPago = forma->value_or(QString());
-
-    const QString monedaGuardada = h.text(QStringLiteral("MONEDA")).trimmed();
-    auto moneda = db.query(
-        db.limit(QStringLiteral("SELECT C_MONEDA, DECIMALES FROM CAT_MONEDA WHERE %1 ORDER BY C_MONEDA")
-                     .arg(db.ciEquals(QStringLiteral("rtrim(C_MONEDA)"), QStringLiteral("?"))),
-                 1),
-        {monedaGuardada});
-    if (!moneda)
-        return moneda.error();
-    if (moneda->isEmpty()) {
-        v.moneda = monedaGuardada;
-    } else {
-        const Row &m = moneda->first();
-        v.moneda = m.text(QStringLiteral("C_MONEDA")).trimmed();
-        if (m.isNull(QStringLiteral("DECIMALES")))
-            return Error{ErrorKind::Validation,
-                         QStringLiteral("cfdi.moneda.decimales"),
-                         QStringLiteral("La moneda %1 no tiene decimales en el catálogo").arg(v.moneda),
-                         {}};
-        v.mascaraImporte = formato::mascaraImporte(int(m.integer(QStringLiteral("DECIMALES"))));
-    }
+    if (auto s = moneda(db, h, v); !s)
+        return s.error();
 
     auto tipo =
         claveCatalogo(db, QStringLiteral("CAT_TIPODECOMPROBANTE"), QStringLiteral("C_TIPODECOMPROBANTE"),

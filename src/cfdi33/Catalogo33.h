@@ -4,6 +4,7 @@
 // their codes.
 
 #include "cfdi/Comprobante.h"
+#include "cfdi/LecturaComun.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
 
@@ -11,8 +12,19 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <optional>
 
 namespace cfdi::catalogo33 {
+
+// The vocabulary of the 3.3 readers, which read inside this namespace; they refuse in the
+// "cfdi33." family of codes.
+using comun::limpio;
+using comun::siHay;
+using platform::Decimal;
+using platform::Result;
+using platform::db::Db;
+using platform::db::Row;
+inline constexpr comun::Familia kFamilia = comun::Familia::Cfdi33;
 
 // What a look-up by description found: no row, or the first row's code (NULL kept as NULL) and
 // one further column when asked for.
@@ -50,25 +62,41 @@ struct Codigo {
 platform::Status codigos(platform::db::Db &db, const platform::db::Row &h,
                          std::initializer_list<Codigo> consultas, bool saltaNulos);
 
-// The amount mask of a currency row: "#################0" (or `entero`) and as many decimals as
-// DECIMALES; `porOmision` when DECIMALES is NULL or no number.
-QString mascara(const QVariant &decimales, const QString &entero, const QString &porOmision);
+// How a 3.3 file writes amounts: the integer part, to which a currency's decimals are added, and
+// the mask when the decimals are not known.
+struct Mascara {
+    QString entero;
+    QString porOmision;
+};
+inline const Mascara kMascaraDocumento{QStringLiteral("#################0"),
+                                       QStringLiteral("#################0.00")};
+inline const Mascara kMascaraPago{QStringLiteral("#######0"), QStringLiteral("#######0.00")};
+
+// A currency found by its description (porDescripcion on CAT_MONEDA): its code as stored and its
+// amount mask, `m.entero` and as many decimals as DECIMALES (`m.porOmision` when DECIMALES is NULL
+// or no number); MXN with `m.porOmision` for a row whose code is NULL; nothing without a row.
+struct Moneda {
+    QString codigo;
+    QString mascara;
+};
+platform::Result<std::optional<Moneda>> moneda(platform::db::Db &db, const QString &descripcion,
+                                               const Mascara &m);
 
 // What the two 3.3 readers settle alike from a header row: place of issue and confirmation; the
 // related documents when COMP_RELACIONADOS is 1 (one node under the first row's relation type
 // holding every UUID, as the documents were stamped; a relation type missing from
 // CAT_TIPORELACION drops its row); the issuer from VARSIS (RFC trimmed; the name with its
-// apostrophes doubled and cleaned: the doubled apostrophe stood in the sealed string); the
-// receiver (RFC normalised and in capitals, name cleaned, residence and foreign tax number only
-// with `conResidencia` and both present). Fails without a VARSIS row.
-struct Claves33 {
-    QString regimen;
-    QString residencia;
-    QString uso;
+// apostrophes doubled and cleaned: the doubled apostrophe stood in the sealed string) under the
+// regime of REGIMEN ("601" for a row whose code is NULL); the receiver (RFC normalised and in
+// capitals, name cleaned only `conNombre`, the use of USOCFDI ("P01" likewise), the residence of
+// RESIDENCIAFISCAL and the foreign tax number only `conResidencia` and both present). Those three
+// codes are looked up as `codigos` does, with `saltaNulos`. Fails without a VARSIS row.
+struct Opciones33 {
     bool conNombre = true;
     bool conResidencia = false;
+    bool saltaNulos = false;
 };
 platform::Status comunes(platform::db::Db &db, const platform::db::Row &h, const QString &serie, int folio,
-                         const Claves33 &k, Comprobante &c);
+                         const Opciones33 &o, Comprobante &c);
 
 } // namespace cfdi::catalogo33

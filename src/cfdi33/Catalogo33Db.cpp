@@ -1,13 +1,11 @@
 #include "cfdi33/Catalogo33.h"
 
+#include "cfdi/LecturaComun.h"
 #include "cfdi/TextoXml.h"
 #include "cfdi33/TextoXml33.h"
 #include "shell/TextoUtil.h"
 
 namespace cfdi::catalogo33 {
-
-using platform::Result;
-using platform::db::Db;
 
 Result<Busqueda> porDescripcion(Db &db, const QString &tabla, const QString &columnaCodigo,
                                 const QString &descripcion, const QString &columnaDescripcion,
@@ -50,6 +48,10 @@ platform::Status codigos(Db &db, const platform::db::Row &h, std::initializer_li
     return {};
 }
 
+namespace {
+
+// The amount mask of a currency row: `entero` and as many decimals as DECIMALES; `porOmision` when
+// DECIMALES is NULL or no number.
 QString mascara(const QVariant &decimales, const QString &entero, const QString &porOmision)
 {
     bool ok = false;
@@ -57,6 +59,22 @@ QString mascara(const QVariant &decimales, const QString &entero, const QString 
     if (!ok)
         return porOmision;
     return n > 0 ? entero + QLatin1Char('.') + QString(n, QLatin1Char('0')) : entero;
+}
+
+} // namespace
+
+Result<std::optional<Moneda>> moneda(Db &db, const QString &descripcion, const Mascara &mascaraMoneda)
+{
+    auto m = porDescripcion(db, QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), descripcion,
+                            QStringLiteral("DESCRIPCION"), QStringLiteral("DECIMALES"));
+    if (!m)
+        return m.error();
+    if (!m->hay)
+        return std::optional<Moneda>();
+    if (m->codigo.isNull())
+        return std::optional<Moneda>(Moneda{QStringLiteral("MXN"), mascaraMoneda.porOmision});
+    return std::optional<Moneda>(
+        Moneda{m->codigo.toString(), mascara(m->extra, mascaraMoneda.entero, mascaraMoneda.porOmision)});
 }
 
 namespace {
@@ -82,57 +100,53 @@ Result<QList<CfdiRelacionados>> relacionados(Db &db, const QString &serie, int f
 
 Result<Emisor> emisor(Db &db, const QString &regimen)
 {
-    auto varsis = db.query(db.limit(QStringLiteral("SELECT * FROM VARSIS"), 1));
-    if (!varsis)
-        return varsis.error();
-    if (varsis->isEmpty())
-        return platform::Error{platform::ErrorKind::Validation,
-                               QStringLiteral("cfdi33.emisor"),
-                               QStringLiteral("No están capturados los datos del contribuyente"),
-                               {}};
-    const auto &r = varsis->first();
+    auto r = comun::contribuyente(kFamilia, db);
+    if (!r)
+        return r.error();
     Emisor e;
-    e.rfc = r.text(QStringLiteral("RFC")).trimmed();
-    e.nombre = shell::LimpiaTexto(
-                   r.text(QStringLiteral("CONTRIBUYENTE")).replace(QLatin1Char('\''), QLatin1String("''")))
-                   .trimmed();
+    e.rfc = r->text(QStringLiteral("RFC")).trimmed();
+    e.nombre =
+        limpio(r->text(QStringLiteral("CONTRIBUYENTE")).replace(QLatin1Char('\''), QLatin1String("''")));
     e.regimenFiscal = regimen;
     return e;
-}
-
-QString limpio(const QString &s)
-{
-    return shell::LimpiaTexto(s).trimmed();
 }
 
 } // namespace
 
 platform::Status comunes(Db &db, const platform::db::Row &h, const QString &serie, int folio,
-                         const Claves33 &k, Comprobante &c)
+                         const Opciones33 &o, Comprobante &c)
 {
+    QString regimen, residencia, uso;
+    if (auto s = codigos(db, h,
+                         {
+                             {"REGIMEN", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "601", &regimen},
+                             {"RESIDENCIAFISCAL", "CAT_PAIS", "C_PAIS", "", &residencia},
+                             {"USOCFDI", "CAT_USOCFDI", "C_USOCFDI", "P01", &uso},
+                         },
+                         o.saltaNulos);
+        !s)
+        return s;
     c.lugarExpedicion = h.text(QStringLiteral("LUGAREXPEDICION")).trimmed();
-    const QString confirmacion = h.text(QStringLiteral("CONFIRMACION")).trimmed();
-    if (!confirmacion.isEmpty())
-        c.confirmacion = confirmacion;
+    c.confirmacion = siHay(h.text(QStringLiteral("CONFIRMACION")).trimmed());
     if (h.integer(QStringLiteral("COMP_RELACIONADOS")) == 1) {
         auto rel = relacionados(db, serie, folio);
         if (!rel)
             return rel.error();
         c.relacionados = *rel;
     }
-    auto e = emisor(db, k.regimen);
+    auto e = emisor(db, regimen);
     if (!e)
         return e.error();
     c.emisor = *e;
     c.receptor.rfc = NormalizaValorXML(h.text(QStringLiteral("RFC"))).toUpper().trimmed();
-    if (k.conNombre)
+    if (o.conNombre)
         c.receptor.nombre = shell::LimpiaTextoXML(h.text(QStringLiteral("NOMBRE"))).trimmed();
     const QString registro = limpio(h.text(QStringLiteral("NUMREGIDTRIB")));
-    if (k.conResidencia && !limpio(k.residencia).isEmpty() && !registro.isEmpty()) {
-        c.receptor.residenciaFiscal = limpio(k.residencia);
+    if (o.conResidencia && !limpio(residencia).isEmpty() && !registro.isEmpty()) {
+        c.receptor.residenciaFiscal = limpio(residencia);
         c.receptor.numRegIdTrib = registro;
     }
-    c.receptor.usoCFDI = limpio(k.uso);
+    c.receptor.usoCFDI = limpio(uso);
     return {};
 }
 

@@ -6,22 +6,9 @@
 #include "cfdi33/Catalogo33.h"
 #include "platform/db/ReadTransaction.h"
 
-namespace cfdi {
-
-using catalogo33::porDescripcion;
-using platform::Decimal;
-using platform::Result;
-using platform::db::Db;
-using platform::db::Row;
+namespace cfdi::catalogo33 {
 
 namespace {
-
-const QString kMascaraPorOmision = QStringLiteral("#################0.00");
-
-using comun::limpio;
-using comun::siHay;
-
-constexpr auto kFamilia = comun::Familia::Cfdi33;
 
 Result<Decimal> requerido(const Row &r, const QString &columna, const QString &donde)
 {
@@ -158,38 +145,41 @@ Result<Concepto> concepto(Contexto &x, const Row &l, const QString &donde)
     return c;
 }
 
-// The summary is taken from the tax rows as stored, grouped by the catalog's codes; the totals
-// are the header's.
-Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
-{
-    Impuestos i;
-    Db &db = x.db;
-    const QString documento = QStringLiteral("A.SERIE = ? AND A.FOLIO = ?");
-    const QString retencion =
-        db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("'Retencion'"));
-    const QString traslado =
-        db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("'Traslado'"));
-    const QString noExento =
-        QStringLiteral("NOT (%1)")
-            .arg(db.ciEquals(QStringLiteral("COALESCE(A.TIPOFACTOR, '')"), QStringLiteral("'Exento'")));
-    const QString union_ =
-        QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON %1 WHERE ")
-            .arg(db.ciEquals(QStringLiteral("rtrim(A.IMPUESTO)"), QStringLiteral("rtrim(B.DESCRIPCION)")));
-    const QVariantList clave{x.serie, x.folio};
+// The statements of the tax summary, over IMPUESTOS (A) joined to CAT_IMPUESTO (B) by the stored
+// description, for one document.
+struct ConsultaResumen {
+    QString documento = QStringLiteral("A.SERIE = ? AND A.FOLIO = ?");
+    QString retencion;
+    QString traslado;
+    QString noExento;
+    QString union_;
+    QVariantList clave;
 
-    auto hay = db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS A WHERE ") + documento, clave);
-    if (!hay)
-        return hay.error();
-    if (hay->toInt() == 0)
-        return i;
-    auto sumaRet = db.scalar(
-        QStringLiteral("SELECT SUM(A.IMPORTE) FROM IMPUESTOS A WHERE %1 AND %2").arg(documento, retencion),
-        clave);
+    ConsultaResumen(Db &db, const Contexto &x)
+        : retencion(db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("'Retencion'"))),
+          traslado(db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("'Traslado'"))),
+          noExento(QStringLiteral("NOT (%1)")
+                       .arg(db.ciEquals(QStringLiteral("COALESCE(A.TIPOFACTOR, '')"),
+                                        QStringLiteral("'Exento'")))),
+          union_(QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON %1 WHERE ")
+                     .arg(db.ciEquals(QStringLiteral("rtrim(A.IMPUESTO)"),
+                                      QStringLiteral("rtrim(B.DESCRIPCION)")))),
+          clave{x.serie, x.folio}
+    {
+    }
+};
+
+// The header's totals, each only when the document has taxes of its kind (exempt transfers aside).
+platform::Status totales(Db &db, const ConsultaResumen &q, const Row &h, const QString &donde, Impuestos &i)
+{
+    auto sumaRet = db.scalar(QStringLiteral("SELECT SUM(A.IMPORTE) FROM IMPUESTOS A WHERE %1 AND %2")
+                                 .arg(q.documento, q.retencion),
+                             q.clave);
     if (!sumaRet)
         return sumaRet.error();
     auto sumaTras = db.scalar(QStringLiteral("SELECT SUM(A.IMPORTE) FROM IMPUESTOS A WHERE %1 AND %2 AND %3")
-                                  .arg(documento, traslado, noExento),
-                              clave);
+                                  .arg(q.documento, q.traslado, q.noExento),
+                              q.clave);
     if (!sumaTras)
         return sumaTras.error();
     if (!sumaRet->isNull()) {
@@ -204,11 +194,15 @@ Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
             return t.error();
         i.totalImpuestosTrasladados = *t;
     }
+    return {};
+}
 
-    auto ret = db.query(QStringLiteral("SELECT B.C_IMPUESTO, SUM(A.IMPORTE) AS IMPORTE ") + union_ +
-                            documento + QStringLiteral(" AND ") + retencion +
+platform::Status retenciones(Db &db, const ConsultaResumen &q, const QString &donde, Impuestos &i)
+{
+    auto ret = db.query(QStringLiteral("SELECT B.C_IMPUESTO, SUM(A.IMPORTE) AS IMPORTE ") + q.union_ +
+                            q.documento + QStringLiteral(" AND ") + q.retencion +
                             QStringLiteral(" GROUP BY B.C_IMPUESTO ORDER BY B.C_IMPUESTO"),
-                        clave);
+                        q.clave);
     if (!ret)
         return ret.error();
     for (const Row &r : *ret) {
@@ -218,24 +212,27 @@ Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
         i.retenciones.append(
             {formato::codigoImpuesto(r.text(QStringLiteral("C_IMPUESTO")).trimmed()), *importe});
     }
+    return {};
+}
 
-    // Transfers only when the first non-exempt one has a rate or quota, as the documents were
-    // stamped.
+// Transfers only when the first non-exempt one has a rate or quota, as the documents were stamped.
+platform::Status traslados(Db &db, const ConsultaResumen &q, const QString &donde, Impuestos &i)
+{
     auto primero =
         db.query(db.limit(QStringLiteral("SELECT A.TIPOFACTOR FROM IMPUESTOS A WHERE %1 AND %2 AND %3")
-                              .arg(documento, traslado, noExento),
+                              .arg(q.documento, q.traslado, q.noExento),
                           1),
-                 clave);
+                 q.clave);
     if (!primero)
         return primero.error();
     if (primero->isEmpty() || !esTasaOCuota(primero->first().text(QStringLiteral("TIPOFACTOR"))))
-        return i;
+        return {};
     auto tras = db.query(
         QStringLiteral("SELECT B.C_IMPUESTO, A.TIPOFACTOR, A.TASAOCUOTA, SUM(A.IMPORTE) AS IMPORTE ") +
-            union_ + documento + QStringLiteral(" AND ") + traslado +
+            q.union_ + q.documento + QStringLiteral(" AND ") + q.traslado +
             QStringLiteral(" GROUP BY B.C_IMPUESTO, A.TIPOFACTOR, A.TASAOCUOTA "
                            "ORDER BY B.C_IMPUESTO, A.TIPOFACTOR, A.TASAOCUOTA"),
-        clave);
+        q.clave);
     if (!tras)
         return tras.error();
     for (const Row &r : *tras) {
@@ -252,35 +249,63 @@ Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
                             formato::codigoImpuesto(r.text(QStringLiteral("C_IMPUESTO")).trimmed()), factor,
                             *tasa, *importe});
     }
+    return {};
+}
+
+// The summary is taken from the tax rows as stored, grouped by the catalog's codes; the totals
+// are the header's.
+Result<Impuestos> resumen(Contexto &x, const Row &h, const QString &donde)
+{
+    Impuestos i;
+    const ConsultaResumen q(x.db, x);
+    auto hay = x.db.scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS A WHERE ") + q.documento, q.clave);
+    if (!hay)
+        return hay.error();
+    if (hay->toInt() == 0)
+        return i;
+    if (auto s = totales(x.db, q, h, donde, i); !s)
+        return s.error();
+    if (auto s = retenciones(x.db, q, donde, i); !s)
+        return s.error();
+    if (auto s = traslados(x.db, q, donde, i); !s)
+        return s.error();
     return i;
 }
 
-} // namespace
-
-namespace {
+// The currency and its amount mask: MXN in the default mask for a description whose code is NULL;
+// neither for a description with no row, nor for a header without one.
+platform::Status moneda(Db &db, const Row &h, Comprobante &c)
+{
+    if (h.isNull(QStringLiteral("MONEDA")))
+        return {};
+    auto m = catalogo33::moneda(db, h.text(QStringLiteral("MONEDA")), kMascaraDocumento);
+    if (!m)
+        return m.error();
+    if (*m) {
+        c.moneda = (*m)->codigo;
+        c.mascaraImporte = (*m)->mascara;
+    }
+    return {};
+}
 
 Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int folio)
 {
-    const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
-    const QString donde = QStringLiteral("El documento %1").arg(documento);
-    auto encabezado = comun::encabezado(kFamilia, db, QStringLiteral("HONORARIOS"), serie, folio,
-                                        QStringLiteral("No existe el documento %1").arg(documento));
+    auto encabezado = comun::encabezado(kFamilia, db, QStringLiteral("HONORARIOS"),
+                                        QStringLiteral("documento"), serie, folio);
     if (!encabezado)
         return encabezado.error();
-    const Row &h = *encabezado;
+    const Row &h = encabezado->h;
+    const QString &donde = encabezado->donde;
     Contexto x{db, serie, folio, h.text(QStringLiteral("COMPLEMENTO")),
                h.text(QStringLiteral("INGRESOPOR")) == kVentaGlobal};
 
-    QString forma, tipo, metodo, regimen, residencia, uso;
+    QString forma, tipo, metodo;
     if (auto s = catalogo33::codigos(
             db, h,
             {
                 {"FORMAPAGO", "CAT_FORMAPAGO", "C_FORMAPAGO", "99", &forma},
                 {"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", "", &tipo},
                 {"METODOPAGO", "CAT_METODOPAGO", "C_METODOPAGO", "PUE", &metodo},
-                {"REGIMEN", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "601", &regimen},
-                {"RESIDENCIAFISCAL", "CAT_PAIS", "C_PAIS", "", &residencia},
-                {"USOCFDI", "CAT_USOCFDI", "C_USOCFDI", "P01", &uso},
             },
             true);
         !s)
@@ -288,33 +313,11 @@ Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int 
 
     Comprobante c;
     c.version = kVersion33;
-    c.moneda = QStringLiteral("MXN");
-    c.mascaraImporte = kMascaraPorOmision;
-    if (!h.isNull(QStringLiteral("MONEDA"))) {
-        auto m = porDescripcion(db, QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"),
-                                h.text(QStringLiteral("MONEDA")), QStringLiteral("DESCRIPCION"),
-                                QStringLiteral("DECIMALES"));
-        if (!m)
-            return m.error();
-        c.moneda = m->codigoO(QStringLiteral("MXN"));
-        if (!m->hay)
-            c.mascaraImporte.clear();
-        else if (!m->codigo.isNull())
-            c.mascaraImporte =
-                catalogo33::mascara(m->extra, QStringLiteral("#################0"), kMascaraPorOmision);
-    } else {
-        c.moneda.clear();
-        c.mascaraImporte.clear();
-    }
-
+    if (auto s = moneda(db, h, c); !s)
+        return s.error();
     const bool tp = tipo == QLatin1String("T") || tipo == QLatin1String("P");
-    const QString serieGuardada = h.text(QStringLiteral("SERIE")).trimmed();
-    c.serie = siHay(serieGuardada);
-    c.folio = QString::number(folio);
-    auto fecha = comun::fecha(kFamilia, h, donde);
-    if (!fecha)
-        return fecha.error();
-    c.fecha = *fecha;
+    if (auto s = comun::serieFolioFecha(kFamilia, *encabezado, serie, folio, c); !s)
+        return s.error();
     if (!tp && x.complemento != complemento::kRecepcionPagos)
         c.formaPago = siHay(forma);
     if (!tp && !x.ventaGlobal)
@@ -325,9 +328,9 @@ Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int 
     c.tipoDeComprobante = tipo;
     if (!tp)
         c.metodoPago = siHay(metodo);
-    const catalogo33::Claves33 claves{regimen, residencia, uso, !x.ventaGlobal,
-                                      x.complemento == complemento::kComercioExterior && !x.ventaGlobal};
-    if (auto s = catalogo33::comunes(db, h, serie, folio, claves, c); !s)
+    const catalogo33::Opciones33 opciones{
+        !x.ventaGlobal, x.complemento == complemento::kComercioExterior && !x.ventaGlobal, true};
+    if (auto s = catalogo33::comunes(db, h, serie, folio, opciones, c); !s)
         return s.error();
 
     auto lineas = comun::conceptos(db, serie, folio, [&x](const Row &linea, const QString &dondeLinea) {
@@ -357,9 +360,14 @@ Result<Comprobante> leeComprobante33EnLectura(Db &db, const QString &serie, int 
 
 } // namespace
 
-Result<Comprobante> leeComprobante33(Db &db, const QString &serie, int folio)
+} // namespace cfdi::catalogo33
+
+namespace cfdi {
+
+platform::Result<Comprobante> leeComprobante33(platform::db::Db &db, const QString &serie, int folio)
 {
-    return platform::db::inReadTransaction(db, [&] { return leeComprobante33EnLectura(db, serie, folio); });
+    return platform::db::inReadTransaction(
+        db, [&] { return catalogo33::leeComprobante33EnLectura(db, serie, folio); });
 }
 
 } // namespace cfdi

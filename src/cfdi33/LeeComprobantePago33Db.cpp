@@ -6,22 +6,9 @@
 #include "platform/db/ReadTransaction.h"
 #include "platform/text/Base64.h"
 
-namespace cfdi {
-
-using catalogo33::porDescripcion;
-using platform::Decimal;
-using platform::Result;
-using platform::db::Db;
-using platform::db::Row;
+namespace cfdi::catalogo33 {
 
 namespace {
-
-const QString kMascaraPago = QStringLiteral("#######0.00");
-
-using comun::limpio;
-using comun::siHay;
-
-constexpr auto kFamilia = comun::Familia::Cfdi33;
 
 // NULL and unreadable numbers read as 0, as the receipts were stamped.
 Decimal numero(const Row &r, const QString &columna)
@@ -32,30 +19,110 @@ Decimal numero(const Row &r, const QString &columna)
     return v ? *v : Decimal();
 }
 
-struct Moneda {
-    QString codigo;
-    QString mascara;
-};
-
 // A currency of a payment or paid document: nothing without a catalog row.
 Result<std::optional<Moneda>> moneda(Db &db, const QString &descripcion)
 {
-    auto m =
-        porDescripcion(db, QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), descripcion.trimmed(),
-                       QStringLiteral("DESCRIPCION"), QStringLiteral("DECIMALES"));
-    if (!m)
-        return m.error();
-    if (!m->hay)
-        return std::optional<Moneda>();
-    if (m->codigo.isNull())
-        return std::optional<Moneda>(Moneda{QStringLiteral("MXN"), kMascaraPago});
-    return std::optional<Moneda>(Moneda{
-        m->codigo.toString(), catalogo33::mascara(m->extra, QStringLiteral("#######0"), kMascaraPago)});
+    return catalogo33::moneda(db, descripcion.trimmed(), kMascaraPago);
 }
 
 bool monedaConCambio(const QString &m)
 {
     return m != QLatin1String("MXN") && m != QLatin1String("XXX");
+}
+
+// The payment of RECEPCION_PAGOS's row into `x`, its amount in its currency's mask.
+platform::Status pago(Db &db, const Row &r, Pago10 &x)
+{
+    if (!r.isNull(QStringLiteral("FECHAPAGO")))
+        x.fechaPago = r.dateTime(QStringLiteral("FECHAPAGO")).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!r.isNull(QStringLiteral("FORMADEPAGOP"))) {
+        auto f = porDescripcion(db, QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"),
+                                r.text(QStringLiteral("FORMADEPAGOP")));
+        if (!f)
+            return f.error();
+        x.formaDePagoP = f->codigoO(QStringLiteral("99"));
+    }
+    auto m = moneda(db, r.text(QStringLiteral("MONEDAP")));
+    if (!m)
+        return m.error();
+    QString mascara;
+    if (*m) {
+        x.monedaP = (*m)->codigo;
+        mascara = (*m)->mascara;
+    }
+    if (monedaConCambio(x.monedaP))
+        x.tipoCambioP = numero(r, QStringLiteral("TIPOCAMBIOP")).format(QStringLiteral("#0.000000"));
+    x.monto = numero(r, QStringLiteral("MONTO")).format(mascara);
+    x.numOperacion = siHay(r.text(QStringLiteral("NUMOPERACION")));
+    x.rfcEmisorCtaOrd = siHay(r.text(QStringLiteral("RFCEMISORCTAORD")));
+    x.nomBancoOrdExt = siHay(r.text(QStringLiteral("NOMBANEXTORD")));
+    x.ctaOrdenante = siHay(r.text(QStringLiteral("CTAORDENANTE")));
+    x.rfcEmisorCtaBen = siHay(r.text(QStringLiteral("RFCEMISORCTABEN")));
+    x.ctaBeneficiario = siHay(r.text(QStringLiteral("CTABENEFICIARIO")));
+    const QString cadena = r.text(QStringLiteral("TIPOCADPAGO")).trimmed();
+    if (!cadena.isEmpty()) {
+        auto t =
+            porDescripcion(db, QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"), cadena);
+        if (!t)
+            return t.error();
+        x.tipoCadPago = siHay(t->hay ? t->codigoO(QString()).trimmed() : cadena);
+    }
+    const QString cert = r.text(QStringLiteral("CERTPAGO")).trimmed();
+    x.certPago = siHay(cert.isEmpty() ? QString() : platform::text::TextoABase64(cert));
+    x.cadPago = siHay(r.text(QStringLiteral("CADPAGO")).trimmed());
+    x.selloPago = siHay(r.text(QStringLiteral("SELLOPAGO")).trimmed());
+    return {};
+}
+
+// Folio, currency and payment method carry over from the row before when a row lacks them,
+// as the receipts were stamped.
+struct Arrastre {
+    QString folio = QStringLiteral("0");
+    Moneda moneda;
+    QString metodo;
+};
+
+Result<DoctoRelacionado10> docto(Db &db, const Row &d, const QString &monedaP, Arrastre &a)
+{
+    DoctoRelacionado10 e;
+    e.idDocumento = limpio(d.text(QStringLiteral("IDDOCUMENTO")));
+    if (!d.text(QStringLiteral("SERIEF")).isEmpty())
+        e.serie = d.text(QStringLiteral("SERIEF")).trimmed();
+    if (!d.isNull(QStringLiteral("FOLIOF")))
+        a.folio = QString::number(d.integer(QStringLiteral("FOLIOF")));
+    if (!d.isNull(QStringLiteral("MONEDADR"))) {
+        auto m = moneda(db, d.text(QStringLiteral("MONEDADR")));
+        if (!m)
+            return m.error();
+        if (*m)
+            a.moneda = **m;
+    }
+    if (!d.isNull(QStringLiteral("METODOPAGODR"))) {
+        auto mp = porDescripcion(db, QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"),
+                                 d.text(QStringLiteral("METODOPAGODR")));
+        if (!mp)
+            return mp.error();
+        if (mp->hay)
+            a.metodo = mp->codigoO(QStringLiteral("PPD"));
+    }
+    e.folio = a.folio;
+    e.monedaDR = a.moneda.codigo;
+    const Decimal cambio = numero(d, QStringLiteral("TIPOCAMBIODR"));
+    if (a.moneda.codigo != monedaP && cambio.sign() > 0)
+        e.tipoCambioDR = cambio.format(QStringLiteral("#0.000000"));
+    e.metodoDePagoDR = a.metodo;
+    if (a.metodo == QLatin1String("PPD") || a.metodo == QLatin1String("PIP"))
+        e.numParcialidad = QString::number(d.integer(QStringLiteral("NUMPARCIALIDAD")));
+    const Decimal anterior = numero(d, QStringLiteral("IMPSALDOANT"));
+    const Decimal pagado = numero(d, QStringLiteral("IMPPAGADO"));
+    const Decimal insoluto = numero(d, QStringLiteral("IMPSALDOINSOLUTO"));
+    if (anterior.sign() > 0)
+        e.impSaldoAnt = anterior.format(a.moneda.mascara);
+    if (pagado.sign() > 0)
+        e.impPagado = pagado.format(a.moneda.mascara);
+    if (insoluto.sign() >= 0)
+        e.impSaldoInsoluto = insoluto.format(a.moneda.mascara);
+    return e;
 }
 
 Result<Pagos10> pagos(Db &db, const QString &serie, int folio)
@@ -67,51 +134,14 @@ Result<Pagos10> pagos(Db &db, const QString &serie, int folio)
                  {folio, serie});
     if (!filas)
         return filas.error();
-    QString mascara;
-    if (!filas->isEmpty()) {
+    if (filas->isEmpty()) {
+        x.monto = Decimal().format(QString());
+    } else {
         const Row &r = filas->first();
         if (!r.isNull(QStringLiteral("VERSION")))
             p.version = r.text(QStringLiteral("VERSION"));
-        if (!r.isNull(QStringLiteral("FECHAPAGO")))
-            x.fechaPago =
-                r.dateTime(QStringLiteral("FECHAPAGO")).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-        if (!r.isNull(QStringLiteral("FORMADEPAGOP"))) {
-            auto f = porDescripcion(db, QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"),
-                                    r.text(QStringLiteral("FORMADEPAGOP")));
-            if (!f)
-                return f.error();
-            x.formaDePagoP = f->codigoO(QStringLiteral("99"));
-        }
-        auto m = moneda(db, r.text(QStringLiteral("MONEDAP")));
-        if (!m)
-            return m.error();
-        if (*m) {
-            x.monedaP = (*m)->codigo;
-            mascara = (*m)->mascara;
-        }
-        if (monedaConCambio(x.monedaP))
-            x.tipoCambioP = numero(r, QStringLiteral("TIPOCAMBIOP")).format(QStringLiteral("#0.000000"));
-        x.monto = numero(r, QStringLiteral("MONTO")).format(mascara);
-        x.numOperacion = siHay(r.text(QStringLiteral("NUMOPERACION")));
-        x.rfcEmisorCtaOrd = siHay(r.text(QStringLiteral("RFCEMISORCTAORD")));
-        x.nomBancoOrdExt = siHay(r.text(QStringLiteral("NOMBANEXTORD")));
-        x.ctaOrdenante = siHay(r.text(QStringLiteral("CTAORDENANTE")));
-        x.rfcEmisorCtaBen = siHay(r.text(QStringLiteral("RFCEMISORCTABEN")));
-        x.ctaBeneficiario = siHay(r.text(QStringLiteral("CTABENEFICIARIO")));
-        const QString cadena = r.text(QStringLiteral("TIPOCADPAGO")).trimmed();
-        if (!cadena.isEmpty()) {
-            auto t = porDescripcion(db, QStringLiteral("CAT_TIPOCADENAPAGO"), QStringLiteral("C_TIPOCADENA"),
-                                    cadena);
-            if (!t)
-                return t.error();
-            x.tipoCadPago = siHay(t->hay ? t->codigoO(QString()).trimmed() : cadena);
-        }
-        const QString cert = r.text(QStringLiteral("CERTPAGO")).trimmed();
-        x.certPago = siHay(cert.isEmpty() ? QString() : platform::text::TextoABase64(cert));
-        x.cadPago = siHay(r.text(QStringLiteral("CADPAGO")).trimmed());
-        x.selloPago = siHay(r.text(QStringLiteral("SELLOPAGO")).trimmed());
-    } else {
-        x.monto = Decimal().format(mascara);
+        if (auto s = pago(db, r, x); !s)
+            return s.error();
     }
 
     auto docs =
@@ -119,82 +149,32 @@ Result<Pagos10> pagos(Db &db, const QString &serie, int folio)
                  {folio, serie});
     if (!docs)
         return docs.error();
-    // Folio, currency and payment method carry over from the row before when a row lacks them,
-    // as the receipts were stamped.
-    QString folioDR = QStringLiteral("0");
-    Moneda monedaDR;
-    QString metodoDR;
+    Arrastre arrastre;
     for (const Row &d : *docs) {
-        DoctoRelacionado10 e;
-        e.idDocumento = limpio(d.text(QStringLiteral("IDDOCUMENTO")));
-        if (!d.text(QStringLiteral("SERIEF")).isEmpty())
-            e.serie = d.text(QStringLiteral("SERIEF")).trimmed();
-        if (!d.isNull(QStringLiteral("FOLIOF")))
-            folioDR = QString::number(d.integer(QStringLiteral("FOLIOF")));
-        if (!d.isNull(QStringLiteral("MONEDADR"))) {
-            auto m = moneda(db, d.text(QStringLiteral("MONEDADR")));
-            if (!m)
-                return m.error();
-            if (*m)
-                monedaDR = **m;
-        }
-        if (!d.isNull(QStringLiteral("METODOPAGODR"))) {
-            auto mp = porDescripcion(db, QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"),
-                                     d.text(QStringLiteral("METODOPAGODR")));
-            if (!mp)
-                return mp.error();
-            if (mp->hay)
-                metodoDR = mp->codigoO(QStringLiteral("PPD"));
-        }
-        e.folio = folioDR;
-        e.monedaDR = monedaDR.codigo;
-        const Decimal cambio = numero(d, QStringLiteral("TIPOCAMBIODR"));
-        if (monedaDR.codigo != x.monedaP && cambio.sign() > 0)
-            e.tipoCambioDR = cambio.format(QStringLiteral("#0.000000"));
-        e.metodoDePagoDR = metodoDR;
-        if (metodoDR == QLatin1String("PPD") || metodoDR == QLatin1String("PIP"))
-            e.numParcialidad = QString::number(d.integer(QStringLiteral("NUMPARCIALIDAD")));
-        const Decimal anterior = numero(d, QStringLiteral("IMPSALDOANT"));
-        const Decimal pagado = numero(d, QStringLiteral("IMPPAGADO"));
-        const Decimal insoluto = numero(d, QStringLiteral("IMPSALDOINSOLUTO"));
-        if (anterior.sign() > 0)
-            e.impSaldoAnt = anterior.format(monedaDR.mascara);
-        if (pagado.sign() > 0)
-            e.impPagado = pagado.format(monedaDR.mascara);
-        if (insoluto.sign() >= 0)
-            e.impSaldoInsoluto = insoluto.format(monedaDR.mascara);
-        x.doctos.append(e);
+        auto e = docto(db, d, x.monedaP, arrastre);
+        if (!e)
+            return e.error();
+        x.doctos.append(*e);
     }
     return p;
 }
 
-} // namespace
-
-namespace {
-
 Result<ComprobantePago33> leeComprobantePago33EnLectura(Db &db, const QString &serie, int folio)
 {
-    const QString documento = QStringLiteral("%1%2").arg(serie.trimmed()).arg(folio);
-    auto encabezado = comun::encabezado(kFamilia, db, QStringLiteral("PAGOS"), serie, folio,
-                                        QStringLiteral("No existe el documento %1").arg(documento));
+    auto encabezado =
+        comun::encabezado(kFamilia, db, QStringLiteral("PAGOS"), QStringLiteral("documento"), serie, folio);
     if (!encabezado)
         return encabezado.error();
-    const Row &h = *encabezado;
+    const Row &h = encabezado->h;
 
     ComprobantePago33 p;
     Comprobante &c = p.comprobante;
     c.version = kVersion33;
     p.complemento = h.text(QStringLiteral("COMPLEMENTO")).trimmed();
 
-    QString regimen, residencia, uso;
     if (auto s = catalogo33::codigos(db, h,
-                                     {
-                                         {"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE",
-                                          "P", &c.tipoDeComprobante},
-                                         {"REGIMEN", "CAT_REGIMENFISCAL", "C_REGIMENFISCAL", "601", &regimen},
-                                         {"RESIDENCIAFISCAL", "CAT_PAIS", "C_PAIS", "", &residencia},
-                                         {"USOCFDI", "CAT_USOCFDI", "C_USOCFDI", "P01", &uso},
-                                     },
+                                     {{"TIPODECOMPROBANTE", "CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE",
+                                       "P", &c.tipoDeComprobante}},
                                      false);
         !s)
         return s.error();
@@ -210,17 +190,12 @@ Result<ComprobantePago33> leeComprobantePago33EnLectura(Db &db, const QString &s
     if (!tp)
         c.metodoPago = siHay(metodo->codigoO(QStringLiteral("PPD")).trimmed());
 
-    c.serie = siHay(h.text(QStringLiteral("SERIE")).trimmed());
-    c.folio = QString::number(folio);
-    auto fecha = comun::fecha(kFamilia, h, QStringLiteral("El documento %1").arg(documento));
-    if (!fecha)
-        return fecha.error();
-    c.fecha = *fecha;
+    if (auto s = comun::serieFolioFecha(kFamilia, *encabezado, serie, folio, c); !s)
+        return s.error();
     c.subTotal = numero(h, QStringLiteral("SUBTOTAL"));
     c.total = numero(h, QStringLiteral("TOTAL"));
-    const catalogo33::Claves33 claves{regimen, residencia, uso, true,
-                                      p.complemento == complemento::kComercioExteriorLargo};
-    if (auto s = catalogo33::comunes(db, h, serie, folio, claves, c); !s)
+    const catalogo33::Opciones33 opciones{true, p.complemento == complemento::kComercioExteriorLargo, false};
+    if (auto s = catalogo33::comunes(db, h, serie, folio, opciones, c); !s)
         return s.error();
 
     // The complement is written only for receipts captured with it: its node then opens and
@@ -236,10 +211,15 @@ Result<ComprobantePago33> leeComprobantePago33EnLectura(Db &db, const QString &s
 
 } // namespace
 
-Result<ComprobantePago33> leeComprobantePago33(Db &db, const QString &serie, int folio)
+} // namespace cfdi::catalogo33
+
+namespace cfdi {
+
+platform::Result<ComprobantePago33> leeComprobantePago33(platform::db::Db &db, const QString &serie,
+                                                         int folio)
 {
-    return platform::db::inReadTransaction(db,
-                                           [&] { return leeComprobantePago33EnLectura(db, serie, folio); });
+    return platform::db::inReadTransaction(
+        db, [&] { return catalogo33::leeComprobantePago33EnLectura(db, serie, folio); });
 }
 
 } // namespace cfdi

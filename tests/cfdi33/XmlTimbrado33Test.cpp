@@ -4,6 +4,8 @@
 
 #include "cfdi33/XmlTimbrado33.h"
 #include "cfdi/CadenaOriginal40.h"
+#include "cfdi/LeeComprobante.h"
+#include "cfdi/Pagos20.h"
 #include "cfdi/Sello.h"
 #include "cfdi33/Cfdi33Prueba.h"
 #include "cfdi33/Comprobante33.h"
@@ -454,6 +456,106 @@ TEST_P(Cfdi33, aPaymentReceiptWithPagos10PassesEveryCheck)
     EXPECT_EQ(
         hijos(*hijo(raiz, "cfdi:Complemento")),
         (std::vector<QString>{QStringLiteral("pago10:Pagos"), QStringLiteral("tfd:TimbreFiscalDigital")}));
+}
+
+// Rows of PAGOS_DETDR that leave out folio, currency or payment method take them from the row
+// before; the exchange rate is stated only against another currency, the instalment only for a
+// deferred payment, and the payment chain's type by its catalog code.
+TEST_P(Cfdi33, relatedDocumentsCarryOverWhatARowLeavesOut)
+{
+    recibo(*this, 3, "CRPagos");
+    ejecuta(QStringLiteral("UPDATE RECEPCION_PAGOS SET TIPOCADPAGO = 'SPEI', CERTPAGO = 'abc', "
+                           "CADPAGO = 'cadena', SELLOPAGO = 'sello' WHERE FOLIO = 3"));
+    fila("PAGOS_DETDR",
+         {{QStringLiteral("PARTIDA"), 2},
+          {QStringLiteral("IDDOCUMENTO"), t("6F35D3B5-3651-4370-BC2C-000000000002")},
+          {QStringLiteral("TIPOCAMBIODR"), dec("0.052291")},
+          {QStringLiteral("NUMPARCIALIDAD"), 1},
+          {QStringLiteral("IMPSALDOANT"), dec("500")},
+          {QStringLiteral("IMPPAGADO"), dec("500")},
+          {QStringLiteral("IMPSALDOINSOLUTO"), dec("0")}},
+         3, "P");
+    fila("PAGOS_DETDR",
+         {{QStringLiteral("PARTIDA"), 3},
+          {QStringLiteral("IDDOCUMENTO"), t("6F35D3B5-3651-4370-BC2C-000000000003")},
+          {QStringLiteral("FOLIOF"), 9},
+          {QStringLiteral("MONEDADR"), t("Dolar americano")},
+          {QStringLiteral("TIPOCAMBIODR"), dec("1")},
+          {QStringLiteral("METODOPAGODR"), kUnaExhibicion},
+          {QStringLiteral("NUMPARCIALIDAD"), 1},
+          {QStringLiteral("IMPPAGADO"), dec("12.5")},
+          {QStringLiteral("IMPSALDOINSOLUTO"), dec("-1")}},
+         3, "P");
+
+    auto leido = leeComprobantePago33(db(), QStringLiteral("P"), 3);
+    ASSERT_TRUE(leido.ok()) << leido.error().text().toStdString();
+    ASSERT_TRUE(leido->pagos.has_value());
+    const Pago10 &p = leido->pagos->pago;
+    EXPECT_EQ(p.monedaP, t("USD"));
+    EXPECT_EQ(p.tipoCambioP, OptText(t("19.123400")));
+    EXPECT_EQ(p.tipoCadPago, OptText(t("01")));
+    EXPECT_EQ(p.certPago, OptText(t("YWJj")));
+    EXPECT_EQ(p.cadPago, OptText(t("cadena")));
+    ASSERT_EQ(p.doctos.size(), 3);
+
+    const DoctoRelacionado10 &arrastrado = p.doctos[1];
+    EXPECT_EQ(arrastrado.serie, std::nullopt);
+    EXPECT_EQ(arrastrado.folio, t("1"));
+    EXPECT_EQ(arrastrado.monedaDR, t("MXN"));
+    EXPECT_EQ(arrastrado.tipoCambioDR, OptText(t("0.052291")));
+    EXPECT_EQ(arrastrado.metodoDePagoDR, t("PPD"));
+    EXPECT_EQ(arrastrado.numParcialidad, OptText(t("1")));
+    EXPECT_EQ(arrastrado.impSaldoAnt, OptText(t("500.00")));
+    EXPECT_EQ(arrastrado.impSaldoInsoluto, OptText(t("0.00")));
+
+    const DoctoRelacionado10 &enDolares = p.doctos[2];
+    EXPECT_EQ(enDolares.folio, t("9"));
+    EXPECT_EQ(enDolares.monedaDR, t("USD"));
+    EXPECT_EQ(enDolares.tipoCambioDR, std::nullopt);
+    EXPECT_EQ(enDolares.metodoDePagoDR, t("PUE"));
+    EXPECT_EQ(enDolares.numParcialidad, std::nullopt);
+    EXPECT_EQ(enDolares.impSaldoAnt, std::nullopt);
+    EXPECT_EQ(enDolares.impPagado, OptText(t("12.50")));
+    EXPECT_EQ(enDolares.impSaldoInsoluto, std::nullopt);
+}
+
+// The four readers of stored documents refuse one they cannot find or that has no date, naming it
+// by its kind, series and folio, each in its own family of codes.
+TEST_P(Cfdi33, theReadersNameTheDocumentTheyRefuse)
+{
+    documento33(5, {{QStringLiteral("FECHA"), QVariant()}});
+    recibo(*this, 6, "CRPagos");
+    ejecuta(QStringLiteral("UPDATE PAGOS SET FECHA = NULL WHERE FOLIO = 6"));
+    const auto fallo = [](const auto &r) { return r.ok() ? platform::Error{} : r.error(); };
+    struct Caso {
+        const char *por;
+        std::function<platform::Error()> lee;
+        const char *codigo, *mensaje;
+    };
+    const QString a = QStringLiteral("A"), p = QStringLiteral("P");
+    const Caso casos[] = {
+        {"4.0 invoice without row", [&] { return fallo(leeComprobante40(db(), a, 99)); }, "cfdi.documento",
+         "No existe el documento A99"},
+        {"4.0 receipt without row", [&] { return fallo(leeComprobantePago20(db(), p, 99)); },
+         "cfdi.documento", "No existe el recibo de pago P99"},
+        {"3.3 invoice without row", [&] { return fallo(leeComprobante33(db(), a, 99)); }, "cfdi33.documento",
+         "No existe el documento A99"},
+        {"3.3 receipt without row", [&] { return fallo(leeComprobantePago33(db(), p, 99)); },
+         "cfdi33.documento", "No existe el documento P99"},
+        {"3.3 invoice without date", [&] { return fallo(leeComprobante33(db(), a, 5)); }, "cfdi33.vacio",
+         "El documento A5 no tiene FECHA"},
+        {"4.0 receipt without date", [&] { return fallo(leeComprobantePago20(db(), p, 6)); }, "cfdi.vacio",
+         "El recibo de pago P6 no tiene FECHA"},
+        {"3.3 receipt without date", [&] { return fallo(leeComprobantePago33(db(), p, 6)); }, "cfdi33.vacio",
+         "El documento P6 no tiene FECHA"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.por);
+        const platform::Error e = caso.lee();
+        EXPECT_EQ(e.kind, platform::ErrorKind::Validation);
+        EXPECT_EQ(e.code, t(caso.codigo));
+        EXPECT_EQ(e.message, t(caso.mensaje));
+    }
 }
 
 TEST_P(Cfdi33, aReceiptWithoutThePaymentsMarkerGetsItsStampInAWholeNode)
