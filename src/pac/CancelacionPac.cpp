@@ -1,8 +1,8 @@
 #include "pac/CancelacionPac.h"
 
 #include "platform/sys/SafeFile.h"
+#include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
-#include "shell/ValidaVigenciaCertificado.h"
 
 #include <QDir>
 #include <QFile>

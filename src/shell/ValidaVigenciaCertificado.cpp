@@ -3,11 +3,10 @@
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
 #include "platform/text/Cp1252.h"
+#include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
 #include "shell/CertificadoDb.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -47,14 +46,6 @@ QByteArray bytesContrasena(const QString &contrasena)
 }
 
 } // namespace
-
-QString RutaArchivoPrograma(const QString &nombre, const QString &carpeta)
-{
-    if (!nombre.isEmpty() && QDir::isAbsolutePath(nombre))
-        return nombre;
-    const QString dir = carpeta.isEmpty() ? QCoreApplication::applicationDirPath() : carpeta;
-    return QDir(dir).filePath(nombre);
-}
 
 bool ValidaVigenciaCertificado(platform::db::Db &db, MessageSink &sink, const QString &serie,
                                const OpcionesVigencia &opciones)

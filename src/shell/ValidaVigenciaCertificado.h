@@ -14,10 +14,6 @@ class Db;
 
 namespace shell {
 
-// A file the program keeps by name (certificates, keys): a bare name is looked up in `carpeta`,
-// the program's folder when empty; a name that carries its own folder is used as it is.
-QString RutaArchivoPrograma(const QString &nombre, const QString &carpeta = {});
-
 struct OpcionesVigencia {
     QString carpeta; // where certificate names are looked up; the program's folder when empty
     QDateTime ahora; // the moment to judge; the current time when invalid

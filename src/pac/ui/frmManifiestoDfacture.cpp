@@ -6,9 +6,9 @@
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
 #include "platform/ui/CarpetaInicial.h"
+#include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
 #include "shell/Contexto.h"
-#include "shell/ValidaVigenciaCertificado.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QDesktopServices>
