@@ -1,8 +1,8 @@
 #include "pac/ui/frmManifiestoDfacture.h"
 
 #include "cfdi/ValidaCertificados.h"
-#include "pac/CancelacionPac.h"
 #include "pac/ManifiestoDfacture.h"
+#include "pac/MaterialSello.h"
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
 #include "platform/ui/CarpetaInicial.h"
