@@ -1,7 +1,7 @@
-#include "pac/ProdigiaCancelacion.h"
+#include "cancellation/ProdigiaCancelacion.h"
 
+#include "cancellation/CancelacionPac.h"
 #include "cfdi/ParcheArchivoXML.h"
-#include "pac/CancelacionPac.h"
 #include "pac/EnvioSeguro.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/pki/Secret.h"
@@ -10,8 +10,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace pac {
+namespace cancellation {
 
+using pac::ArmaSolicitudProdigia;
+using pac::CargaMaterialSello;
+using pac::ConfiguracionProdigia;
+using pac::EntornoPac;
+using pac::kPruebaProdigia;
+using pac::LeeArchivosSerie;
+using pac::LeeReturnProdigia;
+using pac::TextoErrorXml;
 using platform::net::SoapAnswer;
 
 namespace {
@@ -187,4 +195,4 @@ bool CancelaProdigia(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::
     return resultado;
 }
 
-} // namespace pac
+} // namespace cancellation

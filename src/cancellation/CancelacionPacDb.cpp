@@ -1,6 +1,6 @@
-#include "pac/CancelacionPac.h"
+#include "cancellation/CancelacionPac.h"
 
-namespace pac {
+namespace cancellation {
 
 using platform::Result;
 using platform::Status;
@@ -109,4 +109,4 @@ Status GuardaFallaCancelacion(Db &db, const QString &serie, int folio, const QSt
     return t.commit();
 }
 
-} // namespace pac
+} // namespace cancellation

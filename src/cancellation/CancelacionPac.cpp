@@ -1,10 +1,10 @@
-#include "pac/CancelacionPac.h"
+#include "cancellation/CancelacionPac.h"
 
 #include "platform/sys/SafeFile.h"
 
 #include <QFileInfo>
 
-namespace pac {
+namespace cancellation {
 
 using platform::Error;
 using platform::Result;
@@ -49,4 +49,4 @@ Status GuardaArchivoAcuse(const QString &ruta, const QByteArray &contenido)
     return Status::success();
 }
 
-} // namespace pac
+} // namespace cancellation

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pac {
+namespace cancellation {
 
 // What the PAC cancellation clients share: the cancellation request the operator recorded, the
 // place of the acknowledgement files and the storing of the PAC's answer. The issuer's
@@ -64,4 +64,4 @@ platform::Status GuardaCodigoCancelacion(platform::db::Db &db, const QString &se
 platform::Status GuardaFallaCancelacion(platform::db::Db &db, const QString &serie, int folio,
                                         const QString &codigo, bool tablaCancelacion);
 
-} // namespace pac
+} // namespace cancellation
