@@ -12,7 +12,7 @@ namespace platform::db {
 class Db;
 }
 
-namespace shell {
+namespace cfdi {
 
 struct OpcionesVigencia {
     QString carpeta; // where certificate names are looked up; the program's folder when empty
@@ -43,4 +43,4 @@ platform::Result<platform::pki::PrivateKey> RsaLeeLlavePrivada(const QString &ar
                                                                const QString &contrasena);
 platform::Result<platform::pki::PublicKey> RsaLlavePublicaCertificado(const QString &archivo);
 
-} // namespace shell
+} // namespace cfdi

@@ -1,4 +1,4 @@
-#include "shell/ValidaVigenciaCertificado.h"
+#include "cfdi/ValidaVigenciaCertificado.h"
 
 #include "shell/TablasCertificado.h"
 #include "support/CertificadosPrueba.h"
@@ -11,7 +11,7 @@
 
 #include <memory>
 
-using namespace shell;
+using namespace cfdi;
 using namespace pruebapki;
 using platform::Icon;
 using platform::RecordingSink;
