@@ -23,7 +23,7 @@ struct OpcionesVigencia {
 
 // The last check before a document is saved: true when the document must not be generated.
 // The series' certificate is the active one of APROBACION or, when there is none, the series'
-// own, kept in the database (see ArchivosCsd.h; one registered earlier is moved there from
+// own, kept in the database (see shell/ArchivosCsd.h; one registered earlier is moved there from
 // `carpeta`). It is refused when it is missing or unreadable, when it has expired
 // (judged to the second) or is not yet valid, or when it cannot be looked up; during the
 // warning window of VARSIS.LIMITEDIAARCHIVO days before its expiry date a warning is shown and
