@@ -1,7 +1,7 @@
 #include "cancellation/CancelacionAteb.h"
 
+#include "cancellation/CancelacionPac.h"
 #include "pac/Ateb.h"
-#include "pac/CancelacionPac.h"
 #include "pac/Intercambio.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/pki/Secret.h"
@@ -50,7 +50,7 @@ bool procesa(pac::EntornoPac &e, const QByteArray &respuesta, const QString &rut
         e.estado.MensajeErrorPAC = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") +
                                    *codigoError + QStringLiteral(" Mensaje: ") + mensaje;
         e.sink.critical(kTitulo, e.estado.MensajeErrorPAC);
-        registra(pac::GuardaFallaCancelacion(e.db, serie, folio, *codigoError, true));
+        registra(GuardaFallaCancelacion(e.db, serie, folio, *codigoError, true));
         return true;
     }
     QString acuse = a->text(kResultado + QStringLiteral("XmlAcuseSAT")).value_or(QString());
@@ -59,18 +59,18 @@ bool procesa(pac::EntornoPac &e, const QByteArray &respuesta, const QString &rut
     const QString estatus =
         leido ? leido->text(QStringLiteral("Acuse/Folios/EstatusUUID")).value_or(QString()) : QString();
     if (estatus == u"201" || estatus == u"202") {
-        if (const auto s = pac::GuardaCancelacionPac(
+        if (const auto s = GuardaCancelacionPac(
                 e.db, serie, folio, estatus == u"201" ? QStringLiteral("211") : estatus, acuse, true);
             !s) {
             e.estado.MensajeErrorPAC = s.error().message;
             return false;
         }
-        const auto carpeta = pac::CarpetaAcuse(e.db, serie, ruta);
-        const auto escrito =
-            carpeta ? pac::GuardaArchivoAcuse(*carpeta + QStringLiteral("CancelXMLAcuse") + serie +
-                                                  QString::number(folio) + QStringLiteral(".xml"),
-                                              acuse.toUtf8())
-                    : platform::Status(carpeta.error());
+        const auto carpeta = CarpetaAcuse(e.db, serie, ruta);
+        const auto escrito = carpeta
+                                 ? GuardaArchivoAcuse(*carpeta + QStringLiteral("CancelXMLAcuse") + serie +
+                                                          QString::number(folio) + QStringLiteral(".xml"),
+                                                      acuse.toUtf8())
+                                 : platform::Status(carpeta.error());
         if (!escrito)
             e.sink.critical({}, escrito.error().message);
         else
@@ -79,7 +79,7 @@ bool procesa(pac::EntornoPac &e, const QByteArray &respuesta, const QString &rut
     } else if (estatus == u"203" || estatus == u"205") {
         avisa(e.sink, estatus == u"203" ? QStringLiteral("UUID No aplicable para cancelación")
                                         : QStringLiteral("UUID No existe"));
-        registra(pac::GuardaFallaCancelacion(e.db, serie, folio, estatus, true));
+        registra(GuardaFallaCancelacion(e.db, serie, folio, estatus, true));
     } else {
         e.sink.critical(
             kTitulo,

@@ -1,10 +1,10 @@
 #include "cancellation/ReceptorAteb.h"
 
 #include "cancellation/CancelacionAteb.h"
+#include "cancellation/CancelacionPac.h"
+#include "cancellation/DfactureCancelacion.h"
 #include "cancellation/Receptor.h"
 #include "pac/Ateb.h"
-#include "pac/CancelacionPac.h"
-#include "pac/DfactureCancelacion.h"
 #include "pac/Intercambio.h"
 #include "pac/Timbrado.h"
 #include "platform/net/SoapAnswer.h"
@@ -87,7 +87,7 @@ bool guardaAcuse(pac::EntornoPac &e, const QString &carpeta, const QString &nomb
                        ? platform::Status(platform::Error{
                              platform::ErrorKind::Io, QStringLiteral("archivo"),
                              QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"), nombre})
-                       : pac::GuardaArchivoAcuse(QDir(carpeta).filePath(nombre), acuse.toUtf8());
+                       : GuardaArchivoAcuse(QDir(carpeta).filePath(nombre), acuse.toUtf8());
     if (!s) {
         avisa(e, s.error().message, Icon::Critical);
         return false;
@@ -203,7 +203,7 @@ bool LeeRespuestaRelacionadosAteb(pac::EntornoPac &e, const QByteArray &respuest
     }
     bool ok = false;
     if (clave == u"2000") {
-        QList<pac::Relacionado> relacionados;
+        QList<Relacionado> relacionados;
         const auto agrega = [&](const char *bloque, const QString &tipo) {
             std::vector<const platform::xml::Element *> bloques;
             busca(*acuse, QLatin1String(bloque), bloques);
@@ -215,7 +215,7 @@ bool LeeRespuestaRelacionadosAteb(pac::EntornoPac &e, const QByteArray &respuest
         agrega("UuidsRelacionadosHijos", QStringLiteral("HIJO"));
         agrega("UuidsRelacionadosPadres", QStringLiteral("PADRE"));
         const auto fecha = e.db.now();
-        const auto s = fecha ? pac::ReemplazaRelacionadosDfacture(e.db, 2000, uuid, relacionados, *fecha)
+        const auto s = fecha ? ReemplazaRelacionadosDfacture(e.db, 2000, uuid, relacionados, *fecha)
                              : platform::Status(fecha.error());
         registra("ConsultaRelacionadosAteb", s);
         ok = s.ok();
@@ -247,7 +247,7 @@ bool LeeRespuestaAceptacionRechazoAteb(pac::EntornoPac &e, const QByteArray &res
     if (!r->codigoError.isEmpty())
         return false;
     const auto fecha = e.db.now();
-    const auto s = fecha ? pac::GuardaRespuestaDfacture(e.db, uuid, QStringLiteral("1000"), decision, *fecha)
+    const auto s = fecha ? GuardaRespuestaDfacture(e.db, uuid, QStringLiteral("1000"), decision, *fecha)
                          : platform::Status(fecha.error());
     if (!s) {
         e.estado.MensajeErrorPAC = s.error().message;

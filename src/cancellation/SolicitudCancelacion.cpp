@@ -69,12 +69,12 @@ bool CreaXMLCancelacion(pac::EntornoPac &e, const cfdi::OpcionesSello &opciones,
         e.sink.critical(kTitulo, texto);
         return false;
     };
-    const auto datos = pac::TraeDatosCancelacion(e.db, serie, folio);
+    const auto datos = TraeDatosCancelacion(e.db, serie, folio);
     if (!datos)
         return falla(datos.error().message);
-    if (datos->uuid.trimmed().isEmpty() || pac::MotivoCancelacion(*datos).isEmpty())
-        return falla(pac::kSinSolicitudCancelacion);
-    const auto rfc = pac::TraeRFCEmisor(e.db);
+    if (datos->uuid.trimmed().isEmpty() || MotivoCancelacion(*datos).isEmpty())
+        return falla(kSinSolicitudCancelacion);
+    const auto rfc = TraeRFCEmisor(e.db);
     if (!rfc)
         return falla(rfc.error().message);
     const auto archivos = pac::LeeArchivosSerie(e.db, serie);
@@ -82,7 +82,7 @@ bool CreaXMLCancelacion(pac::EntornoPac &e, const cfdi::OpcionesSello &opciones,
         return falla(archivos.error().message);
     if (!archivos->has_value())
         return falla(QStringLiteral("La serie ") + serie + QStringLiteral(" no tiene certificado"));
-    const auto carpeta = pac::LeeRutaSerie(e.db, serie);
+    const auto carpeta = LeeRutaSerie(e.db, serie);
     if (!carpeta)
         return falla(carpeta.error().message);
     if (!carpeta->has_value() || (**carpeta).trimmed().isEmpty())
@@ -94,15 +94,14 @@ bool CreaXMLCancelacion(pac::EntornoPac &e, const cfdi::OpcionesSello &opciones,
     platform::pki::WipeOnExit limpiaLlave(material->llave);
     platform::pki::WipeOnExit limpiaPassword(material->password);
 
-    const FolioCancelacion f{datos->uuid.trimmed(), pac::MotivoCancelacion(*datos),
-                             pac::FolioSustitucion(*datos)};
+    const FolioCancelacion f{datos->uuid.trimmed(), MotivoCancelacion(*datos), FolioSustitucion(*datos)};
     const auto firmado =
         FirmaSolicitudCancelacion(ArmaSolicitudCancelacion(ahora, rfc->trimmed(), {f}), *material);
     if (!firmado)
         return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma: ") + firmado.error().text());
 
     const QString ruta = QDir((**carpeta).trimmed()).filePath(NombreSolicitud(serie, folio));
-    if (const auto s = pac::GuardaArchivoAcuse(ruta, *firmado); !s)
+    if (const auto s = GuardaArchivoAcuse(ruta, *firmado); !s)
         return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma: ") + ruta);
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cancellation/CancelacionPac.h"
 #include "cfdi/Sello.h"
-#include "pac/CancelacionPac.h"
 #include "pac/EntornoPac.h"
 #include "platform/Result.h"
 

@@ -1,11 +1,11 @@
 #include "cancellation/SolicitudOperador.h"
 
 #include "cancellation/CancelacionAteb.h"
+#include "cancellation/DfactureCancelacion.h"
 #include "cancellation/Patrones.h"
 #include "cancellation/ReceptorAteb.h"
 #include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/SolicitudReceptor.h"
-#include "pac/DfactureCancelacion.h"
 
 namespace cancellation {
 
@@ -68,7 +68,7 @@ bool EsUUID(const QString &texto)
 pac::ClientesCancelacion ClientesCancelacion(const cfdi::OpcionesSello &opciones,
                                              const ConfiguracionConsultaSAT &consulta)
 {
-    pac::ClientesCancelacion c = pac::ClientesCancelacionPac(opciones);
+    pac::ClientesCancelacion c = ClientesCancelacionPac(opciones);
     c.CreaXMLCancelacion = [opciones](pac::EntornoPac &e, const QString &serie, int folio, const QString &) {
         return CreaXMLCancelacion(e, opciones, serie, folio);
     };

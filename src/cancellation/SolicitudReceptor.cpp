@@ -1,9 +1,9 @@
 #include "cancellation/SolicitudReceptor.h"
 
+#include "cancellation/CancelacionPac.h"
 #include "cancellation/Receptor.h"
 #include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/SolicitudOperador.h"
-#include "pac/CancelacionPac.h"
 #include "platform/pki/Secret.h"
 #include "platform/xml/XmlWriter.h"
 
@@ -55,7 +55,7 @@ std::optional<QString> creaSolicitud(pac::EntornoPac &e, const cfdi::OpcionesSel
         return falla(archivos.error().message);
     if (!archivos->has_value())
         return falla(QStringLiteral("Ocurrió un error al obtener los sellos digitales"));
-    const auto rfc = pac::TraeRFCEmisor(e.db);
+    const auto rfc = TraeRFCEmisor(e.db);
     if (!rfc)
         return falla(rfc.error().message);
     const auto carpeta = LeeRutaEmisor(e.db);
@@ -74,7 +74,7 @@ std::optional<QString> creaSolicitud(pac::EntornoPac &e, const cfdi::OpcionesSel
         return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma: ") + firmado.error().text());
 
     const QString ruta = QDir(**carpeta).filePath(nombre);
-    if (const auto s = pac::GuardaArchivoAcuse(ruta, *firmado); !s)
+    if (const auto s = GuardaArchivoAcuse(ruta, *firmado); !s)
         return falla(QStringLiteral("Error al Crear el Archivo XML con la Firma: ") + ruta);
     return ruta;
 }

@@ -7,8 +7,8 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Base64.h"
 #include "platform/text/Cp1252.h"
+#include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
-#include "shell/ValidaVigenciaCertificado.h"
 
 #include <QFile>
 

@@ -7,7 +7,6 @@
 #include "platform/sys/SafeFile.h"
 #include "platform/xml/Bounds.h"
 #include "shell/ArchivosCsd.h"
-#include "shell/ValidaVigenciaCertificado.h"
 
 #include <QFile>
 

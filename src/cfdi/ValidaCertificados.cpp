@@ -4,7 +4,7 @@
 #include "platform/pki/Keys.h"
 #include "platform/pki/Secret.h"
 #include "platform/text/Cp1252.h"
-#include "shell/ValidaVigenciaCertificado.h"
+#include "shell/Archivos.h"
 
 #include <QFile>
 #include <QStringList>

@@ -5,7 +5,6 @@
 #include "cfdi/XmlPago20.h"
 #include "cfdi33/Comprobante33.h"
 #include "shell/ArchivosCsd.h"
-#include "shell/ValidaVigenciaCertificado.h"
 
 namespace cfdi {
 

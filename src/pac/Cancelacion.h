@@ -11,8 +11,8 @@
 namespace pac {
 
 // The clients the cancellation entries hand their work to. They live in the cancellation
-// subsystem and with the other PAC clients, which build on this one, so the caller supplies
-// them; a client left empty counts as one that failed.
+// subsystem, which builds on this one, so the caller supplies them; a client left empty counts as
+// one that failed.
 struct ClientesCancelacion {
     // Builds and signs the request file of the document; True when it was written.
     std::function<bool(EntornoPac &, const QString &serie, int folio, const QString &tabla)>

@@ -1,8 +1,8 @@
 #include "printing/ConsultaImpresion.h"
 
+#include "cfdi/Timbre.h"
 #include "platform/db/Db.h"
 #include "shell/TextoUtil.h"
-#include "shell/Timbre.h"
 
 #include <QSet>
 
@@ -75,7 +75,7 @@ QString consultaPagos(bool unaFila)
 
 Consulta ConsultaImpresionPago40(platform::db::Db &db, const QString &serie, int folio)
 {
-    const QString rfcProv = shell::RfcProvCertifTimbre(db, serieClave(serie), folio);
+    const QString rfcProv = cfdi::RfcProvCertifTimbre(db, serieClave(serie), folio);
     return {db.limit(consultaPagos(true), 1), {rfcProv, folio, serieClave(serie)}};
 }
 
@@ -88,7 +88,7 @@ Consulta ConsultaImpresion(platform::db::Db &db, const QString &serie, int folio
     if ((!honorarios || tablaDetalle != QLatin1String("DETHONORARIOS")) &&
         (!pagos || tablaDetalle != QLatin1String("DETPAGOS")))
         return {};
-    const QString rfcProv = shell::RfcProvCertifTimbre(db, serieClave(serie), folio);
+    const QString rfcProv = cfdi::RfcProvCertifTimbre(db, serieClave(serie), folio);
     QString sql;
     if (honorarios) {
         sql = comunes("'0' PORCENTAJEIEPS",
@@ -112,7 +112,7 @@ Consulta ConsultaImpresion(platform::db::Db &db, const QString &serie, int folio
 
 Consulta ConsultaImpresion33(platform::db::Db &db, const QString &serie, int folio)
 {
-    const QString rfcProv = shell::RfcProvCertifTimbre(db, serieClave(serie), folio);
+    const QString rfcProv = cfdi::RfcProvCertifTimbre(db, serieClave(serie), folio);
     const QString sql = QStringLiteral(
         "SELECT b.sucursal,b.FOLIO,b.SERIE,b.FECHA,b.TIPOCAMBIO,a.IMGCBBPAC,a.sellosat,a.UUID,"
         "a.FECHATIMBRADO,a.anioaprob,a.noaprob,"

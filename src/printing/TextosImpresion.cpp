@@ -2,8 +2,8 @@
 
 #include "platform/report/Format.h"
 #include "platform/sys/Path.h"
+#include "shell/Archivos.h"
 #include "shell/NumeroALetras.h"
-#include "shell/ValidaVigenciaCertificado.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/SafeFile.h"
+#include "shell/Archivos.h"
 #include "shell/EncriptaTexto.h"
-#include "shell/ValidaVigenciaCertificado.h"
 
 #include <QDir>
 #include <QFile>

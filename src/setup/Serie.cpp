@@ -5,7 +5,6 @@
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Base64.h"
-#include "shell/ValidaVigenciaCertificado.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,8 @@
 #include "shell/Archivos.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -20,6 +22,14 @@ int AbreArchivo(const QString &ruta)
         url = QUrl::fromLocalFile(archivo.absoluteFilePath());
     }
     return QDesktopServices::openUrl(url) ? -1 : 0;
+}
+
+QString RutaArchivoPrograma(const QString &nombre, const QString &carpeta)
+{
+    if (!nombre.isEmpty() && QDir::isAbsolutePath(nombre))
+        return nombre;
+    const QString dir = carpeta.isEmpty() ? QCoreApplication::applicationDirPath() : carpeta;
+    return QDir(dir).filePath(nombre);
 }
 
 } // namespace shell

@@ -9,4 +9,8 @@ namespace shell {
 // open it. No command line is ever built from the path.
 int AbreArchivo(const QString &ruta);
 
+// A file the program keeps by name (certificates, keys): a bare name is looked up in `carpeta`,
+// the program's folder when empty; a name that carries its own folder is used as it is.
+QString RutaArchivoPrograma(const QString &nombre, const QString &carpeta = {});
+
 } // namespace shell

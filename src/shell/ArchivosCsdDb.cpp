@@ -2,7 +2,7 @@
 
 #include "platform/settings/SecretStore.h"
 #include "platform/sys/SafeFile.h"
-#include "shell/ValidaVigenciaCertificado.h"
+#include "shell/Archivos.h"
 
 #include <QCryptographicHash>
 #include <QDir>

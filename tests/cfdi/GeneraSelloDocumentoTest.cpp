@@ -2,8 +2,8 @@
 
 #include "CajasSello.h"
 #include "cfdi/EsquemaPrueba.h"
+#include "cfdi/ValidaVigenciaCertificado.h"
 #include "platform/text/Base64.h"
-#include "shell/ValidaVigenciaCertificado.h"
 #include "support/CertificadosPrueba.h"
 
 #include "platform/settings/SecretStore.h"
@@ -217,7 +217,7 @@ TEST_P(GeneraSelloTest, validityCheckReadsTheSchemasTables)
     ejecuta(QStringLiteral("DELETE FROM VARSIS"));
     ejecuta(QStringLiteral("INSERT INTO VARSIS (LIMITEDIAARCHIVO) VALUES (10)"));
     const auto valida = [&](const QDateTime &ahora) {
-        return shell::ValidaVigenciaCertificado(db(), sink, QStringLiteral("A"), {s_dir->path(), ahora});
+        return cfdi::ValidaVigenciaCertificado(db(), sink, QStringLiteral("A"), {s_dir->path(), ahora});
     };
     const QDateTime vence(QDate(2027, 5, 18), QTime(11, 43, 51), Qt::UTC);
     EXPECT_FALSE(valida(vence.addDays(-30)));

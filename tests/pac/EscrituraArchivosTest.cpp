@@ -1,5 +1,4 @@
 #include "fakes/PacCancelacion.h"
-#include "pac/CancelacionPac.h"
 #include "pac/ManifiestoDfacture.h"
 #include "support/DiscoLleno.h"
 
@@ -9,18 +8,11 @@
 
 namespace {
 
-// A cancellation acknowledgement and a signed agreement are kept only as these files: on a full
-// disk neither is reported saved, and an earlier file of the same name stays whole.
+// A signed agreement is kept only as this file: on a full disk it is not reported saved, and an
+// earlier file of the same name stays whole.
 TEST(EscrituraArchivos, fullDiskKeepsTheProvidersFilesAsTheyWere)
 {
     const testsupport::EscrituraEnDisco casos[] = {
-        {"acuse de cancelación",
-         QStringLiteral("AcuseA7.xml"),
-         QByteArray("<AcuseAnterior/>"),
-         {},
-         [](const QString &r) {
-             return pac::GuardaArchivoAcuse(r, QByteArray("<Acuse Fecha=\"2024-05-01\"/>"));
-         }},
         {"manifiesto firmado",
          QStringLiteral("ManifiestoDfactureEKU9003173C9.pdf"),
          QByteArray("%PDF-1.4\nanterior\n"),

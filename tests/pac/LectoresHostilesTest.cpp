@@ -1,8 +1,8 @@
 // Stamps and files from outside that try to make a reader expand, fetch or drown.
 #include "cfdi/TimbradoComun.h"
+#include "cfdi/Timbre.h"
 #include "pac/Intercambio.h"
 #include "pac/TimbreFiscal.h"
-#include "shell/Timbre.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,7 +33,7 @@ QString profundo(int niveles)
 TEST(LectoresHostiles, stampReadersRefuseDtdsAndUnboundedText)
 {
     ASSERT_TRUE(pac::LeeTimbre(kTimbre).has_value());
-    ASSERT_EQ(shell::RfcProvCertifDeTimbre(kTimbre), QStringLiteral("SPR190613I52"));
+    ASSERT_EQ(cfdi::RfcProvCertifDeTimbre(kTimbre), QStringLiteral("SPR190613I52"));
     const struct {
         const char *why;
         QString texto;
@@ -45,7 +45,7 @@ TEST(LectoresHostiles, stampReadersRefuseDtdsAndUnboundedText)
     };
     for (const auto &c : casos) {
         EXPECT_FALSE(pac::LeeTimbre(c.texto).has_value()) << c.why;
-        EXPECT_TRUE(shell::RfcProvCertifDeTimbre(c.texto).isEmpty()) << c.why;
+        EXPECT_TRUE(cfdi::RfcProvCertifDeTimbre(c.texto).isEmpty()) << c.why;
     }
 }
 

@@ -82,6 +82,14 @@ TEST(AbreArchivo, aMissingFileIsTwoAndNothingStarts)
         << "only web pages and files";
 }
 
+TEST(RutaArchivoPrograma, aBareNameIsLookedUpInTheFolderAndAFullPathKept)
+{
+    EXPECT_EQ(shell::RutaArchivoPrograma(QStringLiteral("a.cer"), QStringLiteral("/datos")),
+              QStringLiteral("/datos/a.cer"));
+    EXPECT_EQ(shell::RutaArchivoPrograma(QStringLiteral("/otro/a.cer"), QStringLiteral("/datos")),
+              QStringLiteral("/otro/a.cer"));
+}
+
 class FormasShellDbTest : public testsupport::DbTest {
 protected:
     void SetUp() override

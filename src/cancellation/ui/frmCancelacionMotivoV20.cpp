@@ -1,9 +1,9 @@
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
 
+#include "cancellation/CancelacionPac.h"
 #include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/SolicitudOperador.h"
 #include "pac/Cancelacion.h"
-#include "pac/CancelacionPac.h"
 #include "shell/Contexto.h"
 #include "shell/NombreDocumento.h"
 #include "shell/ui/FormHelpers.h"
@@ -374,7 +374,7 @@ void frmCancelacionMotivoV20::envia()
         return;
     }
     m_partida = std::max(m_partida, 1);
-    const auto carpeta = pac::LeeRutaSerie(m_ctx.db(), m_doc.serie);
+    const auto carpeta = LeeRutaSerie(m_ctx.db(), m_doc.serie);
     if (!carpeta) {
         m_ctx.sink.critical(QStringLiteral("TELORINR"), carpeta.error().text());
         return;

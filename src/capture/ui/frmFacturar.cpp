@@ -5,6 +5,7 @@
 #include "capture/ui/Controles.h"
 #include "capture/ui/DetalleArticulos.h"
 #include "capture/ui/PanelPlegable.h"
+#include "cfdi/ValidaVigenciaCertificado.h"
 #include "masterdata/ClienteComun.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
@@ -15,7 +16,6 @@
 #include "shell/FiltrosTecla.h"
 #include "shell/Permisos.h"
 #include "shell/TextoUtil.h"
-#include "shell/ValidaVigenciaCertificado.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/frmAyuda.h"
 
@@ -1251,9 +1251,9 @@ bool frmFacturar::revisa(bool vistaPrevia)
 // The last check: the certificate the series seals with must be valid now.
 bool frmFacturar::certificadoVigente()
 {
-    shell::OpcionesVigencia o;
+    cfdi::OpcionesVigencia o;
     o.certificadoDeSello = true;
-    return !shell::ValidaVigenciaCertificado(m_ctx.db(), m_ctx.sink, txtSerie->currentText().trimmed(), o);
+    return !cfdi::ValidaVigenciaCertificado(m_ctx.db(), m_ctx.sink, txtSerie->currentText().trimmed(), o);
 }
 
 bool frmFacturar::reporta(const platform::Error &e)

@@ -1,14 +1,14 @@
 #include "pac/ui/frmManifiestoDfacture.h"
 
 #include "cfdi/ValidaCertificados.h"
-#include "pac/CancelacionPac.h"
 #include "pac/ManifiestoDfacture.h"
+#include "pac/MaterialSello.h"
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
 #include "platform/ui/CarpetaInicial.h"
+#include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
 #include "shell/Contexto.h"
-#include "shell/ValidaVigenciaCertificado.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QDesktopServices>

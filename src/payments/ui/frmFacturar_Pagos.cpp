@@ -3,6 +3,7 @@
 #include "capture/ui/AvisoGenerado.h"
 #include "capture/ui/Controles.h"
 #include "capture/ui/PanelPlegable.h"
+#include "cfdi/ValidaVigenciaCertificado.h"
 #include "masterdata/CatalogoConsultas.h"
 #include "masterdata/ClienteComun.h"
 #include "masterdata/ui/CatalogoCombos.h"
@@ -21,7 +22,6 @@
 #include "shell/FiltrosTecla.h"
 #include "shell/Permisos.h"
 #include "shell/TextoUtil.h"
-#include "shell/ValidaVigenciaCertificado.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/frmAyuda.h"
 
@@ -1094,9 +1094,9 @@ bool frmFacturar_Pagos::revisa(const ReciboPagoCaptura &r)
     if (shell::ui::muestraAviso(this, despliega(this, *revision), m_ctx.sink))
         return false;
     // Sealing with an expired certificate would only fail at the provider, after the folio is used.
-    shell::OpcionesVigencia o;
+    cfdi::OpcionesVigencia o;
     o.certificadoDeSello = true;
-    return !shell::ValidaVigenciaCertificado(db, m_ctx.sink, r.encabezado.serie, o);
+    return !cfdi::ValidaVigenciaCertificado(db, m_ctx.sink, r.encabezado.serie, o);
 }
 
 void frmFacturar_Pagos::limpiaTextos()

@@ -1,10 +1,10 @@
-#include "pac/DfactureCancelacion.h"
+#include "cancellation/DfactureCancelacion.h"
 
-#include "pac/CancelacionPac.h"
+#include "cancellation/CancelacionPac.h"
+#include "cancellation/ProdigiaCancelacion.h"
 #include "pac/Dfacture.h"
 #include "pac/EnvioSeguro.h"
 #include "pac/Prodigia.h"
-#include "pac/ProdigiaCancelacion.h"
 #include "pac/Timbrado.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/pki/Secret.h"
@@ -13,8 +13,21 @@
 #include <QFile>
 #include <QThread>
 
-namespace pac {
+namespace cancellation {
 
+using pac::CargaMaterialSello;
+using pac::EntornoPac;
+using pac::ExtractoRespuesta;
+using pac::FallaIntercambio;
+using pac::LeeArchivosAprobacionSerie;
+using pac::LeeArchivosEmisor;
+using pac::LeeCodigoCancelacion;
+using pac::LeeConfiguracionProdigia;
+using pac::LeeUUIDDocumento;
+using pac::SolicitudDfacture;
+using pac::TextoEntre;
+using pac::TextoEstadoNoAceptado;
+using pac::TextoFallaTransporte;
 using platform::Icon;
 using platform::net::SoapAnswer;
 
@@ -603,9 +616,9 @@ bool LeeRespuestaEstatusDfacture(EntornoPac &e, const QByteArray &respuesta, con
     return true;
 }
 
-ClientesCancelacion ClientesCancelacionPac(const cfdi::OpcionesSello &opciones)
+pac::ClientesCancelacion ClientesCancelacionPac(const cfdi::OpcionesSello &opciones)
 {
-    ClientesCancelacion c;
+    pac::ClientesCancelacion c;
     c.CancelaDfacture = [opciones](EntornoPac &e, const QString &ruta, const QString &serie, int folio,
                                    const QString &tabla, const QString &soapAction,
                                    const QString &direccion) {
@@ -629,4 +642,4 @@ ClientesCancelacion ClientesCancelacionPac(const cfdi::OpcionesSello &opciones)
     return c;
 }
 
-} // namespace pac
+} // namespace cancellation

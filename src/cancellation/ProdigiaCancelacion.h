@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace pac {
+namespace cancellation {
 
 // Asks Prodigia to cancel one stamped document (tim:cancelar, or tim:cancelarConOpciones in the
 // test environment) with the request the operator recorded in CANCELACION, the series' issuer
@@ -20,7 +20,8 @@ namespace pac {
 // accepted before. Whatever the PAC answered, the request file `ruta` is deleted. True when the
 // PAC accepted the request. Certificate material or a database that cannot be read ends it with
 // False, nothing sent and the reason in `MensajeErrorPAC`.
-bool CancelaProdigia(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::OpcionesSello &opciones,
-                     const QString &ruta, const QString &serie, int folio, const QString &direccion);
+bool CancelaProdigia(pac::EntornoPac &e, const pac::ConfiguracionProdigia &c,
+                     const cfdi::OpcionesSello &opciones, const QString &ruta, const QString &serie,
+                     int folio, const QString &direccion);
 
-} // namespace pac
+} // namespace cancellation

@@ -1,11 +1,11 @@
-#include "shell/Timbre.h"
+#include "cfdi/Timbre.h"
 
+#include "cfdi/CertificadoDb.h"
 #include "platform/xml/Bounds.h"
-#include "shell/CertificadoDb.h"
 
 #include <QXmlStreamReader>
 
-namespace shell {
+namespace cfdi {
 
 QString RfcProvCertifDeTimbre(const QString &timbrado)
 {
@@ -38,4 +38,4 @@ QString RfcProvCertifTimbre(platform::db::Db &db, const QString &serie, int foli
     return RfcProvCertifDeTimbre(**timbrado);
 }
 
-} // namespace shell
+} // namespace cfdi

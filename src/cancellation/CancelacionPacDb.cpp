@@ -1,25 +1,12 @@
-#include "pac/CancelacionPac.h"
+#include "cancellation/CancelacionPac.h"
 
-namespace pac {
+namespace cancellation {
 
 using platform::Result;
 using platform::Status;
 using platform::db::Db;
 
 namespace {
-
-// `serie`: the column of a CLAFIEL row's series, whose files the database keeps; null for an
-// approval's row.
-std::optional<ArchivosSello> primera(const platform::db::Rows &filas, const char *cer, const char *llave,
-                                     const char *clave, const char *serie = nullptr)
-{
-    if (filas.isEmpty())
-        return std::nullopt;
-    const auto &f = filas.first();
-    return ArchivosSello{f.text(QString::fromLatin1(cer)).trimmed(),
-                         f.text(QString::fromLatin1(llave)).trimmed(), f.text(QString::fromLatin1(clave)),
-                         serie ? f.text(QString::fromLatin1(serie)) : QString()};
-}
 
 const char *kNoAceptada = " AND COALESCE(ACUSECANCELACION, '') = '' AND COALESCE(CODIGOCANCELACION, '') NOT "
                           "IN ('201', '202', '211', '214')";
@@ -56,51 +43,6 @@ Result<QString> TraeRFCEmisor(Db &db)
     if (!filas)
         return filas.error();
     return filas->isEmpty() ? QString() : filas->first().text(QStringLiteral("RFC"));
-}
-
-Result<std::optional<ArchivosSello>> LeeArchivosSerie(Db &db, const QString &serie)
-{
-    auto filas = db.query(
-        db.limit(QStringLiteral("SELECT ARCHIVOCER, ARCHIVO, CLAVE, SERIE FROM CLAFIEL WHERE SERIE = ?"), 1),
-        {serie});
-    if (!filas)
-        return filas.error();
-    return primera(*filas, "ARCHIVOCER", "ARCHIVO", "CLAVE", "SERIE");
-}
-
-Result<std::optional<ArchivosSello>> LeeArchivosAprobacionSerie(Db &db, const QString &serie)
-{
-    auto filas =
-        db.query(db.limit(QStringLiteral("SELECT ARCHCERTIFCADO, SELLO, CONTRAS FROM APROBACION WHERE "
-                                         "SERIE = ? AND ACTIVO = 1"),
-                          1),
-                 {serie});
-    if (!filas)
-        return filas.error();
-    if (auto a = primera(*filas, "ARCHCERTIFCADO", "SELLO", "CONTRAS"))
-        return a;
-    return LeeArchivosSerie(db, serie);
-}
-
-Result<std::optional<ArchivosSello>> LeeArchivosEmisor(Db &db)
-{
-    auto filas =
-        db.query(db.limit(QStringLiteral("SELECT A.ARCHCERTIFCADO, A.SELLO, A.CONTRAS FROM APROBACION A "
-                                         "INNER JOIN SUCURSALES S ON A.SERIE = S.SERIEFACTURA WHERE "
-                                         "A.ACTIVO = 1"),
-                          1));
-    if (!filas)
-        return filas.error();
-    if (auto a = primera(*filas, "ARCHCERTIFCADO", "SELLO", "CONTRAS"))
-        return a;
-    auto propias =
-        db.query(db.limit(QStringLiteral("SELECT C.ARCHIVOCER, C.ARCHIVO, C.CLAVE, C.SERIE FROM CLAFIEL C "
-                                         "INNER JOIN SUCURSALES S ON C.SERIE = S.SERIEFACTURA "
-                                         "ORDER BY S.SUCURSAL"),
-                          1));
-    if (!propias)
-        return propias.error();
-    return primera(*propias, "ARCHIVOCER", "ARCHIVO", "CLAVE", "SERIE");
 }
 
 Result<std::optional<QString>> LeeRutaSerie(Db &db, const QString &serie)
@@ -167,4 +109,4 @@ Status GuardaFallaCancelacion(Db &db, const QString &serie, int folio, const QSt
     return t.commit();
 }
 
-} // namespace pac
+} // namespace cancellation

@@ -1,8 +1,8 @@
-#include "pac/DfactureCancelacion.h"
+#include "cancellation/DfactureCancelacion.h"
 
 #include "platform/text/Decimal.h"
 
-namespace pac {
+namespace cancellation {
 
 using platform::Result;
 using platform::Status;
@@ -81,4 +81,4 @@ Status ReemplazaRelacionadosDfacture(Db &db, int codigo, const QString &uuid,
     return t.commit();
 }
 
-} // namespace pac
+} // namespace cancellation

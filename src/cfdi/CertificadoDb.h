@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace shell {
+namespace cfdi {
 
 // The certificate of a series: the file named by its active APROBACION row first, then the
 // series' own CLAFIEL row, whose certificate is kept in the database (only the latter with
@@ -29,4 +29,4 @@ platform::Result<AvisoCertificado> leeAvisoCertificado(platform::db::Db &db);
 // DATOSELECTRONICA.TIMBRADO of a document; nothing when the document has no row.
 platform::Result<std::optional<QString>> leeTimbrado(platform::db::Db &db, const QString &serie, int folio);
 
-} // namespace shell
+} // namespace cfdi

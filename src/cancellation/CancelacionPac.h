@@ -1,19 +1,19 @@
 #pragma once
 
-#include "cfdi/Sello.h"
+#include "pac/MaterialSello.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
 #include "platform/text/Decimal.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <optional>
 
-namespace pac {
+namespace cancellation {
 
 // What the PAC cancellation clients share: the cancellation request the operator recorded, the
-// issuer's certificate material and the storing of the PAC's answer.
+// place of the acknowledgement files and the storing of the PAC's answer. The issuer's
+// certificate material is pac/MaterialSello.h.
 
 // The document's CANCELACION row; without a row every text is empty and the total 0.
 struct DatosCancelacion {
@@ -22,24 +22,6 @@ struct DatosCancelacion {
     QString uuidSustituye;
     QString motivo;
     platform::Decimal total;
-};
-
-// The certificate and key files and the key password as a table keeps them (file names in the
-// program's folder, the password sealed or in Base64).
-struct ArchivosSello {
-    QString certificado;
-    QString llave;
-    QString clave;
-    // The series whose certificate and key are kept in the database (its CLAFIEL row); empty for
-    // an approval's files, read from where they are named.
-    QString serie;
-};
-
-// The files read whole and the password in clear, for a request.
-struct MaterialSello {
-    QByteArray certificado;
-    QByteArray llave;
-    QString password;
 };
 
 // A document's request without a UUID or a motive cannot be sent: the authority requires both.
@@ -54,12 +36,6 @@ QString FolioSustitucion(const DatosCancelacion &d);
 // total with two decimals, the motive and, for motive "01", the substituting UUID.
 QString ArmaArregloUUID(const DatosCancelacion &d, const QString &rfcEmisor);
 
-// Reads both files, a series' from the database (shell/ArchivosCsd.h), an approval's from where
-// they are named (a missing, unreadable or empty file is an error naming it), and opens the
-// password with the seal's rule.
-platform::Result<MaterialSello> CargaMaterialSello(platform::db::Db &db, const ArchivosSello &a,
-                                                   const cfdi::OpcionesSello &opciones);
-
 // The folder of a document's acknowledgement file: the series' CLAFIEL.RUTA, or the folder of
 // the request file when the series has none; with its trailing separator.
 platform::Result<QString> CarpetaAcuse(platform::db::Db &db, const QString &serie,
@@ -73,15 +49,6 @@ platform::Result<DatosCancelacion> TraeDatosCancelacion(platform::db::Db &db, co
                                                         int folio);
 // VARSIS.RFC of the first row; "" without one.
 platform::Result<QString> TraeRFCEmisor(platform::db::Db &db);
-// CLAFIEL of the series.
-platform::Result<std::optional<ArchivosSello>> LeeArchivosSerie(platform::db::Db &db, const QString &serie);
-// The series' active APROBACION row or, as no form of this edition writes that table, its CLAFIEL
-// row.
-platform::Result<std::optional<ArchivosSello>> LeeArchivosAprobacionSerie(platform::db::Db &db,
-                                                                          const QString &serie);
-// The same for the issuer: the active APROBACION row of a branch's invoice series, else the
-// CLAFIEL row of the first branch invoice series that has one.
-platform::Result<std::optional<ArchivosSello>> LeeArchivosEmisor(platform::db::Db &db);
 platform::Result<std::optional<QString>> LeeRutaSerie(platform::db::Db &db, const QString &serie);
 
 // An answer of the PAC: the code and the acknowledgement in the document's DATOSELECTRONICA row
@@ -97,4 +64,4 @@ platform::Status GuardaCodigoCancelacion(platform::db::Db &db, const QString &se
 platform::Status GuardaFallaCancelacion(platform::db::Db &db, const QString &serie, int folio,
                                         const QString &codigo, bool tablaCancelacion);
 
-} // namespace pac
+} // namespace cancellation

@@ -6,7 +6,7 @@ namespace platform::db {
 class Db;
 }
 
-namespace shell {
+namespace cfdi {
 
 // The RfcProvCertif attribute of the stamp (tfd:TimbreFiscalDigital, prefix as written) stored in
 // the document's DATOSELECTRONICA.TIMBRADO. Never fails: no row, no stamp, a stamp that does not
@@ -16,4 +16,4 @@ QString RfcProvCertifTimbre(platform::db::Db &db, const QString &serie, int foli
 // The same attribute read from a stamp's text.
 QString RfcProvCertifDeTimbre(const QString &timbrado);
 
-} // namespace shell
+} // namespace cfdi

@@ -1,6 +1,6 @@
-#include "shell/CertificadoDb.h"
+#include "cfdi/CertificadoDb.h"
 
-namespace shell {
+namespace cfdi {
 
 using platform::Result;
 using platform::db::Db;
@@ -73,4 +73,4 @@ Result<std::optional<QString>> leeTimbrado(Db &db, const QString &serie, int fol
     return std::optional<QString>(rows->first().text(QStringLiteral("TIMBRADO")));
 }
 
-} // namespace shell
+} // namespace cfdi

@@ -12,11 +12,7 @@ namespace platform::db {
 class Db;
 }
 
-namespace shell {
-
-// A file the program keeps by name (certificates, keys): a bare name is looked up in `carpeta`,
-// the program's folder when empty; a name that carries its own folder is used as it is.
-QString RutaArchivoPrograma(const QString &nombre, const QString &carpeta = {});
+namespace cfdi {
 
 struct OpcionesVigencia {
     QString carpeta; // where certificate names are looked up; the program's folder when empty
@@ -27,7 +23,7 @@ struct OpcionesVigencia {
 
 // The last check before a document is saved: true when the document must not be generated.
 // The series' certificate is the active one of APROBACION or, when there is none, the series'
-// own, kept in the database (see ArchivosCsd.h; one registered earlier is moved there from
+// own, kept in the database (see shell/ArchivosCsd.h; one registered earlier is moved there from
 // `carpeta`). It is refused when it is missing or unreadable, when it has expired
 // (judged to the second) or is not yet valid, or when it cannot be looked up; during the
 // warning window of VARSIS.LIMITEDIAARCHIVO days before its expiry date a warning is shown and
@@ -47,4 +43,4 @@ platform::Result<platform::pki::PrivateKey> RsaLeeLlavePrivada(const QString &ar
                                                                const QString &contrasena);
 platform::Result<platform::pki::PublicKey> RsaLlavePublicaCertificado(const QString &archivo);
 
-} // namespace shell
+} // namespace cfdi

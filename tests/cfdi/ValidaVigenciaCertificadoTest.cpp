@@ -1,4 +1,4 @@
-#include "shell/ValidaVigenciaCertificado.h"
+#include "cfdi/ValidaVigenciaCertificado.h"
 
 #include "shell/TablasCertificado.h"
 #include "support/CertificadosPrueba.h"
@@ -11,7 +11,7 @@
 
 #include <memory>
 
-using namespace shell;
+using namespace cfdi;
 using namespace pruebapki;
 using platform::Icon;
 using platform::RecordingSink;
@@ -245,9 +245,4 @@ TEST(VigenciaCertificado, readsDatesAndKeysOfCertificateFiles)
     EXPECT_TRUE(llave->publicKey().sameAs(*RsaLlavePublicaCertificado(cerEku())));
     EXPECT_FALSE(RsaLeeLlavePrivada(keyEku(), QStringLiteral("12345678A")).ok());
     EXPECT_FALSE(RsaLlavePublicaCertificado(keyEku()).ok());
-
-    EXPECT_EQ(RutaArchivoPrograma(QStringLiteral("a.cer"), QStringLiteral("/datos")),
-              QStringLiteral("/datos/a.cer"));
-    EXPECT_EQ(RutaArchivoPrograma(QStringLiteral("/otro/a.cer"), QStringLiteral("/datos")),
-              QStringLiteral("/otro/a.cer"));
 }

@@ -1,7 +1,7 @@
-#include "pac/ProdigiaCancelacion.h"
+#include "cancellation/ProdigiaCancelacion.h"
 
+#include "cancellation/CancelacionPac.h"
 #include "cfdi/ParcheArchivoXML.h"
-#include "pac/CancelacionPac.h"
 #include "pac/EnvioSeguro.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/pki/Secret.h"
@@ -10,8 +10,18 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace pac {
+#include <optional>
 
+namespace cancellation {
+
+using pac::ArmaSolicitudProdigia;
+using pac::CargaMaterialSello;
+using pac::ConfiguracionProdigia;
+using pac::EntornoPac;
+using pac::kPruebaProdigia;
+using pac::LeeArchivosSerie;
+using pac::LeeReturnProdigia;
+using pac::TextoErrorXml;
 using platform::net::SoapAnswer;
 
 namespace {
@@ -60,12 +70,14 @@ platform::Result<Acuse> leeAcuse(const QString &xml)
     return Acuse{QString::fromUtf8(*texto).trimmed(), *archivo};
 }
 
-bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::OpcionesSello &opciones,
-             const QString &ruta, const QString &serie, int folio, const QString &direccion, bool &enviado)
+// The signed request of the document, the key and its password wiped from memory once in it;
+// nothing, with the reason in `MensajeErrorPAC`, when what it carries cannot be read.
+std::optional<QByteArray> armaSolicitud(EntornoPac &e, const ConfiguracionProdigia &c,
+                                        const cfdi::OpcionesSello &opciones, const QString &serie, int folio)
 {
     const auto fallaLectura = [&e](const platform::Error &error) {
         e.estado.MensajeErrorPAC = error.message;
-        return false;
+        return std::nullopt;
     };
     const auto rfcEmisor = TraeRFCEmisor(e.db);
     if (!rfcEmisor)
@@ -94,6 +106,57 @@ bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::Opciones
          {QStringLiteral("keyPass"), material->password}});
     platform::pki::wipe(material->password);
     platform::pki::wipe(material->llave);
+    return sobre;
+}
+
+// The acknowledgement of an accepted request as the PAC wrote it. The test environment sends
+// none, so one is made there of the answer's code and message.
+QString xmlAcuse(const ConfiguracionProdigia &c, const SoapAnswer &servicio, const QString &codigo)
+{
+    const auto lee = [&servicio](const QString &p) { return servicio.text(p).value_or(QString()); };
+    if (c.ambiente != kPruebaProdigia)
+        return QString::fromUtf8(decodificaBase64(lee(QStringLiteral("servicioCancel/acuseCancelBase64"))));
+    platform::xml::Element prueba(QStringLiteral("Cancelaciondeprueba"));
+    prueba.child(QStringLiteral("Codigo")).text = codigo;
+    prueba.child(QStringLiteral("Mensaje")).text =
+        lee(QStringLiteral("servicioCancel/cancelaciones/cancelacion/mensaje"));
+    platform::xml::WriteOptions plano;
+    plano.byteOrderMark = false;
+    plano.crlf = false;
+    plano.indent = false;
+    return QString::fromUtf8(platform::xml::write(prueba, plano).valueOr({}));
+}
+
+// Files the acknowledgement beside the request file and stores it with the code ("201" kept as
+// "211", cancellation under way). False when it cannot be read or stored.
+bool guardaAcuse(EntornoPac &e, const QString &ruta, const QString &serie, int folio, QString codigo,
+                 const QString &xml)
+{
+    const auto acuse = leeAcuse(xml);
+    if (!acuse) {
+        e.estado.MensajeErrorPAC =
+            QStringLiteral("El acuse de cancelación no se pudo leer: ") + acuse.error().message;
+        return false;
+    }
+    const QString archivo = QFileInfo(ruta).path() + QStringLiteral("/CancelXMLAcuse") + serie +
+                            QString::number(folio) + QStringLiteral(".xml");
+    if (const auto s = GuardaArchivoAcuse(archivo, acuse->archivo); !s)
+        e.estado.MensajeErrorPAC = s.error().message;
+    if (codigo == u"201")
+        codigo = QStringLiteral("211");
+    if (const auto s = GuardaCancelacionPac(e.db, serie, folio, codigo, acuse->texto, true); !s) {
+        e.estado.MensajeErrorPAC = s.error().message;
+        return false;
+    }
+    return true;
+}
+
+bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::OpcionesSello &opciones,
+             const QString &ruta, const QString &serie, int folio, const QString &direccion, bool &enviado)
+{
+    auto sobre = armaSolicitud(e, c, opciones, serie, folio);
+    if (!sobre)
+        return false;
 
     enviado = true;
     QString error;
@@ -102,9 +165,9 @@ bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::Opciones
         e.estado.EstatusHttpPAC.clear();
         error = motivo;
     } else {
-        respuesta = EnviaSolicitudProdigia(e, direccion, sobre, error);
+        respuesta = EnviaSolicitudProdigia(e, direccion, *sobre, error);
     }
-    platform::pki::wipe(sobre);
+    platform::pki::wipe(*sobre);
     if (!error.isEmpty() && respuesta.isEmpty()) {
         guardaFalla(e, serie, folio, kNoCancelado);
         e.sink.warning(kTitulo, QStringLiteral("No se pudo Cancelar: ") + error);
@@ -139,39 +202,8 @@ bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::Opciones
         return false;
     }
 
-    QString codigo = lee(QStringLiteral("servicioCancel/cancelaciones/cancelacion/codigo")).trimmed();
-    QString xmlAcuse;
-    if (c.ambiente == kPruebaProdigia) {
-        platform::xml::Element prueba(QStringLiteral("Cancelaciondeprueba"));
-        prueba.child(QStringLiteral("Codigo")).text = codigo;
-        prueba.child(QStringLiteral("Mensaje")).text =
-            lee(QStringLiteral("servicioCancel/cancelaciones/cancelacion/mensaje"));
-        platform::xml::WriteOptions plano;
-        plano.byteOrderMark = false;
-        plano.crlf = false;
-        plano.indent = false;
-        xmlAcuse = QString::fromUtf8(platform::xml::write(prueba, plano).valueOr({}));
-    } else {
-        xmlAcuse =
-            QString::fromUtf8(decodificaBase64(lee(QStringLiteral("servicioCancel/acuseCancelBase64"))));
-    }
-    const auto acuse = leeAcuse(xmlAcuse);
-    if (!acuse) {
-        e.estado.MensajeErrorPAC =
-            QStringLiteral("El acuse de cancelación no se pudo leer: ") + acuse.error().message;
-        return false;
-    }
-    const QString archivo = QFileInfo(ruta).path() + QStringLiteral("/CancelXMLAcuse") + serie +
-                            QString::number(folio) + QStringLiteral(".xml");
-    if (const auto s = GuardaArchivoAcuse(archivo, acuse->archivo); !s)
-        e.estado.MensajeErrorPAC = s.error().message;
-    if (codigo == u"201")
-        codigo = QStringLiteral("211");
-    if (const auto s = GuardaCancelacionPac(e.db, serie, folio, codigo, acuse->texto, true); !s) {
-        e.estado.MensajeErrorPAC = s.error().message;
-        return false;
-    }
-    return true;
+    const QString codigo = lee(QStringLiteral("servicioCancel/cancelaciones/cancelacion/codigo")).trimmed();
+    return guardaAcuse(e, ruta, serie, folio, codigo, xmlAcuse(c, *servicio, codigo));
 }
 
 } // namespace
@@ -187,4 +219,4 @@ bool CancelaProdigia(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::
     return resultado;
 }
 
-} // namespace pac
+} // namespace cancellation

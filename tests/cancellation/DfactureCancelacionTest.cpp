@@ -1,6 +1,6 @@
-#include "pac/DfactureCancelacion.h"
+#include "cancellation/DfactureCancelacion.h"
 
-#include "CancelacionPrueba.h"
+#include "pac/CancelacionPrueba.h"
 
 using namespace pruebapac;
 using platform::Icon;
@@ -30,9 +30,9 @@ protected:
     }
     bool cancela(const QString &direccion = {})
     {
-        return pac::CancelaDfacture(*entorno, opciones, solicitudFirmada, kSerie, kFolio,
-                                    QStringLiteral("HONORARIOS"), kAccionCancelar,
-                                    direccion.isEmpty() ? seguro->url(kRutaServicio) : direccion);
+        return cancellation::CancelaDfacture(*entorno, opciones, solicitudFirmada, kSerie, kFolio,
+                                             QStringLiteral("HONORARIOS"), kAccionCancelar,
+                                             direccion.isEmpty() ? seguro->url(kRutaServicio) : direccion);
     }
     int peticiones(const char *operacion)
     {
@@ -332,7 +332,7 @@ TEST_P(DfactureCancelacionTest, pendingRequests)
                   fakes::RespuestaPendientesDfacture(QString::fromLatin1(c.codigo),
                                                      QString::fromUtf8(c.mensaje), c.uuids),
                   0};
-        EXPECT_TRUE(pac::ConsultaPendientesDfacture(*entorno, QStringLiteral("EKU9003173C9")));
+        EXPECT_TRUE(cancellation::ConsultaPendientesDfacture(*entorno, QStringLiteral("EKU9003173C9")));
         EXPECT_EQ(filas("PPENDIENTES"), c.filas);
         if (c.filas > 0) {
             EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES WHERE STATUS = 'Pendientes' AND "
@@ -353,9 +353,9 @@ TEST_P(DfactureCancelacionTest, pendingRequests)
 
     // No RFC: nothing sent; an answer that cannot be read: sent again, then False.
     const int antes = peticiones("ConsultarPendientesCFDI");
-    EXPECT_FALSE(pac::ConsultaPendientesDfacture(*entorno, QString()));
+    EXPECT_FALSE(cancellation::ConsultaPendientesDfacture(*entorno, QString()));
     canned = {200, "text/xml", "no es xml", 0};
-    EXPECT_FALSE(pac::ConsultaPendientesDfacture(*entorno, QStringLiteral("EKU9003173C9")));
+    EXPECT_FALSE(cancellation::ConsultaPendientesDfacture(*entorno, QStringLiteral("EKU9003173C9")));
     EXPECT_EQ(peticiones("ConsultarPendientesCFDI") - antes, config.intentosAcuse);
     EXPECT_EQ(estado.MensajeErrorPAC, u"Sin conexión a internet");
 }
@@ -387,8 +387,9 @@ TEST_P(DfactureCancelacionTest, acceptanceOrRejection)
                   fakes::RespuestaAceptacionRechazoDfacture(QString::fromLatin1(c.codigo),
                                                             QString::fromUtf8(c.mensaje)),
                   0};
-        EXPECT_TRUE(pac::RespondeCancelacionDfacture(*entorno, opciones, QStringLiteral("EKU9003173C9"),
-                                                     QStringLiteral("U-1"), QStringLiteral("Aceptacion")));
+        EXPECT_TRUE(
+            cancellation::RespondeCancelacionDfacture(*entorno, opciones, QStringLiteral("EKU9003173C9"),
+                                                      QStringLiteral("U-1"), QStringLiteral("Aceptacion")));
         ASSERT_EQ(sink.messages.size(), 1);
         EXPECT_EQ(sink.messages.first().text, QString::fromUtf8(c.aviso));
         EXPECT_EQ(sink.messages.first().icon, c.icono);
@@ -411,8 +412,8 @@ TEST_P(DfactureCancelacionTest, acceptanceOrRejection)
                                                         {{QStringLiteral("1000"), QStringLiteral("u-1 ")},
                                                          {QStringLiteral("1003"), QStringLiteral("U-2")}}),
               0};
-    EXPECT_TRUE(pac::RespondeCancelacionDfacture(*entorno, opciones, QStringLiteral("EKU9003173C9"),
-                                                 QStringLiteral("u-1 "), QStringLiteral("rechazo")));
+    EXPECT_TRUE(cancellation::RespondeCancelacionDfacture(*entorno, opciones, QStringLiteral("EKU9003173C9"),
+                                                          QStringLiteral("u-1 "), QStringLiteral("rechazo")));
     EXPECT_TRUE(sink.messages.isEmpty());
     req = registro.de(kRutaServicio.toUtf8()).last();
     EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("rechazo")), u"u-1 ");
@@ -427,11 +428,12 @@ TEST_P(DfactureCancelacionTest, acceptanceOrRejection)
 
     // The key goes only to https, and an empty RFC sends nothing.
     const int antes = registro.total();
-    EXPECT_FALSE(pac::RespondeCancelacionDfacture(*entorno, opciones, QString(), QStringLiteral("U-3"),
-                                                  QStringLiteral("Aceptacion")));
+    EXPECT_FALSE(cancellation::RespondeCancelacionDfacture(
+        *entorno, opciones, QString(), QStringLiteral("U-3"), QStringLiteral("Aceptacion")));
     config.direccionDfacture = server.url(kRutaServicio);
-    EXPECT_FALSE(pac::RespondeCancelacionDfacture(*entorno, opciones, QStringLiteral("EKU9003173C9"),
-                                                  QStringLiteral("U-3"), QStringLiteral("Aceptacion")));
+    EXPECT_FALSE(cancellation::RespondeCancelacionDfacture(*entorno, opciones, QStringLiteral("EKU9003173C9"),
+                                                           QStringLiteral("U-3"),
+                                                           QStringLiteral("Aceptacion")));
     EXPECT_EQ(registro.total(), antes);
     EXPECT_EQ(server.count(), 0);
 }
@@ -460,8 +462,8 @@ TEST_P(DfactureCancelacionTest, relatedDocuments)
         estado.MensajeErrorPAC.clear();
         canned = {c.status, "text/xml", fakes::RespuestaRelacionadosDfacture(QString::fromLatin1(c.codigo)),
                   0};
-        EXPECT_FALSE(pac::ConsultaRelacionadosDfacture(*entorno, opciones, QStringLiteral("EKU9003173C9"),
-                                                       QStringLiteral("U-9")));
+        EXPECT_FALSE(cancellation::ConsultaRelacionadosDfacture(
+            *entorno, opciones, QStringLiteral("EKU9003173C9"), QStringLiteral("U-9")));
         EXPECT_EQ(estado.MensajeErrorPAC, QString::fromUtf8(c.razon));
         EXPECT_EQ(sink.messages.size(), *c.razon ? 1 : 0);
         EXPECT_EQ(filas("CRELACIONADO"), 1) << "a refusal keeps the last answer";
@@ -476,7 +478,7 @@ TEST_P(DfactureCancelacionTest, relatedDocuments)
     const int antes = peticiones("ConsultarRelacionadosCFDI");
     EXPECT_TRUE(pac::ConsultaDocumentosRelacionados(*entorno, QStringLiteral("EKU9003173C9"),
                                                     QStringLiteral(" U-9 "),
-                                                    pac::ClientesCancelacionPac(opciones)));
+                                                    cancellation::ClientesCancelacionPac(opciones)));
     EXPECT_EQ(peticiones("ConsultarRelacionadosCFDI") - antes, 1);
     EXPECT_EQ(estado.EstatusHttpPAC, u"500");
     EXPECT_EQ(filas("CRELACIONADO"), 2);
@@ -492,8 +494,8 @@ TEST_P(DfactureCancelacionTest, relatedDocuments)
               fakes::RespuestaRelacionadosDfacture(QStringLiteral("2000"),
                                                    {{QStringLiteral("H-1"), QStringLiteral("CCC010101CCC")}}),
               0};
-    EXPECT_TRUE(pac::ConsultaRelacionadosDfacture(*entorno, opciones, QStringLiteral("EKU9003173C9"),
-                                                  QStringLiteral("U-8")));
+    EXPECT_TRUE(cancellation::ConsultaRelacionadosDfacture(*entorno, opciones, QStringLiteral("EKU9003173C9"),
+                                                           QStringLiteral("U-8")));
     EXPECT_EQ(valor(QStringLiteral("SELECT TIPORELACIONADO FROM CRELACIONADO WHERE UUID = 'U-8'")).toString(),
               u"HIJO");
     EXPECT_EQ(filas("CRELACIONADO"), 1);
@@ -504,7 +506,7 @@ TEST_P(DfactureCancelacionTest, relatedDocuments)
     const int antesTiempo = peticiones("ConsultarRelacionadosCFDI");
     EXPECT_FALSE(pac::ConsultaDocumentosRelacionados(*entorno, QStringLiteral("EKU9003173C9"),
                                                      QStringLiteral("U-8"),
-                                                     pac::ClientesCancelacionPac(opciones)));
+                                                     cancellation::ClientesCancelacionPac(opciones)));
     EXPECT_EQ(peticiones("ConsultarRelacionadosCFDI") - antesTiempo, 4);
     EXPECT_EQ(estado.EstatusHttpPAC, u"12002");
 }
@@ -544,8 +546,8 @@ TEST_P(DfactureCancelacionTest, statusAnswers)
         guardaPrevio(QString::fromLatin1(c.previo), QString());
         QFile::remove(archivoAcuse());
         sink.messages.clear();
-        EXPECT_TRUE(pac::LeeRespuestaEstatusDfacture(*entorno, c.respuesta, QStringLiteral("A12"), kSerie,
-                                                     kFolio, QString::fromLatin1(c.modo)));
+        EXPECT_TRUE(cancellation::LeeRespuestaEstatusDfacture(*entorno, c.respuesta, QStringLiteral("A12"),
+                                                              kSerie, kFolio, QString::fromLatin1(c.modo)));
         EXPECT_EQ(codigo(), QString::fromLatin1(c.codigoFinal));
         EXPECT_EQ(QFile::exists(archivoAcuse()), c.acuse);
         EXPECT_EQ(acuse(), c.acuse ? QString::fromUtf8(acuseXml) : QString());
@@ -556,8 +558,8 @@ TEST_P(DfactureCancelacionTest, statusAnswers)
             EXPECT_TRUE(sink.messages.isEmpty());
         }
     }
-    EXPECT_FALSE(pac::LeeRespuestaEstatusDfacture(*entorno, "<a", QStringLiteral("A12"), kSerie, kFolio,
-                                                  QStringLiteral("PASIVA")));
+    EXPECT_FALSE(cancellation::LeeRespuestaEstatusDfacture(*entorno, "<a", QStringLiteral("A12"), kSerie,
+                                                           kFolio, QStringLiteral("PASIVA")));
     EXPECT_EQ(estado.MensajeErrorPAC, u"Sin conexión a internet");
 }
 

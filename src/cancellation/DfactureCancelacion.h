@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace pac {
+namespace cancellation {
 
 // The cancellation and receiver-side clients of Dfacture. Every request carries the configured
 // reseller account; those that carry the issuer's key and its password go only to https
@@ -24,7 +24,7 @@ namespace pac {
 // unknown code is stored only over a request that was not accepted before. An answer that
 // cannot be read stores nothing. Each outcome is told to the operator. True once an answer was
 // handled; the request file `ruta` is then deleted.
-bool CancelaDfacture(EntornoPac &e, const cfdi::OpcionesSello &opciones, const QString &ruta,
+bool CancelaDfacture(pac::EntornoPac &e, const cfdi::OpcionesSello &opciones, const QString &ruta,
                      const QString &serie, int folio, const QString &tabla, const QString &soapAction,
                      const QString &direccion);
 
@@ -36,44 +36,44 @@ inline const QString kAceptacionRechazoDfacture = QStringLiteral("ACEPTACIONOREC
 
 // Sends one request and hands the answer, whatever its HTTP status, to the reader of `tipo`.
 // False when no answer came or the reader could not read it.
-bool EnviaSolicitudDfacture(EntornoPac &e, const QByteArray &sobre, const QString &soapAction,
+bool EnviaSolicitudDfacture(pac::EntornoPac &e, const QByteArray &sobre, const QString &soapAction,
                             const QString &serie, int folio, const QString &tipo, const QString &rfc,
                             const QString &comprobante, const QString &modo, const QString &palabra,
                             const QString &direccion, bool llevaLlave);
 
 // Readers of the answers. Each returns False, with "Sin conexión a internet" in
 // `MensajeErrorPAC`, when the answer is not well-formed XML, and stores nothing then.
-bool AnalizaRespuestaCancelarCFDIDfacture(EntornoPac &e, const QByteArray &respuesta, const QString &serie,
-                                          int folio);
-bool LeeRespuestaCancelarCFDIDfacture(EntornoPac &e, const QString &acuse, const QString &serie, int folio,
-                                      const QString &codigo, const QString &mensaje);
+bool AnalizaRespuestaCancelarCFDIDfacture(pac::EntornoPac &e, const QByteArray &respuesta,
+                                          const QString &serie, int folio);
+bool LeeRespuestaCancelarCFDIDfacture(pac::EntornoPac &e, const QString &acuse, const QString &serie,
+                                      int folio, const QString &codigo, const QString &mensaje);
 // 1100: a PPENDIENTES row per non-empty a:uuids; 1101: nothing pending; others: the PAC's text.
-bool LeeRespuestaPendientesDfacture(EntornoPac &e, const QByteArray &respuesta);
+bool LeeRespuestaPendientesDfacture(pac::EntornoPac &e, const QByteArray &respuesta);
 // 1000: an ARECHAZO row per answered UUID, which leaves PPENDIENTES; other codes are told.
-bool LeeRespuestaAceptacionRechazoDfacture(EntornoPac &e, const QByteArray &respuesta,
+bool LeeRespuestaAceptacionRechazoDfacture(pac::EntornoPac &e, const QByteArray &respuesta,
                                            const QString &palabra);
 // 2000: CRELACIONADO replaced by the children and parents of the answer; 2001, 2002 and 1101
 // leave the reason in `MensajeErrorPAC` and are told; False for every code but 2000.
-bool LeeRespuestaRelacionadosDfacture(EntornoPac &e, const QByteArray &respuesta, const QString &rfc,
+bool LeeRespuestaRelacionadosDfacture(pac::EntornoPac &e, const QByteArray &respuesta, const QString &rfc,
                                       const QString &uuid);
 // ConsultarEstatusCFDI: code 100 with a:estado "Cancelado" on a document whose code is 211 or 214
 // files its acknowledgement and sets 201; "Vigente" not in process on a 211 clears the code. In
 // mode "PASIVA" the outcome is told.
-bool LeeRespuestaEstatusDfacture(EntornoPac &e, const QByteArray &respuesta, const QString &comprobante,
+bool LeeRespuestaEstatusDfacture(pac::EntornoPac &e, const QByteArray &respuesta, const QString &comprobante,
                                  const QString &serie, int folio, const QString &modo);
 
 // ConsultarPendientesCFDI for the receiver `rfc`; False when rfc is empty (nothing sent) or no
 // answer could be read after the resends.
-bool ConsultaPendientesDfacture(EntornoPac &e, const QString &rfc);
+bool ConsultaPendientesDfacture(pac::EntornoPac &e, const QString &rfc);
 // AceptacionRechazoCFDI of one UUID; `palabra` is "Aceptacion" or "Rechazo" in any letter case.
-bool RespondeCancelacionDfacture(EntornoPac &e, const cfdi::OpcionesSello &opciones, const QString &rfc,
+bool RespondeCancelacionDfacture(pac::EntornoPac &e, const cfdi::OpcionesSello &opciones, const QString &rfc,
                                  const QString &uuid, const QString &palabra);
 // ConsultarRelacionadosCFDI, sent once (the dispatcher repeats it); sets `EstatusHttpPAC`.
-bool ConsultaRelacionadosDfacture(EntornoPac &e, const cfdi::OpcionesSello &opciones, const QString &rfc,
+bool ConsultaRelacionadosDfacture(pac::EntornoPac &e, const cfdi::OpcionesSello &opciones, const QString &rfc,
                                   const QString &uuid);
 
 // The program's cancellation clients of Dfacture and Prodigia for the cancellation entries.
-ClientesCancelacion ClientesCancelacionPac(const cfdi::OpcionesSello &opciones);
+pac::ClientesCancelacion ClientesCancelacionPac(const cfdi::OpcionesSello &opciones);
 
 // --- database side ---
 struct DocumentoCancelacion {
@@ -96,4 +96,4 @@ platform::Status ReemplazaRelacionadosDfacture(platform::db::Db &db, int codigo,
                                                const QList<Relacionado> &relacionados,
                                                const QDateTime &fecha);
 
-} // namespace pac
+} // namespace cancellation

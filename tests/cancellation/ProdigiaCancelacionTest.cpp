@@ -1,8 +1,8 @@
-#include "pac/ProdigiaCancelacion.h"
+#include "cancellation/ProdigiaCancelacion.h"
 
-#include "CancelacionPrueba.h"
+#include "cancellation/CancelacionPac.h"
 #include "fakes/PacProdigia.h"
-#include "pac/CancelacionPac.h"
+#include "pac/CancelacionPrueba.h"
 
 using namespace pruebapac;
 
@@ -23,8 +23,8 @@ protected:
     }
     bool cancela(const QString &direccion, const QString &ambiente = pac::kProduccionProdigia)
     {
-        return pac::CancelaProdigia(*entorno, cuenta(ambiente), opciones, solicitudFirmada, kSerie, kFolio,
-                                    direccion);
+        return cancellation::CancelaProdigia(*entorno, cuenta(ambiente), opciones, solicitudFirmada, kSerie,
+                                             kFolio, direccion);
     }
 };
 
@@ -42,16 +42,17 @@ TEST_P(ProdigiaCancelacionTest, arregloUUIDJoinsTheRequestFields)
         {"03", "12.3", "S", "U|XAXX010101000|EKU9003173C9|12.30|03"},
     };
     for (const auto &c : casos) {
-        pac::DatosCancelacion d{QStringLiteral("U"), QStringLiteral("XAXX010101000"),
-                                QString::fromLatin1(c.sustituye), QString::fromLatin1(c.motivo),
-                                *platform::Decimal::parse(QString::fromLatin1(c.total))};
-        EXPECT_EQ(pac::ArmaArregloUUID(d, QStringLiteral("EKU9003173C9")), QString::fromLatin1(c.esperado))
+        cancellation::DatosCancelacion d{QStringLiteral("U"), QStringLiteral("XAXX010101000"),
+                                         QString::fromLatin1(c.sustituye), QString::fromLatin1(c.motivo),
+                                         *platform::Decimal::parse(QString::fromLatin1(c.total))};
+        EXPECT_EQ(cancellation::ArmaArregloUUID(d, QStringLiteral("EKU9003173C9")),
+                  QString::fromLatin1(c.esperado))
             << c.motivo;
     }
     // No request recorded: empty fields and a zero total.
-    const auto vacio = pac::TraeDatosCancelacion(db(), kSerie, 99);
+    const auto vacio = cancellation::TraeDatosCancelacion(db(), kSerie, 99);
     ASSERT_TRUE(vacio.ok());
-    EXPECT_EQ(pac::ArmaArregloUUID(*vacio, QStringLiteral("EKU9003173C9")), u"||EKU9003173C9|0.00|");
+    EXPECT_EQ(cancellation::ArmaArregloUUID(*vacio, QStringLiteral("EKU9003173C9")), u"||EKU9003173C9|0.00|");
 }
 
 TEST_P(ProdigiaCancelacionTest, acceptedRequestStoresCodeAndFilesTheAcknowledgement)

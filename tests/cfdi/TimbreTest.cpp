@@ -1,8 +1,8 @@
-#include "shell/Timbre.h"
+#include "cfdi/Timbre.h"
 
 #include "shell/TablasCertificado.h"
 
-using namespace shell;
+using namespace cfdi;
 
 namespace {
 

@@ -1,18 +1,17 @@
-#include "shell/ValidaVigenciaCertificado.h"
+#include "cfdi/ValidaVigenciaCertificado.h"
 
+#include "cfdi/CertificadoDb.h"
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
 #include "platform/text/Cp1252.h"
+#include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
-#include "shell/CertificadoDb.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
-namespace shell {
+namespace cfdi {
 
 using platform::Buttons;
 using platform::Icon;
@@ -48,14 +47,6 @@ QByteArray bytesContrasena(const QString &contrasena)
 
 } // namespace
 
-QString RutaArchivoPrograma(const QString &nombre, const QString &carpeta)
-{
-    if (!nombre.isEmpty() && QDir::isAbsolutePath(nombre))
-        return nombre;
-    const QString dir = carpeta.isEmpty() ? QCoreApplication::applicationDirPath() : carpeta;
-    return QDir(dir).filePath(nombre);
-}
-
 bool ValidaVigenciaCertificado(platform::db::Db &db, MessageSink &sink, const QString &serie,
                                const OpcionesVigencia &opciones)
 {
@@ -72,14 +63,14 @@ bool ValidaVigenciaCertificado(platform::db::Db &db, MessageSink &sink, const QS
 
     QByteArray datos;
     if ((**archivo).deSerie) {
-        auto guardado = LeeArchivoCsd(db, serie, ArchivoCsd::Certificado, opciones.carpeta);
+        auto guardado = shell::LeeArchivoCsd(db, serie, shell::ArchivoCsd::Certificado, opciones.carpeta);
         if (!guardado) {
             sink.show({kTituloVarnel, guardado.error().message, Icon::Critical, Buttons::Ok});
             return true;
         }
         datos = *guardado;
     } else {
-        const QString ruta = RutaArchivoPrograma((**archivo).archivoAprobacion, opciones.carpeta);
+        const QString ruta = shell::RutaArchivoPrograma((**archivo).archivoAprobacion, opciones.carpeta);
         QFile f(ruta);
         if (!QFileInfo(ruta).isFile() || !f.open(QIODevice::ReadOnly)) {
             sink.show(
@@ -162,4 +153,4 @@ Result<pki::PublicKey> RsaLlavePublicaCertificado(const QString &archivo)
     return certificado->publicKey();
 }
 
-} // namespace shell
+} // namespace cfdi
