@@ -37,7 +37,7 @@ struct Comando {
 // The command table of the main window, in toolbar order.
 const QList<Comando> &comandos();
 
-// The program's icon, drawn for every size a title bar or a task bar asks for.
+// The program's icon, drawn at whatever size is asked for, when it is asked for.
 QIcon iconoPrograma();
 
 // The multiple-document main window. Each command reloads the operator's flags (CargaPermisos)
