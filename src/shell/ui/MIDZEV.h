@@ -49,8 +49,8 @@ public:
     MIDZEV(Contexto &ctx, Formularios formularios, QWidget *parent = nullptr);
     ~MIDZEV() override;
 
-    // The load: runs `pasos` (the schema upgrade, the downloads and the start-up checks) before
-    // the window is drawn.
+    // The load: runs `pasos` (the schema upgrade, the downloads and the start-up checks), which
+    // the program does once the window is on screen, before the operator's first command.
     void carga(const std::function<void()> &pasos);
 
     // The toolbar's dispatcher, by button number, and the drop-down items, by their text.
