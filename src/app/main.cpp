@@ -6,6 +6,7 @@
 #include "platform/ui/Controles.h"
 #include "platform/ui/MessageBoxSink.h"
 #include "platform/ui/SpanishLocale.h"
+#include "platform/ui/TrasPintar.h"
 #include "setup/CargaPrincipal.h"
 #include "setup/ui/ValidaConexionInicial.h"
 #include "shell/Contexto.h"
@@ -16,8 +17,10 @@
 #include "updater/ui/FrmActualizacion.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QScreen>
 
+#include <memory>
 #include <optional>
 
 int main(int argc, char **argv)
@@ -57,15 +60,30 @@ int main(int argc, char **argv)
         return 0;
 
     shell::ui::frmSplash splash(ctx);
+    // The main window and its forms' list depend on nobody's sign-in: they are built while the
+    // operator types, once the sign-in is on screen, or after it when the operator was quicker.
+    shell::ui::ModAyuda ayuda;
+    shell::ui::MIDZEV *principal = nullptr;
+    std::unique_ptr<shell::ui::MIDZEV> ventana;
+    const auto construye = [&] {
+        if (ventana)
+            return;
+        ventana = std::make_unique<shell::ui::MIDZEV>(ctx, app::formularios(ctx, principal, ayuda));
+        principal = ventana.get();
+        // Laid out over the screen and given its window on the display now: showing it only maps it.
+        if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+            ventana->setGeometry(pantalla->availableGeometry());
+        ventana->ensurePolished();
+        if (QLayout *l = ventana->layout())
+            l->activate();
+        ventana->winId();
+    };
+    platform::ui::trasPrimerPintado(&splash, construye);
     if (splash.exec() != QDialog::Accepted)
         return 0;
     ctx.NombreEquipo = shell::LeeNombreEquipo();
-
-    shell::ui::ModAyuda ayuda;
-    shell::ui::MIDZEV *principal = nullptr;
-    shell::ui::MIDZEV ventana(ctx, app::formularios(ctx, principal, ayuda));
-    principal = &ventana;
-    QObject::connect(&ventana, &shell::ui::MIDZEV::cierraAplicacion, &app, &QCoreApplication::quit);
+    construye();
+    QObject::connect(ventana.get(), &shell::ui::MIDZEV::cierraAplicacion, &app, &QCoreApplication::quit);
 
     const pac::ConfiguracionPac configPac = pac::LeeConfiguracionPac(settings, ctx.secretos);
     auto entornoPac = [&] {
@@ -90,11 +108,11 @@ int main(int argc, char **argv)
         auto e = entornoPac();
         registra("ActualizaUsuariosPacs", pac::ActualizaUsuariosPacs(e));
     };
-    app::revisionesInicio(pasos, ctx, ventana);
-    ventana.carga([&] { setup::CargaPrincipal(ctx, pasos); });
-    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
-        ventana.setGeometry(pantalla->availableGeometry());
-    ventana.showMaximized();
+    app::revisionesInicio(pasos, ctx, *ventana);
+    ventana->showMaximized();
+    // The load waits for the window to be drawn, and runs before any command the operator gives.
+    platform::ui::trasPrimerPintado(ventana.get(),
+                                    [&] { ventana->carga([&] { setup::CargaPrincipal(ctx, pasos); }); });
     const int codigo = app.exec();
     ctx.cnSistema.reset();
     return codigo;

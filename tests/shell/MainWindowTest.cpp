@@ -6,6 +6,8 @@
 #include "support/TestDb.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -297,6 +299,23 @@ TEST(MainWindow, commandsWithoutTheirFormAreDisabledAndSaySo)
     EXPECT_EQ(ventana.panel(4)->toolTip(), u"Hora Actual");
     EXPECT_FALSE(ventana.panel(1)->text().isEmpty());
     EXPECT_TRUE(ventana.panel(2)->text().isEmpty());
+}
+
+TEST(MainWindow, theProgramsIconIsDrawnAtTheSizeAskedForAndOnce)
+{
+    const QIcon icono = shell::ui::iconoPrograma();
+    ASSERT_FALSE(icono.isNull());
+    EXPECT_FALSE(icono.availableSizes().isEmpty()) << "the display is sent the sizes offered";
+    for (const int lado : {16, 22, 48, 200, 256}) {
+        const QImage dibujo = icono.pixmap(QSize(lado, lado)).toImage();
+        ASSERT_EQ(dibujo.size(), QSize(lado, lado)) << lado;
+        EXPECT_LT(qAlpha(dibujo.pixel(0, 0)), 64) << lado << ": the corners are rounded off";
+        EXPECT_EQ(dibujo.pixelColor(lado / 12, lado / 2), QColor(0, 0, 128)) << lado;
+        EXPECT_EQ(icono.pixmap(QSize(lado, lado)).cacheKey(), icono.pixmap(QSize(lado, lado)).cacheKey())
+            << lado << ": drawn once";
+    }
+    const QImage oblongo = icono.pixmap(QSize(64, 32)).toImage();
+    EXPECT_EQ(oblongo.width(), oblongo.height()) << "square whatever the box";
 }
 
 TELORINA_DB_TEST_SUITE(MainWindowTest);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMdiArea>
@@ -323,29 +324,72 @@ void MIDZEV::elemento(const QString &texto)
     }
 }
 
+namespace {
+
+// The program's icon, drawn at a size when that size is first asked for, and once. The sizes offered
+// are those title bars and task bars take: the display is sent each of them with every window.
+class MotorIconoPrograma : public QIconEngine {
+public:
+    void paint(QPainter *pintor, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        const qreal lado = qMin(rect.width(), rect.height());
+        const QRectF cuadro(rect.x() + (rect.width() - lado) / 2, rect.y() + (rect.height() - lado) / 2, lado,
+                            lado);
+        pintor->save();
+        pintor->setRenderHint(QPainter::Antialiasing);
+        pintor->setPen(Qt::NoPen);
+        pintor->setBrush(QColor(0, 0, 128));
+        pintor->drawRoundedRect(cuadro, lado / 6.0, lado / 6.0);
+        QFont f;
+        f.setBold(true);
+        f.setPixelSize(qMax(1, int(lado * 3 / 4)));
+        pintor->setFont(f);
+        pintor->setPen(Qt::white);
+        pintor->drawText(cuadro, Qt::AlignCenter, QStringLiteral("T"));
+        pintor->restore();
+    }
+
+    QPixmap pixmap(const QSize &tam, QIcon::Mode modo, QIcon::State estado) override
+    {
+        const int lado = qMin(tam.width(), tam.height());
+        if (lado <= 0)
+            return {};
+        QPixmap &p = m_dibujados[lado];
+        if (p.isNull()) {
+            QPixmap nuevo(lado, lado);
+            nuevo.fill(Qt::transparent);
+            QPainter pintor(&nuevo);
+            paint(&pintor, nuevo.rect(), modo, estado);
+            pintor.end();
+            p = nuevo;
+        }
+        return p;
+    }
+
+    QSize actualSize(const QSize &tam, QIcon::Mode, QIcon::State) override
+    {
+        const int lado = qMin(tam.width(), tam.height());
+        return {lado, lado};
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    }
+
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("TelorinaPrograma"); }
+    QIconEngine *clone() const override { return new MotorIconoPrograma(*this); }
+
+private:
+    QHash<int, QPixmap> m_dibujados;
+};
+
+} // namespace
+
 QIcon iconoPrograma()
 {
-    static const QIcon icono = [] {
-        QIcon i;
-        for (const int lado : {16, 24, 32, 48, 64, 128, 256}) {
-            QPixmap p(lado, lado);
-            p.fill(Qt::transparent);
-            QPainter pintor(&p);
-            pintor.setRenderHint(QPainter::Antialiasing);
-            pintor.setPen(Qt::NoPen);
-            pintor.setBrush(QColor(0, 0, 128));
-            pintor.drawRoundedRect(QRectF(0, 0, lado, lado), lado / 6.0, lado / 6.0);
-            QFont f;
-            f.setBold(true);
-            f.setPixelSize(lado * 3 / 4);
-            pintor.setFont(f);
-            pintor.setPen(Qt::white);
-            pintor.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("T"));
-            pintor.end();
-            i.addPixmap(p);
-        }
-        return i;
-    }();
+    static const QIcon icono(new MotorIconoPrograma);
     return icono;
 }
 

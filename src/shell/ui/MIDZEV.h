@@ -37,7 +37,7 @@ struct Comando {
 // The command table of the main window, in toolbar order.
 const QList<Comando> &comandos();
 
-// The program's icon, drawn for every size a title bar or a task bar asks for.
+// The program's icon, drawn at whatever size is asked for, when it is asked for.
 QIcon iconoPrograma();
 
 // The multiple-document main window. Each command reloads the operator's flags (CargaPermisos)
@@ -49,8 +49,8 @@ public:
     MIDZEV(Contexto &ctx, Formularios formularios, QWidget *parent = nullptr);
     ~MIDZEV() override;
 
-    // The load: runs `pasos` (the schema upgrade, the downloads and the start-up checks) before
-    // the window is drawn.
+    // The load: runs `pasos` (the schema upgrade, the downloads and the start-up checks), which
+    // the program does once the window is on screen, before the operator's first command.
     void carga(const std::function<void()> &pasos);
 
     // The toolbar's dispatcher, by button number, and the drop-down items, by their text.
