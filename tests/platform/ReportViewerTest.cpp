@@ -1,5 +1,5 @@
+#include "platform/ui/ReportViewer.h"
 #include "platform/report/Report.h"
-#include "platform/ui/VisorReporte.h"
 
 #include <QAction>
 #include <QPrinter>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using platform::ui::VisorReporte;
+using platform::ui::ReportViewer;
 using namespace platform::report;
 
 namespace {
@@ -38,7 +38,7 @@ std::shared_ptr<const Document> tresPaginas()
 
 TEST(ReportViewer, toolbarOrderAndOwnTools)
 {
-    VisorReporte v;
+    ReportViewer v;
     v.setDocumento(tresPaginas());
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Tres"));
     ASSERT_EQ(v.paginas(), 3);
@@ -51,27 +51,27 @@ TEST(ReportViewer, toolbarOrderAndOwnTools)
         int id; // 0: a separator
     };
     const Posicion posiciones[] = {
-        {0, VisorReporte::kTabla},
+        {0, ReportViewer::kTabla},
         {1, 0},
-        {2, VisorReporte::kImprimir},
+        {2, ReportViewer::kImprimir},
         {3, 0},
-        {4, VisorReporte::kCopiar},
+        {4, ReportViewer::kCopiar},
         {5, 0},
-        {6, VisorReporte::kBuscar},
+        {6, ReportViewer::kBuscar},
         {7, 0},
-        {8, VisorReporte::kUnaPagina},
-        {9, VisorReporte::kVariasPaginas},
+        {8, ReportViewer::kUnaPagina},
+        {9, ReportViewer::kVariasPaginas},
         {10, 0},
-        {11, VisorReporte::kAlejar},
-        {12, VisorReporte::kAcercar},
-        {13, VisorReporte::kTamano},
+        {11, ReportViewer::kAlejar},
+        {12, ReportViewer::kAcercar},
+        {13, ReportViewer::kTamano},
         {14, 0},
-        {15, VisorReporte::kAnterior},
-        {16, VisorReporte::kSiguiente},
-        {17, VisorReporte::kIrA},
+        {15, ReportViewer::kAnterior},
+        {16, ReportViewer::kSiguiente},
+        {17, ReportViewer::kIrA},
         {18, 0},
-        {19, VisorReporte::kAtras},
-        {20, VisorReporte::kAdelante},
+        {19, ReportViewer::kAtras},
+        {20, ReportViewer::kAdelante},
     };
     for (const Posicion &p : posiciones) {
         if (p.id == 0)
@@ -80,26 +80,26 @@ TEST(ReportViewer, toolbarOrderAndOwnTools)
             EXPECT_EQ(acciones.at(p.indice)->data().toInt(), p.id) << p.indice;
     }
 
-    QSignalSpy pulsadas(&v, &VisorReporte::herramientaPulsada);
-    v.herramienta(VisorReporte::kSiguiente)->trigger();
-    v.herramienta(VisorReporte::kSiguiente)->trigger();
+    QSignalSpy pulsadas(&v, &ReportViewer::herramientaPulsada);
+    v.herramienta(ReportViewer::kSiguiente)->trigger();
+    v.herramienta(ReportViewer::kSiguiente)->trigger();
     EXPECT_EQ(v.paginaActual(), 2);
-    v.herramienta(VisorReporte::kSiguiente)->trigger(); // past the last page: stays
+    v.herramienta(ReportViewer::kSiguiente)->trigger(); // past the last page: stays
     EXPECT_EQ(v.paginaActual(), 2);
-    v.herramienta(VisorReporte::kAtras)->trigger();
+    v.herramienta(ReportViewer::kAtras)->trigger();
     EXPECT_EQ(v.paginaActual(), 1);
-    v.herramienta(VisorReporte::kAdelante)->trigger();
+    v.herramienta(ReportViewer::kAdelante)->trigger();
     EXPECT_EQ(v.paginaActual(), 2);
-    v.herramienta(VisorReporte::kAnterior)->trigger();
+    v.herramienta(ReportViewer::kAnterior)->trigger();
     EXPECT_EQ(v.paginaActual(), 1);
     EXPECT_EQ(pulsadas.count(), 6);
-    EXPECT_EQ(pulsadas.last().at(0).toInt(), int(VisorReporte::kAnterior));
+    EXPECT_EQ(pulsadas.last().at(0).toInt(), int(ReportViewer::kAnterior));
 
-    v.herramienta(VisorReporte::kAcercar)->trigger();
+    v.herramienta(ReportViewer::kAcercar)->trigger();
     EXPECT_DOUBLE_EQ(v.zoom(), 1.25);
-    v.herramienta(VisorReporte::kVariasPaginas)->trigger();
+    v.herramienta(ReportViewer::kVariasPaginas)->trigger();
     EXPECT_TRUE(v.variasPaginas());
-    v.herramienta(VisorReporte::kTabla)->trigger();
+    v.herramienta(ReportViewer::kTabla)->trigger();
     EXPECT_TRUE(v.tablaVisible());
 
     EXPECT_TRUE(v.busca(QStringLiteral("UNO")));
@@ -110,15 +110,15 @@ TEST(ReportViewer, toolbarOrderAndOwnTools)
 
 TEST(ReportViewer, insertedToolsAndKeysAreAnnounced)
 {
-    VisorReporte v;
+    ReportViewer v;
     v.setDocumento(tresPaginas());
     // An owner's tool with identifier 17 and no picture gets one; its click is announced.
     auto *inicio = new QAction(QString(), v.barra());
     inicio->setData(17);
     v.barra()->insertAction(v.barra()->actions().at(17), inicio);
     EXPECT_FALSE(inicio->icon().isNull());
-    QSignalSpy pulsadas(&v, &VisorReporte::herramientaPulsada);
-    QSignalSpy teclas(&v, &VisorReporte::teclaPulsada);
+    QSignalSpy pulsadas(&v, &ReportViewer::herramientaPulsada);
+    QSignalSpy teclas(&v, &ReportViewer::teclaPulsada);
     inicio->trigger();
     ASSERT_EQ(pulsadas.count(), 1);
     EXPECT_EQ(pulsadas.first().at(0).toInt(), 17);
@@ -138,7 +138,7 @@ TEST(ReportViewer, printsAPageRange)
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     if (pdfinfo.isEmpty())
         GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
-    VisorReporte v;
+    ReportViewer v;
     v.setDocumento(tresPaginas());
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);

@@ -1,5 +1,5 @@
 #include "printing/ui/ImprimeFactura.h"
-#include "platform/ui/VisorReporte.h"
+#include "platform/ui/ReportViewer.h"
 #include "printing/BaseImpresion.h"
 #include "printing/ui/ArFactura40.h"
 #include "printing/ui/frmDestinoExportar.h"
@@ -275,7 +275,7 @@ TEST_P(ImprimeFacturaTest, previewRemovesItsTemporaryDocument)
     EXPECT_FALSE(QFile::exists(ruta() + QStringLiteral("A125.PDF")));
 
     // The pages stay in the open viewer; Esc closes it with its report.
-    QPointer<platform::ui::VisorReporte> visor = reporte->visor();
+    QPointer<platform::ui::ReportViewer> visor = reporte->visor();
     ASSERT_TRUE(visor);
     EXPECT_TRUE(visor->isVisible());
     EXPECT_EQ(visor->paginas(), 1);
@@ -293,7 +293,7 @@ TEST_P(ImprimeFacturaTest, viewerTools)
     auto f = prepara(*this, entorno());
     ASSERT_TRUE(f);
     ASSERT_TRUE(f->Show().ok());
-    platform::ui::VisorReporte *v = f->visor();
+    platform::ui::ReportViewer *v = f->visor();
     ASSERT_TRUE(v);
     const auto tools = v->barra()->actions();
     ASSERT_GT(tools.size(), 24);

@@ -3,7 +3,7 @@
 
 #include "reports/Reportes.h"
 #include "platform/report/Render.h"
-#include "platform/ui/VisorReporte.h"
+#include "platform/ui/ReportViewer.h"
 #include "printing/ui/frmDestinoExportar.h"
 #include "reports/ui/FRMREPORTES.h"
 #include "shell/ui/ConfiguraVisorReporte.h"

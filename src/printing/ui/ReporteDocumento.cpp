@@ -167,10 +167,10 @@ platform::Status ReporteDocumento::Show()
     m_falla.reset();
     m_terminado = false;
     if (MustStateOpen && !m_visor) {
-        m_visor = new platform::ui::VisorReporte;
-        connect(m_visor, &platform::ui::VisorReporte::herramientaPulsada, this,
+        m_visor = new platform::ui::ReportViewer;
+        connect(m_visor, &platform::ui::ReportViewer::herramientaPulsada, this,
                 &ReporteDocumento::ActiveReport_ToolbarClick);
-        connect(m_visor, &platform::ui::VisorReporte::teclaPulsada, this,
+        connect(m_visor, &platform::ui::ReportViewer::teclaPulsada, this,
                 &ReporteDocumento::ActiveReport_KeyPress);
     }
     const platform::Status corrida = m_reporte->run();
@@ -264,7 +264,7 @@ void ReporteDocumento::ActiveReport_ReportEnd()
 platform::Status Muestra(std::unique_ptr<ReporteDocumento> reporte, EntornoImpresion &entorno)
 {
     const platform::Status st = reporte->Show();
-    platform::ui::VisorReporte *visor = reporte->visor();
+    platform::ui::ReportViewer *visor = reporte->visor();
     if (visor && !reporte->descargado()) {
         reporte->setParent(visor);
         reporte.release();

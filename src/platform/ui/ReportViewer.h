@@ -17,8 +17,8 @@ class QToolBar;
 
 namespace platform::ui {
 
-class VistaPaginas;
-class ReglaVisor;
+class PageView;
+class ViewerRuler;
 
 // The window that shows a report's formatted pages. Its toolbar holds, in this order, the tools
 // of the page view (separators included): Tabla de contenido, |, Imprimir, |, Copiar, |, Buscar,
@@ -27,7 +27,7 @@ class ReglaVisor;
 // insert tools of its own; a click on any tool is announced with the tool's identifier (the
 // action's data), after the viewer has done its own part for its own tools. Key presses are
 // announced too; the viewer does not close itself on any key.
-class VisorReporte : public QWidget {
+class ReportViewer : public QWidget {
     Q_OBJECT
 public:
     // Identifiers of the viewer's own tools (the owner's tools use smaller numbers).
@@ -48,8 +48,8 @@ public:
         kAdelante,
     };
 
-    explicit VisorReporte(QWidget *parent = nullptr);
-    ~VisorReporte() override;
+    explicit ReportViewer(QWidget *parent = nullptr);
+    ~ReportViewer() override;
 
     void setDocumento(std::shared_ptr<const report::Document> documento);
     std::shared_ptr<const report::Document> documento() const { return m_documento; }
@@ -110,8 +110,8 @@ private:
     QToolBar *m_barra = nullptr;
     QListWidget *m_tabla = nullptr;
     QScrollArea *m_scroll = nullptr;
-    VistaPaginas *m_vista = nullptr;
-    ReglaVisor *m_regla = nullptr;
+    PageView *m_vista = nullptr;
+    ViewerRuler *m_regla = nullptr;
     QComboBox *m_zoomCombo = nullptr;
     QSpinBox *m_paginaCaja = nullptr;
     int m_pagina = 0;

@@ -1,4 +1,4 @@
-#include "platform/ui/VisorReporte.h"
+#include "platform/ui/ReportViewer.h"
 
 #include "platform/report/Render.h"
 
@@ -97,9 +97,9 @@ QIcon icono(const char *tema, QStyle::StandardPixmap reserva, Dibujo dibujo = Di
 } // namespace
 
 // The pages at the viewer's zoom: the shown one, or all of them one under the other.
-class VistaPaginas : public QWidget {
+class PageView : public QWidget {
 public:
-    explicit VistaPaginas(VisorReporte *visor) : QWidget(visor), m_visor(visor)
+    explicit PageView(ReportViewer *visor) : QWidget(visor), m_visor(visor)
     {
         setBackgroundRole(QPalette::Dark);
         setAutoFillBackground(true);
@@ -145,14 +145,14 @@ protected:
     }
 
 private:
-    VisorReporte *m_visor;
+    ReportViewer *m_visor;
     QHash<int, QImage> m_cache;
 };
 
 // A ruler in inches along the top of the page view.
-class ReglaVisor : public QWidget {
+class ViewerRuler : public QWidget {
 public:
-    explicit ReglaVisor(VisorReporte *visor) : QWidget(visor), m_visor(visor) { setFixedHeight(18); }
+    explicit ViewerRuler(ReportViewer *visor) : QWidget(visor), m_visor(visor) { setFixedHeight(18); }
     void setDesplazamiento(int x)
     {
         m_x = x;
@@ -178,11 +178,11 @@ protected:
     }
 
 private:
-    VisorReporte *m_visor;
+    ReportViewer *m_visor;
     int m_x = 0;
 };
 
-VisorReporte::VisorReporte(QWidget *parent) : QWidget(parent)
+ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -194,7 +194,7 @@ VisorReporte::VisorReporte(QWidget *parent) : QWidget(parent)
     m_barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_barra->installEventFilter(this);
     layout->addWidget(m_barra);
-    m_regla = new ReglaVisor(this);
+    m_regla = new ViewerRuler(this);
     m_regla->setVisible(false);
     layout->addWidget(m_regla);
     auto *cuerpo = new QHBoxLayout;
@@ -207,24 +207,24 @@ VisorReporte::VisorReporte(QWidget *parent) : QWidget(parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("vistaPaginas"));
     m_scroll->setAlignment(Qt::AlignHCenter);
-    m_vista = new VistaPaginas(this);
+    m_vista = new PageView(this);
     m_scroll->setWidget(m_vista);
     cuerpo->addWidget(m_scroll, 1);
     layout->addLayout(cuerpo, 1);
     construyeBarra();
-    connect(m_barra, &QToolBar::actionTriggered, this, &VisorReporte::alPulsar);
+    connect(m_barra, &QToolBar::actionTriggered, this, &ReportViewer::alPulsar);
     connect(m_tabla, &QListWidget::currentRowChanged, this, [this](int fila) {
         if (fila >= 0 && fila != m_pagina)
             irA(fila, true);
     });
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_regla,
-            &ReglaVisor::setDesplazamiento);
+            &ViewerRuler::setDesplazamiento);
     resize(900, 700);
 }
 
-VisorReporte::~VisorReporte() = default;
+ReportViewer::~ReportViewer() = default;
 
-void VisorReporte::construyeBarra()
+void ReportViewer::construyeBarra()
 {
     // Each tool reads its caption beside its picture and says more in its tip.
     auto tool = [this](const QString &texto, const QString &ayuda, const QIcon &ic, int id,
@@ -287,7 +287,7 @@ void VisorReporte::construyeBarra()
          icono("go-next-view", QStyle::SP_ArrowForward), kAdelante);
 }
 
-QAction *VisorReporte::herramienta(int id) const
+QAction *ReportViewer::herramienta(int id) const
 {
     for (QAction *a : m_barra->actions())
         if (!a->isSeparator() && a->data().isValid() && a->data().toInt() == id)
@@ -296,7 +296,7 @@ QAction *VisorReporte::herramienta(int id) const
 }
 
 // Tools that an owner inserts take the pictures of their kind when they come without one.
-bool VisorReporte::eventFilter(QObject *watched, QEvent *event)
+bool ReportViewer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_barra && event->type() == QEvent::ActionAdded) {
         QAction *a = static_cast<QActionEvent *>(event)->action();
@@ -313,7 +313,7 @@ bool VisorReporte::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void VisorReporte::setDocumento(std::shared_ptr<const report::Document> documento)
+void ReportViewer::setDocumento(std::shared_ptr<const report::Document> documento)
 {
     m_documento = std::move(documento);
     m_tabla->clear();
@@ -329,17 +329,17 @@ void VisorReporte::setDocumento(std::shared_ptr<const report::Document> document
     m_vista->ajusta();
 }
 
-int VisorReporte::paginas() const
+int ReportViewer::paginas() const
 {
     return m_documento ? int(m_documento->pages.size()) : 0;
 }
 
-void VisorReporte::muestraPagina(int indice)
+void ReportViewer::muestraPagina(int indice)
 {
     irA(indice, true);
 }
 
-void VisorReporte::irA(int indice, bool recuerda)
+void ReportViewer::irA(int indice, bool recuerda)
 {
     if (indice < 0 || indice >= paginas())
         return;
@@ -355,7 +355,7 @@ void VisorReporte::irA(int indice, bool recuerda)
     actualiza();
 }
 
-void VisorReporte::actualiza()
+void ReportViewer::actualiza()
 {
     {
         const QSignalBlocker b1(m_tabla);
@@ -371,22 +371,22 @@ void VisorReporte::actualiza()
     m_regla->update();
 }
 
-bool VisorReporte::reglaVisible() const
+bool ReportViewer::reglaVisible() const
 {
     return !m_regla->isHidden();
 }
 
-void VisorReporte::setReglaVisible(bool visible)
+void ReportViewer::setReglaVisible(bool visible)
 {
     m_regla->setVisible(visible);
 }
 
-bool VisorReporte::tablaVisible() const
+bool ReportViewer::tablaVisible() const
 {
     return !m_tabla->isHidden();
 }
 
-void VisorReporte::setZoom(double factor)
+void ReportViewer::setZoom(double factor)
 {
     m_zoom = std::clamp(factor, 0.1, 8.0);
     for (int i = 0; i < m_zoomCombo->count(); ++i)
@@ -398,14 +398,14 @@ void VisorReporte::setZoom(double factor)
     actualiza();
 }
 
-void VisorReporte::setVariasPaginas(bool varias)
+void ReportViewer::setVariasPaginas(bool varias)
 {
     m_varias = varias;
     m_vista->ajusta();
     actualiza();
 }
 
-bool VisorReporte::busca(const QString &texto)
+bool ReportViewer::busca(const QString &texto)
 {
     if (!m_documento || texto.isEmpty())
         return false;
@@ -421,25 +421,25 @@ bool VisorReporte::busca(const QString &texto)
     return false;
 }
 
-void VisorReporte::atras()
+void ReportViewer::atras()
 {
     if (m_posHistoria > 0)
         irA(m_historia.at(--m_posHistoria), false);
 }
 
-void VisorReporte::adelante()
+void ReportViewer::adelante()
 {
     if (m_posHistoria + 1 < m_historia.size())
         irA(m_historia.at(++m_posHistoria), false);
 }
 
-void VisorReporte::setRangoImpresion(int desde, int hasta)
+void ReportViewer::setRangoImpresion(int desde, int hasta)
 {
     m_desde = desde;
     m_hasta = hasta;
 }
 
-void VisorReporte::imprime(QPrinter &printer, int desde, int hasta) const
+void ReportViewer::imprime(QPrinter &printer, int desde, int hasta) const
 {
     if (!m_documento || m_documento->pages.isEmpty())
         return;
@@ -462,7 +462,7 @@ void VisorReporte::imprime(QPrinter &printer, int desde, int hasta) const
     p.end();
 }
 
-void VisorReporte::imprimeConDialogo()
+void ReportViewer::imprimeConDialogo()
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dlg(&printer, this);
@@ -479,7 +479,7 @@ void VisorReporte::imprimeConDialogo()
         imprime(printer);
 }
 
-void VisorReporte::buscaConDialogo()
+void ReportViewer::buscaConDialogo()
 {
     bool ok = false;
     const QString t = QInputDialog::getText(this, QStringLiteral("Buscar"), QStringLiteral("Buscar:"),
@@ -490,7 +490,7 @@ void VisorReporte::buscaConDialogo()
     busca(t);
 }
 
-void VisorReporte::alPulsar(QAction *accion)
+void ReportViewer::alPulsar(QAction *accion)
 {
     if (!accion || !accion->data().isValid())
         return;
@@ -516,7 +516,7 @@ void VisorReporte::alPulsar(QAction *accion)
     emit herramientaPulsada(id);
 }
 
-void VisorReporte::keyPressEvent(QKeyEvent *event)
+void ReportViewer::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_PageDown: irA(m_pagina + 1, true); break;
@@ -527,13 +527,13 @@ void VisorReporte::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void VisorReporte::closeEvent(QCloseEvent *event)
+void ReportViewer::closeEvent(QCloseEvent *event)
 {
     emit cerrado();
     QWidget::closeEvent(event);
 }
 
-void VisorReporte::cierra()
+void ReportViewer::cierra()
 {
     if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
         marco->close();
