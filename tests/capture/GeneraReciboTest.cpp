@@ -417,11 +417,11 @@ TEST_P(GeneraReciboTest, everyPageOfAPreviewSaysItIsNoReceiptAndCarriesNoSeal)
                 v || qobject_cast<platform::ui::ReportViewer *>(w))
                 visor = v ? v : qobject_cast<platform::ui::ReportViewer *>(w);
     ASSERT_NE(visor, nullptr) << "the preview is shown";
-    ASSERT_TRUE(visor->documento());
-    const int paginas = int(visor->documento()->pages.size());
+    ASSERT_TRUE(visor->document());
+    const int paginas = int(visor->document()->pages.size());
     ASSERT_GE(paginas, 2);
     const QString pdf = carpeta.filePath(QStringLiteral("vista.pdf"));
-    ASSERT_TRUE(platform::report::writePdf(*visor->documento(), pdf).ok());
+    ASSERT_TRUE(platform::report::writePdf(*visor->document(), pdf).ok());
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!antes.contains(w))
             w->close();

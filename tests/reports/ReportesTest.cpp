@@ -304,7 +304,7 @@ protected:
         auto *visor = forma->ultimoVisor();
         if (!visor)
             return {};
-        visor->herramienta(shell::ui::kExportar)->trigger();
+        visor->tool(shell::ui::kExportar)->trigger();
         auto *d = printing::ui::frmDestinoExportar::abierto();
         EXPECT_TRUE(d);
         if (!d)

@@ -230,18 +230,18 @@ void FRMREPORTES::muestraReporte(Seleccion s, const Parametros &p)
     visor->setAttribute(Qt::WA_DeleteOnClose);
     visor->setWindowTitle(QStringLiteral("Reporte Mensual"));
     auto *sosten = new Sosten(std::move(*r), visor);
-    shell::ui::ConfiguraVisorReporte(visor->barra(), false);
-    visor->setDocumento(sosten->reporte->reporte().document());
+    shell::ui::ConfiguraVisorReporte(visor->toolBar(), false);
+    visor->setDocument(sosten->reporte->reporte().document());
     platform::MessageSink &sink = m_ctx.sink;
     QWidget *principal = window();
-    connect(visor, &platform::ui::ReportViewer::herramientaPulsada, visor, [visor, &sink, principal](int id) {
+    connect(visor, &platform::ui::ReportViewer::toolTriggered, visor, [visor, &sink, principal](int id) {
         switch (id) {
         case shell::ui::kExportar:
-            printing::ui::frmDestinoExportar::muestra(visor->documento(), sink, principal);
+            printing::ui::frmDestinoExportar::muestra(visor->document(), sink, principal);
             break;
-        case shell::ui::kRegla: visor->setReglaVisible(!visor->reglaVisible()); break;
-        case shell::ui::kInicio: visor->muestraPagina(0); break;
-        case shell::ui::kFin: visor->muestraPagina(visor->paginas() - 1); break;
+        case shell::ui::kRegla: visor->setRulerVisible(!visor->rulerVisible()); break;
+        case shell::ui::kInicio: visor->showPage(0); break;
+        case shell::ui::kFin: visor->showPage(visor->pageCount() - 1); break;
         default: break;
         }
     });
