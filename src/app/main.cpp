@@ -3,7 +3,7 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/LocalZone.h"
-#include "platform/ui/Controles.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/MessageBoxSink.h"
 #include "platform/ui/SpanishLocale.h"
 #include "platform/ui/TrasPintar.h"
@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("4.0.6"));
     // No display name: Qt would add it to every title, message boxes' too.
     QApplication::setWindowIcon(shell::ui::iconoPrograma());
-    platform::ui::instalaControles(&app);
+    platform::ui::installControlBehavior(&app);
     const platform::ui::SpanishLocale espanol;
     if (!espanol.translated())
         qWarning("Qt's Spanish translations are missing (Debian qt6-translations-l10n)");

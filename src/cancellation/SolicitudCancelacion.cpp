@@ -1,9 +1,9 @@
 #include "cancellation/SolicitudCancelacion.h"
 
 #include "platform/pki/Certificate.h"
-#include "platform/pki/FirmaXml.h"
 #include "platform/pki/Keys.h"
 #include "platform/pki/Secret.h"
+#include "platform/pki/XmlSignature.h"
 #include "platform/xml/XmlWriter.h"
 
 #include <QDir>
@@ -53,7 +53,7 @@ Result<QByteArray> FirmaSolicitudCancelacion(const QByteArray &solicitud, const 
     auto llave = platform::pki::PrivateKey::fromEncryptedPkcs8(material.llave, password);
     if (!llave)
         return llave.error();
-    return platform::pki::firmaEnvuelta(solicitud, *llave, *certificado);
+    return platform::pki::signEnveloped(solicitud, *llave, *certificado);
 }
 
 QString NombreSolicitud(const QString &serie, int folio)

@@ -19,32 +19,33 @@ namespace {
 
 const QString kVersion = QStringLiteral("4.0");
 
-// Stamps the saved receipt, then writes its final XML and its PDF.
-Result<ResultadoGeneracion> timbra(EntornoGeneracion &e, const QString &serie, int folio,
-                                   const QString &previo, bool incluirAddenda = false)
+// Stamps the saved document, then completes and prints it.
+Result<ResultadoGeneracion> timbraGuardado(EntornoGeneracion &e, const PasosGeneracion &p, int folio,
+                                           const QString &previo)
 {
     ResultadoGeneracion r;
     r.folio = folio;
     r.xml = previo;
+    // A message of an earlier document must not pass for this one's.
     e.pac.estado.TimbradoExitoso = false;
     e.pac.estado.MensajeErrorPAC.clear();
-    const bool timbrado = e.clientes ? pac::TimbraDocumento(e.pac, previo, serie, folio, *e.clientes)
-                                     : pac::TimbraDocumento(e.pac, previo, serie, folio);
+    const bool timbrado = e.clientes ? pac::TimbraDocumento(e.pac, previo, p.serie, folio, *e.clientes)
+                                     : pac::TimbraDocumento(e.pac, previo, p.serie, folio);
     if (!timbrado) {
-        qWarning("stamping %s-%d: %s", qUtf8Printable(serie), folio,
+        qWarning("stamping %s-%d: %s", qUtf8Printable(p.serie), folio,
                  qUtf8Printable(e.pac.estado.MensajeErrorPAC));
-        AvisaSinTimbre(r, QStringLiteral("El recibo %1").arg(folio), e.pac.estado);
+        AvisaSinTimbre(r, p.documento + QStringLiteral(" %1").arg(folio), e.pac.estado);
         return r;
     }
-    auto final = cfdi::GeneraXMLTimbrado40(e.pac.db, serie, folio, {}, e.xml);
+    auto final = p.completa(folio);
     if (!final)
         return final.error();
-    if (*final)
-        r.xml = (*final)->ruta;
-    if (auto s = e.impresion.imprimeFactura(kVersion, serie, folio, {.incluirAddenda = incluirAddenda}); !s)
+    if (!final->isEmpty())
+        r.xml = *final;
+    if (auto s = p.imprime(folio); !s)
         return s.error();
     r.timbrado = true;
-    r.pdf = pdfGenerado(r.xml, serie, folio);
+    r.pdf = pdfGenerado(r.xml, p.serie, folio);
     return r;
 }
 
@@ -65,6 +66,37 @@ Result<QString> xmlPrevio(EntornoGeneracion &e, const QString &serie, int folio)
     return **xml;
 }
 
+// A lease receipt's own steps; its printouts carry the stored addendum when `incluirAddenda`.
+PasosGeneracion pasosRecibo(EntornoGeneracion &e, const QString &serie, bool incluirAddenda)
+{
+    PasosGeneracion p;
+    p.serie = serie;
+    p.documento = QStringLiteral("El recibo");
+    p.xmlPrevio = [&e, serie](int folio) { return xmlPrevio(e, serie, folio); };
+    p.completa = [&e, serie](int folio) -> Result<QString> {
+        auto final = cfdi::GeneraXMLTimbrado40(e.pac.db, serie, folio, {}, e.xml);
+        if (!final)
+            return final.error();
+        return *final ? (*final)->ruta : QString();
+    };
+    p.imprime = [&e, serie, incluirAddenda](int folio) {
+        return e.impresion.imprimeFactura(kVersion, serie, folio, {.incluirAddenda = incluirAddenda});
+    };
+    // The report is drawn at once; the viewer keeps its pages after the rows are gone.
+    p.vistaPrevia = [&e, serie, incluirAddenda](int folio) {
+        return e.impresion.vistaPreviaFactura(kVersion, serie, folio,
+                                              {.incluirAddenda = incluirAddenda, .mantenAbierto = true});
+    };
+    return p;
+}
+
+PasosGeneracion pasosRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
+{
+    auto p = pasosRecibo(e, doc.encabezado.serie, doc.addendaPdf);
+    p.guarda = [&e, &doc] { return GuardarDocumento(e.pac.db, e.pac.sink, doc, e.sesion, e.sello); };
+    return p;
+}
+
 } // namespace
 
 void AvisaSinTimbre(ResultadoGeneracion &r, const QString &documento, const pac::EstadoPac &estado)
@@ -75,52 +107,64 @@ void AvisaSinTimbre(ResultadoGeneracion &r, const QString &documento, const pac:
     r.detalle = falla.detalle;
 }
 
-Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
+Result<ResultadoGeneracion> GeneraConPasos(EntornoGeneracion &e, const PasosGeneracion &p)
 {
-    const QString serie = doc.encabezado.serie;
-    // The pre-stamp file is written and checked before the save commits: a receipt the schema
+    // The pre-stamp file is written and checked before the save commits: a document the schema
     // refuses could never be stamped, so it must not keep a folio.
     platform::db::Transaction tx(e.pac.db);
     if (!tx.begun().ok())
         return tx.begun().error();
-    auto folio = GuardarDocumento(e.pac.db, e.pac.sink, doc, e.sesion, e.sello);
+    auto folio = p.guarda();
     if (!folio)
         return folio.error();
     if (*folio == 0)
         return ResultadoGeneracion{};
-    auto previo = xmlPrevio(e, serie, *folio);
+    auto previo = p.xmlPrevio(*folio);
     if (!previo)
         return previo.error();
     if (auto s = tx.commit(); !s) {
         QFile::remove(*previo);
         return s.error();
     }
-    return timbra(e, serie, *folio, *previo, doc.addendaPdf);
+    return timbraGuardado(e, p, *folio, *previo);
 }
 
-Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const QString &serie, int folio)
+Result<ResultadoGeneracion> TimbraConPasos(EntornoGeneracion &e, const PasosGeneracion &p, int folio)
 {
-    auto previo = xmlPrevio(e, serie, folio);
+    auto previo = p.xmlPrevio(folio);
     if (!previo)
         return previo.error();
-    return timbra(e, serie, folio, *previo);
+    return timbraGuardado(e, p, folio, *previo);
 }
 
-Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
+Status VistaPreviaConPasos(EntornoGeneracion &e, const PasosGeneracion &p)
 {
     platform::db::Transaction tx(e.pac.db);
     if (!tx.begun().ok())
         return tx.begun();
-    auto folio = GuardarDocumento(e.pac.db, e.pac.sink, doc, e.sesion, e.sello);
+    auto folio = p.guarda();
     if (!folio)
         return folio.error();
     if (*folio == 0)
         return {};
-    // The report is drawn at once; the viewer keeps its pages after the rows are gone.
-    auto s = e.impresion.vistaPreviaFactura(kVersion, doc.encabezado.serie, *folio,
-                                            {.incluirAddenda = doc.addendaPdf, .mantenAbierto = true});
+    auto s = p.vistaPrevia(*folio);
     tx.rollback();
     return s;
+}
+
+Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
+{
+    return GeneraConPasos(e, pasosRecibo(e, doc));
+}
+
+Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const QString &serie, int folio)
+{
+    return TimbraConPasos(e, pasosRecibo(e, serie, false), folio);
+}
+
+Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
+{
+    return VistaPreviaConPasos(e, pasosRecibo(e, doc));
 }
 
 QString pdfGenerado(const QString &xml, const QString &serie, int folio)

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace capture {
@@ -33,6 +34,36 @@ struct ResultadoGeneracion {
     QString aviso;         // what the operator is told when the receipt is not stamped
     QString detalle;       // the provider's own text behind `aviso`
 };
+
+// The steps of one kind of document on the generate road below; the road around them (the
+// transaction, the stamp, the notice when there is none, the PDF's name) is the same for all.
+struct PasosGeneracion {
+    QString serie;
+    // Names the document in the notice of a missing stamp, before its folio ("El recibo").
+    QString documento;
+    // Saves and seals it; 0 when nothing was saved (the operator was told why).
+    std::function<platform::Result<int>()> guarda;
+    // Writes its pre-stamp XML; the file written.
+    std::function<platform::Result<QString>(int folio)> xmlPrevio;
+    // With the stamp stored, writes its final XML; the file written, "" to keep the pre-stamp one.
+    std::function<platform::Result<QString>(int folio)> completa;
+    // Prints the stamped document.
+    std::function<platform::Status(int folio)> imprime;
+    // Draws the saved document as a preview while its rows still exist.
+    std::function<platform::Status(int folio)> vistaPrevia;
+};
+
+// Saves the document and writes its pre-stamp XML in one transaction, so that a document the tax
+// authority's schema refuses keeps nothing and takes no folio; then stamps it, completes it and
+// prints it. Without a stamp it stays saved and sealed and `aviso` says so.
+platform::Result<ResultadoGeneracion> GeneraConPasos(EntornoGeneracion &e, const PasosGeneracion &p);
+
+// Writes the pre-stamp XML of a saved document again, then stamps, completes and prints it.
+platform::Result<ResultadoGeneracion> TimbraConPasos(EntornoGeneracion &e, const PasosGeneracion &p,
+                                                     int folio);
+
+// Saves the document in a transaction that is rolled back once its preview was drawn.
+platform::Status VistaPreviaConPasos(EntornoGeneracion &e, const PasosGeneracion &p);
 
 // "Generar Documento": saves and seals the receipt and writes its pre-stamp XML in one
 // transaction, so that a receipt the tax authority's schema refuses keeps nothing and takes no

@@ -4,7 +4,7 @@
 #include "capture/BaseRecibo.h"
 #include "platform/net/Soap.h"
 #include "platform/report/Render.h"
-#include "platform/ui/VisorReporte.h"
+#include "platform/ui/ReportViewer.h"
 #include "support/FallasRed.h"
 
 #include "addenda/Liverpool.h"
@@ -410,18 +410,18 @@ TEST_P(GeneraReciboTest, everyPageOfAPreviewSaysItIsNoReceiptAndCarriesNoSeal)
         antes.insert(w);
     const auto s = capture::VistaPreviaRecibo(e, doc);
     ASSERT_TRUE(s.ok()) << s.error().text().toStdString();
-    platform::ui::VisorReporte *visor = nullptr;
+    platform::ui::ReportViewer *visor = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!antes.contains(w))
-            if (auto *v = w->findChild<platform::ui::VisorReporte *>();
-                v || qobject_cast<platform::ui::VisorReporte *>(w))
-                visor = v ? v : qobject_cast<platform::ui::VisorReporte *>(w);
+            if (auto *v = w->findChild<platform::ui::ReportViewer *>();
+                v || qobject_cast<platform::ui::ReportViewer *>(w))
+                visor = v ? v : qobject_cast<platform::ui::ReportViewer *>(w);
     ASSERT_NE(visor, nullptr) << "the preview is shown";
-    ASSERT_TRUE(visor->documento());
-    const int paginas = int(visor->documento()->pages.size());
+    ASSERT_TRUE(visor->document());
+    const int paginas = int(visor->document()->pages.size());
     ASSERT_GE(paginas, 2);
     const QString pdf = carpeta.filePath(QStringLiteral("vista.pdf"));
-    ASSERT_TRUE(platform::report::writePdf(*visor->documento(), pdf).ok());
+    ASSERT_TRUE(platform::report::writePdf(*visor->document(), pdf).ok());
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!antes.contains(w))
             w->close();

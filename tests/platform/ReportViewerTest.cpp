@@ -1,5 +1,5 @@
+#include "platform/ui/ReportViewer.h"
 #include "platform/report/Report.h"
-#include "platform/ui/VisorReporte.h"
 
 #include <QAction>
 #include <QPrinter>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using platform::ui::VisorReporte;
+using platform::ui::ReportViewer;
 using namespace platform::report;
 
 namespace {
@@ -38,40 +38,40 @@ std::shared_ptr<const Document> tresPaginas()
 
 TEST(ReportViewer, toolbarOrderAndOwnTools)
 {
-    VisorReporte v;
-    v.setDocumento(tresPaginas());
+    ReportViewer v;
+    v.setDocument(tresPaginas());
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Tres"));
-    ASSERT_EQ(v.paginas(), 3);
+    ASSERT_EQ(v.pageCount(), 3);
 
     // Tools by position, separators counted: what a report's owner relies on when it inserts its own.
-    const auto acciones = v.barra()->actions();
+    const auto acciones = v.toolBar()->actions();
     ASSERT_EQ(acciones.size(), 21);
     struct Posicion {
         int indice;
         int id; // 0: a separator
     };
     const Posicion posiciones[] = {
-        {0, VisorReporte::kTabla},
+        {0, ReportViewer::kContents},
         {1, 0},
-        {2, VisorReporte::kImprimir},
+        {2, ReportViewer::kPrint},
         {3, 0},
-        {4, VisorReporte::kCopiar},
+        {4, ReportViewer::kCopy},
         {5, 0},
-        {6, VisorReporte::kBuscar},
+        {6, ReportViewer::kFind},
         {7, 0},
-        {8, VisorReporte::kUnaPagina},
-        {9, VisorReporte::kVariasPaginas},
+        {8, ReportViewer::kSinglePage},
+        {9, ReportViewer::kMultiplePages},
         {10, 0},
-        {11, VisorReporte::kAlejar},
-        {12, VisorReporte::kAcercar},
-        {13, VisorReporte::kTamano},
+        {11, ReportViewer::kZoomOut},
+        {12, ReportViewer::kZoomIn},
+        {13, ReportViewer::kZoomBox},
         {14, 0},
-        {15, VisorReporte::kAnterior},
-        {16, VisorReporte::kSiguiente},
-        {17, VisorReporte::kIrA},
+        {15, ReportViewer::kPreviousPage},
+        {16, ReportViewer::kNextPage},
+        {17, ReportViewer::kGoToPage},
         {18, 0},
-        {19, VisorReporte::kAtras},
-        {20, VisorReporte::kAdelante},
+        {19, ReportViewer::kBack},
+        {20, ReportViewer::kForward},
     };
     for (const Posicion &p : posiciones) {
         if (p.id == 0)
@@ -80,45 +80,45 @@ TEST(ReportViewer, toolbarOrderAndOwnTools)
             EXPECT_EQ(acciones.at(p.indice)->data().toInt(), p.id) << p.indice;
     }
 
-    QSignalSpy pulsadas(&v, &VisorReporte::herramientaPulsada);
-    v.herramienta(VisorReporte::kSiguiente)->trigger();
-    v.herramienta(VisorReporte::kSiguiente)->trigger();
-    EXPECT_EQ(v.paginaActual(), 2);
-    v.herramienta(VisorReporte::kSiguiente)->trigger(); // past the last page: stays
-    EXPECT_EQ(v.paginaActual(), 2);
-    v.herramienta(VisorReporte::kAtras)->trigger();
-    EXPECT_EQ(v.paginaActual(), 1);
-    v.herramienta(VisorReporte::kAdelante)->trigger();
-    EXPECT_EQ(v.paginaActual(), 2);
-    v.herramienta(VisorReporte::kAnterior)->trigger();
-    EXPECT_EQ(v.paginaActual(), 1);
+    QSignalSpy pulsadas(&v, &ReportViewer::toolTriggered);
+    v.tool(ReportViewer::kNextPage)->trigger();
+    v.tool(ReportViewer::kNextPage)->trigger();
+    EXPECT_EQ(v.currentPage(), 2);
+    v.tool(ReportViewer::kNextPage)->trigger(); // past the last page: stays
+    EXPECT_EQ(v.currentPage(), 2);
+    v.tool(ReportViewer::kBack)->trigger();
+    EXPECT_EQ(v.currentPage(), 1);
+    v.tool(ReportViewer::kForward)->trigger();
+    EXPECT_EQ(v.currentPage(), 2);
+    v.tool(ReportViewer::kPreviousPage)->trigger();
+    EXPECT_EQ(v.currentPage(), 1);
     EXPECT_EQ(pulsadas.count(), 6);
-    EXPECT_EQ(pulsadas.last().at(0).toInt(), int(VisorReporte::kAnterior));
+    EXPECT_EQ(pulsadas.last().at(0).toInt(), int(ReportViewer::kPreviousPage));
 
-    v.herramienta(VisorReporte::kAcercar)->trigger();
+    v.tool(ReportViewer::kZoomIn)->trigger();
     EXPECT_DOUBLE_EQ(v.zoom(), 1.25);
-    v.herramienta(VisorReporte::kVariasPaginas)->trigger();
-    EXPECT_TRUE(v.variasPaginas());
-    v.herramienta(VisorReporte::kTabla)->trigger();
-    EXPECT_TRUE(v.tablaVisible());
+    v.tool(ReportViewer::kMultiplePages)->trigger();
+    EXPECT_TRUE(v.multiplePages());
+    v.tool(ReportViewer::kContents)->trigger();
+    EXPECT_TRUE(v.contentsVisible());
 
-    EXPECT_TRUE(v.busca(QStringLiteral("UNO")));
-    EXPECT_EQ(v.paginaActual(), 0);
-    EXPECT_FALSE(v.busca(QStringLiteral("cuatro")));
-    EXPECT_EQ(v.paginaActual(), 0);
+    EXPECT_TRUE(v.find(QStringLiteral("UNO")));
+    EXPECT_EQ(v.currentPage(), 0);
+    EXPECT_FALSE(v.find(QStringLiteral("cuatro")));
+    EXPECT_EQ(v.currentPage(), 0);
 }
 
 TEST(ReportViewer, insertedToolsAndKeysAreAnnounced)
 {
-    VisorReporte v;
-    v.setDocumento(tresPaginas());
+    ReportViewer v;
+    v.setDocument(tresPaginas());
     // An owner's tool with identifier 17 and no picture gets one; its click is announced.
-    auto *inicio = new QAction(QString(), v.barra());
+    auto *inicio = new QAction(QString(), v.toolBar());
     inicio->setData(17);
-    v.barra()->insertAction(v.barra()->actions().at(17), inicio);
+    v.toolBar()->insertAction(v.toolBar()->actions().at(17), inicio);
     EXPECT_FALSE(inicio->icon().isNull());
-    QSignalSpy pulsadas(&v, &VisorReporte::herramientaPulsada);
-    QSignalSpy teclas(&v, &VisorReporte::teclaPulsada);
+    QSignalSpy pulsadas(&v, &ReportViewer::toolTriggered);
+    QSignalSpy teclas(&v, &ReportViewer::keyPressed);
     inicio->trigger();
     ASSERT_EQ(pulsadas.count(), 1);
     EXPECT_EQ(pulsadas.first().at(0).toInt(), 17);
@@ -129,8 +129,8 @@ TEST(ReportViewer, insertedToolsAndKeysAreAnnounced)
     EXPECT_EQ(teclas.first().at(0).toInt(), int(Qt::Key_Escape));
     EXPECT_TRUE(v.isVisible()); // closing is the owner's decision
 
-    v.setReglaVisible(true);
-    EXPECT_TRUE(v.reglaVisible());
+    v.setRulerVisible(true);
+    EXPECT_TRUE(v.rulerVisible());
 }
 
 TEST(ReportViewer, printsAPageRange)
@@ -138,13 +138,13 @@ TEST(ReportViewer, printsAPageRange)
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     if (pdfinfo.isEmpty())
         GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
-    VisorReporte v;
-    v.setDocumento(tresPaginas());
+    ReportViewer v;
+    v.setDocument(tresPaginas());
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("impreso.pdf")));
-    v.imprime(printer, 2, 3);
+    v.print(printer, 2, 3);
     QProcess p;
     p.start(pdfinfo, {dir.filePath(QStringLiteral("impreso.pdf"))});
     p.waitForFinished();

@@ -32,6 +32,9 @@ struct Pago {
     int relacionados = 0;
 };
 
+// A reprint: the viewer keeps the report open; option 0 as on every reprint.
+const printing::OpcionesImpresion kReimpresion{.opcion = 0, .mantenAbierto = true};
+
 const QString kUuidPago = QStringLiteral("0B1C2D3E-4F50-4A61-8B72-9C83D94EA5F6");
 
 QString textoQrPago()
@@ -100,7 +103,8 @@ protected:
 
     std::unique_ptr<ReporteDocumento> imprime(const QString &serie, int folio, bool abierto = true)
     {
-        auto r = printing::ui::PreparaDocumentoGuardado(entorno(), serie, folio, 0, 1, abierto);
+        auto r = printing::ui::PreparaDocumentoGuardado(entorno(), serie, folio,
+                                                        {.opcion = 0, .mantenAbierto = abierto});
         EXPECT_TRUE(r.ok()) << (r ? "" : r.error().text().toStdString());
         if (!r)
             return nullptr;
@@ -342,8 +346,8 @@ TEST_P(AnterioresTest, theBrowserPrintsEachDocumentWithItsOwnVersionsLayout)
         {"A", 64, nullptr, nullptr, "No existe el documento A 64"},
     };
     for (const Caso &c : casos) {
-        auto r = printing::ui::PreparaDocumentoGuardado(entorno(), QString::fromLatin1(c.serie), c.folio, 0,
-                                                        1, true);
+        auto r = printing::ui::PreparaDocumentoGuardado(entorno(), QString::fromLatin1(c.serie), c.folio,
+                                                        kReimpresion);
         if (!c.titulo) {
             ASSERT_FALSE(r.ok()) << c.folio;
             EXPECT_EQ(r.error().message, QString::fromUtf8(c.falla));
@@ -353,8 +357,8 @@ TEST_P(AnterioresTest, theBrowserPrintsEachDocumentWithItsOwnVersionsLayout)
         ASSERT_TRUE((*r)->Show().ok()) << c.folio;
         EXPECT_EQ(texto(*(*r)->reporte().document(), c.control), QString::fromUtf8(c.titulo)) << c.folio;
     }
-    auto v33 = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 60, 0, 1, true);
-    auto v40 = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 61, 0, 1, true);
+    auto v33 = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 60, kReimpresion);
+    auto v40 = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 61, kReimpresion);
     ASSERT_TRUE(v33.ok() && v40.ok());
     EXPECT_NE(dynamic_cast<printing::ui::ArFactura33 *>(v33->get()), nullptr);
     EXPECT_NE(dynamic_cast<printing::ui::ArFactura40 *>(v40->get()), nullptr);
@@ -369,7 +373,7 @@ TEST_P(AnterioresTest, aCfdi32ReceiptPrintsItsTotalsSealsAndAddendaPage)
     guarda(r);
     ejecuta(QStringLiteral("UPDATE HONORARIOS SET RETISR=?, IEPS=NULL WHERE FOLIO=70"),
             {QStringLiteral("1000")});
-    ASSERT_TRUE(printing::ui::ImprimeDocumentoGuardado(entorno(), QStringLiteral("A"), 70, 1, 1, false).ok());
+    ASSERT_TRUE(printing::ui::ImprimeDocumentoGuardado(entorno(), QStringLiteral("A"), 70, {}).ok());
     const QString pdf = ruta() + QStringLiteral("A70.PDF");
     ASSERT_TRUE(QFile::exists(pdf));
     if (!herramientasPdf())
@@ -427,7 +431,8 @@ TEST_P(AnterioresTest, theCfdi32TotalSitsUnderTheLastRowThatShows)
         guarda(r);
         ejecuta(QStringLiteral("UPDATE HONORARIOS SET IEPS=? WHERE FOLIO=?"),
                 {c.ieps ? QVariant(QString::fromLatin1(c.ieps)) : QVariant(), r.folio});
-        auto f = printing::ui::PreparaFactura32(entorno(), QStringLiteral("A"), r.folio, 0, c.desgloce, true);
+        auto f = printing::ui::PreparaFactura32(entorno(), QStringLiteral("A"), r.folio,
+                                                {.opcion = 0, .desglose = c.desgloce, .mantenAbierto = true});
         ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
         ASSERT_TRUE((*f)->Show().ok()) << folio;
         const auto &doc = *(*f)->reporte().document();
@@ -454,7 +459,8 @@ TEST_P(AnterioresTest, aLongCfdi32ReceiptKeepsItsTotalsAndSealCaptionsOnItsRealL
         r.lineas << l;
     }
     guarda(r);
-    auto f = printing::ui::PreparaFactura32(entorno(), QStringLiteral("A"), 80, 0, 0, true);
+    auto f = printing::ui::PreparaFactura32(entorno(), QStringLiteral("A"), 80,
+                                            {.opcion = 0, .desglose = 0, .mantenAbierto = true});
     ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
     ASSERT_TRUE((*f)->Show().ok());
     const auto &doc = *(*f)->reporte().document();
@@ -484,7 +490,7 @@ TEST_P(AnterioresTest, aCfdInvoicePrintsItsTotalsAndSealOnThePageOfItsLastLineWh
         r.lineas << l;
     }
     guarda(r);
-    auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 90, 0, 1, true);
+    auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 90, kReimpresion);
     ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
     ASSERT_NE(dynamic_cast<printing::ui::ARFACTURA *>(f->get()), nullptr);
     ASSERT_TRUE((*f)->Show().ok());
@@ -523,7 +529,7 @@ TEST_P(AnterioresTest, aCfdOriginalStringBeyondEightHundredCharactersContinuesOn
         guarda(r);
         const QString cadena = QStringLiteral("|").repeated(c.largo - 1) + QStringLiteral("Z");
         ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG=? WHERE FOLIO=?"), {cadena, r.folio});
-        auto f = printing::ui::PreparaFacturaCfd(entorno(), QStringLiteral("A"), r.folio, 0, 1, true);
+        auto f = printing::ui::PreparaFacturaCfd(entorno(), QStringLiteral("A"), r.folio, kReimpresion);
         ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
         ASSERT_TRUE((*f)->Show().ok());
         const auto &doc = *(*f)->reporte().document();
@@ -560,7 +566,8 @@ TEST_P(AnterioresTest, theFeeReceiptLayoutPrintsLineTaxesRelatedDocumentsAndEuro
                                       {"TIPORELACION", QStringLiteral("04")},
                                       {"UUID", QStringLiteral("11111111-2222-4333-8444-555555555555")},
                                       {"FECHA", QDateTime(QDate(2021, 3, 4), QTime(10, 0))}});
-        auto f = printing::ui::PreparaFacturaHonorarios(entorno(), QStringLiteral("A"), r.folio, 0, 1, true);
+        auto f =
+            printing::ui::PreparaFacturaHonorarios(entorno(), QStringLiteral("A"), r.folio, kReimpresion);
         ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
         ASSERT_TRUE((*f)->Show().ok());
         const QString t = textoPdf(pdfDe(**f));
@@ -632,7 +639,7 @@ TEST_P(AnterioresTest, anElectoralReceiptPrintsItsComplementBlockUnderItsOwnTitl
                        {"IDCONTABILIDAD", QStringLiteral("123456")},
                        {"CLAVEENTIDAD", QStringLiteral("")},
                        {"AMBITO", QVariant()}});
-    auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 130, 0, 1, true);
+    auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 130, kReimpresion);
     ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
     ASSERT_TRUE((*f)->Show().ok());
     const auto &doc = *(*f)->reporte().document();
@@ -698,7 +705,7 @@ TEST_P(AnterioresTest, anEducationReceiptPrintsItsStudentAfterTheLines)
                         {"NOMBREALUMNO", QStringLiteral("ANA PEREZ LUNA")},
                         {"CURP", QStringLiteral("PELA050505MNLRNN09")},
                         {"NIVELEDUCATIVO", QStringLiteral("Secundaria")}});
-    auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 132, 0, 1, true);
+    auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), 132, kReimpresion);
     ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
     ASSERT_TRUE((*f)->Show().ok());
     const auto &doc = *(*f)->reporte().document();
@@ -755,7 +762,7 @@ TEST_P(AnterioresTest, aForeignTradeReceiptShowsItsComplementBlocksByOperationRe
                                                      {"FOLIO", folio},
                                                      {"PARTIDA", k},
                                                      {"MARCA", QStringLiteral("MARCA-%1").arg(k)}});
-        auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), folio, 0, 1, true);
+        auto f = printing::ui::PreparaDocumentoGuardado(entorno(), QStringLiteral("A"), folio, kReimpresion);
         ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
         ASSERT_TRUE((*f)->Show().ok());
         const auto &doc = *(*f)->reporte().document();

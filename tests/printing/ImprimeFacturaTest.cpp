@@ -1,5 +1,5 @@
 #include "printing/ui/ImprimeFactura.h"
-#include "platform/ui/VisorReporte.h"
+#include "platform/ui/ReportViewer.h"
 #include "printing/BaseImpresion.h"
 #include "printing/ui/ArFactura40.h"
 #include "printing/ui/frmDestinoExportar.h"
@@ -275,10 +275,10 @@ TEST_P(ImprimeFacturaTest, previewRemovesItsTemporaryDocument)
     EXPECT_FALSE(QFile::exists(ruta() + QStringLiteral("A125.PDF")));
 
     // The pages stay in the open viewer; Esc closes it with its report.
-    QPointer<platform::ui::VisorReporte> visor = reporte->visor();
+    QPointer<platform::ui::ReportViewer> visor = reporte->visor();
     ASSERT_TRUE(visor);
     EXPECT_TRUE(visor->isVisible());
-    EXPECT_EQ(visor->paginas(), 1);
+    EXPECT_EQ(visor->pageCount(), 1);
     EXPECT_EQ(visor->windowTitle(), QStringLiteral("A  125"));
     QTest::keyClick(visor, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -293,9 +293,9 @@ TEST_P(ImprimeFacturaTest, viewerTools)
     auto f = prepara(*this, entorno());
     ASSERT_TRUE(f);
     ASSERT_TRUE(f->Show().ok());
-    platform::ui::VisorReporte *v = f->visor();
+    platform::ui::ReportViewer *v = f->visor();
     ASSERT_TRUE(v);
-    const auto tools = v->barra()->actions();
+    const auto tools = v->toolBar()->actions();
     ASSERT_GT(tools.size(), 24);
     EXPECT_EQ(tools.at(5)->text(), QStringLiteral("Exportar"));
     EXPECT_EQ(tools.at(7)->toolTip(), QStringLiteral("Buscar"));
@@ -308,22 +308,22 @@ TEST_P(ImprimeFacturaTest, viewerTools)
             continue;
         const std::string que = std::to_string(a->data().toInt());
         EXPECT_FALSE(a->toolTip().isEmpty()) << que;
-        if (auto *b = qobject_cast<QToolButton *>(v->barra()->widgetForAction(a))) {
+        if (auto *b = qobject_cast<QToolButton *>(v->toolBar()->widgetForAction(a))) {
             EXPECT_FALSE(a->text().isEmpty()) << que;
             EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << que;
             EXPECT_FALSE(a->icon().isNull()) << que;
         }
     }
-    ASSERT_GT(v->paginas(), 1);
+    ASSERT_GT(v->pageCount(), 1);
     tools.at(20)->trigger();
-    EXPECT_EQ(v->paginaActual(), v->paginas() - 1);
+    EXPECT_EQ(v->currentPage(), v->pageCount() - 1);
     tools.at(17)->trigger();
-    EXPECT_EQ(v->paginaActual(), 0);
+    EXPECT_EQ(v->currentPage(), 0);
     tools.at(8)->trigger();
-    EXPECT_TRUE(v->reglaVisible());
+    EXPECT_TRUE(v->rulerVisible());
     EXPECT_TRUE(f->reporte().rulerVisible);
     tools.at(8)->trigger();
-    EXPECT_FALSE(v->reglaVisible());
+    EXPECT_FALSE(v->rulerVisible());
     tools.at(5)->trigger();
     auto *dialogo = printing::ui::frmDestinoExportar::abierto();
     ASSERT_TRUE(dialogo);

@@ -3,7 +3,7 @@
 
 #include "reports/Reportes.h"
 #include "platform/report/Render.h"
-#include "platform/ui/VisorReporte.h"
+#include "platform/ui/ReportViewer.h"
 #include "printing/ui/frmDestinoExportar.h"
 #include "reports/ui/FRMREPORTES.h"
 #include "shell/ui/ConfiguraVisorReporte.h"
@@ -304,7 +304,7 @@ protected:
         auto *visor = forma->ultimoVisor();
         if (!visor)
             return {};
-        visor->herramienta(shell::ui::kExportar)->trigger();
+        visor->tool(shell::ui::kExportar)->trigger();
         auto *d = printing::ui::frmDestinoExportar::abierto();
         EXPECT_TRUE(d);
         if (!d)

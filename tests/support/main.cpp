@@ -1,4 +1,4 @@
-#include "platform/ui/Controles.h"
+#include "platform/ui/Controls.h"
 
 #include <QApplication>
 
@@ -12,7 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("ZEV-test"));
     // As the program does at start: every form's boxes behave as they do for the operator.
-    platform::ui::instalaControles(&app);
+    platform::ui::installControlBehavior(&app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
 #include "cancellation/ui/frmConsultaCancelacion.h"
 
 #include "cancellation/Receptor.h"
-#include "platform/ui/Columnas.h"
+#include "platform/ui/Columns.h"
 #include "shell/Contexto.h"
 
 #include <QCheckBox>
@@ -33,7 +33,7 @@ QTableWidget *grid(QWidget *padre, const char *nombre, const QStringList &titulo
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->verticalHeader()->hide();
     for (int i = 0; i < anchos.size(); ++i)
-        platform::ui::anchoColumna(g, i, anchos[i]);
+        platform::ui::setColumnWidth(g, i, anchos[i]);
     return g;
 }
 

@@ -11,7 +11,7 @@
 #include "masterdata/ui/frmCatalogoClaves33.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridArticulos.h"
-#include "platform/ui/Columnas.h"
+#include "platform/ui/Columns.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -420,7 +420,7 @@ void frmDetFactura::muestraArticulos()
         for (int c = 0; c < celdas.size(); ++c)
             DataGridPartidas->setItem(r, c, new QTableWidgetItem(celdas.at(c)));
     }
-    platform::ui::ajustaAlContenido(DataGridPartidas);
+    platform::ui::widenToContents(DataGridPartidas);
     if (!m_articulos.isEmpty())
         DataGridPartidas->setCurrentCell(0, 0);
 }

@@ -57,11 +57,9 @@ void frmDocumentos::consultaEstatus(const QString &tabla, const QString &serie, 
     cancellation::ConsultaEstatusSATOperador(e, m_e.consulta, serie, folio, tabla);
 }
 
-void frmDocumentos::imprime(const FilaDocumento &d, int opcion, bool MustStateOpen)
+void frmDocumentos::imprime(const FilaDocumento &d, const printing::OpcionesImpresion &opciones)
 {
-    if (auto s =
-            printing::ui::ImprimeDocumentoGuardado(*m_impresion, d.serie, d.folio, opcion, 1, MustStateOpen);
-        !s)
+    if (auto s = printing::ui::ImprimeDocumentoGuardado(*m_impresion, d.serie, d.folio, opciones); !s)
         reporta(s.error());
 }
 
@@ -108,8 +106,8 @@ void frmDocumentos::AbreDocumento(bool pdf, const FilaDocumento &d)
             avisaSinTimbre(d);
         // A document stamped in this press gets its PDF in the series' folder first.
         if (oferta.respuesta && oferta.timbrado)
-            imprime(d, 1, false);
-        imprime(d, 0, true);
+            imprime(d, {});
+        imprime(d, {.opcion = 0, .mantenAbierto = true});
         return;
     }
     if (e.uuid.isEmpty()) {

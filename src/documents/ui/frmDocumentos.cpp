@@ -2,8 +2,8 @@
 
 #include "documents/ui/AutocompletaCliente.h"
 #include "platform/Twips.h"
-#include "platform/ui/CarpetaInicial.h"
-#include "platform/ui/Columnas.h"
+#include "platform/ui/Columns.h"
+#include "platform/ui/InitialFolder.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
@@ -59,7 +59,7 @@ frmDocumentos::frmDocumentos(shell::Contexto &ctx, EntornoDocumentos entorno, QW
     m_impresion->carpetaPrograma = m_e.carpetaPrograma;
     if (!m_e.guardarComo)
         m_e.guardarComo = [this](const QString &propuesto) {
-            return QFileDialog::getSaveFileName(this, QString(), platform::ui::carpetaInicial(propuesto),
+            return QFileDialog::getSaveFileName(this, QString(), platform::ui::initialFolder(propuesto),
                                                 QStringLiteral("Archivos XML (*.XML *.xml)"));
         };
 
@@ -231,7 +231,7 @@ void frmDocumentos::InicializarGridDocumentos()
         if (anchos[c] == 0)
             GridDocumentos->setColumnHidden(c, true);
         else
-            platform::ui::anchoColumna(GridDocumentos, c, anchos[c] / platform::kTwipsPerPixel);
+            platform::ui::setColumnWidth(GridDocumentos, c, anchos[c] / platform::kTwipsPerPixel);
     }
 }
 

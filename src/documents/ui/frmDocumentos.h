@@ -8,6 +8,7 @@
 #include "mail/EnvioCorreo.h"
 #include "pac/Configuracion.h"
 #include "pac/Timbrado.h"
+#include "printing/OpcionesImpresion.h"
 
 #include <QWidget>
 
@@ -111,7 +112,7 @@ private:
     // The reader of payment receipts' complements; one that refuses when none was given.
     cfdi::LectorPagos20 lectorPagos() const;
     bool GuardaXMLTimbrado(const EstadoDocumento &e, const FilaDocumento &d, const QString &ruta);
-    void imprime(const FilaDocumento &d, int opcion, bool MustStateOpen);
+    void imprime(const FilaDocumento &d, const printing::OpcionesImpresion &opciones);
     void consultaEstatus(const QString &tabla, const QString &serie, int folio);
     pac::EntornoPac entornoPac();
 

@@ -2,7 +2,7 @@
 
 #include "maintenance/Respaldo.h"
 #include "platform/db/Backup.h"
-#include "platform/ui/CarpetaInicial.h"
+#include "platform/ui/InitialFolder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -70,7 +70,7 @@ DialogosRestauracion dialogosRestauracion()
     d.pideAdministrador = pideAdministradorEnPantalla;
     d.eligeRespaldo = [](QWidget *duenio) {
         return QFileDialog::getOpenFileName(duenio, QStringLiteral("Restaurar Base de Datos"),
-                                            platform::ui::carpetaInicial(), kFiltroRestaurar);
+                                            platform::ui::initialFolder(), kFiltroRestaurar);
     };
     return d;
 }
@@ -179,7 +179,7 @@ FrmRespaldoZEV::FrmRespaldoZEV(shell::Contexto &ctx, QString carpetaRespaldos, Q
 
     eligeDestino = [this](const QString &propuesto) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Respaldar Base de Datos"),
-                                            platform::ui::carpetaInicial(propuesto),
+                                            platform::ui::initialFolder(propuesto),
                                             QStringLiteral("Respaldo *.bak (*.bak)"));
     };
     dialogos = dialogosRestauracion();

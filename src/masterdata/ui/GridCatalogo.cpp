@@ -1,7 +1,7 @@
 #include "masterdata/ui/GridCatalogo.h"
 
 #include "platform/Twips.h"
-#include "platform/ui/Columnas.h"
+#include "platform/ui/Columns.h"
 
 #include <QStandardItemModel>
 
@@ -42,7 +42,7 @@ void ajustaColumnas(QTableView *grid, std::span<const ColumnaGrid> columnas)
     for (int i = 0; i < int(columnas.size()); ++i) {
         grid->setColumnHidden(i, columnas[i].ancho == 0);
         if (columnas[i].ancho > 0)
-            platform::ui::anchoColumna(grid, i, columnas[i].ancho / platform::kTwipsPerPixel);
+            platform::ui::setColumnWidth(grid, i, columnas[i].ancho / platform::kTwipsPerPixel);
     }
 }
 

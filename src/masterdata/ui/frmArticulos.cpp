@@ -5,7 +5,7 @@
 #include "masterdata/ui/frmCatalogoClaves33.h"
 #include "masterdata/ui/frmClientes.h"
 #include "platform/Twips.h"
-#include "platform/ui/Columnas.h"
+#include "platform/ui/Columns.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -511,7 +511,7 @@ void frmArticulos::InicializaGridImpuestos()
     for (int i = 0; i < int(std::size(columnas)); ++i) {
         MSFGImpuestosArticulo->setHorizontalHeaderItem(
             i, new QTableWidgetItem(QLatin1String(columnas[i].encabezado)));
-        platform::ui::anchoColumna(MSFGImpuestosArticulo, i, columnas[i].ancho / platform::kTwipsPerPixel);
+        platform::ui::setColumnWidth(MSFGImpuestosArticulo, i, columnas[i].ancho / platform::kTwipsPerPixel);
         MSFGImpuestosArticulo->setColumnHidden(i, columnas[i].ancho == 0);
     }
     // Every shown column in sight when the editor opens, room for a vertical scroll bar kept.

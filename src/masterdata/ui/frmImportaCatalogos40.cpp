@@ -4,7 +4,7 @@
 #include "masterdata/ImportaCatalogos.h"
 #include "platform/Twips.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/CarpetaInicial.h"
+#include "platform/ui/InitialFolder.h"
 #include "shell/Archivos.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
@@ -166,7 +166,7 @@ void frmImportaCatalogos40::cmdDescargarPlantilla_Click()
 
 void frmImportaCatalogos40::cmdCargar_Click()
 {
-    const QString elegido = eligeArchivo(platform::ui::carpetaInicial(m_ultimoArchivo));
+    const QString elegido = eligeArchivo(platform::ui::initialFolder(m_ultimoArchivo));
     if (!elegido.isEmpty())
         m_ultimoArchivo = elegido;
     txtArchivoExcel->setText(QDir::toNativeSeparators(m_ultimoArchivo));

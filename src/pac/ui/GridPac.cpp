@@ -1,7 +1,7 @@
 #include "pac/ui/GridPac.h"
 
 #include "platform/Twips.h"
-#include "platform/ui/Columnas.h"
+#include "platform/ui/Columns.h"
 #include "shell/Contexto.h"
 
 #include <QComboBox>
@@ -83,7 +83,7 @@ void GridPac::muestra(const QList<QStringList> &filas, const QList<int> &anchos)
     for (int i = 0; i < anchos.size() && i < m_modelo->columnCount(); ++i) {
         DataGrid1->setColumnHidden(i, anchos[i] == 0);
         if (anchos[i] > 0)
-            platform::ui::anchoColumna(DataGrid1, i, anchos[i] / platform::kTwipsPerPixel);
+            platform::ui::setColumnWidth(DataGrid1, i, anchos[i] / platform::kTwipsPerPixel);
     }
     if (m_modelo->rowCount() > 0)
         DataGrid1->selectRow(0);

@@ -5,7 +5,7 @@
 #include "pac/MaterialSello.h"
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
-#include "platform/ui/CarpetaInicial.h"
+#include "platform/ui/InitialFolder.h"
 #include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
 #include "shell/Contexto.h"
@@ -112,13 +112,13 @@ frmManifiestoDfacture::frmManifiestoDfacture(shell::Contexto &ctx, const QString
     }
 
     connect(cmdArchivoCer, &QPushButton::clicked, this, [this] {
-        const QString ruta = QFileDialog::getOpenFileName(this, {}, platform::ui::carpetaInicial(),
+        const QString ruta = QFileDialog::getOpenFileName(this, {}, platform::ui::initialFolder(),
                                                           QStringLiteral("Archivo de Certificado (*.cer)"));
         if (!ruta.isEmpty())
             eligeCertificado(ruta);
     });
     connect(cmdArchivoLlave, &QPushButton::clicked, this, [this] {
-        const QString ruta = QFileDialog::getOpenFileName(this, {}, platform::ui::carpetaInicial(),
+        const QString ruta = QFileDialog::getOpenFileName(this, {}, platform::ui::initialFolder(),
                                                           QStringLiteral("Archivo de Llave (*.key)"));
         if (!ruta.isEmpty())
             eligeLlave(ruta);

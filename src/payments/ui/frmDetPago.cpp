@@ -8,7 +8,7 @@
 #include "masterdata/ArticuloImpuestos.h"
 #include "masterdata/ClienteComun.h"
 #include "masterdata/ui/CatalogoCombos.h"
-#include "platform/ui/Columnas.h"
+#include "platform/ui/Columns.h"
 #include "platform/ui/KeyFilter.h"
 #include "shell/Contexto.h"
 #include "shell/FiltrosTecla.h"
@@ -293,7 +293,7 @@ platform::Result<DocumentoPagado> frmDetPago::documento() const
 void frmDetPago::muestraProrrateo()
 {
     // Amounts of six decimals are wider than the columns' starting widths.
-    platform::ui::ajustaAlContenido(impuestos->MSFGDetImpuestos);
+    platform::ui::widenToContents(impuestos->MSFGDetImpuestos);
     QList<QStringList> filas;
     const auto d = documento();
     if (d)

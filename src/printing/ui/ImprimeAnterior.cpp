@@ -58,8 +58,7 @@ namespace {
 // the amount in words, the promissory note and the footer's texts and pictures.
 template <class Reporte>
 platform::Result<std::unique_ptr<Reporte>> preparaAnterior(EntornoImpresion &e, const QString &serie,
-                                                           int folio, int opcion, int DESGLOCE,
-                                                           bool MustStateOpen)
+                                                           int folio, const OpcionesImpresion &opciones)
 {
     auto creado = Reporte::crea(e);
     if (!creado)
@@ -74,14 +73,14 @@ platform::Result<std::unique_ptr<Reporte>> preparaAnterior(EntornoImpresion &e, 
     if (auto st = PonDocumento(*r, e, d, serie, folio); !st)
         return st.error();
     r->ctl("lblLetra").text = d.letra;
-    r->MustStateOpen = MustStateOpen;
-    r->DESGLOCE = DESGLOCE;
+    r->MustStateOpen = opciones.mantenAbierto;
+    r->DESGLOCE = opciones.desglose;
     PonPagare(*r, d, serie, folio);
     int mostrarimg = d.pagare.isEmpty() ? 0 : 1;
     if (auto st = PonElementosPie(*r, e, d, mostrarimg); !st)
         return st.error();
     r->mostrarimg = mostrarimg;
-    r->opcion = opcion;
+    r->opcion = opciones.opcion;
     return r;
 }
 
@@ -105,41 +104,37 @@ platform::Result<int> paginaUltimaPartida(ReporteDocumento &medida)
 
 } // namespace
 
-platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFactura32(EntornoImpresion &e,
-                                                                     const QString &serie, int folio,
-                                                                     int opcion, int DESGLOCE,
-                                                                     bool MustStateOpen)
+platform::Result<std::unique_ptr<ReporteDocumento>>
+PreparaFactura32(EntornoImpresion &e, const QString &serie, int folio, const OpcionesImpresion &opciones)
 {
-    auto r = preparaAnterior<ArFactura32>(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+    auto r = preparaAnterior<ArFactura32>(e, serie, folio, opciones);
     if (!r)
         return r.error();
     return std::unique_ptr<ReporteDocumento>(std::move(*r));
 }
 
-platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFacturaCfd(EntornoImpresion &e,
-                                                                      const QString &serie, int folio,
-                                                                      int opcion, int DESGLOCE,
-                                                                      bool MustStateOpen)
+platform::Result<std::unique_ptr<ReporteDocumento>>
+PreparaFacturaCfd(EntornoImpresion &e, const QString &serie, int folio, const OpcionesImpresion &opciones)
 {
-    auto medida = preparaAnterior<ARFACTURA>(e, serie, folio, 0, DESGLOCE, true);
+    auto medida = preparaAnterior<ARFACTURA>(
+        e, serie, folio, {.opcion = 0, .desglose = opciones.desglose, .mantenAbierto = true});
     if (!medida)
         return medida.error();
     auto ultima = paginaUltimaPartida(**medida);
     if (!ultima)
         return ultima.error();
-    auto r = preparaAnterior<ARFACTURA>(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+    auto r = preparaAnterior<ARFACTURA>(e, serie, folio, opciones);
     if (!r)
         return r.error();
     (*r)->paginasFijas = *ultima;
     return std::unique_ptr<ReporteDocumento>(std::move(*r));
 }
 
-platform::Result<std::unique_ptr<ReporteDocumento>> PreparaFacturaHonorarios(EntornoImpresion &e,
-                                                                             const QString &serie, int folio,
-                                                                             int opcion, int DESGLOCE,
-                                                                             bool MustStateOpen)
+platform::Result<std::unique_ptr<ReporteDocumento>>
+PreparaFacturaHonorarios(EntornoImpresion &e, const QString &serie, int folio,
+                         const OpcionesImpresion &opciones)
 {
-    auto r = preparaAnterior<ARFACTURAMODBDR>(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+    auto r = preparaAnterior<ARFACTURAMODBDR>(e, serie, folio, opciones);
     if (!r)
         return r.error();
     return std::unique_ptr<ReporteDocumento>(std::move(*r));
@@ -175,10 +170,9 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaNota32(EntornoImpresi
     return std::unique_ptr<ReporteDocumento>(std::move(*r));
 }
 
-platform::Result<std::unique_ptr<ReporteDocumento>> PreparaDocumentoGuardado(EntornoImpresion &e,
-                                                                             const QString &serie, int folio,
-                                                                             int opcion, int DESGLOCE,
-                                                                             bool MustStateOpen)
+platform::Result<std::unique_ptr<ReporteDocumento>>
+PreparaDocumentoGuardado(EntornoImpresion &e, const QString &serie, int folio,
+                         const OpcionesImpresion &opciones)
 {
     auto doc = LeeDocumentoGuardado(e.db, serie, folio);
     if (!doc)
@@ -192,45 +186,43 @@ platform::Result<std::unique_ptr<ReporteDocumento>> PreparaDocumentoGuardado(Ent
     const bool cfdi40 = version == QLatin1String("4.0");
     const bool honorarios = (*doc)->tabla == QLatin1String("HONORARIOS");
     if (version == QLatin1String("3.2") && honorarios)
-        return PreparaFactura32(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+        return PreparaFactura32(e, serie, folio, opciones);
     if ((version == QLatin1String("2.0") || version == QLatin1String("2.2")) && honorarios)
-        return PreparaFacturaCfd(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+        return PreparaFacturaCfd(e, serie, folio, opciones);
     if (!cfdi40 && !version.isEmpty() && version != QLatin1String("3.3"))
         return sinVersion(serie, folio, version);
     if ((*doc)->tabla == QLatin1String("PAGOS"))
         return PreparaPago(e, consultaPagos(e, serie, folio), cfdi40 ? version : QString(), serie, folio,
-                           {.opcion = opcion, .desglose = DESGLOCE, .mantenAbierto = MustStateOpen},
-                           cfdi40 ? FabricaReporte() : pago33(QString()));
-    auto r = PreparaFactura(e, cfdi40 ? version : QString(), serie, folio,
-                            {.opcion = opcion, .desglose = DESGLOCE, .mantenAbierto = MustStateOpen});
+                           opciones, cfdi40 ? FabricaReporte() : pago33(QString()));
+    auto r = PreparaFactura(e, cfdi40 ? version : QString(), serie, folio, opciones);
     if (!r)
         return r.error();
     return std::unique_ptr<ReporteDocumento>(std::move(*r));
 }
 
-platform::Status ImprimeDocumentoGuardado(EntornoImpresion &e, const QString &serie, int folio, int opcion,
-                                          int DESGLOCE, bool MustStateOpen)
+platform::Status ImprimeDocumentoGuardado(EntornoImpresion &e, const QString &serie, int folio,
+                                          const OpcionesImpresion &opciones)
 {
-    auto r = PreparaDocumentoGuardado(e, serie, folio, opcion, DESGLOCE, MustStateOpen);
+    auto r = PreparaDocumentoGuardado(e, serie, folio, opciones);
     if (!r)
         return r.error();
     return Muestra(std::move(*r), e);
 }
 
-platform::Status VistaPreviaFactura33(EntornoImpresion &e, const QString &serie, int folio, int DESGLOCE)
+platform::Status VistaPreviaFactura33(EntornoImpresion &e, const QString &serie, int folio, int desglose)
 {
     auto r = PreparaFactura(e, QString(), serie, folio,
-                            {.opcion = 0, .desglose = DESGLOCE, .vistaPrevia = true, .mantenAbierto = true},
+                            {.opcion = 0, .desglose = desglose, .vistaPrevia = true, .mantenAbierto = true},
                             kVistaPrevia);
     if (!r)
         return limpiaSiFalla(r.error(), e, serie, folio, TablasVistaPrevia::Honorarios);
     return Muestra(std::move(*r), e);
 }
 
-platform::Status VistaPreviaPago33(EntornoImpresion &e, const QString &serie, int folio, int DESGLOCE)
+platform::Status VistaPreviaPago33(EntornoImpresion &e, const QString &serie, int folio, int desglose)
 {
     auto r = PreparaPago(e, consultaPagos(e, serie, folio), QString(), serie, folio,
-                         {.opcion = 0, .desglose = DESGLOCE, .vistaPrevia = true, .mantenAbierto = true},
+                         {.opcion = 0, .desglose = desglose, .vistaPrevia = true, .mantenAbierto = true},
                          pago33(kVistaPrevia));
     if (!r)
         return limpiaSiFalla(r.error(), e, serie, folio, TablasVistaPrevia::Pagos);

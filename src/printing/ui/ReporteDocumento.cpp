@@ -167,10 +167,10 @@ platform::Status ReporteDocumento::Show()
     m_falla.reset();
     m_terminado = false;
     if (MustStateOpen && !m_visor) {
-        m_visor = new platform::ui::VisorReporte;
-        connect(m_visor, &platform::ui::VisorReporte::herramientaPulsada, this,
+        m_visor = new platform::ui::ReportViewer;
+        connect(m_visor, &platform::ui::ReportViewer::toolTriggered, this,
                 &ReporteDocumento::ActiveReport_ToolbarClick);
-        connect(m_visor, &platform::ui::VisorReporte::teclaPulsada, this,
+        connect(m_visor, &platform::ui::ReportViewer::keyPressed, this,
                 &ReporteDocumento::ActiveReport_KeyPress);
     }
     const platform::Status corrida = m_reporte->run();
@@ -182,8 +182,8 @@ platform::Status ReporteDocumento::Show()
             anota(st.error());
     if (m_visor && !m_descargado) {
         m_visor->setWindowTitle(m_reporte->caption);
-        m_visor->setDocumento(m_reporte->document());
-        m_visor->setReglaVisible(m_reporte->rulerVisible);
+        m_visor->setDocument(m_reporte->document());
+        m_visor->setRulerVisible(m_reporte->rulerVisible);
     }
     if (m_falla)
         return *m_falla;
@@ -211,7 +211,7 @@ void ReporteDocumento::descarga()
 {
     m_descargado = true;
     if (m_visor && parent() == m_visor)
-        m_visor->cierra();
+        m_visor->closeWindow();
 }
 
 void ReporteDocumento::ActiveReport_ToolbarClick(int id)
@@ -223,13 +223,13 @@ void ReporteDocumento::ActiveReport_ToolbarClick(int id)
         frmDestinoExportar::muestra(m_reporte->document(), m_e.sink, m_e.ventanaPrincipal);
         break;
     case shell::ui::kRegla:
-        if (QAction *regla = m_visor->herramienta(shell::ui::kRegla)) {
+        if (QAction *regla = m_visor->tool(shell::ui::kRegla)) {
             m_reporte->rulerVisible = regla->isChecked();
-            m_visor->setReglaVisible(m_reporte->rulerVisible);
+            m_visor->setRulerVisible(m_reporte->rulerVisible);
         }
         break;
-    case shell::ui::kInicio: m_visor->muestraPagina(0); break;
-    case shell::ui::kFin: m_visor->muestraPagina(m_visor->paginas() - 1); break;
+    case shell::ui::kInicio: m_visor->showPage(0); break;
+    case shell::ui::kFin: m_visor->showPage(m_visor->pageCount() - 1); break;
     default: break;
     }
 }
@@ -244,8 +244,8 @@ void ReporteDocumento::ActiveReport_ReportStart()
 {
     if (!m_visor)
         return;
-    shell::ui::ConfiguraVisorReporte(m_visor->barra(), m_reporte->rulerVisible);
-    m_visor->setRangoImpresion(-1, -1); // print every page
+    shell::ui::ConfiguraVisorReporte(m_visor->toolBar(), m_reporte->rulerVisible);
+    m_visor->setPrintRange(-1, -1); // print every page
 }
 
 void ReporteDocumento::ActiveReport_ReportEnd()
@@ -264,7 +264,7 @@ void ReporteDocumento::ActiveReport_ReportEnd()
 platform::Status Muestra(std::unique_ptr<ReporteDocumento> reporte, EntornoImpresion &entorno)
 {
     const platform::Status st = reporte->Show();
-    platform::ui::VisorReporte *visor = reporte->visor();
+    platform::ui::ReportViewer *visor = reporte->visor();
     if (visor && !reporte->descargado()) {
         reporte->setParent(visor);
         reporte.release();

@@ -2,7 +2,7 @@
 
 #include "platform/Result.h"
 #include "platform/report/Report.h"
-#include "platform/ui/VisorReporte.h"
+#include "platform/ui/ReportViewer.h"
 #include "printing/ConsultaImpresion.h"
 #include "printing/ui/EntornoImpresion.h"
 
@@ -60,7 +60,7 @@ public:
     platform::Status esporto();
     QString archivoPdf() const;
 
-    platform::ui::VisorReporte *visor() const { return m_visor; }
+    platform::ui::ReportViewer *visor() const { return m_visor; }
     bool descargado() const { return m_descargado; }
     // Closes the report: its viewer goes, and the report with it when the viewer holds it.
     void descarga();
@@ -107,7 +107,7 @@ protected:
     std::unique_ptr<platform::report::Report> m_reporte;
 
 private:
-    QPointer<platform::ui::VisorReporte> m_visor;
+    QPointer<platform::ui::ReportViewer> m_visor;
     std::optional<platform::Error> m_falla;
     bool m_descargado = false;
     bool m_terminado = false;

@@ -1,7 +1,7 @@
 #include "printing/ui/frmDestinoExportar.h"
 
 #include "platform/Twips.h"
-#include "platform/ui/CarpetaInicial.h"
+#include "platform/ui/InitialFolder.h"
 
 #include <QApplication>
 
@@ -397,7 +397,7 @@ void frmDestinoExportar::btnBrowse_Click(int indice)
         "Texto Enriquecido (*.rtf)",         "Documento PDF (*.pdf)", "",
         "Hoja de Cálculo de Excel (*.xlsx)", "Imagen TIFF (*.tif)",   "Documento de Texto (*.txt)"};
     const QString elegido =
-        QFileDialog::getSaveFileName(this, QString(), platform::ui::carpetaInicial(ultimoArchivo()),
+        QFileDialog::getSaveFileName(this, QString(), platform::ui::initialFolder(ultimoArchivo()),
                                      QString::fromUtf8(filtros[std::clamp(indice, 0, 5)]));
     if (elegido.isEmpty())
         return;
@@ -409,14 +409,14 @@ void frmDestinoExportar::btnHTMLFolder_Click()
 {
     txtHTMLFolder->setText(
         QFileDialog::getExistingDirectory(this, QStringLiteral("Seleccionar la carpeta de las páginas HTML"),
-                                          platform::ui::carpetaInicial(txtHTMLFolder->text())));
+                                          platform::ui::initialFolder(txtHTMLFolder->text())));
 }
 
 void frmDestinoExportar::btnAuxFolder_Click()
 {
     txtAuxFolder->setText(
         QFileDialog::getExistingDirectory(this, QStringLiteral("Seleccione la carpeta de imágenes de HTML"),
-                                          platform::ui::carpetaInicial(txtAuxFolder->text())));
+                                          platform::ui::initialFolder(txtAuxFolder->text())));
 }
 
 } // namespace printing::ui

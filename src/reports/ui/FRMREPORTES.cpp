@@ -3,7 +3,7 @@
 #include "documents/Documentos.h"
 #include "documents/ui/AutocompletaCliente.h"
 #include "platform/db/Db.h"
-#include "platform/ui/VisorReporte.h"
+#include "platform/ui/ReportViewer.h"
 #include "printing/ui/frmDestinoExportar.h"
 #include "shell/Contexto.h"
 #include "shell/ui/ConfiguraVisorReporte.h"
@@ -226,22 +226,22 @@ void FRMREPORTES::muestraReporte(Seleccion s, const Parametros &p)
                          platform::Icon::None, platform::Buttons::Ok});
         return;
     }
-    auto *visor = new platform::ui::VisorReporte;
+    auto *visor = new platform::ui::ReportViewer;
     visor->setAttribute(Qt::WA_DeleteOnClose);
     visor->setWindowTitle(QStringLiteral("Reporte Mensual"));
     auto *sosten = new Sosten(std::move(*r), visor);
-    shell::ui::ConfiguraVisorReporte(visor->barra(), false);
-    visor->setDocumento(sosten->reporte->reporte().document());
+    shell::ui::ConfiguraVisorReporte(visor->toolBar(), false);
+    visor->setDocument(sosten->reporte->reporte().document());
     platform::MessageSink &sink = m_ctx.sink;
     QWidget *principal = window();
-    connect(visor, &platform::ui::VisorReporte::herramientaPulsada, visor, [visor, &sink, principal](int id) {
+    connect(visor, &platform::ui::ReportViewer::toolTriggered, visor, [visor, &sink, principal](int id) {
         switch (id) {
         case shell::ui::kExportar:
-            printing::ui::frmDestinoExportar::muestra(visor->documento(), sink, principal);
+            printing::ui::frmDestinoExportar::muestra(visor->document(), sink, principal);
             break;
-        case shell::ui::kRegla: visor->setReglaVisible(!visor->reglaVisible()); break;
-        case shell::ui::kInicio: visor->muestraPagina(0); break;
-        case shell::ui::kFin: visor->muestraPagina(visor->paginas() - 1); break;
+        case shell::ui::kRegla: visor->setRulerVisible(!visor->rulerVisible()); break;
+        case shell::ui::kInicio: visor->showPage(0); break;
+        case shell::ui::kFin: visor->showPage(visor->pageCount() - 1); break;
         default: break;
         }
     });

@@ -18,7 +18,7 @@ namespace shell {
 struct Contexto;
 }
 namespace platform::ui {
-class VisorReporte;
+class ReportViewer;
 }
 
 namespace reports::ui {
@@ -36,14 +36,14 @@ public:
     void CmdExportarPDF_Click();
 
     // The viewer of the last report shown; null when none was.
-    platform::ui::VisorReporte *ultimoVisor() const { return m_ultimo; }
+    platform::ui::ReportViewer *ultimoVisor() const { return m_ultimo; }
 
 private:
     void muestraReporte(Seleccion s, const Parametros &p);
 
     shell::Contexto &m_ctx;
     std::function<void(QWidget *)> m_muestra;
-    platform::ui::VisorReporte *m_ultimo = nullptr;
+    platform::ui::ReportViewer *m_ultimo = nullptr;
 
     QTabWidget *SSTab1;
     QComboBox *CmbPeriodo;

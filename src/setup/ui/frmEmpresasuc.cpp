@@ -1,6 +1,6 @@
 #include "setup/ui/frmEmpresasuc.h"
 #include "masterdata/ui/CatalogoCombos.h"
-#include "platform/ui/CarpetaInicial.h"
+#include "platform/ui/InitialFolder.h"
 #include "setup/ui/FrmReinicializarSistema.h"
 #include "shell/ui/FormHelpers.h"
 
@@ -160,7 +160,7 @@ frmEmpresasuc::frmEmpresasuc(shell::Contexto &ctx, QWidget *parent) : QWidget(pa
     TabContribuyente->setCurrentIndex(0);
 
     eligeImagen = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), platform::ui::carpetaInicial(),
+        return QFileDialog::getOpenFileName(this, QString(), platform::ui::initialFolder(),
                                             QStringLiteral("Archivos de Imagenes (*.jpg *.png *.gif *.bmp)"));
     };
 }

@@ -1,7 +1,7 @@
 #include "setup/ui/frmFiel.h"
 
 #include "cfdi/ValidaCertificados.h"
-#include "platform/ui/CarpetaInicial.h"
+#include "platform/ui/InitialFolder.h"
 #include "platform/ui/KeyFilter.h"
 #include "setup/ui/FrmReinicializarSistema.h"
 #include "shell/ErrorGeneral.h"
@@ -118,15 +118,15 @@ frmFiel::frmFiel(shell::Contexto &ctx, QWidget *parent) : QWidget(parent), m_ctx
 
     eligeCarpeta = [this] {
         const QString d = QFileDialog::getExistingDirectory(
-            this, QString(), platform::ui::carpetaInicial(txtUbicacion->text()));
+            this, QString(), platform::ui::initialFolder(txtUbicacion->text()));
         return d.isEmpty() ? d : QDir::toNativeSeparators(d + QLatin1Char('/'));
     };
     eligeLlave = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), platform::ui::carpetaInicial(),
+        return QFileDialog::getOpenFileName(this, QString(), platform::ui::initialFolder(),
                                             QStringLiteral("Archivo de Llave *.key (*.key)"));
     };
     eligeCertificado = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), platform::ui::carpetaInicial(),
+        return QFileDialog::getOpenFileName(this, QString(), platform::ui::initialFolder(),
                                             QStringLiteral("Archivo de Certificado *.cer (*.cer)"));
     };
 

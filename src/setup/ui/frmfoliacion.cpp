@@ -1,6 +1,6 @@
 #include "setup/ui/frmfoliacion.h"
 
-#include "platform/ui/Columnas.h"
+#include "platform/ui/Columns.h"
 #include "platform/ui/KeyFilter.h"
 #include "setup/ui/frmFiel.h"
 #include "shell/ErrorGeneral.h"
@@ -172,7 +172,7 @@ void frmfoliacion::encabezados()
                                        QStringLiteral("Ubicacion de los documentos")});
     const int anchos[] = {68, 95, 74, 330};
     for (int i = 0; i < 4; ++i)
-        platform::ui::anchoColumna(FIELES, i, anchos[i]);
+        platform::ui::setColumnWidth(FIELES, i, anchos[i]);
 }
 
 void frmfoliacion::cmdBuscar_Click()

@@ -1,6 +1,6 @@
 #include "shell/ui/MIDZEV.h"
 
-#include "platform/ui/Controles.h"
+#include "platform/ui/Controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -147,7 +147,7 @@ MIDZEV::MIDZEV(Contexto &ctx, Formularios formularios, QWidget *parent)
 {
     setObjectName(QStringLiteral("MIDZEV"));
     // The forms this window opens: the wheel turns only the box with the focus, lists open whole.
-    platform::ui::instalaControles(QCoreApplication::instance());
+    platform::ui::installControlBehavior(QCoreApplication::instance());
     setWindowTitle(QStringLiteral("TELORIN - ARRENDAMIENTO"));
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("logotipo"));

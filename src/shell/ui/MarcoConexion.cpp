@@ -1,6 +1,6 @@
 #include "shell/ui/MarcoConexion.h"
 
-#include "platform/ui/CarpetaInicial.h"
+#include "platform/ui/InitialFolder.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -74,7 +74,7 @@ MarcoConexion::MarcoConexion(QWidget *parent) : QGroupBox(QStringLiteral("Conecc
     connect(cmdArchivo, &QPushButton::clicked, this, [this] {
         const QString archivo = QFileDialog::getSaveFileName(
             this, QStringLiteral("Archivo de la base de datos"),
-            platform::ui::carpetaInicial(txtArchivo->text()), QStringLiteral("Base de datos (*.sqlite *.db)"),
+            platform::ui::initialFolder(txtArchivo->text()), QStringLiteral("Base de datos (*.sqlite *.db)"),
             nullptr, QFileDialog::DontConfirmOverwrite);
         if (!archivo.isEmpty())
             txtArchivo->setText(archivo);

@@ -1,4 +1,4 @@
-#include "platform/ui/Controles.h"
+#include "platform/ui/Controls.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -80,7 +80,7 @@ private:
 
 } // namespace
 
-void instalaControles(QCoreApplication *app)
+void installControlBehavior(QCoreApplication *app)
 {
     if (!app || app->findChild<QObject *>(kNombre, Qt::FindDirectChildrenOnly))
         return;

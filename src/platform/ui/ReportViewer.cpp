@@ -1,4 +1,4 @@
-#include "platform/ui/VisorReporte.h"
+#include "platform/ui/ReportViewer.h"
 
 #include "platform/report/Render.h"
 
@@ -97,9 +97,9 @@ QIcon icono(const char *tema, QStyle::StandardPixmap reserva, Dibujo dibujo = Di
 } // namespace
 
 // The pages at the viewer's zoom: the shown one, or all of them one under the other.
-class VistaPaginas : public QWidget {
+class PageView : public QWidget {
 public:
-    explicit VistaPaginas(VisorReporte *visor) : QWidget(visor), m_visor(visor)
+    explicit PageView(ReportViewer *visor) : QWidget(visor), m_visor(visor)
     {
         setBackgroundRole(QPalette::Dark);
         setAutoFillBackground(true);
@@ -107,7 +107,7 @@ public:
 
     QSize tamanoPagina() const
     {
-        const auto doc = m_visor->documento();
+        const auto doc = m_visor->document();
         if (!doc)
             return {};
         const double s = m_visor->zoom() / kTwipsPerPixel;
@@ -117,26 +117,26 @@ public:
     void ajusta()
     {
         const QSize p = tamanoPagina();
-        const int n = m_visor->variasPaginas() && m_visor->documento() ? m_visor->paginas() : 1;
+        const int n = m_visor->multiplePages() && m_visor->document() ? m_visor->pageCount() : 1;
         resize(p.width() + 2 * kGap, n * (p.height() + kGap) + kGap);
         m_cache.clear();
         update();
     }
 
-    int topeDe(int indice) const { return kGap + indice * (tamanoPagina().height() + kGap); }
+    int topeDe(int index) const { return kGap + index * (tamanoPagina().height() + kGap); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const auto doc = m_visor->documento();
+        const auto doc = m_visor->document();
         if (!doc)
             return;
         const QSize ps = tamanoPagina();
-        const int primera = m_visor->variasPaginas() ? 0 : m_visor->paginaActual();
-        const int ultima = m_visor->variasPaginas() ? m_visor->paginas() - 1 : m_visor->paginaActual();
+        const int primera = m_visor->multiplePages() ? 0 : m_visor->currentPage();
+        const int ultima = m_visor->multiplePages() ? m_visor->pageCount() - 1 : m_visor->currentPage();
         for (int i = primera; i <= ultima && i < doc->pages.size(); ++i) {
-            const QRect r(kGap, m_visor->variasPaginas() ? topeDe(i) : kGap, ps.width(), ps.height());
+            const QRect r(kGap, m_visor->multiplePages() ? topeDe(i) : kGap, ps.width(), ps.height());
             p.fillRect(r.translated(3, 3), QColor(60, 60, 60));
             if (!m_cache.contains(i))
                 m_cache.insert(i, report::renderPage(*doc, i, 96.0 * m_visor->zoom()));
@@ -145,14 +145,14 @@ protected:
     }
 
 private:
-    VisorReporte *m_visor;
+    ReportViewer *m_visor;
     QHash<int, QImage> m_cache;
 };
 
 // A ruler in inches along the top of the page view.
-class ReglaVisor : public QWidget {
+class ViewerRuler : public QWidget {
 public:
-    explicit ReglaVisor(VisorReporte *visor) : QWidget(visor), m_visor(visor) { setFixedHeight(18); }
+    explicit ViewerRuler(ReportViewer *visor) : QWidget(visor), m_visor(visor) { setFixedHeight(18); }
     void setDesplazamiento(int x)
     {
         m_x = x;
@@ -167,7 +167,7 @@ protected:
         p.setPen(Qt::black);
         const double porPulgada = 96.0 * m_visor->zoom();
         const double ancho =
-            m_visor->documento() ? m_visor->documento()->paper.width() / report::kTwipsPerInch : 8.5;
+            m_visor->document() ? m_visor->document()->paper.width() / report::kTwipsPerInch : 8.5;
         for (int k = 0; k <= int(ancho * 8); ++k) {
             const double x = kGap - m_x + k * porPulgada / 8;
             const int alto = k % 8 == 0 ? 10 : (k % 4 == 0 ? 7 : 4);
@@ -178,11 +178,11 @@ protected:
     }
 
 private:
-    VisorReporte *m_visor;
+    ReportViewer *m_visor;
     int m_x = 0;
 };
 
-VisorReporte::VisorReporte(QWidget *parent) : QWidget(parent)
+ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -194,7 +194,7 @@ VisorReporte::VisorReporte(QWidget *parent) : QWidget(parent)
     m_barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_barra->installEventFilter(this);
     layout->addWidget(m_barra);
-    m_regla = new ReglaVisor(this);
+    m_regla = new ViewerRuler(this);
     m_regla->setVisible(false);
     layout->addWidget(m_regla);
     auto *cuerpo = new QHBoxLayout;
@@ -207,55 +207,55 @@ VisorReporte::VisorReporte(QWidget *parent) : QWidget(parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("vistaPaginas"));
     m_scroll->setAlignment(Qt::AlignHCenter);
-    m_vista = new VistaPaginas(this);
+    m_vista = new PageView(this);
     m_scroll->setWidget(m_vista);
     cuerpo->addWidget(m_scroll, 1);
     layout->addLayout(cuerpo, 1);
-    construyeBarra();
-    connect(m_barra, &QToolBar::actionTriggered, this, &VisorReporte::alPulsar);
+    buildToolBar();
+    connect(m_barra, &QToolBar::actionTriggered, this, &ReportViewer::onTriggered);
     connect(m_tabla, &QListWidget::currentRowChanged, this, [this](int fila) {
         if (fila >= 0 && fila != m_pagina)
-            irA(fila, true);
+            goTo(fila, true);
     });
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_regla,
-            &ReglaVisor::setDesplazamiento);
+            &ViewerRuler::setDesplazamiento);
     resize(900, 700);
 }
 
-VisorReporte::~VisorReporte() = default;
+ReportViewer::~ReportViewer() = default;
 
-void VisorReporte::construyeBarra()
+void ReportViewer::buildToolBar()
 {
     // Each tool reads its caption beside its picture and says more in its tip.
-    auto tool = [this](const QString &texto, const QString &ayuda, const QIcon &ic, int id,
-                       bool checable = false) {
-        QAction *a = m_barra->addAction(ic, texto);
+    auto addTool = [this](const QString &text, const QString &ayuda, const QIcon &ic, int id,
+                          bool checable = false) {
+        QAction *a = m_barra->addAction(ic, text);
         a->setData(id);
         a->setToolTip(ayuda);
         a->setCheckable(checable);
         return a;
     };
-    tool(QStringLiteral("Contenido"), QStringLiteral("Tabla de Contenido"),
-         icono("view-list-tree", QStyle::SP_FileDialogListView), kTabla, true);
+    addTool(QStringLiteral("Contenido"), QStringLiteral("Tabla de Contenido"),
+            icono("view-list-tree", QStyle::SP_FileDialogListView), kContents, true);
     m_barra->addSeparator();
-    tool(QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
-         icono("document-print", QStyle::SP_DialogSaveButton, Dibujo::Impresora), kImprimir);
+    addTool(QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
+            icono("document-print", QStyle::SP_DialogSaveButton, Dibujo::Impresora), kPrint);
     m_barra->addSeparator();
-    tool(QStringLiteral("Copiar"), QStringLiteral("Copiar"),
-         icono("edit-copy", QStyle::SP_FileIcon, Dibujo::Copia), kCopiar);
+    addTool(QStringLiteral("Copiar"), QStringLiteral("Copiar"),
+            icono("edit-copy", QStyle::SP_FileIcon, Dibujo::Copia), kCopy);
     m_barra->addSeparator();
-    tool(QStringLiteral("Buscar"), QStringLiteral("Buscar"),
-         icono("edit-find", QStyle::SP_FileDialogContentsView), kBuscar);
+    addTool(QStringLiteral("Buscar"), QStringLiteral("Buscar"),
+            icono("edit-find", QStyle::SP_FileDialogContentsView), kFind);
     m_barra->addSeparator();
-    tool(QStringLiteral("Una Página"), QStringLiteral("Una Página"),
-         icono("view-paged", QStyle::SP_FileIcon, Dibujo::Pagina), kUnaPagina);
-    tool(QStringLiteral("Varias"), QStringLiteral("Múltiples Páginas"),
-         icono("view-grid", QStyle::SP_FileDialogDetailedView), kVariasPaginas);
+    addTool(QStringLiteral("Una Página"), QStringLiteral("Una Página"),
+            icono("view-paged", QStyle::SP_FileIcon, Dibujo::Pagina), kSinglePage);
+    addTool(QStringLiteral("Varias"), QStringLiteral("Múltiples Páginas"),
+            icono("view-grid", QStyle::SP_FileDialogDetailedView), kMultiplePages);
     m_barra->addSeparator();
-    tool(QStringLiteral("Alejar"), QStringLiteral("Alejar"),
-         icono("zoom-out", QStyle::SP_ArrowDown, Dibujo::Alejar), kAlejar);
-    tool(QStringLiteral("Acercar"), QStringLiteral("Acercar"),
-         icono("zoom-in", QStyle::SP_ArrowUp, Dibujo::Acercar), kAcercar);
+    addTool(QStringLiteral("Alejar"), QStringLiteral("Alejar"),
+            icono("zoom-out", QStyle::SP_ArrowDown, Dibujo::Alejar), kZoomOut);
+    addTool(QStringLiteral("Acercar"), QStringLiteral("Acercar"),
+            icono("zoom-in", QStyle::SP_ArrowUp, Dibujo::Acercar), kZoomIn);
     m_zoomCombo = new QComboBox(this);
     m_zoomCombo->setObjectName(QStringLiteral("cmbZoom"));
     m_zoomCombo->setToolTip(QStringLiteral("Tamaño"));
@@ -263,31 +263,32 @@ void VisorReporte::construyeBarra()
         m_zoomCombo->addItem(QStringLiteral("%1%").arg(int(z * 100)), z);
     m_zoomCombo->setCurrentIndex(3);
     QAction *zoom = m_barra->addWidget(m_zoomCombo);
-    zoom->setData(int(kTamano));
+    zoom->setData(int(kZoomBox));
     zoom->setToolTip(QStringLiteral("Tamaño"));
     connect(m_zoomCombo, &QComboBox::activated, this,
             [this](int i) { setZoom(m_zoomCombo->itemData(i).toDouble()); });
     m_barra->addSeparator();
-    tool(QStringLiteral("Anterior"), QStringLiteral("Página Anterior"),
-         icono("go-previous", QStyle::SP_ArrowLeft), kAnterior);
-    tool(QStringLiteral("Siguiente"), QStringLiteral("Página Siguiente"),
-         icono("go-next", QStyle::SP_ArrowRight), kSiguiente);
+    addTool(QStringLiteral("Anterior"), QStringLiteral("Página Anterior"),
+            icono("go-previous", QStyle::SP_ArrowLeft), kPreviousPage);
+    addTool(QStringLiteral("Siguiente"), QStringLiteral("Página Siguiente"),
+            icono("go-next", QStyle::SP_ArrowRight), kNextPage);
     m_paginaCaja = new QSpinBox(this);
     m_paginaCaja->setObjectName(QStringLiteral("txtPagina"));
     m_paginaCaja->setRange(1, 1);
     m_paginaCaja->setToolTip(QStringLiteral("Ir a la página"));
     QAction *ir = m_barra->addWidget(m_paginaCaja);
-    ir->setData(int(kIrA));
+    ir->setData(int(kGoToPage));
     ir->setToolTip(QStringLiteral("Ir a la página"));
-    connect(m_paginaCaja, &QSpinBox::editingFinished, this, [this] { irA(m_paginaCaja->value() - 1, true); });
+    connect(m_paginaCaja, &QSpinBox::editingFinished, this,
+            [this] { goTo(m_paginaCaja->value() - 1, true); });
     m_barra->addSeparator();
-    tool(QStringLiteral("Atrás"), QStringLiteral("Atrás"), icono("go-previous-view", QStyle::SP_ArrowBack),
-         kAtras);
-    tool(QStringLiteral("Adelante"), QStringLiteral("Adelante"),
-         icono("go-next-view", QStyle::SP_ArrowForward), kAdelante);
+    addTool(QStringLiteral("Atrás"), QStringLiteral("Atrás"), icono("go-previous-view", QStyle::SP_ArrowBack),
+            kBack);
+    addTool(QStringLiteral("Adelante"), QStringLiteral("Adelante"),
+            icono("go-next-view", QStyle::SP_ArrowForward), kForward);
 }
 
-QAction *VisorReporte::herramienta(int id) const
+QAction *ReportViewer::tool(int id) const
 {
     for (QAction *a : m_barra->actions())
         if (!a->isSeparator() && a->data().isValid() && a->data().toInt() == id)
@@ -296,7 +297,7 @@ QAction *VisorReporte::herramienta(int id) const
 }
 
 // Tools that an owner inserts take the pictures of their kind when they come without one.
-bool VisorReporte::eventFilter(QObject *watched, QEvent *event)
+bool ReportViewer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_barra && event->type() == QEvent::ActionAdded) {
         QAction *a = static_cast<QActionEvent *>(event)->action();
@@ -313,49 +314,49 @@ bool VisorReporte::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void VisorReporte::setDocumento(std::shared_ptr<const report::Document> documento)
+void ReportViewer::setDocument(std::shared_ptr<const report::Document> document)
 {
-    m_documento = std::move(documento);
+    m_documento = std::move(document);
     m_tabla->clear();
-    for (int i = 0; i < paginas(); ++i)
+    for (int i = 0; i < pageCount(); ++i)
         m_tabla->addItem(QStringLiteral("Página %1").arg(i + 1));
-    m_paginaCaja->setRange(1, std::max(1, paginas()));
+    m_paginaCaja->setRange(1, std::max(1, pageCount()));
     if (m_documento && windowTitle().isEmpty())
         setWindowTitle(m_documento->title);
     m_historia.clear();
     m_posHistoria = -1;
     m_pagina = 0;
-    irA(0, true);
+    goTo(0, true);
     m_vista->ajusta();
 }
 
-int VisorReporte::paginas() const
+int ReportViewer::pageCount() const
 {
     return m_documento ? int(m_documento->pages.size()) : 0;
 }
 
-void VisorReporte::muestraPagina(int indice)
+void ReportViewer::showPage(int index)
 {
-    irA(indice, true);
+    goTo(index, true);
 }
 
-void VisorReporte::irA(int indice, bool recuerda)
+void ReportViewer::goTo(int index, bool recuerda)
 {
-    if (indice < 0 || indice >= paginas())
+    if (index < 0 || index >= pageCount())
         return;
-    m_pagina = indice;
+    m_pagina = index;
     if (recuerda) {
         while (m_historia.size() > m_posHistoria + 1)
             m_historia.removeLast();
-        if (m_historia.isEmpty() || m_historia.last() != indice) {
-            m_historia.append(indice);
+        if (m_historia.isEmpty() || m_historia.last() != index) {
+            m_historia.append(index);
             m_posHistoria = int(m_historia.size()) - 1;
         }
     }
-    actualiza();
+    refresh();
 }
 
-void VisorReporte::actualiza()
+void ReportViewer::refresh()
 {
     {
         const QSignalBlocker b1(m_tabla);
@@ -371,22 +372,22 @@ void VisorReporte::actualiza()
     m_regla->update();
 }
 
-bool VisorReporte::reglaVisible() const
+bool ReportViewer::rulerVisible() const
 {
     return !m_regla->isHidden();
 }
 
-void VisorReporte::setReglaVisible(bool visible)
+void ReportViewer::setRulerVisible(bool visible)
 {
     m_regla->setVisible(visible);
 }
 
-bool VisorReporte::tablaVisible() const
+bool ReportViewer::contentsVisible() const
 {
     return !m_tabla->isHidden();
 }
 
-void VisorReporte::setZoom(double factor)
+void ReportViewer::setZoom(double factor)
 {
     m_zoom = std::clamp(factor, 0.1, 8.0);
     for (int i = 0; i < m_zoomCombo->count(); ++i)
@@ -395,58 +396,58 @@ void VisorReporte::setZoom(double factor)
             m_zoomCombo->setCurrentIndex(i);
         }
     m_vista->ajusta();
-    actualiza();
+    refresh();
 }
 
-void VisorReporte::setVariasPaginas(bool varias)
+void ReportViewer::setMultiplePages(bool multiple)
 {
-    m_varias = varias;
+    m_varias = multiple;
     m_vista->ajusta();
-    actualiza();
+    refresh();
 }
 
-bool VisorReporte::busca(const QString &texto)
+bool ReportViewer::find(const QString &text)
 {
-    if (!m_documento || texto.isEmpty())
+    if (!m_documento || text.isEmpty())
         return false;
-    const int n = paginas();
+    const int n = pageCount();
     for (int k = 1; k <= n; ++k) {
         const int i = (m_pagina + k) % n;
         for (const QString &t : m_documento->texts(i))
-            if (t.contains(texto, Qt::CaseInsensitive)) {
-                irA(i, true);
+            if (t.contains(text, Qt::CaseInsensitive)) {
+                goTo(i, true);
                 return true;
             }
     }
     return false;
 }
 
-void VisorReporte::atras()
+void ReportViewer::back()
 {
     if (m_posHistoria > 0)
-        irA(m_historia.at(--m_posHistoria), false);
+        goTo(m_historia.at(--m_posHistoria), false);
 }
 
-void VisorReporte::adelante()
+void ReportViewer::forward()
 {
     if (m_posHistoria + 1 < m_historia.size())
-        irA(m_historia.at(++m_posHistoria), false);
+        goTo(m_historia.at(++m_posHistoria), false);
 }
 
-void VisorReporte::setRangoImpresion(int desde, int hasta)
+void ReportViewer::setPrintRange(int from, int to)
 {
-    m_desde = desde;
-    m_hasta = hasta;
+    m_desde = from;
+    m_hasta = to;
 }
 
-void VisorReporte::imprime(QPrinter &printer, int desde, int hasta) const
+void ReportViewer::print(QPrinter &printer, int from, int to) const
 {
     if (!m_documento || m_documento->pages.isEmpty())
         return;
     printer.setFullPage(true);
     printer.setDocName(m_documento->title);
-    const int primera = desde < 1 ? 1 : desde;
-    const int ultima = hasta < 1 ? paginas() : std::min(hasta, paginas());
+    const int primera = from < 1 ? 1 : from;
+    const int ultima = to < 1 ? pageCount() : std::min(to, pageCount());
     QPainter p;
     if (!p.begin(&printer))
         return;
@@ -462,24 +463,24 @@ void VisorReporte::imprime(QPrinter &printer, int desde, int hasta) const
     p.end();
 }
 
-void VisorReporte::imprimeConDialogo()
+void ReportViewer::printWithDialog()
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dlg(&printer, this);
-    dlg.setMinMax(1, std::max(1, paginas()));
+    dlg.setMinMax(1, std::max(1, pageCount()));
     if (m_desde > 0)
-        dlg.setFromTo(m_desde, m_hasta > 0 ? m_hasta : paginas());
+        dlg.setFromTo(m_desde, m_hasta > 0 ? m_hasta : pageCount());
     if (dlg.exec() != QDialog::Accepted)
         return;
     if (dlg.printRange() == QAbstractPrintDialog::PageRange)
-        imprime(printer, dlg.fromPage(), dlg.toPage());
+        print(printer, dlg.fromPage(), dlg.toPage());
     else if (dlg.printRange() == QAbstractPrintDialog::CurrentPage)
-        imprime(printer, m_pagina + 1, m_pagina + 1);
+        print(printer, m_pagina + 1, m_pagina + 1);
     else
-        imprime(printer);
+        print(printer);
 }
 
-void VisorReporte::buscaConDialogo()
+void ReportViewer::findWithDialog()
 {
     bool ok = false;
     const QString t = QInputDialog::getText(this, QStringLiteral("Buscar"), QStringLiteral("Buscar:"),
@@ -487,53 +488,53 @@ void VisorReporte::buscaConDialogo()
     if (!ok || t.isEmpty())
         return;
     m_ultimaBusqueda = t;
-    busca(t);
+    find(t);
 }
 
-void VisorReporte::alPulsar(QAction *accion)
+void ReportViewer::onTriggered(QAction *accion)
 {
     if (!accion || !accion->data().isValid())
         return;
     const int id = accion->data().toInt();
     switch (id) {
-    case kTabla: m_tabla->setVisible(accion->isChecked()); break;
-    case kImprimir: imprimeConDialogo(); break;
-    case kCopiar:
-        if (m_documento && paginas() > 0)
+    case kContents: m_tabla->setVisible(accion->isChecked()); break;
+    case kPrint: printWithDialog(); break;
+    case kCopy:
+        if (m_documento && pageCount() > 0)
             QGuiApplication::clipboard()->setImage(report::renderPage(*m_documento, m_pagina, 96.0));
         break;
-    case kBuscar: buscaConDialogo(); break;
-    case kUnaPagina: setVariasPaginas(false); break;
-    case kVariasPaginas: setVariasPaginas(true); break;
-    case kAlejar: setZoom(m_zoom / 1.25); break;
-    case kAcercar: setZoom(m_zoom * 1.25); break;
-    case kAnterior: irA(m_pagina - 1, true); break;
-    case kSiguiente: irA(m_pagina + 1, true); break;
-    case kAtras: atras(); break;
-    case kAdelante: adelante(); break;
+    case kFind: findWithDialog(); break;
+    case kSinglePage: setMultiplePages(false); break;
+    case kMultiplePages: setMultiplePages(true); break;
+    case kZoomOut: setZoom(m_zoom / 1.25); break;
+    case kZoomIn: setZoom(m_zoom * 1.25); break;
+    case kPreviousPage: goTo(m_pagina - 1, true); break;
+    case kNextPage: goTo(m_pagina + 1, true); break;
+    case kBack: back(); break;
+    case kForward: forward(); break;
     default: break;
     }
-    emit herramientaPulsada(id);
+    emit toolTriggered(id);
 }
 
-void VisorReporte::keyPressEvent(QKeyEvent *event)
+void ReportViewer::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_PageDown: irA(m_pagina + 1, true); break;
-    case Qt::Key_PageUp: irA(m_pagina - 1, true); break;
+    case Qt::Key_PageDown: goTo(m_pagina + 1, true); break;
+    case Qt::Key_PageUp: goTo(m_pagina - 1, true); break;
     default: break;
     }
-    emit teclaPulsada(event->key());
+    emit keyPressed(event->key());
     QWidget::keyPressEvent(event);
 }
 
-void VisorReporte::closeEvent(QCloseEvent *event)
+void ReportViewer::closeEvent(QCloseEvent *event)
 {
-    emit cerrado();
+    emit closed();
     QWidget::closeEvent(event);
 }
 
-void VisorReporte::cierra()
+void ReportViewer::closeWindow()
 {
     if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
         marco->close();

@@ -1,4 +1,4 @@
-#include "platform/pki/FirmaXml.h"
+#include "platform/pki/XmlSignature.h"
 
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Keys.h"
@@ -87,7 +87,7 @@ std::optional<std::pair<QByteArray, QByteArray>> emisorYSerie(const Certificate 
 
 } // namespace
 
-Result<QByteArray> firmaEnvuelta(const QByteArray &documento, const PrivateKey &llave,
+Result<QByteArray> signEnveloped(const QByteArray &documento, const PrivateKey &llave,
                                  const Certificate &certificado)
 {
     if (llave.isNull() || certificado.isNull())

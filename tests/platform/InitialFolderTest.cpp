@@ -1,6 +1,6 @@
 // Where the file dialogs open: a folder of the user's, never the program's own.
 
-#include "platform/ui/CarpetaInicial.h"
+#include "platform/ui/InitialFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-using platform::ui::carpetaInicial;
+using platform::ui::initialFolder;
 
-TEST(CarpetaInicial, opensInAFolderOfTheUsersKeepingTheProposedName)
+TEST(InitialFolder, opensInAFolderOfTheUsersKeepingTheProposedName)
 {
     QTemporaryDir salida;
     ASSERT_TRUE(salida.isValid());
@@ -37,5 +37,5 @@ TEST(CarpetaInicial, opensInAFolderOfTheUsersKeepingTheProposedName)
          casa + QStringLiteral("/A1.PDF")},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(QDir::cleanPath(carpetaInicial(c.propuesta)), QDir::cleanPath(c.esperada)) << c.que;
+        EXPECT_EQ(QDir::cleanPath(initialFolder(c.propuesta)), QDir::cleanPath(c.esperada)) << c.que;
 }

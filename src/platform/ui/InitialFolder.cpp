@@ -1,4 +1,4 @@
-#include "platform/ui/CarpetaInicial.h"
+#include "platform/ui/InitialFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +6,7 @@
 
 namespace platform::ui {
 
-QString carpetaInicial(const QString &propuesta)
+QString initialFolder(const QString &propuesta)
 {
     const QString casa = QDir::homePath();
     const QString texto = QDir::fromNativeSeparators(propuesta.trimmed());

@@ -1,4 +1,4 @@
-#include "platform/ui/Columnas.h"
+#include "platform/ui/Columns.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -7,12 +7,12 @@
 
 namespace platform::ui {
 
-void anchoColumna(QTableView *grid, int columna, int ancho)
+void setColumnWidth(QTableView *grid, int columna, int ancho)
 {
     grid->setColumnWidth(columna, std::max(ancho, grid->horizontalHeader()->sectionSizeHint(columna)));
 }
 
-void ajustaAlContenido(QTableView *grid)
+void widenToContents(QTableView *grid)
 {
     // The table view keeps this measure to itself; the item view shows it.
     const QAbstractItemView *vista = grid;

@@ -17,8 +17,8 @@ class QToolBar;
 
 namespace platform::ui {
 
-class VistaPaginas;
-class ReglaVisor;
+class PageView;
+class ViewerRuler;
 
 // The window that shows a report's formatted pages. Its toolbar holds, in this order, the tools
 // of the page view (separators included): Tabla de contenido, |, Imprimir, |, Copiar, |, Buscar,
@@ -27,71 +27,71 @@ class ReglaVisor;
 // insert tools of its own; a click on any tool is announced with the tool's identifier (the
 // action's data), after the viewer has done its own part for its own tools. Key presses are
 // announced too; the viewer does not close itself on any key.
-class VisorReporte : public QWidget {
+class ReportViewer : public QWidget {
     Q_OBJECT
 public:
     // Identifiers of the viewer's own tools (the owner's tools use smaller numbers).
-    enum Herramienta {
-        kTabla = 100,
-        kImprimir,
-        kCopiar,
-        kBuscar,
-        kUnaPagina,
-        kVariasPaginas,
-        kAlejar,
-        kAcercar,
-        kTamano,
-        kAnterior,
-        kSiguiente,
-        kIrA,
-        kAtras,
-        kAdelante,
+    enum Tool {
+        kContents = 100,
+        kPrint,
+        kCopy,
+        kFind,
+        kSinglePage,
+        kMultiplePages,
+        kZoomOut,
+        kZoomIn,
+        kZoomBox,
+        kPreviousPage,
+        kNextPage,
+        kGoToPage,
+        kBack,
+        kForward,
     };
 
-    explicit VisorReporte(QWidget *parent = nullptr);
-    ~VisorReporte() override;
+    explicit ReportViewer(QWidget *parent = nullptr);
+    ~ReportViewer() override;
 
-    void setDocumento(std::shared_ptr<const report::Document> documento);
-    std::shared_ptr<const report::Document> documento() const { return m_documento; }
-    int paginas() const;
+    void setDocument(std::shared_ptr<const report::Document> document);
+    std::shared_ptr<const report::Document> document() const { return m_documento; }
+    int pageCount() const;
 
-    QToolBar *barra() const { return m_barra; }
-    QAction *herramienta(int id) const;
+    QToolBar *toolBar() const { return m_barra; }
+    QAction *tool(int id) const;
 
     // The page shown (0-based); out-of-range pages are ignored.
-    int paginaActual() const { return m_pagina; }
-    void muestraPagina(int indice);
+    int currentPage() const { return m_pagina; }
+    void showPage(int index);
 
-    bool reglaVisible() const;
-    void setReglaVisible(bool visible);
+    bool rulerVisible() const;
+    void setRulerVisible(bool visible);
 
     // 1.0 shows a page at its size on a 96-dpi screen.
     double zoom() const { return m_zoom; }
     void setZoom(double factor);
-    bool variasPaginas() const { return m_varias; }
-    void setVariasPaginas(bool varias);
-    bool tablaVisible() const;
+    bool multiplePages() const { return m_varias; }
+    void setMultiplePages(bool multiple);
+    bool contentsVisible() const;
 
     // Shows the next page (from the one after the shown one, then from the first) whose text holds
-    // `texto`, letter case ignored; false when no page has it.
-    bool busca(const QString &texto);
-    void atras();
-    void adelante();
+    // `text`, letter case ignored; false when no page has it.
+    bool find(const QString &text);
+    void back();
+    void forward();
 
     // Pages printed by the print tool, 1-based; -1 for all.
-    void setRangoImpresion(int desde, int hasta);
-    int paginaDesde() const { return m_desde; }
-    int paginaHasta() const { return m_hasta; }
-    // Prints pages desde..hasta (1-based, -1 all) on the printer.
-    void imprime(QPrinter &printer, int desde = -1, int hasta = -1) const;
+    void setPrintRange(int from, int to);
+    int printFrom() const { return m_desde; }
+    int printTo() const { return m_hasta; }
+    // Prints pages from..to (1-based, -1 all) on the printer.
+    void print(QPrinter &printer, int from = -1, int to = -1) const;
 
     // Closes the window that holds the viewer (its work-area frame, when it has one).
-    void cierra();
+    void closeWindow();
 
 signals:
-    void herramientaPulsada(int id);
-    void teclaPulsada(int tecla);
-    void cerrado();
+    void toolTriggered(int id);
+    void keyPressed(int key);
+    void closed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -99,19 +99,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void construyeBarra();
-    void alPulsar(QAction *accion);
-    void irA(int indice, bool recuerda);
-    void actualiza();
-    void imprimeConDialogo();
-    void buscaConDialogo();
+    void buildToolBar();
+    void onTriggered(QAction *accion);
+    void goTo(int index, bool recuerda);
+    void refresh();
+    void printWithDialog();
+    void findWithDialog();
 
     std::shared_ptr<const report::Document> m_documento;
     QToolBar *m_barra = nullptr;
     QListWidget *m_tabla = nullptr;
     QScrollArea *m_scroll = nullptr;
-    VistaPaginas *m_vista = nullptr;
-    ReglaVisor *m_regla = nullptr;
+    PageView *m_vista = nullptr;
+    ViewerRuler *m_regla = nullptr;
     QComboBox *m_zoomCombo = nullptr;
     QSpinBox *m_paginaCaja = nullptr;
     int m_pagina = 0;

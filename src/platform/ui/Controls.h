@@ -11,6 +11,6 @@ namespace platform::ui {
 //   scrolling a long form never turns a fiscal value by accident.
 // - A combo box's list opens wide enough for its longest entry (within the screen), instead of
 //   cutting entries to the box's own width.
-void instalaControles(QCoreApplication *app);
+void installControlBehavior(QCoreApplication *app);
 
 } // namespace platform::ui

@@ -6,10 +6,10 @@ namespace platform::ui {
 
 // Sets a grid column to the given width in pixels, but never narrower than its header caption
 // needs, so the caption always reads whole. The caption must be set before.
-void anchoColumna(QTableView *grid, int columna, int ancho);
+void setColumnWidth(QTableView *grid, int columna, int ancho);
 
 // Widens every shown column narrower than the values it holds now, so no amount is cut; a column
 // already wide enough keeps its width.
-void ajustaAlContenido(QTableView *grid);
+void widenToContents(QTableView *grid);
 
 } // namespace platform::ui
