@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <optional>
@@ -75,14 +74,10 @@ std::optional<Decoded> decode(const QString &encoded)
 bool derive(const QString &password, const QByteArray &salt, const ScryptParams &p, unsigned char *out)
 {
     QByteArray pass = password.toUtf8();
-    const quint64 memory = quint64(128) * quint64(p.r) * (quint64(1) << p.log2N) * quint64(p.p);
-    const int ok = EVP_PBE_scrypt(pass.constData(), size_t(pass.size()),
-                                  reinterpret_cast<const unsigned char *>(salt.constData()),
-                                  size_t(salt.size()), quint64(1) << p.log2N, quint64(p.r), quint64(p.p),
-                                  memory + (quint64(1) << 20), out, kHashSize);
+    const bool ok = scrypt(pass, salt, p, out, kHashSize);
     if (!pass.isEmpty())
         OPENSSL_cleanse(pass.data(), size_t(pass.size()));
-    return ok == 1;
+    return ok;
 }
 
 } // namespace
@@ -98,7 +93,7 @@ Result<QString> PasswordHash::hash(const QString &password, const ScryptParams &
     QByteArray out(kHashSize, '\0');
     if (!derive(password, salt, params, reinterpret_cast<unsigned char *>(out.data())))
         return Error{ErrorKind::Crypto, u"password.scrypt"_s, u"Error del cifrado de datos."_s,
-                     u"EVP_PBE_scrypt"_s};
+                     u"scrypt"_s};
     return QString(kPrefix + u"ln=%1,r=%2,p=%3$"_s.arg(params.log2N).arg(params.r).arg(params.p) +
                    QString::fromLatin1(salt.toBase64(kBase64)) + u'$' +
                    QString::fromLatin1(out.toBase64(kBase64)));
@@ -135,7 +130,7 @@ Result<QByteArray> PasswordHash::deriveKey(const QString &password, const QStrin
     QByteArray out(kHashSize, '\0');
     if (!derive(password, d->salt, d->params, reinterpret_cast<unsigned char *>(out.data())))
         return Error{ErrorKind::Crypto, u"password.scrypt"_s, u"Error del cifrado de datos."_s,
-                     u"EVP_PBE_scrypt"_s};
+                     u"scrypt"_s};
     return out;
 }
 

@@ -1,20 +1,12 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/settings/Scrypt.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace platform::settings {
-
-// Cost of scrypt: N = 2^log2N blocks of 128·r bytes, p lanes. The default takes 16 MiB and
-// about 50 ms per hash, so a sign-in stays under 100 ms while guessing stays slow.
-struct ScryptParams {
-    int log2N = 14;
-    int r = 8;
-    int p = 1;
-    bool operator==(const ScryptParams &) const = default;
-};
 
 // Operator passwords kept as salted scrypt hashes in one self-describing text:
 //   "$scrypt$ln=14,r=8,p=1$<salt>$<hash>"   (salt 16 bytes, hash 32 bytes, Base64 unpadded)
