@@ -92,8 +92,7 @@ Result<QString> PasswordHash::hash(const QString &password, const ScryptParams &
                      u"RAND_bytes"_s};
     QByteArray out(kHashSize, '\0');
     if (!derive(password, salt, params, reinterpret_cast<unsigned char *>(out.data())))
-        return Error{ErrorKind::Crypto, u"password.scrypt"_s, u"Error del cifrado de datos."_s,
-                     u"scrypt"_s};
+        return Error{ErrorKind::Crypto, u"password.scrypt"_s, u"Error del cifrado de datos."_s, u"scrypt"_s};
     return QString(kPrefix + u"ln=%1,r=%2,p=%3$"_s.arg(params.log2N).arg(params.r).arg(params.p) +
                    QString::fromLatin1(salt.toBase64(kBase64)) + u'$' +
                    QString::fromLatin1(out.toBase64(kBase64)));
@@ -129,8 +128,7 @@ Result<QByteArray> PasswordHash::deriveKey(const QString &password, const QStrin
                      u"parámetros de la llave"_s};
     QByteArray out(kHashSize, '\0');
     if (!derive(password, d->salt, d->params, reinterpret_cast<unsigned char *>(out.data())))
-        return Error{ErrorKind::Crypto, u"password.scrypt"_s, u"Error del cifrado de datos."_s,
-                     u"scrypt"_s};
+        return Error{ErrorKind::Crypto, u"password.scrypt"_s, u"Error del cifrado de datos."_s, u"scrypt"_s};
     return out;
 }
 
