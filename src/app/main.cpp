@@ -77,6 +77,7 @@ int main(int argc, char **argv)
         if (QLayout *l = ventana->layout())
             l->activate();
         ventana->winId();
+        ventana->preparaFondo();
     };
     platform::ui::trasPrimerPintado(&splash, construye);
     if (splash.exec() != QDialog::Accepted)

@@ -9,10 +9,12 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -299,6 +301,32 @@ TEST(MainWindow, commandsWithoutTheirFormAreDisabledAndSaySo)
     EXPECT_EQ(ventana.panel(4)->toolTip(), u"Hora Actual");
     EXPECT_FALSE(ventana.panel(1)->text().isEmpty());
     EXPECT_TRUE(ventana.panel(2)->text().isEmpty());
+}
+
+TEST(MainWindow, theBackgroundDrawnBeforeShowingFitsTheWorkAreaAndIsNotDrawnAgain)
+{
+    QTemporaryDir dir;
+    RecordingSink sink;
+    platform::settings::Settings settings(dir.filePath(QStringLiteral("s.ini")));
+    shell::Contexto ctx(sink, settings);
+    MIDZEV ventana(ctx, {});
+    ventana.setGeometry(0, 0, 1000, 700);
+    ventana.ensurePolished();
+    ventana.layout()->activate();
+    ventana.preparaFondo();
+    const QPixmap antes = ventana.area()->background().texture();
+    ASSERT_FALSE(antes.isNull());
+
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    const QPixmap despues = ventana.area()->background().texture();
+    EXPECT_EQ(despues.size(), ventana.area()->viewport()->size()) << "it covers the work area";
+    EXPECT_EQ(despues.cacheKey(), antes.cacheKey()) << "showing found it drawn at its size";
+
+    ventana.resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ventana.area()->background().texture().size(), ventana.area()->viewport()->size())
+        << "a new size draws it again";
 }
 
 TEST(MainWindow, theProgramsIconIsDrawnAtTheSizeAskedForAndOnce)

@@ -477,7 +477,7 @@ void MIDZEV::closeEvent(QCloseEvent *event)
 bool MIDZEV::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
-        pintaFondo();
+        pintaFondo(m_area->viewport()->size());
         // Forms the start-up checks opened before the window had its size are fitted to it now.
         if (m_encuadraPendiente && isVisible()) {
             m_encuadraPendiente = false;
@@ -499,12 +499,19 @@ bool MIDZEV::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MIDZEV::pintaFondo()
+void MIDZEV::preparaFondo()
 {
-    // The logo stretched over the whole work area, drawn again at every size.
-    const QSize tam = m_area->viewport()->size();
-    if (tam.isEmpty())
+    // A hidden window gets its resize events when it shows; the viewport will fill the area's
+    // contents.
+    pintaFondo(m_area->contentsRect().size());
+}
+
+void MIDZEV::pintaFondo(QSize tam)
+{
+    // The logo stretched over the whole work area, drawn again at every new size.
+    if (tam.isEmpty() || tam == m_tamFondo)
         return;
+    m_tamFondo = tam;
     QPixmap fondo(tam);
     QPainter p(&fondo);
     QLinearGradient g(0, 0, tam.width(), tam.height());

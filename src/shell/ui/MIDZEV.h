@@ -68,6 +68,9 @@ public:
     bool disponible(const QString &formulario) const { return m_formularios.contains(formulario); }
 
     QMdiArea *area() const { return m_area; }
+    // Draws the work area's background for the size the window was given, before it shows: showing
+    // then only maps it.
+    void preparaFondo();
     QToolBar *barra() const { return Toolbar1; }
     QToolButton *boton(int numero) const;
     QAction *accionElemento(const QString &texto) const;
@@ -86,7 +89,7 @@ private:
     void ejecuta(const Comando &c);
     void construyeBarra();
     void actualizaReloj();
-    void pintaFondo();
+    void pintaFondo(QSize tam);
     void encuadra(QMdiSubWindow *marco);
     bool confirmaCierre();
 
@@ -101,6 +104,7 @@ private:
     bool m_cerrando = false;
     bool m_cierreConfirmado = false;
     bool m_encuadraPendiente = false;
+    QSize m_tamFondo; // the size the background was last drawn at
 };
 
 } // namespace shell::ui
