@@ -4,6 +4,7 @@
 #include "shell/ui/frmSplash.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
@@ -16,10 +17,16 @@ benchcomun::Estacion &estacion()
     return e;
 }
 
-// One start: the saved connection, the sign-in of the administrator, the main window's load
-// (schema sequence, start-up checks) and the window on screen.
+// Milliseconds of the last start: to the main window on screen, then its load.
+double gVentanaMs = 0;
+double gCargaMs = 0;
+
+// One start, in the program's order: the saved connection, the sign-in of the administrator, the
+// main window on screen, then its load (schema sequence, start-up checks).
 bool arranca(bool conFirma)
 {
+    QElapsedTimer reloj;
+    reloj.start();
     auto &e = estacion();
     platform::RecordingSink sink;
     shell::Contexto ctx(sink, *e.settings);
@@ -44,47 +51,55 @@ bool arranca(bool conFirma)
     }
     ctx.NombreEquipo = shell::LeeNombreEquipo();
     shell::ui::MIDZEV ventana(ctx, {});
+    ventana.preparaFondo();
+    ventana.show();
+    QCoreApplication::processEvents();
+    gVentanaMs = double(reloj.nsecsElapsed()) / 1e6;
+    reloj.start();
     setup::PasosCarga pasos;
     pasos.ValidaCatalogos40 = [&ctx] { (void)masterdata::ValidaCatalogos40(ctx.db(), ctx.sink); };
     pasos.ValidaDenominacion = [&ctx] { (void)masterdata::ValidaDenominacion(ctx.db(), ctx.sink); };
     ventana.carga([&] { setup::CargaPrincipal(ctx, pasos); });
-    ventana.show();
     QCoreApplication::processEvents();
+    gCargaMs = double(reloj.nsecsElapsed()) / 1e6;
     return sink.messages.isEmpty();
 }
 
 } // namespace
 
-// From the start to the main window on an existing SQLite database, the administrator's
-// sign-in (one slow password hash) included. Budget: 0.5 s.
-static void BM_ArranqueHastaVentanaPrincipal(benchmark::State &state)
+// Runs starts; `ventana_ms` and `carga_ms` are the means of their two parts.
+static void corre(benchmark::State &state, bool conFirma)
 {
     if (!estacion().lista) {
         state.SkipWithError("cannot set the workstation up");
         return;
     }
+    double ventana = 0, carga = 0;
     for (auto _ : state) {
-        if (!arranca(true)) {
+        if (!arranca(conFirma)) {
             state.SkipWithError("the start did not reach the main window quietly");
             return;
         }
+        ventana += gVentanaMs;
+        carga += gCargaMs;
     }
+    const double n = double(qMax<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["ventana_ms"] = ventana / n;
+    state.counters["carga_ms"] = carga / n;
+}
+
+// From the start to the main window on an existing SQLite database, the administrator's
+// sign-in (one slow password hash) included, and the load that follows. Budget: 0.5 s.
+static void BM_ArranqueHastaVentanaPrincipal(benchmark::State &state)
+{
+    corre(state, true);
 }
 BENCHMARK(BM_ArranqueHastaVentanaPrincipal)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same without the password hash: what the program itself costs.
 static void BM_ArranqueSinFirma(benchmark::State &state)
 {
-    if (!estacion().lista) {
-        state.SkipWithError("cannot set the workstation up");
-        return;
-    }
-    for (auto _ : state) {
-        if (!arranca(false)) {
-            state.SkipWithError("the start did not reach the main window quietly");
-            return;
-        }
-    }
+    corre(state, false);
 }
 BENCHMARK(BM_ArranqueSinFirma)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
