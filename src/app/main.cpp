@@ -4,6 +4,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/sys/LocalZone.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FontConfigWarmup.h"
 #include "platform/ui/MessageBoxSink.h"
 #include "platform/ui/SpanishLocale.h"
 #include "platform/ui/TrasPintar.h"
@@ -26,6 +27,7 @@
 int main(int argc, char **argv)
 {
     platform::sys::pinLocalTimeZone();
+    const platform::ui::FontConfigWarmup fuentes;
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(platform::settings::Settings::kOrganisation));
     QCoreApplication::setApplicationName(QString::fromLatin1(platform::settings::Settings::kApplication));
