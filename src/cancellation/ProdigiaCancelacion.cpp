@@ -3,6 +3,7 @@
 #include "cancellation/CancelacionPac.h"
 #include "cfdi/ParcheArchivoXML.h"
 #include "pac/EnvioSeguro.h"
+#include "pac/Intercambio.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/pki/Secret.h"
 #include "platform/xml/XmlWriter.h"
@@ -17,28 +18,19 @@ namespace cancellation {
 using pac::ArmaSolicitudProdigia;
 using pac::CargaMaterialSello;
 using pac::ConfiguracionProdigia;
+using pac::DecodificaBase64Respuesta;
 using pac::EntornoPac;
 using pac::kPruebaProdigia;
 using pac::LeeArchivosSerie;
-using pac::LeeReturnProdigia;
 using pac::TextoErrorXml;
+using pac::TextoRechazoProdigia;
+using pac::TextoReturnProdigia;
 using platform::net::SoapAnswer;
 
 namespace {
 
 const QString kTitulo = QStringLiteral("Error al Cancelar");
 const QString kNoCancelado = QStringLiteral("No se pudo cancelar");
-
-QByteArray decodificaBase64(const QString &texto)
-{
-    QByteArray limpio = texto.toLatin1();
-    limpio.replace(' ', QByteArray())
-        .replace('\t', QByteArray())
-        .replace('\r', QByteArray())
-        .replace('\n', QByteArray());
-    auto r = QByteArray::fromBase64Encoding(limpio, QByteArray::AbortOnBase64DecodingErrors);
-    return r ? r.decoded : QByteArray();
-}
 
 void guardaFalla(EntornoPac &e, const QString &serie, int folio, const QString &codigo)
 {
@@ -115,7 +107,8 @@ QString xmlAcuse(const ConfiguracionProdigia &c, const SoapAnswer &servicio, con
 {
     const auto lee = [&servicio](const QString &p) { return servicio.text(p).value_or(QString()); };
     if (c.ambiente != kPruebaProdigia)
-        return QString::fromUtf8(decodificaBase64(lee(QStringLiteral("servicioCancel/acuseCancelBase64"))));
+        return QString::fromUtf8(
+            DecodificaBase64Respuesta(lee(QStringLiteral("servicioCancel/acuseCancelBase64"))));
     platform::xml::Element prueba(QStringLiteral("Cancelaciondeprueba"));
     prueba.child(QStringLiteral("Codigo")).text = codigo;
     prueba.child(QStringLiteral("Mensaje")).text =
@@ -174,18 +167,14 @@ bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::Opciones
         return false;
     }
 
-    const auto retorno = LeeReturnProdigia(respuesta);
-    if (!retorno || !retorno->has_value()) {
-        const QString texto =
-            !retorno
-                ? TextoErrorXml(retorno.error())
-                : QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: No se "
-                                 "encontró el nodo Return en la respuesta");
+    QString falla;
+    const auto retorno = TextoReturnProdigia(respuesta, falla);
+    if (!retorno) {
         guardaFalla(e, serie, folio, kNoCancelado);
-        e.sink.critical(kTitulo, texto);
+        e.sink.critical(kTitulo, falla);
         return false;
     }
-    const auto servicio = SoapAnswer::parse((*retorno)->toUtf8());
+    const auto servicio = SoapAnswer::parse(retorno->toUtf8());
     if (!servicio) {
         e.estado.MensajeErrorPAC = TextoErrorXml(servicio.error());
         return false;
@@ -194,9 +183,8 @@ bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::Opciones
 
     if (lee(QStringLiteral("servicioCancel/statusOk")) != u"true") {
         const QString codigo = lee(QStringLiteral("servicioCancel/codigo"));
-        e.estado.MensajeErrorPAC = QStringLiteral("Error al cancelar\r\nCódigo de respuesta: ") + codigo +
-                                   QStringLiteral(".\r\n Mensaje de respuesta: ") +
-                                   lee(QStringLiteral("servicioCancel/mensaje"));
+        e.estado.MensajeErrorPAC = TextoRechazoProdigia(QStringLiteral("cancelar"), codigo,
+                                                        lee(QStringLiteral("servicioCancel/mensaje")));
         guardaFalla(e, serie, folio, codigo);
         e.sink.critical(kTitulo, e.estado.MensajeErrorPAC);
         return false;

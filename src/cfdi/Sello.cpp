@@ -1,12 +1,12 @@
 #include "cfdi/Sello.h"
 
+#include "cfdi/SelloComun.h"
 #include "cfdi/SelloDb.h"
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Keys.h"
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Base64.h"
-#include "platform/text/Cp1252.h"
 #include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
 
@@ -22,19 +22,14 @@ using platform::MessageSink;
 using platform::Result;
 using platform::Status;
 using platform::db::Db;
+using sello::bytesContrasena;
+using sello::kTituloAplicacion;
 namespace pki = platform::pki;
 
 namespace {
 
-const QString kTituloAplicacion = QStringLiteral("TELORINA");
 const QString kTituloSello = QStringLiteral("Generador de Sello");
 const QString kTituloSellos = QStringLiteral("Generador de Sellos");
-
-// A password typed by the operator, as the bytes of the workstation's code page.
-QByteArray bytesContrasena(const QString &contrasena)
-{
-    return platform::text::toCp1252(contrasena);
-}
 
 // The password as the bytes of the workstation's code page, which the key file was made with.
 Result<QByteArray> contrasenaDeClave(const QString &clave, const OpcionesSello &opciones)
@@ -42,7 +37,7 @@ Result<QByteArray> contrasenaDeClave(const QString &clave, const OpcionesSello &
     auto texto = AbreClaveSerie(clave, opciones);
     if (!texto)
         return texto.error();
-    QByteArray bytes = platform::text::toCp1252(*texto);
+    QByteArray bytes = bytesContrasena(*texto);
     pki::wipe(*texto);
     return bytes;
 }

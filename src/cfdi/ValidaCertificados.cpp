@@ -1,9 +1,9 @@
 #include "cfdi/ValidaCertificados.h"
 
+#include "cfdi/SelloComun.h"
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Keys.h"
 #include "platform/pki/Secret.h"
-#include "platform/text/Cp1252.h"
 #include "shell/Archivos.h"
 
 #include <QFile>
@@ -17,10 +17,10 @@ using platform::Buttons;
 using platform::Icon;
 using platform::MessageSink;
 namespace pki = platform::pki;
+using sello::bytesContrasena;
+using sello::kTituloAplicacion;
 
 namespace {
-
-const QString kTituloAplicacion = QStringLiteral("TELORINA");
 
 // Shaped like a short original string; any fixed text would do.
 const QString kTextoPrueba = QStringLiteral("||4.0|PRUEBA|1|2022-01-01T12:00:00|01|00001|100||");
@@ -156,7 +156,7 @@ bool ValidaLlaveCertificadoDatos(MessageSink &sink, const QByteArray &certificad
         return false;
     // The check above already needs the certificate's key to verify; the key pair is compared as well,
     // so a key of another certificate can never be saved with this one.
-    QByteArray password = platform::text::toCp1252(contrasena);
+    QByteArray password = bytesContrasena(contrasena);
     const auto privada = pki::PrivateKey::fromEncryptedPkcs8(llave, password);
     pki::wipe(password);
     const auto publico = pki::Certificate::fromData(certificado);

@@ -1,9 +1,9 @@
 #include "cfdi/ValidaVigenciaCertificado.h"
 
 #include "cfdi/CertificadoDb.h"
+#include "cfdi/SelloComun.h"
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
-#include "platform/text/Cp1252.h"
 #include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
 
@@ -18,10 +18,11 @@ using platform::Icon;
 using platform::MessageSink;
 using platform::Result;
 namespace pki = platform::pki;
+using sello::bytesContrasena;
+using sello::kTituloAplicacion;
 
 namespace {
 
-const QString kTituloAplicacion = QStringLiteral("TELORINA");
 const QString kTituloVarnel = QStringLiteral("VARNEL");
 
 // Days of warning when VARSIS sets none (or less than one).
@@ -37,12 +38,6 @@ void muestraError(MessageSink &sink, const platform::Error &error)
     sink.show({kTituloVarnel,
                QStringLiteral("Ocurrio el Siguiente Error: ") + error.code + QLatin1Char(' ') + error.text(),
                Icon::Information, Buttons::Ok});
-}
-
-// Passwords reach the key file as the bytes the operator's code page gave them.
-QByteArray bytesContrasena(const QString &contrasena)
-{
-    return platform::text::toCp1252(contrasena);
 }
 
 } // namespace

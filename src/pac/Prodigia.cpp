@@ -232,6 +232,24 @@ platform::Result<std::optional<QString>> LeeReturnProdigia(const QByteArray &res
     return std::optional<QString>{};
 }
 
+std::optional<QString> TextoReturnProdigia(const QByteArray &respuesta, QString &falla)
+{
+    const auto retorno = LeeReturnProdigia(respuesta);
+    if (retorno && retorno->has_value())
+        return **retorno;
+    falla = !retorno
+                ? TextoErrorXml(retorno.error())
+                : QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: No se "
+                                 "encontró el nodo Return en la respuesta");
+    return std::nullopt;
+}
+
+QString TextoRechazoProdigia(const QString &operacion, const QString &codigo, const QString &mensaje)
+{
+    return QStringLiteral("Error al ") + operacion + QStringLiteral("\r\nCódigo de respuesta: ") + codigo +
+           QStringLiteral(".\r\n Mensaje de respuesta: ") + mensaje;
+}
+
 void AlertaMensajePrueba(platform::MessageSink &sink, const QString &mensaje)
 {
     if (mensaje.trimmed() != u"*** generado en modo de pruebas ***")
@@ -261,19 +279,15 @@ bool TimbraProdigia(EntornoPac &e, const ConfiguracionProdigia &c, const Solicit
         return false;
     }
 
-    const auto retorno = LeeReturnProdigia(respuesta);
-    if (!retorno || !retorno->has_value()) {
-        const QString texto =
-            !retorno
-                ? TextoErrorXml(retorno.error())
-                : QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: No se "
-                                 "encontró el nodo Return en la respuesta");
-        guardaFalla(e, s, texto);
-        e.sink.warning(kTituloTimbrado, texto);
+    QString falla;
+    const auto retorno = TextoReturnProdigia(respuesta, falla);
+    if (!retorno) {
+        guardaFalla(e, s, falla);
+        e.sink.warning(kTituloTimbrado, falla);
         return false;
     }
 
-    const auto servicio = SoapAnswer::parse((*retorno)->toUtf8());
+    const auto servicio = SoapAnswer::parse(retorno->toUtf8());
     if (!servicio)
         return falloInesperado(e, servicio.error().message);
     const auto lee = [&servicio](const char *nombre) {
@@ -287,8 +301,7 @@ bool TimbraProdigia(EntornoPac &e, const ConfiguracionProdigia &c, const Solicit
             e, QStringLiteral("La respuesta del PAC no contiene timbradoOk, codigo o mensaje"));
 
     if (*codigo != u"307" && *ok != u"true") {
-        const QString texto = QStringLiteral("Error al timbrar\r\nCódigo de respuesta: ") + *codigo +
-                              QStringLiteral(".\r\n Mensaje de respuesta: ") + *mensaje;
+        const QString texto = TextoRechazoProdigia(QStringLiteral("timbrar"), *codigo, *mensaje);
         guardaFalla(e, s, texto);
         e.sink.warning(kTituloTimbrado, texto);
         return false;

@@ -70,6 +70,12 @@ QByteArray EnviaSolicitudProdigia(EntornoPac &e, const QString &url, const QByte
 // well-formed (the parse error is returned) and an empty optional inside when there is no such
 // element.
 platform::Result<std::optional<QString>> LeeReturnProdigia(const QByteArray &respuesta);
+// The same text, or nothing with the operator's text of why in `falla`: the parse error, or that
+// the answer holds no "return" element.
+std::optional<QString> TextoReturnProdigia(const QByteArray &respuesta, QString &falla);
+
+// The operator's text of a request the PAC refused; `operacion` names it ("timbrar", "cancelar").
+QString TextoRechazoProdigia(const QString &operacion, const QString &codigo, const QString &mensaje);
 
 // Stamps the pre-stamp file at Prodigia (posting to `s.direccion`; `s.soapAction` is not used).
 // Code 307 returns the document stamped earlier and is stored like a new stamp. True when the

@@ -1,9 +1,10 @@
 #include "cfdi/ParcheArchivoXML.h"
 #include "cfdi/TextoXml.h"
 #include "cfdi/TimbradoComun.h"
+#include "support/ArchivosPrueba.h"
 #include "support/DiscoLleno.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,6 @@ namespace {
 const QByteArray
     kTimbrado("<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" Version=\"4.0\" Serie=\"A\" "
               "Folio=\"7\"><cfdi:Emisor Rfc=\"EKU9003173C9\"/></cfdi:Comprobante>");
-
-void escribeArchivo(const QString &ruta, const QByteArray &bytes)
-{
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-}
 
 // The stamped document's final file, its tidy-up in place and its conversion to UTF-8: on a full
 // disk none of them reports a file written, and the file that was there stays whole.
@@ -38,8 +33,8 @@ TEST(EscrituraArchivos, fullDiskKeepsTheStampedFileAsItWas)
          [](const QString &r) { return cfdi::ParcheArchivoXML(r); }},
         {"texto convertido a UTF-8", QStringLiteral("texto.txt"), QByteArray("anterior"),
          [](const QString &carpeta) {
-             escribeArchivo(carpeta + QStringLiteral("/origen.txt"),
-                            QByteArray("Renta de local\r\nA\xF1o 2024\r\n"));
+             ASSERT_TRUE(testsupport::escribeArchivo(carpeta + QStringLiteral("/origen.txt"),
+                                                     QByteArray("Renta de local\r\nA\xF1o 2024\r\n")));
          },
          [](const QString &r) {
              return cfdi::GuardaUTF8(QFileInfo(r).path() + QStringLiteral("/origen.txt"), r);

@@ -47,11 +47,6 @@ public:
         EXPECT_TRUE(r.ok) << r.salida.toStdString();
     }
     QString ruta(const QString &nombre) const { return carpeta.path() + QLatin1Char('/') + nombre; }
-    static QByteArray lee(const QString &ruta)
-    {
-        QFile f(ruta);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 };
 TELORINA_DB_TEST_SUITE(GeneraXml);
 
@@ -286,7 +281,7 @@ TEST_P(GeneraXml, everyKindOfDocumentPassesTheTaxAuthoritysChecks)
         const auto archivo = genera(folio);
         ASSERT_TRUE(archivo.has_value());
         EXPECT_EQ(*archivo, ruta(QStringLiteral("A%1.xml").arg(folio)));
-        const QByteArray xml = lee(*archivo);
+        const QByteArray xml = leeArchivo(*archivo);
         EXPECT_TRUE(xml.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
         EXPECT_LE(xml.count("<cfdi:Complemento>"), 1) << "the schema allows one";
         for (const char *parte : d.enXml)
@@ -318,7 +313,7 @@ TEST_P(GeneraXml, theExchangeRateKeepsSixDecimalsWhateverTheCurrency)
             ++folio, {{QStringLiteral("MONEDA"), t(c.moneda)}, {QStringLiteral("TIPOCAMBIO"), dec(c.tasa)}});
         const auto archivo = genera(folio);
         ASSERT_TRUE(archivo.has_value());
-        const auto raiz = pruebacfdi::raizDe(lee(*archivo));
+        const auto raiz = pruebacfdi::raizDe(leeArchivo(*archivo));
         EXPECT_EQ(raiz.attributeValue(QStringLiteral("TipoCambio")), t(c.escrito));
         EXPECT_EQ(raiz.attributeValue(QStringLiteral("SubTotal")), t(c.subTotal));
         EXPECT_TRUE(cadenaGuardada(folio).contains(t("|%1|%2|").arg(t(c.moneda), t(c.escrito))))
@@ -363,7 +358,7 @@ TEST_P(GeneraXml, exemptOnlyTransfersCarryNoTransferredTotal)
         }
         const auto archivo = genera(folio);
         ASSERT_TRUE(archivo.has_value());
-        const auto raiz = pruebacfdi::raizDe(lee(*archivo));
+        const auto raiz = pruebacfdi::raizDe(leeArchivo(*archivo));
         const auto *impuestos = pruebacfdi::hijo(raiz, "cfdi:Impuestos");
         ASSERT_NE(impuestos, nullptr);
         EXPECT_EQ(impuestos->hasAttribute(QStringLiteral("TotalImpuestosTrasladados")), c.total != nullptr);
@@ -411,7 +406,7 @@ TEST_P(GeneraXml, theReceiversNameIsWrittenAsTheTaxAuthorityReadsIt)
              folio);
         const auto archivo = genera(folio);
         ASSERT_TRUE(archivo.has_value());
-        const auto raiz = pruebacfdi::raizDe(lee(*archivo));
+        const auto raiz = pruebacfdi::raizDe(leeArchivo(*archivo));
         EXPECT_EQ(pruebacfdi::hijo(raiz, "cfdi:InformacionGlobal") != nullptr, c.global);
         const auto *receptor = pruebacfdi::hijo(raiz, "cfdi:Receptor");
         ASSERT_NE(receptor, nullptr);
@@ -489,7 +484,7 @@ TEST_P(GeneraXml, writesTheFileWhereTheSeriesOrTheCallerSays)
     ASSERT_TRUE(otra.ok() && otra->has_value());
     EXPECT_EQ(**otra, ruta(QStringLiteral("A25.xml")));
     ASSERT_TRUE(GeneraXML40(db(), QStringLiteral("A"), 25).ok());
-    EXPECT_EQ(lee(**otra), lee(dada));
+    EXPECT_EQ(leeArchivo(**otra), leeArchivo(dada));
 }
 
 TEST_P(GeneraXml, writesNothingItCannotStandBehind)
@@ -505,7 +500,7 @@ TEST_P(GeneraXml, writesNothingItCannotStandBehind)
     auto sinSello = GeneraXML40(db(), QStringLiteral("A"), 11);
     ASSERT_TRUE(sinSello.ok() && sinSello->has_value())
         << (sinSello.ok() ? "" : sinSello.error().text().toStdString());
-    EXPECT_TRUE(lee(**sinSello).contains("Sello=\"\""));
+    EXPECT_TRUE(leeArchivo(**sinSello).contains("Sello=\"\""));
     QFile::remove(**sinSello);
 
     // The values changed since the string was sealed: the file could never verify.
@@ -529,7 +524,7 @@ TEST_P(GeneraXml, writesNothingItCannotStandBehind)
     EXPECT_EQ(ocupado.error().message.toStdString(),
               QString(t("El archivo ") + ruta(QStringLiteral("A11.xml")) + t(" pertenece al documento A11"))
                   .toStdString());
-    EXPECT_EQ(lee(ruta(QStringLiteral("A11.xml"))),
+    EXPECT_EQ(leeArchivo(ruta(QStringLiteral("A11.xml"))),
               QByteArray("<cfdi:Comprobante Serie=\"A1\" Folio=\"1\"/>"));
 
     // A series that would lead out of its folder.
@@ -583,7 +578,7 @@ TEST_P(GeneraXml, theRootDeclaresLocalTaxesBeforeCartaPorte)
                  folio);
         const auto archivo = genera(folio);
         ASSERT_TRUE(archivo.has_value());
-        const QByteArray xml = lee(*archivo);
+        const QByteArray xml = leeArchivo(*archivo);
         const qsizetype inicio = xml.indexOf("<cfdi:Comprobante");
         const QByteArray raiz = xml.mid(inicio, xml.indexOf('>', inicio) - inicio);
         EXPECT_TRUE(raiz.contains(c.declara)) << raiz.toStdString();

@@ -1,25 +1,16 @@
+#include "support/ArchivosPrueba.h"
 #include "support/SatCheck.h"
 #include "support/TestDb.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+using testsupport::escribeArchivo;
+using testsupport::leeArchivo;
+
 namespace {
-
-QByteArray leeTodo(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool escribe(const QString &ruta, const QByteArray &bytes)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // The verdicts kept for a run stand for the bytes checked, never for a path: a file changed in
 // place is checked again, and the same bytes elsewhere get the same verdict.
@@ -30,22 +21,22 @@ TEST(SatCheckCache, aVerdictFollowsTheFilesBytesNotItsPath)
     const QByteArray antes = qgetenv("TELORINA_SAT_CHECK_CACHE");
     qputenv("TELORINA_SAT_CHECK_CACHE", cache.path().toUtf8());
 
-    const QByteArray valido = leeTodo(testsupport::satDir() + QStringLiteral("/samples/pago20.xml"));
+    const QByteArray valido = leeArchivo(testsupport::satDir() + QStringLiteral("/samples/pago20.xml"));
     ASSERT_FALSE(valido.isEmpty());
     const QString ruta = trabajo.filePath(QStringLiteral("documento.xml"));
-    ASSERT_TRUE(escribe(ruta, valido));
+    ASSERT_TRUE(escribeArchivo(ruta, valido));
     const auto primero = testsupport::ejecutaSatCheck({ruta});
     EXPECT_EQ(primero.codigo, 0) << primero.salida.toStdString();
 
     QByteArray roto = valido;
     roto.replace("Version=\"4.0\"", "Version=\"9.9\"");
     ASSERT_NE(roto, valido);
-    ASSERT_TRUE(escribe(ruta, roto));
+    ASSERT_TRUE(escribeArchivo(ruta, roto));
     const auto cambiado = testsupport::ejecutaSatCheck({ruta});
     EXPECT_NE(cambiado.codigo, 0) << cambiado.salida.toStdString();
 
     const QString otra = trabajo.filePath(QStringLiteral("copia.xml"));
-    ASSERT_TRUE(escribe(otra, valido));
+    ASSERT_TRUE(escribeArchivo(otra, valido));
     const auto copia = testsupport::ejecutaSatCheck({otra});
     EXPECT_EQ(copia.codigo, 0);
     EXPECT_EQ(copia.salida, primero.salida);

@@ -3,10 +3,10 @@
 
 #include "CajasSello.h"
 
+#include "support/ArchivosPrueba.h"
 #include "support/CertificadosPrueba.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,22 +19,12 @@ using namespace pruebapki;
 using namespace pruebacfdi;
 using platform::Icon;
 using platform::RecordingSink;
+using testsupport::escribeArchivo;
+using testsupport::leeArchivo;
 
 namespace {
 
 const Caja kLongitud{"TELORINA", "Key length does not match length of signature block", Icon::Critical};
-
-bool escribe(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray lee(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The published test key and certificate, one generated pair of another taxpayer, and a few
 // broken files beside them.
@@ -45,10 +35,10 @@ protected:
         s_dir = std::make_unique<QTemporaryDir>();
         if (auto otro = creaCsd(s_dir->path(), QStringLiteral("otro")))
             s_otro = std::make_unique<Csd>(*otro);
-        QByteArray danada = lee(keyEku());
+        QByteArray danada = leeArchivo(keyEku());
         danada[40] = char(danada[40] ^ 0x5a);
-        escribe(s_dir->filePath(QStringLiteral("danada.key")), danada);
-        escribe(s_dir->filePath(QStringLiteral("texto.cer")), "no soy un certificado");
+        escribeArchivo(s_dir->filePath(QStringLiteral("danada.key")), danada);
+        escribeArchivo(s_dir->filePath(QStringLiteral("texto.cer")), "no soy un certificado");
     }
     static void TearDownTestSuite()
     {
@@ -75,12 +65,12 @@ TEST_F(SelloTest, sealOfTheTestKeyIsAcceptedByOpenssl)
     EXPECT_EQ(FirmaCadenaArchivo(sink, cadena, QString::fromLatin1(kPasswordEku), keyEku()), sello);
 
     // The seal covers the UTF-8 bytes, as the XML file carries them.
-    ASSERT_TRUE(escribe(ruta("cadena.txt"), cadena.toUtf8()));
-    ASSERT_TRUE(escribe(ruta("sello.bin"), QByteArray::fromBase64(sello.toLatin1())));
+    ASSERT_TRUE(escribeArchivo(ruta("cadena.txt"), cadena.toUtf8()));
+    ASSERT_TRUE(escribeArchivo(ruta("sello.bin"), QByteArray::fromBase64(sello.toLatin1())));
     const auto pub =
         openssl({QStringLiteral("x509"), QStringLiteral("-inform"), QStringLiteral("DER"),
                  QStringLiteral("-in"), cerEku(), QStringLiteral("-pubkey"), QStringLiteral("-noout")});
-    ASSERT_TRUE(escribe(ruta("pub.pem"), pub.texto));
+    ASSERT_TRUE(escribeArchivo(ruta("pub.pem"), pub.texto));
     const auto check =
         openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-verify"),
                  ruta("pub.pem"), QStringLiteral("-signature"), ruta("sello.bin"), ruta("cadena.txt")});

@@ -6,8 +6,8 @@
 #include "Cfdi40Prueba.h"
 #include "cfdi/ParcheArchivoXML.h"
 #include "platform/xml/XmlWriter.h"
+#include "support/ArchivosPrueba.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace pruebacfdi {
@@ -30,11 +30,7 @@ inline QString timbreFiscal(const QString &uuid, const QString &selloCFD, const 
              QString::fromLatin1(QByteArray(256, '\x5a').toBase64()));
 }
 
-inline QByteArray leeArchivo(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::leeArchivo;
 
 inline platform::xml::Element raizDe(const QByteArray &xml)
 {
