@@ -151,3 +151,51 @@ function(telorina_test_folder name)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELORINA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                    TIMEOUT 300)
 endfunction()
+
+# The libraries that only some features use (web services and mail, PostgreSQL's bulk load, the
+# signature of an XML document, workbooks) are not linked: the platform opens them by SONAME when
+# first used (platform/sys/LazyLibrary.h), so that the program's start does not pay for them.
+# Their SONAMEs are read here from the very files the build found, so that the program asks at
+# run time for the version it was compiled against. Sets TELORINA_LAZY_SONAMES (compile
+# definitions) and TELORINA_LAZY_HEADERS (the targets whose headers and flags the code still uses).
+function(telorina_soname out name files)
+    foreach(f ${files})
+        get_filename_component(n "${f}" NAME)
+        if(n MATCHES "^lib${name}\\.so")
+            execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${CMAKE_READELF} -d "${f}" OUTPUT_VARIABLE dyn RESULT_VARIABLE rc)
+            if(rc EQUAL 0 AND dyn MATCHES "Library soname: \\[([^]]+)\\]")
+                set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+                return()
+            endif()
+            message(FATAL_ERROR "${f}: no SONAME found (readelf: ${CMAKE_READELF})")
+        endif()
+    endforeach()
+    message(FATAL_ERROR "lib${name}: no shared library among ${files}")
+endfunction()
+
+function(telorina_lazy_libraries)
+    if(NOT CMAKE_READELF)
+        message(FATAL_ERROR "readelf (binutils) is needed to read the SONAMEs of the libraries opened when used")
+    endif()
+    get_target_property(curl CURL::libcurl LOCATION)
+    telorina_soname(curl curl "${curl}")
+    telorina_soname(pq pq "${LIBPQ_LINK_LIBRARIES}")
+    telorina_soname(xmlsec xmlsec1 "${XMLSEC_LINK_LIBRARIES}")
+    telorina_soname(xmlsec_openssl xmlsec1-openssl "${XMLSEC_LINK_LIBRARIES}")
+    telorina_soname(xlsxwriter xlsxwriter "${XLSXWRITER_LINK_LIBRARIES}")
+    message(STATUS "Opened when used: ${curl} ${pq} ${xmlsec} ${xmlsec_openssl} ${xlsxwriter}")
+    set(TELORINA_LAZY_SONAMES TELORINA_SONAME_CURL="${curl}" TELORINA_SONAME_PQ="${pq}"
+        TELORINA_SONAME_XMLSEC="${xmlsec}" TELORINA_SONAME_XMLSEC_OPENSSL="${xmlsec_openssl}"
+        TELORINA_SONAME_XLSXWRITER="${xlsxwriter}" PARENT_SCOPE)
+    set(TELORINA_LAZY_HEADERS CURL::libcurl PkgConfig::LIBPQ PkgConfig::XMLSEC PkgConfig::XLSXWRITER
+        PARENT_SCOPE)
+endfunction()
+
+# The headers and compile flags of `libs`, without linking them.
+function(telorina_headers_of target)
+    foreach(l ${ARGN})
+        target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${l},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${l},INTERFACE_COMPILE_DEFINITIONS>)
+        target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${l},INTERFACE_COMPILE_OPTIONS>)
+    endforeach()
+endfunction()

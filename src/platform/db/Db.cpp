@@ -266,6 +266,8 @@ using detail::createPrivateFile;
 using detail::isIdentifier;
 using detail::pgHandle;
 using detail::portableSpelling;
+using detail::pq;
+using detail::Pq;
 using detail::readTxError;
 using detail::sqliteHandle;
 using detail::sqliteRows;
@@ -603,11 +605,13 @@ BulkInsert::~BulkInsert()
     if (m_stmt)
         sqlite3_finalize(m_stmt);
     if (m_pg) {
-        // Abandoned mid-stream: the rows sent go with the transaction.
+        // Abandoned mid-stream: the rows sent go with the transaction. A stream is open only where
+        // the library was loaded.
         auto *conn = static_cast<PGconn *>(m_pg);
-        PQputCopyEnd(conn, "carga abandonada");
-        while (PGresult *r = PQgetResult(conn))
-            PQclear(r);
+        const Pq &api = *pq();
+        api.PQputCopyEnd(conn, "carga abandonada");
+        while (PGresult *r = api.PQgetResult(conn))
+            api.PQclear(r);
         m_db->markFailed();
     }
 }
@@ -726,9 +730,10 @@ Status BulkInsert::finish()
             // Stop the stream; the error already stands.
             auto *conn = static_cast<PGconn *>(m_pg);
             m_pg = nullptr;
-            PQputCopyEnd(conn, "carga interrumpida");
-            while (PGresult *r = PQgetResult(conn))
-                PQclear(r);
+            const Pq &api = *pq();
+            api.PQputCopyEnd(conn, "carga interrumpida");
+            while (PGresult *r = api.PQgetResult(conn))
+                api.PQclear(r);
         } else if (auto st = sendCopy(true); !st) {
             return st;
         }
@@ -773,13 +778,19 @@ Result<std::unique_ptr<BulkInsert>> Db::bulkInsert(const QString &table, const Q
     if (!conn)
         return Error{ErrorKind::Connection, QStringLiteral("pg"), QStringLiteral("Error de base de datos"),
                      QStringLiteral("sin conexión")};
-    PGresult *r = PQexec(conn, b->m_sql.toUtf8().constData());
-    const bool copying = PQresultStatus(r) == PGRES_COPY_IN;
-    const Error e{ErrorKind::Database, QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE)),
+    const Result<Pq> &loaded = pq();
+    if (!loaded) {
+        markFailed();
+        return loaded.error();
+    }
+    const Pq &api = *loaded;
+    PGresult *r = api.PQexec(conn, b->m_sql.toUtf8().constData());
+    const bool copying = api.PQresultStatus(r) == PGRES_COPY_IN;
+    const Error e{ErrorKind::Database, QString::fromUtf8(api.PQresultErrorField(r, PG_DIAG_SQLSTATE)),
                   QStringLiteral("Error de base de datos"),
-                  QString::fromUtf8(PQresultErrorMessage(r)).trimmed() + QStringLiteral(" [") + b->m_sql +
+                  QString::fromUtf8(api.PQresultErrorMessage(r)).trimmed() + QStringLiteral(" [") + b->m_sql +
                       QLatin1Char(']')};
-    PQclear(r);
+    api.PQclear(r);
     if (!copying) {
         markFailed();
         return e;
@@ -812,7 +823,12 @@ ReadTransaction::ReadTransaction(Db &db) : m_db(&db)
             m_begun = readTxError(QStringLiteral("la conexión no está abierta"));
             return;
         }
-        if (PQtransactionStatus(c) != PQTRANS_IDLE) {
+        const Result<Pq> &loaded = pq();
+        if (!loaded) {
+            m_begun = loaded.error();
+            return;
+        }
+        if (loaded->PQtransactionStatus(c) != PQTRANS_IDLE) {
             m_open = true;
             return;
         }
@@ -863,7 +879,8 @@ Status ReadTransaction::end(bool commit)
     PGconn *c = pgHandle(m_db->handle());
     // A transaction that a failed statement spoilt ends in a rollback whatever is asked; the
     // reader has had that failure already.
-    const bool failed = c && PQtransactionStatus(c) == PQTRANS_INERROR;
+    const Result<Pq> &loaded = pq();
+    const bool failed = c && loaded && loaded->PQtransactionStatus(c) == PQTRANS_INERROR;
     auto r = m_db->exec(commit && !failed ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     if (!r)
         return r.error();

@@ -4,6 +4,7 @@
 // (DbSqlite.cpp, DbPostgres.cpp). Not for users of the layer: they go through Db.
 
 #include "platform/db/Db.h"
+#include "platform/sys/LazyLibrary.h"
 
 #include <QFileInfo>
 
@@ -37,6 +38,25 @@ Status sqliteRun(sqlite3 *handle, const char *sql);
 Result<QList<ColumnInfo>> sqliteColumns(Db &db, const QString &table);
 
 // ---- PostgreSQL (DbPostgres.cpp) --------------------------------------------------------
+
+#define PLATFORM_PQ_FUNCTIONS(X)                                                                             \
+    X(PQexec)                                                                                                \
+    X(PQresultStatus)                                                                                        \
+    X(PQresultErrorField)                                                                                    \
+    X(PQresultErrorMessage)                                                                                  \
+    X(PQclear)                                                                                               \
+    X(PQputCopyData)                                                                                         \
+    X(PQputCopyEnd)                                                                                          \
+    X(PQgetResult)                                                                                           \
+    X(PQerrorMessage)                                                                                        \
+    X(PQtransactionStatus)
+
+// libpq's functions for COPY and for the state of the driver's connection. The driver opens libpq
+// itself when a PostgreSQL connection is made, so this finds the same library in place.
+struct Pq {
+    PLATFORM_PQ_FUNCTIONS(PLATFORM_LAZY_MEMBER)
+};
+const Result<Pq> &pq();
 
 PGconn *pgHandle(QSqlDatabase &db);
 // Appends a value in COPY's text format.

@@ -12,6 +12,12 @@ namespace platform::db {
 
 namespace detail {
 
+const Result<Pq> &pq()
+{
+    static const Result<Pq> api = PLATFORM_LAZY_LOAD(Pq, TELORINA_SONAME_PQ, PLATFORM_PQ_FUNCTIONS);
+    return api;
+}
+
 // The driver names the handle's type after the structure behind the typedef or after the typedef,
 // by Qt version: a pointer from the PostgreSQL driver is all that is asked.
 PGconn *pgHandle(QSqlDatabase &db)
@@ -103,24 +109,26 @@ Status BulkInsert::sendCopy(bool last)
     auto *conn = static_cast<PGconn *>(m_pg);
     if (!conn)
         return m_error ? Status(*m_error) : Status();
-    if (!m_line.isEmpty() && PQputCopyData(conn, m_line.constData(), int(m_line.size())) != 1)
+    // A stream is open only where the library was loaded.
+    const detail::Pq &api = *detail::pq();
+    if (!m_line.isEmpty() && api.PQputCopyData(conn, m_line.constData(), int(m_line.size())) != 1)
         return fail({ErrorKind::Database, QStringLiteral("copy"), QStringLiteral("Error de base de datos"),
-                     QString::fromUtf8(PQerrorMessage(conn)).trimmed()});
+                     QString::fromUtf8(api.PQerrorMessage(conn)).trimmed()});
     m_line.clear();
     if (!last)
         return {};
     m_pg = nullptr;
     std::optional<Error> e;
-    if (PQputCopyEnd(conn, nullptr) != 1)
+    if (api.PQputCopyEnd(conn, nullptr) != 1)
         e = Error{ErrorKind::Database, QStringLiteral("copy"), QStringLiteral("Error de base de datos"),
-                  QString::fromUtf8(PQerrorMessage(conn)).trimmed()};
-    while (PGresult *r = PQgetResult(conn)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && !e)
-            e = Error{ErrorKind::Database, QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE)),
+                  QString::fromUtf8(api.PQerrorMessage(conn)).trimmed()};
+    while (PGresult *r = api.PQgetResult(conn)) {
+        if (api.PQresultStatus(r) != PGRES_COMMAND_OK && !e)
+            e = Error{ErrorKind::Database, QString::fromUtf8(api.PQresultErrorField(r, PG_DIAG_SQLSTATE)),
                       QStringLiteral("Error de base de datos"),
-                      QString::fromUtf8(PQresultErrorMessage(r)).trimmed() + QStringLiteral(" [") + m_sql +
-                          QLatin1Char(']')};
-        PQclear(r);
+                      QString::fromUtf8(api.PQresultErrorMessage(r)).trimmed() + QStringLiteral(" [") +
+                          m_sql + QLatin1Char(']')};
+        api.PQclear(r);
     }
     if (e)
         return fail(*e);

@@ -1,14 +1,13 @@
 #include "platform/mail/Mailer.h"
 
+#include "platform/net/Curl.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QUuid>
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <mutex>
 
 namespace platform::mail {
 
@@ -109,8 +108,6 @@ QByteArray rfc2822Date(const QDateTime &d)
                 .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0')))
         .toLatin1();
 }
-
-std::once_flag curlOnce;
 
 struct Conversation {
     const std::function<void(Step)> *progress = nullptr;
@@ -337,12 +334,15 @@ Result<QByteArray> composeMessage(const Message &m, const QDateTime &date)
 
 Status send(const Server &server, const Message &message, const std::function<void(Step)> &progress)
 {
-    std::call_once(curlOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     auto payload = composeMessage(message);
     if (!payload)
         return payload.error();
 
-    CURL *h = curl_easy_init();
+    const Result<net::Curl> &loaded = net::curl();
+    if (!loaded)
+        return loaded.error();
+    const net::Curl &api = *loaded;
+    CURL *h = api.curl_easy_init();
     if (!h)
         return Error{ErrorKind::Internal,
                      QStringLiteral("curl-init"),
@@ -360,39 +360,39 @@ Status send(const Server &server, const Message &message, const std::function<vo
     const QByteArray ca = server.caFile.toUtf8();
     curl_slist *rcpt = nullptr;
     for (const auto &a : message.to + message.cc)
-        rcpt = curl_slist_append(rcpt, QByteArray("<" + a.trimmed().toUtf8() + ">").constData());
+        rcpt = api.curl_slist_append(rcpt, QByteArray("<" + a.trimmed().toUtf8() + ">").constData());
     char errbuf[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_USE_SSL,
-                     long(security == Security::StartTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    api.curl_easy_setopt(h, CURLOPT_USE_SSL,
+                         long(security == Security::StartTls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+    api.curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, ca.constData());
+        api.curl_easy_setopt(h, CURLOPT_CAINFO, ca.constData());
     if (server.authenticate) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+        api.curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+        api.curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, onRead);
-    curl_easy_setopt(h, CURLOPT_READDATA, &c);
-    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(c.payload.size()));
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(server.connectTimeoutSeconds));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, long(server.timeoutSeconds));
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, onDebug);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &c);
+    api.curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+    api.curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt);
+    api.curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    api.curl_easy_setopt(h, CURLOPT_READFUNCTION, onRead);
+    api.curl_easy_setopt(h, CURLOPT_READDATA, &c);
+    api.curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(c.payload.size()));
+    api.curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(server.connectTimeoutSeconds));
+    api.curl_easy_setopt(h, CURLOPT_TIMEOUT, long(server.timeoutSeconds));
+    api.curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    api.curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    api.curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    api.curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, onDebug);
+    api.curl_easy_setopt(h, CURLOPT_DEBUGDATA, &c);
 
     if (progress)
         progress(Step::Connection);
-    const CURLcode rc = curl_easy_perform(h);
-    curl_slist_free_all(rcpt);
-    curl_easy_cleanup(h);
+    const CURLcode rc = api.curl_easy_perform(h);
+    api.curl_slist_free_all(rcpt);
+    api.curl_easy_cleanup(h);
     password.fill('\0');
     if (rc == CURLE_OK)
         return {};

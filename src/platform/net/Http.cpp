@@ -1,21 +1,14 @@
 #include "platform/net/Http.h"
 
+#include "platform/net/Curl.h"
+
 #include <QUrl>
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
 
 namespace platform::net {
 
 namespace {
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Sink {
     QByteArray *body;
@@ -89,7 +82,6 @@ namespace {
 
 Result<HttpResponse> perform(const HttpRequest &request, bool isPost)
 {
-    initCurlOnce();
     const QUrl url(request.url, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
@@ -97,7 +89,11 @@ Result<HttpResponse> perform(const HttpRequest &request, bool isPost)
                      QStringLiteral("La dirección del servicio web no es válida"), redactedUrl(request.url)};
     }
 
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    const Result<Curl> &loaded = platform::net::curl();
+    if (!loaded)
+        return loaded.error();
+    const Curl &api = *loaded;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(api.curl_easy_init(), api.curl_easy_cleanup);
     if (!curl)
         return Error{ErrorKind::Internal, QStringLiteral("curl-init"),
                      QStringLiteral("Error de comunicación con el servicio web"),
@@ -105,10 +101,10 @@ Result<HttpResponse> perform(const HttpRequest &request, bool isPost)
 
     curl_slist *list = nullptr;
     for (const auto &h : request.headers)
-        list = curl_slist_append(list, QByteArray(h.first + ": " + h.second).constData());
+        list = api.curl_slist_append(list, QByteArray(h.first + ": " + h.second).constData());
     // No "Expect: 100-continue" round trip before the body.
-    list = curl_slist_append(list, "Expect:");
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(list, &curl_slist_free_all);
+    list = api.curl_slist_append(list, "Expect:");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(list, api.curl_slist_free_all);
 
     const QByteArray target = url.toEncoded();
     const QByteArray noProxy = noProxyList();
@@ -118,43 +114,43 @@ Result<HttpResponse> perform(const HttpRequest &request, bool isPost)
     Sink sink{&response.body, request.maxAnswerBytes};
 
     CURL *h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, target.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    api.curl_easy_setopt(h, CURLOPT_URL, target.constData());
+    api.curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    api.curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     if (isPost) {
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        api.curl_easy_setopt(h, CURLOPT_POST, 1L);
+        api.curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData());
+        api.curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
     } else {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        api.curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "TELORINA");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    api.curl_easy_setopt(h, CURLOPT_USERAGENT, "TELORINA");
+    api.curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    api.curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
+    api.curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+        api.curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
     } else if (!request.caPem.isEmpty()) {
         curl_blob anclas{const_cast<char *>(request.caPem.constData()), size_t(request.caPem.size()),
                          CURL_BLOB_COPY};
-        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &anclas);
+        api.curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &anclas);
     }
-    curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeAnswer);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    api.curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
+    api.curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeAnswer);
+    api.curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    api.curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
     if (request.waiting || request.stop) {
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportProgress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &request);
+        api.curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        api.curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+        api.curl_easy_setopt(h, CURLOPT_XFERINFODATA, &request);
     }
 
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = api.curl_easy_perform(h);
     if (rc != CURLE_OK) {
-        QString detail = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        QString detail = QString::fromUtf8(errbuf[0] ? errbuf : api.curl_easy_strerror(rc));
         if (sink.overflow)
             detail = QStringLiteral("respuesta mayor a %1 bytes").arg(request.maxAnswerBytes);
         return Error{ErrorKind::Network, QStringLiteral("curl-%1").arg(int(rc)),
@@ -163,9 +159,9 @@ Result<HttpResponse> perform(const HttpRequest &request, bool isPost)
                      detail + QStringLiteral(" (") + redactedUrl(request.url) + QLatin1Char(')')};
     }
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    api.curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     const char *type = nullptr;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
+    api.curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
     response.status = int(status);
     response.contentType = type ? QByteArray(type) : QByteArray();
     return response;

@@ -2,6 +2,7 @@
 
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Keys.h"
+#include "platform/sys/LazyLibrary.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -31,28 +32,76 @@ Error falla(ErrorKind tipo, const QString &detalle)
                  detalle};
 }
 
-// The library and its OpenSSL engine are set up once for the process and left in place: other
-// users of libxml2 and OpenSSL in the program need them alive until exit.
-bool iniciaXmlSec()
+#define XMLSEC_FUNCTIONS(X)                                                                                  \
+    X(xmlSecInit)                                                                                            \
+    X(xmlSecCheckVersionExt)                                                                                 \
+    X(xmlSecTransformInclC14NGetKlass)                                                                       \
+    X(xmlSecTransformEnvelopedGetKlass)                                                                      \
+    X(xmlSecTmplSignatureCreate)                                                                             \
+    X(xmlSecTmplSignatureAddReference)                                                                       \
+    X(xmlSecTmplReferenceAddTransform)                                                                       \
+    X(xmlSecTmplSignatureEnsureKeyInfo)                                                                      \
+    X(xmlSecTmplKeyInfoAddX509Data)                                                                          \
+    X(xmlSecTmplX509DataAddIssuerSerial)                                                                     \
+    X(xmlSecTmplX509IssuerSerialAddIssuerName)                                                               \
+    X(xmlSecTmplX509IssuerSerialAddSerialNumber)                                                             \
+    X(xmlSecTmplX509DataAddCertificate)                                                                      \
+    X(xmlSecKeyCreate)                                                                                       \
+    X(xmlSecKeySetValue)                                                                                     \
+    X(xmlSecKeyDestroy)                                                                                      \
+    X(xmlSecKeyDataDestroy)                                                                                  \
+    X(xmlSecDSigCtxCreate)                                                                                   \
+    X(xmlSecDSigCtxSign)                                                                                     \
+    X(xmlSecDSigCtxDestroy)
+
+#define XMLSEC_OPENSSL_FUNCTIONS(X)                                                                          \
+    X(xmlSecOpenSSLAppInit)                                                                                  \
+    X(xmlSecOpenSSLInit)                                                                                     \
+    X(xmlSecOpenSSLTransformRsaSha1GetKlass)                                                                 \
+    X(xmlSecOpenSSLTransformSha1GetKlass)                                                                    \
+    X(xmlSecOpenSSLEvpKeyAdopt)                                                                              \
+    X(xmlSecOpenSSLAppKeyCertLoadMemory)
+
+// The headers' names for transforms and the version check are macros that call these functions.
+struct XmlSec {
+    XMLSEC_FUNCTIONS(PLATFORM_LAZY_MEMBER)
+};
+struct XmlSecOpenSsl {
+    XMLSEC_OPENSSL_FUNCTIONS(PLATFORM_LAZY_MEMBER)
+};
+struct Firma {
+    XmlSec sec;
+    XmlSecOpenSsl ssl;
+};
+
+// Both libraries are opened, and set up with the OpenSSL engine, once for the process and left in
+// place: other users of libxml2 and OpenSSL in the program need them alive until exit.
+const Result<Firma> &xmlsec()
 {
-    static bool listo = false;
-    static std::once_flag una;
-    std::call_once(una, [] {
+    static const Result<Firma> firma = []() -> Result<Firma> {
+        Result<XmlSec> sec = PLATFORM_LAZY_LOAD(XmlSec, TELORINA_SONAME_XMLSEC, XMLSEC_FUNCTIONS);
+        if (!sec)
+            return sec.error();
+        Result<XmlSecOpenSsl> ssl =
+            PLATFORM_LAZY_LOAD(XmlSecOpenSsl, TELORINA_SONAME_XMLSEC_OPENSSL, XMLSEC_OPENSSL_FUNCTIONS);
+        if (!ssl)
+            return ssl.error();
         xmlInitParser();
-        if (xmlSecInit() < 0)
-            return;
-        if (xmlSecCheckVersion() != 1 || xmlSecOpenSSLAppInit(nullptr) < 0 || xmlSecOpenSSLInit() < 0)
-            return;
-        listo = true;
-    });
-    return listo;
+        if (sec->xmlSecInit() < 0 ||
+            sec->xmlSecCheckVersionExt(XMLSEC_VERSION_MAJOR, XMLSEC_VERSION_MINOR, XMLSEC_VERSION_SUBMINOR,
+                                       xmlSecCheckVersionABICompatible) != 1 ||
+            ssl->xmlSecOpenSSLAppInit(nullptr) < 0 || ssl->xmlSecOpenSSLInit() < 0)
+            return falla(ErrorKind::Internal, QStringLiteral("no se pudo iniciar xmlsec"));
+        return Firma{*sec, *ssl};
+    }();
+    return firma;
 }
 
 struct LiberaDoc {
     void operator()(xmlDoc *d) const { xmlFreeDoc(d); }
 };
 struct LiberaCtx {
-    void operator()(xmlSecDSigCtx *c) const { xmlSecDSigCtxDestroy(c); }
+    void operator()(xmlSecDSigCtx *c) const { xmlsec()->sec.xmlSecDSigCtxDestroy(c); }
 };
 
 struct LiberaBio {
@@ -97,8 +146,11 @@ Result<QByteArray> signEnveloped(const QByteArray &documento, const PrivateKey &
                      QStringLiteral("pki.key.mismatch"),
                      QStringLiteral("La llave privada no corresponde al certificado"),
                      {}};
-    if (!iniciaXmlSec())
-        return falla(ErrorKind::Internal, QStringLiteral("no se pudo iniciar xmlsec"));
+    const Result<Firma> &cargada = xmlsec();
+    if (!cargada)
+        return cargada.error();
+    const XmlSec &sec = cargada->sec;
+    const XmlSecOpenSsl &ssl = cargada->ssl;
 
     std::unique_ptr<xmlDoc, LiberaDoc> doc(
         xmlReadMemory(documento.constData(), int(documento.size()), nullptr, "UTF-8", XML_PARSE_NONET));
@@ -108,59 +160,60 @@ Result<QByteArray> signEnveloped(const QByteArray &documento, const PrivateKey &
                      QStringLiteral("El documento a firmar no es XML bien formado"),
                      {}};
 
-    xmlNode *firma =
-        xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+    xmlNode *firma = sec.xmlSecTmplSignatureCreate(doc.get(), sec.xmlSecTransformInclC14NGetKlass(),
+                                                   ssl.xmlSecOpenSSLTransformRsaSha1GetKlass(), nullptr);
     if (!firma)
         return falla(ErrorKind::Internal, QStringLiteral("plantilla de firma"));
     xmlAddChild(xmlDocGetRootElement(doc.get()), firma);
-    xmlNode *referencia =
-        xmlSecTmplSignatureAddReference(firma, xmlSecTransformSha1Id, nullptr, BAD_CAST "", nullptr);
-    if (!referencia || !xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformEnvelopedId))
+    xmlNode *referencia = sec.xmlSecTmplSignatureAddReference(firma, ssl.xmlSecOpenSSLTransformSha1GetKlass(),
+                                                              nullptr, BAD_CAST "", nullptr);
+    if (!referencia ||
+        !sec.xmlSecTmplReferenceAddTransform(referencia, sec.xmlSecTransformEnvelopedGetKlass()))
         return falla(ErrorKind::Internal, QStringLiteral("referencia"));
-    xmlNode *infoLlave = xmlSecTmplSignatureEnsureKeyInfo(firma, nullptr);
-    xmlNode *x509 = infoLlave ? xmlSecTmplKeyInfoAddX509Data(infoLlave) : nullptr;
+    xmlNode *infoLlave = sec.xmlSecTmplSignatureEnsureKeyInfo(firma, nullptr);
+    xmlNode *x509 = infoLlave ? sec.xmlSecTmplKeyInfoAddX509Data(infoLlave) : nullptr;
     // The library leaves X509IssuerSerial as an empty template: its two values are written here.
     const auto emisor = emisorYSerie(certificado);
     if (!emisor)
         return falla(ErrorKind::Crypto, QStringLiteral("emisor y número de serie del certificado"));
-    xmlNode *emisorSerie = x509 ? xmlSecTmplX509DataAddIssuerSerial(x509) : nullptr;
+    xmlNode *emisorSerie = x509 ? sec.xmlSecTmplX509DataAddIssuerSerial(x509) : nullptr;
     if (!emisorSerie ||
-        !xmlSecTmplX509IssuerSerialAddIssuerName(emisorSerie, BAD_CAST emisor->first.constData()) ||
-        !xmlSecTmplX509IssuerSerialAddSerialNumber(emisorSerie, BAD_CAST emisor->second.constData()) ||
-        !xmlSecTmplX509DataAddCertificate(x509))
+        !sec.xmlSecTmplX509IssuerSerialAddIssuerName(emisorSerie, BAD_CAST emisor->first.constData()) ||
+        !sec.xmlSecTmplX509IssuerSerialAddSerialNumber(emisorSerie, BAD_CAST emisor->second.constData()) ||
+        !sec.xmlSecTmplX509DataAddCertificate(x509))
         return falla(ErrorKind::Internal, QStringLiteral("KeyInfo"));
 
     // The key is shared with xmlsec through OpenSSL's reference count, never copied out.
     EVP_PKEY *evp = llave.handle();
     if (EVP_PKEY_up_ref(evp) != 1)
         return falla(ErrorKind::Crypto, QStringLiteral("EVP_PKEY_up_ref"));
-    xmlSecKeyDataPtr datos = xmlSecOpenSSLEvpKeyAdopt(evp);
+    xmlSecKeyDataPtr datos = ssl.xmlSecOpenSSLEvpKeyAdopt(evp);
     if (!datos) {
         EVP_PKEY_free(evp);
         return falla(ErrorKind::Crypto, QStringLiteral("xmlSecOpenSSLEvpKeyAdopt"));
     }
-    xmlSecKeyPtr clave = xmlSecKeyCreate();
-    if (!clave || xmlSecKeySetValue(clave, datos) < 0) {
-        xmlSecKeyDataDestroy(datos);
+    xmlSecKeyPtr clave = sec.xmlSecKeyCreate();
+    if (!clave || sec.xmlSecKeySetValue(clave, datos) < 0) {
+        sec.xmlSecKeyDataDestroy(datos);
         if (clave)
-            xmlSecKeyDestroy(clave);
+            sec.xmlSecKeyDestroy(clave);
         return falla(ErrorKind::Crypto, QStringLiteral("xmlSecKeySetValue"));
     }
     const QByteArray der = certificado.der();
-    if (xmlSecOpenSSLAppKeyCertLoadMemory(clave, reinterpret_cast<const xmlSecByte *>(der.constData()),
-                                          static_cast<xmlSecSize>(der.size()),
-                                          xmlSecKeyDataFormatCertDer) < 0) {
-        xmlSecKeyDestroy(clave);
+    if (ssl.xmlSecOpenSSLAppKeyCertLoadMemory(clave, reinterpret_cast<const xmlSecByte *>(der.constData()),
+                                              static_cast<xmlSecSize>(der.size()),
+                                              xmlSecKeyDataFormatCertDer) < 0) {
+        sec.xmlSecKeyDestroy(clave);
         return falla(ErrorKind::Crypto, QStringLiteral("certificado"));
     }
 
-    std::unique_ptr<xmlSecDSigCtx, LiberaCtx> ctx(xmlSecDSigCtxCreate(nullptr));
+    std::unique_ptr<xmlSecDSigCtx, LiberaCtx> ctx(sec.xmlSecDSigCtxCreate(nullptr));
     if (!ctx) {
-        xmlSecKeyDestroy(clave);
+        sec.xmlSecKeyDestroy(clave);
         return falla(ErrorKind::Internal, QStringLiteral("xmlSecDSigCtxCreate"));
     }
     ctx->signKey = clave; // the context owns it from here
-    if (xmlSecDSigCtxSign(ctx.get(), firma) < 0)
+    if (sec.xmlSecDSigCtxSign(ctx.get(), firma) < 0)
         return falla(ErrorKind::Crypto, QStringLiteral("xmlSecDSigCtxSign"));
 
     xmlChar *salida = nullptr;

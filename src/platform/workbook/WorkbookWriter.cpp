@@ -1,5 +1,6 @@
 #include "platform/workbook/WorkbookWriter.h"
 
+#include "platform/sys/LazyLibrary.h"
 #include "platform/sys/SafeFile.h"
 
 #include <QDate>
@@ -19,6 +20,27 @@ platform::Error writeError(const QString &detail)
                            QStringLiteral("No se pudo escribir el libro de Excel"), detail};
 }
 
+#define XLSXWRITER_FUNCTIONS(X)                                                                              \
+    X(workbook_new_opt)                                                                                      \
+    X(workbook_add_format)                                                                                   \
+    X(workbook_add_worksheet)                                                                                \
+    X(workbook_close)                                                                                        \
+    X(format_set_num_format_index)                                                                           \
+    X(worksheet_write_number)                                                                                \
+    X(worksheet_write_string)                                                                                \
+    X(lxw_strerror)
+
+struct Xlsx {
+    XLSXWRITER_FUNCTIONS(PLATFORM_LAZY_MEMBER)
+};
+
+const Result<Xlsx> &xlsx()
+{
+    static const Result<Xlsx> api =
+        PLATFORM_LAZY_LOAD(Xlsx, TELORINA_SONAME_XLSXWRITER, XLSXWRITER_FUNCTIONS);
+    return api;
+}
+
 } // namespace
 
 struct WorkbookWriter::Impl {
@@ -32,6 +54,8 @@ struct WorkbookWriter::Impl {
     lxw_format *dateFormat = nullptr;
     lxw_row_t row = 0;
     bool failed = false;
+    std::optional<platform::Error> unloaded; // the library could not be opened
+    const Xlsx *api = nullptr;
 };
 
 WorkbookWriter::WorkbookWriter(QString path) : WorkbookWriter(std::move(path), Options{}) {}
@@ -40,6 +64,13 @@ WorkbookWriter::WorkbookWriter(QString path, Options options) : d(std::make_uniq
 {
     d->path = std::move(path);
     d->options = options;
+    const Result<Xlsx> &loaded = xlsx();
+    if (!loaded) {
+        d->failed = true;
+        d->unloaded = loaded.error();
+        return;
+    }
+    d->api = &*loaded;
     if (!d->tmp.isValid()) {
         d->failed = true;
         return;
@@ -50,13 +81,13 @@ WorkbookWriter::WorkbookWriter(QString path, Options options) : d(std::make_uniq
     o.constant_memory = options.constantMemory ? LXW_TRUE : LXW_FALSE;
     o.tmpdir = d->tmpDir.data();
     o.use_zip64 = LXW_TRUE;
-    d->book = workbook_new_opt(d->tmpFile.constData(), &o);
+    d->book = d->api->workbook_new_opt(d->tmpFile.constData(), &o);
     if (!d->book) {
         d->failed = true;
         return;
     }
-    d->dateFormat = workbook_add_format(d->book);
-    format_set_num_format_index(d->dateFormat, 14);
+    d->dateFormat = d->api->workbook_add_format(d->book);
+    d->api->format_set_num_format_index(d->dateFormat, 14);
 }
 
 WorkbookWriter::~WorkbookWriter()
@@ -64,16 +95,18 @@ WorkbookWriter::~WorkbookWriter()
     if (d->book) {
         // Closing is the only way to release the library's memory; the file stays in the
         // temporary folder, which goes away with us.
-        workbook_close(d->book);
+        d->api->workbook_close(d->book);
     }
 }
 
 platform::Status WorkbookWriter::addSheet(const QString &name)
 {
+    if (d->unloaded)
+        return *d->unloaded;
     if (d->failed || !d->book)
         return writeError(QStringLiteral("el libro no se pudo crear"));
     const QByteArray n = name.toUtf8();
-    d->sheet = workbook_add_worksheet(d->book, n.constData());
+    d->sheet = d->api->workbook_add_worksheet(d->book, n.constData());
     if (!d->sheet)
         return writeError(QStringLiteral("nombre de hoja no válido: %1").arg(name));
     d->row = 0;
@@ -92,7 +125,7 @@ platform::Status WorkbookWriter::appendRow(const QList<Cell> &cells)
         switch (cell.type) {
         case Cell::Type::Empty: break;
         case Cell::Type::Number:
-            rc = worksheet_write_number(d->sheet, d->row, lxw_col_t(c), cell.number, nullptr);
+            rc = d->api->worksheet_write_number(d->sheet, d->row, lxw_col_t(c), cell.number, nullptr);
             break;
         case Cell::Type::Date: {
             const QDate date = QDate::fromString(cell.text, QStringLiteral("yyyy-MM-dd"));
@@ -101,21 +134,22 @@ platform::Status WorkbookWriter::appendRow(const QList<Cell> &cells)
                 qint64 serial = QDate(1899, 12, 31).daysTo(date);
                 if (serial >= 60)
                     ++serial;
-                rc = worksheet_write_number(d->sheet, d->row, lxw_col_t(c), double(serial), d->dateFormat);
+                rc = d->api->worksheet_write_number(d->sheet, d->row, lxw_col_t(c), double(serial),
+                                                    d->dateFormat);
             } else {
                 const QByteArray t = cell.text.toUtf8();
-                rc = worksheet_write_string(d->sheet, d->row, lxw_col_t(c), t.constData(), nullptr);
+                rc = d->api->worksheet_write_string(d->sheet, d->row, lxw_col_t(c), t.constData(), nullptr);
             }
             break;
         }
         case Cell::Type::Text: {
             const QByteArray t = cell.text.toUtf8();
-            rc = worksheet_write_string(d->sheet, d->row, lxw_col_t(c), t.constData(), nullptr);
+            rc = d->api->worksheet_write_string(d->sheet, d->row, lxw_col_t(c), t.constData(), nullptr);
             break;
         }
         }
         if (rc != LXW_NO_ERROR)
-            return writeError(QString::fromUtf8(lxw_strerror(rc)));
+            return writeError(QString::fromUtf8(d->api->lxw_strerror(rc)));
     }
     ++d->row;
     return {};
@@ -123,12 +157,14 @@ platform::Status WorkbookWriter::appendRow(const QList<Cell> &cells)
 
 platform::Status WorkbookWriter::close()
 {
+    if (d->unloaded)
+        return *d->unloaded;
     if (d->failed || !d->book)
         return writeError(QStringLiteral("el libro no se pudo crear"));
-    const lxw_error rc = workbook_close(d->book);
+    const lxw_error rc = d->api->workbook_close(d->book);
     d->book = nullptr;
     if (rc != LXW_NO_ERROR)
-        return writeError(QString::fromUtf8(lxw_strerror(rc)));
+        return writeError(QString::fromUtf8(d->api->lxw_strerror(rc)));
     QFile in(QFile::decodeName(d->tmpFile));
     if (!in.open(QIODevice::ReadOnly))
         return writeError(in.errorString());
