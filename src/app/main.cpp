@@ -1,5 +1,6 @@
 #include "app/Formularios.h"
 #include "pac/ActualizaPacs.h"
+#include "platform/settings/PasswordHash.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/LocalZone.h"
@@ -63,7 +64,8 @@ int main(int argc, char **argv)
 
     shell::ui::frmSplash splash(ctx);
     // The main window and its forms' list depend on nobody's sign-in: they are built while the
-    // operator types, once the sign-in is on screen, or after it when the operator was quicker.
+    // operator types, once the sign-in is on screen, or after it when the operator was quicker;
+    // the crypto library is readied then too, the password's hash waiting for Enter.
     shell::ui::ModAyuda ayuda;
     shell::ui::MIDZEV *principal = nullptr;
     std::unique_ptr<shell::ui::MIDZEV> ventana;
@@ -80,6 +82,7 @@ int main(int argc, char **argv)
             l->activate();
         ventana->winId();
         ventana->preparaFondo();
+        platform::settings::PasswordHash::prepare();
     };
     platform::ui::trasPrimerPintado(&splash, construye);
     if (splash.exec() != QDialog::Accepted)

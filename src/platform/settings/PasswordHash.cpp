@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <optional>
@@ -130,6 +131,12 @@ Result<QByteArray> PasswordHash::deriveKey(const QString &password, const QStrin
     if (!derive(password, d->salt, d->params, reinterpret_cast<unsigned char *>(out.data())))
         return Error{ErrorKind::Crypto, u"password.scrypt"_s, u"Error del cifrado de datos."_s, u"scrypt"_s};
     return out;
+}
+
+void PasswordHash::prepare()
+{
+    unsigned char out[1];
+    PKCS5_PBKDF2_HMAC("", 0, nullptr, 0, 1, EVP_sha256(), 1, out);
 }
 
 bool PasswordHash::needsRehash(const QString &encoded, const ScryptParams &params)

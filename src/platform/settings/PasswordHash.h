@@ -25,6 +25,10 @@ public:
     // hash the password again after the next successful verify.
     static bool needsRehash(const QString &encoded, const ScryptParams &params = defaultParams());
 
+    // Readies the crypto library (its configuration and digests, read at their first use) so that
+    // the first hash does not wait for it; the hash itself costs the same.
+    static void prepare();
+
     // A key made from a password rather than a hash to keep: keySettings() writes a fresh salt
     // and the costs as "$scrypt$ln=14,r=8,p=1$<salt>"; deriveKey() gives the 32 bytes the same
     // password and settings always give. Malformed or unreasonably costly settings are an Error.
