@@ -1,4 +1,5 @@
 #include "cfdi/CertificadoDb.h"
+#include "cfdi/SelloDb.h"
 
 namespace cfdi {
 
@@ -63,14 +64,7 @@ Result<AvisoCertificado> leeAvisoCertificado(Db &db)
 
 Result<std::optional<QString>> leeTimbrado(Db &db, const QString &serie, int folio)
 {
-    auto rows = db.query(QStringLiteral("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE ") + serieIgual(db) +
-                             QStringLiteral(" AND FOLIO = ?"),
-                         {serie, folio});
-    if (!rows)
-        return rows.error();
-    if (rows->isEmpty())
-        return std::optional<QString>();
-    return std::optional<QString>(rows->first().text(QStringLiteral("TIMBRADO")));
+    return leeDatoElectronico(db, QStringLiteral("TIMBRADO"), serie, folio);
 }
 
 } // namespace cfdi

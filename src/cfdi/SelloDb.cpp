@@ -26,17 +26,23 @@ Result<LlaveSerie> leeLlaveSerie(Db &db, const QString &serie)
                       row.text(QStringLiteral("ARCHIVOCER"))};
 }
 
-Result<std::optional<QString>> leeCadenaOriginal(Db &db, const QString &serie, int folio)
+Result<std::optional<QString>> leeDatoElectronico(Db &db, const QString &columna, const QString &serie,
+                                                  int folio)
 {
-    auto rows = db.query(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE ") +
-                             db.ciEquals(QStringLiteral("SERIE"), QStringLiteral("?")) +
-                             QStringLiteral(" AND FOLIO = ?"),
-                         {serie, folio});
+    auto rows = db.query(
+        QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM DATOSELECTRONICA WHERE ") +
+            db.ciEquals(QStringLiteral("SERIE"), QStringLiteral("?")) + QStringLiteral(" AND FOLIO = ?"),
+        {serie, folio});
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
         return std::optional<QString>();
-    return std::optional<QString>(rows->first().text(QStringLiteral("CADENAORIG")));
+    return std::optional<QString>(rows->first().text(columna));
+}
+
+Result<std::optional<QString>> leeCadenaOriginal(Db &db, const QString &serie, int folio)
+{
+    return leeDatoElectronico(db, QStringLiteral("CADENAORIG"), serie, folio);
 }
 
 Status guardaSello(Db &db, const QString &serie, int folio, const QString &sello, const QString &certificado)

@@ -23,6 +23,9 @@ platform::Result<LlaveSerie> leeLlaveSerie(platform::db::Db &db, const QString &
 // an empty text when the row holds none.
 platform::Result<std::optional<QString>> leeCadenaOriginal(platform::db::Db &db, const QString &serie,
                                                            int folio);
+// One column of a document's DATOSELECTRONICA row, read as above; `columna` is one of ours.
+platform::Result<std::optional<QString>> leeDatoElectronico(platform::db::Db &db, const QString &columna,
+                                                            const QString &serie, int folio);
 
 platform::Status guardaSello(platform::db::Db &db, const QString &serie, int folio, const QString &sello,
                              const QString &certificado);
