@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+using platform::settings::reserveScryptTable;
 using platform::settings::scrypt;
 using platform::settings::ScryptParams;
 
@@ -20,31 +21,54 @@ QByteArray derived(const QByteArray &password, const QByteArray &salt, const Scr
 }
 
 // The test vectors published with the algorithm (RFC 7914, section 12).
+struct Vector {
+    const char *password, *salt;
+    ScryptParams params;
+    const char *hex;
+};
+const Vector kVectors[] = {
+    {"",
+     "",
+     {4, 1, 1},
+     "77d6576238657b203b19ca42c18a0497f16b4844e3074ae8dfdffa3fede21442"
+     "fcd0069ded0948f8326a753a0fc81f17e8d3e0fb2e0d3628cf35e20c38d18906"},
+    {"password",
+     "NaCl",
+     {10, 8, 16},
+     "fdbabe1c9d3472007856e7190d01e9fe7c6ad7cbc8237830e77376634b373162"
+     "2eaf30d92e22a3886ff109279d9830dac727afb94a83ee6d8360cbdfa2cc0640"},
+    {"pleaseletmein",
+     "SodiumChloride",
+     {14, 8, 1},
+     "7023bdcb3afd7348461c06cd81fd38ebfda8fbba904f8e3ea9b543f6545da1f2"
+     "d5432955613f0fcf62d49705242a9af9e61e85dc0d651e40dfcf017b45575887"},
+};
+
+QByteArray derivedHex(const Vector &v)
+{
+    return derived(v.password, v.salt, v.params, 64).toHex();
+}
+
 TEST(Scrypt, givesThePublishedTestVectors)
 {
-    const struct {
-        const char *password, *salt;
-        ScryptParams params;
-        const char *hex;
-    } cases[] = {
-        {"",
-         "",
-         {4, 1, 1},
-         "77d6576238657b203b19ca42c18a0497f16b4844e3074ae8dfdffa3fede21442"
-         "fcd0069ded0948f8326a753a0fc81f17e8d3e0fb2e0d3628cf35e20c38d18906"},
-        {"password",
-         "NaCl",
-         {10, 8, 16},
-         "fdbabe1c9d3472007856e7190d01e9fe7c6ad7cbc8237830e77376634b373162"
-         "2eaf30d92e22a3886ff109279d9830dac727afb94a83ee6d8360cbdfa2cc0640"},
-        {"pleaseletmein",
-         "SodiumChloride",
-         {14, 8, 1},
-         "7023bdcb3afd7348461c06cd81fd38ebfda8fbba904f8e3ea9b543f6545da1f2"
-         "d5432955613f0fcf62d49705242a9af9e61e85dc0d651e40dfcf017b45575887"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(derived(c.password, c.salt, c.params, 64).toHex(), QByteArray(c.hex)) << c.password;
+    for (const auto &v : kVectors)
+        EXPECT_EQ(derivedHex(v), QByteArray(v.hex)) << v.password;
+}
+
+// A table reserved ahead serves the next scrypt of its size, once; a scrypt of other costs, larger
+// ones too, maps its own.
+TEST(Scrypt, aReservedTableServesOnlyTheNextHashOfItsSize)
+{
+    const Vector &pequeno = kVectors[0];
+    const Vector &grande = kVectors[2];
+    reserveScryptTable(pequeno.params);
+    EXPECT_EQ(derivedHex(grande), QByteArray(grande.hex));
+    EXPECT_EQ(derivedHex(pequeno), QByteArray(pequeno.hex));
+    reserveScryptTable(grande.params);
+    EXPECT_EQ(derivedHex(grande), QByteArray(grande.hex));
+    EXPECT_EQ(derivedHex(grande), QByteArray(grande.hex));
+    reserveScryptTable({0, 8, 1});
+    EXPECT_EQ(derivedHex(pequeno), QByteArray(pequeno.hex));
 }
 
 // Costs and lengths the published vectors leave out (odd r, several lanes, short and long

@@ -137,6 +137,7 @@ void PasswordHash::prepare()
 {
     unsigned char out[1];
     PKCS5_PBKDF2_HMAC("", 0, nullptr, 0, 1, EVP_sha256(), 1, out);
+    reserveScryptTable(defaultParams());
 }
 
 bool PasswordHash::needsRehash(const QString &encoded, const ScryptParams &params)

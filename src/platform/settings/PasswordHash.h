@@ -25,8 +25,9 @@ public:
     // hash the password again after the next successful verify.
     static bool needsRehash(const QString &encoded, const ScryptParams &params = defaultParams());
 
-    // Readies the crypto library (its configuration and digests, read at their first use) so that
-    // the first hash does not wait for it; the hash itself costs the same.
+    // Readies the crypto library (its configuration and digests, read at their first use) and the
+    // memory of the next hash at the default costs, so that the first hash waits for neither; the
+    // hash itself costs the same.
     static void prepare();
 
     // A key made from a password rather than a hash to keep: keySettings() writes a fresh salt

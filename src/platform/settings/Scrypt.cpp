@@ -8,6 +8,8 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace platform::settings {
@@ -96,11 +98,37 @@ public:
     Tabla(const Tabla &) = delete;
     Tabla &operator=(const Tabla &) = delete;
     quint32 *words() const { return m_words; }
+    std::size_t bytes() const { return m_bytes; }
 
 private:
     std::size_t m_bytes;
     quint32 *m_words = nullptr;
 };
+
+std::mutex g_reservaMutex;
+std::unique_ptr<Tabla> g_reservada;
+
+std::size_t bytesTabla(const ScryptParams &params)
+{
+    return (std::size_t(1) << params.log2N) * 128 * std::size_t(params.r);
+}
+
+bool costesValidos(const ScryptParams &params)
+{
+    // N must be at least 2: the loops take two steps a turn.
+    return params.log2N >= 1 && params.log2N <= 32 && params.r >= 1 && params.r <= (1 << 16) && params.p >= 1;
+}
+
+// The reserved table when it has this size, else a table of its own.
+std::unique_ptr<Tabla> tablaDe(std::size_t bytes)
+{
+    {
+        const std::lock_guard<std::mutex> candado(g_reservaMutex);
+        if (g_reservada && g_reservada->bytes() == bytes)
+            return std::move(g_reservada);
+    }
+    return std::make_unique<Tabla>(bytes);
+}
 
 void roMix(unsigned char *b, std::size_t r, quint64 n, quint32 *v)
 {
@@ -132,8 +160,7 @@ void roMix(unsigned char *b, std::size_t r, quint64 n, quint32 *v)
 bool scrypt(QByteArrayView password, QByteArrayView salt, const ScryptParams &params, unsigned char *out,
             std::size_t outLen)
 {
-    // N must be at least 2: the loops take two steps a turn.
-    if (params.log2N < 1 || params.log2N > 32 || params.r < 1 || params.r > (1 << 16) || params.p < 1)
+    if (!costesValidos(params))
         return false;
     const std::size_t r = std::size_t(params.r);
     const quint64 n = quint64(1) << params.log2N;
@@ -146,14 +173,25 @@ bool scrypt(QByteArrayView password, QByteArrayView salt, const ScryptParams &pa
     bool ok = pbkdf2(password, reinterpret_cast<const unsigned char *>(salt.data()), std::size_t(salt.size()),
                      b.data(), b.size());
     if (ok) {
-        const Tabla tabla(std::size_t(n) * bloque);
-        ok = tabla.words() != nullptr;
+        const std::unique_ptr<Tabla> tabla = tablaDe(bytesTabla(params));
+        ok = tabla->words() != nullptr;
         for (int i = 0; ok && i < params.p; ++i)
-            roMix(b.data() + std::size_t(i) * bloque, r, n, tabla.words());
+            roMix(b.data() + std::size_t(i) * bloque, r, n, tabla->words());
     }
     ok = ok && pbkdf2(password, b.data(), b.size(), out, outLen);
     OPENSSL_cleanse(b.data(), b.size());
     return ok;
+}
+
+void reserveScryptTable(const ScryptParams &params)
+{
+    if (!costesValidos(params))
+        return;
+    auto tabla = std::make_unique<Tabla>(bytesTabla(params));
+    if (!tabla->words())
+        return;
+    const std::lock_guard<std::mutex> candado(g_reservaMutex);
+    g_reservada = std::move(tabla);
 }
 
 } // namespace platform::settings

@@ -20,4 +20,10 @@ struct ScryptParams {
 bool scrypt(QByteArrayView password, QByteArrayView salt, const ScryptParams &params, unsigned char *out,
             std::size_t outLen);
 
+// Maps the table of the next scrypt of these costs and has its pages now, while nobody waits:
+// on a virtual machine they may be cold on the host too, and getting them took from 1 to 20 ms
+// of a sign-in's hash. The next scrypt of the same size takes it; any other maps its own. The
+// table holds nothing until that scrypt, which unmaps it when done.
+void reserveScryptTable(const ScryptParams &params);
+
 } // namespace platform::settings
