@@ -339,6 +339,9 @@ TEST(MainWindow, theProgramsIconIsDrawnAtTheSizeAskedForAndOnce)
         ASSERT_EQ(dibujo.size(), QSize(lado, lado)) << lado;
         EXPECT_LT(qAlpha(dibujo.pixel(0, 0)), 64) << lado << ": the corners are rounded off";
         EXPECT_EQ(dibujo.pixelColor(lado / 12, lado / 2), QColor(0, 0, 128)) << lado;
+        EXPECT_EQ(dibujo.pixelColor(lado / 2, lado * 6 / 10), QColor(Qt::white)) << lado << ": the T's stem";
+        EXPECT_EQ(dibujo.pixelColor(lado / 3, lado * 3 / 4), QColor(0, 0, 128))
+            << lado << ": beside the stem";
         EXPECT_EQ(icono.pixmap(QSize(lado, lado)).cacheKey(), icono.pixmap(QSize(lado, lado)).cacheKey())
             << lado << ": drawn once";
     }

@@ -340,12 +340,13 @@ public:
         pintor->setPen(Qt::NoPen);
         pintor->setBrush(QColor(0, 0, 128));
         pintor->drawRoundedRect(cuadro, lado / 6.0, lado / 6.0);
-        QFont f;
-        f.setBold(true);
-        f.setPixelSize(qMax(1, int(lado * 3 / 4)));
-        pintor->setFont(f);
-        pintor->setPen(Qt::white);
-        pintor->drawText(cuadro, Qt::AlignCenter, QStringLiteral("T"));
+        // The T is drawn, not written: a glyph loads a font face at every size, and the display
+        // is sent every size before the first window shows.
+        const qreal grueso = lado * 0.15;
+        pintor->setBrush(Qt::white);
+        pintor->drawRect(QRectF(cuadro.x() + lado * 0.2, cuadro.y() + lado * 0.2, lado * 0.6, grueso));
+        pintor->drawRect(
+            QRectF(cuadro.center().x() - grueso / 2, cuadro.y() + lado * 0.2, grueso, lado * 0.6));
         pintor->restore();
     }
 
