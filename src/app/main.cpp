@@ -21,9 +21,21 @@
 #include <QApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QThread>
 
+#include <future>
 #include <memory>
 #include <optional>
+
+namespace {
+
+// What the start reads, and tries, on a thread of its own while the sign-in is built.
+struct Anticipo {
+    platform::Result<platform::settings::SecretStore> secretos;
+    setup::ui::IntentoGuardado intento;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -44,25 +56,33 @@ int main(int argc, char **argv)
     platform::settings::Settings settings;
     shell::Contexto ctx(sink, settings);
     ctx.IdProducto = QStringLiteral("TELORINA");
-
-    std::optional<platform::settings::SecretStore> secretos;
-    if (auto s = platform::settings::SecretStore::open())
-        secretos.emplace(std::move(*s));
-    else
-        sink.warning(QStringLiteral("TELORINA"), s.error().text());
-    ctx.secretos = secretos ? &*secretos : nullptr;
-
+    // The key file and the saved connection are read, and the connection tried, on a thread while
+    // the sign-in is built: the thread reads a settings object of its own and hands the connection
+    // to this thread. What they have to tell the operator waits for this thread.
+    auto anticipo = std::async(std::launch::async, [hilo = QThread::currentThread()] {
+        const platform::settings::Settings propios;
+        auto s = platform::settings::SecretStore::open();
+        auto intento = setup::ui::IntentaConexionGuardada(propios, s ? &*s : nullptr, hilo);
+        return Anticipo{std::move(s), std::move(intento)};
+    });
     shell::ui::VentanaEspera espera;
     ctx.espera = &espera;
+    shell::ui::frmSplash splash(ctx);
+    Anticipo leido = anticipo.get();
+
+    std::optional<platform::settings::SecretStore> secretos;
+    if (leido.secretos)
+        secretos.emplace(std::move(*leido.secretos));
+    else
+        sink.warning(QStringLiteral("TELORINA"), leido.secretos.error().text());
+    ctx.secretos = secretos ? &*secretos : nullptr;
 
     // The start-up form's load: the connection (with the set-up dialog when needed), then the
     // check for a newer version, whose dialog may end the program.
-    if (!setup::ui::ValidaConexionInicial(ctx))
+    if (!setup::ui::ValidaConexionInicial(ctx, {}, std::move(leido.intento)))
         return 1;
     if (!updater::ui::VerificaActualizacionAlIniciar(ctx))
         return 0;
-
-    shell::ui::frmSplash splash(ctx);
     // The main window and its forms' list depend on nobody's sign-in: they are built while the
     // operator types, once the sign-in is on screen, or after it when the operator was quicker;
     // the crypto library is readied then too, the password's hash waiting for Enter.

@@ -5,6 +5,7 @@
 #include "setup/ui/frmAltaAteb.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 namespace setup::ui {
 
@@ -32,18 +33,36 @@ platform::Result<ConexionEmisor> conectaGuardada(const DatosGuardados &d)
 
 } // namespace
 
-bool ValidaConexionInicial(shell::Contexto &ctx, const std::function<int(frmAltaAteb &)> &muestra)
+IntentoGuardado IntentaConexionGuardada(const platform::settings::Settings &settings,
+                                        const platform::settings::SecretStore *secretos, QThread *destino)
 {
+    IntentoGuardado intento{LeeDatosGuardados(settings, secretos), std::nullopt};
+    if (intento.datos && intento.datos->hayConexion) {
+        auto r = conectaGuardada(*intento.datos);
+        if (r)
+            r->db->moveToThread(destino);
+        intento.conexion = std::move(r);
+    }
+    return intento;
+}
+
+bool ValidaConexionInicial(shell::Contexto &ctx, const std::function<int(frmAltaAteb &)> &muestra,
+                           std::optional<IntentoGuardado> intento)
+{
+    if (!intento)
+        intento = IntentaConexionGuardada(ctx.settings, ctx.secretos, QThread::currentThread());
     DatosGuardados datos;
-    if (auto leidos = LeeDatosGuardados(ctx.settings, ctx.secretos))
-        datos = std::move(*leidos);
+    if (intento->datos)
+        datos = std::move(*intento->datos);
     else
         ctx.sink.critical(kTitulo, QStringLiteral("No se pudo leer la configuración guardada: ") +
-                                       leidos.error().text());
+                                       intento->datos.error().text());
 
     if (datos.hayConexion) {
         for (;;) {
-            auto r = conectaGuardada(datos);
+            // The first try may have been made already; a retry connects again.
+            auto r = intento->conexion ? std::move(*intento->conexion) : conectaGuardada(datos);
+            intento->conexion.reset();
             if (r) {
                 if (r->estado == EstadoEmisor::Otro) {
                     // The database's issuer row wins; the workstation's copy follows it.
