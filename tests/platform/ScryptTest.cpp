@@ -21,12 +21,12 @@ QByteArray derived(const QByteArray &password, const QByteArray &salt, const Scr
 }
 
 // The test vectors published with the algorithm (RFC 7914, section 12).
-struct Vector {
+struct VectorPublicado {
     const char *password, *salt;
     ScryptParams params;
     const char *hex;
 };
-const Vector kVectors[] = {
+const VectorPublicado kVectors[] = {
     {"",
      "",
      {4, 1, 1},
@@ -44,7 +44,7 @@ const Vector kVectors[] = {
      "d5432955613f0fcf62d49705242a9af9e61e85dc0d651e40dfcf017b45575887"},
 };
 
-QByteArray derivedHex(const Vector &v)
+QByteArray derivedHex(const VectorPublicado &v)
 {
     return derived(v.password, v.salt, v.params, 64).toHex();
 }
@@ -59,8 +59,8 @@ TEST(Scrypt, givesThePublishedTestVectors)
 // ones too, maps its own.
 TEST(Scrypt, aReservedTableServesOnlyTheNextHashOfItsSize)
 {
-    const Vector &pequeno = kVectors[0];
-    const Vector &grande = kVectors[2];
+    const VectorPublicado &pequeno = kVectors[0];
+    const VectorPublicado &grande = kVectors[2];
     reserveScryptTable(pequeno.params);
     EXPECT_EQ(derivedHex(grande), QByteArray(grande.hex));
     EXPECT_EQ(derivedHex(pequeno), QByteArray(pequeno.hex));
