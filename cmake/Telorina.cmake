@@ -153,7 +153,7 @@ function(telorina_test_folder name)
 endfunction()
 
 # The libraries that only some features use (web services and mail, PostgreSQL's bulk load, the
-# signature of an XML document, workbooks) are not linked: the platform opens them by SONAME when
+# signature of an XML document, workbooks, QR codes) are not linked: the platform opens them by SONAME when
 # first used (platform/sys/LazyLibrary.h), so that the program's start does not pay for them.
 # Their SONAMEs are read here from the very files the build found, so that the program asks at
 # run time for the version it was compiled against. Sets TELORINA_LAZY_SONAMES (compile
@@ -183,12 +183,13 @@ function(telorina_lazy_libraries)
     telorina_soname(xmlsec xmlsec1 "${XMLSEC_LINK_LIBRARIES}")
     telorina_soname(xmlsec_openssl xmlsec1-openssl "${XMLSEC_LINK_LIBRARIES}")
     telorina_soname(xlsxwriter xlsxwriter "${XLSXWRITER_LINK_LIBRARIES}")
-    message(STATUS "Opened when used: ${curl} ${pq} ${xmlsec} ${xmlsec_openssl} ${xlsxwriter}")
+    telorina_soname(qrencode qrencode "${QRENCODE_LINK_LIBRARIES}")
+    message(STATUS "Opened when used: ${curl} ${pq} ${xmlsec} ${xmlsec_openssl} ${xlsxwriter} ${qrencode}")
     set(TELORINA_LAZY_SONAMES TELORINA_SONAME_CURL="${curl}" TELORINA_SONAME_PQ="${pq}"
         TELORINA_SONAME_XMLSEC="${xmlsec}" TELORINA_SONAME_XMLSEC_OPENSSL="${xmlsec_openssl}"
-        TELORINA_SONAME_XLSXWRITER="${xlsxwriter}" PARENT_SCOPE)
+        TELORINA_SONAME_XLSXWRITER="${xlsxwriter}" TELORINA_SONAME_QRENCODE="${qrencode}" PARENT_SCOPE)
     set(TELORINA_LAZY_HEADERS CURL::libcurl PkgConfig::LIBPQ PkgConfig::XMLSEC PkgConfig::XLSXWRITER
-        PARENT_SCOPE)
+        PkgConfig::QRENCODE PARENT_SCOPE)
 endfunction()
 
 # The headers and compile flags of `libs`, without linking them.

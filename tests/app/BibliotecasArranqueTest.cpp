@@ -9,7 +9,7 @@ namespace {
 
 TEST(Arranque, noLibraryOpenedWhenUsedIsLinked)
 {
-    ASSERT_EQ(testsupport::bibliotecasDiferidas().size(), 5);
+    ASSERT_EQ(testsupport::bibliotecasDiferidas().size(), 6);
     EXPECT_EQ(testsupport::diferidasAlInicio(), QStringList());
 }
 

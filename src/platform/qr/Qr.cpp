@@ -1,5 +1,7 @@
 #include "platform/qr/Qr.h"
 
+#include "platform/sys/LazyLibrary.h"
+
 #include <QBuffer>
 
 #include <qrencode.h>
@@ -29,9 +31,25 @@ QRecLevel recLevel(Level level)
     return QR_ECLEVEL_M;
 }
 
-struct FreeCode {
-    void operator()(QRcode *c) const { QRcode_free(c); }
+#define QRENCODE_FUNCTIONS(X)                                                                                \
+    X(QRcode_encodeData)                                                                                     \
+    X(QRcode_encodeInput)                                                                                    \
+    X(QRcode_free)                                                                                           \
+    X(QRinput_new2)                                                                                          \
+    X(QRinput_appendECIheader)                                                                               \
+    X(QRinput_append)                                                                                        \
+    X(QRinput_free)
+
+struct QrEncode {
+    QRENCODE_FUNCTIONS(PLATFORM_LAZY_MEMBER)
 };
+
+const Result<QrEncode> &qrencode()
+{
+    static const Result<QrEncode> api =
+        PLATFORM_LAZY_LOAD(QrEncode, TELORINA_SONAME_QRENCODE, QRENCODE_FUNCTIONS);
+    return api;
+}
 
 } // namespace
 
@@ -41,20 +59,25 @@ Result<QImage> encode(const QByteArray &text, const QrOptions &options)
         return qrError(QStringLiteral("texto vacío"));
     if (options.moduleSize < 1 || options.moduleSize > 64 || options.margin < 0 || options.margin > 64)
         return qrError(QStringLiteral("tamaño de módulo o margen fuera de rango"));
+    const Result<QrEncode> &loaded = qrencode();
+    if (!loaded)
+        return loaded.error();
+    const QrEncode &api = *loaded;
     errno = 0;
-    std::unique_ptr<QRcode, FreeCode> code;
+    const auto freeCode = [&api](QRcode *c) { api.QRcode_free(c); };
+    std::unique_ptr<QRcode, decltype(freeCode)> code(nullptr, freeCode);
     const auto *bytes = reinterpret_cast<const unsigned char *>(text.constData());
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](char c) { return (c & 0x80) == 0; });
     if (ascii) {
-        code.reset(QRcode_encodeData(int(text.size()), bytes, 0, recLevel(options.level)));
+        code.reset(api.QRcode_encodeData(int(text.size()), bytes, 0, recLevel(options.level)));
     } else {
         // Readers guess the character set of 8-bit data (often Shift JIS): a designator of UTF-8
         // (ECI 26) in front makes them read "Ñ" as Ñ.
-        std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, recLevel(options.level)),
-                                                                &QRinput_free);
-        if (input && QRinput_appendECIheader(input.get(), 26) == 0 &&
-            QRinput_append(input.get(), QR_MODE_8, int(text.size()), bytes) == 0)
-            code.reset(QRcode_encodeInput(input.get()));
+        std::unique_ptr<QRinput, decltype(api.QRinput_free)> input(
+            api.QRinput_new2(0, recLevel(options.level)), api.QRinput_free);
+        if (input && api.QRinput_appendECIheader(input.get(), 26) == 0 &&
+            api.QRinput_append(input.get(), QR_MODE_8, int(text.size()), bytes) == 0)
+            code.reset(api.QRcode_encodeInput(input.get()));
     }
     if (!code) {
         const int e = errno;
