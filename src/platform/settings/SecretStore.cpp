@@ -256,6 +256,13 @@ Result<QString> sealText(const unsigned char *key, const QString &plain, QLatin1
 
 } // namespace
 
+void SecretStore::prepare()
+{
+    const unsigned char clave[kKeySize] = {};
+    if (const auto sellado = sealText(clave, QString(), kVersion, kAadOwn))
+        (void)openBytes(clave, *sellado, kVersion, kAadOwn);
+}
+
 Result<QString> SecretStore::encrypt(const QString &plain) const
 {
     return sealText(m_key->bytes, plain, kVersion, kAadOwn);
