@@ -1,9 +1,18 @@
-// The program's start maps none of the libraries that only some features use: this binary links
-// what the program links.
+// The program's start maps none of the libraries that only some features use, and its static
+// initialisers lie together: this binary links what the program links, as the program does.
 
 #include "support/BibliotecasDiferidas.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+
+extern "C" {
+// The linker's bounds of this binary's table of static initialisers.
+extern void (*__init_array_start[])();
+extern void (*__init_array_end[])();
+}
 
 namespace {
 
@@ -11,6 +20,20 @@ TEST(Arranque, noLibraryOpenedWhenUsedIsLinked)
 {
     ASSERT_EQ(testsupport::bibliotecasDiferidas().size(), 6);
     EXPECT_EQ(testsupport::diferidasAlInicio(), QStringList());
+}
+
+// Every file's initialiser runs before main. Scattered over the program's code, each is a page
+// fault of its own (a 64 KiB window of code is what one fault maps); laid out together they are a
+// few windows for all of them.
+TEST(Arranque, theStaticInitialisersLieTogether)
+{
+    const std::ptrdiff_t inicializadores = __init_array_end - __init_array_start;
+    ASSERT_GT(inicializadores, 20);
+    std::set<std::uintptr_t> ventanas;
+    for (auto *f = __init_array_start; f != __init_array_end; ++f)
+        ventanas.insert(reinterpret_cast<std::uintptr_t>(*f) >> 16);
+    EXPECT_LT(std::ptrdiff_t(ventanas.size()) * 4, inicializadores)
+        << ventanas.size() << " windows of code for " << inicializadores << " initialisers";
 }
 
 } // namespace
