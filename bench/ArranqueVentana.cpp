@@ -3,8 +3,9 @@
 // from Enter on the sign-in typed (ADMIN, ADMIN) to the main window on screen, the password hash
 // included and the typing left out; the reference is the time from its start to its window on
 // screen. `razon` is the median of the rounds' ratios; `firma_ms` and `principal_ms` the medians of
-// ours' two parts. Without a display it runs itself under
-// xvfb-run.
+// ours' two parts. Each round also starts the minimal window holding a label and a line edit
+// (`minima_texto_ms`, `razon_texto`), which pays what any program's first text costs.
+// Without a display it runs itself under xvfb-run.
 
 #include "Compartido.h"
 #include "Estacion.h"
@@ -205,12 +206,12 @@ struct Casa {
 // Starts `programa`; the process is ended by its destructor.
 struct Proceso {
     QProcess p;
-    Proceso(const QString &programa, const QProcessEnvironment &e)
+    Proceso(const QString &programa, const QProcessEnvironment &e, const QStringList &argumentos = {})
     {
         p.setProcessEnvironment(e);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(programa, {});
+        p.start(programa, argumentos);
     }
     ~Proceso()
     {
@@ -235,7 +236,7 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
         return;
     }
     referencia::Alternancia a;
-    std::vector<double> firmas, principales;
+    std::vector<double> firmas, principales, conTexto, razonesTexto;
     for (auto _ : state) {
         QElapsedTimer t;
         double nuestro = 0;
@@ -266,19 +267,27 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
             nuestro += principales.back();
         }
         double ref = 0;
-        {
+        for (const bool texto : {false, true}) {
             t.start();
-            Proceso p(minima, casa.entorno);
+            Proceso p(minima, casa.entorno, texto ? QStringList{QStringLiteral("--texto")} : QStringList{});
             if (!pantalla.espera(kTituloMinima, kEsperaMs)) {
                 state.SkipWithError("the minimal window did not show");
                 return;
             }
-            ref = double(t.nsecsElapsed()) / 1e6;
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            if (texto) {
+                conTexto.push_back(ms);
+                razonesTexto.push_back(nuestro / ms);
+            } else {
+                ref = ms;
+            }
         }
         a.nuestro.push_back(nuestro);
         a.ref.push_back(ref);
     }
     a.reporta(state, "minima_ms");
+    state.counters["minima_texto_ms"] = referencia::mediana(conTexto);
+    state.counters["razon_texto"] = referencia::mediana(razonesTexto);
     state.counters["firma_ms"] = referencia::mediana(firmas);
     state.counters["principal_ms"] = referencia::mediana(principales);
 }
