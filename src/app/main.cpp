@@ -4,6 +4,7 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/LocalZone.h"
+#include "platform/sys/Trampolines.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FontConfigWarmup.h"
 #include "platform/ui/MessageBoxSink.h"
@@ -90,9 +91,18 @@ int main(int argc, char **argv)
     shell::ui::ModAyuda ayuda;
     shell::ui::MIDZEV *principal = nullptr;
     std::unique_ptr<shell::ui::MIDZEV> ventana;
+    bool sinCripto = false;
     const auto construye = [&] {
-        if (ventana)
+        if (ventana || sinCripto)
             return;
+        // The crypto library is opened at its first use: a broken installation is told here, with
+        // the loader's reason, rather than stopping the program at the hash.
+        if (const platform::Status s = platform::sys::openCryptoLibrary(); !s) {
+            sinCripto = true;
+            sink.warning(QStringLiteral("TELORINA"), s.error().text());
+            splash.done(QDialog::Rejected);
+            return;
+        }
         ventana = std::make_unique<shell::ui::MIDZEV>(ctx, app::formularios(ctx, principal, ayuda));
         principal = ventana.get();
         // Laid out over the screen and given its window on the display now: showing it only maps it.
@@ -108,9 +118,11 @@ int main(int argc, char **argv)
     };
     platform::ui::trasPrimerPintado(&splash, construye);
     if (splash.exec() != QDialog::Accepted)
-        return 0;
+        return sinCripto ? 1 : 0;
     ctx.NombreEquipo = shell::LeeNombreEquipo();
     construye();
+    if (!ventana)
+        return 1;
     QObject::connect(ventana.get(), &shell::ui::MIDZEV::cierraAplicacion, &app, &QCoreApplication::quit);
 
     const pac::ConfiguracionPac configPac = pac::LeeConfiguracionPac(settings, ctx.secretos);

@@ -3,6 +3,8 @@
 
 #include "support/BibliotecasDiferidas.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +22,24 @@ TEST(Arranque, noLibraryOpenedWhenUsedIsLinked)
 {
     ASSERT_EQ(testsupport::bibliotecasDiferidas().size(), 6);
     EXPECT_EQ(testsupport::diferidasAlInicio(), QStringList());
+}
+
+// The program itself, not this binary, whose web-service doubles link libcrypto for their server:
+// none of the libraries opened when used, nor libcrypto where trampolines reach it, is among what
+// the loader maps for the program at its start.
+TEST(Arranque, theProgramMapsNoneOfThemAtItsStart)
+{
+    QStringList diferidas = testsupport::bibliotecasDiferidas();
+#ifdef TELORINA_CRYPTO_TRAMPOLINES
+    diferidas << QStringLiteral(TELORINA_SONAME_CRYPTO);
+#endif
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(TELORINA_PROGRAMA)});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString mapa = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    ASSERT_TRUE(mapa.contains(QStringLiteral("libQt6Core"))) << qPrintable(mapa);
+    for (const QString &s : std::as_const(diferidas))
+        EXPECT_FALSE(mapa.contains(s + QStringLiteral(" =>"))) << qPrintable(s);
 }
 
 // Every file's initialiser runs before main. Scattered over the program's code, each is a page

@@ -2,6 +2,7 @@
 
 #include "platform/settings/PasswordHash.h"
 #include "platform/sys/SafeFile.h"
+#include "platform/sys/Trampolines.h"
 
 #include <QDir>
 #include <QFile>
@@ -206,6 +207,10 @@ Result<QByteArray> sealBytes(const unsigned char *key, const QByteArray &clear, 
 Result<QByteArray> openBytes(const unsigned char *key, const QString &text, QLatin1StringView mark,
                              QLatin1StringView aad)
 {
+    // The first use at a start may be this one, on the start's own thread (a saved connection's
+    // password): a library that cannot be opened is an error to show, not a stop.
+    if (Status s = sys::openCryptoLibrary(); !s)
+        return s.error();
     if (!text.startsWith(mark))
         return formatError(u"sin la marca de versión"_s);
     const auto decoded = QByteArray::fromBase64Encoding(text.mid(mark.size()).toLatin1(),
