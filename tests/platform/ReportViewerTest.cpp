@@ -2,7 +2,7 @@
 #include "platform/report/Report.h"
 
 #include <QAction>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -133,21 +133,51 @@ TEST(ReportViewer, insertedToolsAndKeysAreAnnounced)
     EXPECT_TRUE(v.rulerVisible());
 }
 
+// Printed as on the operator's printer, whose margins the report does not use: each page's text
+// sits at the report's own margins, 1440 twips (72 points) from the paper's edge.
 TEST(ReportViewer, printsAPageRange)
 {
-    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-    if (pdfinfo.isEmpty())
-        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     ReportViewer v;
     v.setDocument(tresPaginas());
-    QTemporaryDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath(QStringLiteral("impreso.pdf")));
-    v.print(printer, 2, 3);
-    QProcess p;
-    p.start(pdfinfo, {dir.filePath(QStringLiteral("impreso.pdf"))});
-    p.waitForFinished();
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
-                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+    struct Caso {
+        int desde;
+        int hasta;
+        QStringList paginas; // the word on each page printed
+    };
+    const Caso casos[] = {
+        {-1, -1, {QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("tres")}},
+        {2, 3, {QStringLiteral("dos"), QStringLiteral("tres")}},
+        {3, 9, {QStringLiteral("tres")}}, // past the last page: up to the last
+    };
+    const QRegularExpression palabra(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.desde << ".." << c.hasta);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("impreso.pdf"));
+        {
+            QPdfWriter impresora(pdf);
+            impresora.setResolution(1200);
+            impresora.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+            v.print(impresora, c.desde, c.hasta);
+        }
+        QProcess p;
+        p.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished());
+        const QStringList paginas = QString::fromUtf8(p.readAllStandardOutput())
+                                        .split(QStringLiteral("<page "), Qt::SkipEmptyParts)
+                                        .mid(1);
+        QStringList impresas;
+        for (const QString &pagina : paginas) {
+            const QRegularExpressionMatch m = palabra.match(pagina);
+            ASSERT_TRUE(m.hasMatch()) << qPrintable(pagina);
+            impresas << m.captured(3);
+            EXPECT_NEAR(m.captured(1).toDouble(), 72.0, 0.5) << qPrintable(m.captured(3));
+            EXPECT_NEAR(m.captured(2).toDouble(), 72.0, 0.5) << qPrintable(m.captured(3));
+        }
+        EXPECT_EQ(impresas, c.paginas);
+    }
 }

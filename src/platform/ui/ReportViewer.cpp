@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -440,18 +441,20 @@ void ReportViewer::setPrintRange(int from, int to)
     m_hasta = to;
 }
 
-void ReportViewer::print(QPrinter &printer, int from, int to) const
+void ReportViewer::print(QPagedPaintDevice &printer, int from, int to) const
 {
     if (!m_documento || m_documento->pages.isEmpty())
         return;
-    printer.setFullPage(true);
-    printer.setDocName(m_documento->title);
+    // The report places its bands from the paper's edge, not from the printer's margins.
+    QPageLayout pagina = printer.pageLayout();
+    pagina.setMode(QPageLayout::FullPageMode);
+    printer.setPageLayout(pagina);
     const int primera = from < 1 ? 1 : from;
     const int ultima = to < 1 ? pageCount() : std::min(to, pageCount());
     QPainter p;
     if (!p.begin(&printer))
         return;
-    const double escala = printer.resolution() / report::kTwipsPerInch;
+    const double escala = printer.logicalDpiX() / report::kTwipsPerInch;
     for (int i = primera; i <= ultima; ++i) {
         if (i > primera)
             printer.newPage();
@@ -466,6 +469,7 @@ void ReportViewer::print(QPrinter &printer, int from, int to) const
 void ReportViewer::printWithDialog()
 {
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_documento ? m_documento->title : QString());
     QPrintDialog dlg(&printer, this);
     dlg.setMinMax(1, std::max(1, pageCount()));
     if (m_desde > 0)

@@ -10,7 +10,7 @@
 class QAction;
 class QComboBox;
 class QListWidget;
-class QPrinter;
+class QPagedPaintDevice;
 class QScrollArea;
 class QSpinBox;
 class QToolBar;
@@ -82,8 +82,8 @@ public:
     void setPrintRange(int from, int to);
     int printFrom() const { return m_desde; }
     int printTo() const { return m_hasta; }
-    // Prints pages from..to (1-based, -1 all) on the printer.
-    void print(QPrinter &printer, int from = -1, int to = -1) const;
+    // Prints pages from..to (1-based, -1 all) on the printer, from the paper's edge.
+    void print(QPagedPaintDevice &printer, int from = -1, int to = -1) const;
 
     // Closes the window that holds the viewer (its work-area frame, when it has one).
     void closeWindow();
