@@ -134,7 +134,8 @@ TEST(ReportViewer, insertedToolsAndKeysAreAnnounced)
 }
 
 // Printed as on the operator's printer, whose margins the report does not use: each page's text
-// sits at the report's own margins, 1440 twips (72 points) from the paper's edge.
+// sits at the report's own margins, 1440 twips (72 points) from the paper's edge. A PDF writer
+// stands in for the printer, since only the print module links Qt Print Support.
 TEST(ReportViewer, printsAPageRange)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));

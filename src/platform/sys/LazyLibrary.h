@@ -10,9 +10,9 @@
 
 namespace platform::sys {
 
-// A shared library opened by its SONAME the first time one of its functions is asked for, not
-// when the program starts. Every library linked into the program is mapped and relocated before
-// main(), paid for at each start even when nothing uses it; those used only by one feature
+// A shared library opened by its SONAME (or a path) the first time one of its functions is asked
+// for, not when the program starts. Every library linked into the program is mapped and relocated
+// before main(), paid for at each start even when nothing uses it; those used only by one feature
 // (web services, mail, a workbook, a signature, PostgreSQL's bulk load) are opened here instead.
 // Opening happens once for the process, from any thread; the library is never closed. A missing
 // library or function is an Error (kind Internal, code "biblioteca") whose message names the

@@ -1,6 +1,8 @@
 #include "platform/ui/ReportViewer.h"
 
 #include "platform/report/Render.h"
+#include "platform/ui/MessageBoxSink.h"
+#include "platform/ui/PrintModule.h"
 
 #include <QAction>
 #include <QActionEvent>
@@ -14,8 +16,6 @@
 #include <QMdiSubWindow>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -466,22 +466,36 @@ void ReportViewer::print(QPagedPaintDevice &printer, int from, int to) const
     p.end();
 }
 
+namespace {
+
+// The print module's call back into the viewer that asked it to print.
+void imprimePaginas(const void *visor, QPagedPaintDevice &printer, int first, int last)
+{
+    static_cast<const ReportViewer *>(visor)->print(printer, first, last);
+}
+
+} // namespace
+
 void ReportViewer::printWithDialog()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_documento ? m_documento->title : QString());
-    QPrintDialog dlg(&printer, this);
-    dlg.setMinMax(1, std::max(1, pageCount()));
-    if (m_desde > 0)
-        dlg.setFromTo(m_desde, m_hasta > 0 ? m_hasta : pageCount());
-    if (dlg.exec() != QDialog::Accepted)
+    const Result<PrintModule> modulo = printModule();
+    if (!modulo) {
+        MessageBoxSink sobreVisor(this);
+        (m_sink ? *m_sink : sobreVisor).critical(QStringLiteral("Imprimir"), modulo.error().text());
         return;
-    if (dlg.printRange() == QAbstractPrintDialog::PageRange)
-        print(printer, dlg.fromPage(), dlg.toPage());
-    else if (dlg.printRange() == QAbstractPrintDialog::CurrentPage)
-        print(printer, m_pagina + 1, m_pagina + 1);
-    else
-        print(printer);
+    }
+    const QString nombre = m_documento ? m_documento->title : QString();
+    const TelorinaPrintJob trabajo{
+        .parent = this,
+        .docName = &nombre,
+        .pageCount = std::max(1, pageCount()),
+        .from = m_desde,
+        .to = m_hasta > 0 ? m_hasta : pageCount(),
+        .currentPage = m_pagina + 1,
+        .context = this,
+        .paint = imprimePaginas,
+    };
+    modulo->telorina_print(&trabajo);
 }
 
 void ReportViewer::findWithDialog()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MessageSink.h"
 #include "platform/report/Document.h"
 
 #include <QList>
@@ -84,6 +85,9 @@ public:
     int printTo() const { return m_hasta; }
     // Prints pages from..to (1-based, -1 all) on the printer, from the paper's edge.
     void print(QPagedPaintDevice &printer, int from = -1, int to = -1) const;
+    // Where the print tool's failures go (it must outlive the viewer); until set, a message box
+    // over the viewer.
+    void setMessageSink(MessageSink *sink) { m_sink = sink; }
 
     // Closes the window that holds the viewer (its work-area frame, when it has one).
     void closeWindow();
@@ -122,6 +126,7 @@ private:
     QList<int> m_historia;
     int m_posHistoria = -1;
     QString m_ultimaBusqueda;
+    MessageSink *m_sink = nullptr;
 };
 
 } // namespace platform::ui

@@ -168,6 +168,7 @@ platform::Status ReporteDocumento::Show()
     m_terminado = false;
     if (MustStateOpen && !m_visor) {
         m_visor = new platform::ui::ReportViewer;
+        m_visor->setMessageSink(&m_e.sink);
         connect(m_visor, &platform::ui::ReportViewer::toolTriggered, this,
                 &ReporteDocumento::ActiveReport_ToolbarClick);
         connect(m_visor, &platform::ui::ReportViewer::keyPressed, this,

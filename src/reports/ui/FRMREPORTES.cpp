@@ -229,6 +229,7 @@ void FRMREPORTES::muestraReporte(Seleccion s, const Parametros &p)
     auto *visor = new platform::ui::ReportViewer;
     visor->setAttribute(Qt::WA_DeleteOnClose);
     visor->setWindowTitle(QStringLiteral("Reporte Mensual"));
+    visor->setMessageSink(&m_ctx.sink);
     auto *sosten = new Sosten(std::move(*r), visor);
     shell::ui::ConfiguraVisorReporte(visor->toolBar(), false);
     visor->setDocument(sosten->reporte->reporte().document());
