@@ -154,7 +154,8 @@ endfunction()
 
 # The libraries that only some features use (web services and mail, PostgreSQL's bulk load, the
 # signature of an XML document, workbooks, QR codes) are not linked: the platform opens them by SONAME when
-# first used (platform/sys/LazyLibrary.h), so that the program's start does not pay for them.
+# first used (platform/sys/LazyLibrary.h), so that the program's start does not pay for them. Qt
+# Print Support comes in with the print module, which the program opens when the operator prints.
 # Their SONAMEs are read here from the very files the build found, so that the program asks at
 # run time for the version it was compiled against. Sets TELORINA_LAZY_SONAMES (compile
 # definitions) and TELORINA_LAZY_HEADERS (the targets whose headers and flags the code still uses).
@@ -184,10 +185,14 @@ function(telorina_lazy_libraries)
     telorina_soname(xmlsec_openssl xmlsec1-openssl "${XMLSEC_LINK_LIBRARIES}")
     telorina_soname(xlsxwriter xlsxwriter "${XLSXWRITER_LINK_LIBRARIES}")
     telorina_soname(qrencode qrencode "${QRENCODE_LINK_LIBRARIES}")
-    message(STATUS "Opened when used: ${curl} ${pq} ${xmlsec} ${xmlsec_openssl} ${xlsxwriter} ${qrencode}")
+    # The print module links it, not the platform (src/platform/CMakeLists.txt, telorina-print).
+    get_target_property(printsupport Qt6::PrintSupport LOCATION)
+    telorina_soname(printsupport Qt6PrintSupport "${printsupport}")
+    message(STATUS "Opened when used: ${curl} ${pq} ${xmlsec} ${xmlsec_openssl} ${xlsxwriter} ${qrencode} ${printsupport}")
     set(TELORINA_LAZY_SONAMES TELORINA_SONAME_CURL="${curl}" TELORINA_SONAME_PQ="${pq}"
         TELORINA_SONAME_XMLSEC="${xmlsec}" TELORINA_SONAME_XMLSEC_OPENSSL="${xmlsec_openssl}"
-        TELORINA_SONAME_XLSXWRITER="${xlsxwriter}" TELORINA_SONAME_QRENCODE="${qrencode}" PARENT_SCOPE)
+        TELORINA_SONAME_XLSXWRITER="${xlsxwriter}" TELORINA_SONAME_QRENCODE="${qrencode}"
+        TELORINA_SONAME_PRINTSUPPORT="${printsupport}" PARENT_SCOPE)
     # libcrypto through trampolines where they are written (x86-64), else linked: the root
     # CMakeLists.txt makes TELORINA_CRYPTO_TRAMPOLINES and the SONAME compile definitions of all.
     telorina_soname(crypto crypto "${OPENSSL_CRYPTO_LIBRARY}")

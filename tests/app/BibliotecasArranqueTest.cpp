@@ -20,7 +20,7 @@ namespace {
 
 TEST(Arranque, noLibraryOpenedWhenUsedIsLinked)
 {
-    ASSERT_EQ(testsupport::bibliotecasDiferidas().size(), 6);
+    ASSERT_EQ(testsupport::bibliotecasDiferidas().size(), 7);
     EXPECT_EQ(testsupport::diferidasAlInicio(), QStringList());
 }
 

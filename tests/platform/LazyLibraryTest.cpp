@@ -3,6 +3,7 @@
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Keys.h"
 #include "platform/pki/XmlSignature.h"
+#include "platform/ui/PrintModule.h"
 #include "platform/workbook/WorkbookWriter.h"
 #include "support/BibliotecasDiferidas.h"
 #include "support/CertificadosPrueba.h"
@@ -139,6 +140,11 @@ TEST(LazyLibrary, eachLibraryOpensWhenItsFeatureIsFirstUsed)
              if (s)
                  s = libro.close();
              return s.ok() ? QString() : s.error().text();
+         }},
+        {{sonames.at(6)},
+         [] {
+             const auto m = ui::printModule();
+             return m.ok() ? QString() : m.error().text();
          }},
     };
     for (const Uso &u : usos) {

@@ -23,9 +23,10 @@ const QStringList kAlInicio = alInicio();
 
 QStringList bibliotecasDiferidas()
 {
-    return {QStringLiteral(TELORINA_SONAME_CURL),       QStringLiteral(TELORINA_SONAME_PQ),
-            QStringLiteral(TELORINA_SONAME_XMLSEC),     QStringLiteral(TELORINA_SONAME_XMLSEC_OPENSSL),
-            QStringLiteral(TELORINA_SONAME_XLSXWRITER), QStringLiteral(TELORINA_SONAME_QRENCODE)};
+    return {QStringLiteral(TELORINA_SONAME_CURL),        QStringLiteral(TELORINA_SONAME_PQ),
+            QStringLiteral(TELORINA_SONAME_XMLSEC),      QStringLiteral(TELORINA_SONAME_XMLSEC_OPENSSL),
+            QStringLiteral(TELORINA_SONAME_XLSXWRITER),  QStringLiteral(TELORINA_SONAME_QRENCODE),
+            QStringLiteral(TELORINA_SONAME_PRINTSUPPORT)};
 }
 
 QStringList diferidasAlInicio()

@@ -1,9 +1,10 @@
 #pragma once
 
 // The libraries the platform opens when first used instead of linking them (web services and
-// mail, PostgreSQL's bulk load, XML signatures, workbooks), by the SONAMEs the build found, and
-// which of them were already in the process when it started: none, unless something links them
-// again and the program's start pays for them once more.
+// mail, PostgreSQL's bulk load, XML signatures, workbooks, QR codes, and Qt Print Support through
+// the print module), by the SONAMEs the build found, and which of them were already in the process
+// when it started: none, unless something links them again and the program's start pays for them
+// once more.
 
 #include <QStringList>
 
