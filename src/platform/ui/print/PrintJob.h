@@ -18,8 +18,8 @@ struct TelorinaPrintJob {
     int pageCount;
     int from; // the range proposed, 1-based; none when from < 1
     int to;
-    int currentPage; // 1-based
-    const void *context;
+    int currentPage;     // 1-based
+    const void *context; // handed back to paint
     // Paints pages first..last (1-based) on the printer the operator chose.
     void (*paint)(const void *context, QPagedPaintDevice &printer, int first, int last);
 };
