@@ -163,7 +163,7 @@ TEST(ReportViewer, printsAPageRange)
             QPdfWriter impresora(pdf);
             impresora.setResolution(1200);
             impresora.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-            v.print(impresora, c.desde, c.hasta);
+            EXPECT_TRUE(v.print(impresora, c.desde, c.hasta));
         }
         QProcess p;
         p.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
@@ -181,4 +181,15 @@ TEST(ReportViewer, printsAPageRange)
         }
         EXPECT_EQ(impresas, c.paginas);
     }
+}
+
+// A printer that does not take the job (here a file in a folder that does not exist) is told to
+// the caller, who tells the operator, instead of passing for a print.
+TEST(ReportViewer, aPrinterThatRefusesTheJobIsReported)
+{
+    ReportViewer v;
+    v.setDocument(tresPaginas());
+    QTemporaryDir dir;
+    QPdfWriter impresora(dir.filePath(QStringLiteral("no/existe/impreso.pdf")));
+    EXPECT_FALSE(v.print(impresora));
 }

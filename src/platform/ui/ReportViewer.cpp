@@ -441,10 +441,10 @@ void ReportViewer::setPrintRange(int from, int to)
     m_hasta = to;
 }
 
-void ReportViewer::print(QPagedPaintDevice &printer, int from, int to) const
+bool ReportViewer::print(QPagedPaintDevice &printer, int from, int to) const
 {
     if (!m_documento || m_documento->pages.isEmpty())
-        return;
+        return true;
     // The report places its bands from the paper's edge, not from the printer's margins.
     QPageLayout pagina = printer.pageLayout();
     pagina.setMode(QPageLayout::FullPageMode);
@@ -453,7 +453,7 @@ void ReportViewer::print(QPagedPaintDevice &printer, int from, int to) const
     const int ultima = to < 1 ? pageCount() : std::min(to, pageCount());
     QPainter p;
     if (!p.begin(&printer))
-        return;
+        return false;
     const double escala = printer.logicalDpiX() / report::kTwipsPerInch;
     for (int i = primera; i <= ultima; ++i) {
         if (i > primera)
@@ -463,27 +463,37 @@ void ReportViewer::print(QPagedPaintDevice &printer, int from, int to) const
         report::paintPage(p, *m_documento, i - 1);
         p.restore();
     }
-    p.end();
+    return p.end();
 }
 
 namespace {
 
-// The print module's call back into the viewer that asked it to print.
-void imprimePaginas(const void *visor, QPagedPaintDevice &printer, int first, int last)
+// The viewer that asked the print module to print, and whether its printer took the job.
+struct Impresion {
+    const ReportViewer *visor;
+    bool *fallo;
+};
+
+// The print module's call back into the viewer.
+void imprimePaginas(const void *contexto, QPagedPaintDevice &printer, int first, int last)
 {
-    static_cast<const ReportViewer *>(visor)->print(printer, first, last);
+    const auto *impresion = static_cast<const Impresion *>(contexto);
+    *impresion->fallo = !impresion->visor->print(printer, first, last);
 }
 
 } // namespace
 
 void ReportViewer::printWithDialog()
 {
+    MessageBoxSink sobreVisor(this);
+    MessageSink &avisos = m_sink ? *m_sink : sobreVisor;
     const Result<PrintModule> modulo = printModule();
     if (!modulo) {
-        MessageBoxSink sobreVisor(this);
-        (m_sink ? *m_sink : sobreVisor).critical(QStringLiteral("Imprimir"), modulo.error().text());
+        avisos.critical(QStringLiteral("Imprimir"), modulo.error().text());
         return;
     }
+    bool fallo = false;
+    const Impresion impresion{this, &fallo};
     const QString nombre = m_documento ? m_documento->title : QString();
     const TelorinaPrintJob trabajo{
         .parent = this,
@@ -492,10 +502,14 @@ void ReportViewer::printWithDialog()
         .from = m_desde,
         .to = m_hasta > 0 ? m_hasta : pageCount(),
         .currentPage = m_pagina + 1,
-        .context = this,
+        .context = &impresion,
         .paint = imprimePaginas,
     };
     modulo->telorina_print(&trabajo);
+    if (fallo)
+        avisos.critical(QStringLiteral("Imprimir"),
+                        QStringLiteral("No se pudo imprimir: la impresora elegida no aceptó el trabajo "
+                                       "o el archivo de salida no se pudo escribir."));
 }
 
 void ReportViewer::findWithDialog()

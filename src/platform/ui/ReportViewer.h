@@ -83,8 +83,9 @@ public:
     void setPrintRange(int from, int to);
     int printFrom() const { return m_desde; }
     int printTo() const { return m_hasta; }
-    // Prints pages from..to (1-based, -1 all) on the printer, from the paper's edge.
-    void print(QPagedPaintDevice &printer, int from = -1, int to = -1) const;
+    // Prints pages from..to (1-based, -1 all) on the printer, from the paper's edge; false when
+    // the printer did not take the job (a file that cannot be written, a printer gone).
+    bool print(QPagedPaintDevice &printer, int from = -1, int to = -1) const;
     // Where the print tool's failures go (it must outlive the viewer); until set, a message box
     // over the viewer.
     void setMessageSink(MessageSink *sink) { m_sink = sink; }
