@@ -193,13 +193,18 @@ function(telorina_lazy_libraries)
         TELORINA_SONAME_XMLSEC="${xmlsec}" TELORINA_SONAME_XMLSEC_OPENSSL="${xmlsec_openssl}"
         TELORINA_SONAME_XLSXWRITER="${xlsxwriter}" TELORINA_SONAME_QRENCODE="${qrencode}"
         TELORINA_SONAME_PRINTSUPPORT="${printsupport}" PARENT_SCOPE)
-    # libcrypto through trampolines where they are written (x86-64), else linked: the root
-    # CMakeLists.txt makes TELORINA_CRYPTO_TRAMPOLINES and the SONAME compile definitions of all.
+    # libcrypto, libxml2 and minizip through trampolines where they are written (x86-64), else
+    # linked: the root CMakeLists.txt makes TELORINA_TRAMPOLINES and their SONAMEs compile
+    # definitions of all.
     telorina_soname(crypto crypto "${OPENSSL_CRYPTO_LIBRARY}")
+    telorina_soname(xml2 xml2 "${LIBXML2_LIBRARY}")
+    telorina_soname(minizip minizip "${MINIZIP_LINK_LIBRARIES}")
     set(TELORINA_SONAME_CRYPTO "${crypto}" PARENT_SCOPE)
+    set(TELORINA_SONAME_XML2 "${xml2}" PARENT_SCOPE)
+    set(TELORINA_SONAME_MINIZIP "${minizip}" PARENT_SCOPE)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-        set(TELORINA_CRYPTO_TRAMPOLINES ON PARENT_SCOPE)
-        message(STATUS "Opened at its first call: ${crypto}")
+        set(TELORINA_TRAMPOLINES ON PARENT_SCOPE)
+        message(STATUS "Opened at their first call: ${crypto} ${xml2} ${minizip}")
     endif()
     set(TELORINA_LAZY_HEADERS CURL::libcurl PkgConfig::LIBPQ PkgConfig::XMLSEC PkgConfig::XLSXWRITER
         PkgConfig::QRENCODE PARENT_SCOPE)

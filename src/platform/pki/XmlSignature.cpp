@@ -3,6 +3,7 @@
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Keys.h"
 #include "platform/sys/LazyLibrary.h"
+#include "platform/xml/XmlFree.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -222,7 +223,7 @@ Result<QByteArray> signEnveloped(const QByteArray &documento, const PrivateKey &
     if (!salida)
         return falla(ErrorKind::Internal, QStringLiteral("xmlDocDumpMemoryEnc"));
     QByteArray firmado(reinterpret_cast<const char *>(salida), largo);
-    xmlFree(salida);
+    xml::freeXml(salida);
     return firmado;
 }
 

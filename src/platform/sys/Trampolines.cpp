@@ -32,9 +32,14 @@ Status openTrampolineLibrary(const char *soname)
     return library(soname).open();
 }
 
+Result<void *> trampolineSymbol(const char *soname, const char *name)
+{
+    return library(soname).address(name);
+}
+
 Status openCryptoLibrary()
 {
-#ifdef TELORINA_CRYPTO_TRAMPOLINES
+#ifdef TELORINA_TRAMPOLINES
     return openTrampolineLibrary(TELORINA_SONAME_CRYPTO);
 #else
     return {};

@@ -10,6 +10,9 @@ namespace platform::sys {
 // whoever can show it.
 Status openTrampolineLibrary(const char *soname);
 
+// The address of `name` (a variable too) in that library, opening it first.
+Result<void *> trampolineSymbol(const char *soname, const char *name);
+
 // libcrypto: opened through its trampolines where the build uses them (x86-64), else linked and
 // already there.
 Status openCryptoLibrary();

@@ -1,5 +1,7 @@
 #include "platform/xml/SchemaValidator.h"
 
+#include "platform/xml/XmlFree.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -91,7 +93,7 @@ void registraError(void *datos, xmlError *error)
             h->lugar.element = nombreCalificado(attr->parent->name, attr->parent->ns);
         xmlChar *valor = xmlNodeGetContent(nodo);
         h->lugar.value = QString::fromUtf8(reinterpret_cast<const char *>(valor));
-        xmlFree(valor);
+        freeXml(valor);
         if (attr->parent)
             h->lugar.line = int(xmlGetLineNo(attr->parent));
     } else if (nodo && nodo->type == XML_ELEMENT_NODE) {
@@ -112,7 +114,7 @@ void registraError(void *datos, xmlError *error)
             xmlGetNoNsProp(nodo, reinterpret_cast<const xmlChar *>(h->lugar.attribute.toUtf8().constData()));
         if (v) {
             h->lugar.value = QString::fromUtf8(reinterpret_cast<const char *>(v));
-            xmlFree(v);
+            freeXml(v);
         }
     }
     static const QRegularExpression valor(QStringLiteral("The value '([^']*)'|: '([^']*)' is not"));
