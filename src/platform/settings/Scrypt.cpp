@@ -24,52 +24,57 @@ inline quint32 rotl(quint32 a, int b)
     return (a << b) | (a >> (32 - b));
 }
 
-// b = Salsa20/8(b xor x)
-inline void salsa208(quint32 *b, const quint32 *x)
+// b = Salsa20/8(b xor x), or Salsa20/8(b xor x xor v) with the table's block v. The sixteen words
+// stay in locals and each step of a round is written for its four columns (or rows) together:
+// the four are independent, so the processor works on them at once and only the round's latency
+// is paid. Written column after column, the same rounds spilled to the stack and took a third
+// longer.
+template <bool ConTabla> inline void salsa208(quint32 *b, const quint32 *x, const quint32 *v)
 {
     quint32 in[kWords];
-    quint32 w[kWords];
-    for (std::size_t i = 0; i < kWords; ++i)
-        w[i] = in[i] = b[i] ^ x[i];
+    for (std::size_t k = 0; k < kWords; ++k)
+        in[k] = ConTabla ? b[k] ^ x[k] ^ v[k] : b[k] ^ x[k];
+    quint32 x0 = in[0], x1 = in[1], x2 = in[2], x3 = in[3], x4 = in[4], x5 = in[5], x6 = in[6], x7 = in[7];
+    quint32 x8 = in[8], x9 = in[9], x10 = in[10], x11 = in[11], x12 = in[12], x13 = in[13], x14 = in[14],
+            x15 = in[15];
+#pragma GCC unroll 4
     for (int i = 0; i < 8; i += 2) {
-        w[4] ^= rotl(w[0] + w[12], 7), w[8] ^= rotl(w[4] + w[0], 9);
-        w[12] ^= rotl(w[8] + w[4], 13), w[0] ^= rotl(w[12] + w[8], 18);
-        w[9] ^= rotl(w[5] + w[1], 7), w[13] ^= rotl(w[9] + w[5], 9);
-        w[1] ^= rotl(w[13] + w[9], 13), w[5] ^= rotl(w[1] + w[13], 18);
-        w[14] ^= rotl(w[10] + w[6], 7), w[2] ^= rotl(w[14] + w[10], 9);
-        w[6] ^= rotl(w[2] + w[14], 13), w[10] ^= rotl(w[6] + w[2], 18);
-        w[3] ^= rotl(w[15] + w[11], 7), w[7] ^= rotl(w[3] + w[15], 9);
-        w[11] ^= rotl(w[7] + w[3], 13), w[15] ^= rotl(w[11] + w[7], 18);
-
-        w[1] ^= rotl(w[0] + w[3], 7), w[2] ^= rotl(w[1] + w[0], 9);
-        w[3] ^= rotl(w[2] + w[1], 13), w[0] ^= rotl(w[3] + w[2], 18);
-        w[6] ^= rotl(w[5] + w[4], 7), w[7] ^= rotl(w[6] + w[5], 9);
-        w[4] ^= rotl(w[7] + w[6], 13), w[5] ^= rotl(w[4] + w[7], 18);
-        w[11] ^= rotl(w[10] + w[9], 7), w[8] ^= rotl(w[11] + w[10], 9);
-        w[9] ^= rotl(w[8] + w[11], 13), w[10] ^= rotl(w[9] + w[8], 18);
-        w[12] ^= rotl(w[15] + w[14], 7), w[13] ^= rotl(w[12] + w[15], 9);
-        w[14] ^= rotl(w[13] + w[12], 13), w[15] ^= rotl(w[14] + w[13], 18);
+        // clang-format off
+        // Columns.
+        x4 ^= rotl(x0 + x12, 7);   x9 ^= rotl(x5 + x1, 7);    x14 ^= rotl(x10 + x6, 7);  x3 ^= rotl(x15 + x11, 7);
+        x8 ^= rotl(x4 + x0, 9);    x13 ^= rotl(x9 + x5, 9);   x2 ^= rotl(x14 + x10, 9);  x7 ^= rotl(x3 + x15, 9);
+        x12 ^= rotl(x8 + x4, 13);  x1 ^= rotl(x13 + x9, 13);  x6 ^= rotl(x2 + x14, 13);  x11 ^= rotl(x7 + x3, 13);
+        x0 ^= rotl(x12 + x8, 18);  x5 ^= rotl(x1 + x13, 18);  x10 ^= rotl(x6 + x2, 18);  x15 ^= rotl(x11 + x7, 18);
+        // Rows.
+        x1 ^= rotl(x0 + x3, 7);    x6 ^= rotl(x5 + x4, 7);    x11 ^= rotl(x10 + x9, 7);  x12 ^= rotl(x15 + x14, 7);
+        x2 ^= rotl(x1 + x0, 9);    x7 ^= rotl(x6 + x5, 9);    x8 ^= rotl(x11 + x10, 9);  x13 ^= rotl(x12 + x15, 9);
+        x3 ^= rotl(x2 + x1, 13);   x4 ^= rotl(x7 + x6, 13);   x9 ^= rotl(x8 + x11, 13);  x14 ^= rotl(x13 + x12, 13);
+        x0 ^= rotl(x3 + x2, 18);   x5 ^= rotl(x4 + x7, 18);   x10 ^= rotl(x9 + x8, 18);  x15 ^= rotl(x14 + x13, 18);
+        // clang-format on
     }
-    for (std::size_t i = 0; i < kWords; ++i)
-        b[i] = in[i] + w[i];
+    const quint32 w[kWords] = {x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14, x15};
+    for (std::size_t k = 0; k < kWords; ++k)
+        b[k] = in[k] + w[k];
 }
 
 // out = BlockMix(in xor v), or BlockMix(in) without v: the 2r Salsa outputs, even ones first.
 template <bool ConTabla> void blockMix(const quint32 *in, const quint32 *v, quint32 *out, std::size_t r)
 {
+    if constexpr (ConTabla) {
+        // The block's place is known only now; its lines are asked for at once rather than one
+        // Salsa after another.
+        for (std::size_t k = 0; k < 2 * r * kWords; k += 64 / sizeof(quint32))
+            __builtin_prefetch(v + k);
+    }
     const std::size_t ultimo = (2 * r - 1) * kWords;
     quint32 x[kWords];
-    for (std::size_t k = 0; k < kWords; ++k)
-        x[k] = ConTabla ? in[ultimo + k] ^ v[ultimo + k] : in[ultimo + k];
+    std::memcpy(x, in + ultimo, sizeof x);
+    const quint32 *vUltimo = ConTabla ? v + ultimo : nullptr;
+    // x = in[last] (xor v[last]); then each Salsa takes x xor in[i] (xor v[i]).
+    for (std::size_t k = 0; ConTabla && k < kWords; ++k)
+        x[k] ^= vUltimo[k];
     for (std::size_t i = 0; i < 2 * r; ++i) {
-        if constexpr (ConTabla) {
-            quint32 t[kWords];
-            for (std::size_t k = 0; k < kWords; ++k)
-                t[k] = in[i * kWords + k] ^ v[i * kWords + k];
-            salsa208(x, t);
-        } else {
-            salsa208(x, in + i * kWords);
-        }
+        salsa208<ConTabla>(x, in + i * kWords, ConTabla ? v + i * kWords : nullptr);
         std::memcpy(out + (i % 2 ? r + i / 2 : i / 2) * kWords, x, sizeof x);
     }
 }
