@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace setup {
 
 using platform::Error;
@@ -32,14 +34,34 @@ DatosEmisor leeFila(const platform::db::Row &f)
 const QString kColumnas = QStringLiteral(
     "CONTRIBUYENTE, RFC, EMPRESA, DIRECCION, COLONIA, CIUDAD, DELEGACION, ESTADO, PAIS, CP, REMITENTE");
 
+platform::Result<platform::db::Rows> leeVarsis(Db &db)
+{
+    return db.query(db.limit(QStringLiteral("SELECT ") + kColumnas + QStringLiteral(" FROM VARSIS"), 1));
+}
+
+// What the issuer row read gives when it needs no write; nothing when VARSIS is empty or when
+// the row is this issuer's without EMPRESA yet.
+std::optional<EstadoEmisor> sinEscribir(const platform::db::Rows &filas, const DatosEmisor &e)
+{
+    if (filas.isEmpty())
+        return std::nullopt;
+    const auto &f = filas.first();
+    if (f.text(QStringLiteral("CONTRIBUYENTE")) != e.nombre.trimmed())
+        return EstadoEmisor::Otro;
+    if (f.text(QStringLiteral("RFC")) == e.rfc && f.isNull(QStringLiteral("EMPRESA")))
+        return std::nullopt;
+    return EstadoEmisor::Mismo;
+}
+
 } // namespace
 
 platform::Result<EstadoEmisor> GuardaEmisorVarsis(Db &db, const DatosEmisor &e)
 {
-    const auto filas =
-        db.query(db.limit(QStringLiteral("SELECT ") + kColumnas + QStringLiteral(" FROM VARSIS"), 1));
+    const auto filas = leeVarsis(db);
     if (!filas)
         return filas.error();
+    if (const auto estado = sinEscribir(*filas, e))
+        return *estado;
     if (filas->isEmpty()) {
         const auto &d = e.domicilio;
         auto r = db.exec(
@@ -51,13 +73,8 @@ platform::Result<EstadoEmisor> GuardaEmisorVarsis(Db &db, const DatosEmisor &e)
             return r.error();
         return EstadoEmisor::Nuevo;
     }
-    const auto &f = filas->first();
-    if (f.text(QStringLiteral("CONTRIBUYENTE")) != e.nombre.trimmed())
-        return EstadoEmisor::Otro;
-    if (f.text(QStringLiteral("RFC")) == e.rfc && f.isNull(QStringLiteral("EMPRESA"))) {
-        if (auto r = db.exec(QStringLiteral("UPDATE VARSIS SET EMPRESA = ?"), {e.nombre.trimmed()}); !r)
-            return r.error();
-    }
+    if (auto r = db.exec(QStringLiteral("UPDATE VARSIS SET EMPRESA = ?"), {e.nombre.trimmed()}); !r)
+        return r.error();
     return EstadoEmisor::Mismo;
 }
 
@@ -74,20 +91,26 @@ platform::Result<ConexionEmisor> ConectaYGuardaEmisor(const ConnSettings &conexi
     if (!*hay)
         return Error{ErrorKind::Validation, QStringLiteral("sin-tablas"),
                      QStringLiteral("La base de datos no tiene las tablas del sistema"), conexion.describe()};
-    {
-        // Two first starts at once would each find VARSIS empty and write a row.
+    auto filas = leeVarsis(*r.db);
+    if (!filas)
+        return filas.error();
+    if (const auto estado = sinEscribir(*filas, emisor)) {
+        // Most starts find the row as it should be: no turn, whose lock file goes to the disk.
+        r.estado = *estado;
+    } else {
+        // Two first starts at once would each find VARSIS empty and write a row: the write is
+        // decided again under the schema's turn.
         platform::db::SessionLock turno(*r.db, schema::kTurnoEsquema);
         if (!turno.taken())
             return turno.taken().error();
-        const auto estado = GuardaEmisorVarsis(*r.db, emisor);
-        if (!estado)
-            return estado.error();
-        r.estado = *estado;
+        const auto guardado = GuardaEmisorVarsis(*r.db, emisor);
+        if (!guardado)
+            return guardado.error();
+        r.estado = *guardado;
+        filas = leeVarsis(*r.db);
+        if (!filas)
+            return filas.error();
     }
-    const auto filas =
-        r.db->query(r.db->limit(QStringLiteral("SELECT ") + kColumnas + QStringLiteral(" FROM VARSIS"), 1));
-    if (!filas)
-        return filas.error();
     if (filas->isEmpty())
         return Error{ErrorKind::Validation,
                      QStringLiteral("sin-emisor"),

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace shell {
 
 // The company's data key, which seals the secrets kept in the database (certificate-key, PAC and
@@ -37,6 +39,28 @@ struct LlaveAbierta {
 // Error says to sign in at the workstation that sealed them. An administrator without a wrapped
 // row gets one while the key is open. `password` is the password as typed.
 platform::Result<LlaveAbierta> AbreLlaveEmpresa(platform::db::Db &db,
+                                                const platform::settings::SecretStore &secretos,
+                                                const QString &login, const QString &password);
+
+// The same in two steps, so that the sign-in hashes the password meanwhile. The first takes the
+// key's turn (held until the TurnoLlaveEmpresa is dropped) and reads under it what does not depend
+// on the password; it writes nothing. The second, once the password is known good, does the rest.
+class TurnoLlaveEmpresa {
+public:
+    struct Leido;
+    explicit TurnoLlaveEmpresa(std::unique_ptr<Leido> leido);
+    TurnoLlaveEmpresa(TurnoLlaveEmpresa &&) noexcept;
+    TurnoLlaveEmpresa &operator=(TurnoLlaveEmpresa &&) noexcept;
+    ~TurnoLlaveEmpresa();
+    Leido &leido() { return *m_leido; }
+
+private:
+    std::unique_ptr<Leido> m_leido;
+};
+platform::Result<TurnoLlaveEmpresa> TomaTurnoLlaveEmpresa(platform::db::Db &db,
+                                                          const platform::settings::SecretStore &secretos,
+                                                          const QString &login);
+platform::Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, platform::db::Db &db,
                                                 const platform::settings::SecretStore &secretos,
                                                 const QString &login, const QString &password);
 

@@ -292,40 +292,81 @@ Result<int> SellaSecretosEmpresa(Db &db, const SecretStore &secretos)
     return sellados;
 }
 
-Result<LlaveAbierta> AbreLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &login,
-                                      const QString &password)
-{
+struct TurnoLlaveEmpresa::Leido {
+    explicit Leido(Db &db) : turno(db, kTurnoLlave) {}
     // Two administrators signing in on a database without a key must not make two.
-    platform::db::SessionLock turno(db, kTurnoLlave);
-    if (!turno.taken())
-        return turno.taken().error();
-    if (auto s = aseguraTabla(db); !s)
-        return s.error();
+    platform::db::SessionLock turno;
+    bool hayTabla = false;
+    bool administrador = false;
+    std::optional<Identidad> identidad;
+    QHash<QString, QString> copias; // read only when the database names a key
+};
+
+TurnoLlaveEmpresa::TurnoLlaveEmpresa(std::unique_ptr<Leido> leido) : m_leido(std::move(leido)) {}
+TurnoLlaveEmpresa::TurnoLlaveEmpresa(TurnoLlaveEmpresa &&) noexcept = default;
+TurnoLlaveEmpresa &TurnoLlaveEmpresa::operator=(TurnoLlaveEmpresa &&) noexcept = default;
+TurnoLlaveEmpresa::~TurnoLlaveEmpresa() = default;
+
+Result<TurnoLlaveEmpresa> TomaTurnoLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &login)
+{
+    auto leido = std::make_unique<TurnoLlaveEmpresa::Leido>(db);
+    if (!leido->turno.taken())
+        return leido->turno.taken().error();
+    const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+    if (!hay)
+        return hay.error();
+    leido->hayTabla = *hay;
     const auto administrador = esAdministrador(db, login);
     if (!administrador)
         return administrador.error();
-    const auto identidad = leeIdentidad(db);
+    leido->administrador = *administrador;
+    if (!leido->hayTabla)
+        return TurnoLlaveEmpresa(std::move(leido));
+    auto identidad = leeIdentidad(db);
     if (!identidad)
         return identidad.error();
+    leido->identidad = std::move(*identidad);
+    if (leido->identidad) {
+        auto copias = leeCopias(archivoLlaves(secretos));
+        if (!copias)
+            return copias.error();
+        leido->copias = std::move(*copias);
+    }
+    return TurnoLlaveEmpresa(std::move(leido));
+}
+
+Result<LlaveAbierta> AbreLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &login,
+                                      const QString &password)
+{
+    auto turno = TomaTurnoLlaveEmpresa(db, secretos, login);
+    if (!turno)
+        return turno.error();
+    return AbreLlaveEmpresa(std::move(*turno), db, secretos, login, password);
+}
+
+Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const SecretStore &secretos,
+                                      const QString &login, const QString &password)
+{
+    const TurnoLlaveEmpresa::Leido &leido = turno.leido();
+    if (!leido.hayTabla)
+        if (auto s = aseguraTabla(db); !s)
+            return s.error();
     secretos.forgetCompanyKey();
 
-    if (!identidad->has_value()) {
-        if (*administrador)
+    if (!leido.identidad) {
+        if (leido.administrador)
             return creaLlave(db, secretos, login, password);
         // Until an administrator makes the key, the secrets stay under this workstation's key,
         // which opens them here as before: nothing to tell.
         return LlaveAbierta{false, {}};
     }
-    const Identidad &id = **identidad;
-    const auto copias = leeCopias(archivoLlaves(secretos));
-    if (!copias)
-        return copias.error();
-    if (const auto copia = copias->value(id.identificador); !copia.isEmpty()) {
+    const Identidad &id = *leido.identidad;
+    if (const auto copia = leido.copias.value(id.identificador); !copia.isEmpty()) {
         if (!secretos.openCompanyKey(copia) || !abreIdentidad(secretos, id)) {
             secretos.forgetCompanyKey();
             return refusal();
         }
-        if (*administrador) {
+        if (leido.administrador) {
             const auto fila = filaLlave(db, kAdministrador, login.trimmed());
             if (!fila)
                 return fila.error();
@@ -342,7 +383,7 @@ Result<LlaveAbierta> AbreLlaveEmpresa(Db &db, const SecretStore &secretos, const
         "abren las contraseñas de los certificados y de los PAC guardadas en la base de datos. "
         "Un administrador debe iniciar sesión una vez en esta estación; después cualquier "
         "operador podrá trabajar en ella.");
-    if (!*administrador)
+    if (!leido.administrador)
         return LlaveAbierta{false, sinLlave};
     const auto fila = filaLlave(db, kAdministrador, login.trimmed());
     if (!fila)

@@ -1,5 +1,6 @@
 #include "setup/EmisorVarsis.h"
 
+#include "schema/Esquema.h"
 #include "schema/Tablas.h"
 #include "support/TestDb.h"
 
@@ -103,6 +104,43 @@ TEST_P(EmisorVarsisTest, connectingReadsTheRow)
     auto sin = setup::ConectaYGuardaEmisor(scratch().settings(), emisor("ACME", "EKU9003173C9"));
     ASSERT_FALSE(sin.ok());
     EXPECT_EQ(sin.error().code, u"sin-tablas");
+}
+
+// A start whose issuer row needs no write takes no schema turn (whose lock file goes to the disk
+// at every start); a start that writes takes it and decides the write again under it.
+TEST_P(EmisorVarsisTest, onlyAStartThatWritesTakesTheSchemaTurn)
+{
+    const auto conecta = [this](const char *nombre, const char *rfc) {
+        return setup::ConectaYGuardaEmisor(scratch().settings(), emisor(nombre, rfc));
+    };
+    if (db().engine() == platform::db::Engine::SQLite) {
+        // Another start holds the turn: one that asked for it would wait, then fail.
+        platform::db::SessionLock otro(db(), schema::kTurnoEsquema);
+        ASSERT_TRUE(otro.taken());
+        const struct {
+            const char *why;
+            const char *nombre;
+            EstadoEmisor estado;
+        } casos[] = {{"this issuer, already named", "ACME", EstadoEmisor::Mismo},
+                     {"another issuer", "OTRA", EstadoEmisor::Otro}};
+        fila("ACME", "EKU9003173C9", "CALLE", QStringLiteral("ACME COMERCIAL"));
+        for (const auto &c : casos) {
+            const auto r = conecta(c.nombre, "EKU9003173C9");
+            ASSERT_TRUE(r.ok()) << c.why << ": " << qPrintable(r.error().text());
+            EXPECT_EQ(r->estado, c.estado) << c.why;
+        }
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM VARSIS")));
+    }
+    // With the turn free, the writes are made.
+    auto nuevo = conecta("ACME", "EKU9003173C9");
+    ASSERT_TRUE(nuevo.ok()) << qPrintable(nuevo.error().text());
+    EXPECT_EQ(nuevo->estado, EstadoEmisor::Nuevo);
+    EXPECT_EQ(nuevo->emisor.nombre, u"ACME") << "the row just written is read back";
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET EMPRESA = NULL")));
+    auto nombrado = conecta("ACME", "EKU9003173C9");
+    ASSERT_TRUE(nombrado.ok()) << qPrintable(nombrado.error().text());
+    EXPECT_EQ(nombrado->estado, EstadoEmisor::Mismo);
+    EXPECT_EQ(varsis().text(QStringLiteral("EMPRESA")), u"ACME");
 }
 
 TEST(EmisorVarsis, onlyPlainNamesBecomeServerDatabases)

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <sys/stat.h>
 
@@ -119,6 +120,42 @@ TEST_P(LlaveEmpresa, firstAdministratorSignInMakesTheKeyAndMovesEverySecretUnder
     ASSERT_TRUE(cajero);
     EXPECT_TRUE(cajero->abierta);
     EXPECT_EQ(primera.secretos->decrypt(clave("A")).valueOr({}), u"12345678a");
+}
+
+// The sign-in takes the key's turn while the password is being hashed: until the password is
+// known good nothing may be written or opened, and the turn keeps another sign-in out until it is
+// dropped.
+TEST_P(LlaveEmpresa, theTurnTakenBeforeThePasswordWritesNothingAndIsHeldUntilDropped)
+{
+    Estacion primera;
+    secretosAnteriores(*primera.secretos);
+    const QString antes = estado();
+    const auto hayTabla = [this] { return db().tableExists(QStringLiteral("LLAVEEMPRESA")).valueOr(true); };
+    const QString candado = db().settings().path + QStringLiteral(".telorina.llave.lock");
+    {
+        auto turno = shell::TomaTurnoLlaveEmpresa(db(), *primera.secretos, kAdmin);
+        ASSERT_TRUE(turno) << turno.error().text().toStdString();
+        EXPECT_FALSE(hayTabla());
+        EXPECT_FALSE(primera.secretos->hasCompanyKey());
+        if (db().engine() == platform::db::Engine::SQLite) {
+            QLockFile otro(candado);
+            EXPECT_FALSE(otro.tryLock(0)) << "the turn is held";
+        }
+    }
+    EXPECT_EQ(estado(), antes);
+    EXPECT_FALSE(hayTabla()) << "dropped unopened, as after a wrong password";
+    EXPECT_FALSE(QFile::exists(primera.copias()));
+    if (db().engine() == platform::db::Engine::SQLite) {
+        QLockFile otro(candado);
+        EXPECT_TRUE(otro.tryLock(0)) << "the turn is free again";
+    }
+    // The two steps together are the sign-in's.
+    auto turno = shell::TomaTurnoLlaveEmpresa(db(), *primera.secretos, kAdmin);
+    ASSERT_TRUE(turno);
+    const auto abierta = AbreLlaveEmpresa(std::move(*turno), db(), *primera.secretos, kAdmin, kPasswordAdmin);
+    ASSERT_TRUE(abierta) << abierta.error().text().toStdString();
+    EXPECT_TRUE(abierta->abierta);
+    EXPECT_TRUE(hayTabla());
 }
 
 TEST_P(LlaveEmpresa, anotherWorkstationOpensItOnlyAfterAnAdministratorSignedInThere)

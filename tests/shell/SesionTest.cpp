@@ -101,6 +101,11 @@ TEST_P(SesionTest, refusesAndSaysWhy)
     const auto filas = db().scalar(QStringLiteral("SELECT COUNT(*) FROM USUARIOS"));
     ASSERT_TRUE(filas.ok());
     EXPECT_EQ(filas->toInt(), 4) << "the table is as it was";
+    // The company key's turn is taken while the password is hashed; a refused administrator
+    // still makes no key.
+    ASSERT_TRUE(ctx->secretos);
+    EXPECT_FALSE(ctx->secretos->hasCompanyKey());
+    EXPECT_FALSE(db().tableExists(QStringLiteral("LLAVEEMPRESA")).valueOr(true));
 }
 
 TEST_P(SesionTest, aFailedLookUpRefusesEvenAfterAnEarlierGoodOne)

@@ -17,6 +17,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <future>
+#include <optional>
+
 namespace shell::ui {
 
 namespace {
@@ -166,16 +169,29 @@ void frmSplash::cmdAccept_Click()
 {
     if (ValidaUsuario())
         return;
-    if (!PasswordValido(txtPassword->text(), m_passwordGuardado)) {
+    // The hash is most of the wait after Enter: it runs on a thread of its own while this one
+    // takes the company key's turn and reads what opening the key needs. Nothing is written and
+    // nothing opened before the password is known good.
+    auto valido =
+        std::async(std::launch::async, [tecleado = txtPassword->text(), guardado = m_passwordGuardado] {
+            return PasswordValido(tecleado, guardado);
+        });
+    std::optional<platform::Result<TurnoLlaveEmpresa>> turno;
+    if (m_ctx.secretos)
+        turno.emplace(TomaTurnoLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, txtUserName->text()));
+    if (!valido.get()) {
+        turno.reset();
         m_ctx.sink.show({kTitulo, QStringLiteral("¡Password inválido!\nInténtelo nuevamente"),
                          platform::Icon::None, platform::Buttons::Ok});
         txtPassword->selectAll();
         txtPassword->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (m_ctx.secretos) {
-        const auto llave =
-            AbreLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, txtUserName->text(), txtPassword->text());
+    if (turno) {
+        const auto llave = *turno ? AbreLlaveEmpresa(std::move(**turno), m_ctx.db(), *m_ctx.secretos,
+                                                     txtUserName->text(), txtPassword->text())
+                                  : platform::Result<LlaveAbierta>(turno->error());
+        turno.reset();
         if (!llave)
             m_ctx.sink.show({kTitulo, llave.error().text(), platform::Icon::Critical, platform::Buttons::Ok});
         else if (!llave->aviso.isEmpty())
