@@ -53,10 +53,6 @@ int main(int argc, char **argv)
     if (!espanol.translated())
         qWarning("Qt's Spanish translations are missing (Debian qt6-translations-l10n)");
 
-    platform::MessageBoxSink sink;
-    platform::settings::Settings settings;
-    shell::Contexto ctx(sink, settings);
-    ctx.IdProducto = QStringLiteral("TELORINA");
     // The key file and the saved connection are read, and the connection tried, on a thread while
     // the sign-in is built: the thread reads a settings object of its own and hands the connection
     // to this thread. What they have to tell the operator waits for this thread.
@@ -66,6 +62,10 @@ int main(int argc, char **argv)
         auto intento = setup::ui::IntentaConexionGuardada(propios, s ? &*s : nullptr, hilo);
         return Anticipo{std::move(s), std::move(intento)};
     });
+    platform::MessageBoxSink sink;
+    platform::settings::Settings settings;
+    shell::Contexto ctx(sink, settings);
+    ctx.IdProducto = QStringLiteral("TELORINA");
     shell::ui::VentanaEspera espera;
     ctx.espera = &espera;
     shell::ui::frmSplash splash(ctx);
@@ -117,24 +117,16 @@ int main(int argc, char **argv)
         platform::settings::SecretStore::prepare();
     };
     platform::ui::trasPrimerPintado(&splash, construye);
-    if (splash.exec() != QDialog::Accepted)
-        return sinCripto ? 1 : 0;
-    ctx.NombreEquipo = shell::LeeNombreEquipo();
-    construye();
-    if (!ventana)
-        return 1;
-    QObject::connect(ventana.get(), &shell::ui::MIDZEV::cierraAplicacion, &app, &QCoreApplication::quit);
 
-    const pac::ConfiguracionPac configPac = pac::LeeConfiguracionPac(settings, ctx.secretos);
+    std::optional<pac::ConfiguracionPac> configPac;
     auto entornoPac = [&] {
-        return pac::EntornoPac{ctx.db(),     ctx.sink,  configPac, ctx.estadoPac, ctx.RFCContribuyente,
+        return pac::EntornoPac{ctx.db(),     ctx.sink,  *configPac, ctx.estadoPac, ctx.RFCContribuyente,
                                ctx.secretos, &settings, ctx.espera};
     };
     const auto registra = [](const char *paso, const platform::Status &s) {
         if (!s)
             qWarning("%s: %s", paso, qUtf8Printable(s.error().text()));
     };
-
     setup::PasosCarga pasos;
     pasos.ActualizaListaPacs = [&] {
         auto e = entornoPac();
@@ -148,11 +140,25 @@ int main(int argc, char **argv)
         auto e = entornoPac();
         registra("ActualizaUsuariosPacs", pac::ActualizaUsuariosPacs(e));
     };
-    app::revisionesInicio(pasos, ctx, *ventana);
-    ventana->showMaximized();
-    // The load waits for the window to be drawn, and runs before any command the operator gives.
-    platform::ui::trasPrimerPintado(ventana.get(),
-                                    [&] { ventana->carga([&] { setup::CargaPrincipal(ctx, pasos); }); });
+    // Once the sign-in is accepted, and before it closes, the main window is shown.
+    splash.alEntrar = [&] {
+        ctx.NombreEquipo = shell::LeeNombreEquipo();
+        construye();
+        if (!ventana)
+            return;
+        QObject::connect(ventana.get(), &shell::ui::MIDZEV::cierraAplicacion, &app, &QCoreApplication::quit);
+        configPac = pac::LeeConfiguracionPac(settings, ctx.secretos);
+        app::revisionesInicio(pasos, ctx, *ventana);
+        ventana->showMaximized();
+        // The load waits for the window to be drawn, and runs before any command the operator
+        // gives.
+        platform::ui::trasPrimerPintado(ventana.get(),
+                                        [&] { ventana->carga([&] { setup::CargaPrincipal(ctx, pasos); }); });
+    };
+    if (splash.exec() != QDialog::Accepted)
+        return sinCripto ? 1 : 0;
+    if (!ventana)
+        return 1;
     const int codigo = app.exec();
     ctx.cnSistema.reset();
     return codigo;

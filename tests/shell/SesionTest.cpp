@@ -108,6 +108,33 @@ TEST_P(SesionTest, refusesAndSaysWhy)
     EXPECT_FALSE(db().tableExists(QStringLiteral("LLAVEEMPRESA")).valueOr(true));
 }
 
+// The main window is shown from the sign-in's hook: only once it is accepted, with the operator
+// set, and while the sign-in is still on screen.
+TEST_P(SesionTest, theHookRunsOnlyOnAcceptanceAndBeforeTheSignInCloses)
+{
+    shell::ui::frmSplash splash(*ctx);
+    int llamadas = 0;
+    bool visible = false;
+    QString usuario;
+    splash.alEntrar = [&] {
+        ++llamadas;
+        visible = splash.isVisible();
+        usuario = ctx->UsuarioActual;
+    };
+    splash.show();
+    splash.txtUserName->setText(QStringLiteral("ADMIN"));
+    splash.txtPassword->setText(QStringLiteral("SECRETA2"));
+    splash.cmdAccept_Click();
+    EXPECT_EQ(llamadas, 0) << "refused";
+    splash.txtPassword->setText(QStringLiteral("SECRETA1"));
+    splash.cmdAccept_Click();
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(usuario, u"ADMIN");
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_EQ(splash.result(), QDialog::Accepted);
+}
+
 TEST_P(SesionTest, aFailedLookUpRefusesEvenAfterAnEarlierGoodOne)
 {
     shell::ui::frmSplash splash(*ctx);

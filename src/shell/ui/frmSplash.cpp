@@ -199,6 +199,8 @@ void frmSplash::cmdAccept_Click()
     }
     m_ctx.UsuarioActual = txtUserName->text();
     m_passwordGuardado.clear();
+    if (alEntrar)
+        alEntrar();
     accept();
 }
 

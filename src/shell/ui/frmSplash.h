@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +36,9 @@ public:
     EtiquetaEnlace *lblCancelar;
     QPushButton *cmdAccept;
     QPushButton *cmdCancel;
+    // Run once the sign-in is accepted, before it closes: what it shows (the main window) maps
+    // first, and the operator never sees the desktop between the two.
+    std::function<void()> alEntrar;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
