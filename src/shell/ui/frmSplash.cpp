@@ -171,11 +171,12 @@ void frmSplash::cmdAccept_Click()
         return;
     // The hash is most of the wait after Enter: it runs on a thread of its own while this one
     // takes the company key's turn and reads what opening the key needs. Nothing is written and
-    // nothing opened before the password is known good.
-    auto valido =
-        std::async(std::launch::async, [tecleado = txtPassword->text(), guardado = m_passwordGuardado] {
-            return PasswordValido(tecleado, guardado);
-        });
+    // nothing opened before the password is known good. Without a thread to be had, the hash
+    // runs here when asked for.
+    auto valido = std::async(std::launch::async | std::launch::deferred,
+                             [tecleado = txtPassword->text(), guardado = m_passwordGuardado] {
+                                 return PasswordValido(tecleado, guardado);
+                             });
     std::optional<platform::Result<TurnoLlaveEmpresa>> turno;
     if (m_ctx.secretos)
         turno.emplace(TomaTurnoLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, txtUserName->text()));
