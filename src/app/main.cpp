@@ -159,6 +159,8 @@ int main(int argc, char **argv)
         return sinCripto ? 1 : 0;
     if (!ventana)
         return 1;
+    // Shown while the sign-in still held the keyboard: it takes it now.
+    ventana->activateWindow();
     const int codigo = app.exec();
     ctx.cnSistema.reset();
     return codigo;
