@@ -32,9 +32,15 @@ Status openTrampolineLibrary(const char *soname)
     return library(soname).open();
 }
 
-Result<void *> trampolineSymbol(const char *soname, const char *name)
+void *requiredTrampolineSymbol(const char *soname, const char *name)
 {
-    return library(soname).address(name);
+    const Result<void *> a = library(soname).address(name);
+    if (!a) {
+        // Nothing can be returned to a caller that expects the function's own result.
+        std::fprintf(stderr, "%s\n", qUtf8Printable(a.error().text()));
+        std::abort();
+    }
+    return *a;
 }
 
 Status openCryptoLibrary()
@@ -61,12 +67,7 @@ struct TelorinaTrampolineTable {
 // for one function; they store the same address.
 extern "C" void *telorina_trampoline_resolve(const TelorinaTrampolineTable *table, std::size_t index)
 {
-    const platform::Result<void *> a = platform::sys::library(table->soname).address(table->names[index]);
-    if (!a) {
-        // Nothing can be returned to a caller that expects the function's own result.
-        std::fprintf(stderr, "%s\n", qUtf8Printable(a.error().text()));
-        std::abort();
-    }
-    __atomic_store_n(&table->targets[index], *a, __ATOMIC_RELEASE);
-    return *a;
+    void *const a = platform::sys::requiredTrampolineSymbol(table->soname, table->names[index]);
+    __atomic_store_n(&table->targets[index], a, __ATOMIC_RELEASE);
+    return a;
 }

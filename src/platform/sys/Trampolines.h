@@ -10,8 +10,10 @@ namespace platform::sys {
 // whoever can show it.
 Status openTrampolineLibrary(const char *soname);
 
-// The address of `name` (a variable too) in that library, opening it first.
-Result<void *> trampolineSymbol(const char *soname, const char *name);
+// The address of `name` (a variable too) in that library, opening it first. For callers that
+// cannot hand a failure back (a trampoline's first call, a variable read in place), a failure
+// stops the program with the loader's reason on stderr.
+void *requiredTrampolineSymbol(const char *soname, const char *name);
 
 // libcrypto: opened through its trampolines where the build uses them (x86-64), else linked and
 // already there.

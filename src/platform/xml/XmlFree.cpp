@@ -4,9 +4,6 @@
 
 #include <libxml/globals.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace platform::xml {
 
 void freeXml(void *p)
@@ -14,14 +11,8 @@ void freeXml(void *p)
 #ifdef TELORINA_TRAMPOLINES
     // The variable's address, found once; its value is read at each call, since xmlMemSetup may
     // change it.
-    static auto *const variable = [] {
-        const Result<void *> a = sys::trampolineSymbol(TELORINA_SONAME_XML2, "xmlFree");
-        if (!a) {
-            std::fprintf(stderr, "%s\n", qUtf8Printable(a.error().text()));
-            std::abort();
-        }
-        return static_cast<xmlFreeFunc *>(*a);
-    }();
+    static auto *const variable =
+        static_cast<xmlFreeFunc *>(sys::requiredTrampolineSymbol(TELORINA_SONAME_XML2, "xmlFree"));
     (*variable)(p);
 #else
     xmlFree(p);
