@@ -6,7 +6,7 @@
 #include "platform/sys/LocalZone.h"
 #include "platform/sys/Trampolines.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/FontConfigWarmup.h"
+#include "platform/ui/DesktopWarmup.h"
 #include "platform/ui/MessageBoxSink.h"
 #include "platform/ui/SpanishLocale.h"
 #include "platform/ui/TrasPintar.h"
@@ -41,7 +41,7 @@ struct Anticipo {
 int main(int argc, char **argv)
 {
     platform::sys::pinLocalTimeZone();
-    const platform::ui::FontConfigWarmup fuentes;
+    platform::ui::DesktopWarmup escritorio;
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(platform::settings::Settings::kOrganisation));
     QCoreApplication::setApplicationName(QString::fromLatin1(platform::settings::Settings::kApplication));
@@ -49,6 +49,7 @@ int main(int argc, char **argv)
     // No display name: Qt would add it to every title, message boxes' too.
     QApplication::setWindowIcon(shell::ui::iconoPrograma());
     platform::ui::installControlBehavior(&app);
+    escritorio.finish();
     const platform::ui::SpanishLocale espanol;
     if (!espanol.translated())
         qWarning("Qt's Spanish translations are missing (Debian qt6-translations-l10n)");

@@ -1,0 +1,82 @@
+#include "platform/ui/DesktopWarmup.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// A session bus of the test's own, so that what connects to it can be counted.
+struct BusPropio {
+    QProcess daemon;
+    QString direccion;
+    BusPropio()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return;
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                     QStringLiteral("--print-address=1")});
+        if (daemon.waitForStarted(5000) && daemon.waitForReadyRead(5000))
+            direccion = QString::fromUtf8(daemon.readLine()).trimmed();
+    }
+    ~BusPropio()
+    {
+        daemon.kill();
+        daemon.waitForFinished(5000);
+    }
+};
+
+// The connections on the bus other than the one that asks (unique names, ":1.N").
+int otrasConexiones(const QString &direccion)
+{
+    const QString nombre = QStringLiteral("sonda");
+    int n = -1;
+    {
+        QDBusConnection sonda = QDBusConnection::connectToBus(direccion, nombre);
+        if (sonda.isConnected()) {
+            const QStringList nombres = sonda.interface()->registeredServiceNames().value();
+            n = int(nombres.filter(QRegularExpression(QStringLiteral("^:"))).size()) - 1;
+        }
+    }
+    QDBusConnection::disconnectFromBus(nombre);
+    return n;
+}
+
+// Run in a process of its own each: the session bus is made once per process.
+TEST(DesktopWarmup, connectsTheSessionBusUnlessTheAccessibilityBusIsNamed)
+{
+    BusPropio bus;
+    if (bus.direccion.isEmpty())
+        GTEST_SKIP() << "no dbus-daemon";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool nombrado : {false, true}) {
+        EXPECT_EXIT(
+            {
+                qputenv("DBUS_SESSION_BUS_ADDRESS", bus.direccion.toUtf8());
+                if (nombrado)
+                    qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/at-spi");
+                else
+                    qunsetenv("AT_SPI_BUS_ADDRESS");
+                {
+                    platform::ui::DesktopWarmup calentamiento;
+                    calentamiento.finish();
+                }
+                const int otras = otrasConexiones(bus.direccion);
+                std::fprintf(stderr, "otras=%d\n", otras);
+                // A daemon left running would hold the test's pipe open.
+                bus.daemon.kill();
+                bus.daemon.waitForFinished(5000);
+                std::exit(otras == (nombrado ? 0 : 1) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "otras=")
+            << (nombrado ? "with the accessibility bus named" : "with a session bus only");
+    }
+}
+
+} // namespace
