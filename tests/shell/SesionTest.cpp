@@ -109,10 +109,12 @@ TEST_P(SesionTest, refusesAndSaysWhy)
 }
 
 // The main window is shown from the sign-in's hook: only once it is accepted, with the operator
-// set, and while the sign-in is still on screen.
+// set, and while the sign-in is still on screen. The hash's thread is started beforehand, as the
+// program does while the operator types (the other tests start it at Enter).
 TEST_P(SesionTest, theHookRunsOnlyOnAcceptanceAndBeforeTheSignInCloses)
 {
     shell::ui::frmSplash splash(*ctx);
+    splash.preparaHilo();
     int llamadas = 0;
     bool visible = false;
     QString usuario;

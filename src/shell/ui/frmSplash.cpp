@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <future>
+#include <memory>
 #include <optional>
 
 namespace shell::ui {
@@ -121,6 +122,13 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     connect(cmdCancel, &QPushButton::clicked, this, &frmSplash::lblCancelar_Click);
     txtUserName->installEventFilter(this);
     setFixedWidth(360);
+    m_hilo.setMaxThreadCount(1);
+    m_hilo.setExpiryTimeout(-1);
+}
+
+void frmSplash::preparaHilo()
+{
+    m_hilo.start([] {});
 }
 
 bool frmSplash::eventFilter(QObject *watched, QEvent *event)
@@ -169,17 +177,21 @@ void frmSplash::cmdAccept_Click()
 {
     if (ValidaUsuario())
         return;
-    // The hash is most of the wait after Enter: it runs on a thread of its own while this one
+    // The hash is most of the wait after Enter: it runs on the sign-in's thread while this one
     // takes the company key's turn and reads what opening the key needs. Nothing is written and
     // nothing opened before the password is known good. Without a thread to be had, the hash
     // runs here when asked for.
-    auto valido = std::async(std::launch::async | std::launch::deferred,
-                             [tecleado = txtPassword->text(), guardado = m_passwordGuardado] {
-                                 return PasswordValido(tecleado, guardado);
-                             });
+    auto hash = std::make_shared<std::packaged_task<bool()>>(
+        [tecleado = txtPassword->text(), guardado = m_passwordGuardado] {
+            return PasswordValido(tecleado, guardado);
+        });
+    auto valido = hash->get_future();
+    const bool enHilo = m_hilo.tryStart([hash] { (*hash)(); });
     std::optional<platform::Result<TurnoLlaveEmpresa>> turno;
     if (m_ctx.secretos)
         turno.emplace(TomaTurnoLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, txtUserName->text()));
+    if (!enHilo)
+        (*hash)();
     if (!valido.get()) {
         turno.reset();
         m_ctx.sink.show({kTitulo, QStringLiteral("¡Password inválido!\nInténtelo nuevamente"),

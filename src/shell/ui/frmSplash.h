@@ -3,6 +3,7 @@
 #include "shell/Contexto.h"
 
 #include <QDialog>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -39,6 +40,9 @@ public:
     // Run once the sign-in is accepted, before it closes: what it shows (the main window) maps
     // first, and the operator never sees the desktop between the two.
     std::function<void()> alEntrar;
+    // Starts, while the operator types, the thread that hashes the password after Enter, so that
+    // starting it is not part of the wait. Without it the thread is started at Enter.
+    void preparaHilo();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -47,6 +51,7 @@ protected:
 private:
     Contexto &m_ctx;
     QString m_passwordGuardado;
+    QThreadPool m_hilo; // one thread, kept while the sign-in lives
 };
 
 } // namespace shell::ui
