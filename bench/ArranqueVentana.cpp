@@ -10,6 +10,7 @@
 #include "Compartido.h"
 #include "Estacion.h"
 #include "Referencia.h"
+#include "support/BusSesion.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,7 +166,7 @@ struct Casa {
     QTemporaryDir dir;
     std::optional<benchcomun::Estacion> estacion;
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    QProcess bus;
+    std::optional<testsupport::BusSesion> bus;
 
     Casa()
     {
@@ -180,24 +181,15 @@ struct Casa {
         if (!entorno.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
             entorno.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busDeSesion());
     }
-    ~Casa()
-    {
-        bus.kill();
-        bus.waitForFinished(5000);
-    }
 
     // A desktop has a session bus, which Qt's accessibility joins at the first widget with text.
     // Without one, the library tries to launch one for each program (a fork and exec), a cost no
     // operator pays: the bench gives both programs a bus of its own, or none when it cannot.
     QString busDeSesion()
     {
-        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address=1")});
-        if (bus.waitForStarted(5000) && bus.waitForReadyRead(5000)) {
-            const QString direccion = QString::fromUtf8(bus.readLine()).trimmed();
-            if (!direccion.isEmpty())
-                return direccion;
-        }
+        bus.emplace();
+        if (!bus->direccion.isEmpty())
+            return bus->direccion;
         std::fputs("no dbus-daemon: both programs run without a session bus\n", stderr);
         return QStringLiteral("disabled:");
     }

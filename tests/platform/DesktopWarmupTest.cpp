@@ -1,36 +1,16 @@
 #include "platform/ui/DesktopWarmup.h"
 
+#include "support/BusSesion.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 namespace {
-
-// A session bus of the test's own, so that what connects to it can be counted.
-struct BusPropio {
-    QProcess daemon;
-    QString direccion;
-    BusPropio()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            return;
-        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                     QStringLiteral("--print-address=1")});
-        if (daemon.waitForStarted(5000) && daemon.waitForReadyRead(5000))
-            direccion = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~BusPropio()
-    {
-        daemon.kill();
-        daemon.waitForFinished(5000);
-    }
-};
 
 // The connections on the bus other than the one that asks (unique names, ":1.N").
 int otrasConexiones(const QString &direccion)
@@ -51,7 +31,7 @@ int otrasConexiones(const QString &direccion)
 // Run in a process of its own each: the session bus is made once per process.
 TEST(DesktopWarmup, connectsTheSessionBusUnlessTheAccessibilityBusIsNamed)
 {
-    BusPropio bus;
+    testsupport::BusSesion bus;
     if (bus.direccion.isEmpty())
         GTEST_SKIP() << "no dbus-daemon";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -70,8 +50,7 @@ TEST(DesktopWarmup, connectsTheSessionBusUnlessTheAccessibilityBusIsNamed)
                 const int otras = otrasConexiones(bus.direccion);
                 std::fprintf(stderr, "otras=%d\n", otras);
                 // A daemon left running would hold the test's pipe open.
-                bus.daemon.kill();
-                bus.daemon.waitForFinished(5000);
+                bus.termina();
                 std::exit(otras == (nombrado ? 0 : 1) ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "otras=")
