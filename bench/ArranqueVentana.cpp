@@ -1,10 +1,13 @@
 // The program started as a person starts it, on a virtual display, in turn with a minimal Qt Widgets
 // window (bench_VentanaMinima): ours is the time from the start to the sign-in on screen plus the time
-// from Enter on the sign-in typed (ADMIN, ADMIN) to the main window on screen, the password hash
-// included and the typing left out; the reference is the time from its start to its window on
-// screen. `razon` is the median of the rounds' ratios; `firma_ms` and `principal_ms` the medians of
-// ours' two parts. Each round also starts the minimal window holding a label and a line edit
-// (`minima_texto_ms`, `razon_texto`), which pays what any program's first text costs.
+// from Enter on the sign-in typed (ADMIN, ADMIN) to the main window on screen, the typing left out;
+// the reference is the time from its start to its window on screen. `razon` is the median of the
+// rounds' ratios; `firma_ms` and `principal_ms` the medians of ours' two parts. The password is
+// checked as it is typed, so a person's pause before Enter hides its hash: each round also signs in
+// with Enter typed in the same burst as the password (`principal_inmediato_ms`,
+// `razon_inmediata`), the hash then all but wholly after Enter, the most a person can wait. Each
+// round also starts the minimal window holding a label and a line edit (`minima_texto_ms`,
+// `razon_texto`), which pays what any program's first text costs.
 // Without a display it runs itself under xvfb-run.
 
 #include "Compartido.h"
@@ -227,37 +230,49 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
         state.SkipWithError("cannot set the workstation up");
         return;
     }
+    std::vector<double> firmas, principales, inmediatos, conTexto, razonesTexto;
+    // One start and sign-in: the time to the sign-in on screen plus the time from the first key
+    // timed to the main window on screen; 0 after a failure, told through `state`.
+    const auto entra = [&](bool pausa) -> double {
+        QElapsedTimer t;
+        t.start();
+        Proceso p(programa, casa.entorno);
+        const xcb_window_t firma = pantalla.espera(kTituloFirma, kEsperaMs);
+        const double hastaFirma = double(t.nsecsElapsed()) / 1e6;
+        // Pauses as a person's, left out of the time: before typing, as keys that come before the
+        // window has its focus go to no field, and after the login, which is looked up as the
+        // operator leaves it.
+        QThread::msleep(700);
+        if (!firma || !pantalla.escribe(firma, "admin\t")) {
+            state.SkipWithError("the sign-in did not show");
+            return 0;
+        }
+        QThread::msleep(300);
+        if (pausa) {
+            pantalla.escribe(firma, "admin");
+            QThread::msleep(500);
+        }
+        t.start();
+        pantalla.escribe(firma, pausa ? "\r" : "admin\r");
+        if (!pantalla.espera(kTituloPrincipal, kEsperaMs)) {
+            const QByteArray motivo = "the main window did not show after the sign-in; shown: " +
+                                      pantalla.vistos.join(QStringLiteral(", ")).toUtf8();
+            state.SkipWithError(motivo.constData());
+            return 0;
+        }
+        (pausa ? principales : inmediatos).push_back(double(t.nsecsElapsed()) / 1e6);
+        if (pausa)
+            firmas.push_back(hastaFirma);
+        return hastaFirma + (pausa ? principales : inmediatos).back();
+    };
     referencia::Alternancia a;
-    std::vector<double> firmas, principales, conTexto, razonesTexto;
+    std::vector<double> razonesInmediatas;
     for (auto _ : state) {
         QElapsedTimer t;
-        double nuestro = 0;
-        {
-            t.start();
-            Proceso p(programa, casa.entorno);
-            const xcb_window_t firma = pantalla.espera(kTituloFirma, kEsperaMs);
-            nuestro = double(t.nsecsElapsed()) / 1e6;
-            firmas.push_back(nuestro);
-            // Pauses as a person's, left out of the time: before typing, as keys that come before the
-            // window has its focus go to no field, and before Enter, as the sign-in's key filter
-            // passes on the capitals it makes.
-            QThread::msleep(700);
-            if (!firma || !pantalla.escribe(firma, "admin\tadmin")) {
-                state.SkipWithError("the sign-in did not show");
-                return;
-            }
-            QThread::msleep(500);
-            t.start();
-            pantalla.escribe(firma, "\r");
-            if (!pantalla.espera(kTituloPrincipal, kEsperaMs)) {
-                const QByteArray motivo = "the main window did not show after the sign-in; shown: " +
-                                          pantalla.vistos.join(QStringLiteral(", ")).toUtf8();
-                state.SkipWithError(motivo.constData());
-                return;
-            }
-            principales.push_back(double(t.nsecsElapsed()) / 1e6);
-            nuestro += principales.back();
-        }
+        const double nuestro = entra(true);
+        const double inmediato = nuestro > 0 ? entra(false) : 0;
+        if (inmediato == 0)
+            return;
         double ref = 0;
         for (const bool texto : {false, true}) {
             t.start();
@@ -272,6 +287,7 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
                 razonesTexto.push_back(nuestro / ms);
             } else {
                 ref = ms;
+                razonesInmediatas.push_back(inmediato / ms);
             }
         }
         a.nuestro.push_back(nuestro);
@@ -282,6 +298,8 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
     state.counters["razon_texto"] = referencia::mediana(razonesTexto);
     state.counters["firma_ms"] = referencia::mediana(firmas);
     state.counters["principal_ms"] = referencia::mediana(principales);
+    state.counters["principal_inmediato_ms"] = referencia::mediana(inmediatos);
+    state.counters["razon_inmediata"] = referencia::mediana(razonesInmediatas);
 }
 BENCHMARK(BM_ArranqueProcesoVsVentanaMinima)->Unit(benchmark::kMillisecond)->Iterations(9);
 

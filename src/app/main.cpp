@@ -87,8 +87,8 @@ int main(int argc, char **argv)
         return 0;
     // The main window and its forms' list depend on nobody's sign-in: they are built while the
     // operator types, once the sign-in is on screen, or after it when the operator was quicker;
-    // the crypto library is readied then too (the password's hash, its thread, and the cipher
-    // that opens the company key), the hash itself waiting for Enter.
+    // the crypto library is readied then too (the password's hash, and the cipher that opens the
+    // company key), and the sign-in's thread that checks the password as it is typed is started.
     shell::ui::ModAyuda ayuda;
     shell::ui::MIDZEV *principal = nullptr;
     std::unique_ptr<shell::ui::MIDZEV> ventana;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stop_token>
+#include <thread>
+
 using platform::settings::reserveScryptTable;
 using platform::settings::scrypt;
 using platform::settings::ScryptParams;
@@ -109,6 +113,33 @@ TEST(Scrypt, refusesCostsItCannotRun)
     for (const ScryptParams p :
          {ScryptParams{0, 8, 1}, ScryptParams{14, 0, 1}, ScryptParams{14, 8, 0}, ScryptParams{-3, 8, 1}})
         EXPECT_FALSE(scrypt("x", "salt", p, out, sizeof out)) << p.log2N << "," << p.r << "," << p.p;
+}
+
+// A stop asked for ends the hash early with false, whether asked before it starts or while it
+// runs; a source that never asks changes nothing.
+TEST(Scrypt, stopsWhenAskedAndOnlyThen)
+{
+    const VectorPublicado &grande = kVectors[2];
+    unsigned char out[64];
+    std::stop_source antes;
+    antes.request_stop();
+    EXPECT_FALSE(scrypt(grande.password, grande.salt, grande.params, out, sizeof out, antes.get_token()));
+
+    // Lanes enough for an unstopped hash to take seconds: the stop ends it in the first.
+    const ScryptParams largo{14, 8, 400};
+    std::stop_source durante;
+    std::thread parador([&durante] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        durante.request_stop();
+    });
+    EXPECT_FALSE(scrypt(grande.password, grande.salt, largo, out, sizeof out, durante.get_token()));
+    parador.join();
+
+    std::stop_source nunca;
+    QByteArray hecho(64, '\0');
+    ASSERT_TRUE(scrypt(grande.password, grande.salt, grande.params,
+                       reinterpret_cast<unsigned char *>(hecho.data()), 64, nunca.get_token()));
+    EXPECT_EQ(hecho.toHex(), QByteArray(grande.hex));
 }
 
 } // namespace

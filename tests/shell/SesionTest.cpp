@@ -109,8 +109,8 @@ TEST_P(SesionTest, refusesAndSaysWhy)
 }
 
 // The main window is shown from the sign-in's hook: only once it is accepted, with the operator
-// set, and while the sign-in is still on screen. The hash's thread is started beforehand, as the
-// program does while the operator types (the other tests start it at Enter).
+// set, and while the sign-in is still on screen. The checking thread is started beforehand, as the
+// program does once the sign-in is drawn (the other tests check at Enter, without it).
 TEST_P(SesionTest, theHookRunsOnlyOnAcceptanceAndBeforeTheSignInCloses)
 {
     shell::ui::frmSplash splash(*ctx);
@@ -135,6 +135,49 @@ TEST_P(SesionTest, theHookRunsOnlyOnAcceptanceAndBeforeTheSignInCloses)
     EXPECT_EQ(usuario, u"ADMIN");
     EXPECT_FALSE(splash.isVisible());
     EXPECT_EQ(splash.result(), QDialog::Accepted);
+}
+
+// With the password checked as it is typed, Enter goes by what is typed then and by the stored
+// hash looked up again then: a check made earlier for something else never decides.
+TEST_P(SesionTest, enterGoesByWhatIsTypedAndStoredThen)
+{
+    struct Caso {
+        const char *que;
+        QString antes;     // typed, and checked, before the last change
+        QString despues;   // typed at Enter
+        QString nuevoHash; // the password the database holds at Enter ("" unchanged)
+        bool entra;
+    };
+    const Caso casos[] = {
+        {"right, then changed to wrong", QStringLiteral("SECRETA1"), QStringLiteral("SECRETA2"), {}, false},
+        {"wrong, then corrected", QStringLiteral("SECRETA2"), QStringLiteral("SECRETA1"), {}, true},
+        {"the password changed elsewhere after the look-up", QStringLiteral("SECRETA1"),
+         QStringLiteral("SECRETA1"), QStringLiteral("OTRA"), false},
+        {"typed the password it was changed to", QStringLiteral("OTRA"), QStringLiteral("OTRA"),
+         QStringLiteral("OTRA"), true},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.que);
+        const auto hash = platform::settings::PasswordHash::hash(QStringLiteral("SECRETA1"), {10, 8, 1});
+        ASSERT_TRUE(hash.ok());
+        ASSERT_TRUE(
+            db().exec(QStringLiteral("UPDATE USUARIOS SET password = ? WHERE login = 'ADMIN'"), {*hash}));
+        shell::ui::frmSplash splash(*ctx);
+        splash.preparaHilo();
+        splash.show();
+        splash.txtUserName->setText(QStringLiteral("ADMIN"));
+        splash.txtPassword->setText(caso.antes);
+        ASSERT_FALSE(splash.ValidaUsuario()); // the look-up that leaving the login makes
+        if (!caso.nuevoHash.isEmpty()) {
+            const auto nuevo = platform::settings::PasswordHash::hash(caso.nuevoHash, {10, 8, 1});
+            ASSERT_TRUE(nuevo.ok());
+            ASSERT_TRUE(db().exec(QStringLiteral("UPDATE USUARIOS SET password = ? WHERE login = 'ADMIN'"),
+                                  {*nuevo}));
+        }
+        splash.txtPassword->setText(caso.despues);
+        splash.cmdAccept_Click();
+        EXPECT_EQ(splash.result() == QDialog::Accepted, caso.entra);
+    }
 }
 
 TEST_P(SesionTest, aFailedLookUpRefusesEvenAfterAnEarlierGoodOne)

@@ -72,10 +72,11 @@ std::optional<Decoded> decode(const QString &encoded)
     return d;
 }
 
-bool derive(const QString &password, const QByteArray &salt, const ScryptParams &p, unsigned char *out)
+bool derive(const QString &password, const QByteArray &salt, const ScryptParams &p, unsigned char *out,
+            std::stop_token parar = {})
 {
     QByteArray pass = password.toUtf8();
-    const bool ok = scrypt(pass, salt, p, out, kHashSize);
+    const bool ok = scrypt(pass, salt, p, out, kHashSize, std::move(parar));
     if (!pass.isEmpty())
         OPENSSL_cleanse(pass.data(), size_t(pass.size()));
     return ok;
@@ -99,13 +100,13 @@ Result<QString> PasswordHash::hash(const QString &password, const ScryptParams &
                    QString::fromLatin1(out.toBase64(kBase64)));
 }
 
-bool PasswordHash::verify(const QString &password, const QString &encoded)
+bool PasswordHash::verify(const QString &password, const QString &encoded, std::stop_token parar)
 {
     const auto d = decode(encoded);
     if (!d)
         return false;
     unsigned char out[kHashSize];
-    const bool derived = derive(password, d->salt, d->params, out);
+    const bool derived = derive(password, d->salt, d->params, out, std::move(parar));
     const bool same = derived && CRYPTO_memcmp(out, d->hash.constData(), kHashSize) == 0;
     OPENSSL_cleanse(out, sizeof out);
     return same;

@@ -19,8 +19,9 @@ public:
     // A fresh random salt every time, so two hashes of one password differ.
     static Result<QString> hash(const QString &password, const ScryptParams &params = defaultParams());
     // True only when `encoded` is a well-formed hash of `password`; the comparison takes the
-    // same time wherever the hashes differ. A malformed or unreasonably costly text is false.
-    static bool verify(const QString &password, const QString &encoded);
+    // same time wherever the hashes differ. A malformed or unreasonably costly text is false, and
+    // so is a check stopped through `parar` (whoever stopped it has no use for its answer).
+    static bool verify(const QString &password, const QString &encoded, std::stop_token parar = {});
     // True when `encoded` was made with other costs than `params` (or is not a hash of ours):
     // hash the password again after the next successful verify.
     static bool needsRehash(const QString &encoded, const ScryptParams &params = defaultParams());

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 
 #include <cstddef>
+#include <stop_token>
 
 namespace platform::settings {
 
@@ -16,9 +17,10 @@ struct ScryptParams {
 };
 
 // scrypt (RFC 7914) of `password` and `salt` into out[0, outLen). The caller bounds the costs;
-// false when the table's memory cannot be had or the key derivation fails.
+// false when the table's memory cannot be had or the key derivation fails, and as soon as `parar`
+// asks it to stop (`out` then holds nothing of use).
 bool scrypt(QByteArrayView password, QByteArrayView salt, const ScryptParams &params, unsigned char *out,
-            std::size_t outLen);
+            std::size_t outLen, std::stop_token parar = {});
 
 // Maps the table of the next scrypt of these costs and has its pages now, while nobody waits:
 // on a virtual machine they may be cold on the host too, and getting them took from 1 to 20 ms

@@ -17,8 +17,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <future>
-#include <memory>
 #include <optional>
 
 namespace shell::ui {
@@ -27,7 +25,8 @@ namespace {
 const QString kTitulo = QStringLiteral("TELORINA");
 }
 
-frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+frmSplash::frmSplash(Contexto &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_comprobacion(&shell::PasswordValido)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -120,15 +119,23 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     connect(cmdAccept, &QPushButton::clicked, this, &frmSplash::cmdAccept_Click);
     connect(lblCancelar, &EtiquetaEnlace::clicked, this, &frmSplash::lblCancelar_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSplash::lblCancelar_Click);
+    connect(txtPassword, &QLineEdit::textChanged, this, &frmSplash::anticipa);
     txtUserName->installEventFilter(this);
     setFixedWidth(360);
-    m_hilo.setMaxThreadCount(1);
-    m_hilo.setExpiryTimeout(-1);
 }
 
 void frmSplash::preparaHilo()
 {
-    m_hilo.start([] {});
+    m_comprobacion.inicia();
+    anticipa();
+}
+
+void frmSplash::anticipa()
+{
+    if (m_passwordGuardado.isEmpty())
+        m_comprobacion.olvida();
+    else
+        m_comprobacion.pide(txtPassword->text(), m_passwordGuardado);
 }
 
 bool frmSplash::eventFilter(QObject *watched, QEvent *event)
@@ -150,15 +157,19 @@ bool frmSplash::ValidaUsuario()
     // Whatever happens below, no earlier operator's password is kept.
     m_passwordGuardado.clear();
     lblLabels[3]->clear();
-    if (!m_ctx.conectado())
+    if (!m_ctx.conectado()) {
+        anticipa();
         return true;
+    }
     const auto operador = shell::ValidaUsuario(m_ctx.db(), txtUserName->text());
     if (!operador) {
+        anticipa();
         MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), operador.error(),
                             m_ctx.ErrorInsercion);
         return true;
     }
     if (!operador->has_value()) {
+        anticipa();
         m_ctx.sink.show({kTitulo,
                          QStringLiteral("¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"),
                          platform::Icon::None, platform::Buttons::Ok});
@@ -168,6 +179,7 @@ bool frmSplash::ValidaUsuario()
         return true;
     }
     m_passwordGuardado = (*operador)->password;
+    anticipa();
     pintaFondo(txtUserName, Qt::white);
     lblLabels[3]->setText((*operador)->nombre);
     return false;
@@ -177,22 +189,14 @@ void frmSplash::cmdAccept_Click()
 {
     if (ValidaUsuario())
         return;
-    // The hash is most of the wait after Enter: it runs on the sign-in's thread while this one
-    // takes the company key's turn and reads what opening the key needs. Nothing is written and
-    // nothing opened before the password is known good. Without a thread to be had, the hash
-    // runs here when asked for.
-    auto hash = std::make_shared<std::packaged_task<bool()>>(
-        [tecleado = txtPassword->text(), guardado = m_passwordGuardado] {
-            return PasswordValido(tecleado, guardado);
-        });
-    auto valido = hash->get_future();
-    const bool enHilo = m_hilo.tryStart([hash] { (*hash)(); });
+    // The password's check, most of the wait after Enter, was asked for as it was typed (and
+    // again by the look-up above when the stored hash changed): while it ends, this thread takes
+    // the company key's turn and reads what opening the key needs. Nothing is written and nothing
+    // opened before the password is known good.
     std::optional<platform::Result<TurnoLlaveEmpresa>> turno;
     if (m_ctx.secretos)
         turno.emplace(TomaTurnoLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, txtUserName->text()));
-    if (!enHilo)
-        (*hash)();
-    if (!valido.get()) {
+    if (!m_comprobacion.resultado(txtPassword->text(), m_passwordGuardado)) {
         turno.reset();
         m_ctx.sink.show({kTitulo, QStringLiteral("¡Password inválido!\nInténtelo nuevamente"),
                          platform::Icon::None, platform::Buttons::Ok});
@@ -212,6 +216,7 @@ void frmSplash::cmdAccept_Click()
     }
     m_ctx.UsuarioActual = txtUserName->text();
     m_passwordGuardado.clear();
+    m_comprobacion.olvida();
     if (alEntrar)
         alEntrar();
     accept();

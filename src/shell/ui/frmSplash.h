@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shell/ComprobacionAnticipada.h"
 #include "shell/Contexto.h"
 
 #include <QDialog>
-#include <QThreadPool>
 
 #include <functional>
 
@@ -40,8 +40,8 @@ public:
     // Run once the sign-in is accepted, before it closes: what it shows (the main window) maps
     // first, and the operator never sees the desktop between the two.
     std::function<void()> alEntrar;
-    // Starts, while the operator types, the thread that hashes the password after Enter, so that
-    // starting it is not part of the wait. Without it the thread is started at Enter.
+    // Starts the thread that checks the password while the operator types it, so that by Enter
+    // the answer is usually known. Without it the password is checked at Enter.
     void preparaHilo();
 
 protected:
@@ -49,9 +49,12 @@ protected:
     void reject() override;
 
 private:
+    // Asks for the check of what is typed against the stored hash, when there is one.
+    void anticipa();
+
     Contexto &m_ctx;
     QString m_passwordGuardado;
-    QThreadPool m_hilo; // one thread, kept while the sign-in lives
+    ComprobacionAnticipada m_comprobacion;
 };
 
 } // namespace shell::ui
