@@ -260,10 +260,11 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
             state.SkipWithError(motivo.constData());
             return 0;
         }
-        (pausa ? principales : inmediatos).push_back(double(t.nsecsElapsed()) / 1e6);
+        const double hastaPrincipal = double(t.nsecsElapsed()) / 1e6;
+        (pausa ? principales : inmediatos).push_back(hastaPrincipal);
         if (pausa)
             firmas.push_back(hastaFirma);
-        return hastaFirma + (pausa ? principales : inmediatos).back();
+        return hastaFirma + hastaPrincipal;
     };
     referencia::Alternancia a;
     std::vector<double> razonesInmediatas;

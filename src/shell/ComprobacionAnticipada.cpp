@@ -31,7 +31,6 @@ void ComprobacionAnticipada::cambiaPedido(std::optional<Par> par)
     m_enCurso.request_stop();
     m_pedido = std::move(par);
     m_respuesta.reset();
-    ++m_vuelta;
     m_cambio.notify_all();
 }
 
@@ -62,14 +61,13 @@ void ComprobacionAnticipada::trabaja(std::stop_token fin)
         if (!m_cambio.wait(candado, fin, [this] { return m_pedido && !m_respuesta; }))
             return;
         const Par par = *m_pedido;
-        const quint64 vuelta = m_vuelta;
         m_enCurso = std::stop_source();
         const std::stop_token parar = m_enCurso.get_token();
         candado.unlock();
         const bool valido = m_comprueba(par.tecleado, par.guardado, parar);
         candado.lock();
-        // A pair changed meanwhile has its own check; this answer is nobody's.
-        if (vuelta == m_vuelta && !parar.stop_requested()) {
+        // Stopped, the pair changed meanwhile and has its own check: this answer is nobody's.
+        if (!parar.stop_requested()) {
             m_respuesta = valido;
             m_cambio.notify_all();
         }

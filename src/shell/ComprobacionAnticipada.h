@@ -49,8 +49,7 @@ private:
     std::condition_variable_any m_cambio;
     std::optional<Par> m_pedido;     // the pair wanted
     std::optional<bool> m_respuesta; // its answer, once known
-    quint64 m_vuelta = 0;            // counts the changes of m_pedido
-    std::stop_source m_enCurso;      // stops the check under way
+    std::stop_source m_enCurso;      // stops the check under way; asked to whenever m_pedido changes
     std::jthread m_hilo;
 };
 
