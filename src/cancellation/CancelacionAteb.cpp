@@ -5,6 +5,7 @@
 #include "pac/Intercambio.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/pki/Secret.h"
+#include "platform/sys/Path.h"
 #include "platform/xml/XmlWriter.h"
 
 #include <QFile>
@@ -66,11 +67,12 @@ bool procesa(pac::EntornoPac &e, const QByteArray &respuesta, const QString &rut
             return false;
         }
         const auto carpeta = CarpetaAcuse(e.db, serie, ruta);
-        const auto escrito = carpeta
-                                 ? GuardaArchivoAcuse(*carpeta + QStringLiteral("CancelXMLAcuse") + serie +
-                                                          QString::number(folio) + QStringLiteral(".xml"),
-                                                      acuse.toUtf8())
-                                 : platform::Status(carpeta.error());
+        const auto escrito =
+            carpeta ? GuardaArchivoAcuse(platform::sys::joinPath(
+                                             *carpeta, QStringLiteral("CancelXMLAcuse") + serie +
+                                                           QString::number(folio) + QStringLiteral(".xml")),
+                                         acuse.toUtf8())
+                    : platform::Status(carpeta.error());
         if (!escrito)
             e.sink.critical({}, escrito.error().message);
         else

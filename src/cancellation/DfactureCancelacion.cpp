@@ -8,6 +8,7 @@
 #include "pac/Timbrado.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/pki/Secret.h"
+#include "platform/sys/Path.h"
 #include "platform/xml/XmlWriter.h"
 
 #include <QFile>
@@ -145,8 +146,8 @@ bool escribeAcuse(EntornoPac &e, const QString &serie, int folio, const QString 
         e.estado.MensajeErrorPAC = QStringLiteral("Error al obtener los datos del timbre");
         return false;
     }
-    const QString archivo =
-        *carpeta + QStringLiteral("CancelXMLAcuse") + serie + QString::number(folio) + QStringLiteral(".xml");
+    const QString archivo = platform::sys::joinPath(
+        *carpeta, QStringLiteral("CancelXMLAcuse") + serie + QString::number(folio) + QStringLiteral(".xml"));
     if (const auto s = GuardaArchivoAcuse(archivo, acuse.toUtf8()); !s) {
         avisa(e, s.error().message, Icon::Critical);
         return false;

@@ -77,6 +77,8 @@ PasosGeneracion pasosRecibo(EntornoGeneracion &e, const QString &serie, bool inc
         auto final = cfdi::GeneraXMLTimbrado40(e.pac.db, serie, folio, {}, e.xml);
         if (!final)
             return final.error();
+        if (*final && e.xml.avisos)
+            e.xml.avisos->append((*final)->avisos);
         return *final ? (*final)->ruta : QString();
     };
     p.imprime = [&e, serie, incluirAddenda](int folio) {
@@ -107,7 +109,56 @@ void AvisaSinTimbre(ResultadoGeneracion &r, const QString &documento, const pac:
     r.detalle = falla.detalle;
 }
 
+namespace {
+
+// What the writers of the road had to tell (a stamped file kept aside) goes before the road's own
+// notice.
+class AvisosArchivos {
+public:
+    explicit AvisosArchivos(EntornoGeneracion &e) : m_e(e), m_antes(e.xml.avisos)
+    {
+        e.xml.avisos = &m_avisos;
+    }
+    ~AvisosArchivos() { m_e.xml.avisos = m_antes; }
+    Result<ResultadoGeneracion> agrega(Result<ResultadoGeneracion> r)
+    {
+        if (r && !m_avisos.isEmpty()) {
+            QStringList todo = m_avisos;
+            if (!r->aviso.isEmpty())
+                todo << r->aviso;
+            r->aviso = todo.join(QLatin1Char('\n'));
+        }
+        if (m_antes)
+            m_antes->append(m_avisos);
+        return r;
+    }
+
+private:
+    EntornoGeneracion &m_e;
+    QStringList *m_antes;
+    QStringList m_avisos;
+};
+
+Result<ResultadoGeneracion> generaConPasos(EntornoGeneracion &e, const PasosGeneracion &p);
+Result<ResultadoGeneracion> timbraConPasos(EntornoGeneracion &e, const PasosGeneracion &p, int folio);
+
+} // namespace
+
 Result<ResultadoGeneracion> GeneraConPasos(EntornoGeneracion &e, const PasosGeneracion &p)
+{
+    AvisosArchivos avisos(e);
+    return avisos.agrega(generaConPasos(e, p));
+}
+
+Result<ResultadoGeneracion> TimbraConPasos(EntornoGeneracion &e, const PasosGeneracion &p, int folio)
+{
+    AvisosArchivos avisos(e);
+    return avisos.agrega(timbraConPasos(e, p, folio));
+}
+
+namespace {
+
+Result<ResultadoGeneracion> generaConPasos(EntornoGeneracion &e, const PasosGeneracion &p)
 {
     // The pre-stamp file is written and checked before the save commits: a document the schema
     // refuses could never be stamped, so it must not keep a folio.
@@ -129,13 +180,15 @@ Result<ResultadoGeneracion> GeneraConPasos(EntornoGeneracion &e, const PasosGene
     return timbraGuardado(e, p, *folio, *previo);
 }
 
-Result<ResultadoGeneracion> TimbraConPasos(EntornoGeneracion &e, const PasosGeneracion &p, int folio)
+Result<ResultadoGeneracion> timbraConPasos(EntornoGeneracion &e, const PasosGeneracion &p, int folio)
 {
     auto previo = p.xmlPrevio(folio);
     if (!previo)
         return previo.error();
     return timbraGuardado(e, p, folio, *previo);
 }
+
+} // namespace
 
 Status VistaPreviaConPasos(EntornoGeneracion &e, const PasosGeneracion &p)
 {

@@ -99,7 +99,8 @@ auto conEntornoGeneracion(shell::Contexto &ctx, const pac::ConfiguracionPac &con
     pac::EstadoPac estado;
     pac::EntornoPac pac{ctx.db(),     ctx.sink,      config,    estado, ctx.RFCContribuyente,
                         ctx.secretos, &ctx.settings, ctx.espera};
-    EntornoGeneracion e{pac, impresion, {ctx.UsuarioActual, ctx.NombreEquipo}, {}, {}, clientes};
+    EntornoGeneracion e{pac, impresion, {ctx.UsuarioActual, ctx.NombreEquipo}, {{}, ctx.secretos},
+                        {},  clientes};
     return f(e);
 }
 

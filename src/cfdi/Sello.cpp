@@ -12,8 +12,6 @@
 
 #include <QFile>
 
-#include <optional>
-
 namespace cfdi {
 
 using platform::Buttons;
@@ -98,22 +96,18 @@ QString verifica(MessageSink &sink, const QString &sello, const QString &texto,
 } // namespace
 
 // CLAFIEL.CLAVE keeps the password's characters sealed by the secret store or, as earlier
-// editions wrote it, in Base64.
+// editions wrote it, in Base64. A sealed one opens only with the session's store: a store opened
+// here from the workstation's key file alone never holds the company key.
 Result<QString> AbreClaveSerie(const QString &clave, const OpcionesSello &opciones)
 {
     using platform::settings::SecretStore;
     if (!SecretStore::isSealed(clave))
         return platform::text::DecodificaBase64(clave);
-    std::optional<SecretStore> propio;
-    const SecretStore *secretos = opciones.secretos;
-    if (secretos == nullptr) {
-        auto abierto = SecretStore::open();
-        if (!abierto)
-            return abierto.error();
-        propio.emplace(std::move(*abierto));
-        secretos = &*propio;
-    }
-    return secretos->decrypt(clave);
+    if (opciones.secretos == nullptr)
+        return platform::Error{platform::ErrorKind::Crypto, QStringLiteral("cfdi.secretos"),
+                               QStringLiteral("No se puede leer la contraseña de la llave privada"),
+                               QStringLiteral("sin almacén de secretos de la sesión")};
+    return opciones.secretos->decrypt(clave);
 }
 
 QString FirmaCadenaArchivo(MessageSink &sink, const QString &texto, const QString &contrasena,

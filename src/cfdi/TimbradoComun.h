@@ -94,8 +94,19 @@ platform::Result<std::optional<Sellado40>> leeSellado40(platform::db::Db &db, co
 
 // Writes the file atomically. With `propio`, refuses a file that holds another document (two
 // series sharing a folder meet on one name: "A" 11 and "A1" 1).
+// A file that holds another stamp than `contenido` (a folio issued again after a restore) is never
+// replaced: it and its PDF are renamed aside with the stamp's UUID in their names, and `avisos`
+// gets the sentence that tells the operator.
 platform::Status escribe(const QString &destino, const QByteArray &contenido, const QString &serie, int folio,
-                         bool propio);
+                         bool propio, QStringList *avisos = nullptr);
+
+// The UUID of the stamp a document's text or file carries; "" when none (or not readable safely).
+QString uuidDeContenido(const QByteArray &contenido);
+QString uuidDelArchivo(const QString &ruta);
+
+// Renames a stamped document's XML `ruta` and its PDF beside it to "<name>-<uuid>.<ext>" (a
+// number added when taken); the new names.
+platform::Result<QStringList> apartaTimbrado(const QString &ruta, const QString &uuid);
 
 // A writer of the final file from the stamp and the addenda (each may be missing).
 using EscritorFinal =

@@ -8,7 +8,9 @@
 #include "platform/xml/Bounds.h"
 #include "shell/ArchivosCsd.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace cfdi::timbrado {
 
@@ -121,7 +123,7 @@ Status compruebaCertificado(const platform::pki::Certificate &certificado, const
 }
 
 Status escribe(const QString &destino, const QByteArray &contenido, const QString &serie, int folio,
-               bool propio)
+               bool propio, QStringList *avisos)
 {
     if (propio && QFile::exists(destino)) {
         const auto otro = documentoDelArchivo(destino);
@@ -130,10 +132,83 @@ Status escribe(const QString &destino, const QByteArray &contenido, const QStrin
                             QStringLiteral("El archivo %1 pertenece al documento %2%3")
                                 .arg(destino, otro->first, otro->second));
     }
+    // A stamped document's file is the only copy of what the tax authority stamped: one of
+    // another stamp (a folio issued again after a restore) is kept aside, never replaced.
+    if (QFile::exists(destino)) {
+        const QString suyo = uuidDelArchivo(destino);
+        if (!suyo.isEmpty() && suyo.compare(uuidDeContenido(contenido), Qt::CaseInsensitive) != 0) {
+            auto apartados = apartaTimbrado(destino, suyo);
+            if (!apartados)
+                return apartados.error();
+            const QString aviso =
+                QStringLiteral("El archivo %1 era de un documento timbrado (UUID %2) que ya "
+                               "no está en la base de datos; se guardó aparte como %3.")
+                    .arg(QFileInfo(destino).fileName(), suyo, apartados->join(QStringLiteral(", ")));
+            qWarning("%s", qUtf8Printable(aviso));
+            if (avisos)
+                avisos->append(aviso);
+        }
+    }
     if (auto s = platform::sys::writeFile(destino, contenido, {platform::sys::Copy::Only}); !s)
         return Error{ErrorKind::Io, QStringLiteral("cfdi.timbrado.archivo"),
                      QStringLiteral("No se pudo escribir el archivo %1").arg(destino), s.error().detail};
     return {};
+}
+
+QString uuidDeContenido(const QByteArray &contenido)
+{
+    auto raiz = platform::xml::parseDocument(contenido);
+    if (!raiz)
+        return {};
+    for (const auto &hijo : raiz->children) {
+        if (!hijo.name.endsWith(QLatin1String("Complemento")))
+            continue;
+        for (const auto &complemento : hijo.children)
+            if (complemento.name.endsWith(QLatin1String("TimbreFiscalDigital")))
+                return complemento.attributeValue(QStringLiteral("UUID")).trimmed();
+    }
+    return {};
+}
+
+QString uuidDelArchivo(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.read(platform::xml::Bounds{}.maxBytes + 1);
+    if (bytes.size() > platform::xml::Bounds{}.maxBytes)
+        return {};
+    return uuidDeContenido(bytes);
+}
+
+Result<QStringList> apartaTimbrado(const QString &ruta, const QString &uuid)
+{
+    // The UUID names the copy: it is what the file is known by at the tax authority. Only its
+    // letters, digits and dashes reach the name.
+    QString marca;
+    for (const QChar c : uuid)
+        if (c.isLetterOrNumber() || c == u'-')
+            marca += c;
+    const QFileInfo xml(ruta);
+    QStringList apartados;
+    for (const QString &ext : {xml.suffix(), QStringLiteral("PDF"), QStringLiteral("pdf")}) {
+        const QString origen = xml.dir().filePath(xml.completeBaseName() + QLatin1Char('.') + ext);
+        if (!QFileInfo::exists(origen))
+            continue;
+        QString destino =
+            xml.dir().filePath(xml.completeBaseName() + QLatin1Char('-') + marca + QLatin1Char('.') + ext);
+        for (int n = 2; QFileInfo::exists(destino); ++n)
+            destino = xml.dir().filePath(xml.completeBaseName() + QLatin1Char('-') + marca +
+                                         QStringLiteral("-%1.").arg(n) + ext);
+        if (!QFile::rename(origen, destino))
+            return Error{ErrorKind::Io, QStringLiteral("cfdi.timbrado.apartar"),
+                         QStringLiteral("No se pudo apartar el archivo %1 de un documento timbrado; no se "
+                                        "escribió nada")
+                             .arg(origen),
+                         destino};
+        apartados << QFileInfo(destino).fileName();
+    }
+    return apartados;
 }
 
 std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ruta)
@@ -220,7 +295,7 @@ Result<ArchivoTimbrado> escribeFinal(Db &db, const Electronica &e, const QString
         return fiscal.error();
     if (auto valido = ValidaEsquemaSat(*fiscal); !valido)
         return valido.error();
-    if (auto ok = escribe(destino, *contenido, serie, folio, propio); !ok)
+    if (auto ok = escribe(destino, *contenido, serie, folio, propio, &salida.avisos); !ok)
         return ok.error();
     return salida;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +38,9 @@ platform::Result<QByteArray> GeneraXML40(const Comprobante &c);
 struct OpcionesXml {
     // Where a certificate stored by name is looked up; the program's folder when empty.
     QString carpeta;
+    // Where a writer leaves what the operator must be told (a stamped file kept aside); none when
+    // null.
+    QStringList *avisos = nullptr;
 };
 
 // Writes the pre-stamp CFDI 4.0 XML of a saved and sealed lease receipt and returns the path of

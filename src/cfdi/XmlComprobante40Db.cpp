@@ -24,7 +24,7 @@ Result<std::optional<QString>> GeneraXML40(Db &db, const QString &serie, int fol
         return contenido.error();
     if (auto valido = ValidaEsquemaSat(*contenido); !valido)
         return valido.error();
-    if (auto ok = timbrado::escribe(destino, *contenido, serie, folio, true); !ok)
+    if (auto ok = timbrado::escribe(destino, *contenido, serie, folio, true, opciones.avisos); !ok)
         return ok.error();
     return Ruta(destino);
 }

@@ -61,7 +61,7 @@ platform::Result<QByteArray> GeneraXMLTimbrado40(const Comprobante &c,
 struct ArchivoTimbrado {
     QString ruta;          // the file written
     bool timbrado = false; // it carries the stamp (the document has a UUID)
-    QStringList avisos;    // addenda left out of the file, each with its reason
+    QStringList avisos;    // addenda left out of the file, each with its reason; a stamped file set aside
 };
 
 // Rewrites the final XML of a lease receipt from the database: after its stamp was stored, for

@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace maintenance {
 
@@ -60,12 +62,185 @@ platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuar
     return {};
 }
 
+namespace {
+
+// A copy of a SQLite backup, beside the safety backups and as private, brought up to date with the
+// program's own steps: a backup made before a layout change (or before databases were marked)
+// then has the live layout, and what the steps could not make is told before anything is replaced.
+// The copy is removed when this goes out of scope.
+class CopiaAlDia {
+public:
+    ~CopiaAlDia()
+    {
+        if (m_ruta.isEmpty())
+            return;
+        for (const char *resto : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(m_ruta + QString::fromLatin1(resto));
+    }
+    platform::Status prepara(const QString &archivo, const QString &carpeta,
+                             const platform::db::BackupRules &reglas)
+    {
+        auto version = platform::db::inspectSqliteBackup(archivo, reglas, schema::kVersionEsquema);
+        if (!version)
+            return version.error();
+        if (!QDir().mkpath(carpeta))
+            return Error{ErrorKind::Io, QStringLiteral("restaurar.carpeta"),
+                         QStringLiteral("No se pudo crear la carpeta de respaldos"), carpeta};
+        QTemporaryFile tmp(QDir(carpeta).filePath(QStringLiteral("restaurando-XXXXXX.tmp")));
+        tmp.setAutoRemove(false);
+        if (!tmp.open())
+            return Error{ErrorKind::Io, QStringLiteral("restaurar.copia"),
+                         QStringLiteral("No se pudo preparar la copia del respaldo"), tmp.errorString()};
+        m_ruta = tmp.fileName();
+        tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile origen(archivo);
+        if (!origen.open(QIODevice::ReadOnly))
+            return Error{ErrorKind::Io, QStringLiteral("restaurar.copia"),
+                         QStringLiteral("No se pudo leer el respaldo"), origen.errorString()};
+        while (!origen.atEnd()) {
+            const QByteArray bloque = origen.read(1 << 20);
+            if (bloque.isEmpty() || tmp.write(bloque) != bloque.size())
+                return Error{ErrorKind::Io, QStringLiteral("restaurar.copia"),
+                             QStringLiteral("No se pudo preparar la copia del respaldo"), tmp.errorString()};
+        }
+        tmp.close();
+        platform::db::ConnSettings conexion;
+        conexion.path = m_ruta;
+        auto copia = platform::db::Db::open(conexion);
+        if (!copia)
+            return copia.error();
+        platform::RecordingSink pasos;
+        // The operators table is in every backup (the required tables), so no hash is needed.
+        schema::Entorno e{**copia, pasos, [] { return QString(); }};
+        schema::actualizaEsquema(e);
+        const auto solo = platform::db::makeSelfContained(**copia);
+        (*copia)->close();
+        if (!solo)
+            return solo;
+        if (!pasos.messages.isEmpty())
+            return Error{ErrorKind::Validation, QStringLiteral("restaurar.pasos"),
+                         QStringLiteral("No se pudo poner al día el respaldo con esta versión del programa; "
+                                        "no se restauró nada"),
+                         pasos.messages.first().text};
+        return {};
+    }
+    const QString &ruta() const { return m_ruta; }
+
+private:
+    QString m_ruta;
+};
+
+// PostgreSQL: an archive of an earlier layout, loaded into a database of its own, brought up to
+// date there with the program's steps and archived again beside the safety backups; the new
+// archive is what is checked and restored. Removed when this goes out of scope.
+class ArchivoAlDia {
+public:
+    ~ArchivoAlDia()
+    {
+        if (!m_ruta.isEmpty())
+            QFile::remove(m_ruta);
+    }
+    platform::Status prepara(platform::db::Db &db, const QString &archivo, const QString &carpeta)
+    {
+        if (auto s = platform::db::inspectPostgresArchive(db, archivo); !s)
+            return s;
+        auto aparte = platform::db::ScratchDatabase::create(db, archivo);
+        if (!aparte)
+            return aparte.error();
+        if (!QDir().mkpath(carpeta))
+            return Error{ErrorKind::Io, QStringLiteral("restaurar.carpeta"),
+                         QStringLiteral("No se pudo crear la carpeta de respaldos"), carpeta};
+        {
+            QTemporaryFile tmp(QDir(carpeta).filePath(QStringLiteral("restaurando-XXXXXX.tmp")));
+            tmp.setAutoRemove(false);
+            if (!tmp.open())
+                return Error{ErrorKind::Io, QStringLiteral("restaurar.copia"),
+                             QStringLiteral("No se pudo preparar la copia del respaldo"), tmp.errorString()};
+            m_ruta = tmp.fileName();
+        }
+        auto copia = platform::db::Db::open((*aparte)->settings());
+        if (!copia)
+            return copia.error();
+        platform::RecordingSink pasos;
+        schema::Entorno e{**copia, pasos, [] { return QString(); }};
+        schema::actualizaEsquema(e);
+        if (!pasos.messages.isEmpty())
+            return Error{ErrorKind::Validation, QStringLiteral("restaurar.pasos"),
+                         QStringLiteral("No se pudo poner al día el respaldo con esta versión del programa; "
+                                        "no se restauró nada"),
+                         pasos.messages.first().text};
+        auto s = platform::db::backup(**copia, m_ruta);
+        (*copia)->close();
+        return s;
+    }
+    const QString &ruta() const { return m_ruta; }
+
+private:
+    QString m_ruta;
+};
+
+} // namespace
+
+platform::Result<QStringList> TimbradosQueSalen(platform::db::Db &db, const QString &archivo)
+{
+    const QStringList columnas = {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("UUID")};
+    auto respaldados = platform::db::backupRows(db, archivo, QStringLiteral("DATOSELECTRONICA"), columnas);
+    if (!respaldados)
+        return respaldados.error();
+    QSet<QString> enRespaldo;
+    for (const auto &f : *respaldados)
+        if (!f.value(2).trimmed().isEmpty())
+            enRespaldo.insert(f.value(2).trimmed().toUpper());
+    auto vivos = LeeTimbrados(db);
+    if (!vivos)
+        return vivos.error();
+    QStringList salen;
+    for (const auto &f : *vivos)
+        if (!enRespaldo.contains(f.value(2).trimmed().toUpper()))
+            salen << QStringLiteral("%1%2 (UUID %3)")
+                         .arg(f.value(0).trimmed(), f.value(1), f.value(2).trimmed());
+    return salen;
+}
+
 platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString &archivo,
-                                            const QString &carpetaSeguridad)
+                                            const QString &carpetaSeguridad,
+                                            const std::function<bool(const QStringList &)> &confirmaSalientes)
 {
     const platform::db::BackupRules reglas{TablasRespaldo(), schema::kIdAplicacion};
-    if (auto s = platform::db::validateBackup(db, archivo, reglas); !s)
+    CopiaAlDia alDia;
+    ArchivoAlDia archivoAlDia;
+    QString aRestaurar = archivo;
+    if (db.engine() == platform::db::Engine::SQLite) {
+        if (auto s = alDia.prepara(archivo, carpetaSeguridad, reglas); !s)
+            return s.error();
+        aRestaurar = alDia.ruta();
+    } else if (auto directo = platform::db::validateBackup(db, archivo, reglas);
+               !directo && directo.error().kind == ErrorKind::Validation) {
+        // Perhaps an archive of an earlier layout: brought up to date apart, then checked below.
+        if (auto s = archivoAlDia.prepara(db, archivo, carpetaSeguridad); !s) {
+            if (s.error().code != QLatin1String("restaurar.pasos") &&
+                s.error().code != QLatin1String("backup.foreign")) {
+                Error e = directo.error();
+                e.detail += QStringLiteral("; no se pudo poner al día: ") + s.error().text();
+                return e;
+            }
+            return s.error();
+        }
+        aRestaurar = archivoAlDia.ruta();
+    }
+    if (auto s = platform::db::validateBackup(db, aRestaurar, reglas); !s)
         return s.error();
+    // Stamped documents the backup lacks leave the database; their files stay where they are.
+    if (confirmaSalientes) {
+        auto salen = TimbradosQueSalen(db, aRestaurar);
+        if (!salen)
+            return salen.error();
+        if (!salen->isEmpty() && !confirmaSalientes(*salen))
+            return Error{ErrorKind::Validation,
+                         QString::fromLatin1(kRestauracionCancelada),
+                         QStringLiteral("No se restauró nada."),
+                         {}};
+    }
     const QString nombre = QFileInfo(NombreRespaldo(db.settings())).completeBaseName();
     const QString seguridad =
         QDir(carpetaSeguridad)
@@ -77,7 +252,7 @@ platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString 
         e.message = QStringLiteral("No se pudo hacer el respaldo de seguridad; no se restauró nada");
         return e;
     }
-    if (auto s = platform::db::restore(db, archivo, reglas); !s)
+    if (auto s = platform::db::restore(db, aRestaurar, reglas); !s)
         return s.error();
     return seguridad;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace maintenance {
 
 // The tables a file must hold to count as a backup of this program's database.
@@ -26,10 +28,24 @@ platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuar
                                       const QString &loginAdministrador,
                                       const QString &passwordAdministrador);
 
+// The stamped documents of the live database that the backup `archivo` lacks (by UUID), which a
+// restore takes out of the database: "A14 (UUID ...)" each.
+platform::Result<QStringList> TimbradosQueSalen(platform::db::Db &db, const QString &archivo);
+// SERIE, FOLIO and UUID of every stamped document of the live database.
+platform::Result<QList<QStringList>> LeeTimbrados(platform::db::Db &db);
+
+// The error code of a restore the operator called off.
+inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
+
 // Checks the file, backs the current database up into `carpetaSeguridad` and only then restores
 // the file. Answers the safety backup's path. A file that is not a backup of this program is
-// refused before anything is written; a failed restore leaves the database as it was.
-platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString &archivo,
-                                            const QString &carpetaSeguridad);
+// refused before anything is written; a failed restore leaves the database as it was. On SQLite
+// the backup is first copied and brought up to date with the program's steps (a backup of an
+// earlier version), and the copy is what is checked and restored. When stamped documents of the
+// live database are not in the backup, `confirmaSalientes` is asked with them (TimbradosQueSalen);
+// a "no" restores nothing (Error kRestauracionCancelada).
+platform::Result<QString>
+RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
+                  const std::function<bool(const QStringList &)> &confirmaSalientes = {});
 
 } // namespace maintenance

@@ -25,6 +25,8 @@ Result<QString> xml(EntornoGeneracion &e, const QString &serie, int folio)
             QStringLiteral("No se pudo escribir el XML del recibo de pago: revise el certificado de la "
                            "serie."),
             {}};
+    if (e.xml.avisos)
+        e.xml.avisos->append((*archivo)->avisos);
     return (*archivo)->ruta;
 }
 

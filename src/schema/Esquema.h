@@ -78,10 +78,11 @@ platform::Status creaIndice(platform::db::Db &db, const QString &nombre, const Q
 inline const QString kTurnoEsquema = QStringLiteral("telorina.esquema");
 
 // The marks of a SQLite database this program made and brought up to date: its application_id
-// and, as user_version, the version of the layout the steps leave. A restore takes only a backup
-// that carries both, so the version moves on whenever a step changes the layout.
+// and, as user_version, the version of the layout the steps leave. The version moves on whenever a
+// step changes the layout (a test holds the layout of each version), so a restore knows a backup
+// made before a change and brings it up to date with the steps before it replaces anything.
 inline constexpr qint32 kIdAplicacion = 0x544C524E;
-inline constexpr int kVersionEsquema = 2;
+inline constexpr int kVersionEsquema = 3;
 // Sets both marks (nothing on PostgreSQL, whose backups are checked by their objects alone).
 platform::Status MarcaBaseDatos(platform::db::Db &db);
 
@@ -100,6 +101,9 @@ void ejecutaPasos(Entorno &e, int desde, int hasta);
 void actualizaEsquemaAntesDeDescargas(Entorno &e);
 // Steps 9 to 28: after the downloads.
 void actualizaEsquemaDespuesDeDescargas(Entorno &e);
+// Marks the database as this program's, at the layout the last step leaves (MarcaBaseDatos); a
+// failure is reported through the sink. Run after the last step on every road that upgrades.
+void marcaEsquemaCompleto(Entorno &e);
 // The whole sequence with no downloads between (a database brought up to date without the
 // network, and the tests).
 void actualizaEsquema(Entorno &e);

@@ -57,7 +57,12 @@ void actualizaEsquemaAntesDeDescargas(Entorno &e)
 void actualizaEsquemaDespuesDeDescargas(Entorno &e)
 {
     ejecutaPasos(e, 9, 31);
-    // Marked once the layout is whole: its backups are then the ones a restore takes.
+    marcaEsquemaCompleto(e);
+}
+
+void marcaEsquemaCompleto(Entorno &e)
+{
+    // Marked once the layout is whole: a restore then knows the backups of it for this program's.
     if (auto s = MarcaBaseDatos(e.db); !s) {
         Paso p(e);
         p.falla(s.error());

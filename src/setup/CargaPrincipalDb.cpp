@@ -68,6 +68,7 @@ void CargaPrincipal(shell::Contexto &ctx, const PasosCarga &pasos)
             if (p.numero >= 9)
                 protegido(pasos, p.nombre, [&] { p.ejecuta(entorno); });
         }
+        protegido(pasos, "MarcaBaseDatos", [&] { schema::marcaEsquemaCompleto(entorno); });
         // Passwords an earlier edition kept in the clear are sealed once the tables are current.
         if (ctx.secretos) {
             if (const auto r = SellaSecretosAnteriores(db, *ctx.secretos); !r)

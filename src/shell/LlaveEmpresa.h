@@ -28,8 +28,10 @@ struct LlaveAbierta {
 };
 
 // Run at every sign-in, once the password is known good. Opens the company key into `secretos`:
-// - from the workstation's copy; a copy that does not open this database's key is refused with
-//   an Error, and nothing is changed;
+// - from the workstation's copy; a copy that does not open this database's key (or a file of
+//   copies that cannot be read) is refused with an Error for an operator, and nothing is changed;
+//   for an administrator whose wrapped row opens the key, the file is set aside and replaced by
+//   one holding the right copy, and `aviso` says so and where the old one went;
 // - else, for an administrator, from the administrator's wrapped row (the copy is then kept);
 // - else the operator is told plainly that an administrator must sign in here once.
 // On a database without a key yet, an operator who is not an administrator is told nothing.

@@ -3,6 +3,7 @@
 #include "platform/sys/SafeFile.h"
 #include "platform/text/Base64.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,14 +123,15 @@ Result<QHash<QString, QString>> leeCopias(const QString &ruta)
     return copias;
 }
 
-Status guardaCopia(const SecretStore &secretos, const QString &identificador)
+// `nueva`: the file was set aside and a new one is begun (the old one did not open or read).
+Status guardaCopia(const SecretStore &secretos, const QString &identificador, bool nueva = false)
 {
     const QString ruta = archivoLlaves(secretos);
     QLockFile turno(ruta + QStringLiteral(".lock"));
     if (!turno.tryLock(10000))
         return Error{ErrorKind::Io, QStringLiteral("llave.turno"),
                      QStringLiteral("El archivo de llaves de la empresa está en uso."), ruta};
-    auto copias = leeCopias(ruta);
+    auto copias = nueva ? Result<QHash<QString, QString>>(QHash<QString, QString>()) : leeCopias(ruta);
     if (!copias)
         return copias.error();
     const auto sellada = secretos.sealedCompanyKey();
@@ -146,6 +148,24 @@ Status guardaCopia(const SecretStore &secretos, const QString &identificador)
                      QStringLiteral("No se pudo guardar la llave de la empresa en esta estación."),
                      s.error().detail};
     return {};
+}
+
+// Moves the workstation's file of copies aside, beside it and as private; answers where. Nothing
+// in it is lost: an administrator may still need a line of it for another database.
+Result<QString> apartaCopias(const SecretStore &secretos)
+{
+    const QString ruta = archivoLlaves(secretos);
+    if (!QFile::exists(ruta))
+        return QString();
+    const QString aparte = ruta + QStringLiteral(".anterior-") +
+                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    if (!QFile::rename(ruta, aparte))
+        return Error{ErrorKind::Io, QStringLiteral("llave.apartar"),
+                     QStringLiteral("No se pudo apartar el archivo de llaves de la empresa de esta "
+                                    "estación; no se cambió nada."),
+                     ruta};
+    QFile::setPermissions(aparte, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return aparte;
 }
 
 // ---- The key's identity --------------------------------------------------------------------
@@ -299,7 +319,8 @@ struct TurnoLlaveEmpresa::Leido {
     bool hayTabla = false;
     bool administrador = false;
     std::optional<Identidad> identidad;
-    QHash<QString, QString> copias; // read only when the database names a key
+    QHash<QString, QString> copias;       // read only when the database names a key
+    std::optional<Error> copiasIlegibles; // the workstation's file could not be read
 };
 
 TurnoLlaveEmpresa::TurnoLlaveEmpresa(std::unique_ptr<Leido> leido) : m_leido(std::move(leido)) {}
@@ -327,10 +348,12 @@ Result<TurnoLlaveEmpresa> TomaTurnoLlaveEmpresa(Db &db, const SecretStore &secre
         return identidad.error();
     leido->identidad = std::move(*identidad);
     if (leido->identidad) {
+        // An unreadable file is for the password to decide: an administrator replaces it.
         auto copias = leeCopias(archivoLlaves(secretos));
-        if (!copias)
-            return copias.error();
-        leido->copias = std::move(*copias);
+        if (copias)
+            leido->copias = std::move(*copias);
+        else
+            leido->copiasIlegibles = copias.error();
     }
     return TurnoLlaveEmpresa(std::move(leido));
 }
@@ -361,23 +384,29 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
         return LlaveAbierta{false, {}};
     }
     const Identidad &id = *leido.identidad;
-    if (const auto copia = leido.copias.value(id.identificador); !copia.isEmpty()) {
-        if (!secretos.openCompanyKey(copia) || !abreIdentidad(secretos, id)) {
-            secretos.forgetCompanyKey();
-            return refusal();
+    const auto copia = leido.copias.value(id.identificador);
+    // A copy that does not open (another database's, sealed under a lost workstation key, cut
+    // short) or a file that cannot be read: only an administrator's wrapped row can mend it.
+    bool copiaAjena = leido.copiasIlegibles.has_value();
+    if (!copia.isEmpty()) {
+        if (secretos.openCompanyKey(copia) && abreIdentidad(secretos, id)) {
+            if (leido.administrador) {
+                const auto fila = filaLlave(db, kAdministrador, login.trimmed());
+                if (!fila)
+                    return fila.error();
+                // An administrator the key was never wrapped for (made on another workstation)
+                // gets a row, so the next workstation can be opened with this password too.
+                if (fila->isEmpty())
+                    if (auto s = guardaFilaAdministrador(db, secretos, login, password); !s)
+                        return LlaveAbierta{true, s.error().text()};
+            }
+            return LlaveAbierta{true, {}};
         }
-        if (leido.administrador) {
-            const auto fila = filaLlave(db, kAdministrador, login.trimmed());
-            if (!fila)
-                return fila.error();
-            // An administrator the key was never wrapped for (made on another workstation)
-            // gets a row, so the next workstation can be opened with this password too.
-            if (fila->isEmpty())
-                if (auto s = guardaFilaAdministrador(db, secretos, login, password); !s)
-                    return LlaveAbierta{true, s.error().text()};
-        }
-        return LlaveAbierta{true, {}};
+        secretos.forgetCompanyKey();
+        copiaAjena = true;
     }
+    if (copiaAjena && !leido.administrador)
+        return leido.copiasIlegibles ? *leido.copiasIlegibles : refusal();
     const QString sinLlave = QStringLiteral(
         "Esta estación de trabajo aún no tiene la llave de datos de la empresa, con la que se "
         "abren las contraseñas de los certificados y de los PAC guardadas en la base de datos. "
@@ -398,8 +427,22 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
         return refusal();
     }
     LlaveAbierta r{true, {}};
-    if (auto s = guardaCopia(secretos, id.identificador); !s)
+    QString apartada;
+    if (copiaAjena) {
+        auto a = apartaCopias(secretos);
+        if (!a) {
+            secretos.forgetCompanyKey();
+            return a.error();
+        }
+        apartada = *a;
+    }
+    if (auto s = guardaCopia(secretos, id.identificador, copiaAjena); !s)
         r.aviso = s.error().text();
+    else if (copiaAjena)
+        r.aviso = QStringLiteral("La copia de la llave de datos de la empresa que guardaba esta estación "
+                                 "de trabajo no abría la de esta base de datos; se reemplazó con la de su "
+                                 "usuario. El archivo anterior se guardó aparte en %1.")
+                      .arg(apartada);
     return r;
 }
 

@@ -270,8 +270,10 @@ TEST_P(EstacionesTest, aWorkstationWithAnotherKeyIsRefusedAndChangesNothing)
     ASSERT_TRUE(reabierto.ok());
     tres.secretos = std::make_unique<SecretStore>(std::move(*reabierto));
 
+    // An operator there is refused (an administrator's sign-in would replace the copy).
     const QString antes = guardado();
-    const auto r = shell::AbreLlaveEmpresa(db(), *tres.secretos, kAdmin, kPasswordAdmin);
+    const auto r =
+        shell::AbreLlaveEmpresa(db(), *tres.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().message.contains(u"no corresponde a esta base de datos"))
         << r.error().text().toStdString();

@@ -340,6 +340,10 @@ void gira(QWidget *w)
 {
     const QPointF centro = QRectF(w->rect()).center();
     for (const int paso : {120, 120, 120, -120, -120, -120, -120}) {
+        // What QApplication does before it delivers a real wheel event, which a test cannot send:
+        // a widget whose policy takes the focus from the wheel is given it first.
+        if ((w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+            w->setFocus(Qt::MouseFocusReason);
         QWheelEvent e(centro, w->mapToGlobal(centro), QPoint(), QPoint(0, paso), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(w, &e);

@@ -2,6 +2,8 @@
 // withholdings, "Generar Documento" against a provider double; the provider down; the checks.
 
 #include "FormaCaptura.h"
+#include "platform/settings/SecretStore.h"
+#include "shell/LlaveEmpresa.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using pruebacaptura::frmFacturarTest;
@@ -802,4 +805,36 @@ TEST_P(frmFacturarTest, thePrintOptionsOfTheCaptureReachThePrintout)
         EXPECT_EQ(t.contains(QStringLiteral("ADDENDA PROPIA")), c.addendaPdf) << t.toStdString();
         EXPECT_EQ(t.contains(QStringLiteral("Pedido: PO-77")), c.addendaPdf) << t.toStdString();
     }
+}
+
+// On every new database the series' key password is sealed under the company key, which the
+// administrator's sign-in opens into the session's secret store: "Generar Documento" seals with
+// that store, not with one of its own.
+TEST_P(frmFacturarTest, sealsWithTheCompanyKeyTheSignInOpened)
+{
+    QTemporaryDir datos;
+    auto secretos = platform::settings::SecretStore::open(datos.path());
+    ASSERT_TRUE(secretos.ok()) << secretos.error().text().toStdString();
+    ctx->secretos = &*secretos;
+    const auto llave =
+        shell::AbreLlaveEmpresa(db(), *secretos, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+    ASSERT_TRUE(llave.ok()) << llave.error().text().toStdString();
+    ASSERT_TRUE(llave->abierta) << llave->aviso.toStdString();
+    ASSERT_TRUE(platform::settings::SecretStore::isShared(
+        valor(QStringLiteral("SELECT CLAVE FROM CLAFIEL")).toString()))
+        << "the administrator's first sign-in sealed the series' password under the company key";
+
+    llena();
+    lineas();
+    ASSERT_FALSE(HasFatalFailure());
+    forma->setClientesTimbrado({responde(), responde(), responde()});
+    ASSERT_TRUE(forma->GenerarDocumento()) << testsupport::mensajes(sink);
+    EXPECT_EQ(forma->FolioDocumento(), 1) << testsupport::mensajes(sink);
+    EXPECT_TRUE(forma->TimbradoExitoso()) << testsupport::mensajes(sink);
+    const auto check = pruebacfdi::satCheck(
+        carpeta.filePath(QStringLiteral("A1.xml")),
+        valor(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"))
+            .toString());
+    EXPECT_TRUE(check.ok) << check.salida.toStdString();
+    ctx->secretos = nullptr;
 }

@@ -563,3 +563,47 @@ TEST_P(XmlTimbrado, customerAddendaFollowTheLayoutOfTheirFirstRow)
 }
 
 } // namespace
+
+// A folio issued again (after a restore took its stamped document out of the database) meets the
+// files of the document the tax authority stamped under it: they are kept aside with the stamp's
+// UUID in their names and the operator is told, never replaced. The document's own files are
+// rewritten in place.
+TEST_P(XmlTimbrado, aStampedFileOfAnotherStampIsKeptAsideNeverReplaced)
+{
+    documentoSencillo(14);
+    sellaYTimbra(14);
+    ASSERT_TRUE(escribe(14));
+    const QByteArray timbrado = leeArchivo(archivo(14));
+    ASSERT_TRUE(timbrado.contains(uuidDe(14).toLatin1()));
+    QFile pdf(ruta(QStringLiteral("A14.PDF")));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("PDF del timbrado");
+    pdf.close();
+
+    // Its own stamp again: written in place, nothing set aside.
+    auto propio = escribe(14);
+    ASSERT_TRUE(propio);
+    EXPECT_TRUE(propio->avisos.isEmpty()) << propio->avisos.join(u'\n').toStdString();
+    const auto apartados = [&] {
+        return QDir(carpeta.path()).entryList({QStringLiteral("A14-*")}, QDir::Files, QDir::Name);
+    };
+    EXPECT_TRUE(apartados().isEmpty());
+
+    // The database forgets the stamp; the folio's next document writes its pre-stamp file.
+    ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, TIMBRADO = NULL WHERE FOLIO = 14"));
+    QStringList avisos;
+    OpcionesXml opciones;
+    opciones.avisos = &avisos;
+    auto previo = GeneraXML40(db(), QStringLiteral("A"), 14, {}, opciones);
+    ASSERT_TRUE(previo.ok() && previo->has_value()) << (previo ? "" : previo.error().text().toStdString());
+    EXPECT_FALSE(leeArchivo(archivo(14)).contains(uuidDe(14).toLatin1())) << "the new pre-stamp file";
+    const QStringList esperados = {QStringLiteral("A14-%1.PDF").arg(uuidDe(14)),
+                                   QStringLiteral("A14-%1.xml").arg(uuidDe(14))};
+    EXPECT_EQ(apartados(), esperados);
+    EXPECT_EQ(leeArchivo(ruta(esperados.at(1))), timbrado) << "the stamped file, byte for byte";
+    EXPECT_EQ(leeArchivo(ruta(esperados.at(0))), QByteArray("PDF del timbrado"));
+    EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("A14.PDF"))));
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos.first().contains(uuidDe(14))) << avisos.first().toStdString();
+    EXPECT_TRUE(avisos.first().contains(esperados.at(1))) << avisos.first().toStdString();
+}

@@ -413,6 +413,12 @@ TEST_P(frmDocumentosTest, aStampedDocumentIsMailedWithItsXmlAndPdf)
         mensaje.contains(QByteArray("Adjunto Le enviamos su Recibo de Arrendamiento A10.").toBase64()))
         << mensaje.toStdString();
     EXPECT_FALSE(mensaje.contains("HONORARIOS")) << mensaje.toStdString();
+
+    // A series folder kept without its final "/" names the same files.
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = 'A'"), {carpeta.path()});
+    EXPECT_EQ(envia(0), u"Mensaje enviado") << testsupport::mensajes(sink);
+    ASSERT_EQ(servidor.mensajes(), 2);
+    EXPECT_TRUE(servidor.mensaje().contains(QByteArray("contenido de A10.PDF").toBase64()));
 }
 
 TEST_P(frmDocumentosTest, withAuthenticationUntickedARelayWithoutLoginGetsTheMail)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <httplib.h>
@@ -167,7 +168,7 @@ int LoopbackServer::count() const
     return d->count;
 }
 
-QString CreaCertificadoLocal(const QString &carpeta)
+QString CreaCertificadoLocal(const QString &carpeta, int dias)
 {
     const QString cer = QDir(carpeta).filePath(QStringLiteral("local.crt"));
     const QString key = QDir(carpeta).filePath(QStringLiteral("local.key"));
@@ -176,7 +177,7 @@ QString CreaCertificadoLocal(const QString &carpeta)
     p.start(QStringLiteral("openssl"),
             {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
              QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
-             QStringLiteral("-out"), cer, QStringLiteral("-days"), QStringLiteral("2"),
+             QStringLiteral("-out"), cer, QStringLiteral("-days"), QString::number(dias),
              QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
              QStringLiteral("subjectAltName=IP:127.0.0.1")});
     if (!p.waitForStarted(10000))
@@ -184,6 +185,37 @@ QString CreaCertificadoLocal(const QString &carpeta)
     p.closeWriteChannel();
     p.waitForFinished(60000);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? cer : QString();
+}
+
+QString CertificadoLocalDuradero(const QString &carpeta, int dias)
+{
+    const QString cer = QDir(carpeta).filePath(QStringLiteral("local.crt"));
+    const QString key = QDir(carpeta).filePath(QStringLiteral("local.key"));
+    if (QFileInfo::exists(cer) && QFileInfo::exists(key)) {
+        // Valid for another day, and the key beside it is the certificate's own.
+        const auto corre = [](const QStringList &args) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::SeparateChannels);
+            p.start(QStringLiteral("openssl"), args);
+            if (!p.waitForStarted(10000))
+                return QByteArray();
+            p.closeWriteChannel();
+            p.waitForFinished(60000);
+            return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+                       ? p.readAllStandardOutput() + QByteArray("ok")
+                       : QByteArray();
+        };
+        const QByteArray vigente =
+            corre({QStringLiteral("x509"), QStringLiteral("-checkend"), QStringLiteral("86400"),
+                   QStringLiteral("-noout"), QStringLiteral("-in"), cer});
+        const QByteArray deCer = corre({QStringLiteral("x509"), QStringLiteral("-noout"),
+                                        QStringLiteral("-pubkey"), QStringLiteral("-in"), cer});
+        const QByteArray deKey =
+            corre({QStringLiteral("pkey"), QStringLiteral("-pubout"), QStringLiteral("-in"), key});
+        if (!vigente.isEmpty() && !deCer.isEmpty() && deCer == deKey)
+            return cer;
+    }
+    return CreaCertificadoLocal(carpeta, dias);
 }
 
 } // namespace fakes

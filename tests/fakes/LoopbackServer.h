@@ -60,6 +60,11 @@ private:
 
 // A self-signed TLS certificate for 127.0.0.1 ("local.crt", key "local.key") made in `carpeta`
 // with the openssl command; the certificate's path, or "" when openssl failed.
-QString CreaCertificadoLocal(const QString &carpeta);
+QString CreaCertificadoLocal(const QString &carpeta, int dias = 2);
+
+// The certificate of a provider double that runs across restarts: the one kept in `carpeta`
+// ("local.crt" and "local.key") while it stays valid for another day, so that the CA the operator
+// chose in the provider form keeps working; else a new one valid for `dias` days.
+QString CertificadoLocalDuradero(const QString &carpeta, int dias = 365);
 
 } // namespace fakes

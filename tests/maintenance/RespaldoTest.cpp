@@ -7,6 +7,7 @@
 #include "shell/ui/frmAbout.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,16 +191,22 @@ TEST_P(RespaldoTest, aCraftedBackupIsRefusedAndTheDatabaseStaysAsItWas)
          {QStringLiteral("CREATE FUNCTION intrusa() RETURNS integer LANGUAGE sql AS 'SELECT 1'")},
          {},
          {QStringLiteral("DROP FUNCTION intrusa()")}},
-        {"a database without the program's mark",
-         {QStringLiteral("PRAGMA application_id = 0")},
-         {},
-         {marca},
-         {}},
-        {"a database of another schema version",
-         {QStringLiteral("PRAGMA user_version = 1")},
+        {"another program's database", {QStringLiteral("PRAGMA application_id = 1234")}, {}, {marca}, {}},
+        {"a database of a newer version of the program",
+         {QStringLiteral("PRAGMA user_version = %1").arg(schema::kVersionEsquema + 1)},
          {},
          {version},
          {}},
+        {"a CHECK constraint inside a table's definition",
+         {},
+         {QStringLiteral("ALTER TABLE clientes ADD CONSTRAINT intrusa CHECK (rfc <> 'XAXX010101000')")},
+         {},
+         {QStringLiteral("ALTER TABLE clientes DROP CONSTRAINT intrusa")}},
+        {"a column's default changed",
+         {},
+         {QStringLiteral("ALTER TABLE clientes ALTER COLUMN contribuyente SET DEFAULT 'INTRUSO'")},
+         {},
+         {QStringLiteral("ALTER TABLE clientes ALTER COLUMN contribuyente DROP DEFAULT")}},
     };
     int n = 0;
     for (const auto &c : casos) {
@@ -251,6 +258,144 @@ TEST_P(RespaldoTest, aCraftedBackupIsRefusedAndTheDatabaseStaysAsItWas)
     restaura();
     EXPECT_EQ(clientes(), QStringList{QStringLiteral("ORIGINAL")}) << pruebasetup::mensajes(sink);
     EXPECT_EQ(terminado, 1);
+}
+
+// Backups of the program's databases as earlier versions left them: not marked, marked with an
+// earlier layout version, or without what a later step adds. Each is brought up to date on a copy
+// and restored; the file chosen is left as it was.
+TEST_P(RespaldoTest, backupsOfEarlierVersionsAreBroughtUpToDateAndRestored)
+{
+    const bool pg = GetParam() == testsupport::Engine::PostgreSQL;
+    struct Caso {
+        const char *porque;
+        QStringList antes;     // made on the live database before its backup
+        bool postgres = false; // a PostgreSQL case
+    };
+    // Each case is undone by the program's own steps on the live database, as its next start would.
+    const Caso casos[] = {
+        {"a database no version marked",
+         {QStringLiteral("PRAGMA application_id = 0"), QStringLiteral("PRAGMA user_version = 0")}},
+        {"the first marked layout", {QStringLiteral("PRAGMA user_version = 2")}},
+        {"a layout before the providers' service columns and the issuer's logo",
+         {QStringLiteral("ALTER TABLE PACS DROP COLUMN CERTIFICADOCA"),
+          QStringLiteral("ALTER TABLE VARSIS DROP COLUMN DATOSLOGOTIPO"),
+          QStringLiteral("PRAGMA user_version = 2")}},
+        {"an archive before the providers' service columns and the issuer's logo",
+         {QStringLiteral("ALTER TABLE pacs DROP COLUMN certificadoca"),
+          QStringLiteral("ALTER TABLE varsis DROP COLUMN datoslogotipo")},
+         true},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        if (c.postgres != pg)
+            continue;
+        SCOPED_TRACE(c.porque);
+        for (const auto &sql : c.antes)
+            ejecuta(sql);
+        const QString archivo = carpeta.filePath(QStringLiteral("anterior%1.bak").arg(++n));
+        ASSERT_TRUE(platform::db::backup(db(), archivo).ok());
+        const QByteArray elegido = [&] {
+            QFile f(archivo);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        platform::RecordingSink pasos;
+        schema::Entorno entorno{db(), pasos, [] { return QString(); }};
+        schema::actualizaEsquema(entorno);
+        ASSERT_TRUE(pasos.messages.isEmpty()) << pruebasetup::mensajes(pasos);
+        ejecuta(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = 'DESPUES'"));
+
+        sink.messages.clear();
+        terminado = 0;
+        aRestaurar = archivo;
+        restaura();
+        EXPECT_EQ(clientes(), QStringList{QStringLiteral("ORIGINAL")}) << pruebasetup::mensajes(sink);
+        EXPECT_EQ(terminado, 1);
+        if (!pg) {
+            EXPECT_EQ(valor(QStringLiteral("PRAGMA application_id")).toLongLong(), schema::kIdAplicacion);
+            EXPECT_EQ(valor(QStringLiteral("PRAGMA user_version")).toInt(), schema::kVersionEsquema);
+        }
+        const auto ca = db().column(QStringLiteral("PACS"), QStringLiteral("CERTIFICADOCA"));
+        EXPECT_TRUE(ca.ok() && ca->has_value()) << "the step's column is there after the restore";
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), elegido) << "the chosen file is not touched";
+        EXPECT_TRUE(QDir(respaldos).entryList({QStringLiteral("restaurando-*")}, QDir::Files).isEmpty())
+            << "the working copy is removed";
+        for (const auto &r : QDir(respaldos).entryList({QStringLiteral("*-antes-de-restaurar-*.bak")}))
+            QFile::remove(QDir(respaldos).filePath(r));
+    }
+}
+
+// Each layout version stands for one layout: a step that changes what the database holds must move
+// kVersionEsquema on, or a restore would take a backup of another layout for this one. The digest
+// of each version's layout is kept here; a new version adds its row.
+TEST_P(RespaldoTest, eachLayoutChangeMovesTheSchemaVersion)
+{
+    if (GetParam() == testsupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "the layout version is SQLite's user_version";
+    const struct {
+        int version;
+        const char *digest;
+    } versiones[] = {
+        {3, "f3fc029ea977dbe8"},
+    };
+    auto capa = platform::db::describeSqliteLayout(db());
+    ASSERT_TRUE(capa.ok()) << capa.error().text().toStdString();
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(capa->toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    EXPECT_EQ(valor(QStringLiteral("PRAGMA user_version")).toInt(), schema::kVersionEsquema);
+    const char *esperado = nullptr;
+    for (const auto &v : versiones)
+        if (v.version == schema::kVersionEsquema)
+            esperado = v.digest;
+    ASSERT_NE(esperado, nullptr) << "no layout recorded for version " << schema::kVersionEsquema;
+    EXPECT_EQ(digest, QString::fromLatin1(esperado))
+        << "the steps leave another layout than version " << schema::kVersionEsquema
+        << " stood for: move kVersionEsquema on and add its row\n"
+        << capa->toStdString();
+}
+
+// A restore takes out of the database the stamped documents made after the backup; the operator is
+// told which (their files stay in the series' folder) before anything is replaced, and may stop.
+TEST_P(RespaldoTest, stampedDocumentsNewerThanTheBackupAreNamedBeforeTheRestore)
+{
+    const QString uuid13 = QStringLiteral("6F35D3B5-3651-4370-BC2C-000000000013");
+    const QString uuid14 = QStringLiteral("6F35D3B5-3651-4370-BC2C-000000000014");
+    ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 13, ?)"),
+            {uuid13});
+    respalda();
+    const QString copia = destino + QStringLiteral(".bak");
+    ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 14, ?)"),
+            {uuid14});
+    ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO) VALUES ('A', 15)"));
+    ejecuta(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = 'CAMBIADO'"));
+    aRestaurar = copia;
+
+    const struct {
+        platform::Answer respuesta;
+        const char *cliente;
+        int terminado;
+    } casos[] = {{Answer::No, "CAMBIADO", 0}, {Answer::Yes, "ORIGINAL", 1}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.cliente);
+        sink.messages.clear();
+        sink.answers = {c.respuesta};
+        terminado = 0;
+        restaura();
+        EXPECT_EQ(clientes(), QStringList{QString::fromLatin1(c.cliente)}) << pruebasetup::mensajes(sink);
+        EXPECT_EQ(terminado, c.terminado);
+        ASSERT_FALSE(sink.messages.isEmpty());
+        const auto &pregunta = sink.messages.first();
+        EXPECT_EQ(pregunta.buttons, platform::Buttons::YesNo);
+        EXPECT_TRUE(pregunta.text.contains(QStringLiteral("A14 (UUID %1)").arg(uuid14)))
+            << pregunta.text.toStdString();
+        EXPECT_FALSE(pregunta.text.contains(QStringLiteral("A13"))) << "in the backup: it stays";
+        EXPECT_FALSE(pregunta.text.contains(QStringLiteral("A15"))) << "never stamped";
+        if (c.respuesta == Answer::No) {
+            EXPECT_EQ(sink.messages.size(), 1) << "a \"no\" is no error: " << pruebasetup::mensajes(sink);
+            EXPECT_TRUE(QDir(respaldos).entryList({QStringLiteral("*-antes-de-restaurar-*.bak")}).isEmpty());
+        }
+    }
 }
 
 TEST_P(RespaldoTest, restoreNeedsItsOwnRightAndAnAdministratorsPassword)

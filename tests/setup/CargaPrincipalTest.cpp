@@ -66,11 +66,20 @@ TEST_P(CargaPrincipalTest, runsTheStepsInTheLoadOrder)
     for (const auto &paso : schema::pasosEsquema())
         if (paso.numero >= 9)
             esperado << QString::fromLatin1(paso.nombre);
+    esperado << QStringLiteral("MarcaBaseDatos");
     esperado << QStringLiteral("ValidaCatalogos40") << QStringLiteral("ValidaDenominacion");
     EXPECT_EQ(orden, esperado);
     EXPECT_EQ(vistos, (QStringList{QStringLiteral("lista"), QStringLiteral("urls"),
                                    QStringLiteral("catalogos"), QStringLiteral("denominacion")}))
         << "no PAC account row for the issuer: its download is skipped";
+    // The database the first run made and the load brought up to date is known for the program's,
+    // at the layout the steps leave, so its backups restore.
+    if (e.ctx->db().engine() == platform::db::Engine::SQLite) {
+        EXPECT_EQ(e.ctx->db().scalar(QStringLiteral("PRAGMA application_id")).valueOr({}).toLongLong(),
+                  schema::kIdAplicacion);
+        EXPECT_EQ(e.ctx->db().scalar(QStringLiteral("PRAGMA user_version")).valueOr({}).toInt(),
+                  schema::kVersionEsquema);
+    }
 
     // With a PAC account row for the issuer (letter case aside) the accounts download runs; a
     // second load changes the schema no more.

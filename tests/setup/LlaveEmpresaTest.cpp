@@ -6,9 +6,12 @@
 #include "BaseSetup.h"
 #include "setup/Operador.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -189,7 +192,10 @@ TEST_P(LlaveEmpresa, anotherWorkstationOpensItOnlyAfterAnAdministratorSignedInTh
     EXPECT_EQ(segunda.secretos->decrypt(clave("B")).valueOr({}), u"12345678a");
 }
 
-TEST_P(LlaveEmpresa, aWrongKeyIsRefusedPlainlyAndChangesNothing)
+// A workstation whose copy of the company key does not open this database's: an operator is refused
+// plainly and nothing changes; an administrator's sign-in replaces the copy (the old file kept
+// aside) and says so, and from then on every operator of that workstation works.
+TEST_P(LlaveEmpresa, aCopyThatDoesNotOpenIsReplacedByAnAdministratorOnly)
 {
     Estacion primera;
     secretosAnteriores(*primera.secretos);
@@ -197,25 +203,76 @@ TEST_P(LlaveEmpresa, aWrongKeyIsRefusedPlainlyAndChangesNothing)
     const QString identidad =
         valor(QStringLiteral("SELECT LLAVE FROM LLAVEEMPRESA WHERE TIPO = 0")).toString().section(u' ', 0, 0);
 
-    // A third workstation holding another key under this database's name.
-    Estacion tercera;
-    ASSERT_TRUE(tercera.secretos->newCompanyKey());
-    QFile f(tercera.copias());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(identidad.toLatin1() + ' ' + tercera.secretos->sealedCompanyKey()->toLatin1() + '\n');
-    f.close();
-    tercera.reinicia();
+    const struct {
+        const char *porque;
+        std::function<void(Estacion &)> rompe;
+    } casos[] = {
+        {"another key under this database's name",
+         [&](Estacion &e) {
+             ASSERT_TRUE(e.secretos->newCompanyKey());
+             QFile f(e.copias());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(identidad.toLatin1() + ' ' + e.secretos->sealedCompanyKey()->toLatin1() + '\n');
+         }},
+        {"the workstation's key file lost after the copy was made",
+         [&](Estacion &e) {
+             ASSERT_TRUE(AbreLlaveEmpresa(db(), *e.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+             ASSERT_TRUE(QFile::remove(e.secretos->keyFile()));
+         }},
+        {"a copy cut short",
+         [&](Estacion &e) {
+             ASSERT_TRUE(AbreLlaveEmpresa(db(), *e.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+             QFile f(e.copias());
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.resize(f.size() / 2));
+         }},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.porque);
+        Estacion tercera;
+        c.rompe(tercera);
+        if (HasFatalFailure())
+            return;
+        tercera.reinicia();
+        const QByteArray copiaRota = [&] {
+            QFile f(tercera.copias());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
 
-    const QString antes = estado();
-    for (const auto &[login, password] :
-         {std::pair{QStringLiteral("CAJA"), QStringLiteral("CAJA1")}, std::pair{kAdmin, kPasswordAdmin}}) {
-        const auto r = AbreLlaveEmpresa(db(), *tercera.secretos, login, password);
-        ASSERT_FALSE(r) << login.toStdString();
-        EXPECT_TRUE(r.error().message.contains(u"no corresponde a esta base de datos"))
-            << r.error().text().toStdString();
+        const QString antes = estado();
+        const auto cajero =
+            AbreLlaveEmpresa(db(), *tercera.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
+        ASSERT_FALSE(cajero);
+        EXPECT_TRUE(cajero.error().message.contains(u"no corresponde a esta base de datos"))
+            << cajero.error().text().toStdString();
+        EXPECT_TRUE(
+            cajero.error().message.contains(u"Pida a un administrador que inicie sesión en esta estación"));
         EXPECT_FALSE(tercera.secretos->hasCompanyKey());
+        EXPECT_EQ(estado(), antes);
+
+        const auto admin = AbreLlaveEmpresa(db(), *tercera.secretos, kAdmin, kPasswordAdmin);
+        ASSERT_TRUE(admin) << admin.error().text().toStdString();
+        EXPECT_TRUE(admin->abierta);
+        EXPECT_TRUE(admin->aviso.contains(u"se reemplazó")) << admin->aviso.toStdString();
+        EXPECT_EQ(tercera.secretos->decrypt(clave("A")).valueOr({}), u"12345678a");
+        EXPECT_EQ(estado(), antes) << "the database is not touched";
+        const QStringList aparte =
+            QFileInfo(tercera.copias())
+                .dir()
+                .entryList({QString::fromLatin1(shell::kArchivoLlaves) + QStringLiteral(".anterior-*")});
+        ASSERT_EQ(aparte.size(), 1);
+        EXPECT_TRUE(admin->aviso.contains(aparte.first())) << admin->aviso.toStdString();
+        QFile viejo(QFileInfo(tercera.copias()).dir().filePath(aparte.first()));
+        ASSERT_TRUE(viejo.open(QIODevice::ReadOnly));
+        EXPECT_EQ(viejo.readAll(), copiaRota) << "the old file is kept as it was";
+        EXPECT_EQ(QFileInfo(viejo).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+        tercera.reinicia();
+        const auto despues =
+            AbreLlaveEmpresa(db(), *tercera.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
+        ASSERT_TRUE(despues) << despues.error().text().toStdString();
+        EXPECT_TRUE(despues->abierta);
     }
-    EXPECT_EQ(estado(), antes);
 }
 
 TEST_P(LlaveEmpresa, conversionNeedsTheWorkstationThatSealedTheSecrets)

@@ -57,7 +57,7 @@ int main(int argc, char **argv)
         err << "No se pudo crear la carpeta " << dir << '\n';
         return 1;
     }
-    const QString cer = fakes::CreaCertificadoLocal(dir);
+    const QString cer = fakes::CertificadoLocalDuradero(dir);
     if (cer.isEmpty()) {
         err << "openssl no pudo crear el certificado de prueba en " << dir << '\n';
         return 1;

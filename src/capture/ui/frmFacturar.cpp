@@ -1301,6 +1301,8 @@ bool frmFacturar::GenerarDocumento()
             guardado = true;
             m_folio = r->folio;
             m_timbrado = r->timbrado;
+            if (r->timbrado && !r->aviso.isEmpty())
+                m_ctx.sink.warning(QStringLiteral("TELORINF"), r->aviso);
             if (r->timbrado)
                 AvisaGenerado(*m_impresion,
                               cmbDocumento->currentText() + QLatin1Char(' ') + QString::number(r->folio) +

@@ -289,7 +289,7 @@ void frmDocumentos::cmdEnviarDocto_Click()
                                              QStringLiteral(" no cuenta con una ruta."));
         return;
     }
-    const QString base = **ruta + d->serie.trimmed() + QString::number(d->folio);
+    const QString base = platform::sys::joinPath(**ruta, d->serie.trimmed() + QString::number(d->folio));
     const auto texto = textoCorreo(m_tabla, d->serie, d->folio, d->nombre);
     mail::ui::EnviaCorreoDocumento(m_ctx, d->correo, texto.asunto, texto.mensaje,
                                    archivoDocumento(base, QStringLiteral(".PDF")),

@@ -90,7 +90,19 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
     const QString archivo = dialogos.eligeRespaldo ? dialogos.eligeRespaldo(duenio) : QString();
     if (archivo.isEmpty())
         return std::nullopt;
-    auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad);
+    const auto confirma = [&ctx](const QStringList &salen) {
+        return ctx.sink.show(
+                   {kVarnel,
+                    QStringLiteral("Estos documentos timbrados son posteriores al respaldo y saldrán de la "
+                                   "base de datos al restaurarlo; sus archivos XML y PDF se conservan en "
+                                   "la carpeta de su serie:\n\n") +
+                        salen.join(QLatin1Char('\n')) +
+                        QStringLiteral("\n\n¿Desea restaurar el respaldo de todos modos?"),
+                    platform::Icon::Warning, platform::Buttons::YesNo}) == platform::Answer::Yes;
+    };
+    auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma);
+    if (!r && r.error().code == QLatin1String(kRestauracionCancelada))
+        return std::nullopt;
     if (!r)
         return platform::Status(r.error());
     return platform::Status::success();

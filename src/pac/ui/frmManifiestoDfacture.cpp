@@ -31,6 +31,8 @@ frmManifiestoDfacture::frmManifiestoDfacture(shell::Contexto &ctx, const QString
     : QDialog(parent), SRfcCliente(rfc), SNombreContribuyente(nombre), NVeces(nVeces), m_ctx(ctx),
       m_opciones(opciones), m_entorno(ctx)
 {
+    if (m_opciones.secretos == nullptr)
+        m_opciones.secretos = ctx.secretos;
     setObjectName(QStringLiteral("frmManifiestoDfacture"));
     setWindowTitle(QStringLiteral("Manifiesto DFacture"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);

@@ -1131,6 +1131,8 @@ bool frmFacturar_Pagos::GenerarDocumento()
         guardado = true;
         m_folio = resultado->folio;
         m_timbrado = resultado->timbrado;
+        if (m_timbrado && !resultado->aviso.isEmpty())
+            m_ctx.sink.warning(kTitulo, resultado->aviso);
         if (m_timbrado)
             capture::ui::AvisaGenerado(*m_impresion,
                                        QStringLiteral("Recibo de Pago %1 GENERADA EXITOSAMENTE").arg(m_folio),

@@ -1,5 +1,7 @@
 #include "platform/db/Backup.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -252,10 +254,9 @@ Status compareSqlite(const SqliteSchema &live, const SqliteSchema &backup, const
     return {};
 }
 
-Status validateSqlite(Db &db, const QString &file, const BackupRules &rules)
+// Opens a backup file read-only and checks that it is sound and holds the required tables.
+Status openSqliteBackup(const QString &file, const QStringList &requiredTables, SqliteFile &in)
 {
-    const QStringList &requiredTables = rules.requiredTables;
-    SqliteFile in;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &in.handle, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK)
         return fault(ErrorKind::Validation, "backup.foreign", notABackup(), sqliteMessage(in.handle));
@@ -287,6 +288,14 @@ Status validateSqlite(Db &db, const QString &file, const BackupRules &rules)
         if (!tables.contains(t.toUpper()))
             return fault(ErrorKind::Validation, "backup.foreign", notABackup(),
                          QStringLiteral("falta la tabla ") + t);
+    return {};
+}
+
+Status validateSqlite(Db &db, const QString &file, const BackupRules &rules)
+{
+    SqliteFile in;
+    if (auto s = openSqliteBackup(file, rules.requiredTables, in); !s)
+        return s;
     sqlite3 *liveDb = liveHandle(db);
     if (!liveDb)
         return fault(ErrorKind::Internal, "backup.sqlite", notABackup(),
@@ -578,6 +587,109 @@ std::optional<QString> foreignEntry(const QByteArray &line, const PostgresSchema
     return entry;
 }
 
+// Schema SQL as pg_dump writes it, as a set of statements that compare: comments, settings and
+// blank lines dropped, blanks folded, and the lines of a table's body (columns, defaults and
+// constraints) sorted, since a column added later stands last in one database and in place in
+// another.
+QSet<QString> statements(const QByteArray &sql)
+{
+    QSet<QString> out;
+    QStringList current;
+    const auto flush = [&] {
+        if (current.isEmpty())
+            return;
+        if (current.size() > 2 && current.first().endsWith(QLatin1String(" ("))) {
+            QStringList body = current.mid(1, current.size() - 2);
+            for (auto &l : body)
+                if (l.endsWith(QLatin1Char(',')))
+                    l.chop(1);
+            body.sort();
+            current = QStringList{current.first()} + body + QStringList{current.last()};
+        }
+        out.insert(current.join(QLatin1Char('\n')));
+        current.clear();
+    };
+    for (const QByteArray &raw : sql.split('\n')) {
+        const QString line = QString::fromUtf8(raw).simplified();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--")) ||
+            line.startsWith(QLatin1String("SET ")) ||
+            line.startsWith(QLatin1String("SELECT pg_catalog.set_config")) ||
+            line.startsWith(QLatin1String("\\")))
+            continue;
+        current << line;
+        if (line.endsWith(QLatin1Char(';')))
+            flush();
+    }
+    flush();
+    return out;
+}
+
+// The archive's schema SQL against the live schema's, statement by statement: what the tables of
+// contents do not show (a CHECK or a default written inside a table's definition) differs here.
+Status compareDefinitions(const ConnSettings &s, const QString &file, const QString &schema)
+{
+    const QStringList common = {QStringLiteral("--schema-only"), QStringLiteral("--no-owner"),
+                                QStringLiteral("--no-privileges"), QStringLiteral("--file=-")};
+    auto archived = runTool("pg_restore", common + QStringList{file}, s, notABackup());
+    if (!archived)
+        return fault(ErrorKind::Validation, "backup.foreign", notABackup(), archived.error().detail);
+    QStringList args = connectionArgs(s) + common;
+    if (!s.schema.isEmpty())
+        args << QStringLiteral("--schema=") + schema;
+    args << QStringLiteral("--dbname=") + s.database;
+    auto live = runTool("pg_dump", args, s, QStringLiteral("No se pudo leer la base de datos"));
+    if (!live)
+        return live.error();
+    const QSet<QString> theirs = statements(archived->out);
+    const QSet<QString> ours = statements(live->out);
+    for (const QString &st : theirs)
+        if (!ours.contains(st))
+            return fault(ErrorKind::Validation, "backup.foreign", notABackup(),
+                         QStringLiteral("define algo distinto que esta base de datos: ") + st.left(300));
+    for (const QString &st : ours)
+        if (!theirs.contains(st))
+            return fault(ErrorKind::Validation, "backup.foreign", notABackup(),
+                         QStringLiteral("le falta una definición de esta base de datos: ") + st.left(300));
+    return {};
+}
+
+// Only the kinds of objects the program makes, in the connection's schema: what may be loaded into
+// a database of its own to be brought up to date (nothing there may run: no function, trigger,
+// rule or view).
+Status ownKindsOnly(const QList<QByteArray> &contents, const QString &schema)
+{
+    static const QStringList kinds = {QStringLiteral("TABLE DATA"),   QStringLiteral("SEQUENCE OWNED BY"),
+                                      QStringLiteral("SEQUENCE SET"), QStringLiteral("FK CONSTRAINT"),
+                                      QStringLiteral("TABLE"),        QStringLiteral("SEQUENCE"),
+                                      QStringLiteral("INDEX"),        QStringLiteral("CONSTRAINT"),
+                                      QStringLiteral("DEFAULT"),      QStringLiteral("SCHEMA"),
+                                      QStringLiteral("COMMENT")};
+    bool any = false;
+    for (const QByteArray &line : contents) {
+        if (line.trimmed().isEmpty() || line.startsWith(';'))
+            continue;
+        any = true;
+        const QStringList words = QString::fromUtf8(line).simplified().split(QLatin1Char(' ')).mid(3);
+        const QString entry = words.join(QLatin1Char(' '));
+        QString kind;
+        for (const QString &k : kinds)
+            if (entry.startsWith(k + QLatin1Char(' '))) {
+                kind = k;
+                break;
+            }
+        const QStringList rest = entry.mid(kind.size()).simplified().split(QLatin1Char(' '));
+        const bool inSchema =
+            !rest.isEmpty() && (rest.first() == schema || rest.first() == QLatin1String("-"));
+        if (kind.isEmpty() || !inSchema)
+            return fault(ErrorKind::Validation, "backup.foreign", notABackup(),
+                         QStringLiteral("contiene un objeto que este sistema no crea: ") + entry);
+    }
+    if (!any)
+        return fault(ErrorKind::Validation, "backup.foreign", notABackup(),
+                     QStringLiteral("el respaldo está vacío"));
+    return {};
+}
+
 Status validatePostgres(Db &db, const QString &file, const BackupRules &rules)
 {
     const auto &s = db.settings();
@@ -616,7 +728,7 @@ Status validatePostgres(Db &db, const QString &file, const BackupRules &rules)
     for (const auto &t : rules.requiredTables)
         if (!columns->contains(t.toUpper()))
             return foreign(QStringLiteral("falta la tabla ") + t);
-    return {};
+    return compareDefinitions(s, file, schemaName);
 }
 
 Status restorePostgres(Db &db, const QString &file)
@@ -670,6 +782,219 @@ Status validateBackup(Db &db, const QString &file, const BackupRules &rules)
         return fault(ErrorKind::Io, "backup.read", QStringLiteral("No se pudo leer el respaldo"), file);
     return db.engine() == Engine::SQLite ? validateSqlite(db, file, rules)
                                          : validatePostgres(db, file, rules);
+}
+
+namespace {
+
+bool plainIdentifier(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
+            return false;
+    return true;
+}
+
+// One field of a COPY row as pg_dump writes it.
+QString copyField(const QByteArray &raw)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw.at(i);
+        if (c != '\\' || i + 1 == raw.size()) {
+            out += c;
+            continue;
+        }
+        const char n = raw.at(++i);
+        switch (n) {
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'v': out += '\v'; break;
+        default: out += n; break;
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+Result<QList<QStringList>> backupRows(Db &db, const QString &file, const QString &table,
+                                      const QStringList &columns)
+{
+    const QString failure = QStringLiteral("No se pudo leer el respaldo");
+    for (const QString &name : QStringList{table} + columns)
+        if (!plainIdentifier(name))
+            return fault(ErrorKind::Internal, "backup.identifier", failure, name);
+    QList<QStringList> rows;
+    if (db.engine() == Engine::SQLite) {
+        SqliteFile in;
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &in.handle, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK)
+            return fault(ErrorKind::Io, "backup.read", failure, sqliteMessage(in.handle));
+        const QByteArray sql =
+            QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), table).toUtf8();
+        Statement q;
+        if (sqlite3_prepare_v2(in.handle, sql.constData(), -1, &q.stmt, nullptr) != SQLITE_OK)
+            return fault(ErrorKind::Io, "backup.read", failure, sqliteMessage(in.handle));
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(q.stmt)) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row << columnText(q.stmt, i);
+            rows << row;
+        }
+        if (rc != SQLITE_DONE)
+            return fault(ErrorKind::Io, "backup.read", failure, sqliteMessage(in.handle));
+        return rows;
+    }
+    const auto &s = db.settings();
+    auto data = runTool("pg_restore",
+                        {QStringLiteral("--data-only"), QStringLiteral("--table=") + table.toLower(),
+                         QStringLiteral("--file=-"), file},
+                        s, failure);
+    if (!data)
+        return data.error();
+    QList<int> wanted;
+    bool inCopy = false;
+    for (const QByteArray &line : data->out.split('\n')) {
+        if (!inCopy) {
+            if (!line.startsWith("COPY "))
+                continue;
+            const qsizetype open = line.indexOf('(');
+            const qsizetype close = line.indexOf(')', open);
+            if (open < 0 || close < 0)
+                continue;
+            QStringList names;
+            for (const QByteArray &n : line.mid(open + 1, close - open - 1).split(','))
+                names << QString::fromUtf8(n.trimmed()).remove(QLatin1Char('"')).toUpper();
+            wanted.clear();
+            for (const QString &c : columns)
+                wanted << names.indexOf(c.toUpper());
+            inCopy = true;
+            continue;
+        }
+        if (line == "\\.") {
+            inCopy = false;
+            continue;
+        }
+        const QList<QByteArray> fields = line.split('\t');
+        QStringList row;
+        for (const int i : wanted)
+            row << (i >= 0 && i < fields.size() && fields.at(i) != "\\N" ? copyField(fields.at(i))
+                                                                         : QString());
+        rows << row;
+    }
+    return rows;
+}
+
+Status makeSelfContained(Db &db)
+{
+    if (db.engine() != Engine::SQLite)
+        return {};
+    for (const char *sql : {"PRAGMA wal_checkpoint(TRUNCATE)", "PRAGMA journal_mode=DELETE"})
+        if (auto r = db.query(QString::fromLatin1(sql)); !r)
+            return r.error();
+    return {};
+}
+
+Status inspectPostgresArchive(Db &db, const QString &file)
+{
+    const QFileInfo fi(file);
+    if (!fi.isFile() || !fi.isReadable())
+        return fault(ErrorKind::Io, "backup.read", QStringLiteral("No se pudo leer el respaldo"), file);
+    auto contents = postgresContents(db.settings(), file);
+    if (!contents)
+        return contents.error();
+    return ownKindsOnly(*contents, schemaOf(db.settings()));
+}
+
+Result<std::unique_ptr<ScratchDatabase>> ScratchDatabase::create(Db &db, const QString &file)
+{
+    const QString failure = QStringLiteral("No se pudo preparar el respaldo para ponerlo al día");
+    if (db.engine() != Engine::PostgreSQL)
+        return fault(ErrorKind::Internal, "backup.scratch", failure, QStringLiteral("solo PostgreSQL"));
+    // A name of the program's own making: letters, digits and "_" only.
+    const QString name = QStringLiteral("telorina_restaura_%1")
+                             .arg(QString::number(QDateTime::currentMSecsSinceEpoch(), 16) +
+                                  QString::number(QCoreApplication::applicationPid(), 16));
+    if (auto r = db.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(name)); !r) {
+        Error e = r.error();
+        e.message = failure;
+        return e;
+    }
+    std::unique_ptr<ScratchDatabase> out(new ScratchDatabase(db, name));
+    QStringList args = connectionArgs(out->m_settings);
+    args << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error")
+         << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges")
+         << QStringLiteral("--dbname=") + name << file;
+    if (auto r = runTool("pg_restore", args, out->m_settings, failure); !r)
+        return r.error();
+    return out;
+}
+
+ScratchDatabase::ScratchDatabase(Db &live, const QString &name) : m_live(live), m_settings(live.settings())
+{
+    m_settings.database = name;
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    if (auto r = m_live.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(m_settings.database)); !r)
+        qWarning("%s", qUtf8Printable(r.error().text()));
+}
+
+Result<int> inspectSqliteBackup(const QString &file, const BackupRules &rules, int newestVersion)
+{
+    const QFileInfo fi(file);
+    if (!fi.isFile() || !fi.isReadable())
+        return fault(ErrorKind::Io, "backup.read", QStringLiteral("No se pudo leer el respaldo"), file);
+    SqliteFile in;
+    if (auto s = openSqliteBackup(file, rules.requiredTables, in); !s)
+        return s.error();
+    auto schema = readSqliteSchema(in.handle);
+    if (!schema)
+        return schema.error();
+    if (schema->applicationId != 0 && rules.applicationId != 0 &&
+        schema->applicationId != rules.applicationId)
+        return fault(
+            ErrorKind::Validation, "backup.foreign", notABackup(),
+            QStringLiteral("no lo hizo este sistema (application_id %1)").arg(schema->applicationId));
+    // Nothing of a file that is not ours may run while it is brought up to date.
+    if (!schema->others.isEmpty())
+        return fault(ErrorKind::Validation, "backup.foreign", notABackup(),
+                     QStringLiteral("contiene objetos que este sistema no crea: ") +
+                         schema->others.join(QStringLiteral(", ")));
+    if (schema->userVersion > newestVersion || schema->userVersion < 0)
+        return fault(ErrorKind::Validation, "backup.version",
+                     QStringLiteral("El respaldo es de una versión más nueva del programa; actualice el "
+                                    "programa antes de restaurarlo"),
+                     QStringLiteral("versión %1; este programa llega a la %2")
+                         .arg(schema->userVersion)
+                         .arg(newestVersion));
+    return int(schema->userVersion);
+}
+
+Result<QString> describeSqliteLayout(Db &db)
+{
+    sqlite3 *h = liveHandle(db);
+    if (!h)
+        return fault(ErrorKind::Internal, "backup.sqlite", QStringLiteral("No se pudo leer la base de datos"),
+                     QStringLiteral("sin conexión SQLite"));
+    auto schema = readSqliteSchema(h);
+    if (!schema)
+        return schema.error();
+    QStringList out;
+    for (auto it = schema->tables.cbegin(); it != schema->tables.cend(); ++it)
+        out << QStringLiteral("TABLE ") + it.key() + QStringLiteral(" (") +
+                   it.value().join(QStringLiteral(", ")) + QLatin1Char(')');
+    for (auto it = schema->indexes.cbegin(); it != schema->indexes.cend(); ++it)
+        out << QStringLiteral("INDEX ") + it.key() + QStringLiteral(": ") + it.value();
+    out << schema->others;
+    return out.join(QLatin1Char('\n'));
 }
 
 Status restore(Db &db, const QString &file, const BackupRules &rules)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 
 namespace platform::db {
@@ -52,6 +53,48 @@ struct BackupRules {
 // the live schema's, the tables with the live columns; any other object (a function, a trigger,
 // a view...) refuses it. Reads the file and the live database's catalog only.
 Status validateBackup(Db &db, const QString &file, const BackupRules &rules);
+
+// A SQLite backup as it stands before it is brought up to date: sound, holding every table of
+// `requiredTables` and no trigger or view, carrying the rules' application_id or none (databases
+// of earlier versions were not marked), at a layout version (user_version) no newer than
+// `newestVersion`. Answers that version, 0 when unmarked. Reads the file only.
+Result<int> inspectSqliteBackup(const QString &file, const BackupRules &rules, int newestVersion);
+
+// SQLite: the database's write-ahead log folded into its file and left off, so that the file alone
+// holds it (before it is copied or read by another connection). Nothing on PostgreSQL.
+Status makeSelfContained(Db &db);
+
+// A PostgreSQL archive as it stands before it is brought up to date: only objects of the kinds the
+// program makes (tables and their data, sequences, indexes, constraints, defaults, comments), in
+// the connection's schema; nothing that would run. Reads the archive's contents only.
+Status inspectPostgresArchive(Db &db, const QString &file);
+
+// A PostgreSQL database of its own beside the connection's, holding an archive loaded into it, to
+// bring the archive up to date with the program's steps before it replaces anything. Dropped when
+// this goes (close every connection to it first). Needs the right to create databases.
+class ScratchDatabase {
+public:
+    static Result<std::unique_ptr<ScratchDatabase>> create(Db &db, const QString &archive);
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase &) = delete;
+    ScratchDatabase &operator=(const ScratchDatabase &) = delete;
+    const ConnSettings &settings() const { return m_settings; }
+
+private:
+    ScratchDatabase(Db &live, const QString &name);
+    Db &m_live;
+    ConnSettings m_settings;
+};
+
+// The layout of a SQLite database as a restore compares it, one line per table (its columns) and
+// index, in a stable order: what a layout version stands for.
+Result<QString> describeSqliteLayout(Db &db);
+
+// The rows of one table of a backup of this engine, the given columns as text ("" for NULL), read
+// from the file alone (SQLite) or from the archive's data (PostgreSQL). Table and column names are
+// the program's, never input; anything but letters, digits and "_" is refused.
+Result<QList<QStringList>> backupRows(Db &db, const QString &file, const QString &table,
+                                      const QStringList &columns);
 
 // Validates `file` as above, then replaces the database's tables with the backup's. A file
 // that fails the check leaves the database untouched.

@@ -29,6 +29,12 @@ protected:
         auto *w = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::Wheel)
             return rueda(w, static_cast<QWheelEvent *>(event));
+        // Qt gives the focus to a box whose policy takes it from the wheel before any filter sees
+        // a real wheel event, so the focus test below would let every box turn: the wheel must not
+        // give it.
+        if (event->type() == QEvent::Polish && esCaja(w) &&
+            (w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
         if (event->type() == QEvent::Show && w->isWindow())
             if (auto *combo = qobject_cast<QComboBox *>(w->parentWidget()))
                 ensanchaLista(combo, w);
@@ -36,9 +42,14 @@ protected:
     }
 
 private:
+    static bool esCaja(QWidget *w)
+    {
+        return qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w);
+    }
+
     static bool rueda(QWidget *control, QWheelEvent *event)
     {
-        if (!qobject_cast<QComboBox *>(control) && !qobject_cast<QAbstractSpinBox *>(control))
+        if (!esCaja(control))
             return false;
         if (control->hasFocus())
             return false;

@@ -1,0 +1,19 @@
+#include "maintenance/Respaldo.h"
+
+namespace maintenance {
+
+platform::Result<QList<QStringList>> LeeTimbrados(platform::db::Db &db)
+{
+    auto filas = db.query(QStringLiteral("SELECT SERIE, FOLIO, UUID FROM DATOSELECTRONICA "
+                                         "WHERE UUID IS NOT NULL AND UUID <> '' ORDER BY SERIE, FOLIO"));
+    if (!filas)
+        return filas.error();
+    QList<QStringList> out;
+    for (const auto &f : *filas)
+        out << QStringList{f.text(QStringLiteral("SERIE")),
+                           QString::number(f.integer(QStringLiteral("FOLIO"))),
+                           f.text(QStringLiteral("UUID"))};
+    return out;
+}
+
+} // namespace maintenance
