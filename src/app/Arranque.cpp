@@ -1,0 +1,171 @@
+#include "app/Arranque.h"
+
+#include "app/Formularios.h"
+#include "platform/settings/PasswordHash.h"
+#include "platform/sys/Trampolines.h"
+#include "platform/ui/TrasPintar.h"
+#include "updater/ui/FrmActualizacion.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QThread>
+
+#include <future>
+
+namespace app {
+
+namespace {
+
+const QString kTitulo = QStringLiteral("TELORINA");
+
+std::unique_ptr<platform::settings::Settings> ajustesDe(const QString &archivo)
+{
+    if (archivo.isEmpty())
+        return std::make_unique<platform::settings::Settings>();
+    return std::make_unique<platform::settings::Settings>(archivo);
+}
+
+platform::Result<platform::settings::SecretStore> secretosDe(const QString &carpeta)
+{
+    if (carpeta.isEmpty())
+        return platform::settings::SecretStore::open();
+    return platform::settings::SecretStore::open(carpeta);
+}
+
+// What the start reads, and tries, on a thread of its own while the sign-in is built.
+struct Anticipo {
+    platform::Result<platform::settings::SecretStore> secretos;
+    setup::ui::IntentoGuardado intento;
+};
+
+} // namespace
+
+Arranque::Arranque(platform::MessageSink &sink, LugarEstacion lugar)
+    : m_sink(sink), m_lugar(std::move(lugar)), m_settings(ajustesDe(m_lugar.archivoAjustes)),
+      m_ctx(std::make_unique<shell::Contexto>(sink, *m_settings))
+{
+    m_ctx->IdProducto = kTitulo;
+    m_ctx->espera = &m_espera;
+}
+
+Arranque::~Arranque()
+{
+    // The forms go before the connection they use, and the connection before the context.
+    m_ventana.reset();
+    m_splash.reset();
+    if (m_ctx)
+        m_ctx->cnSistema.reset();
+}
+
+void Arranque::abreEstacion()
+{
+    // The key file and the saved connection are read, and the connection tried, on a thread while
+    // the sign-in is built: the thread reads a settings object of its own and hands the connection
+    // to this thread. What they have to tell the operator waits for this thread.
+    auto anticipo = std::async(std::launch::async, [lugar = m_lugar, hilo = QThread::currentThread()] {
+        const auto propios = ajustesDe(lugar.archivoAjustes);
+        auto s = secretosDe(lugar.carpetaDatos);
+        auto intento = setup::ui::IntentaConexionGuardada(*propios, s ? &*s : nullptr, hilo);
+        return Anticipo{std::move(s), std::move(intento)};
+    });
+    m_splash = std::make_unique<shell::ui::frmSplash>(*m_ctx);
+    m_splash->alEntrar = [this] { entra(); };
+    Anticipo leido = anticipo.get();
+    if (leido.secretos)
+        m_secretos.emplace(std::move(*leido.secretos));
+    else
+        m_sink.warning(kTitulo, leido.secretos.error().text());
+    m_ctx->secretos = m_secretos ? &*m_secretos : nullptr;
+    m_intento.emplace(std::move(leido.intento));
+}
+
+bool Arranque::conecta(const std::function<int(setup::ui::frmAltaAteb &)> &muestra)
+{
+    std::optional<setup::ui::IntentoGuardado> intento;
+    intento.swap(m_intento);
+    return setup::ui::ValidaConexionInicial(*m_ctx, muestra, std::move(intento));
+}
+
+bool Arranque::revisaActualizacion()
+{
+    return updater::ui::VerificaActualizacionAlIniciar(*m_ctx);
+}
+
+shell::ui::MIDZEV *Arranque::construyeVentana()
+{
+    if (m_ventana || m_sinCripto)
+        return m_ventana.get();
+    // The crypto library is opened at its first use: a broken installation is told here, with
+    // the loader's reason, rather than stopping the program at the hash.
+    if (const platform::Status s = platform::sys::openCryptoLibrary(); !s) {
+        m_sinCripto = true;
+        m_sink.warning(kTitulo, s.error().text());
+        if (m_splash)
+            m_splash->done(QDialog::Rejected);
+        return nullptr;
+    }
+    m_ventana = std::make_unique<shell::ui::MIDZEV>(*m_ctx, formularios(*m_ctx, m_principal, m_ayuda));
+    m_principal = m_ventana.get();
+    // Laid out over the screen and given its window on the display now: showing it only maps it.
+    if (const QScreen *pantalla = QGuiApplication::primaryScreen())
+        m_ventana->setGeometry(pantalla->availableGeometry());
+    m_ventana->ensurePolished();
+    if (QLayout *l = m_ventana->layout())
+        l->activate();
+    m_ventana->winId();
+    m_ventana->preparaFondo();
+    platform::settings::PasswordHash::prepare();
+    platform::settings::SecretStore::prepare();
+    if (m_splash)
+        m_splash->preparaHilo();
+    return m_ventana.get();
+}
+
+pac::EntornoPac Arranque::entornoPac()
+{
+    return pac::EntornoPac{
+        m_ctx->db(),     m_ctx->sink,      *m_configPac, m_ctx->estadoPac, m_ctx->RFCContribuyente,
+        m_ctx->secretos, m_settings.get(), m_ctx->espera};
+}
+
+void Arranque::entra()
+{
+    m_ctx->NombreEquipo = shell::LeeNombreEquipo();
+    if (!construyeVentana())
+        return;
+    QObject::connect(m_ventana.get(), &shell::ui::MIDZEV::cierraAplicacion, QCoreApplication::instance(),
+                     &QCoreApplication::quit);
+    m_configPac = pac::LeeConfiguracionPac(*m_settings, m_ctx->secretos);
+    const auto registra = [](const char *paso, const platform::Status &s) {
+        if (!s)
+            qWarning("%s: %s", paso, qUtf8Printable(s.error().text()));
+    };
+    m_pasos.ActualizaListaPacs = [this, registra] {
+        auto e = entornoPac();
+        registra("ActualizaListaPacs", pac::ActualizaListaPacs(e));
+    };
+    m_pasos.ActualizaUrlsPacs = [this, registra] {
+        auto e = entornoPac();
+        registra("ActualizaUrlsPacs", pac::ActualizaUrlsPacs(e));
+    };
+    m_pasos.ActualizaUsuariosPacs = [this, registra] {
+        auto e = entornoPac();
+        registra("ActualizaUsuariosPacs", pac::ActualizaUsuariosPacs(e));
+    };
+    revisionesInicio(m_pasos, *m_ctx, *m_ventana);
+    m_ventana->showMaximized();
+    // The load waits for the window to be drawn, and runs before any command the operator gives.
+    platform::ui::trasPrimerPintado(m_ventana.get(), [this] { carga(); });
+}
+
+void Arranque::carga()
+{
+    if (m_cargada || !m_ventana)
+        return;
+    m_cargada = true;
+    m_ventana->carga([this] { setup::CargaPrincipal(*m_ctx, m_pasos); });
+}
+
+} // namespace app
