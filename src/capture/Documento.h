@@ -76,6 +76,7 @@ struct EncabezadoDocumento {
     // The global-invoice period (codes), stored only for a receipt to the public in general.
     QString periodicidad;
     QString meses;
+    QString anio; // the period's year as chosen; "": the one its months give by the receipt's date
 };
 
 // A related CFDI: the two-character relation code and the UUID.
@@ -183,6 +184,9 @@ platform::Result<int> GuardarDocumento(platform::db::Db &db, platform::MessageSi
                                        const DocumentoCaptura &doc, const cfdi::Sesion &sesion,
                                        const cfdi::OpcionesSello &sello = {},
                                        const FallaGuardado &falla = {});
+
+// The operator's "Incluir Addenda en PDF" kept with a saved receipt.
+platform::Result<bool> AddendaEnPdf(platform::db::Db &db, const QString &serie, int folio);
 
 // Marks a receipt as generated once its XML is written (HONORARIOS.GENFACTURA = 'A').
 platform::Status MarcaFacturaGenerada(platform::db::Db &db, const QString &serie, int folio);

@@ -1,5 +1,6 @@
 #include "addenda/Liverpool.h"
 #include "capture/Documento.h"
+#include "capture/EncabezadoFiscal.h"
 #include "cfdi/ResuelveValores.h"
 #include "complements/Complementos.h"
 
@@ -38,7 +39,7 @@ const QString kColumnasEncabezado = QStringLiteral(
     "CUANDO, DONDE, METODOPAGO, LUGAREXPEDICION, REGIMEN, NUMCTAPAG, COMPLEMENTO, FORMAPAGO, "
     "TIPODECOMPROBANTE, CONFIRMACION, COMP_RELACIONADOS, RESIDENCIAFISCAL, NUMREGIDTRIB, USOCFDI, "
     "TOTALIMPUESTOSTRASLADADOS, TOTALIMPUESTOSRETENIDOS, ADDENDA, VERSIONCFDI, REGIMENFISCALRECEPTOR, "
-    "EXPORTACION");
+    "EXPORTACION, ADDENDAPDF");
 
 // The receipt's date as stored: two minutes before the save.
 QDateTime fechaDocumento(const QDateTime &ahora)
@@ -117,6 +118,7 @@ Status encabezado(Db &db, const DocumentoCaptura &doc, const cfdi::Sesion &sesio
         QStringLiteral("4.0"),
         e.regimenFiscalReceptor,
         e.exportacion,
+        doc.addendaPdf ? 1 : 0,
     };
     QStringList marcas;
     for (qsizetype i = 0; i < valores.size(); ++i)
@@ -127,19 +129,22 @@ Status encabezado(Db &db, const DocumentoCaptura &doc, const cfdi::Sesion &sesio
                    valores);
 }
 
-// A receipt to the public in general is a global invoice: its period and the year of its date.
+// A receipt to the public in general is a global invoice: its period and the period's year, which
+// is issued after the period ends (December's receipt of 2 January declares the year before).
 Status informacionGlobal(Db &db, const EncabezadoDocumento &e, const cfdi::Sesion &sesion, int folio,
                          const QDateTime &ahora)
 {
     if (!cfdi::EsPublicoEnGeneral(e.rfc, e.nombre))
         return {};
+    const QString anio = !e.anio.trimmed().isEmpty()
+                             ? e.anio.trimmed()
+                             : QString::number(anioPeriodoGlobal(e.meses, fechaDocumento(ahora).date()));
     return ejecuta(
         db,
         QStringLiteral("INSERT INTO INFORMACIONGLOBAL (Sucursal, Serie, Folio, Periodicidad, Meses, "
                        "Año, Que, Quien, Cuando, Donde) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {e.sucursal, e.serie, folio, e.periodicidad, e.meses,
-         QString::number(fechaDocumento(ahora).date().year()), QStringLiteral("A"), sesion.usuario, ahora,
-         sesion.equipo});
+        {e.sucursal, e.serie, folio, e.periodicidad, e.meses, anio, QStringLiteral("A"), sesion.usuario,
+         ahora, sesion.equipo});
 }
 
 Status partida(Db &db, const DocumentoCaptura &doc, const cfdi::Sesion &sesion, int folio, int renglon,
@@ -374,6 +379,15 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
                 return s.error();
             return {};
         });
+}
+
+Result<bool> AddendaEnPdf(Db &db, const QString &serie, int folio)
+{
+    auto v = db.scalar(QStringLiteral("SELECT ADDENDAPDF FROM HONORARIOS WHERE SERIE = ? AND FOLIO = ?"),
+                       {serie, folio});
+    if (!v)
+        return v.error();
+    return v->toInt() != 0;
 }
 
 Status MarcaFacturaGenerada(Db &db, const QString &serie, int folio)

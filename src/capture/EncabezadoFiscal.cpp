@@ -39,6 +39,38 @@ ReglaPeriodicidad reglaPeriodicidad(const QString &textoPeriodicidad)
     return {QString(), QString(), true};
 }
 
+std::optional<MesesPeriodo> mesesPeriodo(const QString &claveMeses)
+{
+    bool numero = false;
+    const int m = claveMeses.trimmed().toInt(&numero);
+    if (!numero || claveMeses.trimmed().size() != 2 || m < 1 || m > 18)
+        return std::nullopt;
+    if (m <= 12)
+        return MesesPeriodo{m, m};
+    return MesesPeriodo{2 * (m - 12) - 1, 2 * (m - 12)};
+}
+
+int anioPeriodoGlobal(const QString &claveMeses, const QDate &fecha)
+{
+    const auto meses = mesesPeriodo(claveMeses);
+    if (!meses || !fecha.isValid())
+        return 0;
+    return meses->primero > fecha.month() ? fecha.year() - 1 : fecha.year();
+}
+
+bool periodoTerminado(const QString &clavePeriodicidad, const QString &claveMeses, int anio,
+                      const QDate &fecha)
+{
+    const auto meses = mesesPeriodo(claveMeses);
+    if (!meses || !fecha.isValid())
+        return false;
+    const int hoy = fecha.year() * 12 + fecha.month();
+    const QString p = clavePeriodicidad.trimmed();
+    if (p == QLatin1String("04") || p == QLatin1String("05"))
+        return anio * 12 + meses->ultimo < hoy;
+    return anio * 12 + meses->primero <= hoy;
+}
+
 std::optional<QString> avisoExportacion(const QString &textoExportacion, const QString &complemento)
 {
     if (textoExportacion.left(2) != QStringLiteral("02") || complemento == kComercioExterior)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,24 @@ struct ReglaPeriodicidad {
     bool datosSucursal = false; // the branch's regime and postal code (into the receiver's) return
 };
 ReglaPeriodicidad reglaPeriodicidad(const QString &textoPeriodicidad);
+
+// The months a global invoice's Meses covers: 01 to 12 one month, 13 to 18 the two-month periods
+// (13 January-February ... 18 November-December); nothing for another code.
+struct MesesPeriodo {
+    int primero = 0;
+    int ultimo = 0;
+};
+std::optional<MesesPeriodo> mesesPeriodo(const QString &claveMeses);
+
+// The year of a global invoice's period: it is issued after its period, so a period that begins
+// after the month of the document's date belongs to the year before. 0 for an unknown Meses.
+int anioPeriodoGlobal(const QString &claveMeses, const QDate &fecha);
+
+// Whether the period has ended by the document's date. A daily, weekly or fortnightly receipt
+// (01 to 03) covers a part of its month, which may be the current one; a monthly or bimonthly
+// one (04, 05) only its whole months, which must lie before the document's month.
+bool periodoTerminado(const QString &clavePeriodicidad, const QString &claveMeses, int anio,
+                      const QDate &fecha);
 
 // The reminder that an export of goods (02) needs the foreign-trade complement; nothing when the
 // code is another or the complement is chosen.

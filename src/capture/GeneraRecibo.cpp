@@ -104,8 +104,11 @@ PasosGeneracion pasosRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
 void AvisaSinTimbre(ResultadoGeneracion &r, const QString &documento, const pac::EstadoPac &estado)
 {
     const pac::CausaFalla falla = pac::CausaSinTimbre(estado);
+    // A printout without the stamp has no fiscal value: none is made until the stamp is stored.
     r.aviso = documento + QStringLiteral(" quedó guardado y sellado, pero no se timbró: ") + falla.causa +
-              QStringLiteral(" Puede solicitar el timbre más tarde.");
+              QStringLiteral(" Puede solicitar el timbre más tarde.") +
+              QStringLiteral(" No se genera su PDF hasta que se timbre (sin timbre no tiene valor "
+                             "fiscal): en Documentos Electrónicos, selecciónelo y pulse Visualizar PDF.");
     r.detalle = falla.detalle;
 }
 
@@ -212,7 +215,11 @@ Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCa
 
 Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const QString &serie, int folio)
 {
-    return TimbraConPasos(e, pasosRecibo(e, serie, false), folio);
+    // The printout keeps the addendum as the operator chose when the receipt was captured.
+    auto addenda = AddendaEnPdf(e.pac.db, serie, folio);
+    if (!addenda)
+        return addenda.error();
+    return TimbraConPasos(e, pasosRecibo(e, serie, *addenda), folio);
 }
 
 Status VistaPreviaRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)

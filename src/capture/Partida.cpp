@@ -105,12 +105,12 @@ std::optional<AvisoPartida> revisaCamposPartida(CapturaPartida &p)
     if (p.descripcion.trimmed().isEmpty())
         return requerido(QStringLiteral("txtDescripcion"), QStringLiteral("Descripcion"));
     // The schema's Descripcion holds 1000 characters at most.
-    if (p.descripcion.size() > 1000)
+    if (const qsizetype letras = cfdi::CuentaCaracteres(p.descripcion); letras > 1000)
         return AvisoPartida{
             QStringLiteral("txtDescripcion"),
             QStringLiteral("VARNEL"),
             QStringLiteral("Descripcion muy grande, Reduzca el tamaño hasta 1000 letras, a capturado: ") +
-                QString::number(p.descripcion.size()),
+                QString::number(letras),
             platform::Icon::Critical,
             false,
             false};

@@ -6,6 +6,7 @@
 #include "platform/text/Decimal.h"
 #include "shell/Aviso.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,10 @@ struct CamposDocumento {
     QString nombre;
     QString periodicidad;
     QString meses;
+    QString anio;    // the global period's year as chosen ("": the one its months give)
+    QString regimen; // the issuer's regime the receipt goes out with
+    // The document's date the global period is judged against; invalid: the database's now.
+    QDateTime fecha;
     // The complement chosen and what the foreign-trade checks read of the receiver's address.
     QString complementos;
     QString direccion;

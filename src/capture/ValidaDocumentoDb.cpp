@@ -7,6 +7,7 @@
 #include "platform/db/Db.h"
 
 #include <functional>
+#include <tuple>
 
 namespace capture {
 
@@ -180,9 +181,60 @@ Result<bool> periodoGlobal(Revisor &v)
 {
     if (!cfdi::EsPublicoEnGeneral(v.c.rfc, v.c.nombre))
         return false;
-    bool fallo = v.falta(QStringLiteral("Periodicidad"), clave(v.c.periodicidad));
-    fallo = v.falta(QStringLiteral("Meses"), clave(v.c.meses)) || fallo;
-    return fallo;
+    const QString periodicidad = clave(v.c.periodicidad);
+    const QString meses = clave(v.c.meses);
+    bool fallo = v.falta(QStringLiteral("Periodicidad"), periodicidad);
+    fallo = v.falta(QStringLiteral("Meses"), meses) || fallo;
+    if (fallo)
+        return true;
+    // The authority's catalogs and its rules between the two fields and the issuer's regime.
+    for (const auto &[campo, valor, tabla, columna] :
+         {std::tuple{QStringLiteral("Periodicidad"), periodicidad, QStringLiteral("CAT_PERIODICIDAD"),
+                     QStringLiteral("C_PERIODICIDAD")},
+          std::tuple{QStringLiteral("Meses"), meses, QStringLiteral("CAT_MESES"),
+                     QStringLiteral("C_MESES")}}) {
+        auto hay = enCatalogo(v.db, tabla, columna, false, valor);
+        if (!hay)
+            return hay.error();
+        if (!*hay || (campo == QLatin1String("Meses") && !mesesPeriodo(valor)))
+            return v.para(
+                campo, kTitulo,
+                QString::fromUtf8("El campo %1 no es v\u00e1lido: elija uno de la lista.").arg(campo));
+    }
+    const bool bimestral = periodicidad == QLatin1String("05");
+    if (bimestral != (mesesPeriodo(meses)->primero != mesesPeriodo(meses)->ultimo))
+        return v.para(QStringLiteral("Meses"), kTitulo,
+                      QString::fromUtf8("Los Meses 13 a 18 (bimestres) van solo con la Periodicidad 05 "
+                                        "(Bimestral), y la Periodicidad 05 solo con ellos."));
+    if (bimestral && v.c.regimen.trimmed() != QLatin1String("621"))
+        return v.para(QStringLiteral("Periodicidad"), kTitulo,
+                      QString::fromUtf8("La Periodicidad 05 (Bimestral) es solo para el emisor del "
+                                        "R\u00e9gimen Fiscal 621."));
+    QDateTime fecha = v.c.fecha;
+    if (!fecha.isValid()) {
+        auto ahora = v.db.now();
+        if (!ahora)
+            return ahora.error();
+        // The receipt is dated two minutes before its save.
+        fecha = ahora->addSecs(-120);
+    }
+    const QDate dia = fecha.date();
+    int anio = anioPeriodoGlobal(meses, dia);
+    if (!v.c.anio.trimmed().isEmpty()) {
+        bool numero = false;
+        anio = v.c.anio.trimmed().toInt(&numero);
+        if (!numero || (anio != dia.year() && anio != dia.year() - 1))
+            return v.para(
+                QStringLiteral("Anio"), kTitulo,
+                QString::fromUtf8("El campo A\u00f1o debe ser el a\u00f1o en curso o el anterior."));
+    }
+    if (!periodoTerminado(periodicidad, meses, anio, dia))
+        return v.para(QStringLiteral("Meses"), kTitulo,
+                      QString::fromUtf8("El periodo de los Meses %1 del a\u00f1o %2 a\u00fan no termina: el "
+                                        "comprobante global se emite al terminar su periodo.")
+                          .arg(meses)
+                          .arg(anio));
+    return false;
 }
 
 Result<bool> codigosCatalogo(Revisor &v)
@@ -397,18 +449,25 @@ Result<shell::Revision> domicilioComercioExterior(Db &db, const CamposDocumento 
                 vistaPrevia, q.campo,
                 QStringLiteral("El campo %1 del Receptor es requerido.").arg(QString::fromLatin1(q.nombre)));
 
-    auto pais = db.query(QStringLiteral("SELECT C_PAIS FROM CAT_PAIS WHERE ") +
-                             db.ciEquals(QStringLiteral("DESCRIPCION"), QStringLiteral("?")),
-                         {c.pais});
-    if (!pais)
-        return pais.error();
-    if (pais->isEmpty())
-        return avisoComercioExterior(vistaPrevia, "Pais",
-                                     QString::fromUtf8("El pa\u00eds no es V\u00e1lido."));
-    if (pais->first()
-            .text(QStringLiteral("C_PAIS"))
-            .trimmed()
-            .compare(QLatin1String("MEX"), Qt::CaseInsensitive) != 0)
+    // The country by the catalog's key or its name, letter case and accents aside ("USA",
+    // "Estados Unidos (los)", "MEXICO").
+    auto paises = db.query(QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS"));
+    if (!paises)
+        return paises.error();
+    const QString buscado = masterdata::pliegaClave(c.pais);
+    QString pais;
+    for (const auto &r : *paises)
+        if (masterdata::pliegaClave(r.text(QStringLiteral("C_PAIS"))) == buscado ||
+            masterdata::pliegaClave(r.text(QStringLiteral("DESCRIPCION"))) == buscado)
+            pais = r.text(QStringLiteral("C_PAIS")).trimmed();
+    if (pais.isEmpty())
+        return avisoComercioExterior(
+            vistaPrevia, "Pais",
+            QString::fromUtf8(
+                "El campo Pa\u00eds del Receptor (\"%1\") no es un pa\u00eds del cat\u00e1logo: "
+                "escriba su clave (USA) o su nombre (Estados Unidos (los)).")
+                .arg(c.pais.trimmed()));
+    if (pais.compare(QLatin1String("MEX"), Qt::CaseInsensitive) != 0)
         return shell::Revision();
 
     const struct {

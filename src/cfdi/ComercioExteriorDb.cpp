@@ -2,6 +2,7 @@
 
 #include "cfdi/Formato40.h"
 #include "cfdi/LecturaComun.h"
+#include "masterdata/ArticuloDb.h"
 
 namespace cfdi::lectura {
 
@@ -38,14 +39,21 @@ Result<QString> primero(Db &db, const QString &sql, const QVariantList &params)
     return r->isEmpty() ? QString() : r->first().value(0).toString().trimmed();
 }
 
-Result<QString> clavePais(Db &db, const QString &descripcion)
+// The country's key for a captured country: the catalog's key or its name, letter case and
+// accents aside, as the capture's check accepts it.
+Result<QString> clavePais(Db &db, const QString &capturado)
 {
-    if (descripcion.isEmpty())
+    const QString buscado = masterdata::pliegaClave(capturado.trimmed());
+    if (buscado.isEmpty())
         return QString();
-    return primero(db,
-                   QStringLiteral("SELECT C_PAIS FROM CAT_PAIS WHERE %1 ORDER BY C_PAIS")
-                       .arg(db.ciEquals(QStringLiteral("DESCRIPCION"), QStringLiteral("?"))),
-                   {descripcion});
+    auto filas = db.query(QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS ORDER BY C_PAIS"));
+    if (!filas)
+        return filas.error();
+    for (const auto &r : *filas)
+        if (masterdata::pliegaClave(r.text(QStringLiteral("C_PAIS"))) == buscado ||
+            masterdata::pliegaClave(r.text(QStringLiteral("DESCRIPCION"))) == buscado)
+            return r.text(QStringLiteral("C_PAIS")).trimmed();
+    return QString();
 }
 
 Result<QString> claveEstado(Db &db, const QString &descripcion)
@@ -165,7 +173,7 @@ Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &pref
         return pais.error();
     d.pais = *pais;
     const QString estado = texto(r, k.estado);
-    if (paisCapturado.compare(QStringLiteral("méxico"), Qt::CaseInsensitive) == 0) {
+    if (d.pais == QLatin1String("MEX")) {
         auto e = claveEstado(db, estado);
         if (!e)
             return e.error();

@@ -182,8 +182,10 @@ TotalesPagos20 calculaTotalesPagos20(const QList<Pago20> &pagos)
             }
         }
     }
+    // The authority's published rounding rule for these totals rounds half away from zero
+    // (2310.285 becomes 2310.29), not to the even cent.
     const auto siHay = [](const Decimal &d) {
-        const Decimal r = d.round(2);
+        const Decimal r = d.round(2, platform::Rounding::HalfAwayFromZero);
         return r.sign() > 0 ? OptDecimal(r) : OptDecimal();
     };
     TotalesPagos20 t;

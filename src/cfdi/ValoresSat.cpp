@@ -26,6 +26,16 @@ std::optional<QString> ValidaCuentaPredial(const QString &numero)
         .arg(numero);
 }
 
+qsizetype CuentaCaracteres(const QString &texto)
+{
+    // The schema counts characters; an emoji is two UTF-16 units of a QString.
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        if (!texto.at(i).isLowSurrogate() || i == 0 || !texto.at(i - 1).isHighSurrogate())
+            ++n;
+    return n;
+}
+
 std::optional<QString> ValidaSinSeparador(const QString &campo, const QString &texto)
 {
     if (!texto.contains(QLatin1Char('|')))
@@ -46,11 +56,12 @@ std::optional<QString> ValidaTextoCapturado(const TextoCapturado &t)
     }
     if (auto m = ValidaSinSeparador(t.campo, t.texto))
         return m;
-    if (t.texto.size() > t.maximo)
+    const qsizetype caracteres = CuentaCaracteres(t.texto);
+    if (caracteres > t.maximo)
         return QStringLiteral("El campo %1 admite hasta %2 caracteres y tiene %3")
             .arg(t.campo)
             .arg(t.maximo)
-            .arg(t.texto.size());
+            .arg(caracteres);
     return std::nullopt;
 }
 

@@ -19,6 +19,9 @@ std::optional<QString> ValidaCuentaPredial(const QString &numero);
 // separates the values of the original string.
 std::optional<QString> ValidaSinSeparador(const QString &campo, const QString &texto);
 
+// The characters of a text as the schema's lengths count them (a surrogate pair is one).
+qsizetype CuentaCaracteres(const QString &texto);
+
 // A captured text the document or its rows carry, with the most characters it may hold: the
 // schema's length or the column's, whichever is shorter, so that both engines refuse the same
 // values with the same words. `variasLineas` lets tab, line feed and carriage return through (a

@@ -57,6 +57,9 @@ struct EnlaceCaptura {
     std::function<QList<QPair<QString, platform::Decimal>>()> partidas;
     // The capture's exchange rate, which the foreign-trade form starts from.
     std::function<platform::Decimal()> tipoCambio;
+    // The capture's currency code ("MXN", "USD"...): only a receipt in dollars knows the dollar's
+    // rate; any other asks for it.
+    std::function<QString()> moneda;
     // False when the operator chose to prepare the foreign-trade form afresh from the document
     // although the capture has staged data (kept until the form stores again).
     bool recargaGuardados = true;

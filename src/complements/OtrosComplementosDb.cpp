@@ -239,14 +239,23 @@ Result<Revision> revisaCE(Db &db, const DatosCE &d)
                          QStringLiteral("El campo %1 es requerido.").arg(QString::fromLatin1(nombre)));
     if (d.tipoCambioUSD.sign() <= 0)
         return aviso(QStringLiteral("TDBNcambio"),
-                     QStringLiteral("El Tipo de Cambio debe ser mayor a cero."));
+                     QStringLiteral("El Tipo de Cambio USD es requerido y debe ser mayor a cero."));
     if (d.mercancias.isEmpty())
         return aviso(QStringLiteral("txtNoIdentificacion"),
                      QStringLiteral("No se han insertado Mercancías."));
-    for (const MercanciaCE &m : d.mercancias)
+    Decimal dolares;
+    for (const MercanciaCE &m : d.mercancias) {
         if (m.noIdentificacion.trimmed().isEmpty())
             return aviso(QStringLiteral("txtNoIdentificacion"),
                          QStringLiteral("El campo No. Identificación es requerido."));
+        dolares += m.valorDolares.round(4);
+    }
+    // The authority requires Total USD to be the sum of the goods' dollars, to the cent.
+    if (d.totalUSD.round(2) != dolares.round(2))
+        return aviso(
+            QStringLiteral("TDBNTUSD"),
+            QStringLiteral("El Total USD (%1) no es la suma del Valor Dólares de las mercancías (%2).")
+                .arg(d.totalUSD.round(2).toString(), dolares.round(2).toString()));
     for (const DescripcionCE &x : d.descripciones) {
         if (x.marca.trimmed().isEmpty())
             return aviso(QStringLiteral("txtMarca"), QStringLiteral("El campo Marca es requerido."));

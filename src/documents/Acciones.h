@@ -55,6 +55,8 @@ struct EstadoDocumento {
     bool cancelada = false;
     QString uuid;
     QDateTime fecha;
+    // A lease receipt's "Incluir Addenda en PDF" as captured.
+    bool addendaPdf = false;
 };
 
 // --- database side ---

@@ -31,11 +31,14 @@ Result<std::optional<EstadoDocumento>> LeeEstadoDocumento(Db &db, const QString 
 {
     if (!tablaConocida(tabla))
         return tablaDesconocida();
-    auto filas =
-        db.query(QStringLiteral("SELECT F.VERSIONCFDI, F.CANCELADA, F.FECHA, D.UUID FROM ") + tabla +
-                     QStringLiteral(" AS F INNER JOIN DATOSELECTRONICA AS D ON D.SERIE = F.SERIE AND "
-                                    "D.FOLIO = F.FOLIO WHERE F.SERIE = ? AND F.FOLIO = ?"),
-                 {serie, folio});
+    // Only lease receipts keep the addendum's choice.
+    const bool honorarios = tabla == QLatin1String("HONORARIOS");
+    auto filas = db.query(
+        QStringLiteral("SELECT F.VERSIONCFDI, F.CANCELADA, F.FECHA, D.UUID") +
+            (honorarios ? QStringLiteral(", F.ADDENDAPDF") : QString()) + QStringLiteral(" FROM ") + tabla +
+            QStringLiteral(" AS F INNER JOIN DATOSELECTRONICA AS D ON D.SERIE = F.SERIE AND "
+                           "D.FOLIO = F.FOLIO WHERE F.SERIE = ? AND F.FOLIO = ?"),
+        {serie, folio});
     if (!filas)
         return filas.error();
     if (filas->isEmpty())
@@ -46,6 +49,7 @@ Result<std::optional<EstadoDocumento>> LeeEstadoDocumento(Db &db, const QString 
     e.cancelada = r.integer(QStringLiteral("CANCELADA")) != 0;
     e.uuid = r.text(QStringLiteral("UUID")).trimmed();
     e.fecha = r.dateTime(QStringLiteral("FECHA"));
+    e.addendaPdf = honorarios && r.integer(QStringLiteral("ADDENDAPDF")) != 0;
     return std::optional<EstadoDocumento>{e};
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/ReadTransaction.h"
-#include "platform/text/Base64.h"
 
 #include <QHash>
 
@@ -237,7 +236,8 @@ Result<cfdi::Pago20> leePago(ClavesCatalogo &claves, Monedas &monedas, const Row
         if (!tipo)
             return tipo.error();
         p.tipoCadPago = tipo->value_or(tipoCad);
-        p.certPago = platform::text::TextoABase64(cert);
+        // The operator pasted the certificate's Base64: it goes out as stored.
+        p.certPago = cert;
         p.cadPago = cad;
         p.selloPago = sello;
     }

@@ -4,6 +4,8 @@
 #include "cfdi/Formato40.h"
 #include "cfdi/ResuelveValores.h"
 #include "masterdata/Cliente.h"
+#include "platform/pki/Certificate.h"
+#include "platform/text/Base64.h"
 
 #include <QRegularExpression>
 
@@ -290,8 +292,31 @@ shell::Revision revisaPago(const PagoCapturado &p, int numero, RevisionPago modo
                      QStringLiteral("El campo Nombre del Banco Ordenante es requerido") + paraPago);
     if (auto a = rfcBanco(p.rfcEmisorCtaBen, "txtRFCEmisorCtaBen", "Beneficiario"))
         return a;
-    if (!p.tipoCadPago.trimmed().isEmpty() && p.cadPago.trimmed().isEmpty())
-        return aviso("txtCadPago", QStringLiteral("El campo Cadena Pago es requerido") + paraPago);
+    // The chain of a SPEI payment goes whole or not at all: the writer leaves out a chain with a
+    // part missing, so the operator is told which part.
+    const struct {
+        const char *control;
+        const char *nombre;
+        const QString &valor;
+    } cadena[] = {{"txtTipoCadPago", "Tipo Cadena Pago", p.tipoCadPago},
+                  {"txtCertPago", "Certificado Pago", p.certPago},
+                  {"txtCadPago", "Cadena Pago", p.cadPago},
+                  {"txtSelloPago", "Sello Pago", p.selloPago}};
+    const bool conCadena = std::any_of(std::begin(cadena), std::end(cadena),
+                                       [](const auto &c) { return !c.valor.trimmed().isEmpty(); });
+    if (conCadena) {
+        for (const auto &c : cadena)
+            if (c.valor.trimmed().isEmpty())
+                return aviso(c.control,
+                             QStringLiteral("El campo %1 es requerido").arg(QString::fromLatin1(c.nombre)) +
+                                 paraPago);
+        // CertPago is the Base64 of the bank's certificate, written as pasted.
+        auto der = platform::text::Base64ABytes(p.certPago.trimmed());
+        if (!der || !platform::pki::Certificate::fromData(*der))
+            return aviso("txtCertPago",
+                         QStringLiteral("El campo Certificado Pago debe ser el certificado en Base64") +
+                             paraPago);
+    }
     const QString delPago = recibo ? QStringLiteral(" del Pago ") + n : QString();
     if (const LargosCuenta *l = largosCuenta(p.formaDePagoP)) {
         const QString ordenante = p.ctaOrdenante.trimmed();

@@ -134,6 +134,8 @@ void ActualizaTablas40(Entorno &e)
         {"HONORARIOS", "RegimenFiscalReceptor", {{"RegimenFiscalReceptor", v20}}},
         {"PAGOS", "RegimenFiscalReceptor", {{"RegimenFiscalReceptor", v20}}},
         {"HONORARIOS", "Exportacion", {{"Exportacion", v20}}},
+        // The operator's "Incluir Addenda en PDF", kept for a receipt stamped later.
+        {"HONORARIOS", "ADDENDAPDF", {{"ADDENDAPDF", tipo::entero()}}},
         {"PAGOS", "Exportacion", {{"Exportacion", v20}}},
         {"DETHONORARIOS", "ObjetoImp", {{"ObjetoImp", v20}}},
         {"DETPAGOS", "ObjetoImp", {{"ObjetoImp", v20}}},

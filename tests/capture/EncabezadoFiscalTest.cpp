@@ -79,6 +79,35 @@ TEST(EncabezadoFiscal, periodicityChoosesMonthsAndRegime)
     }
 }
 
+// A global invoice is issued after its period: the period's year and whether it has ended, by the
+// document's date.
+TEST(EncabezadoFiscal, theGlobalPeriodsYearAndEnd)
+{
+    const struct {
+        const char *periodicidad;
+        const char *meses;
+        QDate fecha;
+        int anio; // derived; 0 for months no period has
+        bool terminado;
+    } casos[] = {
+        {"04", "12", QDate(2027, 1, 2), 2026, true},    // December's receipt on 2 January
+        {"04", "11", QDate(2026, 12, 16), 2026, true},  // last month
+        {"04", "12", QDate(2026, 12, 16), 2026, false}, // this month, not over
+        {"05", "18", QDate(2027, 2, 1), 2026, true},    // November-December, after it
+        {"05", "13", QDate(2027, 2, 28), 2027, false},  // January-February, still in it
+        {"05", "13", QDate(2027, 3, 1), 2027, true},
+        {"01", "03", QDate(2027, 3, 9), 2027, true}, // a day of this month
+        {"02", "04", QDate(2027, 3, 9), 2026, true}, // April comes after March: last year's
+        {"04", "19", QDate(2027, 3, 9), 0, false},
+        {"04", "", QDate(2027, 3, 9), 0, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.periodicidad) + " " + c.meses + " " + c.fecha.toString().toStdString());
+        EXPECT_EQ(anioPeriodoGlobal(u8(c.meses), c.fecha), c.anio);
+        EXPECT_EQ(periodoTerminado(u8(c.periodicidad), u8(c.meses), c.anio, c.fecha), c.terminado);
+    }
+}
+
 TEST(EncabezadoFiscal, exportOfGoodsRemindsOfTheForeignTradeComplement)
 {
     const auto aviso = avisoExportacion(u8("02 - Definitiva con clave A1"), QString());

@@ -97,6 +97,22 @@ protected:
                  {QStringLiteral("REGIMENFISCALRECEPTOR"), QString::fromUtf8(regimen)}});
     }
 
+    // The global invoice's catalogs: the periodicities, every month and bimonth, and the use of a
+    // receipt to the public in general.
+    void catalogosGlobales()
+    {
+        for (const char *p : {"01", "02", "03", "04", "05"})
+            ejecuta(
+                QStringLiteral("INSERT INTO CAT_PERIODICIDAD (C_PERIODICIDAD, DESCRIPCION) VALUES (?, ?)"),
+                {QString::fromLatin1(p), QStringLiteral("Periodo")});
+        for (int m = 1; m <= 18; ++m)
+            ejecuta(QStringLiteral("INSERT INTO CAT_MESES (C_MESES, DESCRIPCION) VALUES (?, 'Mes')"),
+                    {QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'))});
+        ejecuta(
+            QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('S01', 'Sin efectos')"));
+        reabre();
+    }
+
     // Leaving or entering a control as the operator does with the Tab key.
     static void foco(QWidget *w, QEvent::Type tipo)
     {
@@ -129,8 +145,9 @@ protected:
         forma->txtTipoDeComprobante->setCurrentText(QStringLiteral("I - Ingreso"));
     }
 
-    // Two lines of rent with IVA 16 % and ISR 10 % withheld, accepted as the line editor does.
-    void lineas()
+    // Two lines of rent with IVA 16 % and ISR 10 % withheld, accepted as the line editor does;
+    // with `aduanas` each carries a customs entry (pedimento 1234567 at the airport's office).
+    void lineas(bool aduanas = false)
     {
         for (const char *precio : {"1000", "2500"}) {
             EdicionPartida e;
@@ -160,6 +177,10 @@ protected:
                                 {},
                                 std::nullopt};
             e.impuestos = {iva, isr};
+            if (aduanas)
+                e.aduanas = {AduanaPartida{QStringLiteral("RENTA"), QDate(2026, 3, 2),
+                                           QStringLiteral("AEROPUERTO"), QStringLiteral("3429"),
+                                           QStringLiteral("1234567"), std::nullopt}};
             CalcularValores(e.linea, e.impuestos);
             auto r = forma->detalle->partidas().acepta(e, forma->detalle->parametros());
             ASSERT_TRUE(r.ok()) << r.error().text().toStdString();

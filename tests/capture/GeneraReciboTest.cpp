@@ -125,6 +125,23 @@ TEST_P(GeneraReciboTest, aStampedReceiptEndsWithItsFinalXmlAndPdf)
     EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A1.PDF"))));
 }
 
+// The schema counts characters: a description of 1000 with an emoji (two UTF-16 units) is saved,
+// stamped and passes the tax authority's checks.
+TEST_P(GeneraReciboTest, aDescriptionOfAThousandCharactersWithAnEmojiIsStamped)
+{
+    const QString descripcion = QString(999, u'A') + QString::fromUtf8("\U0001F3E0");
+    ASSERT_EQ(descripcion.size(), 1001) << "two units in a QString";
+    linea([&descripcion](CapturaPartida &p) { p.descripcion = descripcion; });
+    auto e = entorno(responde());
+    auto r = capture::GeneraRecibo(e, documento());
+    ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+    EXPECT_TRUE(r->timbrado) << r->aviso.toStdString();
+    const auto check = pruebacfdi::satCheck(r->xml, cadena(1));
+    EXPECT_TRUE(check.ok) << check.salida.toStdString();
+    EXPECT_TRUE(pruebacfdi::leeArchivo(r->xml).contains(
+        QStringLiteral("Descripcion=\"%1\"").arg(descripcion).toUtf8()));
+}
+
 TEST_P(GeneraReciboTest, withTheProviderDownTheReceiptStaysSealedAndCanBeStampedLater)
 {
     auto e = entorno(caido());
@@ -336,7 +353,12 @@ TEST_P(GeneraReciboTest, theNoticeOfAnUnstampedReceiptGivesTheCauseInPlainWordsA
             QStringLiteral("El recibo %1 quedó guardado y sellado, pero no se timbró: ").arg(folio);
         EXPECT_TRUE(r->aviso.startsWith(inicio)) << r->aviso.toStdString();
         EXPECT_TRUE(r->aviso.contains(QString::fromUtf8(c.causa))) << r->aviso.toStdString();
-        EXPECT_TRUE(r->aviso.endsWith(u" Puede solicitar el timbre más tarde.")) << r->aviso.toStdString();
+        // An unstamped receipt gets no PDF: the operator is told where to stamp it later.
+        EXPECT_TRUE(
+            r->aviso.endsWith(u" Puede solicitar el timbre más tarde. No se genera su PDF hasta que se "
+                              u"timbre (sin timbre no tiene valor fiscal): en Documentos Electrónicos, "
+                              u"selecciónelo y pulse Visualizar PDF."))
+            << r->aviso.toStdString();
         if (*c.detalle)
             EXPECT_TRUE(r->detalle.contains(QString::fromUtf8(c.detalle))) << r->detalle.toStdString();
         else

@@ -136,6 +136,11 @@ TEST(RevisaCamposPartida, theChecksInTheirOrder)
         {[](CapturaPartida &p) { p.descripcion = QStringLiteral("   "); }, "txtDescripcion",
          "El campo Descripcion es requerido"},
         {[](CapturaPartida &p) { p.descripcion = QString(1000, u'A'); }, "", ""},
+        // 1000 characters as the schema counts them, one an emoji (two UTF-16 units).
+        {[](CapturaPartida &p) { p.descripcion = QString(999, u'A') + QString::fromUtf8("\U0001F3E0"); }, "",
+         ""},
+        {[](CapturaPartida &p) { p.descripcion = QString(1000, u'A') + QString::fromUtf8("\U0001F3E0"); },
+         "txtDescripcion", "Descripcion muy grande, Reduzca el tamaño hasta 1000 letras, a capturado: 1001"},
         {[](CapturaPartida &p) { p.descripcion = QString(1001, u'A'); }, "txtDescripcion",
          "Descripcion muy grande, Reduzca el tamaño hasta 1000 letras, a capturado: 1001"},
         {[](CapturaPartida &p) { p.descripcion = QStringLiteral("RENTA | MAYO"); }, "txtDescripcion",

@@ -38,6 +38,21 @@ CamposDocumento completo()
     return c;
 }
 
+// A receipt to the public in general with its period, judged on 2 January 2027.
+std::function<void(CamposDocumento &)> global(const char *periodicidad, const char *meses,
+                                              const char *anio = "", const char *regimen = "601")
+{
+    return [=](CamposDocumento &c) {
+        c.rfc = QStringLiteral("XAXX010101000");
+        c.nombre = QStringLiteral("PUBLICO EN GENERAL");
+        c.periodicidad = t(periodicidad) + t(" - Periodo");
+        c.meses = t(meses) + t(" - Meses");
+        c.anio = t(anio);
+        c.regimen = t(regimen);
+        c.fecha = QDateTime(QDate(2027, 1, 2), QTime(10, 0));
+    };
+}
+
 class RevisaDocumentoTest : public pruebacfdi::BaseCfdi40 {
 protected:
     void SetUp() override
@@ -51,6 +66,13 @@ protected:
                 {t("Sustitución de los CFDI previos")});
         ejecuta(QStringLiteral(
             "UPDATE CAT_TIPODECOMPROBANTE SET DESCRIPCION = 'Traslado' WHERE C_TIPODECOMPROBANTE = 'T'"));
+        for (const char *p : {"01", "02", "03", "04", "05"})
+            ejecuta(
+                QStringLiteral("INSERT INTO CAT_PERIODICIDAD (C_PERIODICIDAD, DESCRIPCION) VALUES (?, 'P')"),
+                {t(p)});
+        for (int m = 1; m <= 18; ++m)
+            ejecuta(QStringLiteral("INSERT INTO CAT_MESES (C_MESES, DESCRIPCION) VALUES (?, 'M')"),
+                    {QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'))});
     }
 };
 TELORINA_DB_TEST_SUITE(RevisaDocumentoTest);
@@ -208,6 +230,68 @@ TEST_P(RevisaDocumentoTest, checksInOrderWithTheirMessages)
          "",
          false,
          {Answer::No}},
+        // A global invoice (the public in general), dated 2 January 2027: the authority's pairs of
+        // Periodicidad and Meses, the regime of the bimonthly one, and a period that has ended.
+        {"global: December's monthly receipt on 2 January", global("04", "12"), false, {}, "", true},
+        {"global: last November-December by bimonths, issuer 621",
+         global("05", "18", "", "621"),
+         false,
+         {},
+         "",
+         true},
+        {"global: monthly with a bimonth",
+         global("04", "13"),
+         false,
+         {{"TELORINRH", "Los Meses 13 a 18 (bimestres) van solo con la Periodicidad 05 (Bimestral), y la "
+                        "Periodicidad 05 solo con ellos."}},
+         "Meses",
+         false},
+        {"global: bimonthly with a month",
+         global("05", "03", "", "621"),
+         false,
+         {{"TELORINRH", "Los Meses 13 a 18 (bimestres) van solo con la Periodicidad 05 (Bimestral), y la "
+                        "Periodicidad 05 solo con ellos."}},
+         "Meses",
+         false},
+        {"global: bimonthly for an issuer of another regime",
+         global("05", "18", "", "601"),
+         false,
+         {{"TELORINRH", "La Periodicidad 05 (Bimestral) es solo para el emisor del Régimen Fiscal 621."}},
+         "Periodicidad",
+         false},
+        {"global: a regime typed as the periodicity",
+         global("601", "12"),
+         false,
+         {{"TELORINRH", "El campo Periodicidad no es válido: elija uno de la lista."}},
+         "Periodicidad",
+         false},
+        {"global: a use typed as the months",
+         global("04", "G03"),
+         false,
+         {{"TELORINRH", "El campo Meses no es válido: elija uno de la lista."}},
+         "Meses",
+         false},
+        {"global: the current month has not ended",
+         global("04", "01"),
+         false,
+         {{"TELORINRH", "El periodo de los Meses 01 del año 2027 aún no termina: el comprobante global se "
+                        "emite al terminar su periodo."}},
+         "Meses",
+         false},
+        {"global: a daily receipt of the current month", global("01", "01"), false, {}, "", true},
+        {"global: December of the year chosen as this one has not come",
+         global("04", "12", "2027"),
+         false,
+         {{"TELORINRH", "El periodo de los Meses 12 del año 2027 aún no termina: el comprobante global se "
+                        "emite al terminar su periodo."}},
+         "Meses",
+         false},
+        {"global: a year before the last",
+         global("04", "12", "2025"),
+         false,
+         {{"TELORINRH", "El campo Año debe ser el año en curso o el anterior."}},
+         "Anio",
+         false},
     };
     for (const Caso &k : kCasos) {
         CamposDocumento c = completo();
@@ -318,7 +402,19 @@ TEST_P(RevisaDocumentoTest, foreignTradeChecksTheReceiverAndItsAddress)
         {"no street in the preview: every title is VARNEL", [](CamposDocumento &c) { c.direccion.clear(); },
          "01", true, "VARNEL", "El campo Direccion del Receptor es requerido.", "Direccion"},
         {"a country of no catalog", [](CamposDocumento &c) { c.pais = QStringLiteral("ATLANTIDA"); }, "01",
-         false, "TELORINRH", "El país no es Válido.", "Pais"},
+         false, "TELORINRH",
+         "El campo País del Receptor (\"ATLANTIDA\") no es un país del catálogo: escriba su clave (USA) o "
+         "su nombre (Estados Unidos (los)).",
+         "Pais"},
+        // The country goes by the catalog's key as well as by its name, in any letter case.
+        {"a country by its key", [](CamposDocumento &c) { c.pais = QStringLiteral("usa"); }, "01", false, "",
+         "", ""},
+        {"the customer's country written without accents",
+         [](CamposDocumento &c) {
+             enMexico(c);
+             c.pais = t("MEXICO");
+         },
+         "01", false, "", "", ""},
         {"abroad, a state of no catalog is the receiver's own",
          [](CamposDocumento &c) { c.estado = t("Ohio"); }, "01", false, "", "", ""},
         {"a Mexican address of the catalogs, no colonia", enMexico, "01", false, "", "", ""},

@@ -202,7 +202,8 @@ TEST_P(ModulosCapturaTest, foreignTradeAsksOnlyAboutThisCapturesStagedData)
     ASSERT_TRUE(f);
     EXPECT_EQ(preguntas(), 0);
     EXPECT_NE(hijo<QLineEdit>(f, "txtObservaciones")->text(), t("DE OTRA CAPTURA"));
-    EXPECT_EQ(hijo<QLineEdit>(f, "TDBNcambio")->text(), t("1"));
+    EXPECT_EQ(hijo<QLineEdit>(f, "TDBNcambio")->text(), QString())
+        << "a receipt in pesos asks the dollar's rate";
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

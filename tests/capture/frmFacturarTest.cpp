@@ -4,6 +4,7 @@
 #include "FormaCaptura.h"
 #include "platform/settings/SecretStore.h"
 #include "shell/LlaveEmpresa.h"
+#include "support/CertificadosPrueba.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -149,18 +151,13 @@ TEST_P(frmFacturarTest, aCheckThatFailsSavesNothingAndMarksTheField)
     EXPECT_EQ(forma->detalle->partidas().Partida(), 2) << "the capture stays on screen";
 }
 
-// A receipt to the public in general is a global invoice: the period chosen on the form and the
-// year of the receipt's date travel in cfdi:InformacionGlobal; any other receiver gets none.
+// A receipt to the public in general is a global invoice: the period chosen on the form and its
+// year travel in cfdi:InformacionGlobal; any other receiver gets none. December chosen as last
+// year's has always ended, whatever today is; the receipt's own year would be wrong.
 TEST_P(frmFacturarTest, theGlobalInvoicePeriodGoesOnlyToThePublicInGeneral)
 {
-    ejecuta(
-        QStringLiteral("INSERT INTO CAT_PERIODICIDAD (C_PERIODICIDAD, DESCRIPCION) VALUES ('01', 'Diario')"));
-    ejecuta(QStringLiteral(
-        "INSERT INTO CAT_PERIODICIDAD (C_PERIODICIDAD, DESCRIPCION) VALUES ('04', 'Mensual')"));
-    for (const char *m : {"01", "02", "11", "12"})
-        ejecuta(QStringLiteral("INSERT INTO CAT_MESES (C_MESES, DESCRIPCION) VALUES (?, 'Mes')"),
-                {QString::fromLatin1(m)});
-    ejecuta(QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('S01', 'Sin efectos')"));
+    catalogosGlobales();
+    const int anterior = QDate::currentDate().year() - 1;
     struct Caso {
         const char *rfc;
         const char *nombre;
@@ -188,7 +185,9 @@ TEST_P(frmFacturarTest, theGlobalInvoicePeriodGoesOnlyToThePublicInGeneral)
             forma->txtPeriodicidad->findText(QStringLiteral("04"), Qt::MatchStartsWith));
         forma->txtPeriodicidad->activated(forma->txtPeriodicidad->currentIndex());
         forma->txtMeses->setCurrentIndex(
-            forma->txtMeses->findText(QStringLiteral("11"), Qt::MatchStartsWith));
+            forma->txtMeses->findText(QStringLiteral("12"), Qt::MatchStartsWith));
+        ASSERT_GE(forma->txtAnio->findText(QString::number(anterior)), 0) << "last year is offered";
+        forma->txtAnio->setCurrentIndex(forma->txtAnio->findText(QString::number(anterior)));
         forma->setClientesTimbrado({responde(), responde(), responde()});
         ASSERT_TRUE(forma->GenerarDocumento())
             << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
@@ -205,17 +204,72 @@ TEST_P(frmFacturarTest, theGlobalInvoicePeriodGoesOnlyToThePublicInGeneral)
         QFile f(xml);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray escrito = f.readAll();
-        const int anio = valor(QStringLiteral("SELECT FECHA FROM HONORARIOS WHERE FOLIO = ?"), {folio})
-                             .toDateTime()
-                             .date()
-                             .year();
-        const QByteArray nodo = "<cfdi:InformacionGlobal Periodicidad=\"04\" Meses=\"11\" A\xC3\xB1o=\"" +
-                                QByteArray::number(anio) + "\"/>";
+        const QByteArray nodo = "<cfdi:InformacionGlobal Periodicidad=\"04\" Meses=\"12\" A\xC3\xB1o=\"" +
+                                QByteArray::number(anterior) + "\"/>";
         EXPECT_EQ(escrito.contains(nodo), c.global) << escrito.constData();
         EXPECT_EQ(escrito.contains("InformacionGlobal"), c.global);
         EXPECT_EQ(
             valor(QStringLiteral("SELECT COUNT(*) FROM INFORMACIONGLOBAL WHERE FOLIO = ?"), {folio}).toInt(),
             c.global ? 1 : 0);
+    }
+}
+
+// The period's lists take no typed text, its year follows its months, and the pairs the authority
+// refuses stop the receipt before it takes a folio, naming the field.
+TEST_P(frmFacturarTest, aGlobalInvoicesPeriodKeepsToTheAuthoritysRules)
+{
+    catalogosGlobales();
+    EXPECT_FALSE(forma->txtPeriodicidad->isEditable());
+    EXPECT_FALSE(forma->txtMeses->isEditable());
+    EXPECT_FALSE(forma->txtAnio->isEditable());
+    const QDate hoy = QDate::currentDate();
+    const QDate pasado = hoy.addMonths(-1);
+    const struct Caso {
+        const char *que;
+        QString meses;
+        QString anio; // "" keeps the one the months give
+        const char *campo;
+        QString mensaje;
+    } casos[] = {
+        {"a bimonth with the monthly periodicity", QStringLiteral("13"), QString(), "txtMeses",
+         QStringLiteral("Los Meses 13 a 18 (bimestres) van solo con la Periodicidad 05 (Bimestral), y la "
+                        "Periodicidad 05 solo con ellos.")},
+        {"this month, not over yet", QStringLiteral("%1").arg(hoy.month(), 2, 10, QLatin1Char('0')),
+         QString::number(hoy.year()), "txtMeses",
+         QStringLiteral(
+             "El periodo de los Meses %1 del año %2 aún no termina: el comprobante global se emite "
+             "al terminar su periodo.")
+             .arg(hoy.month(), 2, 10, QLatin1Char('0'))
+             .arg(hoy.year())},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        reabre();
+        llena();
+        lineas();
+        ASSERT_FALSE(HasFatalFailure());
+        forma->txtRFC->setEditText(QStringLiteral("XAXX010101000"));
+        forma->txtNombreCliente->setEditText(QStringLiteral("PUBLICO EN GENERAL"));
+        forma->txtRegimenFiscalReceptor->setCurrentText(QStringLiteral("616"));
+        forma->txtUsoCFDI->setCurrentText(QStringLiteral("S01 - Sin efectos"));
+        forma->txtPeriodicidad->setCurrentIndex(
+            forma->txtPeriodicidad->findText(QStringLiteral("04"), Qt::MatchStartsWith));
+        forma->txtPeriodicidad->activated(forma->txtPeriodicidad->currentIndex());
+        // Last month's period is of last month's year.
+        forma->txtMeses->setCurrentIndex(forma->txtMeses->findText(
+            QStringLiteral("%1").arg(pasado.month(), 2, 10, QLatin1Char('0')), Qt::MatchStartsWith));
+        EXPECT_EQ(forma->txtAnio->currentText(), QString::number(pasado.year()));
+        forma->txtMeses->setCurrentIndex(forma->txtMeses->findText(c.meses, Qt::MatchStartsWith));
+        if (!c.anio.isEmpty())
+            forma->txtAnio->setCurrentIndex(forma->txtAnio->findText(c.anio));
+        sink.messages.clear();
+        EXPECT_FALSE(forma->GenerarDocumento());
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_EQ(sink.messages.last().text, c.mensaje);
+        EXPECT_TRUE(forma->findChild<QWidget *>(QString::fromLatin1(c.campo))
+                        ->styleSheet()
+                        .contains(QStringLiteral("255, 255, 128")));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(), 0);
     }
 }
 
@@ -592,19 +646,44 @@ TEST_P(frmFacturarTest, theSealingCertificateIsCheckedBeforeTheSave)
                 "INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, CERTIFICADO, ARCHCERTIFCADO, ACTIVO) "
                 "VALUES ('A', 2024, 1, '1', ?, 1)"),
             {valor(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE SERIE = 'A'"))});
-    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?, DATOSCER = NULL"),
-            {carpeta.filePath(QStringLiteral("falta.cer"))});
+    const QVariant archivo = valor(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE SERIE = 'A'"));
+    const QVariant datos = valor(QStringLiteral("SELECT DATOSCER FROM CLAFIEL WHERE SERIE = 'A'"));
+    const struct {
+        const char *que;
+        QString certificado;
+        QString mensaje; // its start
+    } casos[] = {
+        {"missing", carpeta.filePath(QStringLiteral("falta.cer")),
+         QStringLiteral("No se encontró el certificado \"") + carpeta.filePath(QStringLiteral("falta.cer"))},
+        // The authority's test certificate that expired in May 2021.
+        {"expired", pruebapki::cerVencido(),
+         QStringLiteral("El Certificado ya ha caducado, Ingrese un Certificado y Archivo Llave Renovados")},
+    };
+    forma->setClientesTimbrado({responde(), responde(), responde()});
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.que);
+        ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?, DATOSCER = NULL"), {c.certificado});
+        llena();
+        lineas();
+        ASSERT_FALSE(HasFatalFailure());
+        sink.messages.clear();
+        EXPECT_FALSE(forma->GenerarDocumento());
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_TRUE(sink.messages.last().text.startsWith(c.mensaje))
+            << sink.messages.last().text.toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(), 0);
+        EXPECT_EQ(forma->detalle->partidas().Partida(), 2) << "the capture stays on screen";
+        ASSERT_TRUE(forma->detalle->descarta().ok());
+    }
+    // Refused before the folio was taken: the series' own certificate back, the receipt is the
+    // series' first.
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?, DATOSCER = ?"), {archivo, datos});
     llena();
     lineas();
     ASSERT_FALSE(HasFatalFailure());
-    forma->setClientesTimbrado({responde(), responde(), responde()});
-    EXPECT_FALSE(forma->GenerarDocumento());
-    ASSERT_FALSE(sink.messages.isEmpty());
-    EXPECT_TRUE(sink.messages.last().text.startsWith(QStringLiteral("No se encontró el certificado \"") +
-                                                     carpeta.filePath(QStringLiteral("falta.cer"))))
-        << sink.messages.last().text.toStdString();
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(), 0);
-    EXPECT_EQ(forma->detalle->partidas().Partida(), 2) << "the capture stays on screen";
+    ASSERT_TRUE(forma->GenerarDocumento())
+        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    EXPECT_EQ(forma->FolioDocumento(), 1);
 }
 
 TEST_P(frmFacturarTest, contextHelpFollowsTheFocusWhileOn)
@@ -732,6 +811,33 @@ TEST_P(frmFacturarTest, aForeignReceiverIsCheckedAndStampedWithItsResidenceAndNu
     EXPECT_TRUE(forma->txtNumIdentificadorReceptor->text().isEmpty());
 }
 
+// A foreign customer brings its option and its country of residence into the form, the country
+// found in the catalog by its name or key as the customer keeps it.
+TEST_P(frmFacturarTest, aForeignCustomerBringsItsOptionAndResidence)
+{
+    const struct {
+        const char *pais;
+        const char *residencia; // the key chosen
+    } casos[] = {{"Estados Unidos (los)", "USA"}, {"usa", "USA"}, {"ATLANTIDA", ""}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.pais);
+        ejecuta(QStringLiteral("DELETE FROM CLIENTES"));
+        inserta(QStringLiteral("CLIENTES"),
+                {{QStringLiteral("RFC"), QStringLiteral("XEXX010101000")},
+                 {QStringLiteral("CONTRIBUYENTE"), QStringLiteral("ACME INC")},
+                 {QStringLiteral("PAIS"), QString::fromUtf8(c.pais)},
+                 {QStringLiteral("CP"), QStringLiteral("75001")},
+                 {QStringLiteral("REGIMENFISCALRECEPTOR"), QStringLiteral("616")}});
+        reabre();
+        EXPECT_FALSE(forma->optExtranjero->isChecked());
+        forma->txtRFC->setEditText(QStringLiteral("XEXX010101000"));
+        foco(forma->txtRFC, QEvent::FocusOut);
+        EXPECT_EQ(forma->txtNombreCliente->currentText(), QStringLiteral("ACME INC"));
+        EXPECT_TRUE(forma->optExtranjero->isChecked());
+        EXPECT_EQ(forma->txtResidenciaFiscal->currentData().toString(), QString::fromLatin1(c.residencia));
+    }
+}
+
 TEST_P(frmFacturarTest, theReceiptIsMarkedGeneratedOnceItsXmlIsWrittenStampedOrNot)
 {
     struct Caso {
@@ -773,16 +879,23 @@ TEST_P(frmFacturarTest, thePrintOptionsOfTheCaptureReachThePrintout)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    forma->setClientesTimbrado({responde(), responde(), responde()});
+    ejecuta(QStringLiteral("INSERT INTO CAT_ADUANA (C_ADUANA, DESCRIPCION) VALUES ('47', 'AEROPUERTO')"));
     struct Caso {
         const char *que;
         bool addendaPdf;
         bool detalle;
+        bool tarde; // the provider down: stamped later, its PDF made then
     };
-    const Caso casos[] = {{"both asked", true, true}, {"neither asked", false, false}};
+    const Caso casos[] = {{"both asked", true, true, false},
+                          {"neither asked", false, false, false},
+                          {"the addendum asked, stamped later", true, false, true}};
     int folio = 0;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.que);
+        if (c.tarde)
+            forma->setClientesTimbrado({caido(), caido(), caido()});
+        else
+            forma->setClientesTimbrado({responde(), responde(), responde()});
         if (!forma->chkAddenda->isChecked())
             forma->chkAddenda->click();
         forma->txtTitulo->setEditText(QStringLiteral("PROPIA"));
@@ -794,16 +907,31 @@ TEST_P(frmFacturarTest, thePrintOptionsOfTheCaptureReachThePrintout)
         forma->chkAddendaPdf->setChecked(c.addendaPdf);
         forma->detalle->chckDetallado->setChecked(c.detalle);
         llena();
-        lineas();
+        lineas(true);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(forma->GenerarDocumento())
             << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
         ++folio;
         EXPECT_EQ(forma->impresion().DetalleImpuestosPDF, c.detalle ? 1 : 0);
-        const QString t = textoPdf(carpeta.filePath(QStringLiteral("A%1.PDF").arg(folio)));
+        const QString pdf = carpeta.filePath(QStringLiteral("A%1.PDF").arg(folio));
+        if (c.tarde) {
+            EXPECT_FALSE(QFile::exists(pdf)) << "no printout without the stamp";
+            // Stamped later on the road the browser takes, with the choice kept with the receipt.
+            auto r =
+                capture::conEntornoGeneracion(*ctx, pac::ConfiguracionPac{}, forma->impresion(),
+                                              pac::ClientesTimbrado{responde(), responde(), responde()},
+                                              [folio](capture::EntornoGeneracion &e) {
+                                                  return capture::TimbraRecibo(e, QStringLiteral("A"), folio);
+                                              });
+            ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+            ASSERT_TRUE(r->timbrado) << r->aviso.toStdString();
+        }
+        const QString t = textoPdf(pdf);
         ASSERT_FALSE(t.isEmpty());
         EXPECT_EQ(t.contains(QStringLiteral("ADDENDA PROPIA")), c.addendaPdf) << t.toStdString();
         EXPECT_EQ(t.contains(QStringLiteral("Pedido: PO-77")), c.addendaPdf) << t.toStdString();
+        // The tax detail shows each line's customs entry; without it the entry is not printed.
+        EXPECT_EQ(t.contains(QStringLiteral("1234567")), c.detalle) << t.toStdString();
     }
 }
 

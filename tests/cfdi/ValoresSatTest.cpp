@@ -71,6 +71,10 @@ TEST(ValidaTextoCapturado, controlCharactersSeparatorAndLength)
         {"exactly the limit", QString(10, u'x'), false, nullptr},
         {"one over the limit", QString(11, u'x'), false,
          "El campo Nombre admite hasta 10 caracteres y tiene 11"},
+        // The schema counts characters: an emoji is one, though a QString holds it in two units.
+        {"an emoji counts as one character", QString(9, u'x') + t("\U0001F3E0"), false, nullptr},
+        {"an emoji past the limit", QString(10, u'x') + t("\U0001F3E0"), false,
+         "El campo Nombre admite hasta 10 caracteres y tiene 11"},
         {"a NUL", nul, false,
          "El campo Nombre lleva un carácter de control (código 0) que el comprobante no admite"},
         {"an escape", t("A\x1b"), false,

@@ -658,6 +658,8 @@ TEST(NodoPagos20, totalsComputedFromThePaymentsInPesos)
                                         TrasladoP{d("10"), t("002"), t("Tasa"), d("0"), d("0")}}};
     const TotalesPagos20 usd = calculaTotalesPagos20(p.pagos);
     EXPECT_EQ(usd.totalTrasladosBaseIVA16, d("14439.72")) << "12931.04 + 86.21 x 17.5 = 1508.675";
+    // 2068.96 + 13.79 x 17.5 = 2310.285: the authority's rounding rule for the payment totals
+    // takes half a cent away from zero (2310.29), where ties to even would give 2310.28.
     EXPECT_EQ(usd.totalTrasladosImpuestoIVA16, d("2310.29"));
     EXPECT_EQ(usd.totalTrasladosBaseIVA0, d("175"));
     EXPECT_EQ(usd.totalTrasladosImpuestoIVA0, Decimal());

@@ -546,6 +546,13 @@ TEST_P(ComplementosTest, foreignTradeTakesTheReceiverFromTheDocumentAtTheSave)
     ce.descripciones = {{t("OTRA"), t("ACME"), {}, {}, {}}};
     EXPECT_EQ(revisaCE(db(), ce)->value().campo, t("txtNoIdentificacionDesc"));
     ce.descripciones.first().noIdentificacion = t("RENTA-01");
+    // Total USD is the sum of the goods' dollars: the subtotal in pesos is not.
+    ce.totalUSD = d("1000");
+    ASSERT_TRUE(revisaCE(db(), ce)->has_value());
+    EXPECT_EQ(revisaCE(db(), ce)->value().campo, t("TDBNTUSD"));
+    EXPECT_EQ(revisaCE(db(), ce)->value().mensaje,
+              t("El Total USD (1000) no es la suma del Valor Dólares de las mercancías (57.14)."));
+    ce.totalUSD = d("57.14");
     ASSERT_FALSE(revisaCE(db(), ce)->has_value());
 
     ASSERT_TRUE(GuardaTempCE(db(), kCaja1, ce).ok());

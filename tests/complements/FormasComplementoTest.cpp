@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 using namespace complements;
 using namespace complements::ui;
@@ -238,24 +239,60 @@ TEST_P(FormasComplementoTest, cancellingEducationOrElectoralDropsWhatTheyStaged)
     EXPECT_TRUE(hayStaging(db(), t("TEMP_REGIEDU"), {t("CAJA2"), t("otra")}).valueOr(false));
 }
 
+// The capture's lines become the goods; their dollars follow the dollar's exchange rate, which
+// only a receipt in dollars knows: a receipt in pesos asks for it rather than take 1.
 TEST_P(FormasComplementoTest, foreignTradeStartsFromTheCapturesLines)
 {
     enlace.partidas = [] {
-        return QList<QPair<QString, Decimal>>{{t("RENTA-01"), d("57.14")}, {t("SERV"), d("3")}};
+        return QList<QPair<QString, Decimal>>{{t("RENTA-01"), d("1000")}, {t("SERV"), d("750")}};
     };
-    QPointer<frmComercioExterior> f = abre<frmComercioExterior>();
-    EXPECT_FALSE(hijo<QComboBox>(f, "cmbMtraslado")->isEnabled())
-        << "an income voucher has no transfer motive";
-    EXPECT_EQ(hijo<GridLista>(f, "MSFlexMerc")->rowCount(), 2);
-    EXPECT_EQ(hijo<QLineEdit>(f, "TDBNTUSD")->text(), t("60.14"));
-    hijo<QLineEdit>(f, "txtIncoterm")->setText(t("FOB"));
-    hijo<QLineEdit>(f, "TDBNcambio")->setText(t("17.5"));
-    pulsa(f, "cmdAceptar");
-    EXPECT_TRUE(f.isNull()) << ultimo().toStdString();
-    auto staged = CargaTempCE(db(), enlace.clave);
-    ASSERT_TRUE(staged.ok() && staged->has_value());
-    EXPECT_EQ((*staged)->mercancias.size(), 2);
-    EXPECT_EQ((*staged)->valor(t("INCOTERM")), t("FOB"));
+    const struct Caso {
+        const char *moneda;
+        const char *tipoDocumento;
+        const char *tipoEscrito; // typed by the operator ("" none)
+        const char *tipoUsd;     // the dollar's rate the form shows
+        const char *dolares[2];
+        const char *total;
+    } casos[] = {
+        // 10,000 pesos at 20 pesos a dollar are 500 dollars, not 10,000.
+        {"MXN", "1", "20", "20", {"50", "37.5"}, "87.5"},
+        {"USD", "17.5", "", "17.5", {"1000", "750"}, "1750"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.moneda);
+        enlace.moneda = [&c] { return t(c.moneda); };
+        enlace.tipoCambio = [&c] { return d(c.tipoDocumento); };
+        QPointer<frmComercioExterior> f = abre<frmComercioExterior>();
+        EXPECT_FALSE(hijo<QComboBox>(f, "cmbMtraslado")->isEnabled())
+            << "an income voucher has no transfer motive";
+        auto *tipo = hijo<QLineEdit>(f, "TDBNcambio");
+        auto *total = hijo<QLineEdit>(f, "TDBNTUSD");
+        hijo<QLineEdit>(f, "txtIncoterm")->setText(t("FOB"));
+        if (*c.tipoEscrito) {
+            EXPECT_TRUE(tipo->text().isEmpty()) << "no rate of 1 by default";
+            EXPECT_TRUE(total->text().isEmpty());
+            pulsa(f, "cmdAceptar");
+            ASSERT_FALSE(f.isNull());
+            EXPECT_EQ(ultimo(), t("El Tipo de Cambio USD es requerido y debe ser mayor a cero."));
+            QTest::keyClicks(tipo, t(c.tipoEscrito));
+        }
+        EXPECT_EQ(tipo->text(), t(c.tipoUsd));
+        EXPECT_EQ(total->text(), t(c.total));
+        auto *grid = hijo<GridLista>(f, "MSFlexMerc");
+        ASSERT_EQ(grid->rowCount(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(grid->item(i, 5)->text(), t(c.dolares[i])) << i;
+        pulsa(f, "cmdAceptar");
+        EXPECT_TRUE(f.isNull()) << ultimo().toStdString();
+        auto staged = CargaTempCE(db(), enlace.clave);
+        ASSERT_TRUE(staged.ok() && staged->has_value());
+        ASSERT_EQ((*staged)->mercancias.size(), 2);
+        EXPECT_EQ((*staged)->mercancias.at(0).valorDolares, d(c.dolares[0]));
+        EXPECT_EQ((*staged)->totalUSD, d(c.total));
+        EXPECT_EQ((*staged)->tipoCambioUSD, d(c.tipoUsd));
+        EXPECT_EQ((*staged)->valor(t("INCOTERM")), t("FOB"));
+        ASSERT_TRUE(BorraComplementos(db(), enlace.clave).ok());
+    }
 }
 
 TEST_P(FormasComplementoTest, foreignTradeCapturesVersion20)

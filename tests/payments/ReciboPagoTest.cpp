@@ -3,6 +3,7 @@
 // own exchange rate.
 
 #include "payments/ReciboPago.h"
+#include "support/CertificadosPrueba.h"
 #include "support/UuidsPrueba.h"
 
 #include <gtest/gtest.h>
@@ -491,6 +492,19 @@ TEST(RevisaPago, checksTheBanksTheChainAndTheAccountsOfAPayment)
     };
     using M = RevisionPago;
     const auto nada = [](PagoCapturado &) {};
+    // A whole SPEI chain with the test issuer's certificate (read from its file), then changed.
+    QFile archivo(pruebapki::cerEku());
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    const QString certificado = QString::fromLatin1(archivo.readAll().toBase64());
+    const auto cadena = [certificado](std::function<void(PagoCapturado &)> f) {
+        return [certificado, f](PagoCapturado &p) {
+            p.tipoCadPago = t("01");
+            p.certPago = certificado;
+            p.cadPago = t("||1|17052024|12:00:00|BANXICO||");
+            p.selloPago = t("c2VsbG8gU1BFSQ==");
+            f(p);
+        };
+    };
     const Caso casos[] = {
         {"a complete transfer", nada, M::EnCaptura, nullptr, ""},
         {"no form of payment", con("", nada), M::EnCaptura, "txtFormaDePagoP",
@@ -530,12 +544,25 @@ TEST(RevisaPago, checksTheBanksTheChainAndTheAccountsOfAPayment)
         {"a badly shaped beneficiary bank RFC, in the list",
          [](PagoCapturado &p) { p.rfcEmisorCtaBen = t("BSM97052"); }, M::Recibo, "txtRFCEmisorCtaBen",
          "El RFC Emisor Cuenta Beneficiario no es válido para el Pago 2"},
-        {"a chain type without its chain", [](PagoCapturado &p) { p.tipoCadPago = t("01"); }, M::EnCaptura,
-         "txtCadPago", "El campo Cadena Pago es requerido"},
-        {"a chain type without its chain, in the list", [](PagoCapturado &p) { p.tipoCadPago = t("01"); },
+        // The chain's four fields go whole or not at all; the certificate is the Base64 of one.
+        {"a whole chain", cadena([](PagoCapturado &) {}), M::EnCaptura, nullptr, ""},
+        {"a chain type without the rest", [](PagoCapturado &p) { p.tipoCadPago = t("01"); }, M::EnCaptura,
+         "txtCertPago", "El campo Certificado Pago es requerido"},
+        {"a chain without its type", cadena([](PagoCapturado &p) { p.tipoCadPago.clear(); }), M::EnCaptura,
+         "txtTipoCadPago", "El campo Tipo Cadena Pago es requerido"},
+        {"a chain without its certificate", cadena([](PagoCapturado &p) { p.certPago = t(" "); }),
+         M::EnCaptura, "txtCertPago", "El campo Certificado Pago es requerido"},
+        {"a chain without the chain, in the list", cadena([](PagoCapturado &p) { p.cadPago.clear(); }),
          M::Recibo, "txtCadPago", "El campo Cadena Pago es requerido para el Pago 2"},
-        {"a chain without its type", [](PagoCapturado &p) { p.cadPago = t("||1|2||"); }, M::EnCaptura,
-         nullptr, ""},
+        {"a chain without its seal", cadena([](PagoCapturado &p) { p.selloPago.clear(); }), M::EnCaptura,
+         "txtSelloPago", "El campo Sello Pago es requerido"},
+        {"a certificate that is a text's Base64", cadena([](PagoCapturado &p) {
+             p.certPago = QString::fromLatin1(QByteArray("CERTIFICADO SPEI").toBase64());
+         }),
+         M::EnCaptura, "txtCertPago", "El campo Certificado Pago debe ser el certificado en Base64"},
+        {"a certificate that is no Base64, in the list",
+         cadena([](PagoCapturado &p) { p.certPago = t("CERTIFICADO SPEI"); }), M::Recibo, "txtCertPago",
+         "El campo Certificado Pago debe ser el certificado en Base64 para el Pago 2"},
         {"18 characters order a cheque",
          con("02", [](PagoCapturado &p) { p.ctaOrdenante = t("012345678901234567"); }), M::EnCaptura, nullptr,
          ""},

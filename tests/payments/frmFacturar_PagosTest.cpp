@@ -716,37 +716,51 @@ TEST_P(frmPagosTest, theBankAndChainFieldsFollowTheFormOfPaymentAndReachTheStamp
     elige(b->txtTipoCadPago, "01 - SPEI");
     EXPECT_TRUE(b->txtCertPago->isEnabled());
     EXPECT_TRUE(b->lblSelloPago->isEnabled());
-    escribe(b->txtCertPago, t("CERTIFICADO SPEI"));
+    // The operator pastes the Base64 of the bank's certificate (here the test issuer's, read from
+    // its file).
+    QFile cer(pruebapki::cerEku());
+    ASSERT_TRUE(cer.open(QIODevice::ReadOnly));
+    const QByteArray certificado = cer.readAll().toBase64();
+    escribe(b->txtCertPago, QString::fromLatin1(certificado));
     escribe(b->txtSelloPago, t("c2VsbG8gU1BFSQ=="));
-    // The checks of the list before the save: a chain type without its chain, then a transfer's
-    // beneficiary account of 16 characters.
+    // The checks of the list before the save: the chain goes whole (a part missing is named) with
+    // a certificate for its certificate, then a transfer's beneficiary account of 16 characters.
     struct Caso {
         QLineEdit *campo;
-        const char *malo;
-        const char *bueno;
+        QString malo;
+        QString bueno;
         const char *mensaje;
     };
     const Caso casos[] = {
-        {b->txtCadPago, "", "||1|17052024|12:00:00|BANXICO||",
+        {b->txtCadPago, QString(), t("||1|17052024|12:00:00|BANXICO||"),
          "El campo Cadena Pago es requerido para el Pago 1"},
-        {b->txtCtaBeneficiario, "0121800098765432", "012180009876543210",
+        {b->txtSelloPago, QString(), t("c2VsbG8gU1BFSQ=="),
+         "El campo Sello Pago es requerido para el Pago 1"},
+        {b->txtCertPago, QString::fromLatin1(QByteArray("CERTIFICADO SPEI").toBase64()),
+         QString::fromLatin1(certificado),
+         "El campo Certificado Pago debe ser el certificado en Base64 para el Pago 1"},
+        {b->txtCtaBeneficiario, t("0121800098765432"), t("012180009876543210"),
          "La cuenta Beneficiario del Pago 1 no cumple con el patrón requerido (10 o 18 dígitos)."},
     };
     for (const Caso &c : casos) {
-        escribe(c.campo, t(c.malo));
+        escribe(c.campo, c.malo);
         sink.messages.clear();
         QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
         EXPECT_EQ(forma->FolioDocumento(), 0);
         ASSERT_FALSE(sink.messages.isEmpty());
         EXPECT_EQ(sink.messages.last().text, t(c.mensaje));
         EXPECT_EQ(forma->focusWidget(), c.campo);
-        escribe(c.campo, t(c.bueno));
+        escribe(c.campo, c.bueno);
     }
     // Every field is mirrored into the payment's row of the list.
-    const QStringList fila = {t("XEXX010101000"),      t("BANK OF AMERICA"),
-                              t("012180001234567891"), t("BSM970519DU8"),
-                              t("012180009876543210"), t("01 - SPEI"),
-                              t("CERTIFICADO SPEI"),   t("||1|17052024|12:00:00|BANXICO||"),
+    const QStringList fila = {t("XEXX010101000"),
+                              t("BANK OF AMERICA"),
+                              t("012180001234567891"),
+                              t("BSM970519DU8"),
+                              t("012180009876543210"),
+                              t("01 - SPEI"),
+                              QString::fromLatin1(certificado),
+                              t("||1|17052024|12:00:00|BANXICO||"),
                               t("c2VsbG8gU1BFSQ==")};
     for (int i = 0; i < fila.size(); ++i)
         EXPECT_EQ(celda(7 + i), fila.at(i))
@@ -759,9 +773,11 @@ TEST_P(frmPagosTest, theBankAndChainFieldsFollowTheFormOfPaymentAndReachTheStamp
          {"RfcEmisorCtaOrd=\"XEXX010101000\"", "NomBancoOrdExt=\"BANK OF AMERICA\"",
           "CtaOrdenante=\"012180001234567891\"", "RfcEmisorCtaBen=\"BSM970519DU8\"",
           "CtaBeneficiario=\"012180009876543210\"", "TipoCadPago=\"01\"",
-          "CertPago=\"Q0VSVElGSUNBRE8gU1BFSQ==\"", "CadPago=\"||1|17052024|12:00:00|BANXICO||\"",
-          "SelloPago=\"c2VsbG8gU1BFSQ==\""})
+          "CadPago=\"||1|17052024|12:00:00|BANXICO||\"", "SelloPago=\"c2VsbG8gU1BFSQ==\""})
         EXPECT_TRUE(xml.contains(atributo)) << atributo;
+    // CertPago goes out as pasted: decoded once, it is the certificate.
+    const QByteArray certPago = "CertPago=\"" + certificado + "\"";
+    EXPECT_TRUE(xml.contains(certPago)) << "written Base64-encoded again";
 }
 
 TEST_P(frmPagosTest, anotherPaymentOpensOnlyOnceTheCurrentOnePassesItsChecks)

@@ -146,6 +146,9 @@ TEST_P(ActualizacionTest, theServiceAnswerDecidesWhetherAnUpdateIsPending)
          "lower-case null is no version"},
         {QStringLiteral("a|b|c|4.2|otra|https://y"), updater::Verificacion::Pendiente,
          QStringLiteral("5|4.2|otra|https://y"), "another newer version starts again at 5"},
+        // Versions are numbers part by part: as text "4.0.10" would sort before "4.0.6".
+        {QStringLiteral("a|b|c|4.0.10|diez|https://z"), updater::Verificacion::Pendiente,
+         QStringLiteral("5|4.0.10|diez|https://z"), "4.0.10 is newer than 4.0.6"},
         {QStringLiteral("NULL"), updater::Verificacion::SinActualizacion, QStringLiteral("-1|||"),
          "offer withdrawn"},
     };

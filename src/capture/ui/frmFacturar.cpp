@@ -6,6 +6,8 @@
 #include "capture/ui/DetalleArticulos.h"
 #include "capture/ui/PanelPlegable.h"
 #include "cfdi/ValidaVigenciaCertificado.h"
+#include "masterdata/ArticuloDb.h"
+#include "masterdata/Cliente.h"
 #include "masterdata/ClienteComun.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
@@ -160,8 +162,8 @@ frmFacturar::frmFacturar(shell::Contexto &ctx, ModulosCaptura modulos, QWidget *
             reporta(s.error());
     conEntradaVacia(txtPeriodicidad);
     conEntradaVacia(txtMeses);
-    txtPeriodicidad->setEditText(QString());
-    txtMeses->setEditText(QString());
+    txtPeriodicidad->setCurrentIndex(0);
+    txtMeses->setCurrentIndex(0);
     txtTipoRelacion->setEditText(QString());
     InicializarFormulario();
     conectaEncabezado();
@@ -249,8 +251,11 @@ void frmFacturar::construye()
     tdbTipoCambio->setText(QStringLiteral("1"));
     txtTipoDeComprobante = combo(fiscal, "txtTipoDeComprobante");
     txtExportacion = combo(fiscal, "txtExportacion");
-    txtPeriodicidad = combo(fiscal, "txtPeriodicidad");
-    txtMeses = combo(fiscal, "txtMeses");
+    // The authority's lists only: a typed period would reach the receipt unchecked.
+    txtPeriodicidad = combo(fiscal, "txtPeriodicidad", false);
+    txtMeses = combo(fiscal, "txtMeses", false);
+    txtAnio = combo(fiscal, "txtAnio", false);
+    txtAnio->setToolTip(QStringLiteral("Año del periodo del comprobante global."));
     txtPlazo = nuevoTexto(fiscal, "txtPlazo");
     txtPlazo->setText(QStringLiteral("0"));
     txtObservaciones = nuevoTexto(fiscal, "txtObservaciones");
@@ -265,6 +270,7 @@ void frmFacturar::construye()
         {QStringLiteral("Exportación:"), txtExportacion},
         {QStringLiteral("Periodicidad:"), txtPeriodicidad},
         {QStringLiteral("Meses:"), txtMeses},
+        {QStringLiteral("Año:"), txtAnio},
         {QStringLiteral("Plazo:"), txtPlazo},
         {QStringLiteral("Observaciones:"), txtObservaciones},
     };
@@ -541,6 +547,7 @@ void frmFacturar::conectaEncabezado()
     connect(txtRegimenFiscalReceptor, &QComboBox::activated, this, [this] { eligeRegimen(true); });
     connect(txtUsoCFDI, &QComboBox::activated, this, [this] { eligeUso(); });
     connect(txtPeriodicidad, &QComboBox::activated, this, [this] { txtPeriodicidad_Click(); });
+    connect(txtMeses, &QComboBox::currentIndexChanged, this, [this] { eligeAnio(); });
     connect(txtExportacion, &QComboBox::activated, this, [this] {
         if (const auto aviso =
                 avisoExportacion(txtExportacion->currentText(), txtComplementos->currentText()))
@@ -740,6 +747,22 @@ void frmFacturar::llenaCliente(bool porNombre)
         txtPlazo->setText(QString::number(k.plazo.value_or(0)));
     txtCorreoElectronico->setText(k.correo);
     txtNumCtaPag->setText(k.numCtaPag);
+    // A foreign customer: the option and its country of residence, found in the list by the
+    // catalog's key or name as the customer's country is kept.
+    if (k.rfc.trimmed() == masterdata::kRfcExtranjero) {
+        optExtranjero->setChecked(true);
+        const QString pais = masterdata::pliegaClave(k.pais);
+        for (int i = 1; i < txtResidenciaFiscal->count() && !pais.isEmpty(); ++i) {
+            const QString texto = txtResidenciaFiscal->itemText(i);
+            const qsizetype guion = texto.indexOf(QStringLiteral(" - "));
+            if (masterdata::pliegaClave(txtResidenciaFiscal->itemData(i).toString()) == pais ||
+                masterdata::pliegaClave(texto) == pais ||
+                (guion > 0 && masterdata::pliegaClave(texto.mid(guion + 3)) == pais)) {
+                txtResidenciaFiscal->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
     if (porNombre) {
         txtRegimenFiscalReceptor->setEditText(k.regimen);
         QStringList entradas;
@@ -859,6 +882,7 @@ void frmFacturar::txtPeriodicidad_Click()
     if (auto s = masterdata::ui::LlenaMesesPorPeriodicidad(m_ctx.db(), r.meses, txtMeses); !s)
         reporta(s.error());
     conEntradaVacia(txtMeses);
+    txtMeses->setCurrentIndex(0);
     if (!r.regimen.isEmpty())
         txtRegimen->setText(r.regimen);
     if (!r.datosSucursal)
@@ -868,6 +892,25 @@ void frmFacturar::txtPeriodicidad_Click()
             txtRegimen->setText(s.regimen);
             txtCodigoPostal->setText(s.cp);
         }
+}
+
+// The period's year follows its months: a period that begins after this month is last year's.
+// The list offers this year and the last, as the authority accepts.
+void frmFacturar::eligeAnio()
+{
+    auto ahora = m_ctx.db().now();
+    if (!ahora) {
+        reporta(ahora.error());
+        return;
+    }
+    const QDate hoy = ahora->addSecs(-120).date();
+    txtAnio->clear();
+    const int anio = anioPeriodoGlobal(clave(txtMeses->currentText()), hoy);
+    if (anio == 0)
+        return;
+    for (const int a : {hoy.year(), hoy.year() - 1})
+        txtAnio->addItem(QString::number(a));
+    txtAnio->setCurrentText(QString::number(anio));
 }
 
 void frmFacturar::chkTipoRelacion_Click()
@@ -1124,6 +1167,8 @@ CamposDocumento frmFacturar::campos() const
     c.nombre = txtNombreCliente->currentText();
     c.periodicidad = txtPeriodicidad->currentText();
     c.meses = txtMeses->currentText();
+    c.anio = txtAnio->currentText();
+    c.regimen = txtRegimen->text();
     c.conRelacionados = chkTipoRelacion->isChecked();
     c.tipoRelacion = txtTipoRelacion->currentText();
     c.relacionados = PartidaRelacionados;
@@ -1190,6 +1235,7 @@ DocumentoCaptura frmFacturar::documento() const
     e.exportacion = clave(txtExportacion->currentText());
     e.periodicidad = clave(txtPeriodicidad->currentText());
     e.meses = clave(txtMeses->currentText());
+    e.anio = txtAnio->currentText();
     e.leyendaPagare = Leyenda(TipoLeyenda::Pagare);
     e.leyendaGarantia = Leyenda(TipoLeyenda::Garantia);
     e.leyendaServicio = Leyenda(TipoLeyenda::Servicio);

@@ -129,6 +129,7 @@ public:
     QComboBox *txtExportacion;
     QComboBox *txtPeriodicidad;
     QComboBox *txtMeses;
+    QComboBox *txtAnio;
     QLineEdit *txtObservaciones;
 
     PanelPlegable *frameDatosCliente;
@@ -198,6 +199,7 @@ private:
     void txtMetodoPago_Change();
     void txtTipoDeComprobante_Change();
     void txtPeriodicidad_Click();
+    void eligeAnio();
 
     void chkTipoRelacion_Click();
     void buscaRelacionado();

@@ -53,6 +53,7 @@ complements::EnlaceCaptura frmFacturar::enlaceComplemento()
         const auto d = Decimal::parse(tdbTipoCambio->text().trimmed().remove(QLatin1Char(',')));
         return d ? *d : Decimal();
     };
+    e.moneda = [this] { return clave(txtMoneda->currentText()); };
     return e;
 }
 

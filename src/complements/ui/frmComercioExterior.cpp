@@ -121,7 +121,9 @@ frmComercioExterior::frmComercioExterior(shell::Contexto &ctx, QWidget *parent)
     auto *fo = new QFormLayout(operacion);
     campos(fo, kOperacion);
     TDBNcambio = texto(fo, "TDBNcambio", QStringLiteral("Tipo de Cambio USD:"));
+    TDBNcambio->setToolTip(QStringLiteral("Pesos por dólar del día de la operación."));
     TDBNTUSD = texto(fo, "TDBNTUSD", QStringLiteral("Total USD:"));
+    connect(TDBNcambio, &QLineEdit::textEdited, this, &frmComercioExterior::aplicaTipoCambio);
     cmbMtraslado = qobject_cast<QComboBox *>(m_campos.value(QStringLiteral("MOTIVOTRASLADO")));
     // The version follows the document: the capture writes CFDI 4.0, which takes foreign trade 2.0.
     if (auto *version = qobject_cast<QLineEdit *>(m_campos.value(QStringLiteral("VERSION"))))
@@ -251,16 +253,31 @@ void frmComercioExterior::carga()
     for (const auto &[c, v] : *emisor)
         if (QWidget *w = m_campos.value(c))
             ponCampo(w, v);
+    // A receipt in dollars gives the dollar's rate; any other leaves it to the operator, and its
+    // goods' dollars follow once it is entered (a rate of 1 would declare pesos as dollars).
+    const Decimal tipoDocumento = m_enlace.tipoCambio ? m_enlace.tipoCambio() : Decimal(1);
+    const bool dolares = m_enlace.moneda && m_enlace.moneda() == QLatin1String("USD");
+    m_pesos.clear();
     if (m_enlace.partidas) {
-        Decimal total;
-        for (const auto &[articulo, dolares] : m_enlace.partidas()) {
-            m_mercancias.append({articulo, QString(), Decimal(), QString(), Decimal(), dolares});
-            total += dolares;
+        for (const auto &[articulo, importe] : m_enlace.partidas()) {
+            m_mercancias.append({articulo, QString(), Decimal(), QString(), Decimal(), Decimal()});
+            m_pesos.append(importe * (tipoDocumento.sign() > 0 ? tipoDocumento : Decimal(1)));
         }
-        TDBNTUSD->setText(total.round(2).toString());
     }
-    if (m_enlace.tipoCambio)
-        TDBNcambio->setText(m_enlace.tipoCambio().toString());
+    TDBNcambio->setText(dolares ? tipoDocumento.toString() : QString());
+    aplicaTipoCambio();
+}
+
+void frmComercioExterior::aplicaTipoCambio()
+{
+    const Decimal tipo = leeNumero(TDBNcambio);
+    Decimal total;
+    for (qsizetype i = 0; i < m_mercancias.size(); ++i) {
+        if (i < m_pesos.size())
+            m_mercancias[i].valorDolares = tipo.sign() > 0 ? (m_pesos.at(i) / tipo).round(2) : Decimal();
+        total += m_mercancias.at(i).valorDolares;
+    }
+    TDBNTUSD->setText(tipo.sign() > 0 ? total.round(2).toString() : QString());
     muestra();
 }
 
@@ -284,6 +301,8 @@ void frmComercioExterior::cmdEliminaMercancia_Click()
     const int r = MSFlexMerc->seleccionado();
     if (r >= 0 && r < m_mercancias.size())
         m_mercancias.removeAt(r);
+    if (r >= 0 && r < m_pesos.size())
+        m_pesos.removeAt(r);
     muestra();
 }
 

@@ -29,6 +29,7 @@ private:
     void cmdEliminaDescripcion_Click();
     void cmdAceptar_Click();
     void muestra();
+    void aplicaTipoCambio();
 
     // Header fields by their column.
     QHash<QString, QWidget *> m_campos;
@@ -52,6 +53,9 @@ private:
     GridLista *MSFlexDet = nullptr;
     QList<MercanciaCE> m_mercancias;
     QList<DescripcionCE> m_descripciones;
+    // The capture's lines in pesos, in the order of the goods they became; their dollars follow
+    // the dollar's exchange rate.
+    QList<Decimal> m_pesos;
 };
 
 } // namespace complements::ui

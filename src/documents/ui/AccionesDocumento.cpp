@@ -106,8 +106,8 @@ void frmDocumentos::AbreDocumento(bool pdf, const FilaDocumento &d)
             avisaSinTimbre(d);
         // A document stamped in this press gets its PDF in the series' folder first.
         if (oferta.respuesta && oferta.timbrado)
-            imprime(d, {});
-        imprime(d, {.opcion = 0, .mantenAbierto = true});
+            imprime(d, {.incluirAddenda = e.addendaPdf});
+        imprime(d, {.opcion = 0, .incluirAddenda = e.addendaPdf, .mantenAbierto = true});
         return;
     }
     if (e.uuid.isEmpty()) {
