@@ -82,7 +82,7 @@ inline const QString kTurnoEsquema = QStringLiteral("telorina.esquema");
 // step changes the layout (a test holds the layout of each version), so a restore knows a backup
 // made before a change and brings it up to date with the steps before it replaces anything.
 inline constexpr qint32 kIdAplicacion = 0x544C524E;
-inline constexpr int kVersionEsquema = 3;
+inline constexpr int kVersionEsquema = 4;
 // Sets both marks (nothing on PostgreSQL, whose backups are checked by their objects alone).
 platform::Status MarcaBaseDatos(platform::db::Db &db);
 

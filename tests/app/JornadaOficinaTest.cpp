@@ -53,7 +53,7 @@
 
 #include <memory>
 
-namespace {
+namespace jornada {
 
 using testsupport::Engine;
 using testsupport::hijo;
@@ -103,6 +103,8 @@ QList<testwb::Sheet> libroCatalogos()
         {QStringLiteral("c_ClaveUnidad"),
          {{t(QStringLiteral("E48")), t(QStringLiteral("Unidad de servicio"))}}},
         {QStringLiteral("c_FormaPago"), {{n(99), t(QStringLiteral("Por definir"))}}},
+        {QStringLiteral("c_UsoCFDI"),
+         {{t(QStringLiteral("CP01")), t(QStringLiteral("Pagos")), t(QStringLiteral(" 601, 603 "))}}},
         {QStringLiteral("c_MetodoPago"),
          {{t(QStringLiteral("PPD")), t(QStringLiteral("Pago en parcialidades o diferido"))}}},
         {QStringLiteral("c_CodigoPostal_Parte_1"),
@@ -713,11 +715,9 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
 
     // The lease receipt: previewed, generated, stamped over https by the provider's doubles.
     const int folio = generaRecibo(QStringLiteral("PUE"), QStringLiteral("03"));
-    EXPECT_EQ(folio, 1) << "preview: " << previa.join(u'\n').toStdString()
+    ASSERT_EQ(folio, 1) << "preview: " << previa.join(u'\n').toStdString()
                         << "\ngenerate: " << generado.join(u'\n').toStdString();
-    // What needs the stamped receipt runs only once there is one; the backup and restore below
-    // run either way.
-    if (folio == 1) {
+    {
         EXPECT_TRUE(timbrado) << generado.join(u'\n').toStdString();
         EXPECT_EQ(dobles->operaciones(), QStringList{QStringLiteral("TimbrarCFDI33")});
         EXPECT_EQ(
@@ -761,6 +761,8 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
     // The backup, a customer added after it, and the restore of the backup: the customer added
     // later is gone and everything of the day is still there.
     ASSERT_TRUE(QDir().mkpath(carpeta.filePath(QStringLiteral("copia"))));
+    const int timbrados =
+        valor(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID IS NOT NULL")).toInt();
     auto *r = abreRespaldo();
     ASSERT_NE(r, nullptr);
     sink.messages.clear();
@@ -801,7 +803,7 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE RFC = ?"), {kRfcCliente}).toInt(), 1);
     EXPECT_EQ(cuenta("HONORARIOS"), folios);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID IS NOT NULL")).toInt(),
-              folios);
+              timbrados);
     EXPECT_EQ(cuenta("CAT_CLAVEPRODSERV"), 7);
     const int despues = generaRecibo(QStringLiteral("PUE"), QStringLiteral("03"));
     EXPECT_EQ(despues, int(folios)) << generado.join(u'\n').toStdString();
@@ -829,4 +831,4 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
         revisaArchivos(QStringLiteral("A"), enDos);
 }
 
-} // namespace
+} // namespace jornada
