@@ -590,7 +590,7 @@ Result<QString> AbreSecretoEmpresa(Db &db, const SecretStore *secretos, const QS
                          .arg(nombreLugar(lugar), porque),
                      {}};
     };
-    if (secretos == nullptr)
+    if (secretos == nullptr && SecretStore::isSealed(guardado))
         return Error{ErrorKind::Crypto, QStringLiteral("secreto.almacen"),
                      QStringLiteral("No se puede leer la contraseña guardada en ") + nombreLugar(lugar),
                      QStringLiteral("sin almacén de secretos")};

@@ -184,12 +184,13 @@ TEST_F(SecretStoreTest, aCompanyTextOpensOnlyInItsPlace)
     for (const auto &c : cases) {
         const auto abierto = store.decryptShared(sellado, c.place);
         EXPECT_EQ(abierto.ok(), c.opens) << c.why;
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_EQ(abierto.error().code, u"secret.auth"_s) << c.why;
+        }
     }
     // Earlier editions' unbound texts and the workstation's own never pass for a bound one.
     const QString propio = *store.encrypt(u"12345678a"_s);
-    for (const QString &otro : {propio, u"12345678a"_s, u"c1:"_s + sellado.mid(3)})
+    for (const QString &otro : QStringList{propio, u"12345678a"_s, u"c1:"_s + sellado.mid(3)})
         EXPECT_FALSE(store.decryptShared(otro, csd).ok()) << otro.left(3).toStdString();
 }
 

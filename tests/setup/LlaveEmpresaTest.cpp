@@ -211,6 +211,7 @@ TEST_P(LlaveEmpresa, aWrongKeyIsRefusedPlainlyAndChangesNothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(identidad.toLatin1() + ' ' + tercera.secretos->sealedCompanyKey()->toLatin1() + '\n');
     f.close();
+    ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     tercera.reinicia();
 
     const QString antes = estado();
@@ -339,7 +340,9 @@ TEST_P(LlaveEmpresa, aRemovedAdministratorsKeyOpensNothingWrittenAfterwards)
             << pruebasetup::mensajes(sink);
         // JEFE signs in at their own workstation and keeps a copy of the database.
         Estacion suya;
-        ASSERT_TRUE(AbreLlaveEmpresa(db(), *suya.secretos, jefe.login, jefe.password).valueOr({}).abierta);
+        const auto suyaAbierta = AbreLlaveEmpresa(db(), *suya.secretos, jefe.login, jefe.password);
+        ASSERT_TRUE(suyaAbierta) << c.why << suyaAbierta.error().text().toStdString();
+        ASSERT_TRUE(suyaAbierta->abierta) << c.why << suyaAbierta->aviso.toStdString();
         const QString filaVieja =
             valor(QStringLiteral("SELECT LLAVE FROM LLAVEEMPRESA WHERE TIPO = 1 AND USUARIO = 'JEFE'"))
                 .toString();
@@ -379,15 +382,16 @@ TEST_P(LlaveEmpresa, aRemovedAdministratorsKeyOpensNothingWrittenAfterwards)
             EXPECT_FALSE(setup::ClaveLlaveSerie(db(), viejo, QStringLiteral("A")).ok()) << c.why;
         }
         // The administrator at the keyboard keeps a row under the new key.
-        primera.reinicia();
-        ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta)
+            << "this workstation's new copy";
         Estacion otra;
         ASSERT_TRUE(AbreLlaveEmpresa(db(), *otra.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta)
             << c.why;
         EXPECT_EQ(abre(otra, "A").valueOr({}), u"12345678a") << c.why;
-        if (c.accion == setup::AccionUsuario::Modificar)
+        if (c.accion == setup::AccionUsuario::Modificar) {
             ASSERT_TRUE(setup::guardaOperador(db(), sink, sesion, setup::AccionUsuario::Eliminar, cambio)
                             .valueOr(false));
+        }
     }
 }
 

@@ -257,8 +257,9 @@ TEST_P(OperadoresTest, nobodyGivesWhatTheyDoNotHoldNorTouchesAnAdministrator)
     for (const auto &c : cases) {
         sink.messages.clear();
         EXPECT_EQ(guarda(gestor, c.accion, c.operador), c.guarda) << c.why;
-        if (!c.guarda)
+        if (!c.guarda) {
             EXPECT_EQ(sink.messages.size(), 1u) << c.why;
+        }
     }
     EXPECT_EQ(password(QStringLiteral("ADMIN")), passwordAdmin);
     EXPECT_EQ(valor(QStringLiteral("SELECT p_eliminar_series FROM USUARIOS WHERE login = 'GESTOR'")).toInt(),
