@@ -9,6 +9,7 @@
 #include "platform/text/Base64.h"
 #include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
+#include "shell/LlaveEmpresa.h"
 
 #include <QFile>
 
@@ -30,9 +31,10 @@ const QString kTituloSello = QStringLiteral("Generador de Sello");
 const QString kTituloSellos = QStringLiteral("Generador de Sellos");
 
 // The password as the bytes of the workstation's code page, which the key file was made with.
-Result<QByteArray> contrasenaDeClave(const QString &clave, const OpcionesSello &opciones)
+Result<QByteArray> contrasenaDeClave(Db &db, const QString &clave, const QString &serie,
+                                     const OpcionesSello &opciones)
 {
-    auto texto = AbreClaveSerie(clave, opciones);
+    auto texto = AbreClaveSerie(db, clave, serie, opciones);
     if (!texto)
         return texto.error();
     QByteArray bytes = bytesContrasena(*texto);
@@ -95,19 +97,23 @@ QString verifica(MessageSink &sink, const QString &sello, const QString &texto,
 
 } // namespace
 
-// CLAFIEL.CLAVE keeps the password's characters sealed by the secret store or, as earlier
-// editions wrote it, in Base64. A sealed one opens only with the session's store: a store opened
-// here from the workstation's key file alone never holds the company key.
-Result<QString> AbreClaveSerie(const QString &clave, const OpcionesSello &opciones)
+// CLAFIEL.CLAVE keeps the password's characters sealed for its row by the secret store or, as
+// earlier editions wrote it, in Base64. An approval's password (no series) was only ever written
+// in Base64: a sealed one there was copied from elsewhere.
+Result<QString> AbreClaveSerie(Db &db, const QString &clave, const QString &serie,
+                               const OpcionesSello &opciones)
 {
     using platform::settings::SecretStore;
-    if (!SecretStore::isSealed(clave))
-        return platform::text::DecodificaBase64(clave);
-    if (opciones.secretos == nullptr)
-        return platform::Error{platform::ErrorKind::Crypto, QStringLiteral("cfdi.secretos"),
-                               QStringLiteral("No se puede leer la contraseña de la llave privada"),
-                               QStringLiteral("sin almacén de secretos de la sesión")};
-    return opciones.secretos->decrypt(clave);
+    if (!serie.isEmpty())
+        return shell::AbreSecretoEmpresa(db, opciones.secretos, clave, shell::LugarClaveSerie(serie));
+    if (SecretStore::isSealed(clave))
+        return platform::Error{
+            platform::ErrorKind::Crypto,
+            QStringLiteral("secreto.lugar"),
+            QStringLiteral("La contraseña guardada en APROBACION.CONTRAS no fue cifrada para "
+                           "ese lugar; no se usó."),
+            {}};
+    return platform::text::DecodificaBase64(clave);
 }
 
 QString FirmaCadenaArchivo(MessageSink &sink, const QString &texto, const QString &contrasena,
@@ -129,7 +135,7 @@ Result<QString> FirmaCadena(Db &db, MessageSink &sink, const QString &texto, con
     auto serieLlave = leeLlaveSerie(db, serie);
     if (!serieLlave)
         return serieLlave.error();
-    auto password = contrasenaDeClave(serieLlave->clave, opciones);
+    auto password = contrasenaDeClave(db, serieLlave->clave, serieLlave->serie, opciones);
     pki::wipe(serieLlave->clave);
     if (!password)
         return password.error();

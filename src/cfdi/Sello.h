@@ -23,10 +23,12 @@ struct OpcionesSello {
     const platform::settings::SecretStore *secretos = nullptr;
 };
 
-// The key password kept in CLAFIEL.CLAVE (or a column written the same way), in clear: opened
-// with the secret store when sealed, decoded when stored in Base64. Fails when a sealed password
-// does not open.
-platform::Result<QString> AbreClaveSerie(const QString &clave, const OpcionesSello &opciones = {});
+// The key password kept in CLAFIEL.CLAVE of the series `serie` (as its row stores it), in clear:
+// opened with the secret store when sealed for that row, decoded when stored in Base64 (see
+// shell::AbreSecretoEmpresa). With no series, an approval's APROBACION.CONTRAS: Base64 only.
+// Fails when a sealed password does not open there.
+platform::Result<QString> AbreClaveSerie(platform::db::Db &db, const QString &clave, const QString &serie,
+                                         const OpcionesSello &opciones = {});
 
 // The seal of a text: RSA PKCS#1 v1.5 over the SHA-256 digest of the text's UTF-8 bytes (the
 // bytes the XML file carries), in Base64. Deterministic.

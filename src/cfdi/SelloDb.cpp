@@ -11,7 +11,7 @@ using platform::db::Db;
 Result<LlaveSerie> leeLlaveSerie(Db &db, const QString &serie)
 {
     // Series compare without regard to letter case, as the original database's collation did.
-    auto rows = db.query(QStringLiteral("SELECT ARCHIVO, CLAVE, ARCHIVOCER FROM CLAFIEL WHERE ") +
+    auto rows = db.query(QStringLiteral("SELECT ARCHIVO, CLAVE, ARCHIVOCER, SERIE FROM CLAFIEL WHERE ") +
                              db.ciEquals(QStringLiteral("SERIE"), QStringLiteral("?")),
                          {serie});
     if (!rows)
@@ -23,7 +23,7 @@ Result<LlaveSerie> leeLlaveSerie(Db &db, const QString &serie)
                      QStringLiteral("CLAFIEL sin renglón")};
     const auto &row = rows->first();
     return LlaveSerie{row.text(QStringLiteral("ARCHIVO")), row.text(QStringLiteral("CLAVE")),
-                      row.text(QStringLiteral("ARCHIVOCER"))};
+                      row.text(QStringLiteral("ARCHIVOCER")), row.text(QStringLiteral("SERIE"))};
 }
 
 Result<std::optional<QString>> leeDatoElectronico(Db &db, const QString &columna, const QString &serie,

@@ -14,6 +14,7 @@ struct LlaveSerie {
     QString archivoLlave;       // ARCHIVO: the encrypted key file
     QString clave;              // CLAVE: the key's password as stored
     QString archivoCertificado; // ARCHIVOCER
+    QString serie;              // SERIE as stored: the place the password is sealed for
 };
 
 // The series' row; an error when there is none, as the seal cannot go on without it.

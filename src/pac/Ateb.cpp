@@ -4,6 +4,7 @@
 #include "pac/TimbreFiscal.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/settings/SecretStore.h"
+#include "shell/LlaveEmpresa.h"
 
 #include <QFile>
 #include <QXmlStreamWriter>
@@ -29,12 +30,8 @@ const QString kCuentaIlegible = QStringLiteral(
 
 std::optional<QString> PasswordClaroAteb(const EntornoPac &e, const QString &guardado)
 {
-    using platform::settings::SecretStore;
-    if (!SecretStore::isSealed(guardado))
-        return guardado;
-    if (!e.secretos)
-        return std::nullopt;
-    auto claro = e.secretos->decrypt(guardado);
+    auto claro = shell::AbreSecretoEmpresa(e.db, e.secretos, guardado,
+                                           shell::LugarEmisor(QStringLiteral("PASSWORDPAC")));
     if (!claro)
         return std::nullopt;
     return *claro;

@@ -41,7 +41,7 @@ Result<MaterialSello> CargaMaterialSello(platform::db::Db &db, const ArchivosSel
     auto llave = lee(a.llave, shell::ArchivoCsd::Llave);
     if (!llave)
         return llave.error();
-    auto password = cfdi::AbreClaveSerie(a.clave, opciones);
+    auto password = cfdi::AbreClaveSerie(db, a.clave, a.serie, opciones);
     if (!password)
         return password.error();
     return MaterialSello{*certificado, *llave, password->trimmed()};

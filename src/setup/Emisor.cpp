@@ -5,6 +5,7 @@
 #include "platform/sys/SafeFile.h"
 #include "shell/Archivos.h"
 #include "shell/EncriptaTexto.h"
+#include "shell/LlaveEmpresa.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,16 +236,10 @@ std::optional<AvisoSeries> comparaSeries(const SeriesSucursal &series, std::opti
     return std::nullopt;
 }
 
-Result<QString> secretoEmisor(const QString &guardado, const platform::settings::SecretStore *secretos)
+Result<QString> secretoEmisor(platform::db::Db &db, const QString &guardado, const QString &columna,
+                              const platform::settings::SecretStore *secretos)
 {
-    using platform::settings::SecretStore;
-    if (!SecretStore::isSealed(guardado))
-        return guardado;
-    if (secretos == nullptr)
-        return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
-                     QStringLiteral("No se puede leer la contraseña guardada"),
-                     QStringLiteral("sin almacén de secretos")};
-    return secretos->decrypt(guardado);
+    return shell::AbreSecretoEmpresa(db, secretos, guardado, shell::LugarEmisor(columna));
 }
 
 QString carpetaImagenes(const QString &carpeta)

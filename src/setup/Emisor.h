@@ -83,7 +83,8 @@ platform::Result<QString> PasswordCorreoEmisor(platform::db::Db &db,
                                                const platform::settings::SecretStore *secretos);
 platform::Result<QString> PasswordPacEmisor(platform::db::Db &db,
                                             const platform::settings::SecretStore *secretos);
-platform::Result<QString> secretoEmisor(const QString &guardado,
+// One stored value of VARSIS.`columna` read the same way.
+platform::Result<QString> secretoEmisor(platform::db::Db &db, const QString &guardado, const QString &columna,
                                         const platform::settings::SecretStore *secretos);
 
 // ---- Entry rules --------------------------------------------------------------------------

@@ -64,11 +64,11 @@ struct Guardadas {
 
 // A sealed password this workstation cannot open (another operator's key) was shown as an empty
 // box: an empty box then keeps it rather than wipe it.
-Result<QVariant> sellado(Db &db, const QString &password, const QString &guardado,
+Result<QVariant> sellado(Db &db, const QString &password, const QString &guardado, const QString &columna,
                          const SecretStore *secretos)
 {
     if (password.isEmpty()) {
-        if (SecretStore::isSealed(guardado) && !(secretos && secretos->decrypt(guardado)))
+        if (SecretStore::isSealed(guardado) && !secretoEmisor(db, guardado, columna, secretos))
             return QVariant(guardado);
         return texto(QString());
     }
@@ -76,7 +76,7 @@ Result<QVariant> sellado(Db &db, const QString &password, const QString &guardad
         return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
                      QStringLiteral("No se puede guardar la contraseña"),
                      QStringLiteral("sin almacén de secretos")};
-    auto s = shell::SellaSecretoEmpresa(db, *secretos, password);
+    auto s = shell::SellaSecretoEmpresa(db, *secretos, password, shell::LugarEmisor(columna));
     if (!s)
         return s.error();
     return QVariant(*s);
@@ -106,10 +106,11 @@ Result<Columnas> columnasVarsis(Db &db, const Emisor &e, bool actualiza, const S
     if (!interes)
         return Error{ErrorKind::Validation, QStringLiteral("setup.numero"),
                      QStringLiteral("El campo Pinteres debe ser numérico"), interes.error().detail};
-    auto passwordCorreo = sellado(db, e.passwordCorreo, guardadas.correo, secretos);
+    auto passwordCorreo =
+        sellado(db, e.passwordCorreo, guardadas.correo, QStringLiteral("PASSWORDCORREO"), secretos);
     if (!passwordCorreo)
         return passwordCorreo.error();
-    auto passwordPac = sellado(db, e.passwordPac, guardadas.pac, secretos);
+    auto passwordPac = sellado(db, e.passwordPac, guardadas.pac, QStringLiteral("PASSWORDPAC"), secretos);
     if (!passwordPac)
         return passwordPac.error();
     const auto recorta = [&](const QString &t) { return actualiza ? t.trimmed() : t; };
@@ -288,7 +289,7 @@ Result<QString> columnaSecreta(Db &db, const QString &columna, const SecretStore
         return rows.error();
     if (rows->isEmpty())
         return QString();
-    return secretoEmisor(rows->first().text(columna), secretos);
+    return secretoEmisor(db, rows->first().text(columna), columna, secretos);
 }
 
 } // namespace
@@ -325,10 +326,11 @@ Result<std::optional<Emisor>> leeEmisor(Db &db, const SecretStore *secretos)
     e.remitente = t("REMITENTE");
     e.usuarioCorreo = t("USUARIOCORREO");
     // A sealed password that does not open here (another workstation's store) reads as empty.
-    e.passwordCorreo = secretoEmisor(t("PASSWORDCORREO"), secretos).valueOr({});
+    e.passwordCorreo =
+        secretoEmisor(db, t("PASSWORDCORREO"), QStringLiteral("PASSWORDCORREO"), secretos).valueOr({});
     e.puertoCorreo = t("PUERTOCORREO");
     e.usuarioPac = t("USUARIOPAC");
-    e.passwordPac = secretoEmisor(t("PASSWORDPAC"), secretos).valueOr({});
+    e.passwordPac = secretoEmisor(db, t("PASSWORDPAC"), QStringLiteral("PASSWORDPAC"), secretos).valueOr({});
     e.servicio = m("SERVICIO");
     e.pagare = m("PAGARE");
     e.garantia = m("GARANTIA");

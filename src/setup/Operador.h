@@ -62,14 +62,22 @@ platform::Result<std::optional<Operador>> leeOperador(platform::db::Db &db, cons
 // same).
 platform::Result<QString> hashPasswordUsuario(const QString &password);
 
+// What the sink says when an administrator is removed or demoted without the password of the
+// administrator at the keyboard.
+extern const QString kPideContrasena;
+
 // Adds, modifies or deletes an operator. Refuses, with its message through the sink and false:
 // an operator without the flag of the action (p_agregar_usuarios, p_modificar_usuarios,
-// p_eliminar_usuarios) and without p_todo; granting or taking away p_todo without holding it; a
-// login that another operator has (letter case ignored); a modify or delete whose login no longer
-// exists. A modify with an empty password keeps the stored one. Database failures are errors
-// and change nothing.
+// p_eliminar_usuarios) and without p_todo; granting or taking away p_todo, or modifying an
+// operator who holds it, without holding it; giving a flag the operator at the keyboard does not
+// hold; a login that another operator has (letter case ignored); a modify or delete whose login
+// no longer exists. A modify with an empty password keeps the stored one. Removing or demoting an
+// administrator of a database with a company key renews the key in the same transaction
+// (shell::RenuevaLlaveEmpresa), wrapped under `contrasenaAdministrador`, the password of the
+// administrator at the keyboard: without it, or when it is wrong, nothing is saved. Database
+// failures are errors and change nothing.
 platform::Result<bool> guardaOperador(platform::db::Db &db, platform::MessageSink &sink,
                                       const SesionUsuario &sesion, AccionUsuario accion,
-                                      const Operador &operador);
+                                      const Operador &operador, const QString &contrasenaAdministrador = {});
 
 } // namespace setup

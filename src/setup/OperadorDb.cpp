@@ -20,6 +20,14 @@ namespace {
 const QString kTituloUsuarios = QStringLiteral("TELORIN");
 const QString kTituloAplicacion = QStringLiteral("TELORINA");
 
+} // namespace
+
+const QString kPideContrasena =
+    QStringLiteral("Quitar a un administrador renueva la llave de datos de la empresa: escriba su propia "
+                   "contraseña para confirmarlo.");
+
+namespace {
+
 QString loginIgual(const Db &db)
 {
     return db.ciEquals(QStringLiteral("login"), QStringLiteral("?"));
@@ -49,19 +57,49 @@ QVariantList valoresPermisos(const Operador &o)
 struct Existente {
     int filas = 0;
     bool todo = false;
+    std::array<bool, kNumPermisosUsuario> permisos{}; // held in any row of the login
 };
 
 Result<Existente> existente(Db &db, const QString &login)
 {
-    auto rows =
-        db.query(QStringLiteral("SELECT p_todo FROM USUARIOS WHERE ") + loginIgual(db), {texto(login)});
+    auto rows = db.query(QStringLiteral("SELECT * FROM USUARIOS WHERE ") + loginIgual(db), {texto(login)});
     if (!rows)
         return rows.error();
     Existente e;
     e.filas = int(rows->size());
-    for (const auto &r : *rows)
+    const auto &lista = permisosUsuario();
+    for (const auto &r : *rows) {
         e.todo = e.todo || r.integer(QStringLiteral("p_todo")) == 1;
+        for (std::size_t i = 0; i < lista.size(); ++i) {
+            const QString columna = QString::fromLatin1(lista[i].columna);
+            e.permisos[i] = e.permisos[i] || (r.has(columna) && r.integer(columna) == 1);
+        }
+    }
     return e;
+}
+
+// The session's flag of an editor column; nullopt for a column no flag reads.
+std::optional<Permiso> permisoDeColumna(const char *columna)
+{
+    for (int i = 0; i < shell::kNumPermisos; ++i)
+        if (qstricmp(shell::columnaPermiso(Permiso(i)), columna) == 0)
+            return Permiso(i);
+    return std::nullopt;
+}
+
+// The first flag the operator would be given that the one at the keyboard does not hold.
+std::optional<QString> permisoAjeno(const SesionUsuario &sesion, const Operador &o, const Existente &previo,
+                                    bool nuevo)
+{
+    const auto &lista = permisosUsuario();
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        if (!lista[i].control || !o.permisos[i] || (!nuevo && previo.permisos[i]))
+            continue;
+        const auto p = permisoDeColumna(lista[i].columna);
+        if (!p || !shell::Permitido(sesion.permisos, *p))
+            return QString::fromLatin1(lista[i].columna);
+    }
+    return std::nullopt;
 }
 
 Permiso permisoDe(AccionUsuario accion)
@@ -120,7 +158,7 @@ Result<std::optional<Operador>> leeOperador(Db &db, const QString &login)
 }
 
 Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionUsuario accion,
-                            const Operador &operador)
+                            const Operador &operador, const QString &contrasenaAdministrador)
 {
     if (!shell::Permitido(sesion.permisos, permisoDe(accion))) {
         sink.info(kTituloAplicacion, shell::MensajeSinPermiso(sesion.usuario));
@@ -147,9 +185,36 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
     const bool cambiaTodo = accion == AccionUsuario::Agregar    ? operador.todo
                             : accion == AccionUsuario::Eliminar ? previo->todo
                                                                 : previo->todo != operador.todo;
-    if (cambiaTodo && !administrador) {
+    // An administrator's password and flags are the company key's way in: only an administrator
+    // changes them.
+    if ((cambiaTodo || (accion == AccionUsuario::Modificar && previo->todo)) && !administrador) {
         sink.info(kTituloAplicacion, shell::MensajeSinPermiso(sesion.usuario));
         return false;
+    }
+    if (accion != AccionUsuario::Eliminar)
+        if (const auto ajeno = permisoAjeno(sesion, operador, *previo, accion == AccionUsuario::Agregar)) {
+            sink.info(kTituloAplicacion,
+                      QStringLiteral("No puede dar a un usuario un permiso que usted no tiene (") + *ajeno +
+                          QStringLiteral(")."));
+            return false;
+        }
+    // Removing or demoting an administrator renews the company key, wrapped under the password
+    // of the administrator at the keyboard: asked for first, checked by the renewal.
+    const bool quitaAdministrador = previo->todo && (accion == AccionUsuario::Eliminar || !operador.todo);
+    bool renueva = false;
+    if (quitaAdministrador) {
+        const auto hay = shell::HayLlaveEmpresa(db);
+        if (!hay)
+            return hay.error();
+        renueva = *hay;
+        if (renueva && contrasenaAdministrador.isEmpty()) {
+            sink.info(kTituloAplicacion, kPideContrasena);
+            return false;
+        }
+        if (renueva && sesion.secretos == nullptr)
+            return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
+                         QStringLiteral("No se puede renovar la llave de datos de la empresa"),
+                         QStringLiteral("sin almacén de secretos")};
     }
 
     QStringList columnas;
@@ -204,6 +269,13 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
                                                sigueAdministrador);
         !s)
         return s.error();
+    if (renueva)
+        if (auto s =
+                shell::RenuevaLlaveEmpresa(db, *sesion.secretos, sesion.usuario, contrasenaAdministrador);
+            !s) {
+            sink.warning(kTituloAplicacion, s.error().message);
+            return false;
+        }
     if (auto s = tx.commit(); !s)
         return s.error();
     return true;

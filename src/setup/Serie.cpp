@@ -5,6 +5,7 @@
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Base64.h"
+#include "shell/LlaveEmpresa.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,15 +18,10 @@ using platform::Result;
 using platform::Status;
 using platform::settings::SecretStore;
 
-Result<QString> contrasenaDeClave(const QString &clave, const SecretStore *secretos)
+Result<QString> contrasenaDeClave(platform::db::Db &db, const QString &clave, const QString &serie,
+                                  const SecretStore *secretos)
 {
-    if (!SecretStore::isSealed(clave))
-        return platform::text::DecodificaBase64(clave);
-    if (secretos == nullptr)
-        return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
-                     QStringLiteral("No se puede leer la contraseña de la llave privada"),
-                     QStringLiteral("sin almacén de secretos")};
-    return secretos->decrypt(clave);
+    return shell::AbreSecretoEmpresa(db, secretos, clave, shell::LugarClaveSerie(serie));
 }
 
 QString NumeroCertificado(const QString &ruta)

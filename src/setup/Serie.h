@@ -79,8 +79,8 @@ platform::Result<std::optional<SerieGuardada>> leeSerie(platform::db::Db &db, co
 // row, or its sealed password does not open with `secretos` (or there is no store).
 platform::Result<QString>
 ClaveLlaveSerie(platform::db::Db &db, const platform::settings::SecretStore *secretos, const QString &serie);
-// One stored CLAVE value read the same way.
-platform::Result<QString> contrasenaDeClave(const QString &clave,
+// One stored CLAVE value of the series' row (SERIE as stored) read the same way.
+platform::Result<QString> contrasenaDeClave(platform::db::Db &db, const QString &clave, const QString &serie,
                                             const platform::settings::SecretStore *secretos);
 
 // RFC and CONTRIBUYENTE of the issuer's first row; both empty when there is none.

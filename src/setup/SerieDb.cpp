@@ -138,8 +138,8 @@ Result<QStringList> leeSucursales(Db &db)
 
 Result<std::optional<CsdSerie>> leeCsdPrimeraSerie(Db &db, const platform::settings::SecretStore *secretos)
 {
-    auto rows =
-        db.query(db.limit(QStringLiteral("SELECT ARCHIVO, ARCHIVOCER, CERTIFICADO, CLAVE FROM CLAFIEL"), 1));
+    auto rows = db.query(
+        db.limit(QStringLiteral("SELECT ARCHIVO, ARCHIVOCER, CERTIFICADO, CLAVE, SERIE FROM CLAFIEL"), 1));
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
@@ -149,7 +149,9 @@ Result<std::optional<CsdSerie>> leeCsdPrimeraSerie(Db &db, const platform::setti
                  r.text(QStringLiteral("ARCHIVOCER")),
                  r.text(QStringLiteral("CERTIFICADO")),
                  {}};
-    csd.contrasena = contrasenaDeClave(r.text(QStringLiteral("CLAVE")), secretos).valueOr({});
+    csd.contrasena =
+        contrasenaDeClave(db, r.text(QStringLiteral("CLAVE")), r.text(QStringLiteral("SERIE")), secretos)
+            .valueOr({});
     return std::optional<CsdSerie>(std::move(csd));
 }
 
@@ -173,14 +175,14 @@ Result<std::optional<SerieGuardada>> leeSerie(Db &db, const QString &serie,
     s.archivoLlave = opcional(r, QStringLiteral("ARCHIVO"));
     s.archivoCertificado = opcional(r, QStringLiteral("ARCHIVOCER"));
     s.certificado = opcional(r, QStringLiteral("CERTIFICADO"));
-    s.contrasena = contrasenaDeClave(r.text(QStringLiteral("CLAVE")), secretos).valueOr({});
+    s.contrasena = contrasenaDeClave(db, r.text(QStringLiteral("CLAVE")), s.serie, secretos).valueOr({});
     s.ruta = opcional(r, QStringLiteral("RUTA"));
     return std::optional<SerieGuardada>(std::move(s));
 }
 
 Result<QString> ClaveLlaveSerie(Db &db, const platform::settings::SecretStore *secretos, const QString &serie)
 {
-    auto rows = db.query(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE ") + serieIgual(db), {serie});
+    auto rows = db.query(QStringLiteral("SELECT CLAVE, SERIE FROM CLAFIEL WHERE ") + serieIgual(db), {serie});
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
@@ -189,7 +191,7 @@ Result<QString> ClaveLlaveSerie(Db &db, const platform::settings::SecretStore *s
                          QStringLiteral(" no tiene certificado ni archivo key"),
                      QStringLiteral("CLAFIEL sin renglón")};
     QString clave = rows->first().text(QStringLiteral("CLAVE"));
-    auto contrasena = contrasenaDeClave(clave, secretos);
+    auto contrasena = contrasenaDeClave(db, clave, rows->first().text(QStringLiteral("SERIE")), secretos);
     platform::pki::wipe(clave);
     return contrasena;
 }
@@ -266,10 +268,16 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
             return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
                          QStringLiteral("No se puede guardar la contraseña de la llave privada"),
                          QStringLiteral("sin almacén de secretos")};
-        auto clave = shell::SellaSecretoEmpresa(db, *opciones.secretos, e.contrasena);
-        if (!clave)
-            return clave.error();
+        // Each row's password is sealed for that row: a value copied to another row or column
+        // does not open there.
+        const auto sellaPara = [&](const QString &fila) {
+            return shell::SellaSecretoEmpresa(db, *opciones.secretos, e.contrasena,
+                                              shell::LugarClaveSerie(fila));
+        };
         if (accion == AccionSerie::Agregar) {
+            auto clave = sellaPara(e.serie);
+            if (!clave)
+                return clave.error();
             hecho = db.exec(
                 QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, "
                                "RUTA, SERIE, SERVIDOR, CERTIFICADO, DATOSLLAVE, DATOSCER) "
@@ -292,9 +300,27 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
             if (hecho)
                 hecho =
                     db.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, "
-                                           "CLAVE = ?, DATOSLLAVE = ?, DATOSCER = ?"),
+                                           "DATOSLLAVE = ?, DATOSCER = ?"),
                             {texto(archivoLlave.trimmed()), texto(archivoCertificado.trimmed()),
-                             texto(numero), *clave, *datosLlave, *datosCertificado});
+                             texto(numero), *datosLlave, *datosCertificado});
+            auto filas = hecho ? db.query(QStringLiteral("SELECT ") +
+                                          db.coalesce(QStringLiteral("SERIE"), QStringLiteral("''")) +
+                                          QStringLiteral(" AS SERIE FROM CLAFIEL"))
+                               : Result<Rows>(hecho.error());
+            if (!filas)
+                return filas.error();
+            for (const auto &f : std::as_const(*filas)) {
+                const QString fila = f.text(QStringLiteral("SERIE"));
+                auto clave = sellaPara(fila);
+                if (!clave)
+                    return clave.error();
+                hecho = db.exec(QStringLiteral("UPDATE CLAFIEL SET CLAVE = ? WHERE ") +
+                                    db.coalesce(QStringLiteral("SERIE"), QStringLiteral("''")) +
+                                    QStringLiteral(" = ?"),
+                                {*clave, fila});
+                if (!hecho)
+                    return hecho.error();
+            }
         }
     }
     if (!hecho)

@@ -79,7 +79,20 @@ Result<QByteArray> LeeArchivoCsd(Db &db, const QString &serie, ArchivoCsd cual, 
         return falta(QStringLiteral("La serie ") + serie.trimmed() + QStringLiteral(" no tiene ") +
                          c.palabra + QStringLiteral(" registrado."),
                      {});
-    const QString ruta = RutaArchivoPrograma(nombre.trimmed(), carpeta);
+    // The stored name is only shown: the one-time move reads a bare name from the folder where
+    // earlier editions kept the files, and nothing else (a path, or a link leading out of it).
+    const QString nombreLimpio = nombre.trimmed();
+    const QString dir = QFileInfo(RutaArchivoPrograma(QStringLiteral("x"), carpeta)).absolutePath();
+    const QString ruta = QDir(dir).filePath(nombreLimpio);
+    const bool desnudo = !nombreLimpio.contains(QLatin1Char('/')) &&
+                         !nombreLimpio.contains(QLatin1Char('\\')) && nombreLimpio != QLatin1String(".") &&
+                         nombreLimpio != QLatin1String("..");
+    const QString real = QFileInfo(ruta).canonicalFilePath();
+    if (!desnudo || (!real.isEmpty() && QFileInfo(real).absolutePath() != QFileInfo(dir).canonicalFilePath()))
+        return falta(QStringLiteral("El ") + c.palabra + QStringLiteral(" de la serie ") + serie.trimmed() +
+                         QStringLiteral(" está registrado como \"") + nombreLimpio +
+                         QStringLiteral("\", que no es un archivo de la carpeta del programa; no se leyó."),
+                     nombreLimpio);
     datos = leeArchivoAnterior(ruta);
     if (datos.isEmpty())
         return falta(QStringLiteral("No se encontró el ") + c.palabra + QStringLiteral(" \"") +

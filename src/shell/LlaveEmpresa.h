@@ -82,11 +82,48 @@ platform::Status ReenvuelveLlaveEmpresa(platform::db::Db &db, const platform::se
 platform::Result<int> SellaSecretosEmpresa(platform::db::Db &db,
                                            const platform::settings::SecretStore &secretos);
 
-// Seals one secret to be kept in the database: under the company key when the store holds it;
-// an Error saying what to do when the database has a company key this workstation lacks; under
-// the workstation's key while the database has none (it is sealed again when the key is made).
+// Seals one secret to be kept in the database at `lugar` (its table, column and row key): under
+// the company key, bound to that place, when the store holds it; an Error saying what to do when
+// the database has a company key this workstation lacks; under the workstation's key while the
+// database has none (it is sealed again when the key is made).
 platform::Result<QString> SellaSecretoEmpresa(platform::db::Db &db,
                                               const platform::settings::SecretStore &secretos,
-                                              const QString &claro);
+                                              const QString &claro,
+                                              const platform::settings::SecretPlace &lugar);
+
+// The clear text of a secret kept in the database at `lugar`: "" for an empty value; a value
+// sealed for that very place under the company key. Refused with a plain message: a value sealed
+// for another place (copied there), an earlier edition's unbound one left after the conversion,
+// and, once the database has a company key, a clear value or one under a workstation's key.
+// Before the database has a company key, those open as they were written (CLAFIEL.CLAVE in
+// Base64).
+platform::Result<QString> AbreSecretoEmpresa(platform::db::Db &db,
+                                             const platform::settings::SecretStore *secretos,
+                                             const QString &guardado,
+                                             const platform::settings::SecretPlace &lugar);
+
+// The places of the secrets the forms read and write.
+inline platform::settings::SecretPlace LugarClaveSerie(const QString &serie)
+{
+    return {QStringLiteral("CLAFIEL"), QStringLiteral("CLAVE"), serie};
+}
+inline platform::settings::SecretPlace LugarEmisor(const QString &columna)
+{
+    return {QStringLiteral("VARSIS"), columna, {}};
+}
+
+// True when the database has a company key (LLAVEEMPRESA names one).
+platform::Result<bool> HayLlaveEmpresa(platform::db::Db &db);
+
+// A new company key, for when an administrator was removed or demoted or on request: every
+// company secret that opens where it is kept is sealed again under it, the key gets a new name
+// and is wrapped for `login` (an administrator, whose `password` is checked here) alone; the
+// other administrators' rows go (each gets a new one at their next sign-in at a workstation that
+// holds the new key). One transaction (the caller's, when one is open); this workstation keeps
+// the new copy. Every other workstation's copy names the old key, which opens nothing written
+// from now on: it is told that an administrator must sign in there. On failure the store keeps
+// the old key.
+platform::Status RenuevaLlaveEmpresa(platform::db::Db &db, const platform::settings::SecretStore &secretos,
+                                     const QString &login, const QString &password);
 
 } // namespace shell

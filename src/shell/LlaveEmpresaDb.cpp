@@ -2,6 +2,7 @@
 
 #include "platform/sys/SafeFile.h"
 #include "platform/text/Base64.h"
+#include "shell/Sesion.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +10,10 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QUuid>
+
+#include <functional>
+
+#include <unistd.h>
 
 namespace shell {
 
@@ -20,6 +25,7 @@ using platform::db::ColumnType;
 using platform::db::Db;
 using platform::db::SqlType;
 using platform::db::Transaction;
+using platform::settings::SecretPlace;
 using platform::settings::SecretStore;
 
 namespace {
@@ -33,13 +39,29 @@ const QString kTurnoLlave = QStringLiteral("telorina.llave");
 struct ColumnaSecreta {
     const char *tabla;
     const char *columna;
-    bool base64; // the clear value is the password in Base64
+    const char *fila; // the columns that name a row, comma-separated; "" for the one-row VARSIS
+    bool base64;      // the clear value is the password in Base64
 };
 
 const ColumnaSecreta kColumnas[] = {
-    {"VARSIS", "PASSWORDCORREO", false},    {"VARSIS", "PASSWORDPAC", false}, {"PACS", "PASSWORDPAC", false},
-    {"USUARIOSPACS", "PASSWORDPAC", false}, {"CLAFIEL", "CLAVE", true},
+    {"VARSIS", "PASSWORDCORREO", "", false}, {"VARSIS", "PASSWORDPAC", "", false},
+    {"PACS", "PASSWORDPAC", "PAC", false},   {"USUARIOSPACS", "PASSWORDPAC", "RFC,PAC", false},
+    {"CLAFIEL", "CLAVE", "SERIE", true},
 };
+
+const ColumnaSecreta *columnaDe(const SecretPlace &lugar)
+{
+    for (const auto &c : kColumnas)
+        if (lugar.table.compare(QLatin1String(c.tabla), Qt::CaseInsensitive) == 0 &&
+            lugar.column.compare(QLatin1String(c.columna), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QString nombreLugar(const SecretPlace &lugar)
+{
+    return lugar.table.toUpper() + QLatin1Char('.') + lugar.column.toUpper();
+}
 
 Error errorLlave(const QString &code, const QString &message, const QString &detail = {})
 {
@@ -111,6 +133,17 @@ Result<QHash<QString, QString>> leeCopias(const QString &ruta)
     QFile f(ruta);
     if (!f.exists())
         return copias;
+    // As private as the workstation's key file, or not used: a copy others could read may have
+    // been taken already, and the operator must know.
+    const QFileInfo info(ruta);
+    constexpr auto otros = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!info.isFile() || info.ownerId() != ::geteuid() || info.permissions().testAnyFlags(otros))
+        return Error{ErrorKind::Crypto, QStringLiteral("llave.permisos"),
+                     QStringLiteral("El archivo de llaves de la empresa puede ser leído por otros usuarios o "
+                                    "pertenece a otro; no se usará. Deje el permiso de lectura solo para su "
+                                    "usuario (chmod 600)."),
+                     ruta};
     if (!f.open(QIODevice::ReadOnly))
         return Error{ErrorKind::Io, QStringLiteral("llave.leer"),
                      QStringLiteral("No se pudo leer el archivo de llaves de la empresa."),
@@ -190,10 +223,143 @@ Result<std::optional<Identidad>> leeIdentidad(Db &db)
     return std::optional<Identidad>(Identidad{partes[0], partes[1]});
 }
 
+SecretPlace lugarTestigo(const QString &identificador)
+{
+    return {QStringLiteral("LLAVEEMPRESA"), QStringLiteral("LLAVE"), identificador};
+}
+
+// The known text names the key; written bound to its place once the database's secrets are
+// bound to theirs, so it also tells whether the one-time conversion was done.
 bool abreIdentidad(const SecretStore &secretos, const Identidad &identidad)
 {
-    const auto testigo = secretos.decrypt(identidad.testigo);
+    const auto testigo =
+        SecretStore::isBound(identidad.testigo)
+            ? secretos.decryptShared(identidad.testigo, lugarTestigo(identidad.identificador))
+            : secretos.openEarlierShared(identidad.testigo);
     return testigo && *testigo == kTestigo;
+}
+
+// A new name and known text for the key the store holds, replacing the identity row.
+Result<QString> escribeIdentidad(Db &db, const SecretStore &secretos)
+{
+    const QString identificador = QUuid::createUuid().toString(QUuid::Id128);
+    const auto testigo = secretos.encryptShared(kTestigo, lugarTestigo(identificador));
+    if (!testigo)
+        return testigo.error();
+    if (auto r = db.exec(QStringLiteral("DELETE FROM LLAVEEMPRESA WHERE TIPO = ?"), {kIdentidad}); !r)
+        return r.error();
+    if (auto r = db.exec(QStringLiteral("INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (?, '', ?)"),
+                         {kIdentidad, QString(identificador + QLatin1Char(' ') + *testigo)});
+        !r)
+        return r.error();
+    return identificador;
+}
+
+// ---- Sealing every company secret again ----------------------------------------------------
+
+// What to do with one stored value: nothing (std::nullopt), or seal this clear text in its place.
+using Reabre = std::function<Result<std::optional<QString>>(const QString &guardado, const SecretPlace &lugar,
+                                                            const ColumnaSecreta &columna)>;
+
+// Seals again, row by row and bound to each row's place, every value `reabre` opens. A row is
+// found by its key and, when sealed, by its stored text; never by a clear secret, so a statement
+// that fails (and a server that logs it) carries none. Tables or columns the database lacks are
+// skipped. Inside the caller's transaction; how many values were sealed.
+Result<int> resella(Db &db, const SecretStore &secretos, const Reabre &reabre)
+{
+    const bool compartida = secretos.hasCompanyKey();
+    int sellados = 0;
+    for (const auto &c : kColumnas) {
+        const QString tabla = QString::fromLatin1(c.tabla);
+        const QString columna = QString::fromLatin1(c.columna);
+        auto existe = db.column(tabla, columna);
+        if (!existe)
+            return existe.error();
+        if (!existe->has_value())
+            continue;
+        const QStringList claves = QString::fromLatin1(c.fila).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QStringList elegidas;
+        for (const auto &k : claves)
+            elegidas << db.coalesce(k, QStringLiteral("''")) + QStringLiteral(" AS ") + k;
+        elegidas << columna;
+        auto filas = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL AND %3 <> ''")
+                                  .arg(elegidas.join(QStringLiteral(", ")), tabla, columna));
+        if (!filas)
+            return filas.error();
+        for (const auto &fila : std::as_const(*filas)) {
+            const QString guardado = fila.text(columna);
+            QStringList valoresClave;
+            QStringList condiciones;
+            QVariantList parametros;
+            for (const auto &k : claves) {
+                valoresClave << fila.text(k);
+                condiciones << db.coalesce(k, QStringLiteral("''")) + QStringLiteral(" = ?");
+                parametros << fila.text(k);
+            }
+            const SecretPlace lugar{tabla, columna, valoresClave.join(QLatin1Char('|'))};
+            auto abierto = reabre(guardado, lugar, c);
+            if (!abierto)
+                return abierto.error();
+            if (!abierto->has_value())
+                continue;
+            QString claro = std::move(**abierto);
+            auto sellado = compartida ? secretos.encryptShared(claro, lugar) : secretos.encrypt(claro);
+            claro.fill(QChar(0));
+            if (!sellado)
+                return sellado.error();
+            if (SecretStore::isSealed(guardado)) {
+                condiciones << columna + QStringLiteral(" = ?");
+                parametros << guardado;
+            }
+            QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(tabla, columna);
+            if (!condiciones.isEmpty())
+                sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+            parametros.prepend(*sellado);
+            if (auto r = db.exec(sql, parametros); !r)
+                return r.error();
+            ++sellados;
+        }
+    }
+    return sellados;
+}
+
+// An earlier edition's values, bound to no place, sealed again bound to where they are now, and
+// the key's known text with them; once: afterwards an unbound value is refused wherever it is.
+Status convierteSecretos(Db &db, const SecretStore &secretos, const Identidad &id)
+{
+    if (SecretStore::isBound(id.testigo))
+        return {};
+    Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun();
+    const auto sellados = resella(db, secretos,
+                                  [&secretos](const QString &guardado, const SecretPlace &,
+                                              const ColumnaSecreta &) -> Result<std::optional<QString>> {
+                                      if (!SecretStore::isShared(guardado) || SecretStore::isBound(guardado))
+                                          return std::optional<QString>();
+                                      auto claro = secretos.openEarlierShared(guardado);
+                                      if (!claro)
+                                          return std::optional<QString>(); // refused where it is, as before
+                                      return std::optional<QString>(*claro);
+                                  });
+    if (!sellados)
+        return sellados.error();
+    const auto testigo = secretos.encryptShared(kTestigo, lugarTestigo(id.identificador));
+    if (!testigo)
+        return testigo.error();
+    if (auto r = db.exec(QStringLiteral("UPDATE LLAVEEMPRESA SET LLAVE = ? WHERE TIPO = ?"),
+                         {QString(id.identificador + QLatin1Char(' ') + *testigo), kIdentidad});
+        !r)
+        return r.error();
+    return tx.commit();
+}
+
+// Once the key is open at a sign-in: the one-time conversion, whose failure is told, not fatal.
+LlaveAbierta abierta(Db &db, const SecretStore &secretos, const Identidad &id, LlaveAbierta r)
+{
+    if (auto s = convierteSecretos(db, secretos, id); !s && r.aviso.isEmpty())
+        r.aviso = s.error().text();
+    return r;
 }
 
 Error refusal()
@@ -233,25 +399,20 @@ Result<LlaveAbierta> creaLlave(Db &db, const SecretStore &secretos, const QStrin
         secretos.forgetCompanyKey();
         return Result<LlaveAbierta>(e);
     };
-    const QString identificador = QUuid::createUuid().toString(QUuid::Id128);
-    const auto testigo = secretos.encryptShared(kTestigo);
-    if (!testigo)
-        return falla(testigo.error());
     Transaction tx(db);
     if (!tx.begun())
         return falla(tx.begun().error());
     if (auto sellados = SellaSecretosEmpresa(db, secretos); !sellados)
         return falla(sellados.error());
-    if (auto r = db.exec(QStringLiteral("INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (?, '', ?)"),
-                         {kIdentidad, QString(identificador + QLatin1Char(' ') + *testigo)});
-        !r)
-        return falla(r.error());
+    const auto identificador = escribeIdentidad(db, secretos);
+    if (!identificador)
+        return falla(identificador.error());
     if (auto s = guardaFilaAdministrador(db, secretos, login, password); !s)
         return falla(s.error());
     if (auto s = tx.commit(); !s)
         return falla(s.error());
     LlaveAbierta r{true, {}};
-    if (auto s = guardaCopia(secretos, identificador); !s)
+    if (auto s = guardaCopia(secretos, *identificador); !s)
         r.aviso = s.error().text();
     return r;
 }
@@ -264,52 +425,30 @@ Result<int> SellaSecretosEmpresa(Db &db, const SecretStore &secretos)
     Transaction tx(db);
     if (!tx.begun())
         return tx.begun().error();
-    int sellados = 0;
-    for (const auto &c : kColumnas) {
-        const QString tabla = QString::fromLatin1(c.tabla);
-        const QString columna = QString::fromLatin1(c.columna);
-        auto existe = db.column(tabla, columna);
-        if (!existe)
-            return existe.error();
-        if (!existe->has_value())
-            continue;
-        auto valores = db.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''")
-                                    .arg(columna, tabla));
-        if (!valores)
-            return valores.error();
-        for (const auto &fila : std::as_const(*valores)) {
-            const QString guardado = fila.value(0).toString();
+    const auto sellados = resella(
+        db, secretos,
+        [&](const QString &guardado, const SecretPlace &lugar,
+            const ColumnaSecreta &c) -> Result<std::optional<QString>> {
             if (SecretStore::isShared(guardado) || (!compartida && SecretStore::isSealed(guardado)))
-                continue;
-            QString claro;
-            if (SecretStore::isSealed(guardado)) {
-                auto abierto = secretos.decrypt(guardado);
-                if (!abierto)
-                    return errorLlave(
-                        QStringLiteral("llave.conversion"),
-                        QStringLiteral("Esta estación de trabajo no puede abrir los datos cifrados "
-                                       "de %1.%2: inicie sesión como administrador en la estación "
-                                       "que los guardó. No se cambió nada.")
-                            .arg(tabla, columna),
-                        abierto.error().message);
-                claro = *abierto;
-            } else {
-                claro = c.base64 ? platform::text::DecodificaBase64(guardado) : guardado;
-            }
-            auto sellado = compartida ? secretos.encryptShared(claro) : secretos.encrypt(claro);
-            claro.fill(QChar(0));
-            if (!sellado)
-                return sellado.error();
-            if (auto r = db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(tabla, columna),
-                                 {*sellado, guardado});
-                !r)
-                return r.error();
-            ++sellados;
-        }
-    }
+                return std::optional<QString>();
+            if (!SecretStore::isSealed(guardado))
+                return std::optional<QString>(c.base64 ? platform::text::DecodificaBase64(guardado)
+                                                       : guardado);
+            auto abierto = secretos.decrypt(guardado);
+            if (!abierto)
+                return errorLlave(QStringLiteral("llave.conversion"),
+                                  QStringLiteral("Esta estación de trabajo no puede abrir los datos cifrados "
+                                                 "de %1: inicie sesión como administrador en la estación "
+                                                 "que los guardó. No se cambió nada.")
+                                      .arg(nombreLugar(lugar)),
+                                  abierto.error().message);
+            return std::optional<QString>(*abierto);
+        });
+    if (!sellados)
+        return sellados.error();
     if (auto s = tx.commit(); !s)
         return s.error();
-    return sellados;
+    return *sellados;
 }
 
 struct TurnoLlaveEmpresa::Leido {
@@ -398,9 +537,9 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
                 // gets a row, so the next workstation can be opened with this password too.
                 if (fila->isEmpty())
                     if (auto s = guardaFilaAdministrador(db, secretos, login, password); !s)
-                        return LlaveAbierta{true, s.error().text()};
+                        return abierta(db, secretos, id, LlaveAbierta{true, s.error().text()});
             }
-            return LlaveAbierta{true, {}};
+            return abierta(db, secretos, id, LlaveAbierta{true, {}});
         }
         secretos.forgetCompanyKey();
         copiaAjena = true;
@@ -443,24 +582,85 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
                                  "de trabajo no abría la de esta base de datos; se reemplazó con la de su "
                                  "usuario. El archivo anterior se guardó aparte en %1.")
                       .arg(apartada);
-    return r;
+    return abierta(db, secretos, id, r);
 }
 
-Result<QString> SellaSecretoEmpresa(Db &db, const SecretStore &secretos, const QString &claro)
+namespace {
+
+Result<bool> hayLlaveEmpresa(Db &db)
 {
-    if (secretos.hasCompanyKey())
-        return secretos.encryptShared(claro);
     const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
     if (!hay)
         return hay.error();
-    if (*hay) {
-        const auto identidad = leeIdentidad(db);
-        if (!identidad)
-            return identidad.error();
-        if (identidad->has_value())
-            return secretos.encryptShared(claro); // the plain "no key here yet" refusal
-    }
+    if (!*hay)
+        return false;
+    const auto identidad = leeIdentidad(db);
+    if (!identidad)
+        return identidad.error();
+    return identidad->has_value();
+}
+
+} // namespace
+
+Result<bool> HayLlaveEmpresa(Db &db)
+{
+    return hayLlaveEmpresa(db);
+}
+
+Result<QString> SellaSecretoEmpresa(Db &db, const SecretStore &secretos, const QString &claro,
+                                    const SecretPlace &lugar)
+{
+    if (secretos.hasCompanyKey())
+        return secretos.encryptShared(claro, lugar);
+    const auto hay = hayLlaveEmpresa(db);
+    if (!hay)
+        return hay.error();
+    if (*hay)
+        return secretos.encryptShared(claro, lugar); // the plain "no key here yet" refusal
     return secretos.encrypt(claro);
+}
+
+Result<QString> AbreSecretoEmpresa(Db &db, const SecretStore *secretos, const QString &guardado,
+                                   const SecretPlace &lugar)
+{
+    if (guardado.isEmpty())
+        return QString();
+    const auto fueraDeLugar = [&lugar](const QString &porque) {
+        return Error{ErrorKind::Crypto,
+                     QStringLiteral("secreto.lugar"),
+                     QStringLiteral("La contraseña guardada en %1 %2; no se usó. Captúrela de nuevo en su "
+                                    "formulario.")
+                         .arg(nombreLugar(lugar), porque),
+                     {}};
+    };
+    if (secretos == nullptr && SecretStore::isSealed(guardado))
+        return Error{ErrorKind::Crypto, QStringLiteral("secreto.almacen"),
+                     QStringLiteral("No se puede leer la contraseña guardada en ") + nombreLugar(lugar),
+                     QStringLiteral("sin almacén de secretos")};
+    if (SecretStore::isBound(guardado)) {
+        auto claro = secretos->decryptShared(guardado, lugar);
+        if (!claro && claro.error().code == QLatin1String("secret.auth"))
+            return fueraDeLugar(QStringLiteral("no fue cifrada para ese lugar o fue alterada"));
+        return claro;
+    }
+    if (SecretStore::isShared(guardado)) {
+        if (!secretos->hasCompanyKey())
+            return secretos->decryptShared(guardado, lugar); // the plain "no key here yet" refusal
+        return fueraDeLugar(QStringLiteral("no está cifrada para ese lugar"));
+    }
+    // Clear, or under a workstation's key: how secrets were kept before the database had a
+    // company key, and never after.
+    const ColumnaSecreta *columna = columnaDe(lugar);
+    if (columna != nullptr) {
+        const auto hay = hayLlaveEmpresa(db);
+        if (!hay)
+            return hay.error();
+        if (*hay)
+            return fueraDeLugar(QStringLiteral("no está cifrada con la llave de datos de la empresa"));
+    }
+    if (SecretStore::isSealed(guardado))
+        return secretos->decrypt(guardado);
+    return columna != nullptr && columna->base64 ? platform::text::DecodificaBase64(guardado) : guardado;
 }
 
 Status ReenvuelveLlaveEmpresa(Db &db, const SecretStore *secretos, const QString &login,
@@ -481,6 +681,99 @@ Status ReenvuelveLlaveEmpresa(Db &db, const SecretStore *secretos, const QString
         !r)
         return r.error();
     return {};
+}
+
+Status RenuevaLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &login, const QString &password)
+{
+    const auto llaveVieja = secretos.sealedCompanyKey();
+    const auto hay = hayLlaveEmpresa(db);
+    if (!hay)
+        return hay.error();
+    if (!*hay || !llaveVieja)
+        return errorLlave(QStringLiteral("llave.renueva"),
+                          QStringLiteral("Esta estación de trabajo no tiene abierta la llave de datos de la "
+                                         "empresa: no se puede renovar. Inicie sesión como administrador en "
+                                         "una estación que la tenga."));
+    // The new key is wrapped under this password only: it must be the administrator's own.
+    const auto filas = db.query(QStringLiteral("SELECT PASSWORD FROM USUARIOS WHERE ") +
+                                    db.ciEquals(QStringLiteral("login"), QStringLiteral("?")),
+                                {login.trimmed()});
+    if (!filas)
+        return filas.error();
+    const auto esAdmin = esAdministrador(db, login);
+    if (!esAdmin)
+        return esAdmin.error();
+    if (!*esAdmin || filas->isEmpty() || password.isEmpty() ||
+        !PasswordValido(password, filas->first().text(QStringLiteral("PASSWORD"))))
+        return errorLlave(QStringLiteral("llave.renueva.password"),
+                          QStringLiteral("La contraseña del administrador no es correcta; no se renovó la "
+                                         "llave de datos de la empresa."));
+
+    // Every company secret in the clear for a moment, opened where it is kept under the old key;
+    // what does not open there (another place's, a crafted one) stays as it is, refused as before.
+    struct Abierto {
+        SecretPlace lugar;
+        QString claro;
+    };
+    QList<Abierto> abiertos;
+    const auto limpia = [&abiertos] {
+        for (auto &a : abiertos)
+            a.claro.fill(QChar(0));
+    };
+    const auto restituye = [&](const Error &e) {
+        limpia();
+        (void)secretos.openCompanyKey(*llaveVieja);
+        return Status(e);
+    };
+    Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun();
+    auto leidos = resella(db, secretos,
+                          [&](const QString &guardado, const SecretPlace &lugar,
+                              const ColumnaSecreta &) -> Result<std::optional<QString>> {
+                              if (SecretStore::isBound(guardado))
+                                  if (auto claro = secretos.decryptShared(guardado, lugar))
+                                      abiertos.append({lugar, *claro});
+                              return std::optional<QString>();
+                          });
+    if (!leidos)
+        return restituye(leidos.error());
+    if (auto s = secretos.newCompanyKey(); !s)
+        return restituye(s.error());
+    for (const auto &a : std::as_const(abiertos)) {
+        // Found by its place, as resella() found it: the key columns, never the clear value.
+        const ColumnaSecreta *c = columnaDe(a.lugar);
+        const QStringList claves = QString::fromLatin1(c->fila).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList valores = a.lugar.row.split(QLatin1Char('|'));
+        QStringList condiciones;
+        QVariantList parametros;
+        const auto sellado = secretos.encryptShared(a.claro, a.lugar);
+        if (!sellado)
+            return restituye(sellado.error());
+        parametros << *sellado;
+        for (int i = 0; i < claves.size(); ++i) {
+            condiciones << db.coalesce(claves[i], QStringLiteral("''")) + QStringLiteral(" = ?");
+            parametros << valores.value(i);
+        }
+        QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(a.lugar.table, a.lugar.column);
+        if (!condiciones.isEmpty())
+            sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+        if (auto r = db.exec(sql, parametros); !r)
+            return restituye(r.error());
+    }
+    limpia();
+    // Every wrapped row opened the old key: all go. The administrators other than this one get
+    // theirs again at their next sign-in at a workstation that holds the new key.
+    if (auto r = db.exec(QStringLiteral("DELETE FROM LLAVEEMPRESA WHERE TIPO = ?"), {kAdministrador}); !r)
+        return restituye(r.error());
+    const auto identificador = escribeIdentidad(db, secretos);
+    if (!identificador)
+        return restituye(identificador.error());
+    if (auto s = guardaFilaAdministrador(db, secretos, login, password); !s)
+        return restituye(s.error());
+    if (auto s = tx.commit(); !s)
+        return restituye(s.error());
+    return guardaCopia(secretos, *identificador);
 }
 
 } // namespace shell

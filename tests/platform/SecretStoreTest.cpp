@@ -112,25 +112,29 @@ TEST_F(SecretStoreTest, alteredOrForeignTextIsAnErrorNeverGarbage)
 
 TEST_F(SecretStoreTest, companyKeyTravelsWrappedAndSealsItsOwnTexts)
 {
+    using platform::settings::SecretPlace;
     SecretStore primera = openStore();
     SecretStore segunda = openStore(u"segunda"_s);
     const QString propio = *primera.encrypt(u"clave de la base"_s);
+    const SecretPlace clave{u"CLAFIEL"_s, u"CLAVE"_s, u"A"_s};
 
-    const auto sinLlave = primera.encryptShared(u"x"_s);
+    const auto sinLlave = primera.encryptShared(u"x"_s, clave);
     ASSERT_FALSE(sinLlave.ok());
     EXPECT_EQ(sinLlave.error().code, u"secret.nocompanykey"_s);
 
     ASSERT_TRUE(primera.newCompanyKey().ok());
-    const QString compartido = *primera.encryptShared(u"contraseña del CSD"_s);
-    EXPECT_TRUE(compartido.startsWith(u"c1:"_s));
+    const QString compartido = *primera.encryptShared(u"contraseña del CSD"_s, clave);
+    EXPECT_TRUE(compartido.startsWith(u"c2:"_s));
     EXPECT_TRUE(SecretStore::isSealed(compartido));
     EXPECT_TRUE(SecretStore::isShared(compartido));
+    EXPECT_TRUE(SecretStore::isBound(compartido));
     EXPECT_FALSE(SecretStore::isShared(propio));
-    EXPECT_EQ(primera.decrypt(compartido).valueOr(QString()), u"contraseña del CSD"_s);
+    EXPECT_EQ(primera.decryptShared(compartido, clave).valueOr(QString()), u"contraseña del CSD"_s);
     EXPECT_EQ(primera.decrypt(propio).valueOr(QString()), u"clave de la base"_s) << "own texts still open";
+    EXPECT_FALSE(primera.decrypt(compartido).ok()) << "a company text is no workstation's own";
 
     // The second workstation: nothing before the key, then the key from the wrapped copy.
-    const auto antes = segunda.decrypt(compartido);
+    const auto antes = segunda.decryptShared(compartido, clave);
     ASSERT_FALSE(antes.ok());
     EXPECT_EQ(antes.error().code, u"secret.nocompanykey"_s);
     const QString envuelta = *primera.wrapCompanyKey(u"ADMIN1"_s);
@@ -140,21 +144,65 @@ TEST_F(SecretStoreTest, companyKeyTravelsWrappedAndSealsItsOwnTexts)
     EXPECT_EQ(errada.error().code, u"secret.auth"_s);
     EXPECT_FALSE(segunda.hasCompanyKey()) << "a wrong password leaves the store as it was";
     ASSERT_TRUE(segunda.unwrapCompanyKey(envuelta, u"ADMIN1"_s).ok());
-    EXPECT_EQ(segunda.decrypt(compartido).valueOr(QString()), u"contraseña del CSD"_s);
+    EXPECT_EQ(segunda.decryptShared(compartido, clave).valueOr(QString()), u"contraseña del CSD"_s);
     EXPECT_FALSE(segunda.decrypt(propio).ok()) << "the first workstation's own key stays its own";
 
     // The workstation's copy opens with that workstation's key only.
     const QString copia = *segunda.sealedCompanyKey();
     SecretStore reabierta = openStore(u"segunda"_s);
     ASSERT_TRUE(reabierta.openCompanyKey(copia).ok());
-    EXPECT_EQ(reabierta.decrypt(compartido).valueOr(QString()), u"contraseña del CSD"_s);
+    EXPECT_EQ(reabierta.decryptShared(compartido, clave).valueOr(QString()), u"contraseña del CSD"_s);
     SecretStore tercera = openStore(u"tercera"_s);
     EXPECT_FALSE(tercera.openCompanyKey(copia).ok());
     EXPECT_FALSE(tercera.hasCompanyKey());
 
     // The mark decides the key: a text relabelled opens under neither.
     EXPECT_FALSE(primera.decrypt(u"v1:"_s + compartido.mid(3)).ok());
-    EXPECT_FALSE(primera.decrypt(u"c1:"_s + propio.mid(3)).ok());
+    EXPECT_FALSE(primera.decryptShared(u"c2:"_s + propio.mid(3), clave).ok());
+}
+
+// A company text opens only where it was sealed for: the same table, column and row.
+TEST_F(SecretStoreTest, aCompanyTextOpensOnlyInItsPlace)
+{
+    using platform::settings::SecretPlace;
+    SecretStore store = openStore();
+    ASSERT_TRUE(store.newCompanyKey().ok());
+    const SecretPlace csd{u"CLAFIEL"_s, u"CLAVE"_s, u"A"_s};
+    const QString sellado = *store.encryptShared(u"12345678a"_s, csd);
+    const struct {
+        SecretPlace place;
+        bool opens;
+        const char *why;
+    } cases[] = {
+        {csd, true, "its own place"},
+        {{u"clafiel"_s, u"clave"_s, u"a"_s}, true, "names compare without letter case, as the database does"},
+        {{u"VARSIS"_s, u"PASSWORDCORREO"_s, {}}, false, "moved to the mail password"},
+        {{u"CLAFIEL"_s, u"CLAVE"_s, u"B"_s}, false, "moved to another series"},
+        {{u"CLAFIEL"_s, u"CLAVEA"_s, {}}, false, "the parts may not run into each other"},
+        {{u"CLAFIEL"_s, u"CLAVE"_s, {}}, false, "a row key left out"},
+    };
+    for (const auto &c : cases) {
+        const auto abierto = store.decryptShared(sellado, c.place);
+        EXPECT_EQ(abierto.ok(), c.opens) << c.why;
+        if (!c.opens) {
+            EXPECT_EQ(abierto.error().code, u"secret.auth"_s) << c.why;
+        }
+    }
+    // Earlier editions' unbound texts and the workstation's own never pass for a bound one.
+    const QString propio = *store.encrypt(u"12345678a"_s);
+    for (const QString &otro : QStringList{propio, u"12345678a"_s, u"c1:"_s + sellado.mid(3)})
+        EXPECT_FALSE(store.decryptShared(otro, csd).ok()) << otro.left(3).toStdString();
+}
+
+TEST_F(SecretStoreTest, theDataFolderIsMadePrivateWhateverTheUmask)
+{
+    const mode_t antes = ::umask(0);
+    const auto store = SecretStore::open(folder(u"nueva/datos"_s));
+    ::umask(antes);
+    ASSERT_TRUE(store.ok()) << store.error().text().toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder(u"nueva/datos"_s)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(SecretStoreTest, refusesAKeyFileOthersCanReach)

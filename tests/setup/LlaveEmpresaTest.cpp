@@ -4,7 +4,9 @@
 #include "shell/LlaveEmpresa.h"
 
 #include "BaseSetup.h"
+#include "setup/Emisor.h"
 #include "setup/Operador.h"
+#include "setup/Serie.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +77,11 @@ protected:
         }
         return out;
     }
+    // A series' key password as the seal reads it.
+    platform::Result<QString> abre(const Estacion &e, const char *serie)
+    {
+        return setup::ClaveLlaveSerie(db(), e.secretos.get(), QString::fromLatin1(serie));
+    }
     QString clave(const char *serie)
     {
         return valor(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE SERIE = ?"),
@@ -106,11 +113,11 @@ TEST_P(LlaveEmpresa, firstAdministratorSignInMakesTheKeyAndMovesEverySecretUnder
     EXPECT_TRUE(abierta->abierta);
     EXPECT_TRUE(abierta->aviso.isEmpty()) << abierta->aviso.toStdString();
     for (const char *serie : {"A", "B"}) {
-        EXPECT_TRUE(SecretStore::isShared(clave(serie))) << serie;
-        EXPECT_EQ(primera.secretos->decrypt(clave(serie)).valueOr({}), u"12345678a") << serie;
+        EXPECT_TRUE(SecretStore::isBound(clave(serie))) << serie;
+        EXPECT_EQ(abre(primera, serie).valueOr({}), u"12345678a") << serie;
     }
-    const QString pac = valor(QStringLiteral("SELECT PASSWORDPAC FROM VARSIS")).toString();
-    EXPECT_EQ(primera.secretos->decrypt(pac).valueOr({}), u"pac-secreto");
+    EXPECT_TRUE(SecretStore::isBound(valor(QStringLiteral("SELECT PASSWORDPAC FROM VARSIS")).toString()));
+    EXPECT_EQ(setup::PasswordPacEmisor(db(), primera.secretos.get()).valueOr({}), u"pac-secreto");
     EXPECT_EQ(cuenta(QStringLiteral("LLAVEEMPRESA")), 2) << "the key's identity and the administrator's row";
 
     // The workstation's copy is private and opens the key after a restart, for any operator.
@@ -122,7 +129,7 @@ TEST_P(LlaveEmpresa, firstAdministratorSignInMakesTheKeyAndMovesEverySecretUnder
         AbreLlaveEmpresa(db(), *primera.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
     ASSERT_TRUE(cajero);
     EXPECT_TRUE(cajero->abierta);
-    EXPECT_EQ(primera.secretos->decrypt(clave("A")).valueOr({}), u"12345678a");
+    EXPECT_EQ(abre(primera, "A").valueOr({}), u"12345678a");
 }
 
 // The sign-in takes the key's turn while the password is being hashed: until the password is
@@ -174,7 +181,7 @@ TEST_P(LlaveEmpresa, anotherWorkstationOpensItOnlyAfterAnAdministratorSignedInTh
     EXPECT_FALSE(cajero->abierta);
     EXPECT_TRUE(cajero->aviso.contains(u"Un administrador debe iniciar sesión una vez en esta estación"))
         << cajero->aviso.toStdString();
-    const auto cerrada = segunda.secretos->decrypt(clave("A"));
+    const auto cerrada = abre(segunda, "A");
     ASSERT_FALSE(cerrada);
     EXPECT_TRUE(cerrada.error().message.contains(u"Un administrador debe iniciar sesión"))
         << "the same plain words";
@@ -182,14 +189,14 @@ TEST_P(LlaveEmpresa, anotherWorkstationOpensItOnlyAfterAnAdministratorSignedInTh
     const auto admin = AbreLlaveEmpresa(db(), *segunda.secretos, kAdmin, QStringLiteral("admin"));
     ASSERT_TRUE(admin) << admin.error().text().toStdString();
     EXPECT_TRUE(admin->abierta) << "letter case of the password does not matter, as at the sign-in";
-    EXPECT_EQ(segunda.secretos->decrypt(clave("A")).valueOr({}), u"12345678a");
+    EXPECT_EQ(abre(segunda, "A").valueOr({}), u"12345678a");
 
     segunda.reinicia();
     const auto despues =
         AbreLlaveEmpresa(db(), *segunda.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
     ASSERT_TRUE(despues);
     EXPECT_TRUE(despues->abierta);
-    EXPECT_EQ(segunda.secretos->decrypt(clave("B")).valueOr({}), u"12345678a");
+    EXPECT_EQ(abre(segunda, "B").valueOr({}), u"12345678a");
 }
 
 // A workstation whose copy of the company key does not open this database's: an operator is refused
@@ -213,6 +220,7 @@ TEST_P(LlaveEmpresa, aCopyThatDoesNotOpenIsReplacedByAnAdministratorOnly)
              QFile f(e.copias());
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(identidad.toLatin1() + ' ' + e.secretos->sealedCompanyKey()->toLatin1() + '\n');
+             ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
          }},
         {"the workstation's key file lost after the copy was made",
          [&](Estacion &e) {
@@ -287,7 +295,7 @@ TEST_P(LlaveEmpresa, conversionNeedsTheWorkstationThatSealedTheSecrets)
         << r.error().text().toStdString();
     EXPECT_FALSE(otra.secretos->hasCompanyKey());
     EXPECT_EQ(estado(), antes) << "nothing converted, no key made";
-    EXPECT_EQ(primera.secretos->decrypt(clave("A")).valueOr({}), u"12345678a");
+    EXPECT_EQ(abre(primera, "A").valueOr({}), u"12345678a");
 
     const auto cajero =
         AbreLlaveEmpresa(db(), *primera.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
@@ -300,8 +308,8 @@ TEST_P(LlaveEmpresa, conversionNeedsTheWorkstationThatSealedTheSecrets)
 TEST_P(LlaveEmpresa, aChangedAdministratorPasswordWrapsTheKeyAgain)
 {
     Estacion primera;
+    secretosAnteriores(*primera.secretos);
     ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin));
-    const QString sellada = *primera.secretos->encryptShared(QStringLiteral("secreto"));
 
     setup::SesionUsuario sesion{kAdmin, QString(), pruebasetup::permisos({shell::Permiso::p_todo}),
                                 primera.secretos.get()};
@@ -320,13 +328,152 @@ TEST_P(LlaveEmpresa, aChangedAdministratorPasswordWrapsTheKeyAgain)
     const auto r = AbreLlaveEmpresa(db(), *nuevaClave.secretos, kAdmin, QStringLiteral("NUEVA9"));
     ASSERT_TRUE(r) << r.error().text().toStdString();
     EXPECT_TRUE(r->abierta);
-    EXPECT_EQ(nuevaClave.secretos->decrypt(sellada).valueOr({}), u"secreto");
+    EXPECT_EQ(abre(nuevaClave, "A").valueOr({}), u"12345678a");
+}
 
-    // Rights taken away: the row goes, whoever changes it.
-    admin.password.clear();
-    admin.todo = false;
-    ASSERT_TRUE(setup::guardaOperador(db(), sink, sesion, setup::AccionUsuario::Modificar, admin));
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM LLAVEEMPRESA WHERE TIPO = 1")).toInt(), 0);
+// A sealed value is bound to its table, column and row: copied elsewhere by SQL it is refused
+// there with a plain message; once the database has a key, clear values and values under a
+// workstation's key in its columns are refused too.
+TEST_P(LlaveEmpresa, aValueOutOfItsPlaceIsRefused)
+{
+    Estacion primera;
+    secretosAnteriores(*primera.secretos);
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin));
+    const QString csd = clave("A");
+    const QString propio = *primera.secretos->encrypt(QStringLiteral("elegido"));
+    const struct {
+        const char *sql;
+        QString valor;
+        bool correo; // read as the mail password, else as series B's key password
+        const char *why;
+    } cases[] = {
+        {"UPDATE VARSIS SET PASSWORDCORREO = ?", csd, true, "the CSD password copied to the mail password"},
+        {"UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = 'B'", csd, false, "series A's copied to series B"},
+        {"UPDATE VARSIS SET PASSWORDCORREO = ?", QStringLiteral("elegido"), true, "a clear value"},
+        {"UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = 'B'", propio, false, "under a workstation's key"},
+        {"UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = 'B'", QStringLiteral("MTIzNDU2Nzhh"), false,
+         "an earlier edition's Base64"},
+    };
+    for (const auto &c : cases) {
+        ejecuta(QString::fromLatin1(c.sql), {c.valor});
+        const auto leido =
+            c.correo ? setup::PasswordCorreoEmisor(db(), primera.secretos.get()) : abre(primera, "B");
+        ASSERT_FALSE(leido.ok()) << c.why << ": " << leido.valueOr({}).toStdString();
+        EXPECT_TRUE(leido.error().message.contains(u"no se usó"))
+            << c.why << ": " << leido.error().text().toStdString();
+    }
+    EXPECT_EQ(abre(primera, "A").valueOr({}), u"12345678a") << "in its own place it still opens";
+}
+
+// Removing or demoting an administrator, or a request from the operators' form, makes a new key:
+// the old key (the removed administrator's row from a copy of the database, their workstation's
+// copy) opens nothing written afterwards.
+TEST_P(LlaveEmpresa, aRemovedAdministratorsKeyOpensNothingWrittenAfterwards)
+{
+    Estacion primera;
+    secretosAnteriores(*primera.secretos);
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin));
+    const setup::SesionUsuario sesion{kAdmin, QString(), pruebasetup::permisos({shell::Permiso::p_todo}),
+                                      primera.secretos.get()};
+    setup::Operador jefe;
+    jefe.login = QStringLiteral("JEFE");
+    jefe.password = QStringLiteral("JEFE1");
+    jefe.nombre = QStringLiteral("Jefe");
+    jefe.activado = true;
+    jefe.todo = true;
+
+    const struct {
+        setup::AccionUsuario accion;
+        bool todo;
+        const char *why;
+    } cases[] = {
+        {setup::AccionUsuario::Modificar, false, "demoted"},
+        {setup::AccionUsuario::Eliminar, true, "removed"},
+    };
+    for (const auto &c : cases) {
+        jefe.todo = true;
+        ASSERT_TRUE(
+            setup::guardaOperador(db(), sink, sesion, setup::AccionUsuario::Agregar, jefe).valueOr(false))
+            << pruebasetup::mensajes(sink);
+        // JEFE signs in at their own workstation and keeps a copy of the database.
+        Estacion suya;
+        const auto suyaAbierta = AbreLlaveEmpresa(db(), *suya.secretos, jefe.login, jefe.password);
+        ASSERT_TRUE(suyaAbierta) << c.why << suyaAbierta.error().text().toStdString();
+        ASSERT_TRUE(suyaAbierta->abierta) << c.why << suyaAbierta->aviso.toStdString();
+        const QString filaVieja =
+            valor(QStringLiteral("SELECT LLAVE FROM LLAVEEMPRESA WHERE TIPO = 1 AND USUARIO = 'JEFE'"))
+                .toString();
+        ASSERT_FALSE(filaVieja.isEmpty());
+
+        setup::Operador cambio = jefe;
+        cambio.password.clear();
+        cambio.todo = c.todo;
+        sink.messages.clear();
+        EXPECT_FALSE(setup::guardaOperador(db(), sink, sesion, c.accion, cambio).valueOr(true))
+            << c.why << ": without the administrator's password nothing is saved";
+        EXPECT_FALSE(setup::guardaOperador(db(), sink, sesion, c.accion, cambio, QStringLiteral("errada"))
+                         .valueOr(true))
+            << c.why << ": a wrong password neither";
+        const auto hecho = setup::guardaOperador(db(), sink, sesion, c.accion, cambio, kPasswordAdmin);
+        ASSERT_TRUE(hecho && *hecho) << c.why << pruebasetup::mensajes(sink);
+
+        // A secret written afterwards.
+        ejecuta(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?"),
+                {*shell::SellaSecretoEmpresa(db(), *primera.secretos, QStringLiteral("correo-nuevo"),
+                                             shell::LugarEmisor(QStringLiteral("PASSWORDCORREO")))});
+        EXPECT_EQ(setup::PasswordCorreoEmisor(db(), primera.secretos.get()).valueOr({}), u"correo-nuevo")
+            << c.why;
+        EXPECT_EQ(abre(primera, "A").valueOr({}), u"12345678a") << c.why << ": nothing lost";
+
+        // The old key, from the row of a copy of the database or from JEFE's workstation.
+        Estacion conFilaVieja;
+        ASSERT_TRUE(conFilaVieja.secretos->unwrapCompanyKey(filaVieja, jefe.password));
+        suya.reinicia();
+        const auto enSuEstacion =
+            AbreLlaveEmpresa(db(), *suya.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
+        ASSERT_TRUE(enSuEstacion) << c.why;
+        EXPECT_FALSE(enSuEstacion->abierta) << c.why;
+        EXPECT_TRUE(enSuEstacion->aviso.contains(u"Un administrador debe iniciar sesión")) << c.why;
+        for (const SecretStore *viejo : {conFilaVieja.secretos.get(), suya.secretos.get()}) {
+            EXPECT_FALSE(setup::PasswordCorreoEmisor(db(), viejo).ok()) << c.why;
+            EXPECT_FALSE(setup::ClaveLlaveSerie(db(), viejo, QStringLiteral("A")).ok()) << c.why;
+        }
+        // The administrator at the keyboard keeps a row under the new key.
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta)
+            << "this workstation's new copy";
+        Estacion otra;
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *otra.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta)
+            << c.why;
+        EXPECT_EQ(abre(otra, "A").valueOr({}), u"12345678a") << c.why;
+        if (c.accion == setup::AccionUsuario::Modificar) {
+            ASSERT_TRUE(setup::guardaOperador(db(), sink, sesion, setup::AccionUsuario::Eliminar, cambio)
+                            .valueOr(false));
+        }
+    }
+}
+
+// The workstation's copies are refused, as its key file is, when others may read them.
+TEST_P(LlaveEmpresa, aCopyOthersCanReadIsRefused)
+{
+    Estacion primera;
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    const QByteArray ruta = QFile::encodeName(primera.copias());
+    const struct {
+        mode_t modo;
+        bool abre;
+    } cases[] = {{0640, false}, {0604, false}, {0620, false}, {0600, true}, {0400, true}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(::chmod(ruta.constData(), c.modo), 0);
+        primera.reinicia();
+        const auto r =
+            AbreLlaveEmpresa(db(), *primera.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
+        EXPECT_EQ(r.ok() && r->abierta, c.abre) << std::oct << c.modo;
+        if (!c.abre) {
+            ASSERT_FALSE(r.ok()) << std::oct << c.modo;
+            EXPECT_TRUE(r.error().message.contains(u"chmod 600")) << r.error().text().toStdString();
+            EXPECT_FALSE(primera.secretos->hasCompanyKey());
+        }
+    }
 }
 
 } // namespace

@@ -204,11 +204,69 @@ TEST_P(OperadoresTest, onlyWhoHoldsAllPermissionsGrantsOrTakesThem)
     EXPECT_EQ(valor(QStringLiteral("SELECT p_todo FROM USUARIOS WHERE login = 'JEFE'")).toInt(), 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT p_todo FROM USUARIOS WHERE login = 'GESTOR'")).toInt(), 0);
 
-    // Everything else of an operator with all permissions stays open to the flag's holder.
-    jefe.todo = true;
-    jefe.nombre = QStringLiteral("NUEVO NOMBRE");
-    EXPECT_TRUE(guarda(gestor, AccionUsuario::Modificar, jefe));
     EXPECT_TRUE(guarda(admin, AccionUsuario::Eliminar, jefe));
+}
+
+// An operator who may edit operators becomes no more than they are: an administrator's password
+// and flags are an administrator's to change, and no flag is given by someone who lacks it.
+TEST_P(OperadoresTest, nobodyGivesWhatTheyDoNotHoldNorTouchesAnAdministrator)
+{
+    const SesionUsuario gestor{QStringLiteral("GESTOR"),
+                               {},
+                               permisos({Permiso::p_agregar_usuarios, Permiso::p_modificar_usuarios,
+                                         Permiso::p_generar_documentos})};
+    const auto indice = [](const char *columna) {
+        const auto &lista = permisosUsuario();
+        for (std::size_t i = 0; i < lista.size(); ++i)
+            if (qstricmp(lista[i].columna, columna) == 0)
+                return i;
+        ADD_FAILURE() << columna;
+        return std::size_t(0);
+    };
+    Operador yo = operador("GESTOR");
+    yo.permisos[indice("p_agregar_usuarios")] = true;
+    yo.permisos[indice("p_modificar_usuarios")] = true;
+    yo.permisos[indice("p_generar_documentos")] = true;
+    ASSERT_TRUE(guarda(admin, AccionUsuario::Agregar, yo));
+    const QString passwordAdmin = password(QStringLiteral("ADMIN"));
+    auto leido = leeOperador(db(), QStringLiteral("ADMIN"));
+    ASSERT_TRUE(leido && leido->has_value());
+
+    const auto con = [&](Operador o, const char *columna) {
+        o.permisos[indice(columna)] = true;
+        return o;
+    };
+    Operador adminNuevaClave = **leido;
+    adminNuevaClave.password = QStringLiteral("MIA");
+    Operador adminSinCambio = **leido;
+    Operador nuevo = operador("NUEVO");
+    const struct {
+        AccionUsuario accion;
+        Operador operador;
+        bool guarda;
+        const char *why;
+    } cases[] = {
+        {AccionUsuario::Modificar, adminNuevaClave, false, "the administrator's password"},
+        {AccionUsuario::Modificar, adminSinCambio, false,
+         "the administrator's flags, as the editor saves them"},
+        {AccionUsuario::Modificar, con(yo, "p_eliminar_series"), false, "a flag for oneself"},
+        {AccionUsuario::Agregar, con(nuevo, "p_reportes"), false, "a flag for another"},
+        {AccionUsuario::Agregar, con(nuevo, "p_generar_documentos"), true, "a flag held"},
+        {AccionUsuario::Modificar, yo, true, "oneself as one is"},
+    };
+    for (const auto &c : cases) {
+        sink.messages.clear();
+        EXPECT_EQ(guarda(gestor, c.accion, c.operador), c.guarda) << c.why;
+        if (!c.guarda) {
+            EXPECT_EQ(sink.messages.size(), 1u) << c.why;
+        }
+    }
+    EXPECT_EQ(password(QStringLiteral("ADMIN")), passwordAdmin);
+    EXPECT_EQ(valor(QStringLiteral("SELECT p_eliminar_series FROM USUARIOS WHERE login = 'GESTOR'")).toInt(),
+              0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE login = 'NUEVO' AND p_reportes = 1"))
+                  .toInt(),
+              0);
 }
 
 TEST_P(OperadoresTest, aLoginIsTakenOnceWhateverItsLetterCase)

@@ -38,24 +38,6 @@ TEST(NombreSerie, refusesWhatWouldChangeAFilePath)
         EXPECT_EQ(nombreArchivoValido(QString::fromUtf8(c.nombre)), c.valido) << c.nombre;
 }
 
-TEST(ContrasenaDeClave, readsSealedPasswordsAndTheEarlierBase64)
-{
-    QTemporaryDir dir;
-    auto propio = platform::settings::SecretStore::open(dir.filePath(QStringLiteral("a")));
-    auto otro = platform::settings::SecretStore::open(dir.filePath(QStringLiteral("b")));
-    ASSERT_TRUE(propio.ok() && otro.ok());
-    const QString sellado = propio->encrypt(QStringLiteral("12345678a")).valueOr({});
-
-    EXPECT_EQ(contrasenaDeClave(QStringLiteral("MTIzNDU2Nzhh"), nullptr).valueOr({}),
-              QStringLiteral("12345678a"));
-    EXPECT_EQ(
-        contrasenaDeClave(platform::text::CodificaBase64(QStringLiteral("contraseña")), nullptr).valueOr({}),
-        QStringLiteral("contraseña"));
-    EXPECT_EQ(contrasenaDeClave(sellado, &*propio).valueOr({}), QStringLiteral("12345678a"));
-    EXPECT_FALSE(contrasenaDeClave(sellado, &*otro).ok());
-    EXPECT_FALSE(contrasenaDeClave(sellado, nullptr).ok());
-}
-
 TEST(NumeroCertificado, isTheSerialReadAsCharacters)
 {
     EXPECT_EQ(NumeroCertificado(pruebapki::cerEku()), QStringLiteral("30001000000500003416"));
@@ -448,5 +430,27 @@ TEST_P(SeriesTest, theListFindsTheWholeNameOrTheTrimmedKindOrderedBySeries)
 }
 
 TELORINA_DB_TEST_SUITE(SeriesTest);
+
+// Before the database has a company key, a series' password reads as earlier editions kept it:
+// Base64, or sealed under the workstation's own key.
+TEST_P(SeriesTest, aPasswordReadsAsEarlierEditionsKeptItWhileTheDatabaseHasNoKey)
+{
+    QTemporaryDir dir;
+    auto propio = platform::settings::SecretStore::open(dir.filePath(QStringLiteral("a")));
+    auto otro = platform::settings::SecretStore::open(dir.filePath(QStringLiteral("b")));
+    ASSERT_TRUE(propio.ok() && otro.ok());
+    const QString sellado = propio->encrypt(QStringLiteral("12345678a")).valueOr({});
+    const QString serie = QStringLiteral("A");
+
+    EXPECT_EQ(contrasenaDeClave(db(), QStringLiteral("MTIzNDU2Nzhh"), serie, &*propio).valueOr({}),
+              QStringLiteral("12345678a"));
+    EXPECT_EQ(
+        contrasenaDeClave(db(), platform::text::CodificaBase64(QStringLiteral("contraseña")), serie, &*propio)
+            .valueOr({}),
+        QStringLiteral("contraseña"));
+    EXPECT_EQ(contrasenaDeClave(db(), sellado, serie, &*propio).valueOr({}), QStringLiteral("12345678a"));
+    EXPECT_FALSE(contrasenaDeClave(db(), sellado, serie, &*otro).ok());
+    EXPECT_FALSE(contrasenaDeClave(db(), sellado, serie, nullptr).ok());
+}
 
 } // namespace

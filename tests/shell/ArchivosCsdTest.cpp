@@ -148,3 +148,38 @@ TEST_P(ArchivosCsdTest, aPathIsWrittenIntoTheWorkstationsOwnPrivateFolder)
     EXPECT_EQ(*otra, rutas[0]) << "the same key, the same file";
     EXPECT_EQ(modo(carpeta), 0700u);
 }
+
+// The stored names are shown, never followed: a name that is a path, or a link out of the
+// program folder, is refused and nothing is read into the database.
+TEST_P(ArchivosCsdTest, aStoredNameIsReadOnlyFromTheProgramFolder)
+{
+    QTemporaryDir fuera;
+    const QString secreto = fuera.filePath(QStringLiteral("secret.key"));
+    {
+        QFile f(secreto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("llave de la estación");
+    }
+    ASSERT_TRUE(QFile::link(secreto, programa.filePath(QStringLiteral("enlace.key"))));
+    QDir(programa.path()).mkdir(QStringLiteral("sub"));
+    ASSERT_TRUE(QFile::copy(keyEku(), programa.filePath(QStringLiteral("sub/EKU9003173C9.key"))));
+    const struct {
+        QString nombre;
+        bool lee;
+    } cases[] = {
+        {secreto, false},
+        {QStringLiteral("../") + QFileInfo(fuera.path()).fileName() + QStringLiteral("/secret.key"), false},
+        {QStringLiteral("sub/EKU9003173C9.key"), false},
+        {QStringLiteral("enlace.key"), false},
+        {QStringLiteral("EKU9003173C9.key"), true},
+    };
+    for (const auto &c : cases) {
+        ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ?, DATOSLLAVE = NULL"), {c.nombre});
+        const auto leida = LeeArchivoCsd(db(), QStringLiteral("A"), ArchivoCsd::Llave, programa.path());
+        EXPECT_EQ(leida.ok(), c.lee) << c.nombre.toStdString();
+        if (!c.lee) {
+            EXPECT_TRUE(guardado("DATOSLLAVE", "A").isEmpty()) << c.nombre.toStdString();
+            EXPECT_TRUE(leida.error().message.contains(u"no se leyó")) << leida.error().text().toStdString();
+        }
+    }
+}

@@ -174,7 +174,7 @@ void frmManifiestoDfacture::precarga()
     TxtArchiCerti->setText(QFileInfo(a.serie.isEmpty() ? cer : a.certificado).fileName());
     m_rutaLlave = ruta(a.llave, shell::ArchivoCsd::Llave);
     txtllave->setText(QFileInfo(a.serie.isEmpty() ? m_rutaLlave : a.llave).fileName());
-    if (auto password = cfdi::AbreClaveSerie(a.clave, m_opciones)) {
+    if (auto password = cfdi::AbreClaveSerie(m_ctx.db(), a.clave, a.serie, m_opciones)) {
         txtContrasena->setText(*password);
         platform::pki::wipe(*password);
     }

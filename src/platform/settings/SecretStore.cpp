@@ -28,11 +28,12 @@ constexpr int kKeySize = 32;
 constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
 constexpr auto kVersion = "v1:"_L1;
-constexpr auto kShared = "c1:"_L1;
+constexpr auto kShared = "c2:"_L1;
+constexpr auto kEarlierShared = "c1:"_L1;
 constexpr auto kCompanyKeyMark = "k1:"_L1;
 // The associated data binds each ciphertext to its mark: a text cannot pass for another kind.
 constexpr auto kAadOwn = "v1"_L1;
-constexpr auto kAadShared = "c1"_L1;
+constexpr auto kAadEarlierShared = "c1"_L1;
 constexpr auto kAadCompanyKey = "k1"_L1;
 
 // Overwrites a buffer that held a key or a plain text before it is freed.
@@ -113,7 +114,11 @@ Result<SecretStore> SecretStore::open()
 
 Result<SecretStore> SecretStore::open(const QString &folder)
 {
-    if (!QDir().mkpath(folder))
+    // Made private from the start, whatever the umask: it holds the key files.
+    const QString absolute = QDir(folder).absolutePath();
+    if (!QFileInfo(absolute).isDir() &&
+        (!QDir().mkpath(QFileInfo(absolute).absolutePath()) ||
+         !QDir().mkdir(absolute, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)))
         return Error{ErrorKind::Io, u"secret.folder"_s,
                      u"No se pudo crear la carpeta de datos del usuario."_s, folder};
     const QString path = QDir(folder).filePath(QString::fromLatin1(kKeyFileName));
@@ -156,10 +161,15 @@ Result<SecretStore> SecretStore::open(const QString &folder)
 
 bool SecretStore::isSealed(const QString &text)
 {
-    return text.startsWith(kVersion) || text.startsWith(kShared);
+    return text.startsWith(kVersion) || isShared(text);
 }
 
 bool SecretStore::isShared(const QString &text)
+{
+    return text.startsWith(kShared) || text.startsWith(kEarlierShared);
+}
+
+bool SecretStore::isBound(const QString &text)
 {
     return text.startsWith(kShared);
 }
@@ -176,7 +186,7 @@ Error noCompanyKey()
 }
 
 // A fresh nonce, the ciphertext and the tag.
-Result<QByteArray> sealBytes(const unsigned char *key, const QByteArray &clear, QLatin1StringView aad)
+Result<QByteArray> sealBytes(const unsigned char *key, const QByteArray &clear, QByteArrayView aad)
 {
     QByteArray out(kNonceSize + clear.size() + kTagSize, '\0');
     auto *nonce = reinterpret_cast<unsigned char *>(out.data());
@@ -205,7 +215,7 @@ Result<QByteArray> sealBytes(const unsigned char *key, const QByteArray &clear, 
 
 // The clear bytes of what sealBytes() wrote, Base64 after `mark`.
 Result<QByteArray> openBytes(const unsigned char *key, const QString &text, QLatin1StringView mark,
-                             QLatin1StringView aad)
+                             QByteArrayView aad)
 {
     // The first use at a start may be this one, on the start's own thread (a saved connection's
     // password): a library that cannot be opened is an error to show, not a stop.
@@ -249,7 +259,7 @@ Result<QByteArray> openBytes(const unsigned char *key, const QString &text, QLat
 }
 
 Result<QString> sealText(const unsigned char *key, const QString &plain, QLatin1StringView mark,
-                         QLatin1StringView aad)
+                         QByteArrayView aad)
 {
     QByteArray clear = plain.toUtf8();
     Wipe wipeClear{clear};
@@ -257,6 +267,28 @@ Result<QString> sealText(const unsigned char *key, const QString &plain, QLatin1
     if (!sealed)
         return sealed.error();
     return QString(mark + QString::fromLatin1(sealed->toBase64()));
+}
+
+// The associated data of a company text: its mark and its place, each part prefixed by its
+// length, so no two places give the same bytes.
+QByteArray placeAad(const SecretPlace &place)
+{
+    QByteArray aad("c2");
+    for (const QString *part : {&place.table, &place.column, &place.row}) {
+        const QByteArray bytes = part->toUpper().toUtf8();
+        aad += '|' + QByteArray::number(bytes.size()) + ':' + bytes;
+    }
+    return aad;
+}
+
+Result<QString> openText(const unsigned char *key, const QString &sealed, QLatin1StringView mark,
+                         QByteArrayView aad)
+{
+    auto clear = openBytes(key, sealed, mark, aad);
+    if (!clear)
+        return clear.error();
+    Wipe wipe{*clear};
+    return QString::fromUtf8(*clear);
 }
 
 } // namespace
@@ -273,24 +305,30 @@ Result<QString> SecretStore::encrypt(const QString &plain) const
     return sealText(m_key->bytes, plain, kVersion, kAadOwn);
 }
 
-Result<QString> SecretStore::encryptShared(const QString &plain) const
+Result<QString> SecretStore::decrypt(const QString &sealed) const
+{
+    return openText(m_key->bytes, sealed, kVersion, kAadOwn);
+}
+
+Result<QString> SecretStore::encryptShared(const QString &plain, const SecretPlace &place) const
 {
     if (!m_company)
         return noCompanyKey();
-    return sealText(m_company->bytes, plain, kShared, kAadShared);
+    return sealText(m_company->bytes, plain, kShared, placeAad(place));
 }
 
-Result<QString> SecretStore::decrypt(const QString &sealed) const
+Result<QString> SecretStore::decryptShared(const QString &sealed, const SecretPlace &place) const
 {
-    const bool shared = isShared(sealed);
-    if (shared && !m_company)
+    if (!m_company)
         return noCompanyKey();
-    auto clear = shared ? openBytes(m_company->bytes, sealed, kShared, kAadShared)
-                        : openBytes(m_key->bytes, sealed, kVersion, kAadOwn);
-    if (!clear)
-        return clear.error();
-    Wipe wipe{*clear};
-    return QString::fromUtf8(*clear);
+    return openText(m_company->bytes, sealed, kShared, placeAad(place));
+}
+
+Result<QString> SecretStore::openEarlierShared(const QString &sealed) const
+{
+    if (!m_company)
+        return noCompanyKey();
+    return openText(m_company->bytes, sealed, kEarlierShared, kAadEarlierShared);
 }
 
 Status SecretStore::newCompanyKey() const

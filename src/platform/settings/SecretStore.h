@@ -9,14 +9,24 @@
 
 namespace platform::settings {
 
+// Where a company secret is kept: its table, its column and, for a table whose rows have a key,
+// that row's key as stored. A sealed company secret opens only where it was sealed for.
+struct SecretPlace {
+    QString table;
+    QString column;
+    QString row;
+};
+
 // Keeps secrets (database, PAC, certificate-key and mail passwords) encrypted with AES-256-GCM
 // under two keys:
 // - the workstation's own: 32 random bytes in a key file only the operator can read, for what
 //   belongs to this workstation (its settings' passwords): "v1:" texts;
 // - the company's data key, for the secrets kept in a database that several workstations share:
-//   "c1:" texts. The database holds it only wrapped under a key derived from an administrator's
-//   password; each workstation keeps a copy sealed under its own key (sealedCompanyKey()).
-// decrypt() picks the key by the text's mark, so a reader need not know which one sealed it.
+//   "c2:" texts, each bound to its place (associated data), so a value copied into another
+//   column or row does not open there. The database holds the key only wrapped under a key
+//   derived from an administrator's password; each workstation keeps a copy sealed under its own
+//   key (sealedCompanyKey()). Earlier editions wrote "c1:" texts bound to no place; only the
+//   one-time conversion opens them (openEarlierShared()).
 //
 // The key file is created on first use (mode 0600). An existing key file that is not owned by
 // the operator, or that group or others may read or write, is refused with an Error instead of
@@ -37,15 +47,23 @@ public:
     // "v1:" followed by Base64 of a fresh 12-byte nonce, the ciphertext and the 16-byte tag,
     // under the workstation's key.
     Result<QString> encrypt(const QString &plain) const;
-    // The same shape marked "c1:", under the company's data key; an Error without that key.
-    Result<QString> encryptShared(const QString &plain) const;
-    // The plain text, or an Error when the text is not ours, was altered, was sealed under
-    // another key, or needs the company's key and this store has none.
+    // The plain text of what encrypt() wrote, or an Error when the text is not ours, was altered
+    // or was sealed under another key (company texts never open here).
     Result<QString> decrypt(const QString &sealed) const;
-    // True when the text has the shape encrypt() or encryptShared() writes.
+    // The same shape marked "c2:", under the company's data key and bound to `place`; an Error
+    // without that key.
+    Result<QString> encryptShared(const QString &plain, const SecretPlace &place) const;
+    // The plain text of what encryptShared() wrote for this very place; any other text (another
+    // place's, an earlier edition's, a workstation's, a clear one, an altered one) is an Error.
+    Result<QString> decryptShared(const QString &sealed, const SecretPlace &place) const;
+    // An earlier edition's "c1:" text, bound to no place: for the one-time conversion only.
+    Result<QString> openEarlierShared(const QString &sealed) const;
+    // True when the text has the shape encrypt() or encryptShared() (or an earlier edition) wrote.
     static bool isSealed(const QString &text);
-    // True for the shape encryptShared() writes.
+    // True for the shapes of company texts ("c2:" and the earlier "c1:").
     static bool isShared(const QString &text);
+    // True for the shape encryptShared() writes now.
+    static bool isBound(const QString &text);
     // Seals and opens a throw-away text under a throw-away key, so that the first real seal or
     // open (the sign-in's) finds the cipher and the random generator ready.
     static void prepare();

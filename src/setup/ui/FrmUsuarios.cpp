@@ -1,6 +1,7 @@
 #include "setup/ui/FrmUsuarios.h"
 
 #include "shell/ErrorGeneral.h"
+#include "shell/LlaveEmpresa.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -110,6 +111,18 @@ FrmUsuarios::FrmUsuarios(shell::Contexto &ctx, QWidget *parent) : QWidget(parent
     marcoLayout->addLayout(catalogos);
     marcoLayout->addLayout(documentos);
 
+    // The password of the administrator at the keyboard: the company key is renewed with it when
+    // an administrator is removed or demoted, or on request.
+    TxtContraAdministrador = new QLineEdit(this);
+    TxtContraAdministrador->setObjectName(QStringLiteral("TxtContraAdministrador"));
+    TxtContraAdministrador->setEchoMode(QLineEdit::Password);
+    cmdRenovarLlave = new QPushButton(QStringLiteral("&Renovar llave de la empresa"), this);
+    cmdRenovarLlave->setObjectName(QStringLiteral("cmdRenovarLlave"));
+    auto *llave = new QHBoxLayout;
+    llave->addWidget(new QLabel(QStringLiteral("Su contraseña de administrador:"), this));
+    llave->addWidget(TxtContraAdministrador);
+    llave->addWidget(cmdRenovarLlave);
+
     cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
     cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
@@ -122,10 +135,12 @@ FrmUsuarios::FrmUsuarios(shell::Contexto &ctx, QWidget *parent) : QWidget(parent
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(datos);
     layout->addWidget(marco);
+    layout->addLayout(llave);
     layout->addLayout(botones);
 
     connect(cmdAceptar, &QPushButton::clicked, this, &FrmUsuarios::cmdAceptar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &FrmUsuarios::cmdSalir_Click);
+    connect(cmdRenovarLlave, &QPushButton::clicked, this, &FrmUsuarios::cmdRenovarLlave_Click);
 }
 
 void FrmUsuarios::configura(int accion, const QString &usuario)
@@ -233,7 +248,11 @@ void FrmUsuarios::cmdAceptar_Click()
     recargaPermisos();
     const SesionUsuario sesion{m_ctx.UsuarioActual, m_ctx.NombreEquipo, m_ctx.PermisosUsuario,
                                m_ctx.secretos};
-    const auto hecho = guardaOperador(m_ctx.db(), m_ctx.sink, sesion, AccionUsuario(Accion), leeCampos());
+    QString confirmacion = TxtContraAdministrador->text();
+    TxtContraAdministrador->clear();
+    const auto hecho =
+        guardaOperador(m_ctx.db(), m_ctx.sink, sesion, AccionUsuario(Accion), leeCampos(), confirmacion);
+    confirmacion.fill(QChar(0));
     if (!hecho) {
         shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("cmdAceptar"), hecho.error(),
                                    m_ctx.ErrorInsercion);
@@ -245,6 +264,34 @@ void FrmUsuarios::cmdAceptar_Click()
     m_ctx.sink.info(QStringLiteral("TELORIN"),
                     QStringLiteral(" Se han realizado los cambios en la base de datos"));
     cierra();
+}
+
+void FrmUsuarios::cmdRenovarLlave_Click()
+{
+    recargaPermisos();
+    QString confirmacion = TxtContraAdministrador->text();
+    TxtContraAdministrador->clear();
+    if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_todo)) {
+        m_ctx.sink.info(QStringLiteral("TELORINA"), shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+        return;
+    }
+    if (confirmacion.isEmpty() || m_ctx.secretos == nullptr) {
+        m_ctx.sink.info(
+            QStringLiteral("TELORINA"),
+            QStringLiteral("Escriba su contraseña de administrador para renovar la llave de datos "
+                           "de la empresa."));
+        return;
+    }
+    const auto s = shell::RenuevaLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, m_ctx.UsuarioActual, confirmacion);
+    confirmacion.fill(QChar(0));
+    if (!s) {
+        m_ctx.sink.warning(QStringLiteral("TELORINA"), s.error().message);
+        return;
+    }
+    m_ctx.sink.info(
+        QStringLiteral("TELORINA"),
+        QStringLiteral("Se renovó la llave de datos de la empresa. Las demás estaciones de trabajo "
+                       "necesitan que un administrador inicie sesión en ellas una vez."));
 }
 
 void FrmUsuarios::cmdSalir_Click()

@@ -28,6 +28,8 @@ public:
     void Form_Load();
     void cmdAceptar_Click();
     void cmdSalir_Click();
+    // A new company key, on request of an administrator (see shell::RenuevaLlaveEmpresa).
+    void cmdRenovarLlave_Click();
 
     QLineEdit *TxtLogin;
     QLineEdit *TxtContra;
@@ -38,6 +40,8 @@ public:
     std::array<QCheckBox *, kNumPermisosUsuario> permisos{};
     QPushButton *cmdAceptar;
     QPushButton *cmdSalir;
+    QLineEdit *TxtContraAdministrador;
+    QPushButton *cmdRenovarLlave;
 
 protected:
     void showEvent(QShowEvent *e) override;
