@@ -266,6 +266,7 @@ TEST_P(EstacionesTest, aWorkstationWithAnotherKeyIsRefusedAndChangesNothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(identidad.toLatin1() + ' ' + tres.secretos->sealedCompanyKey()->toLatin1() + '\n');
     f.close();
+    ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     auto reabierto = SecretStore::open(tres.datos.path());
     ASSERT_TRUE(reabierto.ok());
     tres.secretos = std::make_unique<SecretStore>(std::move(*reabierto));

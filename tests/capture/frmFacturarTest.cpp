@@ -648,21 +648,23 @@ TEST_P(frmFacturarTest, theSealingCertificateIsCheckedBeforeTheSave)
             {valor(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE SERIE = 'A'"))});
     const QVariant archivo = valor(QStringLiteral("SELECT ARCHIVOCER FROM CLAFIEL WHERE SERIE = 'A'"));
     const QVariant datos = valor(QStringLiteral("SELECT DATOSCER FROM CLAFIEL WHERE SERIE = 'A'"));
+    // What the series keeps: a file name, and the certificate's bytes in the database.
     const struct {
         const char *que;
-        QString certificado;
+        QString nombre;
+        QVariant datos;
         QString mensaje; // its start
     } casos[] = {
-        {"missing", carpeta.filePath(QStringLiteral("falta.cer")),
-         QStringLiteral("No se encontró el certificado \"") + carpeta.filePath(QStringLiteral("falta.cer"))},
+        {"missing", QStringLiteral("falta.cer"), QVariant(QMetaType(QMetaType::QByteArray)),
+         QStringLiteral("No se encontró el certificado \"")},
         // The authority's test certificate that expired in May 2021.
-        {"expired", pruebapki::cerVencido(),
+        {"expired", QStringLiteral("vencido.cer"), pruebacfdi::contenidoPrueba(pruebapki::cerVencido()),
          QStringLiteral("El Certificado ya ha caducado, Ingrese un Certificado y Archivo Llave Renovados")},
     };
     forma->setClientesTimbrado({responde(), responde(), responde()});
     for (const auto &c : casos) {
         SCOPED_TRACE(c.que);
-        ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?, DATOSCER = NULL"), {c.certificado});
+        ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?, DATOSCER = ?"), {c.nombre, c.datos});
         llena();
         lineas();
         ASSERT_FALSE(HasFatalFailure());

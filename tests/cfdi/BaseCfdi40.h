@@ -10,6 +10,7 @@
 #include "support/TestDb.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -54,12 +55,14 @@ public:
                  QStringLiteral("ESCUELA KEMPER URGATE SA DE CV")});
         ejecuta(QStringLiteral(
             "INSERT INTO SUCURSALES (SUCURSAL, DESCRIPCION, CP) VALUES ('MATRIZ', 'Matriz', '06600')"));
-        ejecuta(
-            QStringLiteral(
-                "INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO, SUCURSAL, CERTIFICADO, archivo, archivocer, "
-                "clave, ruta) VALUES ('A', 'Arrendamientos', 'MATRIZ', '30001000000500003416 ', ?, ?, ?, ?)"),
-            {llavePrueba(), certificadoPrueba(), platform::text::CodificaBase64(kContrasenaPrueba),
-             QString(carpeta.path() + QLatin1Char('/'))});
+        ejecuta(QStringLiteral(
+                    "INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO, SUCURSAL, CERTIFICADO, archivo, archivocer, "
+                    "clave, ruta, DATOSLLAVE, DATOSCER) VALUES ('A', 'Arrendamientos', 'MATRIZ', "
+                    "'30001000000500003416 ', ?, ?, ?, ?, ?, ?)"),
+                {QFileInfo(llavePrueba()).fileName(), QFileInfo(certificadoPrueba()).fileName(),
+                 platform::text::CodificaBase64(kContrasenaPrueba),
+                 QString(carpeta.path() + QLatin1Char('/')), contenidoPrueba(llavePrueba()),
+                 contenidoPrueba(certificadoPrueba())});
     }
 
     void ejecuta(const QString &sql, const QVariantList &params = {})

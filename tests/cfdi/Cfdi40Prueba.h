@@ -56,6 +56,13 @@ inline QString certificadoPrueba()
 {
     return testsupport::satDir() + QStringLiteral("/certs/EKU9003173C9.cer");
 }
+// A test file's bytes, as a series registered by the program keeps them in the database.
+inline QByteArray contenidoPrueba(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 inline QString llavePrueba()
 {
     return testsupport::satDir() + QStringLiteral("/certs/EKU9003173C9.key");

@@ -528,9 +528,11 @@ TEST_P(GeneraXml, writesNothingItCannotStandBehind)
               QByteArray("<cfdi:Comprobante Serie=\"A1\" Folio=\"1\"/>"));
 
     // A series that would lead out of its folder.
-    ejecuta(QStringLiteral("INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO, archivocer, ruta) VALUES ('../X', "
-                           "'Arrendamientos', ?, ?)"),
-            {pruebacfdi::certificadoPrueba(), QString(carpeta.path() + QLatin1Char('/'))});
+    ejecuta(QStringLiteral(
+                "INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO, archivocer, ruta, DATOSCER) VALUES ('../X', "
+                "'Arrendamientos', 'EKU9003173C9.cer', ?, ?)"),
+            {QString(carpeta.path() + QLatin1Char('/')),
+             pruebacfdi::contenidoPrueba(pruebacfdi::certificadoPrueba())});
     auto fuera = GeneraXML40(db(), QStringLiteral("../X"), 1);
     ASSERT_FALSE(fuera.ok());
     EXPECT_EQ(fuera.error().message, t("La serie ../X no puede formar el nombre de un archivo"));

@@ -110,11 +110,12 @@ public:
         // The folder is stored with blanks around it.
         ejecuta(
             QStringLiteral("INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO, SUCURSAL, CERTIFICADO, archivo, "
-                           "archivocer, clave, ruta) VALUES ('P', 'Pagos', 'MATRIZ', '30001000000500003416', "
-                           "?, ?, ?, ?)"),
-            {pruebacfdi::llavePrueba(), pruebacfdi::certificadoPrueba(),
-             platform::text::CodificaBase64(pruebacfdi::kContrasenaPrueba),
-             QString(QStringLiteral(" ") + carpetaPagos() + QStringLiteral("/ "))});
+                           "archivocer, clave, ruta, DATOSLLAVE, DATOSCER) VALUES ('P', 'Pagos', 'MATRIZ', "
+                           "'30001000000500003416', 'EKU9003173C9.key', 'EKU9003173C9.cer', ?, ?, ?, ?)"),
+            {platform::text::CodificaBase64(pruebacfdi::kContrasenaPrueba),
+             QString(QStringLiteral(" ") + carpetaPagos() + QStringLiteral("/ ")),
+             pruebacfdi::contenidoPrueba(pruebacfdi::llavePrueba()),
+             pruebacfdi::contenidoPrueba(pruebacfdi::certificadoPrueba())});
     }
     QString carpetaPagos() const { return carpeta.path() + QStringLiteral("/pagos"); }
     QString archivo(int folio) const { return carpetaPagos() + QStringLiteral("/P%1.xml").arg(folio); }

@@ -406,8 +406,9 @@ TEST_P(XmlTimbrado, refusesToWriteAFileThatWouldNotVerify)
          "Los datos del documento A11 ya no corresponden a su cadena original sellada"},
         {"a certificate replaced after the seal",
          [](XmlTimbrado &f) {
-             f.ejecuta(t("UPDATE CLAFIEL SET archivocer = ?, DATOSCER = NULL WHERE serie = 'A'"),
-                       {QString(testsupport::satDir() + t("/certs/CSD09_AAA010101AAA.cer"))});
+             f.ejecuta(t("UPDATE CLAFIEL SET archivocer = 'CSD09_AAA010101AAA.cer', DATOSCER = ? WHERE serie "
+                         "= 'A'"),
+                       {contenidoPrueba(testsupport::satDir() + t("/certs/CSD09_AAA010101AAA.cer"))});
          },
          "El certificado de la serie ya no es el 30001000000500003416 con el que se selló el documento"},
         {"a stamp of another document",
@@ -456,9 +457,11 @@ TEST_P(XmlTimbrado, refusesToWriteAFileThatWouldNotVerify)
         f.write(previo);
     }
 
-    ejecuta(QStringLiteral("INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO, archivocer, ruta) VALUES ('../X', "
-                           "'Arrendamientos', ?, ?)"),
-            {pruebacfdi::certificadoPrueba(), QString(carpeta.path() + QLatin1Char('/'))});
+    ejecuta(QStringLiteral(
+                "INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO, archivocer, ruta, DATOSCER) VALUES ('../X', "
+                "'Arrendamientos', 'EKU9003173C9.cer', ?, ?)"),
+            {QString(carpeta.path() + QLatin1Char('/')),
+             pruebacfdi::contenidoPrueba(pruebacfdi::certificadoPrueba())});
     auto fuera = GeneraXMLTimbrado40(db(), QStringLiteral("../X"), 1);
     ASSERT_FALSE(fuera.ok());
     EXPECT_EQ(fuera.error().message, t("La serie ../X no puede formar el nombre de un archivo"));

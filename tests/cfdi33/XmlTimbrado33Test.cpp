@@ -575,8 +575,10 @@ TEST_P(Cfdi33, aDuplicateCarriesTheCertificateThatSealedTheDocument)
     documento33(71);
     const QString cadena = sellaYTimbra(71, documento());
     // The series has since moved to another certificate file.
-    ejecuta(QStringLiteral("UPDATE CLAFIEL SET archivocer = ?, DATOSCER = NULL WHERE SERIE = 'A'"),
-            {QString(testsupport::satDir() + QStringLiteral("/certs/CSD09_AAA010101AAA.cer"))});
+    ejecuta(QStringLiteral(
+                "UPDATE CLAFIEL SET archivocer = 'CSD09_AAA010101AAA.cer', DATOSCER = ? WHERE SERIE = 'A'"),
+            {pruebacfdi::contenidoPrueba(testsupport::satDir() +
+                                         QStringLiteral("/certs/CSD09_AAA010101AAA.cer"))});
     const QString destino = ruta(QStringLiteral("ADuplicado71.XML"));
     auto r = GeneraXMLTimbrado33(db(), QStringLiteral("A"), 71, destino);
     ASSERT_TRUE(r.ok() && r->has_value()) << (r ? "" : r.error().text().toStdString());

@@ -9,6 +9,7 @@
 #include "platform/db/Db.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace pruebapagos {
 
@@ -37,11 +38,14 @@ public:
         ASSERT_TRUE(QDir().mkpath(carpetaPagos()));
         ejecuta(
             QStringLiteral("INSERT INTO CLAFIEL (serie, TIPO_DOCUMENTO, SUCURSAL, CERTIFICADO, archivo, "
-                           "archivocer, clave, ruta) VALUES ('P', 'Pagos', 'MATRIZ', '30001000000500003416', "
-                           "?, ?, ?, ?)"),
-            {pruebacfdi::llavePrueba(), pruebacfdi::certificadoPrueba(),
+                           "archivocer, clave, ruta, DATOSLLAVE, DATOSCER) VALUES ('P', 'Pagos', 'MATRIZ', "
+                           "'30001000000500003416', ?, ?, ?, ?, ?, ?)"),
+            {QFileInfo(pruebacfdi::llavePrueba()).fileName(),
+             QFileInfo(pruebacfdi::certificadoPrueba()).fileName(),
              platform::text::CodificaBase64(pruebacfdi::kContrasenaPrueba),
-             QString(carpetaPagos() + QLatin1Char('/'))});
+             QString(carpetaPagos() + QLatin1Char('/')),
+             pruebacfdi::contenidoPrueba(pruebacfdi::llavePrueba()),
+             pruebacfdi::contenidoPrueba(pruebacfdi::certificadoPrueba())});
         ejecuta(QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI) VALUES ('CP01')"));
     }
     QString carpetaPagos() const { return carpeta.path() + QStringLiteral("/pagos"); }

@@ -836,8 +836,8 @@ TEST_P(frmPagosTest, theHeaderChecksAndAnExpiredCertificateStopTheReceiptBeforeI
          "El Uso CFDI no es Válido."},
         {"an expired certificate",
          [this] {
-             ejecuta(t("UPDATE CLAFIEL SET archivocer = ?, DATOSCER = NULL WHERE serie = 'P'"),
-                     {pruebapki::cerVencido()});
+             ejecuta(t("UPDATE CLAFIEL SET archivocer = 'vencido.cer', DATOSCER = ? WHERE serie = 'P'"),
+                     {pruebacfdi::contenidoPrueba(pruebapki::cerVencido())});
          },
          [] {}, nullptr, "El Certificado ya ha caducado"},
     };

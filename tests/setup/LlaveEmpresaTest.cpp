@@ -262,7 +262,7 @@ TEST_P(LlaveEmpresa, aCopyThatDoesNotOpenIsReplacedByAnAdministratorOnly)
         ASSERT_TRUE(admin) << admin.error().text().toStdString();
         EXPECT_TRUE(admin->abierta);
         EXPECT_TRUE(admin->aviso.contains(u"se reemplazó")) << admin->aviso.toStdString();
-        EXPECT_EQ(tercera.secretos->decrypt(clave("A")).valueOr({}), u"12345678a");
+        EXPECT_EQ(abre(tercera, "A").valueOr({}), u"12345678a");
         EXPECT_EQ(estado(), antes) << "the database is not touched";
         const QStringList aparte =
             QFileInfo(tercera.copias())
