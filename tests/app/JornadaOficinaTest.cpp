@@ -11,6 +11,7 @@
 #include "cfdi/Cfdi40Prueba.h"
 #include "cfdi/SelloDb.h"
 #include "fakes/PacLocal.h"
+#include "fakes/SmtpDouble.h"
 #include "maintenance/ui/FrmRespaldoZEV.h"
 #include "masterdata/CatalogoPlantilla.h"
 #include "masterdata/ui/frmArticulos.h"
@@ -328,6 +329,18 @@ protected:
         escribe(f->txtDenominacion, QStringLiteral("ESCUELA KEMPER URGATE"));
         escribe(f->txtSerieFactura, QStringLiteral("A"));
         escribe(f->txtSeriePago, QStringLiteral("P"));
+        // The office's mail account, at the SMTP double.
+        if (!f->chckip->isChecked())
+            clic(f->chckip);
+        escribe(f->txtServer, QStringLiteral("127.0.0.1"));
+        escribe(f->txtPuerto, QString::number(correo->port()));
+        if (!f->chckAutenticacion->isChecked())
+            clic(f->chckAutenticacion);
+        escribe(f->txtEmail, QStringLiteral("facturas@escuela.mx"));
+        escribe(f->txtUsuarioCorreo, QStringLiteral("facturas"));
+        escribe(f->txtPasswordCorreo, QStringLiteral("clave-correo"));
+        escribe(f->TxtAsuntoCorreo, QStringLiteral("Comprobante"));
+        f->txtMensajeCorreo->setPlainText(QStringLiteral("Adjunto"));
         sink.messages.clear();
         clic(f->CmdGuardar);
         EXPECT_EQ(cuenta("SUCURSALES"), 1) << mensajes().join(u'\n').toStdString();
@@ -473,6 +486,7 @@ protected:
         f->txtNombreCliente->setEditText(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
         escribe(f->txtCodigoPostal, QStringLiteral("86991"));
         escribe(f->txtDireccion, QStringLiteral("AV. CENTRAL 10"));
+        escribe(f->txtCorreoElectronico, QStringLiteral("pagos@ure.mx"));
         f->txtRegimenFiscalReceptor->setCurrentText(QStringLiteral("601"));
         f->txtUsoCFDI->setCurrentIndex(f->txtUsoCFDI->findText(QStringLiteral("G03"), Qt::MatchStartsWith));
         f->txtMetodoPago->setCurrentText(metodo);
@@ -589,6 +603,28 @@ protected:
         return texto;
     }
 
+    // "Enviar Documento" on the receipt in the document browser; the message it shows.
+    QString envia()
+    {
+        QWidget *f = arranque->ventana()->abre(QStringLiteral("frmDocumentos"));
+        EXPECT_NE(f, nullptr);
+        if (!f)
+            return {};
+        auto *sucursal = hijo<QComboBox>(f, "cmbSucursal");
+        sucursal->setCurrentIndex(0);
+        emit sucursal->activated(0);
+        auto *tipo = hijo<QComboBox>(f, "cmbDocumento");
+        tipo->setCurrentIndex(0);
+        emit tipo->activated(0);
+        clic(hijo<QPushButton>(f, "cmdbuscar"));
+        hijo<QTableWidget>(f, "GridDocumentos")->setCurrentCell(0, 0);
+        sink.messages.clear();
+        clic(hijo<QPushButton>(f, "cmdEnviarDocto"));
+        const QString texto = sink.messages.isEmpty() ? QString() : sink.messages.last().text;
+        cierra(f);
+        return texto;
+    }
+
     // "Cancelación": the receipt found, double-clicked, confirmed, and sent with reason 02.
     void cancela()
     {
@@ -655,6 +691,8 @@ protected:
     QString directorioCerrado;
     std::unique_ptr<fakes::LoopbackServer> proveedor;
     std::unique_ptr<fakes::PacLocal> dobles;
+    std::unique_ptr<fakes::SmtpDouble> correo = std::make_unique<fakes::SmtpDouble>(
+        fakes::SmtpCuenta{QStringLiteral("facturas"), QStringLiteral("clave-correo"), true, {}});
     std::unique_ptr<app::Arranque> arranque;
     QStringList abiertos;
     QStringList previa;
@@ -730,6 +768,17 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
         const QString estatus = estatusSat();
         EXPECT_TRUE(estatus.contains(QStringLiteral("Estado: Vigente"))) << estatus.toStdString();
 
+        // Mailed with its XML and PDF to the customer, through the account of the issuer form
+        // (the double takes no mail before the login); its password was sealed under the company
+        // key.
+        const QString enviado = envia();
+        EXPECT_EQ(enviado, QStringLiteral("Mensaje enviado")) << mensajes().join(u'\n').toStdString();
+        EXPECT_EQ(correo->mensajes(), 1);
+        EXPECT_EQ(correo->destinatarios(), QStringList{QStringLiteral("pagos@ure.mx")});
+        EXPECT_TRUE(correo->mensaje().contains("filename=\"A1.PDF\""))
+            << correo->mensaje().left(2000).toStdString();
+        EXPECT_TRUE(correo->mensaje().contains("filename=\"A1.xml\""))
+            << correo->mensaje().left(2000).toStdString();
         // The cancellation with reason 02, acknowledged by the provider.
         cancela();
         ASSERT_FALSE(HasFatalFailure());
