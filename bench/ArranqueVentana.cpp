@@ -230,7 +230,7 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
         state.SkipWithError("cannot set the workstation up");
         return;
     }
-    std::vector<double> firmas, principales, inmediatos, conTexto, razonesTexto;
+    std::vector<double> firmas, principales, inmediatos, conTexto, razonesTexto, razonesFirma;
     // One start and sign-in: the time to the sign-in on screen plus the time from the first key
     // timed to the main window on screen; 0 after a failure, told through `state`.
     const auto entra = [&](bool pausa) -> double {
@@ -250,7 +250,7 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
         QThread::msleep(300);
         if (pausa) {
             pantalla.escribe(firma, "admin");
-            QThread::msleep(500);
+            QThread::msleep(300);
         }
         t.start();
         pantalla.escribe(firma, pausa ? "\r" : "admin\r");
@@ -289,6 +289,7 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
             } else {
                 ref = ms;
                 razonesInmediatas.push_back(inmediato / ms);
+                razonesFirma.push_back(firmas.back() / ms);
             }
         }
         a.nuestro.push_back(nuestro);
@@ -298,6 +299,7 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
     state.counters["minima_texto_ms"] = referencia::mediana(conTexto);
     state.counters["razon_texto"] = referencia::mediana(razonesTexto);
     state.counters["firma_ms"] = referencia::mediana(firmas);
+    state.counters["razon_firma"] = referencia::mediana(razonesFirma);
     state.counters["principal_ms"] = referencia::mediana(principales);
     state.counters["principal_inmediato_ms"] = referencia::mediana(inmediatos);
     state.counters["razon_inmediata"] = referencia::mediana(razonesInmediatas);
