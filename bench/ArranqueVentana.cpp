@@ -218,7 +218,7 @@ struct Proceso {
 void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
 {
     const QString carpeta = QCoreApplication::applicationDirPath();
-    const QString programa = QDir(carpeta).absoluteFilePath(QStringLiteral("../src/app/telorina"));
+    const QString programa = QDir(carpeta).absoluteFilePath(QStringLiteral("../bin/telorina"));
     const QString minima = QDir(carpeta).absoluteFilePath(QStringLiteral("bench_VentanaMinima"));
     Pantalla pantalla;
     if (!pantalla.ok()) {

@@ -125,28 +125,16 @@ TEST(PasswordHash, hashesStoredByEarlierVersionsStillVerify)
     EXPECT_EQ(clave->toHex(), QByteArray("ce0dbea18a700e2ae5b706359cb397c23cf20444c217f308856691f48a5ba090"));
 }
 
-// The published test vectors (RFC 7914, section 12) whose costs a stored text may ask for: a key
-// is the first 32 bytes of the published 64.
-TEST(PasswordHash, derivesThePublishedScryptVectors)
+// The published test vector (RFC 7914, section 12) at the default costs, with a salt long enough
+// for a stored text: a key is the first 32 bytes of the published 64.
+TEST(PasswordHash, derivesThePublishedScryptVector)
 {
-    const struct {
-        QString password;
-        QByteArray salt;
-        const char *costs;
-        QByteArray hex;
-    } vectors[] = {
-        {u"password"_s, "NaCl", "ln=10,r=8,p=16",
-         "fdbabe1c9d3472007856e7190d01e9fe7c6ad7cbc8237830e77376634b373162"},
-        {u"pleaseletmein"_s, "SodiumChloride", "ln=14,r=8,p=1",
-         "7023bdcb3afd7348461c06cd81fd38ebfda8fbba904f8e3ea9b543f6545da1f2"},
-    };
-    for (const auto &v : vectors) {
-        const QString settings = u"$scrypt$"_s + QLatin1StringView(v.costs) + u'$' +
-                                 QString::fromLatin1(v.salt.toBase64(QByteArray::OmitTrailingEquals));
-        const auto clave = PasswordHash::deriveKey(v.password, settings);
-        ASSERT_TRUE(clave.ok()) << v.costs;
-        EXPECT_EQ(clave->toHex(), v.hex) << v.costs;
-    }
+    const QString settings =
+        u"$scrypt$ln=14,r=8,p=1$"_s +
+        QString::fromLatin1(QByteArray("SodiumChloride").toBase64(QByteArray::OmitTrailingEquals));
+    const auto clave = PasswordHash::deriveKey(u"pleaseletmein"_s, settings);
+    ASSERT_TRUE(clave.ok());
+    EXPECT_EQ(clave->toHex(), QByteArray("7023bdcb3afd7348461c06cd81fd38ebfda8fbba904f8e3ea9b543f6545da1f2"));
 }
 
 } // namespace
