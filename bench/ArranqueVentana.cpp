@@ -1,13 +1,12 @@
 // The program started as a person starts it, on a virtual display, in turn with a minimal Qt Widgets
 // window (bench_VentanaMinima): ours is the time from the start to the sign-in on screen plus the time
-// from Enter on the sign-in typed (ADMIN, ADMIN) to the main window on screen, the typing left out;
-// the reference is the time from its start to its window on screen. `razon` is the median of the
-// rounds' ratios; `firma_ms` and `principal_ms` the medians of ours' two parts. The password is
-// checked as it is typed, so a person's pause before Enter hides its hash: each round also signs in
-// with Enter typed in the same burst as the password (`principal_inmediato_ms`,
-// `razon_inmediata`), the hash then all but wholly after Enter, the most a person can wait. Each
-// round also starts the minimal window holding a label and a line edit (`minima_texto_ms`,
-// `razon_texto`), which pays what any program's first text costs.
+// from Enter on the sign-in typed (ADMIN, ADMIN) to the main window on screen, the typing left out,
+// with Enter 300 ms after the last letter as a person presses it; the reference is the time from its
+// start to its maximised window on screen. `razon` is the median of the rounds' ratios; `firma_ms`
+// and `principal_ms` the medians of ours' two parts, and `razon_firma` the median ratio of the first
+// part to the reference. Each round also signs in with Enter typed in the same burst as the password
+// (`principal_inmediato_ms`, `razon_inmediata`), and starts the minimal window holding a label and a
+// line edit (`minima_texto_ms`, `razon_texto`), which pays what any program's first text costs.
 // Without a display it runs itself under xvfb-run.
 
 #include "Compartido.h"

@@ -205,8 +205,8 @@ TEST_F(SecretStoreTest, theDataFolderIsMadePrivateWhateverTheUmask)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-// A company key wrapped by an earlier version of the program, with a text sealed under it, as a
-// database keeps them: the administrator's password still opens the key on a new workstation.
+// A company key wrapped by an earlier version of the program, as a database keeps it, with an
+// earlier edition's text sealed under it: the administrator's password still opens the key.
 TEST_F(SecretStoreTest, aCompanyKeyWrappedByAnEarlierVersionStillOpens)
 {
     const QString envuelta =
@@ -217,7 +217,7 @@ TEST_F(SecretStoreTest, aCompanyKeyWrappedByAnEarlierVersionStillOpens)
     SecretStore estacion = openStore();
     EXPECT_FALSE(estacion.unwrapCompanyKey(envuelta, u"SECRETA2"_s).ok());
     ASSERT_TRUE(estacion.unwrapCompanyKey(envuelta, u"SECRETA1"_s).ok());
-    EXPECT_EQ(estacion.decrypt(compartido).valueOr(QString()), u"Contraseña del certificado"_s);
+    EXPECT_EQ(estacion.openEarlierShared(compartido).valueOr(QString()), u"Contraseña del certificado"_s);
 }
 
 TEST_F(SecretStoreTest, refusesAKeyFileOthersCanReach)
