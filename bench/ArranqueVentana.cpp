@@ -1,13 +1,12 @@
 // The program started as a person starts it, on a virtual display, in turn with a minimal Qt Widgets
 // window (bench_VentanaMinima): ours is the time from the start to the sign-in on screen plus the time
-// from Enter on the sign-in typed (ADMIN, ADMIN) to the main window on screen, the typing left out;
-// the reference is the time from its start to its window on screen. `razon` is the median of the
-// rounds' ratios; `firma_ms` and `principal_ms` the medians of ours' two parts. The password is
-// checked as it is typed, so a person's pause before Enter hides its hash: each round also signs in
-// with Enter typed in the same burst as the password (`principal_inmediato_ms`,
-// `razon_inmediata`), the hash then all but wholly after Enter, the most a person can wait. Each
-// round also starts the minimal window holding a label and a line edit (`minima_texto_ms`,
-// `razon_texto`), which pays what any program's first text costs.
+// from Enter on the sign-in typed (ADMIN, ADMIN) to the main window on screen, the typing left out,
+// with Enter 300 ms after the last letter as a person presses it; the reference is the time from its
+// start to its maximised window on screen. `razon` is the median of the rounds' ratios; `firma_ms`
+// and `principal_ms` the medians of ours' two parts, and `razon_firma` the median ratio of the first
+// part to the reference. Each round also signs in with Enter typed in the same burst as the password
+// (`principal_inmediato_ms`, `razon_inmediata`), and starts the minimal window holding a label and a
+// line edit (`minima_texto_ms`, `razon_texto`), which pays what any program's first text costs.
 // Without a display it runs itself under xvfb-run.
 
 #include "Compartido.h"
@@ -218,7 +217,7 @@ struct Proceso {
 void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
 {
     const QString carpeta = QCoreApplication::applicationDirPath();
-    const QString programa = QDir(carpeta).absoluteFilePath(QStringLiteral("../src/app/telorina"));
+    const QString programa = QDir(carpeta).absoluteFilePath(QStringLiteral("../bin/telorina"));
     const QString minima = QDir(carpeta).absoluteFilePath(QStringLiteral("bench_VentanaMinima"));
     Pantalla pantalla;
     if (!pantalla.ok()) {
@@ -230,7 +229,7 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
         state.SkipWithError("cannot set the workstation up");
         return;
     }
-    std::vector<double> firmas, principales, inmediatos, conTexto, razonesTexto;
+    std::vector<double> firmas, principales, inmediatos, conTexto, razonesTexto, razonesFirma;
     // One start and sign-in: the time to the sign-in on screen plus the time from the first key
     // timed to the main window on screen; 0 after a failure, told through `state`.
     const auto entra = [&](bool pausa) -> double {
@@ -250,7 +249,7 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
         QThread::msleep(300);
         if (pausa) {
             pantalla.escribe(firma, "admin");
-            QThread::msleep(500);
+            QThread::msleep(300);
         }
         t.start();
         pantalla.escribe(firma, pausa ? "\r" : "admin\r");
@@ -289,6 +288,7 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
             } else {
                 ref = ms;
                 razonesInmediatas.push_back(inmediato / ms);
+                razonesFirma.push_back(firmas.back() / ms);
             }
         }
         a.nuestro.push_back(nuestro);
@@ -298,6 +298,7 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
     state.counters["minima_texto_ms"] = referencia::mediana(conTexto);
     state.counters["razon_texto"] = referencia::mediana(razonesTexto);
     state.counters["firma_ms"] = referencia::mediana(firmas);
+    state.counters["razon_firma"] = referencia::mediana(razonesFirma);
     state.counters["principal_ms"] = referencia::mediana(principales);
     state.counters["principal_inmediato_ms"] = referencia::mediana(inmediatos);
     state.counters["razon_inmediata"] = referencia::mediana(razonesInmediatas);

@@ -101,6 +101,9 @@ template <class App> int corre(int argc, char **argv)
     platform::sys::pinLocalTimeZone();
     if constexpr (std::is_base_of_v<QGuiApplication, App>)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A benchmark is not the program: it names the build's helpers, as the tests do.
+    if (qEnvironmentVariableIsEmpty("TELORINA_LIBEXEC_DIR"))
+        qputenv("TELORINA_LIBEXEC_DIR", TELORINA_LIBEXEC_BUILD);
     App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

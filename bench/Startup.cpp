@@ -1,5 +1,6 @@
 #include "Estacion.h"
 #include "setup/ui/ValidaConexionInicial.h"
+#include "shell/EsperaRespuesta.h"
 #include "shell/ui/MIDZEV.h"
 #include "shell/ui/frmSplash.h"
 
@@ -44,6 +45,7 @@ bool arranca(bool conFirma)
         splash.txtUserName->setText(QStringLiteral("ADMIN"));
         splash.txtPassword->setText(QStringLiteral("ADMIN"));
         splash.cmdAccept_Click();
+        pruebas::esperaRespuesta(splash);
         if (splash.result() != QDialog::Accepted)
             return false;
     } else {

@@ -1,8 +1,6 @@
 #include "app/Arranque.h"
 
 #include "app/Formularios.h"
-#include "platform/settings/PasswordHash.h"
-#include "platform/sys/Trampolines.h"
 #include "platform/ui/TrasPintar.h"
 #include "updater/ui/FrmActualizacion.h"
 
@@ -10,7 +8,6 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
-#include <QThread>
 
 #include <future>
 
@@ -34,10 +31,10 @@ platform::Result<platform::settings::SecretStore> secretosDe(const QString &carp
     return platform::settings::SecretStore::open(carpeta);
 }
 
-// What the start reads, and tries, on a thread of its own while the sign-in is built.
+// What the start reads on a thread of its own while the sign-in is built.
 struct Anticipo {
     platform::Result<platform::settings::SecretStore> secretos;
-    setup::ui::IntentoGuardado intento;
+    platform::Result<setup::DatosGuardados> guardados;
 };
 
 } // namespace
@@ -61,14 +58,14 @@ Arranque::~Arranque()
 
 void Arranque::abreEstacion()
 {
-    // The key file and the saved connection are read, and the connection tried, on a thread while
-    // the sign-in is built: the thread reads a settings object of its own and hands the connection
-    // to this thread. What they have to tell the operator waits for this thread.
-    auto anticipo = std::async(std::launch::async, [lugar = m_lugar, hilo = QThread::currentThread()] {
+    // The key file and the saved connection are read on a thread while the sign-in is built: the
+    // thread reads a settings object of its own. The connection is opened on this thread, which
+    // uses it (conecta()). What they have to tell the operator waits for this thread.
+    auto anticipo = std::async(std::launch::async, [lugar = m_lugar] {
         const auto propios = ajustesDe(lugar.archivoAjustes);
         auto s = secretosDe(lugar.carpetaDatos);
-        auto intento = setup::ui::IntentaConexionGuardada(*propios, s ? &*s : nullptr, hilo);
-        return Anticipo{std::move(s), std::move(intento)};
+        auto guardados = setup::LeeDatosGuardados(*propios, s ? &*s : nullptr);
+        return Anticipo{std::move(s), std::move(guardados)};
     });
     m_splash = std::make_unique<shell::ui::frmSplash>(*m_ctx);
     m_splash->alEntrar = [this] { entra(); };
@@ -78,14 +75,14 @@ void Arranque::abreEstacion()
     else
         m_sink.warning(kTitulo, leido.secretos.error().text());
     m_ctx->secretos = m_secretos ? &*m_secretos : nullptr;
-    m_intento.emplace(std::move(leido.intento));
+    m_guardados.emplace(std::move(leido.guardados));
 }
 
 bool Arranque::conecta(const std::function<int(setup::ui::frmAltaAteb &)> &muestra)
 {
-    std::optional<setup::ui::IntentoGuardado> intento;
-    intento.swap(m_intento);
-    return setup::ui::ValidaConexionInicial(*m_ctx, muestra, std::move(intento));
+    std::optional<platform::Result<setup::DatosGuardados>> guardados;
+    guardados.swap(m_guardados);
+    return setup::ui::ValidaConexionInicial(*m_ctx, muestra, std::move(guardados));
 }
 
 bool Arranque::revisaActualizacion()
@@ -95,17 +92,8 @@ bool Arranque::revisaActualizacion()
 
 shell::ui::MIDZEV *Arranque::construyeVentana()
 {
-    if (m_ventana || m_sinCripto)
+    if (m_ventana)
         return m_ventana.get();
-    // The crypto library is opened at its first use: a broken installation is told here, with
-    // the loader's reason, rather than stopping the program at the hash.
-    if (const platform::Status s = platform::sys::openCryptoLibrary(); !s) {
-        m_sinCripto = true;
-        m_sink.warning(kTitulo, s.error().text());
-        if (m_splash)
-            m_splash->done(QDialog::Rejected);
-        return nullptr;
-    }
     m_ventana = std::make_unique<shell::ui::MIDZEV>(*m_ctx, formularios(*m_ctx, m_principal, m_ayuda));
     m_principal = m_ventana.get();
     // Laid out over the screen and given its window on the display now: showing it only maps it.
@@ -116,10 +104,6 @@ shell::ui::MIDZEV *Arranque::construyeVentana()
         l->activate();
     m_ventana->winId();
     m_ventana->preparaFondo();
-    platform::settings::PasswordHash::prepare();
-    platform::settings::SecretStore::prepare();
-    if (m_splash)
-        m_splash->preparaHilo();
     return m_ventana.get();
 }
 
@@ -133,8 +117,7 @@ pac::EntornoPac Arranque::entornoPac()
 void Arranque::entra()
 {
     m_ctx->NombreEquipo = shell::LeeNombreEquipo();
-    if (!construyeVentana())
-        return;
+    construyeVentana();
     QObject::connect(m_ventana.get(), &shell::ui::MIDZEV::cierraAplicacion, QCoreApplication::instance(),
                      &QCoreApplication::quit);
     m_configPac = pac::LeeConfiguracionPac(*m_settings, m_ctx->secretos);

@@ -35,19 +35,20 @@ public:
     Arranque(const Arranque &) = delete;
     Arranque &operator=(const Arranque &) = delete;
 
-    // The workstation's secret store opened and the saved connection tried, on a thread of their
+    // The workstation's secret store opened and the saved connection read, on a thread of their
     // own while the sign-in is built; a store that does not open is told and the start goes on
     // without secrets.
     void abreEstacion();
-    // The database connection: the saved one, or the first-run dialog that prepares the
-    // database (`muestra` shows it: by default its exec()). False when the program must end.
+    // The database connection, opened on this thread, which uses it: the saved one, or the
+    // first-run dialog that prepares the database (`muestra` shows it: by default its exec()).
+    // False when the program must end.
     bool conecta(const std::function<int(setup::ui::frmAltaAteb &)> &muestra = {});
     // The check for a newer version; false when its dialog ends the program.
     bool revisaActualizacion();
     // The sign-in with the company key (built by abreEstacion()); accepting it runs entra().
     shell::ui::frmSplash &inicioSesion() { return *m_splash; }
     // The main window with the program's forms, built once (while the operator types, or at the
-    // sign-in when the operator was quicker). Null when it cannot be built (told already).
+    // sign-in when the operator was quicker).
     shell::ui::MIDZEV *construyeVentana();
     // Once signed in: the PAC settings read, the start-up checks given their forms, the main
     // window shown; its load follows its first paint.
@@ -59,8 +60,6 @@ public:
     platform::settings::Settings &ajustes() { return *m_settings; }
     shell::ui::MIDZEV *ventana() { return m_ventana.get(); }
     bool cargada() const { return m_cargada; }
-    // The crypto library could not be opened: the program ends with an error.
-    bool sinCripto() const { return m_sinCripto; }
 
 private:
     pac::EntornoPac entornoPac();
@@ -71,14 +70,13 @@ private:
     std::optional<platform::settings::SecretStore> m_secretos;
     std::unique_ptr<shell::Contexto> m_ctx;
     shell::ui::VentanaEspera m_espera;
-    std::optional<setup::ui::IntentoGuardado> m_intento;
+    std::optional<platform::Result<setup::DatosGuardados>> m_guardados;
     std::unique_ptr<shell::ui::frmSplash> m_splash;
     shell::ui::ModAyuda m_ayuda;
     shell::ui::MIDZEV *m_principal = nullptr;
     std::unique_ptr<shell::ui::MIDZEV> m_ventana;
     std::optional<pac::ConfiguracionPac> m_configPac;
     setup::PasosCarga m_pasos;
-    bool m_sinCripto = false;
     bool m_cargada = false;
 };
 

@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     shell::ui::frmSplash &splash = arranque.inicioSesion();
     platform::ui::trasPrimerPintado(&splash, [&arranque] { arranque.construyeVentana(); });
     if (splash.exec() != QDialog::Accepted)
-        return arranque.sinCripto() ? 1 : 0;
+        return 0;
     shell::ui::MIDZEV *ventana = arranque.ventana();
     if (!ventana)
         return 1;

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <optional>
-#include <stop_token>
 
 namespace platform::db {
 class Db;
@@ -26,7 +25,6 @@ platform::Result<std::optional<Operador>> ValidaUsuario(platform::db::Db &db, co
 
 // Whether the typed password is the operator's. Letter case does not matter (logins and
 // passwords are typed in capitals); a stored value that is not one of our hashes never matches.
-// A check stopped through `parar` is false.
-bool PasswordValido(const QString &tecleado, const QString &guardado, std::stop_token parar = {});
+bool PasswordValido(const QString &tecleado, const QString &guardado);
 
 } // namespace shell

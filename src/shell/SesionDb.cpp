@@ -23,10 +23,10 @@ platform::Result<std::optional<Operador>> ValidaUsuario(platform::db::Db &db, co
                                             f.text(QStringLiteral("PASSWORD"))}};
 }
 
-bool PasswordValido(const QString &tecleado, const QString &guardado, std::stop_token parar)
+bool PasswordValido(const QString &tecleado, const QString &guardado)
 {
     // Hashes are made of the upper-case password, so the comparison ignores letter case.
-    return platform::settings::PasswordHash::verify(tecleado.toUpper(), guardado, std::move(parar));
+    return platform::settings::PasswordHash::verify(tecleado.toUpper(), guardado);
 }
 
 } // namespace shell

@@ -25,15 +25,11 @@ TEST(Arranque, noLibraryOpenedWhenUsedIsLinked)
 }
 
 // The program itself, not this binary, whose web-service doubles link libcrypto for their server:
-// none of the libraries opened when used, nor those that trampolines reach, is among what
-// the loader maps for the program at its start.
+// none of the libraries opened when used is among what the loader maps for the program at its
+// start.
 TEST(Arranque, theProgramMapsNoneOfThemAtItsStart)
 {
-    QStringList diferidas = testsupport::bibliotecasDiferidas();
-#ifdef TELORINA_TRAMPOLINES
-    diferidas << QStringLiteral(TELORINA_SONAME_CRYPTO) << QStringLiteral(TELORINA_SONAME_XML2)
-              << QStringLiteral(TELORINA_SONAME_MINIZIP);
-#endif
+    const QStringList diferidas = testsupport::bibliotecasDiferidas();
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(TELORINA_PROGRAMA)});
     ASSERT_TRUE(ldd.waitForFinished(30000));

@@ -25,6 +25,7 @@
 #include "setup/ui/frmEmpresasuc.h"
 #include "setup/ui/frmFiel.h"
 #include "setup/ui/frmfoliacion.h"
+#include "shell/EsperaRespuesta.h"
 #include "shell/LlaveEmpresa.h"
 #include "shell/ui/EtiquetaEnlace.h"
 #include "shell/ui/MarcoConexion.h"
@@ -275,6 +276,7 @@ protected:
         QTest::keyClicks(s.txtUserName, login);
         QTest::keyClicks(s.txtPassword, password);
         clic(s.cmdAccept);
+        pruebas::esperaRespuesta(s);
         ASSERT_EQ(s.result(), QDialog::Accepted) << mensajes().join(u'\n').toStdString();
         ASSERT_NE(arranque->ventana(), nullptr);
         EXPECT_TRUE(arranque->ventana()->isVisible());

@@ -28,8 +28,9 @@ int otrasConexiones(const QString &direccion)
     return n;
 }
 
-// Run in a process of its own each: the session bus is made once per process.
-TEST(DesktopWarmup, connectsTheSessionBusUnlessTheAccessibilityBusIsNamed)
+// Run in a process of its own each: the session bus is made once per process. The warm-up before
+// the application object reads fontconfig's files and joins no bus, whatever the environment names.
+TEST(DesktopWarmup, joinsNoBusBeforeTheApplication)
 {
     testsupport::BusSesion bus;
     if (bus.direccion.isEmpty())
@@ -51,7 +52,7 @@ TEST(DesktopWarmup, connectsTheSessionBusUnlessTheAccessibilityBusIsNamed)
                 std::fprintf(stderr, "otras=%d\n", otras);
                 // A daemon left running would hold the test's pipe open.
                 bus.termina();
-                std::exit(otras == (nombrado ? 0 : 1) ? 0 : 1);
+                std::exit(otras == 0 ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "otras=")
             << (nombrado ? "with the accessibility bus named" : "with a session bus only");

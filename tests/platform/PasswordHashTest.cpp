@@ -98,4 +98,43 @@ TEST(PasswordHash, refusesMalformedAndTamperedHashes)
     EXPECT_FALSE(PasswordHash::hash(u"x"_s, ScryptParams{40, 8, 1}).ok());
 }
 
+// Hashes and a key written by earlier versions of the program, kept as they were stored: every
+// one must still open, whatever computes scrypt now. They were checked against Python's
+// hashlib.scrypt when they were taken.
+TEST(PasswordHash, hashesStoredByEarlierVersionsStillVerify)
+{
+    const struct {
+        QString password, stored;
+    } stored[] = {
+        {u"ADMIN"_s,
+         u"$scrypt$ln=14,r=8,p=1$/T2TknMdKRhdq70Tjswq2Q$YyhS7PxYhntT+XVxsgS2dw+aGeL7lnZmHZqtVZzac5E"_s},
+        {u"PEÑA"_s,
+         u"$scrypt$ln=14,r=8,p=1$2tisFtMlyCvjIzTGbZp1WA$FGEzTifcWWLUbOLKkJpxfVXwVaB8C2lao9tffl2clEI"_s},
+        {QString(),
+         u"$scrypt$ln=14,r=8,p=1$DZOubvdPwB6GM3TqnwboCQ$TFmht7Guf/WxfVbkWlInPm+avIgrI1AFV6L/5zd9U2o"_s},
+        {u"CAJA"_s,
+         u"$scrypt$ln=10,r=3,p=2$7vBWoIVyhqwVvqthPo/ihg$ZMxxxmE9HXt2F5nrobjlnFx3bDl5fQllbT2zJOCUY2o"_s},
+    };
+    for (const auto &h : stored) {
+        EXPECT_TRUE(PasswordHash::verify(h.password, h.stored)) << h.stored.toStdString();
+        EXPECT_FALSE(PasswordHash::verify(h.password + u'X', h.stored)) << h.stored.toStdString();
+    }
+    const auto clave =
+        PasswordHash::deriveKey(u"SECRETA1"_s, u"$scrypt$ln=14,r=8,p=1$CwZ0p5AX/B2pEYDcHbuoGg"_s);
+    ASSERT_TRUE(clave.ok());
+    EXPECT_EQ(clave->toHex(), QByteArray("ce0dbea18a700e2ae5b706359cb397c23cf20444c217f308856691f48a5ba090"));
+}
+
+// The published test vector (RFC 7914, section 12) at the default costs, with a salt long enough
+// for a stored text: a key is the first 32 bytes of the published 64.
+TEST(PasswordHash, derivesThePublishedScryptVector)
+{
+    const QString settings =
+        u"$scrypt$ln=14,r=8,p=1$"_s +
+        QString::fromLatin1(QByteArray("SodiumChloride").toBase64(QByteArray::OmitTrailingEquals));
+    const auto clave = PasswordHash::deriveKey(u"pleaseletmein"_s, settings);
+    ASSERT_TRUE(clave.ok());
+    EXPECT_EQ(clave->toHex(), QByteArray("7023bdcb3afd7348461c06cd81fd38ebfda8fbba904f8e3ea9b543f6545da1f2"));
+}
+
 } // namespace

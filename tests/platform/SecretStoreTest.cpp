@@ -205,6 +205,21 @@ TEST_F(SecretStoreTest, theDataFolderIsMadePrivateWhateverTheUmask)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// A company key wrapped by an earlier version of the program, as a database keeps it, with an
+// earlier edition's text sealed under it: the administrator's password still opens the key.
+TEST_F(SecretStoreTest, aCompanyKeyWrappedByAnEarlierVersionStillOpens)
+{
+    const QString envuelta =
+        u"$scrypt$ln=14,r=8,p=1$+5/4McDW7htvG1+VWvs9Iw$G1hkcDLMd3KiHc1Oqjh9vhuzuA1YgIL5NpuLuP/"
+        u"zwTXJ7lM0HTs6uqs327RBJLsT3iQRDJm1uP/nUJ78"_s;
+    const QString compartido =
+        u"c1:5mAAVMmgD0Y6B6aZCrkjLRImp35nKx6Q22+c6+XOkK0sN7lQsadTrcPDxC6RsU0fm/Z35ljE3Q=="_s;
+    SecretStore estacion = openStore();
+    EXPECT_FALSE(estacion.unwrapCompanyKey(envuelta, u"SECRETA2"_s).ok());
+    ASSERT_TRUE(estacion.unwrapCompanyKey(envuelta, u"SECRETA1"_s).ok());
+    EXPECT_EQ(estacion.openEarlierShared(compartido).valueOr(QString()), u"Contraseña del certificado"_s);
+}
+
 TEST_F(SecretStoreTest, refusesAKeyFileOthersCanReach)
 {
     openStore();

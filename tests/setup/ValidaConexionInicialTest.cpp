@@ -151,48 +151,31 @@ TEST_F(ValidaConexionInicialTest, aLostSavedDatabaseIsReportedNeverReplaced)
     EXPECT_TRUE(setup::ui::ValidaConexionInicial(*e.ctx, opera({})));
 }
 
-// The start tries the saved connection on a thread of its own while it builds the sign-in: the
-// connection handed over serves this thread, and a try that failed there is asked about here.
-TEST_F(ValidaConexionInicialTest, theSavedConnectionTriedOnAnotherThreadServesThisOne)
+// The start reads the saved connection on a thread of its own while it builds the sign-in; the
+// connection is opened here, on the thread that uses it (a failure to open it is then asked about
+// as in aLostSavedDatabaseIsReportedNeverReplaced).
+TEST_F(ValidaConexionInicialTest, theSavedConnectionReadOnAnotherThreadIsOpenedOnThisOne)
 {
     ASSERT_TRUE(setup::ui::ValidaConexionInicial(*e.ctx, opera([this](frmAltaAteb &d) { sqlite(d); })));
-    QThread *aqui = QThread::currentThread();
-    const auto intentaEnOtroHilo = [&] {
-        return std::async(
-                   std::launch::async,
-                   [&] { return setup::ui::IntentaConexionGuardada(*e.settings, e.ctx->secretos, aqui); })
+    const auto leeEnOtroHilo = [&] {
+        return std::async(std::launch::async,
+                          [&] { return setup::LeeDatosGuardados(*e.settings, e.ctx->secretos); })
             .get();
     };
 
     e.ctx->cnSistema.reset();
     e.reinicia();
-    auto intento = intentaEnOtroHilo();
-    ASSERT_TRUE(intento.conexion.has_value());
-    ASSERT_TRUE(intento.conexion->ok()) << intento.conexion->error().text().toStdString();
-    EXPECT_EQ((*intento.conexion)->db->handle().driver()->thread(), aqui);
+    auto guardados = leeEnOtroHilo();
+    ASSERT_TRUE(guardados.ok()) << guardados.error().text().toStdString();
     vecesDialogo = 0;
-    ASSERT_TRUE(setup::ui::ValidaConexionInicial(*e.ctx, opera({}), std::move(intento)));
+    ASSERT_TRUE(setup::ui::ValidaConexionInicial(*e.ctx, opera({}), std::move(guardados)));
+    EXPECT_EQ(e.ctx->db().handle().driver()->thread(), QThread::currentThread());
     EXPECT_EQ(vecesDialogo, 0);
     EXPECT_TRUE(e.sink.messages.isEmpty());
     EXPECT_EQ(e.ctx->NombreContribuyente, u"ESCUELA KEMPER URGATE");
     auto admin = e.ctx->db().scalar(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE LOGIN = 'ADMIN'"));
     ASSERT_TRUE(admin.ok()) << admin.error().text().toStdString();
     EXPECT_EQ(admin->toInt(), 1);
-
-    e.ctx->cnSistema.reset();
-    e.reinicia();
-    ASSERT_TRUE(QFile::rename(archivo, archivo + QStringLiteral(".fuera")));
-    intento = intentaEnOtroHilo();
-    ASSERT_TRUE(QFile::rename(archivo + QStringLiteral(".fuera"), archivo));
-    ASSERT_TRUE(intento.conexion.has_value());
-    EXPECT_FALSE(intento.conexion->ok());
-    e.sink.answers = {Answer::Retry};
-    ASSERT_TRUE(setup::ui::ValidaConexionInicial(*e.ctx, opera({}), std::move(intento)));
-    ASSERT_EQ(e.sink.messages.size(), 1);
-    EXPECT_EQ(e.sink.messages[0].buttons, platform::Buttons::RetryCancel);
-    EXPECT_TRUE(e.sink.messages[0].text.contains(archivo));
-    EXPECT_EQ(vecesDialogo, 0) << "the retry here found the file";
-    EXPECT_TRUE(e.ctx->conectado());
 }
 
 TEST_F(ValidaConexionInicialTest, theIssuerRowOfTheDatabaseWins)

@@ -6,6 +6,7 @@
 #include "shell/ui/frmRegenerador.h"
 #include "shell/ui/frmSplash.h"
 
+#include "EsperaRespuesta.h"
 #include "OperadoresPrueba.h"
 #include "platform/settings/Settings.h"
 #include "support/TestDb.h"
@@ -121,6 +122,7 @@ TEST_P(FormasShellDbTest, splashAnswersTheKeyboard)
     splash.txtPassword->setFocus();
     QTest::keyClicks(splash.txtPassword, QStringLiteral("clave"));
     QTest::keyClick(splash.txtPassword, Qt::Key_Return);
+    pruebas::esperaRespuesta(splash);
     EXPECT_EQ(splash.result(), QDialog::Accepted) << "Enter signs in";
     EXPECT_EQ(e.ctx.UsuarioActual, u"ADMIN");
     EXPECT_EQ(splash.lblLabels[3]->text(), u"Operador ADMIN");

@@ -1,6 +1,7 @@
 #include "shell/Sesion.h"
 #include "shell/ui/frmSplash.h"
 
+#include "EsperaRespuesta.h"
 #include "OperadoresPrueba.h"
 #include "platform/settings/Settings.h"
 #include "support/ContextoForma.h"
@@ -43,6 +44,7 @@ protected:
         splash.txtUserName->setText(login);
         splash.txtPassword->setText(password);
         splash.cmdAccept_Click();
+        pruebas::esperaRespuesta(splash);
         ultimoNombre = splash.lblLabels[3]->text();
         ultimoLogin = splash.txtUserName->text();
         return splash.result() == QDialog::Accepted;
@@ -109,12 +111,10 @@ TEST_P(SesionTest, refusesAndSaysWhy)
 }
 
 // The main window is shown from the sign-in's hook: only once it is accepted, with the operator
-// set, and while the sign-in is still on screen. The checking thread is started beforehand, as the
-// program does once the sign-in is drawn (the other tests check at Enter, without it).
+// set, and while the sign-in is still on screen.
 TEST_P(SesionTest, theHookRunsOnlyOnAcceptanceAndBeforeTheSignInCloses)
 {
     shell::ui::frmSplash splash(*ctx);
-    splash.preparaHilo();
     int llamadas = 0;
     bool visible = false;
     QString usuario;
@@ -127,9 +127,11 @@ TEST_P(SesionTest, theHookRunsOnlyOnAcceptanceAndBeforeTheSignInCloses)
     splash.txtUserName->setText(QStringLiteral("ADMIN"));
     splash.txtPassword->setText(QStringLiteral("SECRETA2"));
     splash.cmdAccept_Click();
+    pruebas::esperaRespuesta(splash);
     EXPECT_EQ(llamadas, 0) << "refused";
     splash.txtPassword->setText(QStringLiteral("SECRETA1"));
     splash.cmdAccept_Click();
+    pruebas::esperaRespuesta(splash);
     EXPECT_EQ(llamadas, 1);
     EXPECT_TRUE(visible);
     EXPECT_EQ(usuario, u"ADMIN");
@@ -137,8 +139,8 @@ TEST_P(SesionTest, theHookRunsOnlyOnAcceptanceAndBeforeTheSignInCloses)
     EXPECT_EQ(splash.result(), QDialog::Accepted);
 }
 
-// With the password checked as it is typed, Enter goes by what is typed then and by the stored
-// hash looked up again then: a check made earlier for something else never decides.
+// Enter goes by what is typed then and by the stored hash looked up again then: what was typed or
+// stored before never decides.
 TEST_P(SesionTest, enterGoesByWhatIsTypedAndStoredThen)
 {
     struct Caso {
@@ -163,7 +165,6 @@ TEST_P(SesionTest, enterGoesByWhatIsTypedAndStoredThen)
         ASSERT_TRUE(
             db().exec(QStringLiteral("UPDATE USUARIOS SET password = ? WHERE login = 'ADMIN'"), {*hash}));
         shell::ui::frmSplash splash(*ctx);
-        splash.preparaHilo();
         splash.show();
         splash.txtUserName->setText(QStringLiteral("ADMIN"));
         splash.txtPassword->setText(caso.antes);
@@ -176,6 +177,7 @@ TEST_P(SesionTest, enterGoesByWhatIsTypedAndStoredThen)
         }
         splash.txtPassword->setText(caso.despues);
         splash.cmdAccept_Click();
+        pruebas::esperaRespuesta(splash);
         EXPECT_EQ(splash.result() == QDialog::Accepted, caso.entra);
     }
 }
@@ -188,6 +190,7 @@ TEST_P(SesionTest, aFailedLookUpRefusesEvenAfterAnEarlierGoodOne)
     ASSERT_TRUE(ctx->db().exec(QStringLiteral("DROP TABLE USUARIOS")));
     splash.txtPassword->clear();
     splash.cmdAccept_Click();
+    pruebas::esperaRespuesta(splash);
     EXPECT_NE(splash.result(), QDialog::Accepted);
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_TRUE(sink.messages[0].text.startsWith(u"Ha ocurrido un error, intentelo nuevamente "));

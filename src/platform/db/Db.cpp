@@ -972,12 +972,6 @@ bool Db::isOpen() const
     return m_db.isValid() && m_db.isOpen();
 }
 
-void Db::moveToThread(QThread *thread)
-{
-    if (QSqlDriver *driver = m_db.isValid() ? m_db.driver() : nullptr)
-        driver->moveToThread(thread);
-}
-
 void Db::close()
 {
     if (m_connectionName.isEmpty())

@@ -11,8 +11,6 @@
 #include <QStringList>
 #include <QVariant>
 
-class QThread;
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -246,9 +244,6 @@ public:
     const ConnSettings &settings() const { return m_settings; }
     bool isOpen() const;
     void close();
-    // Hands the connection to `thread`, on the thread it belongs to now: a connection serves only
-    // the thread it belongs to, and the thread that opened it may end before it is used.
-    void moveToThread(QThread *thread);
 
     // Every value is a bound parameter ("?" placeholders). Returns the rows affected.
     Result<int> exec(const QString &sql, const QVariantList &params = {});

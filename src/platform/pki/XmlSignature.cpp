@@ -3,8 +3,8 @@
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Keys.h"
 #include "platform/sys/LazyLibrary.h"
-#include "platform/xml/XmlFree.h"
 
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <openssl/bio.h>
@@ -223,7 +223,7 @@ Result<QByteArray> signEnveloped(const QByteArray &documento, const PrivateKey &
     if (!salida)
         return falla(ErrorKind::Internal, QStringLiteral("xmlDocDumpMemoryEnc"));
     QByteArray firmado(reinterpret_cast<const char *>(salida), largo);
-    xml::freeXml(salida);
+    xmlFree(salida);
     return firmado;
 }
 

@@ -72,11 +72,18 @@ std::optional<Decoded> decode(const QString &encoded)
     return d;
 }
 
-bool derive(const QString &password, const QByteArray &salt, const ScryptParams &p, unsigned char *out,
-            std::stop_token parar = {})
+// scrypt (RFC 7914) through OpenSSL, over the password's UTF-8 bytes.
+bool derive(const QString &password, const QByteArray &salt, const ScryptParams &p, unsigned char *out)
 {
     QByteArray pass = password.toUtf8();
-    const bool ok = scrypt(pass, salt, p, out, kHashSize, std::move(parar));
+    const quint64 n = quint64(1) << p.log2N;
+    // What OpenSSL allocates for these costs (its table of N + 2 blocks and the p lanes): the
+    // costs are bounded by acceptable(), so the limit is the hash's own need.
+    const quint64 memoria = quint64(128) * quint64(p.r) * (n + 2 + quint64(p.p));
+    const bool ok =
+        EVP_PBE_scrypt(pass.constData(), size_t(pass.size()),
+                       reinterpret_cast<const unsigned char *>(salt.constData()), size_t(salt.size()), n,
+                       quint64(p.r), quint64(p.p), memoria, out, kHashSize) == 1;
     if (!pass.isEmpty())
         OPENSSL_cleanse(pass.data(), size_t(pass.size()));
     return ok;
@@ -100,13 +107,13 @@ Result<QString> PasswordHash::hash(const QString &password, const ScryptParams &
                    QString::fromLatin1(out.toBase64(kBase64)));
 }
 
-bool PasswordHash::verify(const QString &password, const QString &encoded, std::stop_token parar)
+bool PasswordHash::verify(const QString &password, const QString &encoded)
 {
     const auto d = decode(encoded);
     if (!d)
         return false;
     unsigned char out[kHashSize];
-    const bool derived = derive(password, d->salt, d->params, out, std::move(parar));
+    const bool derived = derive(password, d->salt, d->params, out);
     const bool same = derived && CRYPTO_memcmp(out, d->hash.constData(), kHashSize) == 0;
     OPENSSL_cleanse(out, sizeof out);
     return same;
@@ -132,13 +139,6 @@ Result<QByteArray> PasswordHash::deriveKey(const QString &password, const QStrin
     if (!derive(password, d->salt, d->params, reinterpret_cast<unsigned char *>(out.data())))
         return Error{ErrorKind::Crypto, u"password.scrypt"_s, u"Error del cifrado de datos."_s, u"scrypt"_s};
     return out;
-}
-
-void PasswordHash::prepare()
-{
-    unsigned char out[1];
-    PKCS5_PBKDF2_HMAC("", 0, nullptr, 0, 1, EVP_sha256(), 1, out);
-    reserveScryptTable(defaultParams());
 }
 
 bool PasswordHash::needsRehash(const QString &encoded, const ScryptParams &params)

@@ -2,7 +2,6 @@
 
 #include "platform/settings/PasswordHash.h"
 #include "platform/sys/SafeFile.h"
-#include "platform/sys/Trampolines.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,10 +216,6 @@ Result<QByteArray> sealBytes(const unsigned char *key, const QByteArray &clear, 
 Result<QByteArray> openBytes(const unsigned char *key, const QString &text, QLatin1StringView mark,
                              QByteArrayView aad)
 {
-    // The first use at a start may be this one, on the start's own thread (a saved connection's
-    // password): a library that cannot be opened is an error to show, not a stop.
-    if (Status s = sys::openCryptoLibrary(); !s)
-        return s.error();
     if (!text.startsWith(mark))
         return formatError(u"sin la marca de versión"_s);
     const auto decoded = QByteArray::fromBase64Encoding(text.mid(mark.size()).toLatin1(),
@@ -292,13 +287,6 @@ Result<QString> openText(const unsigned char *key, const QString &sealed, QLatin
 }
 
 } // namespace
-
-void SecretStore::prepare()
-{
-    const unsigned char clave[kKeySize] = {};
-    if (const auto sellado = sealText(clave, QString(), kVersion, kAadOwn))
-        (void)openBytes(clave, *sellado, kVersion, kAadOwn);
-}
 
 Result<QString> SecretStore::encrypt(const QString &plain) const
 {

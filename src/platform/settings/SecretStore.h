@@ -64,9 +64,6 @@ public:
     static bool isShared(const QString &text);
     // True for the shape encryptShared() writes now.
     static bool isBound(const QString &text);
-    // Seals and opens a throw-away text under a throw-away key, so that the first real seal or
-    // open (the sign-in's) finds the cipher and the random generator ready.
-    static void prepare();
 
     // The company's data key. newCompanyKey() makes a fresh one; wrapCompanyKey() seals it under
     // a key derived from `password` (scrypt) as "$scrypt$<costs>$<salt>$<sealed key>", which

@@ -1,19 +1,10 @@
 #include "platform/ui/DesktopWarmup.h"
 
-#include <QDBusConnection>
-
 #include <fontconfig/fontconfig.h>
 
 namespace platform::ui {
 
-DesktopWarmup::DesktopWarmup()
-    : m_thread([] {
-          FcInit();
-          if (qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
-              QDBusConnection::sessionBus();
-      })
-{
-}
+DesktopWarmup::DesktopWarmup() : m_thread([] { FcInit(); }) {}
 
 DesktopWarmup::~DesktopWarmup()
 {

@@ -1,20 +1,15 @@
 #include "platform/ui/PrintModule.h"
 
+#include "platform/sys/Helpers.h"
 #include "platform/sys/LazyLibrary.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 namespace platform::ui {
 
 QString printModulePath()
 {
-    const QString build = QStringLiteral(TELORINA_PRINT_MODULE_BUILD);
-    const QString beside = QCoreApplication::applicationDirPath() + u'/' + QFileInfo(build).fileName();
-    if (QFileInfo::exists(beside))
-        return beside;
-    return build;
+    return sys::helperPath(QStringLiteral("telorina-print.so"));
 }
 
 Result<PrintModule> openPrintModule(const QString &path)

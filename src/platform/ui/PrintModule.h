@@ -13,7 +13,7 @@ struct PrintModule {
     decltype(&::telorina_print) telorina_print = nullptr;
 };
 
-// Beside the program's executable, else where the build put it.
+// Among the program's helpers (platform/sys/Helpers.h).
 QString printModulePath();
 
 // The module at `path`, which then stays open for the rest of the process. A module that cannot be

@@ -88,7 +88,7 @@ protected:
 };
 
 // The program that reads .xls files in a child process: TELORINA_XLS_READER when set, else
-// telorina-xls beside the program, else the one the build made.
+// telorina-xls among the program's helpers (platform/sys/Helpers.h).
 QString xlsReaderPath();
 
 // Column of a header list whose text, trimmed, equals name ignoring letter case; -1 when none.

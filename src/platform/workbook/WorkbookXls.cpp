@@ -5,11 +5,10 @@
 // one sheet at a time; a child that failed is replaced by a fresh one for the next sheet. The
 // format caps a sheet at 65536 rows and 256 columns.
 
+#include "platform/sys/Helpers.h"
 #include "platform/workbook/WorkbookInternal.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -381,10 +380,7 @@ QString xlsReaderPath()
     const QString env = qEnvironmentVariable("TELORINA_XLS_READER");
     if (!env.isEmpty())
         return env;
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/telorina-xls");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return QStringLiteral(TELORINA_XLS_READER_BUILD);
+    return sys::helperPath(QStringLiteral("telorina-xls"));
 }
 
 } // namespace platform::workbook

@@ -1,11 +1,10 @@
 #include "platform/xml/SchemaValidator.h"
 
-#include "platform/xml/XmlFree.h"
-
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
@@ -93,7 +92,7 @@ void registraError(void *datos, xmlError *error)
             h->lugar.element = nombreCalificado(attr->parent->name, attr->parent->ns);
         xmlChar *valor = xmlNodeGetContent(nodo);
         h->lugar.value = QString::fromUtf8(reinterpret_cast<const char *>(valor));
-        freeXml(valor);
+        xmlFree(valor);
         if (attr->parent)
             h->lugar.line = int(xmlGetLineNo(attr->parent));
     } else if (nodo && nodo->type == XML_ELEMENT_NODE) {
@@ -114,7 +113,7 @@ void registraError(void *datos, xmlError *error)
             xmlGetNoNsProp(nodo, reinterpret_cast<const xmlChar *>(h->lugar.attribute.toUtf8().constData()));
         if (v) {
             h->lugar.value = QString::fromUtf8(reinterpret_cast<const char *>(v));
-            freeXml(v);
+            xmlFree(v);
         }
     }
     static const QRegularExpression valor(QStringLiteral("The value '([^']*)'|: '([^']*)' is not"));

@@ -5,7 +5,6 @@
 #include "setup/ui/frmAltaAteb.h"
 
 #include <QFileInfo>
-#include <QThread>
 
 namespace setup::ui {
 
@@ -33,36 +32,21 @@ platform::Result<ConexionEmisor> conectaGuardada(const DatosGuardados &d)
 
 } // namespace
 
-IntentoGuardado IntentaConexionGuardada(const platform::settings::Settings &settings,
-                                        const platform::settings::SecretStore *secretos, QThread *destino)
-{
-    IntentoGuardado intento{LeeDatosGuardados(settings, secretos), std::nullopt};
-    if (intento.datos && intento.datos->hayConexion) {
-        auto r = conectaGuardada(*intento.datos);
-        if (r)
-            r->db->moveToThread(destino);
-        intento.conexion = std::move(r);
-    }
-    return intento;
-}
-
 bool ValidaConexionInicial(shell::Contexto &ctx, const std::function<int(frmAltaAteb &)> &muestra,
-                           std::optional<IntentoGuardado> intento)
+                           std::optional<platform::Result<DatosGuardados>> guardados)
 {
-    if (!intento)
-        intento = IntentaConexionGuardada(ctx.settings, ctx.secretos, QThread::currentThread());
+    if (!guardados)
+        guardados = LeeDatosGuardados(ctx.settings, ctx.secretos);
     DatosGuardados datos;
-    if (intento->datos)
-        datos = std::move(*intento->datos);
+    if (*guardados)
+        datos = std::move(**guardados);
     else
         ctx.sink.critical(kTitulo, QStringLiteral("No se pudo leer la configuración guardada: ") +
-                                       intento->datos.error().text());
+                                       guardados->error().text());
 
     if (datos.hayConexion) {
         for (;;) {
-            // The first try may have been made already; a retry connects again.
-            auto r = intento->conexion ? std::move(*intento->conexion) : conectaGuardada(datos);
-            intento->conexion.reset();
+            auto r = conectaGuardada(datos);
             if (r) {
                 if (r->estado == EstadoEmisor::Otro) {
                     // The database's issuer row wins; the workstation's copy follows it.

@@ -7,20 +7,9 @@
 #include <functional>
 #include <optional>
 
-class QThread;
-
 namespace setup::ui {
 
 class frmAltaAteb;
-
-// The saved connection read and tried once, on any thread, so that the start-up builds its
-// windows meanwhile. The connection is handed to `destino`, the thread that goes on with it.
-struct IntentoGuardado {
-    platform::Result<DatosGuardados> datos;
-    std::optional<platform::Result<ConexionEmisor>> conexion; // when a connection is saved
-};
-IntentoGuardado IntentaConexionGuardada(const platform::settings::Settings &settings,
-                                        const platform::settings::SecretStore *secretos, QThread *destino);
 
 // Gives the program its database connection at start. With a saved connection it connects
 // and takes the issuer from the database's issuer row. When the saved connection fails, the
@@ -31,9 +20,10 @@ IntentoGuardado IntentaConexionGuardada(const platform::settings::Settings &sett
 // has been shown).
 //
 // `muestra` shows the dialog modally and answers QDialog's result; tests drive the dialog
-// through it. By default the dialog's exec(). `intento` is the first try of the saved connection
-// when it was made ahead (IntentaConexionGuardada); without it the first try is made here.
+// through it. By default the dialog's exec(). `guardados` is the saved connection when it was read
+// ahead (LeeDatosGuardados, which any thread may run); without it it is read here. The connection
+// is always opened here, on the thread that uses it.
 bool ValidaConexionInicial(shell::Contexto &ctx, const std::function<int(frmAltaAteb &)> &muestra = {},
-                           std::optional<IntentoGuardado> intento = {});
+                           std::optional<platform::Result<DatosGuardados>> guardados = {});
 
 } // namespace setup::ui

@@ -3,19 +3,20 @@
 #include "platform/ui/KeyFilter.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
-#include "shell/LlaveEmpresa.h"
 #include "shell/Sesion.h"
 #include "shell/ui/EtiquetaEnlace.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 
@@ -25,8 +26,7 @@ namespace {
 const QString kTitulo = QStringLiteral("TELORINA");
 }
 
-frmSplash::frmSplash(Contexto &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_comprobacion(&shell::PasswordValido)
+frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -119,23 +119,18 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent)
     connect(cmdAccept, &QPushButton::clicked, this, &frmSplash::cmdAccept_Click);
     connect(lblCancelar, &EtiquetaEnlace::clicked, this, &frmSplash::lblCancelar_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSplash::lblCancelar_Click);
-    connect(txtPassword, &QLineEdit::textChanged, this, &frmSplash::anticipa);
+    connect(&m_comprobacion, &QFutureWatcher<bool>::finished, this,
+            [this] { alComprobar(m_comprobacion.result()); });
     txtUserName->installEventFilter(this);
     setFixedWidth(360);
 }
 
-void frmSplash::preparaHilo()
+frmSplash::~frmSplash()
 {
-    m_comprobacion.inicia();
-    anticipa();
-}
-
-void frmSplash::anticipa()
-{
-    if (m_passwordGuardado.isEmpty())
-        m_comprobacion.olvida();
-    else
-        m_comprobacion.pide(txtPassword->text(), m_passwordGuardado);
+    // Closed while a check was under way: its answer is nobody's, and the worker holds nothing of
+    // this form.
+    if (m_enCurso)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 bool frmSplash::eventFilter(QObject *watched, QEvent *event)
@@ -144,7 +139,7 @@ bool frmSplash::eventFilter(QObject *watched, QEvent *event)
         const auto razon = static_cast<QFocusEvent *>(event)->reason();
         if (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason)
             QTimer::singleShot(0, this, [this] {
-                if (isVisible())
+                if (isVisible() && !m_enCurso)
                     ValidaUsuario();
             });
     }
@@ -157,19 +152,15 @@ bool frmSplash::ValidaUsuario()
     // Whatever happens below, no earlier operator's password is kept.
     m_passwordGuardado.clear();
     lblLabels[3]->clear();
-    if (!m_ctx.conectado()) {
-        anticipa();
+    if (!m_ctx.conectado())
         return true;
-    }
     const auto operador = shell::ValidaUsuario(m_ctx.db(), txtUserName->text());
     if (!operador) {
-        anticipa();
         MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), operador.error(),
                             m_ctx.ErrorInsercion);
         return true;
     }
     if (!operador->has_value()) {
-        anticipa();
         m_ctx.sink.show({kTitulo,
                          QStringLiteral("¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"),
                          platform::Icon::None, platform::Buttons::Ok});
@@ -179,7 +170,6 @@ bool frmSplash::ValidaUsuario()
         return true;
     }
     m_passwordGuardado = (*operador)->password;
-    anticipa();
     pintaFondo(txtUserName, Qt::white);
     lblLabels[3]->setText((*operador)->nombre);
     return false;
@@ -187,43 +177,63 @@ bool frmSplash::ValidaUsuario()
 
 void frmSplash::cmdAccept_Click()
 {
-    if (ValidaUsuario())
+    if (m_enCurso || ValidaUsuario())
         return;
-    // The password's check, most of the wait after Enter, was asked for as it was typed (and
-    // again by the look-up above when the stored hash changed): while it ends, this thread takes
-    // the company key's turn and reads what opening the key needs. Nothing is written and nothing
-    // opened before the password is known good.
-    std::optional<platform::Result<TurnoLlaveEmpresa>> turno;
+    m_enCurso = true;
+    txtUserName->setReadOnly(true);
+    txtPassword->setReadOnly(true);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    m_comprobacion.setFuture(
+        QtConcurrent::run(&shell::PasswordValido, txtPassword->text(), m_passwordGuardado));
+    // While the worker hashes, this thread takes the company key's turn and reads what opening the
+    // key needs. Nothing is written and nothing opened before the password is known good.
     if (m_ctx.secretos)
-        turno.emplace(TomaTurnoLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, txtUserName->text()));
-    if (!m_comprobacion.resultado(txtPassword->text(), m_passwordGuardado)) {
-        turno.reset();
+        m_turno.emplace(TomaTurnoLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, txtUserName->text()));
+}
+
+void frmSplash::terminaEspera()
+{
+    m_turno.reset();
+    txtUserName->setReadOnly(false);
+    txtPassword->setReadOnly(false);
+    QGuiApplication::restoreOverrideCursor();
+    m_enCurso = false;
+}
+
+void frmSplash::alComprobar(bool valido)
+{
+    if (!valido) {
+        terminaEspera();
         m_ctx.sink.show({kTitulo, QStringLiteral("¡Password inválido!\nInténtelo nuevamente"),
                          platform::Icon::None, platform::Buttons::Ok});
         txtPassword->selectAll();
         txtPassword->setFocus(Qt::OtherFocusReason);
+        emit comprobacionTerminada();
         return;
     }
-    if (turno) {
-        const auto llave = *turno ? AbreLlaveEmpresa(std::move(**turno), m_ctx.db(), *m_ctx.secretos,
-                                                     txtUserName->text(), txtPassword->text())
-                                  : platform::Result<LlaveAbierta>(turno->error());
-        turno.reset();
-        if (!llave)
-            m_ctx.sink.show({kTitulo, llave.error().text(), platform::Icon::Critical, platform::Buttons::Ok});
-        else if (!llave->aviso.isEmpty())
-            m_ctx.sink.show({kTitulo, llave->aviso, platform::Icon::Information, platform::Buttons::Ok});
-    }
+    std::optional<platform::Result<LlaveAbierta>> llave;
+    if (m_turno)
+        llave.emplace(*m_turno ? AbreLlaveEmpresa(std::move(**m_turno), m_ctx.db(), *m_ctx.secretos,
+                                                  txtUserName->text(), txtPassword->text())
+                               : platform::Result<LlaveAbierta>(m_turno->error()));
+    terminaEspera();
+    if (llave && !*llave)
+        m_ctx.sink.show({kTitulo, llave->error().text(), platform::Icon::Critical, platform::Buttons::Ok});
+    else if (llave && !(*llave)->aviso.isEmpty())
+        m_ctx.sink.show({kTitulo, (*llave)->aviso, platform::Icon::Information, platform::Buttons::Ok});
     m_ctx.UsuarioActual = txtUserName->text();
     m_passwordGuardado.clear();
-    m_comprobacion.olvida();
     if (alEntrar)
         alEntrar();
     accept();
+    emit comprobacionTerminada();
 }
 
 void frmSplash::lblCancelar_Click()
 {
+    // Leaving while the password is checked would leave its answer to nobody: Esc waits for it.
+    if (m_enCurso)
+        return;
     QDialog::reject();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "shell/ComprobacionAnticipada.h"
 #include "shell/Contexto.h"
+#include "shell/LlaveEmpresa.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -17,16 +19,23 @@ class EtiquetaEnlace;
 
 // The start-up form: the operator signs in with a login and a password (both typed in capitals)
 // against USUARIOS. Accepted with UsuarioActual set; rejected when the operator leaves.
+//
+// The password is checked at Enter on a worker thread, since its hash takes tens of milliseconds:
+// meanwhile the form keeps painting, shows the busy cursor and takes no other Enter, Esc or typing.
+// Once the answer is acted on, comprobacionTerminada() is emitted.
 class frmSplash : public QDialog {
     Q_OBJECT
 public:
     explicit frmSplash(Contexto &ctx, QWidget *parent = nullptr);
+    ~frmSplash() override;
 
     // The login look-up: true when the login is refused (the caller stops). A failed look-up
     // refuses too.
     bool ValidaUsuario();
-    // The sign-in (lblAceptar, cmdAccept, Enter).
+    // The sign-in (lblAceptar, cmdAccept, Enter): looks the login up and starts the password's check.
     void cmdAccept_Click();
+    // True while an Enter's password check is under way.
+    bool comprobando() const { return m_enCurso; }
     void lblCancelar_Click();
 
     QLabel *lblProductName;
@@ -40,21 +49,25 @@ public:
     // Run once the sign-in is accepted, before it closes: what it shows (the main window) maps
     // first, and the operator never sees the desktop between the two.
     std::function<void()> alEntrar;
-    // Starts the thread that checks the password while the operator types it, so that by Enter
-    // the answer is usually known. Without it the password is checked at Enter.
-    void preparaHilo();
+
+signals:
+    void comprobacionTerminada();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
-    // Asks for the check of what is typed against the stored hash, when there is one.
-    void anticipa();
+    // The worker's answer for the password typed at Enter.
+    void alComprobar(bool valido);
+    void terminaEspera();
 
     Contexto &m_ctx;
-    QString m_passwordGuardado;
-    ComprobacionAnticipada m_comprobacion;
+    QString m_passwordGuardado; // the operator's stored hash, from the last look-up
+    QFutureWatcher<bool> m_comprobacion;
+    bool m_enCurso = false; // from Enter until its answer has been acted on
+    // The company key's turn, taken while the worker hashes (see TomaTurnoLlaveEmpresa).
+    std::optional<platform::Result<TurnoLlaveEmpresa>> m_turno;
 };
 
 } // namespace shell::ui
