@@ -2,6 +2,8 @@
 // withholdings, "Generar Documento" against a provider double; the provider down; the checks.
 
 #include "FormaCaptura.h"
+#include "masterdata/ui/frmClientes.h"
+#include "masterdata/ui/frmGridClientes.h"
 #include "platform/settings/SecretStore.h"
 #include "shell/LlaveEmpresa.h"
 #include "support/CertificadosPrueba.h"
@@ -14,11 +16,13 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -335,7 +339,7 @@ TEST_P(frmFacturarTest, typingAnRfcCompletesFromTheCustomerList)
     EXPECT_TRUE(forma->txtNombreCliente->currentText().isEmpty()) << "completion never looks the customer up";
 }
 
-TEST_P(frmFacturarTest, aCustomerLookUpFillsTheReceiverAndByNameItsRegime)
+TEST_P(frmFacturarTest, aCustomerLookUpFillsTheReceiverAndItsRegime)
 {
     cliente("URE180429TM6", "UNIVERSIDAD ROBOTICA O'HARA", "601");
     reabre();
@@ -348,7 +352,9 @@ TEST_P(frmFacturarTest, aCustomerLookUpFillsTheReceiverAndByNameItsRegime)
     EXPECT_EQ(forma->txtColonia->count(), 2) << "while the list is the postal code's";
     EXPECT_EQ(forma->txtPlazo->text(), QStringLiteral("30"));
     EXPECT_EQ(forma->txtCorreoElectronico->text(), QStringLiteral("pagos@ure.mx"));
-    EXPECT_EQ(forma->txtRegimenFiscalReceptor->currentText(), QStringLiteral("616")) << "not by RFC";
+    EXPECT_TRUE(forma->txtRegimenFiscalReceptor->currentText().startsWith(QStringLiteral("601 ")))
+        << "by RFC as well: " << forma->txtRegimenFiscalReceptor->currentText().toStdString();
+    forma->txtRegimenFiscalReceptor->setEditText(QStringLiteral("616"));
 
     forma->txtRFC->setEditText(QString());
     EXPECT_TRUE(forma->txtNombreCliente->currentText().isEmpty()) << "blanking one combo blanks the receiver";
@@ -360,6 +366,30 @@ TEST_P(frmFacturarTest, aCustomerLookUpFillsTheReceiverAndByNameItsRegime)
     EXPECT_EQ(forma->txtRFC->currentText(), QStringLiteral("URE180429TM6")) << "the quote reaches SQL bound";
     EXPECT_TRUE(forma->txtRegimenFiscalReceptor->currentText().startsWith(QStringLiteral("601")))
         << forma->txtRegimenFiscalReceptor->currentText().toStdString();
+}
+
+// "Buscar Cliente": the customer picked in the list brings its e-mail and regime as well.
+TEST_P(frmFacturarTest, theCustomerPickedInTheListBringsItsEmailAndRegime)
+{
+    cliente("URE180429TM6", "UNIVERSIDAD ROBOTICA", "601");
+    reabre();
+    forma->txtRegimenFiscalReceptor->setEditText(QStringLiteral("616"));
+    QTest::mouseClick(forma->findChild<QPushButton *>(QStringLiteral("cmdBuscar")), Qt::LeftButton);
+    QPointer<masterdata::ui::frmGridClientes> lista;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *l = qobject_cast<masterdata::ui::frmGridClientes *>(w); l && l->isVisible())
+            lista = l;
+    ASSERT_TRUE(lista);
+    ASSERT_EQ(lista->DataGrid1->model()->rowCount(), 1);
+    const QRect celda = lista->DataGrid1->visualRect(lista->DataGrid1->model()->index(0, 1));
+    QTest::mouseClick(lista->DataGrid1->viewport(), Qt::LeftButton, {}, celda.center());
+    QTest::mouseDClick(lista->DataGrid1->viewport(), Qt::LeftButton, {}, celda.center());
+    EXPECT_EQ(forma->txtRFC->currentText(), QStringLiteral("URE180429TM6"));
+    EXPECT_EQ(forma->txtCorreoElectronico->text(), QStringLiteral("pagos@ure.mx"));
+    EXPECT_TRUE(forma->txtRegimenFiscalReceptor->currentText().startsWith(QStringLiteral("601 ")))
+        << forma->txtRegimenFiscalReceptor->currentText().toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(lista.isNull()) << "the list closed";
 }
 
 TEST_P(frmFacturarTest, aChosenEntryPicksItsCustomerAmongThoseSharingAnRfc)

@@ -11,6 +11,8 @@
 #include "cfdi/TimbradoPrueba.h"
 #include "fakes/LoopbackServer.h"
 #include "fakes/PacDobles.h"
+#include "masterdata/ui/frmClientes.h"
+#include "masterdata/ui/frmGridClientes.h"
 #include "pac/Configuracion.h"
 #include "pac/TimbreFiscal.h"
 #include "payments/ui/PanelPagos.h"
@@ -38,6 +40,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -621,6 +624,36 @@ TEST_P(frmPagosTest, theCustomerFillsTheReceiverAndThePostalCodeItsAddress)
     EXPECT_TRUE(forma->txtColonia->currentText().isEmpty());
     EXPECT_EQ(forma->recibo().encabezado.residenciaFiscal, t("USA"));
     EXPECT_EQ(forma->recibo().encabezado.numRegIdTrib, t("123456789"));
+}
+
+// "Buscar Cliente": the customer picked in the list brings its e-mail and regime as well.
+TEST_P(frmPagosTest, theCustomerPickedInTheListBringsItsEmailAndRegime)
+{
+    inserta(t("CLIENTES"), {{t("CONTRIBUYENTE"), t("ESCUELA KEMPER URGATE")},
+                            {t("RFC"), t("EKU9003173C9")},
+                            {t("CP"), t("06600")},
+                            {t("CORREO"), t("pagos@example.mx")},
+                            {t("REGIMENFISCALRECEPTOR"), t("603")}});
+    forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx);
+    forma->show();
+    forma->txtRegimenFiscalReceptor->setEditText(t("616"));
+    QTest::mouseClick(forma->cmdBuscarCliente, Qt::LeftButton);
+    QPointer<masterdata::ui::frmGridClientes> lista;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *l = qobject_cast<masterdata::ui::frmGridClientes *>(w); l && l->isVisible())
+            lista = l;
+    ASSERT_TRUE(lista);
+    ASSERT_EQ(lista->DataGrid1->model()->rowCount(), 1);
+    const QRect celda = lista->DataGrid1->visualRect(lista->DataGrid1->model()->index(0, 1));
+    QTest::mouseClick(lista->DataGrid1->viewport(), Qt::LeftButton, {}, celda.center());
+    QTest::mouseDClick(lista->DataGrid1->viewport(), Qt::LeftButton, {}, celda.center());
+    EXPECT_EQ(forma->txtRFC->text(), t("EKU9003173C9"));
+    EXPECT_EQ(forma->txtCorreoElectronico->text(), t("pagos@example.mx"));
+    EXPECT_TRUE(forma->txtRegimenFiscalReceptor->currentText().startsWith(t("603")))
+        << forma->txtRegimenFiscalReceptor->currentText().toStdString();
+    EXPECT_EQ(forma->recibo().encabezado.regimenFiscalReceptor, t("603"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(lista.isNull()) << "the list closed";
 }
 
 TEST_P(frmPagosTest, theHelpModeNamesTheControlOfEveryFormOfTheReceipt)

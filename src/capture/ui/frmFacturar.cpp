@@ -345,8 +345,14 @@ void frmFacturar::construye()
     f1->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f1, &QShortcut::activated, this, [this] { alternaAyuda(); });
     connect(cmbSucursal, &QComboBox::activated, this, [this] { cmbSucursal_Click(); });
-    connect(cmdBuscarCliente, &QPushButton::clicked, this,
-            [this] { masterdata::ui::frmGridClientes::BuscaCliente(m_ctx, this); });
+    connect(cmdBuscarCliente, &QPushButton::clicked, this, [this] {
+        auto *lista = masterdata::ui::frmGridClientes::BuscaCliente(m_ctx, this);
+        connect(lista, &masterdata::ui::frmGridClientes::clienteElegido, this,
+                [this](const masterdata::Cliente &k) {
+                    txtCorreoElectronico->setText(k.correo);
+                    ponRegimenCliente(k.regimen);
+                });
+    });
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { VistaPrevia(); });
     construyeLeyendas();
@@ -763,16 +769,22 @@ void frmFacturar::llenaCliente(bool porNombre)
             }
         }
     }
-    if (porNombre) {
-        txtRegimenFiscalReceptor->setEditText(k.regimen);
-        QStringList entradas;
-        for (int i = 0; i < txtRegimenFiscalReceptor->count(); ++i)
-            entradas.append(txtRegimenFiscalReceptor->itemText(i));
-        const int i = masterdata::SeleccionaPorClave(entradas, k.regimen, QStringLiteral("-"));
-        if (i >= 0) {
-            txtRegimenFiscalReceptor->setCurrentIndex(i);
-            eligeRegimen(true);
-        }
+    ponRegimenCliente(k.regimen);
+}
+
+void frmFacturar::ponRegimenCliente(const QString &regimen)
+{
+    // A customer kept without a regime leaves the one already chosen.
+    if (regimen.trimmed().isEmpty())
+        return;
+    txtRegimenFiscalReceptor->setEditText(regimen);
+    QStringList entradas;
+    for (int i = 0; i < txtRegimenFiscalReceptor->count(); ++i)
+        entradas.append(txtRegimenFiscalReceptor->itemText(i));
+    const int i = masterdata::SeleccionaPorClave(entradas, regimen, QStringLiteral("-"));
+    if (i >= 0) {
+        txtRegimenFiscalReceptor->setCurrentIndex(i);
+        eligeRegimen(true);
     }
 }
 

@@ -192,6 +192,8 @@ private:
     void AutoCompletar(QComboBox *combo);
     void BorrarAutoCompletar(QComboBox *combo);
     void llenaCliente(bool porNombre);
+    // The customer's stored regime chosen in "Rég Fiscal Receptor" (with the use rules of a pick).
+    void ponRegimenCliente(const QString &regimen);
     void eligeRegimen(bool guarda);
     void eligeUso();
     void txtMoneda_Change();

@@ -253,8 +253,10 @@ void frmGridClientes::DataGrid1_DblClick()
 {
     if (Accion != kSeleccion)
         return;
-    if (const auto c = clienteActual(); c && m_captura)
+    if (const auto c = clienteActual(); c && m_captura) {
         escribeClienteEnCaptura(m_captura, *c);
+        emit clienteElegido(*c);
+    }
     shell::ui::cierraForma(this);
 }
 

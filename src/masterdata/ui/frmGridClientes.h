@@ -63,6 +63,11 @@ public:
     QPushButton *cmdEliminar;
     QPushButton *Command1;
 
+signals:
+    // A double click in selection mode copied this customer into the capture form; the form takes
+    // from it what the copy by field names cannot set (the e-mail, the receiver regime).
+    void clienteElegido(const masterdata::Cliente &cliente);
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -389,8 +389,14 @@ QLayout *frmFacturar_Pagos::construyeBotones()
 void frmFacturar_Pagos::conectaEncabezado()
 {
     connect(cmbSucursal, &QComboBox::activated, this, [this] { cmbSucursal_Click(); });
-    connect(cmdBuscarCliente, &QPushButton::clicked, this,
-            [this] { masterdata::ui::frmGridClientes::BuscaCliente(m_ctx, this); });
+    connect(cmdBuscarCliente, &QPushButton::clicked, this, [this] {
+        auto *lista = masterdata::ui::frmGridClientes::BuscaCliente(m_ctx, this);
+        connect(lista, &masterdata::ui::frmGridClientes::clienteElegido, this,
+                [this](const masterdata::Cliente &k) {
+                    txtCorreoElectronico->setText(k.correo);
+                    ponRegimenCliente(k.regimen);
+                });
+    });
     connect(txtRFC, &QLineEdit::editingFinished, this, [this] { llenaCliente(false); });
     connect(txtNombreCliente, &QLineEdit::editingFinished, this, [this] { llenaCliente(true); });
     connect(txtRFC, &QLineEdit::textEdited, this, [this](const QString &t) { BorrarAutoCompletar(t); });
@@ -584,13 +590,18 @@ void frmFacturar_Pagos::llenaCliente(bool porNombre)
     txtPais->setText(k.pais);
     txtCorreoElectronico->setText(k.correo);
     txtNumCtaPag->setText(k.numCtaPag);
-    if (!k.regimen.trimmed().isEmpty()) {
-        const int i = txtRegimenFiscalReceptor->findText(k.regimen.trimmed(), Qt::MatchStartsWith);
-        if (i >= 0)
-            txtRegimenFiscalReceptor->setCurrentIndex(i);
-        else
-            txtRegimenFiscalReceptor->setEditText(k.regimen.trimmed());
-    }
+    ponRegimenCliente(k.regimen);
+}
+
+void frmFacturar_Pagos::ponRegimenCliente(const QString &regimen)
+{
+    if (regimen.trimmed().isEmpty())
+        return;
+    const int i = txtRegimenFiscalReceptor->findText(regimen.trimmed(), Qt::MatchStartsWith);
+    if (i >= 0)
+        txtRegimenFiscalReceptor->setCurrentIndex(i);
+    else
+        txtRegimenFiscalReceptor->setEditText(regimen.trimmed());
 }
 
 void frmFacturar_Pagos::BorrarAutoCompletar(const QString &texto)

@@ -185,6 +185,7 @@ private:
     void cargaClientes();
     // The customer whose RFC (or name) the box holds fills the receiver's fields.
     void llenaCliente(bool porNombre);
+    void ponRegimenCliente(const QString &regimen);
     // An emptied RFC or name empties the receiver's fields.
     void BorrarAutoCompletar(const QString &texto);
     // The state, municipality, city and colonia lists of the postal code.
