@@ -4,6 +4,7 @@
 #include "fakes/PacProdigia.h"
 #include "pac/ActualizaPacs.h"
 #include "pac/Timbrado.h"
+#include "pac/ui/frmManifiestoDfacture.h"
 #include "pac/ui/frmPacs.h"
 #include "pac/ui/frmUsuariosPacs.h"
 #include "platform/settings/SecretStore.h"
@@ -454,6 +455,39 @@ TEST_P(AdministracionPacsTest, aDirectoryRefreshKeepsWhatTheFormAddedToAProvider
     EXPECT_EQ((*s)->consulta, u"https://estatus.example/");
     EXPECT_EQ((*s)->certificadoCA, "PEM");
     EXPECT_TRUE(valor(QStringLiteral("SELECT URLSERVICIO FROM PACS WHERE PAC = 'PRODIGIA'")).isNull());
+}
+
+// The provider's agreement is signed from its own row of "Consulta Pacs", and only from a DFACTURE row.
+TEST_P(AdministracionPacsTest, theDfactureRowOpensTheProvidersAgreement)
+{
+    ctx->NombreContribuyente = QStringLiteral("ESCUELA KEMPER URGATE");
+    for (const char *nombre : {"PRODIGIA", "DFACTURE"}) {
+        pac::EndpointPac p;
+        p.pac = QString::fromLatin1(nombre);
+        p.urlSoap = p.urlPost = p.urlSoapCan = p.urlPostCan = QStringLiteral("https://pac.example/");
+        ASSERT_TRUE(pac::AgregaEndpointPac(db(), p).ok());
+    }
+    pac::ui::frmGridPacs grid(*ctx);
+    grid.show();
+    ASSERT_EQ(grid.DataGrid1->model()->rowCount(), 2);
+    for (int n = 0; n < 2; ++n) {
+        grid.DataGrid1->selectRow(n);
+        const QString pac = grid.DataGrid1->model()->index(n, 1).data().toString();
+        EXPECT_EQ(grid.cmdManifiesto->isEnabled(), pac == u"DFACTURE") << pac.toStdString();
+        QTest::mouseClick(grid.cmdManifiesto, Qt::LeftButton);
+        auto *manifiesto = abierta<pac::ui::frmManifiestoDfacture>("frmManifiestoDfacture");
+        if (pac != u"DFACTURE") {
+            EXPECT_EQ(manifiesto, nullptr) << "another provider has no agreement to sign";
+            continue;
+        }
+        ASSERT_NE(manifiesto, nullptr);
+        EXPECT_EQ(manifiesto->SRfcCliente, u"EKU9003173C9") << "the issuer signs";
+        EXPECT_EQ(manifiesto->SNombreContribuyente, u"ESCUELA KEMPER URGATE");
+        EXPECT_TRUE(manifiesto->cmdCancelar->isVisible()) << "opened by choice, it can wait";
+        QTest::mouseClick(manifiesto->cmdCancelar, Qt::LeftButton);
+        cierraPendientes();
+        EXPECT_EQ(abierta<pac::ui::frmManifiestoDfacture>("frmManifiestoDfacture"), nullptr);
+    }
 }
 
 TELORINA_DB_TEST_SUITE(AdministracionPacsTest);

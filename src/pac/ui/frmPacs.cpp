@@ -2,6 +2,7 @@
 
 #include "pac/Configuracion.h"
 #include "pac/Timbrado.h"
+#include "pac/ui/frmManifiestoDfacture.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
@@ -12,6 +13,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -323,10 +325,22 @@ frmGridPacs::frmGridPacs(shell::Contexto &ctx, QWidget *parent)
     botones->addStretch();
     botones->addWidget(cmdAgregar);
     botones->addWidget(cmdModificar);
+    cmdManifiesto = new QPushButton(QStringLiteral("&Manifiesto DFacture"), this);
+    cmdManifiesto->setObjectName(QStringLiteral("cmdManifiesto"));
+    botones->addWidget(cmdManifiesto);
     static_cast<QVBoxLayout *>(layout())->addLayout(botones);
     connect(cmdAgregar, &QPushButton::clicked, this, &frmGridPacs::cmdAgregar_Click);
     connect(cmdModificar, &QPushButton::clicked, this, &frmGridPacs::cmdModificar_Click);
+    connect(cmdManifiesto, &QPushButton::clicked, this, &frmGridPacs::cmdManifiesto_Click);
+    connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { cmdManifiesto->setEnabled(filaDfacture()); });
     actualiza();
+}
+
+bool frmGridPacs::filaDfacture() const
+{
+    const int fila = filaActual();
+    return fila >= 0 && fila < m_filas.size() && m_filas.at(fila).pac.trimmed().toUpper() == kDfacture;
 }
 
 void frmGridPacs::actualiza()
@@ -359,6 +373,7 @@ void frmGridPacs::actualiza()
     // The stamping and cancellation addresses first: they are what the operator checks.
     muestra(vista, {700, 1000, 700, 700, 1500, 2500, 1500, 2500, 1500, 1500, 1500, 1500, 2500, 2500, 2500,
                     1500, 1500});
+    cmdManifiesto->setEnabled(filaDfacture());
 }
 
 void frmGridPacs::cmdAgregar_Click()
@@ -374,6 +389,14 @@ void frmGridPacs::cmdModificar_Click()
     auto *forma = new frmPacs(m_ctx, frmPacs::kModificar);
     forma->EscribePac(m_filas.at(fila));
     abreEdicion(forma);
+}
+
+void frmGridPacs::cmdManifiesto_Click()
+{
+    if (!filaDfacture())
+        return;
+    // Opened by choice, the agreement can be left for later.
+    abreEdicion(new frmManifiestoDfacture(m_ctx, m_ctx.RFCContribuyente, m_ctx.NombreContribuyente, 1));
 }
 
 } // namespace pac::ui

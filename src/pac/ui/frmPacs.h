@@ -62,7 +62,8 @@ private:
 
 // "Consulta Pacs": the rows of PACS, searched by PAC or user, in the order the stamping tries
 // them when the providers' directory cannot be reached; "&Agregar" and "&Modificar" open the
-// endpoint form. Passwords are never shown.
+// endpoint form, "&Manifiesto DFacture" the provider's agreement window on a DFACTURE row.
+// Passwords are never shown.
 class frmGridPacs : public GridPac {
     Q_OBJECT
 public:
@@ -73,10 +74,14 @@ public:
 
     QPushButton *cmdAgregar;
     QPushButton *cmdModificar;
+    // Dfacture's service agreement for the issuer, usable on a DFACTURE row.
+    QPushButton *cmdManifiesto;
 
 private:
     void cmdAgregar_Click();
     void cmdModificar_Click();
+    void cmdManifiesto_Click();
+    bool filaDfacture() const;
 
     QList<EndpointPac> m_filas;
 };
