@@ -11,19 +11,24 @@
 #include "support/TestDb.h"
 #include "support/TextoCortado.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -653,6 +658,34 @@ TEST_P(ArticuloFormTest, theListShowsWhatItsEditorStoredAtOnce)
     ASSERT_TRUE(lista.articuloActual());
     EXPECT_EQ(lista.articuloActual()->id, nuevo);
     EXPECT_EQ(lista.articuloActual()->descripcion, QStringLiteral("RENTA LOCAL UNO"));
+}
+
+// The editor opened from the list in the main window comes in front, active, over the work area
+// (below the toolbar), whole and centred on it.
+TEST_P(ArticuloFormTest, theEditorOpensInFrontWithinTheWorkArea)
+{
+    QWidget principal;
+    auto *disposicion = new QVBoxLayout(&principal);
+    disposicion->setContentsMargins(0, 0, 0, 0);
+    auto *barra = new QWidget(&principal);
+    barra->setFixedHeight(80);
+    auto *area = new QMdiArea(&principal);
+    disposicion->addWidget(barra);
+    disposicion->addWidget(area, 1);
+    principal.setGeometry(QApplication::primaryScreen()->availableGeometry());
+    principal.show();
+    auto *lista = new frmGridArticulos(*ctx);
+    area->addSubWindow(lista)->show();
+    QTest::mouseClick(lista->cmdAgregar, Qt::LeftButton);
+    ASSERT_TRUE(lista->editor());
+    frmArticulos *e = lista->editor();
+    const QRect trabajo(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    const QRect r = e->frameGeometry();
+    EXPECT_TRUE(trabajo.contains(r)) << "editor at " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                     << r.height() << ", work area from y " << trabajo.y();
+    EXPECT_LE(std::abs((r.left() - trabajo.left()) - (trabajo.right() - r.right())), 2) << "not centred";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+    e->close();
 }
 
 TEST_P(ArticuloFormTest, listAddNeedsItsFlagAndTheWindowIsOne)

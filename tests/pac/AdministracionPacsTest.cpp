@@ -17,11 +17,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace pruebapac;
 
@@ -488,6 +492,36 @@ TEST_P(AdministracionPacsTest, theDfactureRowOpensTheProvidersAgreement)
         cierraPendientes();
         EXPECT_EQ(abierta<pac::ui::frmManifiestoDfacture>("frmManifiestoDfacture"), nullptr);
     }
+}
+
+// "Agregando un Pac" opened from the list in the main window comes in front, active, over the
+// work area (below the toolbar), whole and centred on it.
+TEST_P(AdministracionPacsTest, theEditorOpensInFrontWithinTheWorkArea)
+{
+    QWidget principal;
+    auto *disposicion = new QVBoxLayout(&principal);
+    disposicion->setContentsMargins(0, 0, 0, 0);
+    auto *barra = new QWidget(&principal);
+    barra->setFixedHeight(80);
+    auto *area = new QMdiArea(&principal);
+    disposicion->addWidget(barra);
+    disposicion->addWidget(area, 1);
+    principal.setGeometry(QApplication::primaryScreen()->availableGeometry());
+    principal.show();
+    auto *grid = new pac::ui::frmGridPacs(*ctx);
+    area->addSubWindow(grid)->show();
+    QTest::mouseClick(grid->cmdAgregar, Qt::LeftButton);
+    auto *forma = abierta<pac::ui::frmPacs>("frmPacs");
+    ASSERT_NE(forma, nullptr);
+    EXPECT_EQ(forma->windowTitle(), u"Agregando un Pac");
+    const QRect trabajo(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    const QRect r = forma->frameGeometry();
+    EXPECT_TRUE(trabajo.contains(r)) << "form at " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                     << r.height() << ", work area from y " << trabajo.y();
+    EXPECT_LE(std::abs((r.left() - trabajo.left()) - (trabajo.right() - r.right())), 2) << "not centred";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(forma));
+    forma->close();
+    cierraPendientes();
 }
 
 TELORINA_DB_TEST_SUITE(AdministracionPacsTest);

@@ -9,6 +9,7 @@
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/ui/FormHelpers.h"
+#include "shell/ui/MuestraAlFrente.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -238,7 +239,7 @@ void frmGridArticulos::abreEditor(int accion)
                 DataGrid1->setCurrentIndex(m_modelo->index(i, 0));
     });
     m_editor = editor;
-    editor->show();
+    shell::ui::muestraAlFrente(editor, this);
 }
 
 void frmGridArticulos::Command1_Click()

@@ -3,6 +3,7 @@
 #include "platform/Twips.h"
 #include "platform/ui/Columns.h"
 #include "shell/Contexto.h"
+#include "shell/ui/MuestraAlFrente.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -102,7 +103,7 @@ void GridPac::abreEdicion(QWidget *forma)
     forma->setAttribute(Qt::WA_DeleteOnClose);
     forma->setWindowModality(Qt::ApplicationModal);
     connect(forma, &QObject::destroyed, this, [this] { actualiza(); });
-    forma->show();
+    shell::ui::muestraAlFrente(forma, this);
 }
 
 bool GridPac::event(QEvent *e)

@@ -1,4 +1,5 @@
 #include "shell/ui/FormHelpers.h"
+#include "shell/ui/MuestraAlFrente.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -7,12 +8,17 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace shell::ui {
 
@@ -122,6 +128,36 @@ bool esCampo(const QWidget *w)
 }
 
 } // namespace
+
+void muestraAlFrente(QWidget *ventana, QWidget *desde)
+{
+    if (ventana->isWindow()) {
+        QRect area;
+        if (desde) {
+            QMdiArea *mdi = nullptr;
+            for (QWidget *w = desde; w && !mdi; w = w->parentWidget())
+                mdi = qobject_cast<QMdiArea *>(w);
+            QWidget *marco = mdi ? mdi->viewport() : desde->window();
+            area = QRect(marco->mapToGlobal(QPoint(0, 0)), marco->size());
+        }
+        if (QScreen *pantalla = desde ? desde->screen() : ventana->screen())
+            area = area.isEmpty() ? pantalla->availableGeometry() : area & pantalla->availableGeometry();
+        if (!area.isEmpty()) {
+            // The frame is not known before the window is shown: the title bar's height is kept free.
+            const int titulo = ventana->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            const QSize cabe(area.width(), std::max(1, area.height() - titulo));
+            const QSize pedido =
+                ventana->testAttribute(Qt::WA_Resized) ? ventana->size() : ventana->sizeHint();
+            ventana->resize(pedido.boundedTo(cabe).expandedTo(ventana->minimumSize()));
+            const int x = area.left() + std::max(0, (area.width() - ventana->width()) / 2);
+            const int y = area.top() + std::max(0, (cabe.height() - ventana->height()) / 2);
+            ventana->move(x, y);
+        }
+    }
+    ventana->show();
+    ventana->raise();
+    ventana->activateWindow();
+}
 
 void LimpiaCampos(QWidget *form)
 {
