@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using pruebacaptura::frmFacturarTest;
 using namespace capture;
 using capture::ui::frmFacturar;
@@ -390,6 +392,42 @@ TEST_P(frmFacturarTest, theCustomerPickedInTheListBringsItsEmailAndRegime)
         << forma->txtRegimenFiscalReceptor->currentText().toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(lista.isNull()) << "the list closed";
+}
+
+// Typed lines or a receiver are not lost without a question, whichever way the form is closed.
+TEST_P(frmFacturarTest, closingWithTypedDataAsksFirst)
+{
+    const std::pair<const char *, std::function<void()>> maneras[] = {
+        {"Salir", [this] { QTest::mouseClick(forma->cmdSalir, Qt::LeftButton); }},
+        {"the window's close button", [this] { forma->close(); }},
+    };
+    for (const auto &[como, cierra] : maneras) {
+        for (const bool conLineas : {false, true}) {
+            const std::string que = std::string(como) + (conLineas ? " with lines" : " with a receiver");
+            reabre();
+            if (conLineas) {
+                lineas();
+                ASSERT_FALSE(HasFatalFailure());
+            } else {
+                forma->txtRFC->setEditText(QStringLiteral("URE180429TM6"));
+            }
+            sink.messages.clear();
+            sink.answers = {platform::Answer::No};
+            cierra();
+            ASSERT_EQ(sink.messages.size(), 1) << que;
+            EXPECT_TRUE(sink.messages.first().text.contains(u"¿Desea salir sin guardarlos?")) << que;
+            EXPECT_TRUE(forma->isVisible()) << que << ": No keeps the form";
+            EXPECT_EQ(forma->detalle->partidas().Partida(), conLineas ? 2 : 0) << que;
+            sink.answers = {platform::Answer::Yes};
+            cierra();
+            EXPECT_FALSE(forma->isVisible()) << que << ": Yes closes it";
+        }
+        reabre();
+        sink.messages.clear();
+        cierra();
+        EXPECT_FALSE(forma->isVisible()) << como << ": an empty form closes at once";
+        EXPECT_TRUE(sink.messages.isEmpty()) << como;
+    }
 }
 
 TEST_P(frmFacturarTest, aChosenEntryPicksItsCustomerAmongThoseSharingAnRfc)

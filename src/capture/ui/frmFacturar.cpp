@@ -356,12 +356,8 @@ void frmFacturar::construye()
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
     connect(cmdPreview, &QPushButton::clicked, this, [this] { VistaPrevia(); });
     construyeLeyendas();
-    connect(cmdSalir, &QPushButton::clicked, this, [this] {
-        cierraModulos();
-        if (auto s = detalle->descarta(); !s)
-            reporta(s.error());
-        shell::ui::cierraForma(this);
-    });
+    // Leaving asks first when something typed would be lost (see closeEvent).
+    connect(cmdSalir, &QPushButton::clicked, this, [this] { shell::ui::cierraForma(this); });
 }
 
 QWidget *frmFacturar::construyeCliente(QWidget *padre)

@@ -221,6 +221,8 @@ private:
     // The complement and addendum forms of this capture are closed and the staged Liverpool
     // addendum discarded: the capture is reset or left.
     void cierraModulos();
+    // True when closing would lose lines or a receiver the operator entered.
+    bool capturaPendiente();
     void construyeLeyendas();
     void cargaLeyendas();
     void marcaDisponibles(QComboBox *combo, const QList<capture::ModuloCaptura> &lista);

@@ -10,6 +10,7 @@
 #include "shell/Contexto.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -134,9 +135,27 @@ void frmFacturar::cierraModulos()
     m_liverpool = {};
 }
 
+bool frmFacturar::capturaPendiente()
+{
+    return detalle->partidas().Partida() > 0 || !txtRFC->currentText().trimmed().isEmpty() ||
+           !txtNombreCliente->currentText().trimmed().isEmpty();
+}
+
 void frmFacturar::closeEvent(QCloseEvent *evento)
 {
+    // "Salir", the frame's close button and the main window's closing all come here: what was
+    // typed is not lost without the operator saying so.
+    if (capturaPendiente() &&
+        m_ctx.sink.ask(
+            QStringLiteral("TELORINA"),
+            QStringLiteral("Hay datos capturados que no se han guardado. ¿Desea salir sin guardarlos?")) !=
+            platform::Answer::Yes) {
+        evento->ignore();
+        return;
+    }
     cierraModulos();
+    if (auto s = detalle->descarta(); !s)
+        reporta(s.error());
     QWidget::closeEvent(evento);
 }
 
