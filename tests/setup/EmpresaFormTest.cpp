@@ -17,7 +17,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace setup;
 using setup::ui::frmEmpresasuc;
@@ -457,6 +460,43 @@ TEST_P(EmpresaFormTest, stepsBeforeAFailedCheckKeepTheirChanges)
     EXPECT_EQ(f->cboPlazo->currentText(), QStringLiteral("Ninguno"));
     EXPECT_EQ(f->txtServer->text(), QString()) << "emptied before the authentication message";
     EXPECT_EQ(var("QUIEN"), QStringLiteral("ORIGEN"));
+}
+
+// A change typed in the issuer form is not lost without a question, whichever way the form is
+// closed; a form left as it was loaded, or just saved, closes at once.
+TEST_P(EmpresaFormTest, closingWithUnsavedChangesAsksFirst)
+{
+    emisorCompleto();
+    const std::pair<const char *, std::function<void()>> maneras[] = {
+        {"Cancelar", [this] { click(forma->CmdCancelar); }},
+        {"Escape", [this] { QTest::keyClick(forma.get(), Qt::Key_Escape); }},
+        {"the window's close button", [this] { forma->close(); }},
+    };
+    for (const auto &[como, cierra] : maneras) {
+        auto *f = abre();
+        sink.messages.clear();
+        cierra();
+        EXPECT_FALSE(f->isVisible()) << como << ": nothing changed closes at once";
+        EXPECT_TRUE(sink.messages.isEmpty()) << como;
+
+        f = abre();
+        f->TxtLeyenda1->setText(QStringLiteral("PAGO EN UNA SOLA EXHIBICION"));
+        sink.messages.clear();
+        sink.answers = {platform::Answer::No};
+        cierra();
+        ASSERT_EQ(sink.messages.size(), 1) << como;
+        EXPECT_TRUE(sink.messages.first().text.contains(u"¿Desea salir sin guardarlos?")) << como;
+        EXPECT_TRUE(f->isVisible()) << como << ": No keeps the form and what was typed";
+        EXPECT_EQ(f->TxtLeyenda1->text(), QStringLiteral("PAGO EN UNA SOLA EXHIBICION"));
+        sink.answers = {platform::Answer::Yes};
+        cierra();
+        EXPECT_FALSE(f->isVisible()) << como << ": Yes closes it";
+    }
+    auto *f = abre();
+    f->TxtLeyenda1->setText(QStringLiteral("PAGO EN UNA SOLA EXHIBICION"));
+    sink.messages.clear();
+    click(f->CmdGuardar);
+    guardado();
 }
 
 TEST_P(EmpresaFormTest, aSavedIssuerIsWrittenWithItsPicturesAndSealedPasswords)

@@ -9,8 +9,10 @@
 #include "setup/ui/frmFormatoImagenes.h"
 #include "shell/FiltrosTecla.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,6 +31,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -608,7 +611,39 @@ void frmEmpresasuc::showEvent(QShowEvent *e)
     if (!m_cargado) {
         m_cargado = true;
         Form_Load();
+        m_estadoGuardado = estadoCampos();
     }
+}
+
+QStringList frmEmpresasuc::estadoCampos() const
+{
+    QStringList estado;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            estado << e->text();
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            estado << c->currentText();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->isCheckable())
+            estado << (b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+            estado << t->toPlainText();
+        else if (auto *x = qobject_cast<QTextEdit *>(w))
+            estado << x->toPlainText();
+    }
+    return estado;
+}
+
+void frmEmpresasuc::closeEvent(QCloseEvent *e)
+{
+    // "Cancelar", Escape, the frame's close button and the main window's closing all come here.
+    if (m_cargado && estadoCampos() != m_estadoGuardado &&
+        m_ctx.sink.ask(QStringLiteral("TELORINA"),
+                       QStringLiteral("Hay cambios que no se han guardado. ¿Desea salir sin guardarlos?")) !=
+            platform::Answer::Yes) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 bool frmEmpresasuc::event(QEvent *e)

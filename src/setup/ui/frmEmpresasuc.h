@@ -94,6 +94,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
@@ -137,6 +138,9 @@ private:
     QByteArray m_datosLogotipo;
     QString m_plazoInteres;
     bool m_cargado = false;
+    // What the fields held when loaded or last saved: closing with anything else asks first.
+    QStringList m_estadoGuardado;
+    QStringList estadoCampos() const;
 };
 
 } // namespace setup::ui

@@ -200,6 +200,7 @@ void frmEmpresasuc::CmdGuardar_Click()
     }
     m_ctx.sink.show({kTitulo, QStringLiteral("Los datos del Contribuyente han sido guardados."),
                      platform::Icon::None, platform::Buttons::Ok});
+    m_estadoGuardado = estadoCampos();
     cierra();
 }
 
