@@ -75,6 +75,15 @@ platform::Result<DatosGuardados> LeeDatosGuardados(const Settings &s, const Secr
     else
         c.engine = Engine::SQLite;
     d.hayConexion = c.engine == Engine::SQLite ? !c.path.isEmpty() : !c.host.isEmpty();
+    if (const QString cifrado = s.value(k(clave::Cifrado)); !cifrado.isEmpty()) {
+        // A name not understood is never taken for a weaker mode.
+        const auto modo = platform::db::sslModeFromName(cifrado);
+        if (!modo)
+            return Error{ErrorKind::Validation, QStringLiteral("cifrado"),
+                         QStringLiteral("El modo de cifrado guardado de la conexión no es válido"), cifrado};
+        c.sslMode = *modo;
+    }
+    c.sslRootCert = s.value(k(clave::CertificadoCA));
     if (c.engine == Engine::PostgreSQL && s.contains(k(clave::Password))) {
         if (!secretos)
             return sinAlmacen();
@@ -117,6 +126,8 @@ platform::Status GuardaDatos(Settings &s, const SecretStore *secretos, const pla
     s.setInteger(k(clave::Puerto), c.port);
     s.setValue(k(clave::UserName), servidor ? c.user : QString());
     s.setValue(k(clave::Database), c.database.trimmed());
+    s.setValue(k(clave::Cifrado), platform::db::sslModeName(c.sslMode));
+    s.setValue(k(clave::CertificadoCA), servidor ? c.sslRootCert.trimmed() : QString());
     if (servidor && !c.password.isEmpty()) {
         if (!secretos)
             return sinAlmacen();

@@ -15,8 +15,9 @@ class SecretStore;
 namespace setup {
 
 // Keys of the workstation's settings ("ZEV" / "TELORINA"). The connection: Motor ("SQLite" or
-// "PostgreSQL"), Archivo (the SQLite file), Server, Puerto, UserName, Database in clear and
-// Password in the secret store. The issuer: CopyRegC, sRFC and the address keys, scrambled.
+// "PostgreSQL"), Archivo (the SQLite file), Server, Puerto, UserName, Database, Cifrado (the TLS
+// mode by the client library's name; missing: "prefer") and CertificadoCA in clear, and Password
+// in the secret store. The issuer: CopyRegC, sRFC and the address keys, scrambled.
 namespace clave {
 inline constexpr const char *Motor = "Motor";
 inline constexpr const char *Archivo = "Archivo";
@@ -25,6 +26,8 @@ inline constexpr const char *Puerto = "Puerto";
 inline constexpr const char *UserName = "UserName";
 inline constexpr const char *Password = "Password";
 inline constexpr const char *Database = "Database";
+inline constexpr const char *Cifrado = "Cifrado";
+inline constexpr const char *CertificadoCA = "CertificadoCA";
 inline constexpr const char *CopyRegC = "CopyRegC";
 inline constexpr const char *sRFC = "sRFC";
 inline constexpr const char *sDireccion = "sDireccion";

@@ -104,6 +104,42 @@ TEST_P(BackupTest, restoreGivesBackTheBackedUpRows)
     EXPECT_EQ(n->toInt(), 1);
 }
 
+// The server tools take the connection's own TLS mode, not one the workstation's environment
+// happens to hold: with "require" inherited, the test server (no TLS) is still reached by a
+// connection that chose otherwise, by the program and by the backup tool alike.
+TEST_P(BackupTest, theToolsUseTheConnectionsTlsModeNotTheEnvironments)
+{
+    if (GetParam() != testsupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a PostgreSQL connection's TLS mode";
+    struct Entorno {
+        Entorno()
+        {
+            qputenv("PGSSLMODE", "require");
+            qputenv("PGSSLROOTCERT", "/no/existe/ca.pem");
+        }
+        ~Entorno()
+        {
+            qunsetenv("PGSSLMODE");
+            qunsetenv("PGSSLROOTCERT");
+        }
+    } entorno;
+    for (const SslMode modo : {SslMode::Disable, SslMode::Prefer}) {
+        ConnSettings s = db().settings();
+        s.sslMode = modo;
+        auto otra = Db::open(s);
+        ASSERT_TRUE(otra.ok()) << otra.error().text().toStdString();
+        const QString archivo = carpeta.filePath(QStringLiteral("respaldo.bak"));
+        const auto r = backup(**otra, archivo);
+        EXPECT_TRUE(r.ok()) << sslModeName(modo).toStdString() << ": " << r.error().text().toStdString();
+    }
+    ConnSettings requerida = db().settings();
+    requerida.sslMode = SslMode::Require;
+    const auto fallida = Db::open(requerida);
+    ASSERT_FALSE(fallida.ok());
+    EXPECT_TRUE(fallida.error().message.contains(u"el servidor no ofrece conexión cifrada"))
+        << fallida.error().text().toStdString();
+}
+
 TEST_P(BackupTest, aSecondBackupReplacesTheFirstWhole)
 {
     const QString archivo = carpeta.filePath(QStringLiteral("respaldo.bak"));

@@ -8,6 +8,8 @@
 #include "shell/ui/MarcoConexion.h"
 #include "support/TestDb.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -276,6 +278,86 @@ TEST_F(ValidaConexionInicialTest, firstRunWithAPostgreSqlServer)
     vecesDialogo = 0;
     EXPECT_TRUE(setup::ui::ValidaConexionInicial(*e.ctx, opera({})));
     EXPECT_EQ(vecesDialogo, 0) << "the saved server and its sealed password connect";
+    e.ctx->cnSistema.reset();
+
+    auto mantenimiento = *pg;
+    mantenimiento.database = QStringLiteral("postgres");
+    auto admin = platform::db::Db::open(mantenimiento);
+    ASSERT_TRUE(admin.ok());
+    EXPECT_TRUE((*admin)->exec(QStringLiteral("DROP DATABASE \"%1\"").arg(base)).ok());
+}
+
+// The TLS mode chosen in the dialog is the one the connection uses, saved and used again at the
+// next start. The test server offers no TLS: a required one fails at once with plain words, and a
+// CA file name with a blank, a quote and a backslash reaches the client library whole.
+TEST_F(ValidaConexionInicialTest, theTlsModeOfTheDialogIsTheConnections)
+{
+    const auto pg = testsupport::postgresSettings();
+    if (!pg)
+        GTEST_SKIP() << "TELORINA_PG is not set: PostgreSQL case skipped";
+    const QString base =
+        QStringLiteral("T_TLS_") + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
+    const QString ca = e.ruta("ca de 'oficina'\\1.pem");
+    {
+        QFile f(ca);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n");
+    }
+    const auto servidor = [&](const char *cifrado, const QString &archivoCa) {
+        return [&, cifrado, archivoCa](frmAltaAteb &d) {
+            llenaEmisor(d);
+            d.Frame1->setMotor(Engine::PostgreSQL);
+            d.Frame1->txtServerName->setText(pg->host);
+            d.Frame1->txtPuerto->setValue(pg->port);
+            d.Frame1->txtUserName->setText(pg->user);
+            d.Frame1->txtPassword->setText(pg->password);
+            d.Frame1->txtDatabase->setText(base);
+            auto *lista = d.findChild<QComboBox *>(QStringLiteral("cboCifrado"));
+            ASSERT_NE(lista, nullptr);
+            ASSERT_GE(lista->findText(QString::fromUtf8(cifrado)), 0) << cifrado;
+            lista->setCurrentIndex(lista->findText(QString::fromUtf8(cifrado)));
+            d.Frame1->txtCertificadoCA->setText(archivoCa);
+        };
+    };
+    const QString kSinTls =
+        QStringLiteral("el servidor no ofrece conexión cifrada y esta estación la requiere");
+    for (const auto &[cifrado, archivoCa] :
+         {std::pair{"Cifrado requerido", QString()}, std::pair{"Cifrado y verificar el servidor (CA)", ca}}) {
+        e.reinicia();
+        EXPECT_FALSE(setup::ui::ValidaConexionInicial(*e.ctx, opera(servidor(cifrado, archivoCa))))
+            << cifrado;
+        ASSERT_GE(e.sink.messages.size(), 2) << cifrado;
+        const QString texto = e.sink.messages[e.sink.messages.size() - 2].text;
+        EXPECT_TRUE(texto.contains(kSinTls)) << texto.toStdString();
+        EXPECT_FALSE(e.settings->contains(QStringLiteral("Server"))) << "nothing saved: " << cifrado;
+    }
+
+    e.reinicia();
+    ASSERT_TRUE(setup::ui::ValidaConexionInicial(*e.ctx, opera(servidor("Sin cifrado", QString()))));
+    EXPECT_EQ(e.settings->value(QStringLiteral("Cifrado")), u"disable");
+    EXPECT_TRUE(e.ctx->db().handle().connectOptions().contains(u"sslmode=disable"))
+        << e.ctx->db().handle().connectOptions().toStdString();
+    e.ctx->cnSistema.reset();
+
+    // The next start uses the saved mode; another one saved is used as well, and the dialog that
+    // follows its failure shows it.
+    e.reinicia();
+    vecesDialogo = 0;
+    ASSERT_TRUE(setup::ui::ValidaConexionInicial(*e.ctx, opera({})));
+    EXPECT_EQ(vecesDialogo, 0);
+    EXPECT_EQ(e.ctx->conexion.sslMode, platform::db::SslMode::Disable);
+    e.ctx->cnSistema.reset();
+    e.settings->setValue(QStringLiteral("Cifrado"), QStringLiteral("require"));
+    e.reinicia();
+    e.sink.answers = {Answer::Cancel};
+    QString mostrado;
+    ASSERT_TRUE(setup::ui::ValidaConexionInicial(*e.ctx, opera([&](frmAltaAteb &d) {
+        mostrado = d.Frame1->cboCifrado->currentText();
+        servidor("Sin cifrado", QString())(d);
+    })));
+    ASSERT_FALSE(e.sink.messages.isEmpty());
+    EXPECT_TRUE(e.sink.messages[0].text.contains(kSinTls)) << e.sink.messages[0].text.toStdString();
+    EXPECT_EQ(mostrado, u"Cifrado requerido");
     e.ctx->cnSistema.reset();
 
     auto mantenimiento = *pg;

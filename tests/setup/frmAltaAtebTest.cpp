@@ -8,6 +8,9 @@
 #include "support/TextoCortado.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -244,6 +247,119 @@ TEST(frmAltaAteb, escapeAndCancelLeaveWithoutAConnection)
     EXPECT_FALSE(d.OKCFDi);
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_TRUE(e.sink.messages.isEmpty());
+}
+
+// The operator's choice of protection for the server connection, by the text the list shows.
+void eligeCifrado(frmAltaAteb &d, const char *texto)
+{
+    auto *lista = d.findChild<QComboBox *>(QStringLiteral("cboCifrado"));
+    ASSERT_NE(lista, nullptr);
+    const int i = lista->findText(QString::fromUtf8(texto));
+    ASSERT_GE(i, 0) << texto;
+    lista->setCurrentIndex(i);
+}
+
+QString caDePrueba(const pruebas::Estacion &e)
+{
+    // A blank, a quote and a backslash: the name must reach the client library whole.
+    const QString ruta = e.ruta("certificados/ca de 'oficina'\\1.pem");
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("-----BEGIN CERTIFICATE-----\n-----END CERTIFICATE-----\n");
+    return ruta;
+}
+
+// The TLS mode chosen in the first-run dialog is what the workstation saves (by the client
+// library's name), and the dialog shows it again from the saved settings.
+TEST(frmAltaAteb, theTlsChoiceIsSavedAndShownAgain)
+{
+    pruebas::Estacion e;
+    const QString ca = caDePrueba(e);
+    const struct {
+        const char *texto;
+        bool conCa;
+        const char *guardado;
+    } casos[] = {
+        {"Sin cifrado", false, "disable"},
+        {"Cifrado si el servidor lo ofrece", false, "prefer"},
+        {"Cifrado requerido", false, "require"},
+        {"Cifrado y verificar el servidor (CA)", true, "verify-full"},
+    };
+    for (const auto &c : casos) {
+        frmAltaAteb d(*e.ctx);
+        d.Frame1->optPostgreSQL->click();
+        d.Frame1->txtServerName->setText(QStringLiteral("SERVIDOR"));
+        eligeCifrado(d, c.texto);
+        EXPECT_EQ(d.Frame1->txtCertificadoCA->isEnabled(), c.conCa) << c.texto;
+        if (c.conCa)
+            QTest::keyClicks(d.Frame1->txtCertificadoCA, ca);
+        ASSERT_TRUE(setup::GuardaDatos(*e.settings, &*e.secretos, d.conexion(), {}).ok());
+        EXPECT_EQ(e.settings->value(QStringLiteral("Cifrado")), QString::fromLatin1(c.guardado)) << c.texto;
+        EXPECT_EQ(e.settings->value(QStringLiteral("CertificadoCA")), c.conCa ? ca : QString()) << c.texto;
+
+        const auto leidos = setup::LeeDatosGuardados(*e.settings, &*e.secretos);
+        ASSERT_TRUE(leidos.ok()) << c.texto;
+        frmAltaAteb otra(*e.ctx);
+        otra.llena(*leidos);
+        EXPECT_EQ(otra.Frame1->cboCifrado->currentText(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(otra.Frame1->txtCertificadoCA->text(), c.conCa ? ca : QString());
+        EXPECT_EQ(otra.Frame1->txtCertificadoCA->isEnabled(), c.conCa) << c.texto;
+        EXPECT_EQ(platform::db::sslModeName(otra.conexion().sslMode), QString::fromLatin1(c.guardado));
+    }
+
+    // Settings saved before the choice existed keep the connection as it was; a name that is not
+    // understood is refused, never taken for a weaker mode.
+    e.settings->remove(QStringLiteral("Cifrado"));
+    auto antes = setup::LeeDatosGuardados(*e.settings, &*e.secretos);
+    ASSERT_TRUE(antes.ok());
+    EXPECT_EQ(antes->conexion.sslMode, platform::db::SslMode::Prefer);
+    e.settings->setValue(QStringLiteral("Cifrado"), QStringLiteral("verify_full"));
+    auto malo = setup::LeeDatosGuardados(*e.settings, &*e.secretos);
+    ASSERT_FALSE(malo.ok());
+    EXPECT_EQ(malo.error().message, u"El modo de cifrado guardado de la conexión no es válido");
+}
+
+// Verifying the server needs the CA file that signed its certificate: without one it can be read,
+// the dialog says so, marks the box and connects nowhere; so does every other road to a connection.
+TEST(frmAltaAteb, verifyingTheServerWithoutAReadableCaFileIsRefused)
+{
+    pruebas::Estacion e;
+    QDir().mkpath(e.ruta("carpeta"));
+    const struct {
+        const char *why;
+        QString archivo;
+        const char *detalle;
+    } casos[] = {
+        {"no file", QString(), "no se indicó el archivo"},
+        {"missing file", e.ruta("no-existe.pem"), "no se puede leer "},
+        {"a folder", e.ruta("carpeta"), "no se puede leer "},
+        {"a ';' the driver would split on", e.ruta("a;sslmode=disable"), "no puede llevar ';'"},
+    };
+    const QString kFalta = QStringLiteral(
+        "Para verificar el servidor hace falta el archivo del certificado CA que firmó el suyo");
+    for (const auto &c : casos) {
+        e.sink.messages.clear();
+        frmAltaAteb d(*e.ctx);
+        llena(d, QString());
+        d.Frame1->optPostgreSQL->click();
+        d.Frame1->txtServerName->setText(QStringLiteral("127.0.0.1"));
+        d.Frame1->txtPuerto->setValue(1);
+        d.Frame1->txtDatabase->setText(QStringLiteral("VEDUDADIR"));
+        eligeCifrado(d, "Cifrado y verificar el servidor (CA)");
+        QTest::keyClicks(d.Frame1->txtCertificadoCA, c.archivo);
+        d.lblAceptar_Click();
+        EXPECT_FALSE(d.OKCFDi) << c.why;
+        ASSERT_EQ(e.sink.messages.size(), 1) << c.why;
+        const QString texto = e.sink.messages[0].text;
+        EXPECT_TRUE(texto.startsWith(kFalta)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.detalle))) << texto.toStdString();
+        EXPECT_EQ(shell::ui::fondo(d.Frame1->txtCertificadoCA), shell::ui::kAmarilloRequerido) << c.why;
+
+        const auto abierta = platform::db::Db::open(d.conexion());
+        ASSERT_FALSE(abierta.ok()) << c.why;
+        EXPECT_EQ(abierta.error().code, u"sslrootcert") << "refused before any server is asked: " << c.why;
+    }
 }
 
 TEST(ConfiguracionAlta, streetWithItsNumbers)

@@ -354,6 +354,11 @@ Result<ToolOutput> runTool(const char *tool, const QStringList &args, const Conn
     if (!s.password.isEmpty())
         env.insert(QStringLiteral("PGPASSWORD"), s.password);
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QString::number(qMax(1, s.connectTimeoutSeconds)));
+    // The connection's own TLS choice, as the program's connection makes it; never on the command line.
+    env.insert(QStringLiteral("PGSSLMODE"), sslModeName(s.sslMode));
+    env.remove(QStringLiteral("PGSSLROOTCERT"));
+    if (s.sslMode == SslMode::VerifyFull)
+        env.insert(QStringLiteral("PGSSLROOTCERT"), s.sslRootCert);
     env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
     p.start(program, args);

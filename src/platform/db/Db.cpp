@@ -274,6 +274,54 @@ using detail::sqliteRows;
 using detail::sqliteRun;
 using detail::sqliteStatement;
 
+namespace {
+const std::pair<SslMode, const char *> kSslModes[] = {{SslMode::Disable, "disable"},
+                                                      {SslMode::Prefer, "prefer"},
+                                                      {SslMode::Require, "require"},
+                                                      {SslMode::VerifyFull, "verify-full"}};
+} // namespace
+
+QString sslModeName(SslMode mode)
+{
+    for (const auto &[m, name] : kSslModes)
+        if (m == mode)
+            return QString::fromLatin1(name);
+    return QStringLiteral("prefer");
+}
+
+std::optional<SslMode> sslModeFromName(const QString &name)
+{
+    for (const auto &[m, n] : kSslModes)
+        if (name.trimmed().compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return m;
+    return std::nullopt;
+}
+
+Status ConnSettings::checkTls() const
+{
+    if (engine != Engine::PostgreSQL || sslMode != SslMode::VerifyFull)
+        return {};
+    const auto falta = [](const QString &detail) {
+        return Error{ErrorKind::Connection, QStringLiteral("sslrootcert"),
+                     QStringLiteral("Para verificar el servidor hace falta el archivo del certificado CA "
+                                    "que firmó el suyo"),
+                     detail};
+    };
+    if (sslRootCert.trimmed().isEmpty())
+        return falta(QStringLiteral("no se indicó el archivo"));
+    // The driver joins its options with ';' and passes control characters on: such a name
+    // cannot be given to it whole.
+    for (const QChar ch : sslRootCert)
+        if (ch == QLatin1Char(';') || ch.category() == QChar::Other_Control)
+            return falta(
+                QStringLiteral("el nombre del archivo no puede llevar ';' ni caracteres de control: ") +
+                sslRootCert);
+    const QFileInfo fi(sslRootCert);
+    if (!fi.isFile() || !fi.isReadable())
+        return falta(QStringLiteral("no se puede leer ") + sslRootCert);
+    return {};
+}
+
 QString ConnSettings::describe() const
 {
     if (engine == Engine::SQLite)
@@ -489,6 +537,13 @@ QString serverReason(const QString &sqlState, const QString &serverText)
         {"", "connection refused", "", "el servidor no responde en esa dirección y puerto"},
         {"", "timeout expired", "", "el servidor no respondió a tiempo"},
         {"", "no password supplied", "", "falta la contraseña del usuario"},
+        {"", "server does not support ssl", "ssl was required",
+         "el servidor no ofrece conexión cifrada y esta estación la requiere"},
+        {"", "root certificate file", "", "no se pudo leer el certificado CA"},
+        {"", "certificate verify failed", "",
+         "el certificado del servidor no está firmado por el certificado CA indicado"},
+        {"", "server certificate for", "does not match host name",
+         "el certificado del servidor no corresponde al nombre del servidor"},
     };
     if (!sqlState.isEmpty()) {
         for (const auto &r : kReasons)
@@ -923,8 +978,19 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
         db->m_db.setUserName(settings.user);
         db->m_db.setPassword(settings.password);
         db->m_db.setDatabaseName(settings.database);
-        db->m_db.setConnectOptions(
-            QStringLiteral("connect_timeout=%1").arg(qMax(1, settings.connectTimeoutSeconds)));
+        if (auto tls = settings.checkTls(); !tls)
+            return Error{ErrorKind::Connection, tls.error().code, failed, tls.error().text()};
+        QString options = QStringLiteral("connect_timeout=%1;sslmode=%2")
+                              .arg(qMax(1, settings.connectTimeoutSeconds))
+                              .arg(sslModeName(settings.sslMode));
+        if (settings.sslMode == SslMode::VerifyFull) {
+            // A quoted value of the client library's own syntax: blanks and quotes in the name stay.
+            QString quoted = settings.sslRootCert;
+            quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+            options += QStringLiteral(";sslrootcert='") + quoted + QLatin1Char('\'');
+        }
+        db->m_db.setConnectOptions(options);
     }
     if (!db->m_db.isValid())
         return Error{ErrorKind::Connection, QStringLiteral("driver"), failed,

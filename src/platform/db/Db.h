@@ -23,6 +23,16 @@ namespace platform::db {
 
 enum class Engine { SQLite, PostgreSQL };
 
+// How a PostgreSQL connection is protected on the wire. Prefer is the client library's own
+// default (encrypted when the server offers it, the server never checked), kept for settings
+// saved before the choice existed.
+enum class SslMode { Disable, Prefer, Require, VerifyFull };
+
+// The client library's name of a mode ("disable", "prefer", "require", "verify-full").
+QString sslModeName(SslMode mode);
+// The mode a name stands for; nothing for an unknown name.
+std::optional<SslMode> sslModeFromName(const QString &name);
+
 // Where the program's database lives. Built from settings fields, never from a connection string.
 struct ConnSettings {
     Engine engine = Engine::SQLite;
@@ -34,6 +44,12 @@ struct ConnSettings {
     QString database;
     QString schema; // PostgreSQL: search_path; empty = the server's default
     int connectTimeoutSeconds = 10;
+    SslMode sslMode = SslMode::Prefer; // PostgreSQL
+    QString sslRootCert;               // VerifyFull: the CA certificate that signed the server's
+
+    // A PostgreSQL connection's TLS choice as it can be used: verify-full needs a readable CA
+    // file. The message says what to fix.
+    Status checkTls() const;
 
     // "postgres://user@host:port/db" or the SQLite path, for messages (never the password).
     QString describe() const;

@@ -286,8 +286,16 @@ bool frmAltaAteb::conexionCompleta()
 {
     if (Frame1->motor() == platform::db::Engine::SQLite)
         return !CampoRequerido(Frame1->txtArchivo, m_ctx.sink);
-    return !CampoRequerido(Frame1->txtServerName, m_ctx.sink) &&
-           !CampoRequerido(Frame1->txtDatabase, m_ctx.sink);
+    if (CampoRequerido(Frame1->txtServerName, m_ctx.sink) || CampoRequerido(Frame1->txtDatabase, m_ctx.sink))
+        return false;
+    if (const auto tls = Frame1->conexion().checkTls(); !tls) {
+        shell::ui::pintaFondo(Frame1->txtCertificadoCA, shell::ui::kAmarilloRequerido);
+        m_ctx.sink.show({kTituloConexion, tls.error().text(), Icon::Warning, Buttons::Ok});
+        Frame1->txtCertificadoCA->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    shell::ui::pintaFondo(Frame1->txtCertificadoCA, Qt::white);
+    return true;
 }
 
 void frmAltaAteb::lblAceptar_Click()

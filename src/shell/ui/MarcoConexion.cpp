@@ -2,6 +2,7 @@
 
 #include "platform/ui/InitialFolder.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -63,6 +64,32 @@ MarcoConexion::MarcoConexion(QWidget *parent) : QGroupBox(QStringLiteral("Conecc
     forma->addRow(QStringLiteral("&Usuario:"), txtUserName);
     forma->addRow(QStringLiteral("&Contraseña:"), txtPassword);
     forma->addRow(QStringLiteral("&Base de Datos:"), txtDatabase);
+    cboCifrado = new QComboBox(m_servidor);
+    cboCifrado->setObjectName(QStringLiteral("cboCifrado"));
+    cboCifrado->setToolTip(QStringLiteral("Cómo se protege la conexión con el servidor"));
+    using platform::db::SslMode;
+    const std::pair<const char *, SslMode> modos[] = {
+        {"Sin cifrado", SslMode::Disable},
+        {"Cifrado si el servidor lo ofrece", SslMode::Prefer},
+        {"Cifrado requerido", SslMode::Require},
+        {"Cifrado y verificar el servidor (CA)", SslMode::VerifyFull},
+    };
+    for (const auto &[texto, modo] : modos)
+        cboCifrado->addItem(QString::fromUtf8(texto), int(modo));
+    cboCifrado->setCurrentIndex(cboCifrado->findData(int(SslMode::Prefer)));
+    m_ca = new QWidget(m_servidor);
+    auto *filaCa = new QHBoxLayout(m_ca);
+    filaCa->setContentsMargins(0, 0, 0, 0);
+    txtCertificadoCA =
+        campo(m_ca, "txtCertificadoCA", "Certificado de la autoridad (CA) que firmó el del servidor");
+    cmdCertificadoCA = new QPushButton(QStringLiteral("..."), m_ca);
+    cmdCertificadoCA->setObjectName(QStringLiteral("cmdCertificadoCA"));
+    cmdCertificadoCA->setToolTip(QStringLiteral("Elegir el certificado CA"));
+    cmdCertificadoCA->setAutoDefault(false);
+    filaCa->addWidget(txtCertificadoCA, 1);
+    filaCa->addWidget(cmdCertificadoCA);
+    forma->addRow(QStringLiteral("Cif&rado:"), cboCifrado);
+    forma->addRow(QStringLiteral("Certificado C&A:"), m_ca);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(optSQLite);
@@ -79,6 +106,14 @@ MarcoConexion::MarcoConexion(QWidget *parent) : QGroupBox(QStringLiteral("Conecc
         if (!archivo.isEmpty())
             txtArchivo->setText(archivo);
     });
+    connect(cboCifrado, &QComboBox::currentIndexChanged, this, [this] { actualiza(); });
+    connect(cmdCertificadoCA, &QPushButton::clicked, this, [this] {
+        const QString archivo = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Certificado CA"), platform::ui::initialFolder(txtCertificadoCA->text()),
+            QStringLiteral("Certificados (*.crt *.pem *.cer);;Todos los archivos (*)"));
+        if (!archivo.isEmpty())
+            txtCertificadoCA->setText(archivo);
+    });
     optSQLite->setChecked(true);
     actualiza();
     const QList<QWidget *> orden = ordenTabulacion();
@@ -88,8 +123,8 @@ MarcoConexion::MarcoConexion(QWidget *parent) : QGroupBox(QStringLiteral("Conecc
 
 QList<QWidget *> MarcoConexion::ordenTabulacion() const
 {
-    return {optSQLite, txtArchivo,  cmdArchivo,  optPostgreSQL, txtServerName,
-            txtPuerto, txtUserName, txtPassword, txtDatabase};
+    return {optSQLite,   txtArchivo,  cmdArchivo,  optPostgreSQL, txtServerName,    txtPuerto,
+            txtUserName, txtPassword, txtDatabase, cboCifrado,    txtCertificadoCA, cmdCertificadoCA};
 }
 
 platform::db::Engine MarcoConexion::motor() const
@@ -113,6 +148,8 @@ platform::db::ConnSettings MarcoConexion::conexion() const
     c.user = txtUserName->text();
     c.password = txtPassword->text();
     c.database = txtDatabase->text().trimmed();
+    c.sslMode = platform::db::SslMode(cboCifrado->currentData().toInt());
+    c.sslRootCert = txtCertificadoCA->text().trimmed();
     return c;
 }
 
@@ -126,6 +163,9 @@ void MarcoConexion::setConexion(const platform::db::ConnSettings &c)
     txtUserName->setText(c.user);
     txtPassword->setText(c.password);
     txtDatabase->setText(c.database);
+    cboCifrado->setCurrentIndex(cboCifrado->findData(int(c.sslMode)));
+    txtCertificadoCA->setText(c.sslRootCert);
+    actualiza();
 }
 
 void MarcoConexion::actualiza()
@@ -133,6 +173,7 @@ void MarcoConexion::actualiza()
     const bool local = optSQLite->isChecked();
     m_archivo->setEnabled(local);
     m_servidor->setEnabled(!local);
+    m_ca->setEnabled(cboCifrado->currentData().toInt() == int(platform::db::SslMode::VerifyFull));
 }
 
 } // namespace shell::ui

@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -13,7 +14,8 @@ namespace shell::ui {
 
 // The connection fields of the set-up and server dialogs: the embedded database (one file) or
 // a PostgreSQL server. Control names: optSQLite, optPostgreSQL, txtArchivo, cmdArchivo,
-// txtServerName, txtPuerto, txtUserName, txtPassword, txtDatabase.
+// txtServerName, txtPuerto, txtUserName, txtPassword, txtDatabase, cboCifrado (the server
+// connection's TLS mode), txtCertificadoCA and cmdCertificadoCA (the CA file, for verify-full).
 class MarcoConexion : public QGroupBox {
     Q_OBJECT
 public:
@@ -35,6 +37,9 @@ public:
     QLineEdit *txtUserName;
     QLineEdit *txtPassword;
     QLineEdit *txtDatabase;
+    QComboBox *cboCifrado;
+    QLineEdit *txtCertificadoCA;
+    QPushButton *cmdCertificadoCA;
     QRadioButton *optSQLite;
     QRadioButton *optPostgreSQL;
 
@@ -43,6 +48,7 @@ private:
     platform::db::ConnSettings m_base;
     QWidget *m_servidor;
     QWidget *m_archivo;
+    QWidget *m_ca;
 };
 
 } // namespace shell::ui
