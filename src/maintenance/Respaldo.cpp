@@ -64,10 +64,12 @@ platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuar
 
 namespace {
 
-// A copy of a SQLite backup, beside the safety backups and as private, brought up to date with the
-// program's own steps: a backup made before a layout change (or before databases were marked)
-// then has the live layout, and what the steps could not make is told before anything is replaced.
-// The copy is removed when this goes out of scope.
+// A backup brought up to date with the program's own steps before anything is replaced, kept
+// beside the safety backups and as private, and removed when this goes out of scope. A backup made
+// before a layout change (or before databases were marked) then has the live layout, and what the
+// steps could not make is told first.
+// - SQLite: a copy of the file, upgraded in place.
+// - PostgreSQL: the archive loaded into a database of its own, upgraded there and archived again.
 class CopiaAlDia {
 public:
     ~CopiaAlDia()
@@ -77,22 +79,15 @@ public:
         for (const char *resto : {"", "-wal", "-shm", "-journal"})
             QFile::remove(m_ruta + QString::fromLatin1(resto));
     }
-    platform::Status prepara(const QString &archivo, const QString &carpeta,
-                             const platform::db::BackupRules &reglas)
+    platform::Status preparaSqlite(const QString &archivo, const QString &carpeta,
+                                   const platform::db::BackupRules &reglas)
     {
         auto version = platform::db::inspectSqliteBackup(archivo, reglas, schema::kVersionEsquema);
         if (!version)
             return version.error();
-        if (!QDir().mkpath(carpeta))
-            return Error{ErrorKind::Io, QStringLiteral("restaurar.carpeta"),
-                         QStringLiteral("No se pudo crear la carpeta de respaldos"), carpeta};
-        QTemporaryFile tmp(QDir(carpeta).filePath(QStringLiteral("restaurando-XXXXXX.tmp")));
-        tmp.setAutoRemove(false);
-        if (!tmp.open())
-            return Error{ErrorKind::Io, QStringLiteral("restaurar.copia"),
-                         QStringLiteral("No se pudo preparar la copia del respaldo"), tmp.errorString()};
-        m_ruta = tmp.fileName();
-        tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QTemporaryFile tmp;
+        if (auto s = reserva(carpeta, tmp); !s)
+            return s;
         QFile origen(archivo);
         if (!origen.open(QIODevice::ReadOnly))
             return Error{ErrorKind::Io, QStringLiteral("restaurar.copia"),
@@ -100,8 +95,7 @@ public:
         while (!origen.atEnd()) {
             const QByteArray bloque = origen.read(1 << 20);
             if (bloque.isEmpty() || tmp.write(bloque) != bloque.size())
-                return Error{ErrorKind::Io, QStringLiteral("restaurar.copia"),
-                             QStringLiteral("No se pudo preparar la copia del respaldo"), tmp.errorString()};
+                return sinCopia(tmp.errorString());
         }
         tmp.close();
         platform::db::ConnSettings conexion;
@@ -109,66 +103,28 @@ public:
         auto copia = platform::db::Db::open(conexion);
         if (!copia)
             return copia.error();
-        platform::RecordingSink pasos;
-        // The operators table is in every backup (the required tables), so no hash is needed.
-        schema::Entorno e{**copia, pasos, [] { return QString(); }};
-        schema::actualizaEsquema(e);
+        const auto pasos = ponAlDia(**copia);
         const auto solo = platform::db::makeSelfContained(**copia);
         (*copia)->close();
-        if (!solo)
-            return solo;
-        if (!pasos.messages.isEmpty())
-            return Error{ErrorKind::Validation, QStringLiteral("restaurar.pasos"),
-                         QStringLiteral("No se pudo poner al día el respaldo con esta versión del programa; "
-                                        "no se restauró nada"),
-                         pasos.messages.first().text};
-        return {};
+        return !solo ? solo : pasos;
     }
-    const QString &ruta() const { return m_ruta; }
-
-private:
-    QString m_ruta;
-};
-
-// PostgreSQL: an archive of an earlier layout, loaded into a database of its own, brought up to
-// date there with the program's steps and archived again beside the safety backups; the new
-// archive is what is checked and restored. Removed when this goes out of scope.
-class ArchivoAlDia {
-public:
-    ~ArchivoAlDia()
-    {
-        if (!m_ruta.isEmpty())
-            QFile::remove(m_ruta);
-    }
-    platform::Status prepara(platform::db::Db &db, const QString &archivo, const QString &carpeta)
+    platform::Status preparaPostgres(platform::db::Db &db, const QString &archivo, const QString &carpeta)
     {
         if (auto s = platform::db::inspectPostgresArchive(db, archivo); !s)
             return s;
         auto aparte = platform::db::ScratchDatabase::create(db, archivo);
         if (!aparte)
             return aparte.error();
-        if (!QDir().mkpath(carpeta))
-            return Error{ErrorKind::Io, QStringLiteral("restaurar.carpeta"),
-                         QStringLiteral("No se pudo crear la carpeta de respaldos"), carpeta};
         {
-            QTemporaryFile tmp(QDir(carpeta).filePath(QStringLiteral("restaurando-XXXXXX.tmp")));
-            tmp.setAutoRemove(false);
-            if (!tmp.open())
-                return Error{ErrorKind::Io, QStringLiteral("restaurar.copia"),
-                             QStringLiteral("No se pudo preparar la copia del respaldo"), tmp.errorString()};
-            m_ruta = tmp.fileName();
+            QTemporaryFile tmp;
+            if (auto s = reserva(carpeta, tmp); !s)
+                return s;
         }
         auto copia = platform::db::Db::open((*aparte)->settings());
         if (!copia)
             return copia.error();
-        platform::RecordingSink pasos;
-        schema::Entorno e{**copia, pasos, [] { return QString(); }};
-        schema::actualizaEsquema(e);
-        if (!pasos.messages.isEmpty())
-            return Error{ErrorKind::Validation, QStringLiteral("restaurar.pasos"),
-                         QStringLiteral("No se pudo poner al día el respaldo con esta versión del programa; "
-                                        "no se restauró nada"),
-                         pasos.messages.first().text};
+        if (auto s = ponAlDia(**copia); !s)
+            return s;
         auto s = platform::db::backup(**copia, m_ruta);
         (*copia)->close();
         return s;
@@ -176,6 +132,39 @@ public:
     const QString &ruta() const { return m_ruta; }
 
 private:
+    static Error sinCopia(const QString &detalle)
+    {
+        return Error{ErrorKind::Io, QStringLiteral("restaurar.copia"),
+                     QStringLiteral("No se pudo preparar la copia del respaldo"), detalle};
+    }
+    // The working file's name, taken in `carpeta`, private, kept after `tmp` goes.
+    platform::Status reserva(const QString &carpeta, QTemporaryFile &tmp)
+    {
+        if (!QDir().mkpath(carpeta))
+            return Error{ErrorKind::Io, QStringLiteral("restaurar.carpeta"),
+                         QStringLiteral("No se pudo crear la carpeta de respaldos"), carpeta};
+        tmp.setFileTemplate(QDir(carpeta).filePath(QStringLiteral("restaurando-XXXXXX.tmp")));
+        tmp.setAutoRemove(false);
+        if (!tmp.open())
+            return sinCopia(tmp.errorString());
+        m_ruta = tmp.fileName();
+        tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return {};
+    }
+    // The operators table is in every backup (the required tables), so no hash is needed.
+    static platform::Status ponAlDia(platform::db::Db &db)
+    {
+        platform::RecordingSink pasos;
+        schema::Entorno e{db, pasos, [] { return QString(); }};
+        schema::actualizaEsquema(e);
+        if (!pasos.messages.isEmpty())
+            return Error{ErrorKind::Validation, QStringLiteral("restaurar.pasos"),
+                         QStringLiteral("No se pudo poner al día el respaldo con esta versión del programa; "
+                                        "no se restauró nada"),
+                         pasos.messages.first().text};
+        return {};
+    }
+
     QString m_ruta;
 };
 
@@ -208,16 +197,15 @@ platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString 
 {
     const platform::db::BackupRules reglas{TablasRespaldo(), schema::kIdAplicacion};
     CopiaAlDia alDia;
-    ArchivoAlDia archivoAlDia;
     QString aRestaurar = archivo;
     if (db.engine() == platform::db::Engine::SQLite) {
-        if (auto s = alDia.prepara(archivo, carpetaSeguridad, reglas); !s)
+        if (auto s = alDia.preparaSqlite(archivo, carpetaSeguridad, reglas); !s)
             return s.error();
         aRestaurar = alDia.ruta();
     } else if (auto directo = platform::db::validateBackup(db, archivo, reglas);
                !directo && directo.error().kind == ErrorKind::Validation) {
         // Perhaps an archive of an earlier layout: brought up to date apart, then checked below.
-        if (auto s = archivoAlDia.prepara(db, archivo, carpetaSeguridad); !s) {
+        if (auto s = alDia.preparaPostgres(db, archivo, carpetaSeguridad); !s) {
             if (s.error().code != QLatin1String("restaurar.pasos") &&
                 s.error().code != QLatin1String("backup.foreign")) {
                 Error e = directo.error();
@@ -226,7 +214,7 @@ platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString 
             }
             return s.error();
         }
-        aRestaurar = archivoAlDia.ruta();
+        aRestaurar = alDia.ruta();
     }
     if (auto s = platform::db::validateBackup(db, aRestaurar, reglas); !s)
         return s.error();

@@ -583,8 +583,8 @@ protected:
         return f;
     }
 
-    // "Estatus SAT" on the receipt in the document browser; the message it shows.
-    QString estatusSat()
+    // A command of the document browser (`boton`) on the receipt; the message it shows.
+    QString enDocumentos(const char *boton)
     {
         QWidget *f = arranque->ventana()->abre(QStringLiteral("frmDocumentos"));
         EXPECT_NE(f, nullptr);
@@ -599,29 +599,7 @@ protected:
         clic(hijo<QPushButton>(f, "cmdbuscar"));
         hijo<QTableWidget>(f, "GridDocumentos")->setCurrentCell(0, 0);
         sink.messages.clear();
-        clic(hijo<QPushButton>(f, "cmdStatusXML"));
-        const QString texto = sink.messages.isEmpty() ? QString() : sink.messages.last().text;
-        cierra(f);
-        return texto;
-    }
-
-    // "Enviar Documento" on the receipt in the document browser; the message it shows.
-    QString envia()
-    {
-        QWidget *f = arranque->ventana()->abre(QStringLiteral("frmDocumentos"));
-        EXPECT_NE(f, nullptr);
-        if (!f)
-            return {};
-        auto *sucursal = hijo<QComboBox>(f, "cmbSucursal");
-        sucursal->setCurrentIndex(0);
-        emit sucursal->activated(0);
-        auto *tipo = hijo<QComboBox>(f, "cmbDocumento");
-        tipo->setCurrentIndex(0);
-        emit tipo->activated(0);
-        clic(hijo<QPushButton>(f, "cmdbuscar"));
-        hijo<QTableWidget>(f, "GridDocumentos")->setCurrentCell(0, 0);
-        sink.messages.clear();
-        clic(hijo<QPushButton>(f, "cmdEnviarDocto"));
+        clic(hijo<QPushButton>(f, boton));
         const QString texto = sink.messages.isEmpty() ? QString() : sink.messages.last().text;
         cierra(f);
         return texto;
@@ -767,13 +745,13 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
         ASSERT_FALSE(HasFatalFailure());
 
         // "Estatus SAT" asks the status address typed in the provider form.
-        const QString estatus = estatusSat();
+        const QString estatus = enDocumentos("cmdStatusXML");
         EXPECT_TRUE(estatus.contains(QStringLiteral("Estado: Vigente"))) << estatus.toStdString();
 
         // Mailed with its XML and PDF to the customer, through the account of the issuer form
         // (the double takes no mail before the login); its password was sealed under the company
         // key.
-        const QString enviado = envia();
+        const QString enviado = enDocumentos("cmdEnviarDocto");
         EXPECT_EQ(enviado, QStringLiteral("Mensaje enviado")) << mensajes().join(u'\n').toStdString();
         EXPECT_EQ(correo->mensajes(), 1);
         EXPECT_EQ(correo->destinatarios(), QStringList{QStringLiteral("pagos@ure.mx")});
