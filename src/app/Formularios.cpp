@@ -3,6 +3,10 @@
 #include "masterdata/CatalogosInicio.h"
 #include "shell/Permisos.h"
 
+#include <QPointer>
+
+#include <memory>
+
 namespace app {
 
 namespace {
@@ -35,17 +39,27 @@ shell::ui::Formularios formularios(shell::Contexto &ctx, shell::ui::MIDZEV *&pri
 
 void revisionesInicio(setup::PasosCarga &pasos, shell::Contexto &ctx, shell::ui::MIDZEV &ventana)
 {
-    pasos.ValidaCatalogos40 = [&ctx, &ventana] {
+    // The issuer form asks for values from the catalogs: while their import is open, the issuer
+    // check waits for it to close.
+    auto importacion = std::make_shared<QPointer<QWidget>>();
+    pasos.ValidaCatalogos40 = [&ctx, &ventana, importacion] {
         const auto falta = masterdata::ValidaCatalogos40(ctx.db(), ctx.sink);
         if (falta && *falta)
-            ventana.abre(kCatalogos);
+            *importacion = ventana.abre(kCatalogos);
     };
-    pasos.ValidaDenominacion = [&ctx, &ventana] {
-        const auto bien = masterdata::ValidaDenominacion(ctx.db(), ctx.sink, [&ctx] {
-            return shell::CargaPermisos(ctx.db(), ctx.UsuarioActual, ctx.PermisosUsuario);
-        });
-        if (bien && !*bien)
-            ventana.abre(kEmisor);
+    pasos.ValidaDenominacion = [&ctx, &ventana, importacion] {
+        const auto revisa = [&ctx, &ventana] {
+            const auto bien = masterdata::ValidaDenominacion(ctx.db(), ctx.sink, [&ctx] {
+                return shell::CargaPermisos(ctx.db(), ctx.UsuarioActual, ctx.PermisosUsuario);
+            });
+            if (bien && !*bien)
+                ventana.abre(kEmisor);
+        };
+        if (QWidget *abierta = importacion->data()) {
+            QObject::connect(abierta, &QObject::destroyed, &ventana, revisa, Qt::QueuedConnection);
+            return;
+        }
+        revisa();
     };
 }
 

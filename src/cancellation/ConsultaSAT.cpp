@@ -167,7 +167,7 @@ bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, c
         QString texto = QStringLiteral("Comprobante: ") + uuid;
         const auto linea = [&texto](const char *rotulo, const QString &valor) {
             if (!valor.isEmpty())
-                texto += QStringLiteral("\r\n") + QLatin1String(rotulo) + valor + QLatin1Char('.');
+                texto += QStringLiteral("\r\n") + QString::fromUtf8(rotulo) + valor + QLatin1Char('.');
         };
         linea("Estado: ", r.estado);
         linea("Estado de cancelación: ", r.estatusCancelacion);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,19 @@ QString LineaRfcEmisor(const QString &rfc, const QString &cp, const QString &lad
     return out;
 }
 
-QString LineaDireccionEmisor(const QString &direccion, const QString &colonia)
+QString CalleComoSeEscribe(const QString &direccion)
 {
+    // The set-up stores the numbers after marks of its own (" Num. Ext.", " Num. Int."); a
+    // printout writes them as an address is written.
+    QString calle = direccion;
+    calle.replace(QRegularExpression(QStringLiteral(" Num\\. Ext\\. ?")), QStringLiteral(" "));
+    calle.replace(QStringLiteral(" Num. Int."), QStringLiteral(" INT. "));
+    return calle;
+}
+
+QString LineaDireccionEmisor(const QString &almacenada, const QString &colonia)
+{
+    const QString direccion = CalleComoSeEscribe(almacenada);
     if (colonia.trimmed().isEmpty())
         return direccion;
     if (colonia.left(4) == QLatin1String("COL."))

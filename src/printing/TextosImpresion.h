@@ -19,7 +19,10 @@ QString RfcConGuiones(const QString &rfc);
 // "RFC: " + RFC with hyphens + " C.P. " + CP + " TEL:(" + LADA + ") " + TELEFONO; a part left
 // empty prints with no label ("TEL:" without a phone, "(" + LADA + ") " without an area code).
 QString LineaRfcEmisor(const QString &rfc, const QString &cp, const QString &lada, const QString &telefono);
-// DIRECCION + " COL. " + COLONIA, or DIRECCION + COLONIA when COLONIA already starts with "COL.";
+// The issuer's street as stored by the set-up ("AVENIDA JUAREZ Num. Ext.120 Num. Int.5") as an
+// address is written ("AVENIDA JUAREZ 120 INT. 5"); a street without the marks stays as it is.
+QString CalleComoSeEscribe(const QString &direccion);
+// The street (CalleComoSeEscribe) + " COL. " + COLONIA, or DIRECCION + COLONIA when COLONIA already starts with "COL.";
 // DIRECCION alone without COLONIA.
 QString LineaDireccionEmisor(const QString &direccion, const QString &colonia);
 // CIUDAD + "," + ESTADO, then " DELEG. " + DELEGACION when it is not empty and not the city.

@@ -319,6 +319,15 @@ shell::Revision primerVacio(std::initializer_list<std::pair<const char *, const 
     return shell::Revision();
 }
 
+// A regime cannot be asked for while the list has none to offer: before anything else is asked
+// for, the operator is told what fills it.
+Result<shell::Revision> hayRegimenes(const ValoresEmisor &v, const ExisteRegimen &)
+{
+    if (v.sinRegimenes)
+        return shell::Revision(Aviso{QStringLiteral("CmbRegimen"), kSinRegimenes});
+    return shell::Revision();
+}
+
 Result<shell::Revision> datosObligatorios(const ValoresEmisor &v, const ExisteRegimen &)
 {
     const Emisor &e = v.emisor;
@@ -443,7 +452,7 @@ Result<shell::Revision> rutasDeImagenes(const ValoresEmisor &v, const ExisteRegi
 }
 
 const ReglaEmisor kReglasEmisor[] = {
-    datosObligatorios, regimenDelCatalogo, codigoSerieYRfc, pagareYLogotipo,
+    hayRegimenes,   datosObligatorios, regimenDelCatalogo, codigoSerieYRfc, pagareYLogotipo,
     correoSaliente,    textosDeGrupos,     rutasDeImagenes,
 };
 

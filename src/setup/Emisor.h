@@ -143,7 +143,13 @@ struct ValoresEmisor {
     QString rutaLogotipo;  // where each picture was chosen from
     QString rutaPromociones;
     QString rutaCupones;
+    bool sinRegimenes = false; // the regime list offers nothing: the catalogs are not imported
 };
+
+// What the regime check says while the regime list is empty.
+inline const QString kSinRegimenes =
+    QStringLiteral("No hay regímenes fiscales que elegir: importe primero los catálogos CFDI 4.0 "
+                   "(Importación Catálogos 4.0).");
 
 // The save's checks in their order: the first that fails, naming its control. Fails only when
 // `existeRegimen` (is the regime's code in the catalog?) fails.

@@ -17,7 +17,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -446,6 +448,54 @@ TEST_P(FormulariosTest, theIssuerCheckAtStartOpensTheIssuerForm)
         EXPECT_EQ(abiertas().contains(QStringLiteral("frmEmpresasuc")), c.abre) << c.denominacion;
         EXPECT_EQ(sink.messages.size() == 1, c.abre) << testsupport::mensajes(sink);
     }
+}
+
+// On a database without catalogs the start opens their import first; the issuer form, whose regimes
+// come from them, opens once the import is closed, and with the list still empty its save says
+// what fills it instead of asking for a regime.
+TEST_P(FormulariosTest, theIssuerFormWaitsForTheCatalogImport)
+{
+    cierraTodas();
+    ejecuta(QStringLiteral("DELETE FROM CAT_EXPORTACION"));
+    ejecuta(QStringLiteral("DELETE FROM CAT_REGIMENFISCAL"));
+    ejecuta(QStringLiteral("DELETE FROM VARSIS"));
+    ejecuta(QStringLiteral("INSERT INTO VARSIS (RFC, Denominacion) VALUES ('EKU9003173C9', '')"));
+    setup::PasosCarga pasos;
+    app::revisionesInicio(pasos, *estacion->ctx, *ventana);
+    pasos.ValidaCatalogos40();
+    pasos.ValidaDenominacion();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(abiertas(), QStringList{QStringLiteral("frmImportaCatalogos40")});
+    ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
+    EXPECT_EQ(sink.messages[0].title, QStringLiteral("Descargar Plantilla"));
+
+    QWidget *importa = ventana->area()->subWindowList().value(0)->widget();
+    ASSERT_TRUE(importa);
+    sink.messages.clear();
+    QTest::mouseClick(importa->findChild<QPushButton *>(QStringLiteral("cmdSalir")), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(abiertas(), QStringList{QStringLiteral("frmEmpresasuc")});
+    ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
+    EXPECT_EQ(sink.messages[0].title, QStringLiteral("Denominación sin Régimen Societario"));
+
+    QWidget *emisor = ventana->area()->subWindowList().value(0)->widget();
+    auto *regimen = emisor->findChild<QComboBox *>(QStringLiteral("CmbRegimen"));
+    ASSERT_TRUE(regimen);
+    EXPECT_EQ(regimen->count(), 0);
+    sink.messages.clear();
+    QTest::mouseClick(emisor->findChild<QPushButton *>(QStringLiteral("CmdGuardar")), Qt::LeftButton);
+    const auto dice = [this](const char *texto) {
+        for (const auto &m : sink.messages)
+            if (m.text.contains(QString::fromUtf8(texto)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(dice("importe primero los catálogos CFDI 4.0")) << testsupport::mensajes(sink);
+    EXPECT_FALSE(dice("El Régimen es requerido.")) << testsupport::mensajes(sink);
+    cierraTodas();
 }
 
 TEST_P(FormulariosTest, theIssuerFormsNotaryButtonOpensTheNotarysDataBesideIt)

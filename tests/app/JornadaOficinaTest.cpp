@@ -213,6 +213,21 @@ protected:
         EXPECT_NE(f, nullptr) << forma;
         return f;
     }
+    // What a closed window leaves to the event loop is done.
+    static void cierreHecho()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+    QStringList abiertas() const
+    {
+        QStringList nombres;
+        for (auto *m : arranque->ventana()->area()->subWindowList())
+            nombres << m->objectName();
+        return nombres;
+    }
     void cierra(QWidget *forma)
     {
         if (auto *marco = qobject_cast<QMdiSubWindow *>(forma->parentWidget()))
@@ -223,7 +238,9 @@ protected:
 
     // The program's start up to the sign-in, with the first-run dialog typed as the operator
     // does when `primeraVez`.
-    void arranca(const Estacion &e, bool primeraVez)
+    // `porBusqueda`: the issuer's data come from "Buscar" by RFC (a workstation of an office whose
+    // database has them) instead of being typed.
+    void arranca(const Estacion &e, bool primeraVez, bool porBusqueda = false)
     {
         arranque = std::make_unique<app::Arranque>(sink, e.lugar());
         arranque->abreEstacion();
@@ -234,7 +251,7 @@ protected:
         const bool conectado = arranque->conecta([&](setup::ui::frmAltaAteb &d) {
             ++dialogos;
             if (primeraVez)
-                llenaAlta(d);
+                llenaAlta(d, porBusqueda);
             clic(d.lblAceptar);
             return d.result();
         });
@@ -242,19 +259,8 @@ protected:
         EXPECT_EQ(dialogos, primeraVez ? 1 : 0);
         ASSERT_TRUE(arranque->revisaActualizacion());
     }
-    void llenaAlta(setup::ui::frmAltaAteb &d)
+    void llenaAlta(setup::ui::frmAltaAteb &d, bool porBusqueda)
     {
-        escribe(d.txtRFC, kRfcEmisor);
-        escribe(d.txtanombrede, QStringLiteral("Escuela Kemper Urgate"));
-        escribe(d.txtDireccion, QStringLiteral("AV. REFORMA"));
-        escribe(d.txtNumExterior, QStringLiteral("100"));
-        escribe(d.txtColonia, QStringLiteral("JUAREZ"));
-        escribe(d.txtCiudad, QStringLiteral("CIUDAD DE MEXICO"));
-        escribe(d.txtDelegacion, QStringLiteral("CUAUHTEMOC"));
-        escribe(d.txtEstado, QStringLiteral("CDMX"));
-        escribe(d.txtPais, QStringLiteral("MEXICO"));
-        escribe(d.txtCodigoPostal, QStringLiteral("06600"));
-        escribe(d.txtEmail, QStringLiteral("contacto@ejemplo.mx"));
         if (pg) {
             d.Frame1->setMotor(platform::db::Engine::PostgreSQL);
             escribe(d.Frame1->txtServerName, pg->host);
@@ -266,6 +272,41 @@ protected:
             d.Frame1->setMotor(platform::db::Engine::SQLite);
             escribe(d.Frame1->txtArchivo, carpeta.filePath(QStringLiteral("oficina/VEDUDADIR.sqlite")));
         }
+        if (porBusqueda) {
+            buscaPorRfc(d);
+            return;
+        }
+        escribe(d.txtRFC, kRfcEmisor);
+        escribe(d.txtanombrede, QStringLiteral("Escuela Kemper Urgate"));
+        escribe(d.txtDireccion, QStringLiteral("AV. REFORMA"));
+        escribe(d.txtNumExterior, QStringLiteral("100"));
+        escribe(d.txtColonia, QStringLiteral("JUAREZ"));
+        escribe(d.txtCiudad, QStringLiteral("CIUDAD DE MEXICO"));
+        escribe(d.txtDelegacion, QStringLiteral("CUAUHTEMOC"));
+        escribe(d.txtEstado, QStringLiteral("CDMX"));
+        escribe(d.txtPais, QStringLiteral("MEXICO"));
+        escribe(d.txtCodigoPostal, QStringLiteral("06600"));
+        escribe(d.txtEmail, QStringLiteral("contacto@ejemplo.mx"));
+    }
+    // "Buscar" with the RFC box empty asks for the RFC; with it, the office's issuer fills the
+    // dialog, its street and number each in its box, its mail address included.
+    void buscaPorRfc(setup::ui::frmAltaAteb &d)
+    {
+        sink.messages.clear();
+        clic(d.CmdRFC);
+        ASSERT_EQ(sink.messages.size(), 1) << mensajes().join(u'\n').toStdString();
+        EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("RFC"))) << mensajes().join(u'\n').toStdString();
+        EXPECT_NE(sink.messages[0].icon, platform::Icon::Critical);
+        EXPECT_EQ(d.focusWidget(), d.txtRFC);
+        sink.messages.clear();
+        escribe(d.txtRFC, kRfcEmisor);
+        clic(d.CmdRFC);
+        EXPECT_TRUE(sink.messages.isEmpty()) << mensajes().join(u'\n').toStdString();
+        EXPECT_EQ(d.txtanombrede->text(), QStringLiteral("ESCUELA KEMPER URGATE"));
+        EXPECT_EQ(d.txtDireccion->text(), QStringLiteral("AV. REFORMA"));
+        EXPECT_EQ(d.txtNumExterior->text(), QStringLiteral("100"));
+        EXPECT_EQ(d.txtCodigoPostal->text(), QStringLiteral("06600"));
+        EXPECT_EQ(d.txtEmail->text().toLower(), QStringLiteral("facturas@escuela.mx"));
     }
 
     // The sign-in typed and accepted; the main window is up and loaded.
@@ -309,7 +350,8 @@ protected:
         ASSERT_EQ(sink.messages.size(), 1) << mensajes().join(u'\n').toStdString();
         EXPECT_TRUE(sink.messages[0].text.endsWith(QStringLiteral("Catálogos erroneos: 0. ")))
             << mensajes().join(u'\n').toStdString();
-        cierra(f);
+        clic(hijo<QPushButton>(f, "cmdSalir"));
+        cierreHecho();
         EXPECT_EQ(valor(QStringLiteral(
                             "SELECT DESCRIPCION FROM CAT_CLAVEPRODSERV WHERE C_CLAVEPRODSERV = '80131500'"))
                       .toString(),
@@ -706,19 +748,16 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
     EXPECT_TRUE(ctx().secretos->hasCompanyKey()) << "the first administrator's sign-in made the company key";
     EXPECT_TRUE(QFile::exists(uno.datos.filePath(QString::fromLatin1(shell::kArchivoLlaves))));
     EXPECT_GE(cuenta("LLAVEEMPRESA"), 1);
-    // The load's start-up checks ask for the catalogs and the issuer's name, and open their forms.
-    QStringList abiertas;
-    for (auto *m : arranque->ventana()->area()->subWindowList())
-        abiertas << m->objectName();
-    EXPECT_EQ(abiertas,
-              (QStringList{QStringLiteral("frmImportaCatalogos40"), QStringLiteral("frmEmpresasuc")}))
-        << mensajes().join(u'\n').toStdString();
-    for (auto *m : arranque->ventana()->area()->subWindowList())
-        delete m;
+    // The load's start-up checks ask for the catalogs and open their import; the issuer form, whose
+    // regimes come from the catalogs, waits for the import to end.
+    EXPECT_EQ(abiertas(), QStringList{QStringLiteral("frmImportaCatalogos40")}) << mensajes().join(u'\n').toStdString();
+    sink.messages.clear();
 
-    // The set-up, each through its form.
+    // The set-up, each through its form: the catalogs in the import the start opened, then the
+    // issuer form the start opens once it is closed, its regimes there to choose.
     importaCatalogos();
     ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(abiertas(), QStringList{QStringLiteral("frmEmpresasuc")}) << mensajes().join(u'\n').toStdString();
     completaEmisor();
     ASSERT_FALSE(HasFatalFailure());
     agregaProveedor();
@@ -846,7 +885,7 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
     Estacion dos;
     ajustesIniciales(dos);
     sink.messages.clear();
-    arranca(dos, true);
+    arranca(dos, true, true);
     ASSERT_FALSE(HasFatalFailure());
     entra(kAdmin, kPasswordAdmin);
     ASSERT_FALSE(HasFatalFailure());

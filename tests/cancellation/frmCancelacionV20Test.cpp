@@ -2,8 +2,15 @@
 #include "cancellation/Buscador.h"
 #include "cancellation/FormaCancelacionPrueba.h"
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
+#include "support/TextoCortado.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -87,11 +94,10 @@ protected:
     std::unique_ptr<cancellation::ui::frmCancelacionV20> forma()
     {
         auto f = std::make_unique<cancellation::ui::frmCancelacionV20>(
-            *ctx, config, consulta, [this](const QString &nombre) -> QWidget * {
-                abiertos << nombre;
-                dialogo = std::make_unique<cancellation::ui::frmCancelacionMotivoV20>(*ctx, config, consulta,
-                                                                                      opciones);
-                return dialogo.get();
+            *ctx, config, consulta, [this]() {
+                abiertos << QStringLiteral("frmCancelacionMotivoV20");
+                dialogo = new cancellation::ui::frmCancelacionMotivoV20(*ctx, config, consulta, opciones);
+                return dialogo.data();
             });
         auto *tipo = f->findChild<QComboBox *>(QStringLiteral("cmbDocumento"));
         tipo->setCurrentIndex(1);
@@ -110,7 +116,7 @@ protected:
     }
 
     cancellation::ConfiguracionConsultaSAT consulta;
-    std::unique_ptr<cancellation::ui::frmCancelacionMotivoV20> dialogo;
+    QPointer<cancellation::ui::frmCancelacionMotivoV20> dialogo; // the browser's own window
     QStringList abiertos;
 };
 
@@ -226,6 +232,54 @@ TEST_P(frmCancelacionV20, ADoubleClickTakesTheRoadOfTheRow)
     }
     // Only the never-stamped and the tax authority's cancelled one were marked.
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS WHERE CANCELADA = 1")).toInt(), 2);
+}
+
+// After "Sí" the request comes in front of the browser, active, as a window the browser holds and
+// that keeps it from coming over it.
+TEST_P(frmCancelacionV20, theRequestOpensInFrontOfTheBrowser)
+{
+    auto f = forma();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->cmdbuscar_Click();
+    emit f->findChild<QTableWidget *>(QStringLiteral("GridDocumentos"))->cellDoubleClicked(0, 0);
+    ASSERT_TRUE(dialogo);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogo->isVisible());
+    EXPECT_TRUE(dialogo->isWindow());
+    EXPECT_EQ(dialogo->parentWidget(), f.get());
+    EXPECT_NE(dialogo->windowModality(), Qt::NonModal);
+    ASSERT_TRUE(dialogo->windowHandle());
+    EXPECT_EQ(dialogo->windowHandle()->transientParent(), f->windowHandle());
+    EXPECT_EQ(QApplication::activeModalWidget(), dialogo.data());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialogo.data()));
+    EXPECT_EQ(QApplication::activeWindow(), dialogo.data());
+    // The browser brought forward again (as when the question closes) stays behind it.
+    f->activateWindow();
+    f->raise();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), dialogo.data());
+    dialogo->close();
+}
+
+// At the browser's own size every listed column shows its caption and values whole, the status
+// among them.
+TEST_P(frmCancelacionV20, theColumnsShowTheirCaptionsAndValuesWhole)
+{
+    auto f = forma();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->cmdbuscar_Click();
+    QCoreApplication::processEvents();
+    auto *g = f->findChild<QTableWidget *>(QStringLiteral("GridDocumentos"));
+    ASSERT_GE(g->rowCount(), 2);
+    const QStringList cortado = testsupport::textoCortado(f.get());
+    EXPECT_TRUE(cortado.isEmpty()) << cortado.join(QStringLiteral("\n")).toStdString();
+    const int status = 5;
+    EXPECT_EQ(g->horizontalHeaderItem(status)->text(), QStringLiteral("Status"));
+    EXPECT_LE(g->columnViewportPosition(status) + g->columnWidth(status), g->viewport()->width())
+        << "the status is out of sight";
+    EXPECT_GE(g->columnWidth(0), g->fontMetrics().horizontalAdvance(QStringLiteral("Cancelar")));
 }
 
 TEST_P(frmCancelacionV20, OffersTheStatusOfADocumentInProcess)

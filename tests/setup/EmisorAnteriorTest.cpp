@@ -98,6 +98,50 @@ TEST(EmisorAnterior, theSetUpDialogFillsTheIssuerFromTheSearch)
     EXPECT_EQ(d.txtDireccion->text(), QStringLiteral("CALLE 1"));
     EXPECT_EQ(d.txtCodigoPostal->text(), QStringLiteral("06000"));
     EXPECT_EQ(d.txtEmail->text(), QStringLiteral("a@b.mx"));
-    EXPECT_EQ(d.txtNumExterior->text(), QStringLiteral("12")) << "the numbers are never touched";
+    EXPECT_EQ(d.txtNumExterior->text(), QStringLiteral("12")) << "numbers not found are left as typed";
     EXPECT_EQ(d.txtRFC->text(), QStringLiteral("EKU9003173C9"));
+}
+
+// "Buscar" with no RFC asks for one; what the search finds goes each to its box (the street apart
+// from its numbers), and a box it leaves empty is named and focused for the operator to type.
+TEST(EmisorAnterior, theSearchAsksForWhatItCannotFill)
+{
+    pruebas::Estacion estacion;
+    QTemporaryDir carpeta;
+    base(carpeta, "VEDUDADIR.sqlite", {});
+    base(carpeta, "ZUVORIZM.db", {{QStringLiteral("EKU9003173C9"), QStringLiteral("ESCUELA KEMPER URGATE")}});
+    {
+        platform::db::ConnSettings c;
+        c.path = carpeta.filePath(QStringLiteral("ZUVORIZM.db"));
+        auto db = platform::db::Db::open(c);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE((*db)
+                        ->exec(QStringLiteral("UPDATE VARSIS SET DIRECCION = 'AVENIDA JUAREZ Num. Ext.120', "
+                                              "REMITENTE = NULL"))
+                        .ok());
+    }
+    setup::ui::frmAltaAteb d(*estacion.ctx);
+    d.Frame1->txtArchivo->setText(carpeta.filePath(QStringLiteral("VEDUDADIR.sqlite")));
+
+    d.CmdRFC_Click();
+    ASSERT_EQ(estacion.sink.messages.size(), 1);
+    EXPECT_TRUE(estacion.sink.messages[0].text.contains(QStringLiteral("RFC")));
+    EXPECT_NE(estacion.sink.messages[0].text, QStringLiteral("Configuracíon del RFC no valida"));
+    EXPECT_EQ(d.focusWidget(), d.txtRFC);
+
+    estacion.sink.messages.clear();
+    d.txtRFC->setText(QStringLiteral("EKU9003173C9"));
+    d.txtColonia->setText(QStringLiteral("CENTRO"));
+    d.txtCiudad->setText(QStringLiteral("CDMX"));
+    d.txtDelegacion->setText(QStringLiteral("CUAUHTEMOC"));
+    d.txtEstado->setText(QStringLiteral("CDMX"));
+    d.txtPais->setText(QStringLiteral("MEXICO"));
+    d.CmdRFC_Click();
+    EXPECT_EQ(d.txtDireccion->text(), QStringLiteral("AVENIDA JUAREZ"));
+    EXPECT_EQ(d.txtNumExterior->text(), QStringLiteral("120"));
+    EXPECT_EQ(d.txtColonia->text(), QStringLiteral("CENTRO")) << "what was typed stays when nothing is found";
+    ASSERT_EQ(estacion.sink.messages.size(), 1);
+    EXPECT_TRUE(estacion.sink.messages[0].text.contains(QStringLiteral("Correo")))
+        << estacion.sink.messages[0].text.toStdString();
+    EXPECT_EQ(d.focusWidget(), d.txtEmail);
 }

@@ -1,4 +1,5 @@
 #include "setup/ui/frmEmpresasuc.h"
+#include "setup/Configuracion.h"
 #include "setup/ui/frmFormatoImagenes.h"
 
 #include "ContextoSetup.h"
@@ -443,6 +444,26 @@ TEST_P(EmpresaFormTest, everyMarkedFieldIsOneTheSaveRequires)
             << marca.toStdString() << ": " << sink.messages[0].text.toStdString();
         EXPECT_EQ(var("QUIEN"), QStringLiteral("ORIGEN")) << marca.toStdString();
     }
+}
+
+// The street as the first-run dialog stores it, with its numbers, shows in three boxes, and is
+// stored again in the same form, so that what the other forms read keeps reading.
+TEST_P(EmpresaFormTest, theStreetAndItsNumbersShowInTheirOwnBoxes)
+{
+    emisorCompleto();
+    ejecuta(QStringLiteral("UPDATE VARSIS SET DIRECCION = ?"),
+            {setup::ComponeCalle(QStringLiteral("AVENIDA JUAREZ"), QStringLiteral("120"), QString())});
+    auto *f = abre();
+    EXPECT_EQ(f->txtDireccion->text(), QStringLiteral("AVENIDA JUAREZ"));
+    EXPECT_EQ(f->txtNumExterior->text(), QStringLiteral("120"));
+    EXPECT_TRUE(f->txtNumInterior->text().isEmpty());
+    f->txtNumInterior->setText(QStringLiteral("5"));
+    click(f->CmdGuardar);
+    guardado();
+    const auto leida = setup::SeparaCalle(var("DIRECCION"));
+    EXPECT_EQ(leida.calle, QStringLiteral("AVENIDA JUAREZ"));
+    EXPECT_EQ(leida.numExterior, QStringLiteral("120"));
+    EXPECT_EQ(leida.numInterior, QStringLiteral("5"));
 }
 
 TEST_P(EmpresaFormTest, stepsBeforeAFailedCheckKeepTheirChanges)

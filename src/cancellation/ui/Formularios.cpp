@@ -12,13 +12,14 @@ namespace cancellation::ui {
 void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoFormularios &e)
 {
     shell::Contexto &ctx = e.ctx;
-    f.insert(QStringLiteral("frmCancelacionMotivoV20"), [&ctx] {
+    const auto motivo = [&ctx] {
         return new frmCancelacionMotivoV20(ctx, pac::LeeConfiguracionPac(ctx.settings, ctx.secretos),
                                            LeeConfiguracionConsultaSAT(ctx.settings), {{}, ctx.secretos});
-    });
-    f.insert(QStringLiteral("frmCancelacionV20"), [&ctx, abre = e.abre] {
+    };
+    f.insert(QStringLiteral("frmCancelacionMotivoV20"), motivo);
+    f.insert(QStringLiteral("frmCancelacionV20"), [&ctx, motivo] {
         auto *forma = new frmCancelacionV20(ctx, pac::LeeConfiguracionPac(ctx.settings, ctx.secretos),
-                                            LeeConfiguracionConsultaSAT(ctx.settings), abre);
+                                            LeeConfiguracionConsultaSAT(ctx.settings), motivo);
         // The offer comes once the window is on screen, as its opening question.
         QTimer::singleShot(0, forma, [forma] { forma->ofreceConsulta(); });
         return forma;

@@ -3,6 +3,7 @@
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
 #include "pac/Cancelacion.h"
 #include "shell/Contexto.h"
+#include "shell/ui/MuestraAlFrente.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,8 +58,8 @@ bool GridVacio(const QTableWidget *g)
 
 frmCancelacionV20::frmCancelacionV20(shell::Contexto &ctx, const pac::ConfiguracionPac &config,
                                      const ConfiguracionConsultaSAT &consulta,
-                                     std::function<QWidget *(const QString &)> abre, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_config(config), m_consulta(consulta), m_abre(std::move(abre))
+                                     std::function<frmCancelacionMotivoV20 *()> creaMotivo, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx), m_config(config), m_consulta(consulta), m_creaMotivo(std::move(creaMotivo))
 {
     setObjectName(QStringLiteral("frmCancelacionV20"));
     setWindowTitle(QStringLiteral("Cancelación de Documentos V20"));
@@ -99,9 +100,12 @@ frmCancelacionV20::frmCancelacionV20(shell::Contexto &ctx, const pac::Configurac
         {QStringLiteral("Acción"), QStringLiteral("Serie"), QStringLiteral("Folio"), QStringLiteral("Fecha"),
          QStringLiteral("Nombre"), QStringLiteral("Status"), QStringLiteral("Sucursal"),
          QStringLiteral("Total"), QStringLiteral("UUID"), QStringLiteral("RFCReceptor")});
-    const int anchos[] = {55, 55, 55, 100, 333, 200};
-    for (int c = 0; c < int(std::size(anchos)); ++c)
-        GridDocumentos->setColumnWidth(c, anchos[c]);
+    // Each column as wide as its caption and values; the name takes what is left, so that the
+    // status stays in sight at the window's own size.
+    QHeaderView *cabecera = GridDocumentos->horizontalHeader();
+    cabecera->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cabecera->setSectionResizeMode(Nombre, QHeaderView::Stretch);
+    cabecera->setMinimumSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("Nombre")) + 16);
     for (int c = Sucursal; c < NColumnas; ++c)
         GridDocumentos->setColumnHidden(c, true);
     nombra(cmbDocumento, "cmbDocumento");
@@ -326,11 +330,14 @@ void frmCancelacionV20::accion(int fila)
     // A document without a UUID that the operator did not cancel internally has nothing to send.
     if (uuid.isEmpty() || !si(QStringLiteral("¿Esta Seguro de Cancelar") + documento))
         return;
-    auto *dialogo =
-        m_abre ? qobject_cast<frmCancelacionMotivoV20 *>(m_abre(QStringLiteral("frmCancelacionMotivoV20")))
-               : nullptr;
+    auto *dialogo = m_creaMotivo ? m_creaMotivo() : nullptr;
     if (!dialogo)
         return;
+    // A window of the browser's, modal to it: the browser, raised again when the question closes,
+    // cannot come over it.
+    dialogo->setParent(this, Qt::Window);
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->setWindowModality(Qt::WindowModal);
     DocumentoCancelar d;
     d.sucursal = celda(GridDocumentos, fila, Sucursal);
     d.serie = serie;
@@ -341,6 +348,7 @@ void frmCancelacionV20::accion(int fila)
     d.rfcReceptor = celda(GridDocumentos, fila, RFCReceptor);
     dialogo->carga(d);
     connect(dialogo, &frmCancelacionMotivoV20::enviada, this, &frmCancelacionV20::cmdbuscar_Click);
+    shell::ui::muestraAlFrente(dialogo, this);
 }
 
 } // namespace cancellation::ui

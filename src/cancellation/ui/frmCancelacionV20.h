@@ -23,16 +23,19 @@ struct Contexto;
 
 namespace cancellation::ui {
 
+class frmCancelacionMotivoV20;
+
 // Lists the lease receipts or payment receipts that match a few filters, with their status; a
 // double-click on a row asks the tax authority again about a document in process, cancels
 // internally one never stamped, or opens the cancellation request of a stamped one.
 class frmCancelacionV20 : public QWidget {
     Q_OBJECT
 public:
-    // `abre` opens a registered form by name (the cancellation request dialog).
+    // `creaMotivo` makes the cancellation request dialog (not shown); the browser shows it as its
+    // own window, in front of it.
     frmCancelacionV20(shell::Contexto &ctx, const pac::ConfiguracionPac &config,
                       const ConfiguracionConsultaSAT &consulta,
-                      std::function<QWidget *(const QString &)> abre, QWidget *parent = nullptr);
+                      std::function<frmCancelacionMotivoV20 *()> creaMotivo, QWidget *parent = nullptr);
 
     // The offer to ask again about a document in process; the program calls it once the window
     // is shown.
@@ -49,7 +52,7 @@ private:
     shell::Contexto &m_ctx;
     pac::ConfiguracionPac m_config;
     ConfiguracionConsultaSAT m_consulta;
-    std::function<QWidget *(const QString &)> m_abre;
+    std::function<frmCancelacionMotivoV20 *()> m_creaMotivo;
     QString TablaDocumento;
 
     QComboBox *cmbDocumento;

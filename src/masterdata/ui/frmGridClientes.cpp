@@ -159,6 +159,21 @@ frmGridClientes *frmGridClientes::BuscaCliente(shell::Contexto &ctx, QWidget *ca
     auto *lista = new frmGridClientes(ctx, kSeleccion, captura);
     lista->setAttribute(Qt::WA_DeleteOnClose);
     muestraJuntoA(lista, captura);
+    // Once the list is gone the work area would activate whichever window comes next in its
+    // order; the form it served comes back in front instead.
+    if (captura)
+        connect(
+            lista, &QObject::destroyed, captura,
+            [captura] {
+                for (QWidget *w = captura; w; w = w->parentWidget())
+                    if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->mdiArea()) {
+                        sub->mdiArea()->setActiveSubWindow(sub);
+                        return;
+                    }
+                captura->window()->raise();
+                captura->window()->activateWindow();
+            },
+            Qt::QueuedConnection);
     return lista;
 }
 

@@ -243,13 +243,24 @@ bool frmAltaAteb::RevisaRFC()
 
 void frmAltaAteb::CmdRFC_Click()
 {
+    // The look-up needs an RFC: with none typed the operator is pointed at its box.
+    if (txtRFC->text().trimmed().isEmpty()) {
+        m_ctx.sink.show({kTitulo, QStringLiteral("Escriba primero el RFC del emisor para buscar sus datos."),
+                         Icon::Information, Buttons::Ok});
+        txtRFC->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (RevisaRFC())
         return;
     const auto anterior = BuscaEmisorAnterior(conexion(), txtRFC->text().trimmed());
     if (!anterior)
         return;
+    // The street is stored with its numbers; each goes to its own box.
+    const CalleYNumeros calle = SeparaCalle(anterior->direccion);
     const std::pair<QLineEdit *, QString> campos[] = {{txtanombrede, anterior->contribuyente},
-                                                      {txtDireccion, anterior->direccion},
+                                                      {txtDireccion, calle.calle},
+                                                      {txtNumExterior, calle.numExterior},
+                                                      {txtNumInterior, calle.numInterior},
                                                       {txtColonia, anterior->colonia},
                                                       {txtCiudad, anterior->ciudad},
                                                       {txtDelegacion, anterior->delegacion},
@@ -257,8 +268,26 @@ void frmAltaAteb::CmdRFC_Click()
                                                       {txtPais, anterior->pais},
                                                       {txtCodigoPostal, anterior->cp},
                                                       {txtEmail, anterior->remitente}};
+    // What the look-up found replaces what was typed; what it did not find keeps it.
     for (const auto &[campo, valor] : campos)
-        campo->setText(valor);
+        if (!valor.trimmed().isEmpty())
+            campo->setText(valor.trimmed());
+    // The first required box still empty is the one to type next.
+    for (QLineEdit *campo : {txtanombrede, txtDireccion, txtColonia, txtCiudad, txtDelegacion, txtEstado,
+                             txtCodigoPostal, txtPais, txtEmail})
+        if (campo->text().trimmed().isEmpty()) {
+            // Named as its caption reads.
+            QString nombre = shell::ui::nombreCampo(campo);
+            for (const QLabel *l : findChildren<QLabel *>())
+                if (l->buddy() == campo)
+                    nombre = l->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+            m_ctx.sink.show({kTitulo,
+                             QStringLiteral("Los datos encontrados no incluyen el campo ") + nombre +
+                                 QStringLiteral(": escríbalo."),
+                             Icon::Information, Buttons::Ok});
+            campo->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 bool frmAltaAteb::ValidaMailCliente(QLineEdit *campo)

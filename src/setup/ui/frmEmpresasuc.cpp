@@ -179,6 +179,8 @@ void frmEmpresasuc::construyeContribuyente()
     txtDenominacion = caja(p, "txtDenominacion", 300);
     txtEmpresa = caja(p, "txtEmpresa", 150);
     txtDireccion = caja(p, "txtDireccion", 150);
+    txtNumExterior = caja(p, "txtNumExterior", 20);
+    txtNumInterior = caja(p, "txtNumInterior", 20);
     txtColonia = caja(p, "txtColonia", 100);
     txtCiudad = caja(p, "txtCiudad", 100);
     txtDelegacion = caja(p, "txtDelegacion", 100);
@@ -200,6 +202,8 @@ void frmEmpresasuc::construyeContribuyente()
         {txtDenominacion, "Denominación Sin Régimen Societario"},
         {txtEmpresa, "Nombre de Razón Comercial"},
         {txtDireccion, "Dirección Fiscal de Contribuyente"},
+        {txtNumExterior, "Número exterior del domicilio fiscal"},
+        {txtNumInterior, "Número interior del domicilio fiscal (dato opcional)"},
         {txtColonia, "Colonia Fiscal de Contribuyente"},
         {txtCiudad, "Ciudad Fiscal de Contribuyente"},
         {txtDelegacion, "Delegación Fiscal de Contribuyente"},
@@ -215,7 +219,7 @@ void frmEmpresasuc::construyeContribuyente()
     for (const auto &[c, t] : consejos)
         c->setToolTip(QString::fromUtf8(t));
 
-    // Nine rows, in the entry order of the fields.
+    // Ten rows, in the entry order of the fields.
     auto *g = new QGridLayout(FrameContribuyente);
     const auto par = [&](int fila, int col, const char *texto, QWidget *campo, int ancho = 1) {
         g->addWidget(etiqueta(p, texto), fila, col * 2);
@@ -226,19 +230,22 @@ void frmEmpresasuc::construyeContribuyente()
     par(2, 0, "*Razón Comercial:", txtEmpresa, 5);
     par(3, 0, "*Dirección:", txtDireccion);
     par(3, 1, "*Colonia:", txtColonia, 3);
-    par(4, 0, "*Ciudad:", txtCiudad);
-    par(4, 1, "*Delegación:", txtDelegacion, 3);
-    par(5, 0, "*Estado:", txtEstado);
-    par(5, 1, "*País:", txtPais);
-    par(5, 2, "*CP:", txtCP);
-    par(6, 0, "Código de Área:", txtArea);
-    par(6, 1, "Teléfono:", txtTelefono);
-    par(6, 2, "Teléfono 2:", txtTelefono2);
-    par(7, 0, "Fax:", txtFax);
-    par(7, 1, "*RFC:", txtRFC);
-    par(7, 2, "CURP:", txtCurp);
-    par(8, 0, "Referencia:", txtReferencia);
-    par(8, 1, "FactAtrRequirente:", txtFacAtrAdquirente);
+    // The street's numbers each in a box of their own, as the set-up stores them apart.
+    par(4, 0, "Núm. Exterior:", txtNumExterior);
+    par(4, 1, "Núm. Interior:", txtNumInterior);
+    par(5, 0, "*Ciudad:", txtCiudad);
+    par(5, 1, "*Delegación:", txtDelegacion, 3);
+    par(6, 0, "*Estado:", txtEstado);
+    par(6, 1, "*País:", txtPais);
+    par(6, 2, "*CP:", txtCP);
+    par(7, 0, "Código de Área:", txtArea);
+    par(7, 1, "Teléfono:", txtTelefono);
+    par(7, 2, "Teléfono 2:", txtTelefono2);
+    par(8, 0, "Fax:", txtFax);
+    par(8, 1, "*RFC:", txtRFC);
+    par(8, 2, "CURP:", txtCurp);
+    par(9, 0, "Referencia:", txtReferencia);
+    par(9, 1, "FactAtrRequirente:", txtFacAtrAdquirente);
     auto *l = new QVBoxLayout(pagina);
     l->addWidget(FrameContribuyente);
     l->addStretch();
@@ -534,7 +541,8 @@ void frmEmpresasuc::reglasTeclas()
     const Filtro numerosLetras = SoloNumerosLetras;
     const Filtro letras = SoloLetras;
     const Filtro series = SoloLetrasSinEspacio;
-    for (auto *c : {txtContribuyente, txtEmpresa, txtDireccion, txtColonia, txtCiudad, txtDelegacion})
+    for (auto *c : {txtContribuyente, txtEmpresa, txtDireccion, txtNumExterior, txtNumInterior, txtColonia,
+                    txtCiudad, txtDelegacion})
         installKeyFilter(c, {mayusculas, numerosLetras});
     installKeyFilter(txtDenominacion, {mayusculas});
     for (auto *c : {txtEstado, txtPais})
@@ -665,6 +673,16 @@ void frmEmpresasuc::refrescaCatalogos()
     if (const auto lista = masterdata::ui::LlenaRegimenFiscalEmpresa(m_ctx.db(), CmbRegimen); !lista)
         return;
     CmbRegimen->setEditText(escrito);
+    muestraSinRegimenes();
+}
+
+void frmEmpresasuc::muestraSinRegimenes()
+{
+    // An empty list says what fills it instead of waiting for the save to refuse it.
+    const bool vacia = CmbRegimen->count() == 0;
+    CmbRegimen->lineEdit()->setPlaceholderText(vacia ? QStringLiteral("Importe los catálogos CFDI 4.0")
+                                                     : QString());
+    CmbRegimen->setToolTip(vacia ? kSinRegimenes : QString());
 }
 
 void frmEmpresasuc::keyPressEvent(QKeyEvent *e)

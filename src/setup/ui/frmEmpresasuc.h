@@ -52,6 +52,7 @@ public:
     QGroupBox *FramePAC, *FrameVariables, *FrameAvisos;
 
     QLineEdit *txtContribuyente, *txtDenominacion, *txtEmpresa, *txtDireccion, *txtColonia, *txtCiudad;
+    QLineEdit *txtNumExterior, *txtNumInterior;
     QLineEdit *txtDelegacion, *txtEstado, *txtPais, *txtCP, *txtArea, *txtTelefono, *txtTelefono2, *txtFax;
     QLineEdit *txtRFC, *txtCurp, *txtReferencia, *txtFacAtrAdquirente;
 
@@ -131,6 +132,7 @@ private:
     void cierra();
     // Fills the regime list again when it is empty (the catalogs were imported after the form opened).
     void refrescaCatalogos();
+    void muestraSinRegimenes();
 
     shell::Contexto &m_ctx;
     QString m_carpeta;

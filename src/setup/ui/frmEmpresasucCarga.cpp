@@ -1,6 +1,7 @@
 #include "setup/ui/frmEmpresasuc.h"
 
 #include "masterdata/ui/CatalogoCombos.h"
+#include "setup/Configuracion.h"
 #include "setup/ui/frmEmpresasucComun.h"
 #include "shell/ErrorGeneral.h"
 
@@ -27,6 +28,7 @@ void frmEmpresasuc::Form_Load()
     if (const auto lista = masterdata::ui::LlenaRegimenFiscalEmpresa(m_ctx.db(), CmbRegimen); !lista)
         shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Form_Load"), lista.error(),
                                    m_ctx.ErrorInsercion);
+    muestraSinRegimenes();
 
     const auto emisor = setup::leeEmisor(m_ctx.db(), m_ctx.secretos);
     if (!emisor) {
@@ -106,6 +108,11 @@ void frmEmpresasuc::cargaEmisor(const Emisor &e)
     };
     for (const auto &[c, t] : textos)
         c->setText(*t);
+    // The street is stored with its numbers; each is shown in its own box.
+    const CalleYNumeros calle = SeparaCalle(e.direccion);
+    txtDireccion->setText(calle.calle);
+    txtNumExterior->setText(calle.numExterior);
+    txtNumInterior->setText(calle.numInterior);
     chckDesgloce->setChecked(e.desgloce);
     const std::pair<QLineEdit *, const QString *> variables[] = {
         {txtUserPac, &e.usuarioPac},    {txtPasswordPac, &e.passwordPac},

@@ -1,5 +1,6 @@
 #include "setup/ui/frmEmpresasuc.h"
 
+#include "setup/Configuracion.h"
 #include "setup/ui/frmEmpresasucComun.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/TextoUtil.h"
@@ -28,7 +29,7 @@ void frmEmpresasuc::normaliza()
 {
     for (auto *l : {TxtLeyenda1, TxtLeyenda2, TxtLeyenda3})
         l->setText(l->text().replace(QStringLiteral("''"), QStringLiteral("'")));
-    for (auto *c : {txtDireccion, txtColonia, txtCiudad, txtCP, txtEstado, txtPais})
+    for (auto *c : {txtDireccion, txtNumExterior, txtNumInterior, txtColonia, txtCiudad, txtCP, txtEstado, txtPais})
         c->setText(shell::LimpiaTexto(c->text()));
     if (chckPagare->isChecked()) {
         m_plazoInteres = cboPlazo->currentText();
@@ -62,8 +63,10 @@ void frmEmpresasuc::normaliza()
 bool frmEmpresasuc::revisa()
 {
     normaliza();
+    refrescaCatalogos();
     ValoresEmisor v{leeEmisor(),           leeSucursal(), CmbRegimen->currentText(), chckip->isChecked(),
-                    Chcklogo->isChecked(), RutaLogotipo,  RutaPromociones,           RutaCupones};
+                    Chcklogo->isChecked(), RutaLogotipo,  RutaPromociones,           RutaCupones,
+                    CmbRegimen->count() == 0};
     const auto revision =
         RevisaEmisor(v, [this](const QString &clave) { return existeRegimen(m_ctx.db(), clave); });
     if (!revision) {
@@ -101,7 +104,7 @@ Emisor frmEmpresasuc::leeEmisor() const
     Emisor e;
     e.empresa = txtEmpresa->text();
     e.contribuyente = txtContribuyente->text();
-    e.direccion = txtDireccion->text();
+    e.direccion = ComponeCalle(txtDireccion->text(), txtNumExterior->text(), txtNumInterior->text());
     e.colonia = txtColonia->text();
     e.ciudad = txtCiudad->text();
     e.delegacion = txtDelegacion->text();
