@@ -22,8 +22,8 @@ QString LineaRfcEmisor(const QString &rfc, const QString &cp, const QString &lad
 // The issuer's street as stored by the set-up ("AVENIDA JUAREZ Num. Ext.120 Num. Int.5") as an
 // address is written ("AVENIDA JUAREZ 120 INT. 5"); a street without the marks stays as it is.
 QString CalleComoSeEscribe(const QString &direccion);
-// The street (CalleComoSeEscribe) + " COL. " + COLONIA, or DIRECCION + COLONIA when COLONIA already starts with "COL.";
-// DIRECCION alone without COLONIA.
+// The street (CalleComoSeEscribe) + " COL. " + COLONIA, or DIRECCION + COLONIA when COLONIA already starts
+// with "COL."; DIRECCION alone without COLONIA.
 QString LineaDireccionEmisor(const QString &direccion, const QString &colonia);
 // CIUDAD + "," + ESTADO, then " DELEG. " + DELEGACION when it is not empty and not the city.
 QString LineaCiudadEmisor(const QString &ciudad, const QString &estado, const QString &delegacion);

@@ -452,8 +452,8 @@ Result<shell::Revision> rutasDeImagenes(const ValoresEmisor &v, const ExisteRegi
 }
 
 const ReglaEmisor kReglasEmisor[] = {
-    hayRegimenes,   datosObligatorios, regimenDelCatalogo, codigoSerieYRfc, pagareYLogotipo,
-    correoSaliente,    textosDeGrupos,     rutasDeImagenes,
+    hayRegimenes,    datosObligatorios, regimenDelCatalogo, codigoSerieYRfc,
+    pagareYLogotipo, correoSaliente,    textosDeGrupos,     rutasDeImagenes,
 };
 
 } // namespace

@@ -14,10 +14,12 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScrollBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -325,6 +327,52 @@ TEST_P(FormulariosTest, everyFormOpensWholeWithItsTextUncut)
                     QDir(capturas).filePath(forma + QStringLiteral("-%1.png").arg(pantalla.width())));
         }
     }
+}
+
+// The capture form and the document browser open as large as their content asks within the work
+// area of an office's screen and of a small one: the capture form's header without a scroll bar
+// where it fits, the browser over the whole height for its list. The lease form's totals show
+// their amounts whole.
+TEST_P(FormulariosTest, theCaptureFormAndTheBrowserOpenLargeEnoughForTheirContent)
+{
+    for (const QSize pantalla : {QSize(1366, 768), QSize(1280, 720)}) {
+        ventana->resize(pantalla);
+        ventana->show();
+        const QRect area = ventana->area()->viewport()->rect();
+        for (const char *forma : {"frmFacturar", "frmDocumentos"}) {
+            const std::string que = std::string(forma) + " at " + std::to_string(pantalla.width());
+            cierraTodas();
+            QWidget *w = ventana->abre(QString::fromLatin1(forma));
+            ASSERT_TRUE(w) << que;
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            auto *marco = ventana->area()->activeSubWindow();
+            ASSERT_TRUE(marco) << que;
+            EXPECT_GE(marco->height(), area.height() * 9 / 10)
+                << que << ": " << marco->height() << " of " << area.height();
+            if (auto *panel = w->findChild<QAbstractScrollArea *>(QStringLiteral("frameFondoEncabezado"))) {
+                const QWidget *contenido = static_cast<QScrollArea *>(panel)->widget();
+                EXPECT_TRUE(marco->height() >= area.height() - 2 ||
+                            contenido->height() <= panel->viewport()->height())
+                    << que << ": the header scrolls while the work area has room";
+                EXPECT_GE(marco->width(), std::min(area.width(), contenido->sizeHint().width())) << que;
+            }
+        }
+        // Totals of 10,000.00 + 16 % (11,600.00) in the lease form as it opened.
+        cierraTodas();
+        auto *captura = ventana->abre(QStringLiteral("frmFacturar"));
+        ASSERT_TRUE(captura);
+        QCoreApplication::processEvents();
+        for (const char *nombre : {"tdbSubtotal", "TDBTotalImpuestosTraslados", "tdbTotal"}) {
+            auto *caja = captura->findChild<QLineEdit *>(QString::fromLatin1(nombre));
+            ASSERT_TRUE(caja) << nombre;
+            caja->setText(QStringLiteral("$11,600.00"));
+            const int cabe = caja->contentsRect().width() - 6;
+            EXPECT_GE(cabe, caja->fontMetrics().horizontalAdvance(caja->text()))
+                << nombre << " at " << pantalla.width() << ": " << cabe << " px";
+        }
+    }
+    cierraTodas();
 }
 
 // What a box shows, to tell whether the wheel turned it.

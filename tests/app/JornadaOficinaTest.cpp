@@ -295,7 +295,8 @@ protected:
         sink.messages.clear();
         clic(d.CmdRFC);
         ASSERT_EQ(sink.messages.size(), 1) << mensajes().join(u'\n').toStdString();
-        EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("RFC"))) << mensajes().join(u'\n').toStdString();
+        EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("RFC")))
+            << mensajes().join(u'\n').toStdString();
         EXPECT_NE(sink.messages[0].icon, platform::Icon::Critical);
         EXPECT_EQ(d.focusWidget(), d.txtRFC);
         sink.messages.clear();
@@ -750,14 +751,16 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
     EXPECT_GE(cuenta("LLAVEEMPRESA"), 1);
     // The load's start-up checks ask for the catalogs and open their import; the issuer form, whose
     // regimes come from the catalogs, waits for the import to end.
-    EXPECT_EQ(abiertas(), QStringList{QStringLiteral("frmImportaCatalogos40")}) << mensajes().join(u'\n').toStdString();
+    EXPECT_EQ(abiertas(), QStringList{QStringLiteral("frmImportaCatalogos40")})
+        << mensajes().join(u'\n').toStdString();
     sink.messages.clear();
 
     // The set-up, each through its form: the catalogs in the import the start opened, then the
     // issuer form the start opens once it is closed, its regimes there to choose.
     importaCatalogos();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(abiertas(), QStringList{QStringLiteral("frmEmpresasuc")}) << mensajes().join(u'\n').toStdString();
+    EXPECT_EQ(abiertas(), QStringList{QStringLiteral("frmEmpresasuc")})
+        << mensajes().join(u'\n').toStdString();
     completaEmisor();
     ASSERT_FALSE(HasFatalFailure());
     agregaProveedor();

@@ -227,14 +227,15 @@ TEST_P(ConsultaSAT, PassiveModeShowsTheAnswer)
 
     // A request under way is named with its own caption, accents and all.
     sink.messages.clear();
-    seguro->answer(kRuta,
-                   {200, "text/xml", respuesta(kExito, "Vigente", "En proceso", "Cancelable con aceptación")});
+    seguro->answer(
+        kRuta, {200, "text/xml", respuesta(kExito, "Vigente", "En proceso", "Cancelable con aceptación")});
     ASSERT_TRUE(consultaSAT(QStringLiteral("PASIVA")));
     ASSERT_FALSE(sink.messages.isEmpty());
-    EXPECT_EQ(sink.messages.last().text,
-              QStringLiteral("Comprobante: ") + kUUID +
-                  QStringLiteral("\r\nEstado: Vigente.\r\nEstado de cancelación: En proceso.\r\nInformacion del "
-                                 "comprobante: Cancelable con aceptación."));
+    EXPECT_EQ(
+        sink.messages.last().text,
+        QStringLiteral("Comprobante: ") + kUUID +
+            QStringLiteral("\r\nEstado: Vigente.\r\nEstado de cancelación: En proceso.\r\nInformacion del "
+                           "comprobante: Cancelable con aceptación."));
 }
 
 TEST_P(ConsultaSAT, UnknownDocumentOrTableSendsNothing)

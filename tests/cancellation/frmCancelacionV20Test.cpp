@@ -6,17 +6,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QHeaderView>
-#include <QPointer>
-#include <QTest>
-#include <QWindow>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -93,12 +93,11 @@ protected:
 
     std::unique_ptr<cancellation::ui::frmCancelacionV20> forma()
     {
-        auto f = std::make_unique<cancellation::ui::frmCancelacionV20>(
-            *ctx, config, consulta, [this]() {
-                abiertos << QStringLiteral("frmCancelacionMotivoV20");
-                dialogo = new cancellation::ui::frmCancelacionMotivoV20(*ctx, config, consulta, opciones);
-                return dialogo.data();
-            });
+        auto f = std::make_unique<cancellation::ui::frmCancelacionV20>(*ctx, config, consulta, [this]() {
+            abiertos << QStringLiteral("frmCancelacionMotivoV20");
+            dialogo = new cancellation::ui::frmCancelacionMotivoV20(*ctx, config, consulta, opciones);
+            return dialogo.data();
+        });
         auto *tipo = f->findChild<QComboBox *>(QStringLiteral("cmbDocumento"));
         tipo->setCurrentIndex(1);
         emit tipo->activated(1);

@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -148,10 +150,16 @@ TEST_P(frmFacturarTest, aCheckThatFailsSavesNothingAndMarksTheField)
     lineas();
     ASSERT_FALSE(HasFatalFailure());
     forma->txtRFC->setEditText(QString());
-    EXPECT_FALSE(forma->GenerarDocumento());
+    // The operator is on the lines' tab: the tab of the field at fault is the one shown, in the
+    // tab bar as in the page.
+    forma->TabControl->setCurrentWidget(forma->detalle);
+    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
     ASSERT_FALSE(sink.messages.isEmpty());
     EXPECT_EQ(sink.messages.last().text, QStringLiteral("El RFC es requerido,"));
     EXPECT_TRUE(forma->txtRFC->styleSheet().contains(QStringLiteral("255, 255, 128")));
+    EXPECT_TRUE(forma->TabControl->currentWidget()->isAncestorOf(forma->txtRFC));
+    EXPECT_EQ(forma->TabControl->tabBar()->currentIndex(), forma->TabControl->currentIndex());
+    EXPECT_TRUE(forma->txtRFC->isVisible());
     EXPECT_EQ(forma->FolioDocumento(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(), 0);
     EXPECT_EQ(forma->detalle->partidas().Partida(), 2) << "the capture stays on screen";

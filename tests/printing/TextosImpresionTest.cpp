@@ -66,8 +66,10 @@ TEST(TextosImpresion, issuerBlock)
     EXPECT_EQ(LineaDireccionEmisor(q("AV. JUAREZ 10"), q("")), q("AV. JUAREZ 10"));
     EXPECT_EQ(LineaDireccionEmisor(q("AV. JUAREZ 10"), q("COL. CENTRO")), q("AV. JUAREZ 10COL. CENTRO"));
     // The street as the set-up stores it with its numbers, printed as an address is written.
-    EXPECT_EQ(LineaDireccionEmisor(q("AVENIDA JUAREZ Num. Ext.120"), q("CENTRO")), q("AVENIDA JUAREZ 120 COL. CENTRO"));
-    EXPECT_EQ(LineaDireccionEmisor(q("AVENIDA JUAREZ Num. Ext. 120 Num. Int.5"), q("")), q("AVENIDA JUAREZ 120 INT. 5"));
+    EXPECT_EQ(LineaDireccionEmisor(q("AVENIDA JUAREZ Num. Ext.120"), q("CENTRO")),
+              q("AVENIDA JUAREZ 120 COL. CENTRO"));
+    EXPECT_EQ(LineaDireccionEmisor(q("AVENIDA JUAREZ Num. Ext. 120 Num. Int.5"), q("")),
+              q("AVENIDA JUAREZ 120 INT. 5"));
     EXPECT_EQ(LineaDireccionEmisor(q("AVENIDA JUAREZ Num. Int.5"), q("")), q("AVENIDA JUAREZ INT. 5"));
     EXPECT_EQ(LineaCiudadEmisor(q("MONTERREY"), q("NUEVO LEON"), q("MONTERREY")), q("MONTERREY,NUEVO LEON"));
     EXPECT_EQ(LineaCiudadEmisor(q("MEXICO"), q("CDMX"), q("COYOACAN")), q("MEXICO,CDMX DELEG. COYOACAN"));

@@ -1,5 +1,5 @@
-#include "setup/ui/frmEmpresasuc.h"
 #include "setup/Configuracion.h"
+#include "setup/ui/frmEmpresasuc.h"
 #include "setup/ui/frmFormatoImagenes.h"
 
 #include "ContextoSetup.h"

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -51,6 +52,20 @@ using platform::Decimal;
 using platform::Icon;
 
 namespace {
+
+// The header's scrolled panel asks for the whole of what it holds (a plain scroll area asks for at
+// most 36 by 24 lines), so that the form opens as large as its fields need within the work area.
+class PanelDesplazable : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const int marco = 2 * frameWidth();
+        return widget()->sizeHint() + QSize(marco + verticalScrollBar()->sizeHint().width(), marco);
+    }
+};
 
 const QString kArrendamientos = QStringLiteral("Arrendamientos");
 const QString kTitulo = QStringLiteral("TELORINA");
@@ -213,7 +228,7 @@ void frmFacturar::construye()
     TabControl->setObjectName(QStringLiteral("TabControl"));
     raiz->addWidget(TabControl, 1);
 
-    frameFondoEncabezado = new QScrollArea(TabControl);
+    frameFondoEncabezado = new PanelDesplazable(TabControl);
     frameFondoEncabezado->setObjectName(QStringLiteral("frameFondoEncabezado"));
     frameFondoEncabezado->setWidgetResizable(true);
     auto *movil = new QWidget(frameFondoEncabezado);

@@ -144,7 +144,9 @@ frmDocumentos::frmDocumentos(shell::Contexto &ctx, EntornoDocumentos entorno, QW
     lblTotalDocumentos->setFont(total);
     lblTotalDocumentos->setStyleSheet(QStringLiteral("color: red;"));
     lay->addWidget(lblTotalDocumentos);
-    resize(1047, 523);
+    // As large as an office's screen: the main window fits it to its work area, where the list
+    // shows as many documents as it can.
+    resize(1366, 768);
 
     m_autocompleta = new AutocompletaCliente(
         txtNombreCliente, txtRFC,

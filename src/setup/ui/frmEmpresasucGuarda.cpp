@@ -29,7 +29,8 @@ void frmEmpresasuc::normaliza()
 {
     for (auto *l : {TxtLeyenda1, TxtLeyenda2, TxtLeyenda3})
         l->setText(l->text().replace(QStringLiteral("''"), QStringLiteral("'")));
-    for (auto *c : {txtDireccion, txtNumExterior, txtNumInterior, txtColonia, txtCiudad, txtCP, txtEstado, txtPais})
+    for (auto *c :
+         {txtDireccion, txtNumExterior, txtNumInterior, txtColonia, txtCiudad, txtCP, txtEstado, txtPais})
         c->setText(shell::LimpiaTexto(c->text()));
     if (chckPagare->isChecked()) {
         m_plazoInteres = cboPlazo->currentText();
@@ -64,9 +65,9 @@ bool frmEmpresasuc::revisa()
 {
     normaliza();
     refrescaCatalogos();
-    ValoresEmisor v{leeEmisor(),           leeSucursal(), CmbRegimen->currentText(), chckip->isChecked(),
-                    Chcklogo->isChecked(), RutaLogotipo,  RutaPromociones,           RutaCupones,
-                    CmbRegimen->count() == 0};
+    ValoresEmisor v{leeEmisor(),         leeSucursal(),         CmbRegimen->currentText(),
+                    chckip->isChecked(), Chcklogo->isChecked(), RutaLogotipo,
+                    RutaPromociones,     RutaCupones,           CmbRegimen->count() == 0};
     const auto revision =
         RevisaEmisor(v, [this](const QString &clave) { return existeRegimen(m_ctx.db(), clave); });
     if (!revision) {

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -69,9 +70,15 @@ void traeAlFrente(QWidget *control)
         QWidget *padre = w->parentWidget();
         if (!padre)
             break;
-        if (auto *pila = qobject_cast<QStackedWidget *>(padre); pila && pila->indexOf(w) >= 0)
-            pila->setCurrentWidget(w); // a tab widget follows its page stack
-        else if (auto *desplazable = qobject_cast<QScrollArea *>(padre->parentWidget()))
+        if (auto *pila = qobject_cast<QStackedWidget *>(padre); pila && pila->indexOf(w) >= 0) {
+            // A tab widget does not follow a page set on its stack: its tab bar would go on
+            // showing the tab chosen before.
+            if (auto *pestanas = qobject_cast<QTabWidget *>(pila->parentWidget());
+                pestanas && pestanas->indexOf(w) >= 0)
+                pestanas->setCurrentWidget(w);
+            else
+                pila->setCurrentWidget(w);
+        } else if (auto *desplazable = qobject_cast<QScrollArea *>(padre->parentWidget()))
             desplazable->ensureWidgetVisible(control);
     }
 }
