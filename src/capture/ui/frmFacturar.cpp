@@ -1282,8 +1282,11 @@ void frmFacturar::marca(const QStringList &campos, const QString &foco)
         for (const QString &prefijo : {QStringLiteral("txt"), QStringLiteral("cmb"), QStringLiteral("tdb")}) {
             if (auto *w = findChild<QWidget *>(prefijo + c)) {
                 w->setStyleSheet(kAmarillo);
-                if (c == foco)
+                // The tab (and folded panel's scroll) that holds the field comes into sight.
+                if (c == foco) {
+                    shell::ui::traeAlFrente(w);
                     w->setFocus();
+                }
             }
         }
     }

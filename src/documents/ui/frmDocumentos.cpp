@@ -144,9 +144,7 @@ frmDocumentos::frmDocumentos(shell::Contexto &ctx, EntornoDocumentos entorno, QW
     lblTotalDocumentos->setFont(total);
     lblTotalDocumentos->setStyleSheet(QStringLiteral("color: red;"));
     lay->addWidget(lblTotalDocumentos);
-    // As large as an office's screen: the main window fits it to its work area, where the list
-    // shows as many documents as it can.
-    resize(1366, 768);
+    resize(1047, 523);
 
     m_autocompleta = new AutocompletaCliente(
         txtNombreCliente, txtRFC,
@@ -408,6 +406,11 @@ std::optional<FilaDocumento> frmDocumentos::seleccion() const
     if (m_filas.isEmpty() || r < 0 || r >= m_filas.size())
         return std::nullopt;
     return m_filas.at(r);
+}
+
+QSize frmDocumentos::sizeHint() const
+{
+    return QWidget::sizeHint().expandedTo(QSize(1366, 768));
 }
 
 } // namespace documents::ui

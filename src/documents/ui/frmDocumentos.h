@@ -81,6 +81,10 @@ public:
 
     QString TablaDocumento() const { return m_tabla; }
 
+    // As large as an office's screen: the main window fits it to its work area, where the list
+    // shows as many documents as it can.
+    QSize sizeHint() const override;
+
 protected:
     // Coming back to the browser (after a stamp elsewhere) counts the stamped documents again.
     bool event(QEvent *e) override;
