@@ -331,8 +331,7 @@ TEST_P(FormulariosTest, everyFormOpensWholeWithItsTextUncut)
 
 // The capture form and the document browser open as large as their content asks within the work
 // area of an office's screen and of a small one: the capture form's header without a scroll bar
-// where it fits, the browser over the whole height for its list. The lease form's totals show
-// their amounts whole.
+// where it fits, the browser over the whole height for its list.
 TEST_P(FormulariosTest, theCaptureFormAndTheBrowserOpenLargeEnoughForTheirContent)
 {
     for (const QSize pantalla : {QSize(1366, 768), QSize(1280, 720)}) {
@@ -357,19 +356,6 @@ TEST_P(FormulariosTest, theCaptureFormAndTheBrowserOpenLargeEnoughForTheirConten
                     << que << ": the header scrolls while the work area has room";
                 EXPECT_GE(marco->width(), std::min(area.width(), contenido->sizeHint().width())) << que;
             }
-        }
-        // Totals of 10,000.00 + 16 % (11,600.00) in the lease form as it opened.
-        cierraTodas();
-        auto *captura = ventana->abre(QStringLiteral("frmFacturar"));
-        ASSERT_TRUE(captura);
-        QCoreApplication::processEvents();
-        for (const char *nombre : {"tdbSubtotal", "TDBTotalImpuestosTraslados", "tdbTotal"}) {
-            auto *caja = captura->findChild<QLineEdit *>(QString::fromLatin1(nombre));
-            ASSERT_TRUE(caja) << nombre;
-            caja->setText(QStringLiteral("$11,600.00"));
-            const int cabe = caja->contentsRect().width() - 6;
-            EXPECT_GE(cabe, caja->fontMetrics().horizontalAdvance(caja->text()))
-                << nombre << " at " << pantalla.width() << ": " << cabe << " px";
         }
     }
     cierraTodas();

@@ -39,9 +39,6 @@ QLineEdit *total(QWidget *padre, const char *nombre)
     t->setAlignment(Qt::AlignRight);
     t->setReadOnly(true);
     t->setFocusPolicy(Qt::NoFocus);
-    // Wide enough for a total in the hundreds of millions: a narrower box shows only its right
-    // end ("00.00" for $10,000.00).
-    t->setMinimumWidth(t->fontMetrics().horizontalAdvance(QStringLiteral("$999,999,999.99")) + 16);
     return t;
 }
 

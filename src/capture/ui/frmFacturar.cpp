@@ -37,7 +37,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -52,20 +51,6 @@ using platform::Decimal;
 using platform::Icon;
 
 namespace {
-
-// The header's scrolled panel asks for the whole of what it holds (a plain scroll area asks for at
-// most 36 by 24 lines), so that the form opens as large as its fields need within the work area.
-class PanelDesplazable : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override
-    {
-        if (!widget())
-            return QScrollArea::sizeHint();
-        const int marco = 2 * frameWidth();
-        return widget()->sizeHint() + QSize(marco + verticalScrollBar()->sizeHint().width(), marco);
-    }
-};
 
 const QString kArrendamientos = QStringLiteral("Arrendamientos");
 const QString kTitulo = QStringLiteral("TELORINA");
@@ -228,7 +213,7 @@ void frmFacturar::construye()
     TabControl->setObjectName(QStringLiteral("TabControl"));
     raiz->addWidget(TabControl, 1);
 
-    frameFondoEncabezado = new PanelDesplazable(TabControl);
+    frameFondoEncabezado = new QScrollArea(TabControl);
     frameFondoEncabezado->setObjectName(QStringLiteral("frameFondoEncabezado"));
     frameFondoEncabezado->setWidgetResizable(true);
     auto *movil = new QWidget(frameFondoEncabezado);
@@ -1282,7 +1267,7 @@ void frmFacturar::marca(const QStringList &campos, const QString &foco)
         for (const QString &prefijo : {QStringLiteral("txt"), QStringLiteral("cmb"), QStringLiteral("tdb")}) {
             if (auto *w = findChild<QWidget *>(prefijo + c)) {
                 w->setStyleSheet(kAmarillo);
-                // The tab (and folded panel's scroll) that holds the field comes into sight.
+                // The tab that holds the field, and its scrolled panel, bring it into sight.
                 if (c == foco) {
                     shell::ui::traeAlFrente(w);
                     w->setFocus();
