@@ -71,6 +71,13 @@ TEST(ProgressWindow, pastStoppingTheStopIsNoLongerOffered)
     EXPECT_TRUE(w.dialog()->isVisible());
     EXPECT_FALSE(w.dialog()->wasCanceled());
     EXPECT_TRUE(w.advance(2, 2));
+
+    // A stop asked just before that point comes too late: the work goes on to its end.
+    ProgressWindow tarde(nullptr, QStringLiteral("Restaurar"), 0, 0);
+    EXPECT_TRUE(tarde.advance(1, 2));
+    QTest::mouseClick(detener(tarde), Qt::LeftButton);
+    tarde.beyondStopping();
+    EXPECT_TRUE(tarde.advance(2, 2));
 }
 
 TEST(ProgressWindow, shortWorkShowsNothing)
