@@ -64,6 +64,11 @@ platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuar
 
 namespace {
 
+platform::Error detenida()
+{
+    return platform::stopped(QStringLiteral("Restauración detenida; la base de datos no cambió."));
+}
+
 // A backup brought up to date with the program's own steps before anything is replaced, kept
 // beside the safety backups and as private, and removed when this goes out of scope. A backup made
 // before a layout change (or before databases were marked) then has the live layout, and what the
@@ -80,7 +85,7 @@ public:
             QFile::remove(m_ruta + QString::fromLatin1(resto));
     }
     platform::Status preparaSqlite(const QString &archivo, const QString &carpeta,
-                                   const platform::db::BackupRules &reglas)
+                                   const platform::db::BackupRules &reglas, platform::Progress *avance)
     {
         auto version = platform::db::inspectSqliteBackup(archivo, reglas, schema::kVersionEsquema);
         if (!version)
@@ -92,10 +97,15 @@ public:
         if (!origen.open(QIODevice::ReadOnly))
             return Error{ErrorKind::Io, QStringLiteral("restaurar.copia"),
                          QStringLiteral("No se pudo leer el respaldo"), origen.errorString()};
+        const qint64 tamano = origen.size();
+        qint64 copiado = 0;
         while (!origen.atEnd()) {
             const QByteArray bloque = origen.read(1 << 20);
             if (bloque.isEmpty() || tmp.write(bloque) != bloque.size())
                 return sinCopia(tmp.errorString());
+            copiado += bloque.size();
+            if (!platform::advance(avance, copiado, qMax(tamano, copiado)))
+                return detenida();
         }
         tmp.close();
         platform::db::ConnSettings conexion;
@@ -193,13 +203,19 @@ platform::Result<QStringList> TimbradosQueSalen(platform::db::Db &db, const QStr
 
 platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString &archivo,
                                             const QString &carpetaSeguridad,
-                                            const std::function<bool(const QStringList &)> &confirmaSalientes)
+                                            const std::function<bool(const QStringList &)> &confirmaSalientes,
+                                            platform::Progress *avance)
 {
     const platform::db::BackupRules reglas{TablasRespaldo(), schema::kIdAplicacion};
+    const auto etapa = [avance](const char *nombre) {
+        return platform::advance(avance, 0, 0, QString::fromUtf8(nombre));
+    };
     CopiaAlDia alDia;
     QString aRestaurar = archivo;
+    if (!etapa("Preparando el respaldo"))
+        return detenida();
     if (db.engine() == platform::db::Engine::SQLite) {
-        if (auto s = alDia.preparaSqlite(archivo, carpetaSeguridad, reglas); !s)
+        if (auto s = alDia.preparaSqlite(archivo, carpetaSeguridad, reglas, avance); !s)
             return s.error();
         aRestaurar = alDia.ruta();
     } else if (auto directo = platform::db::validateBackup(db, archivo, reglas);
@@ -216,6 +232,8 @@ platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString 
         }
         aRestaurar = alDia.ruta();
     }
+    if (!etapa("Revisando el respaldo"))
+        return detenida();
     if (auto s = platform::db::validateBackup(db, aRestaurar, reglas); !s)
         return s.error();
     // Stamped documents the backup lacks leave the database; their files stay where they are.
@@ -235,11 +253,18 @@ platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString 
             .filePath(nombre + QStringLiteral("-antes-de-restaurar-") +
                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
                       QString::fromLatin1(platform::db::kBackupSuffix));
-    if (auto s = platform::db::backup(db, seguridad); !s) {
+    if (!etapa("Respaldo de seguridad"))
+        return detenida();
+    if (auto s = platform::db::backup(db, seguridad, avance); !s) {
+        if (platform::isStopped(s.error()))
+            return detenida(); // the backup left no file
         Error e = s.error();
         e.message = QStringLiteral("No se pudo hacer el respaldo de seguridad; no se restauró nada");
         return e;
     }
+    // From here the live database is replaced: a stop would leave it half done.
+    platform::beyondStopping(avance);
+    etapa("Restaurando la base de datos");
     if (auto s = platform::db::restore(db, aRestaurar, reglas); !s)
         return s.error();
     return seguridad;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Progress.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
 
@@ -43,9 +44,14 @@ inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 // the backup is first copied and brought up to date with the program's steps (a backup of an
 // earlier version), and the copy is what is checked and restored. When stamped documents of the
 // live database are not in the backup, `confirmaSalientes` is asked with them (TimbradosQueSalen);
-// a "no" restores nothing (Error kRestauracionCancelada).
+// a "no" restores nothing (Error kRestauracionCancelada). `avance` hears each stage by name
+// ("Preparando el respaldo", "Revisando el respaldo", "Respaldo de seguridad", "Restaurando la base
+// de datos") and its steps; it may stop the restore up to the safety backup's end, leaving the
+// database and the backup folder as they were (platform::stopped()). The replacement itself
+// cannot be stopped: `avance` is told so before it starts.
 platform::Result<QString>
 RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
-                  const std::function<bool(const QStringList &)> &confirmaSalientes = {});
+                  const std::function<bool(const QStringList &)> &confirmaSalientes = {},
+                  platform::Progress *avance = nullptr);
 
 } // namespace maintenance

@@ -177,7 +177,17 @@ bool carga(ContextoImportacion &ctx, Workbook &libro, const Catalogo &cat, const
 {
     EscritorCatalogo escritor(ctx.db, cat);
     LectorCatalogo lector(cat, columnas, [&](BloqueFilas &&b) { escritor.escribe(b); });
+    if (ctx.avance)
+        lector.alAvanzar([&](int filas) {
+            return ctx.avance->advance(filas, 0,
+                                       QStringLiteral("%1: %2 filas leídas").arg(cat.nombre).arg(filas));
+        });
     lector.lee(libro);
+    if (lector.detenido()) {
+        // The writer goes without termina(): its transaction rolls back, the table as it was.
+        ctx.detenido = true;
+        return false;
+    }
 
     for (const platform::Message &m : lector.avisos())
         ctx.sink.show(m);
@@ -192,6 +202,7 @@ bool carga(ContextoImportacion &ctx, Workbook &libro, const Catalogo &cat, const
                      st.error()));
         return false;
     }
+    platform::advance(ctx.avance, lector.filas(), lector.filas()); // done: a stop now changes nothing
     return true;
 }
 
@@ -344,7 +355,13 @@ void LectorCatalogo::lee(Workbook &libro)
     m_leido = true;
     for (const QString &hoja : m_cat.hojas) {
         int filas = 0;
-        if (auto st = leeHoja(libro, hoja, filas); !st) {
+        const platform::Status st = leeHoja(libro, hoja, filas);
+        if (m_detenido) {
+            m_leido = false;
+            m_bloque = {};
+            return;
+        }
+        if (!st) {
             m_avisos.append({m_cat.tituloError, conCausa(texto::kErrorLectura, st.error()),
                              platform::Icon::Information, platform::Buttons::Ok});
             m_leido = false;
@@ -372,7 +389,13 @@ platform::Status LectorCatalogo::leeHoja(Workbook &libro, const QString &hoja, i
         fuente[k] = platform::workbook::headerIndex(*encabezados, m_cat.columnas[k].encabezado);
     return libro.readRows(indice, [&](const QList<Celda> &celdas) -> platform::Status {
         ++filas;
-        return fila(celdas, fuente, hoja, filas);
+        if (auto st = fila(celdas, fuente, hoja, filas); !st)
+            return st;
+        if (m_avance && !m_avance(m_filas)) {
+            m_detenido = true;
+            return platform::stopped(QStringLiteral("Importación detenida"));
+        }
+        return {};
     });
 }
 

@@ -3,6 +3,7 @@
 #include "masterdata/CatalogoTexto.h"
 #include "masterdata/Catalogos.h"
 #include "platform/MessageSink.h"
+#include "platform/Progress.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
 #include "platform/workbook/Workbook.h"
@@ -46,8 +47,16 @@ public:
                    Entrega entrega);
     ~LectorCatalogo();
 
+    // Asked after every row read with the rows read so far; false stops the reading there.
+    void alAvanzar(std::function<bool(int filas)> avance) { m_avance = std::move(avance); }
+
     // Reads the catalog's sheets in order, up to the first one that cannot be read.
     void lee(platform::workbook::Workbook &libro);
+
+    // The reading was stopped (alAvanzar); what was read is not whole and was not all delivered.
+    bool detenido() const { return m_detenido; }
+    // Rows read so far.
+    int filas() const { return m_filas; }
 
     // Every sheet had rows and every row was read.
     bool leido() const { return m_leido; }
@@ -75,6 +84,8 @@ private:
     QString m_llave;
     int m_filas = 0;
     bool m_leido = false;
+    std::function<bool(int)> m_avance;
+    bool m_detenido = false;
     QList<platform::Message> m_avisos;
     platform::Status m_valores;
 };
@@ -118,11 +129,15 @@ private:
 };
 
 // What an import works with. A run of "Importar Todos" passes a session; a single import none.
+// `avance` hears of every row read ("<catálogo>: N filas leídas", no total) and may stop the
+// import: the catalog keeps the rows it had and `detenido` says so.
 struct ContextoImportacion {
     platform::db::Db &db;
     platform::MessageSink &sink;
     SesionLibro *sesion = nullptr;
     platform::workbook::Limits limites = {};
+    platform::Progress *avance = nullptr;
+    bool detenido = false;
 };
 
 // The import entries: True when the catalog's sheets and every column of its table were found,

@@ -5,6 +5,7 @@
 #include "setup/ContextoSetup.h"
 #include "setup/Operador.h"
 #include "shell/ui/frmAbout.h"
+#include "support/AvanceQueDetiene.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -123,6 +124,76 @@ TEST_P(RespaldoTest, backupChangeRestoreGivesBackTheBackedUpData)
                                       maintenance::TablasRespaldo())
                     .ok());
     EXPECT_EQ(clientes(), (QStringList{QStringLiteral("CAMBIADO"), QStringLiteral("NUEVO")}));
+}
+
+TEST_P(RespaldoTest, aStoppedBackupLeavesNoFile)
+{
+    // Stopped once two steps (pages, or tables of the server's dump) are written.
+    testsupport::AvanceQueDetiene detiene;
+    detiene.detenerSi = [](const testsupport::AvanceQueDetiene::Paso &p) { return p.hecho >= 2; };
+    forma->dialogos.avance = detiene.fabrica();
+    respalda();
+    EXPECT_TRUE(detiene.detuvo);
+    EXPECT_EQ(detiene.titulos, QStringList{QStringLiteral("Respaldar Base de Datos")});
+    detiene.esperaCreciente("stopped backup", false);
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral("Respaldo detenido; no se dejó ningún archivo a medias.")});
+    EXPECT_TRUE(propuestos.isEmpty()) << "nothing to copy elsewhere";
+    EXPECT_TRUE(QDir(respaldos).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(respaldos).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(destino + QStringLiteral(".bak")));
+
+    // Not stopped, it counts up to its total and leaves the backup.
+    sink.messages.clear();
+    testsupport::AvanceQueDetiene sigue;
+    forma->dialogos.avance = sigue.fabrica();
+    respalda();
+    sigue.esperaCreciente("whole backup", true);
+    EXPECT_TRUE(QFileInfo::exists(destino + QStringLiteral(".bak"))) << pruebasetup::mensajes(sink);
+}
+
+TEST_P(RespaldoTest, aRestoreStopsOnlyBeforeTheLiveDatabaseIsReplaced)
+{
+    respalda();
+    const QString copia = destino + QStringLiteral(".bak");
+    ASSERT_TRUE(QFileInfo::exists(copia)) << pruebasetup::mensajes(sink);
+    ejecuta(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = 'CAMBIADO'"));
+    const QStringList antes = QDir(respaldos).entryList(QDir::Files | QDir::Hidden);
+    aRestaurar = copia;
+
+    // Stopped while the safety backup is being made: the live data and the backup folder as they
+    // were, the program goes on, and the operator is told.
+    const QString seguridad = QStringLiteral("Respaldo de seguridad");
+    testsupport::AvanceQueDetiene detiene;
+    QString etapa;
+    detiene.detenerSi = [&](const testsupport::AvanceQueDetiene::Paso &p) {
+        if (!p.que.isEmpty())
+            etapa = p.que;
+        return etapa == seguridad && p.hecho >= 1;
+    };
+    forma->dialogos.avance = detiene.fabrica();
+    sink.messages.clear();
+    restaura();
+    EXPECT_TRUE(detiene.detuvo);
+    EXPECT_EQ(detiene.titulos, QStringList{QStringLiteral("Restaurar Base de Datos")});
+    detiene.esperaCreciente("safety backup", false, detiene.tras(seguridad));
+    EXPECT_EQ(detiene.sinDetener, -1);
+    EXPECT_EQ(clientes(), QStringList{QStringLiteral("CAMBIADO")});
+    EXPECT_EQ(terminado, 0);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Restauración detenida; la base de datos no cambió.")});
+    EXPECT_EQ(QDir(respaldos).entryList(QDir::Files | QDir::Hidden), antes) << "no partial file left";
+
+    // Not stopped: the stop is withdrawn before the replacement, which then runs to its end.
+    testsupport::AvanceQueDetiene sigue;
+    forma->dialogos.avance = sigue.fabrica();
+    sink.messages.clear();
+    restaura();
+    EXPECT_EQ(clientes(), QStringList{QStringLiteral("ORIGINAL")}) << pruebasetup::mensajes(sink);
+    EXPECT_EQ(terminado, 1);
+    ASSERT_GT(sigue.sinDetener, 0);
+    ASSERT_LT(sigue.sinDetener, sigue.pasos.size());
+    sigue.esperaCreciente("safety backup", true, sigue.tras(seguridad), sigue.sinDetener);
+    EXPECT_EQ(sigue.pasos[sigue.sinDetener].que, QStringLiteral("Restaurando la base de datos"));
 }
 
 TEST_P(RespaldoTest, aForeignFileIsRefusedAndTheDatabaseStaysAsItWas)

@@ -4,6 +4,7 @@
 #include "masterdata/ui/frmImportaCatalogos40.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
+#include "support/AvanceQueDetiene.h"
 #include "support/ContextoForma.h"
 
 #include <QCheckBox>
@@ -182,6 +183,66 @@ TEST_P(FormaImportaCatalogos, importAllNamesTheCatalogsTheWorkbookLacksInItsSumm
         EXPECT_TRUE(texto.section(QStringLiteral("no contiene el archivo: "), 1).contains(nombre))
             << texto.toStdString();
     EXPECT_GT(cuenta(QStringLiteral("CAT_ADUANA")), 0);
+}
+
+TEST_P(FormaImportaCatalogos, aStoppedImportLeavesTheCatalogBeingReadAsItWas)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_ADUANA VALUES('99','PREVIA')")).ok());
+    const QString ruta = libro(QStringLiteral("Plantilla"), plantilla(tamanosPrueba()), false);
+    control<QLineEdit>("txtArchivoExcel")->setText(ruta);
+    auto *lista = control<QComboBox>("cmbCatalogos40");
+    lista->setCurrentIndex(lista->findText(QStringLiteral("Aduana")));
+
+    // One catalog, stopped at its second row: its rows as they were, and said so.
+    testsupport::AvanceQueDetiene detiene(2);
+    forma->avance = detiene.fabrica();
+    clic("cmdImportar");
+    EXPECT_TRUE(detiene.detuvo);
+    detiene.esperaCuentaHasta(2, 0, "one catalog");
+    EXPECT_EQ(detiene.pasos.first().que, QStringLiteral("Aduana: 1 filas leídas"));
+    EXPECT_EQ(volcado(QStringLiteral("CAT_ADUANA")), QStringList{QStringLiteral("99|PREVIA")});
+    EXPECT_EQ(textosCajas(), QStringList{QStringLiteral("TELORIN: Importación detenida; el catálogo Aduana "
+                                                        "conserva sus datos anteriores.")});
+
+    // Not stopped, it counts its rows up to their total.
+    sink.messages.clear();
+    testsupport::AvanceQueDetiene sigue;
+    forma->avance = sigue.fabrica();
+    clic("cmdImportar");
+    sigue.esperaCuentaHasta(6, 6, "whole");
+    EXPECT_EQ(cuenta(QStringLiteral("CAT_ADUANA")), 6);
+
+    // "Importar Todos" stopped while the second catalog is read: the first imported, the second
+    // and the rest untouched, and the summary says where it stopped.
+    sink.messages.clear();
+    const auto &cats = masterdata::catalogos40();
+    ASSERT_EQ(cats[0].nombre, QStringLiteral("Aduana"));
+    const QString segundo = cats[1].nombre;
+    ASSERT_GE(tamanosPrueba().de(segundo), 2);
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CAT_ADUANA")).ok());
+    QList<qint64> antes;
+    for (const auto &cat : cats)
+        antes << cuenta(cat.tabla);
+    testsupport::AvanceQueDetiene todos;
+    todos.detenerSi = [&](const testsupport::AvanceQueDetiene::Paso &p) {
+        return p.que == segundo + QStringLiteral(": 2 filas leídas");
+    };
+    forma->avance = todos.fabrica();
+    control<QCheckBox>("chkTodos")->setChecked(true);
+    clic("cmdImportar");
+    EXPECT_TRUE(todos.detuvo);
+    todos.esperaCuentaHasta(1, qint64(cats.size()), "all");
+    EXPECT_EQ(cuenta(cats[0].tabla), 6);
+    for (qsizetype i = 1; i < cats.size(); ++i)
+        EXPECT_EQ(cuenta(cats[i].tabla), antes[i]) << cats[i].nombre.toStdString();
+    ASSERT_EQ(sink.messages.size(), 1) << textos(sink);
+    EXPECT_TRUE(
+        sink.messages[0].text.startsWith(QStringLiteral("Cátalogos importados correctamente: Aduana. ")))
+        << sink.messages[0].text.toStdString();
+    EXPECT_TRUE(sink.messages[0].text.endsWith(QStringLiteral("Importación detenida en ") + segundo +
+                                               QStringLiteral(": ese catálogo y los siguientes conservan "
+                                                              "sus datos anteriores.")))
+        << sink.messages[0].text.toStdString();
 }
 
 TEST_P(FormaImportaCatalogos, searchKeepsTheLastFileWhenCancelledAndTheTemplateNeedsASecureSite)

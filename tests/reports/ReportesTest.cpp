@@ -7,6 +7,7 @@
 #include "printing/ui/frmDestinoExportar.h"
 #include "reports/ui/FRMREPORTES.h"
 #include "shell/ui/ConfiguraVisorReporte.h"
+#include "support/AvanceQueDetiene.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
 
@@ -400,4 +401,34 @@ TEST_P(FRMREPORTESTest, theDetailedTabNeedsACriterionAndReportsTheSelection)
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages[0].text, u"No existe información");
     EXPECT_EQ(visores.size(), 1u);
+}
+
+TEST_P(FRMREPORTESTest, aReportStoppedAtItsSecondDocumentShowsNothingAndSaysSo)
+{
+    // March holds documents 1 to 4; the stop is asked once the second is laid out.
+    c<QDateEdit>("dtpAño")->setDate(QDate(2024, 6, 1));
+    c<QComboBox>("CmbPeriodo")->setCurrentIndex(2);
+    c<QRadioButton>("optFacturas")->setChecked(true);
+    testsupport::AvanceQueDetiene detiene(2);
+    forma->avance = detiene.fabrica();
+    c<QPushButton>("CmdSHP")->click();
+    EXPECT_TRUE(detiene.detuvo);
+    detiene.esperaCuentaHasta(2, 4, "stopped");
+    EXPECT_EQ(detiene.pasos.size(), 2) << "nothing laid out after the stop";
+    EXPECT_TRUE(visores.empty()) << "no half-laid report shown";
+    EXPECT_EQ(forma->ultimoVisor(), nullptr);
+    ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
+    EXPECT_EQ(sink.messages[0].text, u"Reporte detenido; no se mostró nada.");
+
+    // Not stopped, the same month counts every document and is shown whole.
+    sink.messages.clear();
+    testsupport::AvanceQueDetiene sigue;
+    forma->avance = sigue.fabrica();
+    c<QPushButton>("CmdSHP")->click();
+    EXPECT_FALSE(sigue.detuvo);
+    sigue.esperaCuentaHasta(4, 4, "whole");
+    EXPECT_EQ(sigue.titulos, QStringList{QStringLiteral("Reporte Mensual")});
+    EXPECT_TRUE(sink.messages.isEmpty()) << testsupport::mensajes(sink);
+    ASSERT_EQ(visores.size(), 1u);
+    EXPECT_TRUE(exporta(QStringLiteral("entero")).contains(QStringLiteral("UUID-A4")));
 }

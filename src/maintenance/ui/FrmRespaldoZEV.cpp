@@ -72,6 +72,7 @@ DialogosRestauracion dialogosRestauracion()
         return QFileDialog::getOpenFileName(duenio, QStringLiteral("Restaurar Base de Datos"),
                                             platform::ui::initialFolder(), kFiltroRestaurar);
     };
+    d.avance = platform::ui::progressWindows();
     return d;
 }
 
@@ -100,9 +101,15 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
                         QStringLiteral("\n\n¿Desea restaurar el respaldo de todos modos?"),
                     platform::Icon::Warning, platform::Buttons::YesNo}) == platform::Answer::Yes;
     };
-    auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma);
+    const auto progreso =
+        dialogos.avance ? dialogos.avance(duenio, QStringLiteral("Restaurar Base de Datos")) : nullptr;
+    auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get());
     if (!r && r.error().code == QLatin1String(kRestauracionCancelada))
         return std::nullopt;
+    if (!r && platform::isStopped(r.error())) {
+        ctx.sink.show({kVarnel, r.error().message, platform::Icon::Information, platform::Buttons::Ok});
+        return std::nullopt;
+    }
     if (!r)
         return platform::Status(r.error());
     return platform::Status::success();
@@ -234,14 +241,22 @@ void FrmRespaldoZEV::CmdRespaldar_Click()
     }
     if (CrearRespaldo())
         UbicarRespaldo();
-    else
+    else if (!m_detenido)
         avisa(QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL "));
 }
 
 bool FrmRespaldoZEV::CrearRespaldo()
 {
     ArchivoRespaldoServidor = QDir(CarpetaRespaldoServidor).filePath(NombreRespaldo(m_ctx.db().settings()));
-    if (auto s = platform::db::backup(m_ctx.db(), ArchivoRespaldoServidor); !s) {
+    m_detenido = false;
+    const auto progreso =
+        dialogos.avance ? dialogos.avance(this, QStringLiteral("Respaldar Base de Datos")) : nullptr;
+    if (auto s = platform::db::backup(m_ctx.db(), ArchivoRespaldoServidor, progreso.get()); !s) {
+        if (platform::isStopped(s.error())) {
+            m_detenido = true;
+            m_ctx.sink.show({kVarnel, s.error().message, platform::Icon::Information, platform::Buttons::Ok});
+            return false;
+        }
         avisa(conError(QStringLiteral("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup"),
                        s.error()));
         return false;

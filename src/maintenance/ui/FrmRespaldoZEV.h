@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/ui/ProgressWindow.h"
 #include "shell/Contexto.h"
 
 #include <QWidget>
@@ -22,6 +23,8 @@ struct DialogosRestauracion {
     std::function<std::optional<std::pair<QString, QString>>(QWidget *duenio)> pideAdministrador;
     // The backup file to restore; empty when the operator cancels.
     std::function<QString(QWidget *duenio)> eligeRespaldo;
+    // The progress of the backup and of the restore, with its "Detener".
+    platform::ui::ProgressFactory avance;
 };
 
 // The dialogs the program shows.
@@ -29,7 +32,8 @@ DialogosRestauracion dialogosRestauracion();
 
 // A restore from start to end: the administrator's authorization (a refusal is shown through the
 // sink), the file, the check of the file, the safety backup and the restore. Nothing when the
-// operator cancelled or was refused; otherwise the restore's outcome.
+// operator cancelled, was refused or stopped it (the stop is told through the sink); otherwise the
+// restore's outcome.
 std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
                                                         const DialogosRestauracion &dialogos, QWidget *duenio,
                                                         const QString &carpetaSeguridad);
@@ -78,6 +82,7 @@ private:
     void avisa(const QString &texto);
 
     shell::Contexto &m_ctx;
+    bool m_detenido = false;
 };
 
 } // namespace maintenance::ui

@@ -26,6 +26,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace masterdata::ui {
 
 namespace {
@@ -37,6 +39,19 @@ QPushButton *botonConImagen(const QString &texto, QStyle::StandardPixmap imagen,
 }
 
 const QString kTituloDatos = QStringLiteral("Importación de Datos");
+const QString kTituloAvance = QStringLiteral("Importar Catálogos CFDI 4.0");
+
+// A catalog's rows read, shown as a step of the whole run: catalog i of n, the rows in the label.
+class AvanceDeUno : public platform::Progress {
+public:
+    AvanceDeUno(platform::Progress &todo, int i, int total) : m_todo(todo), m_i(i), m_total(total) {}
+    bool advance(qint64, qint64, const QString &what) override { return m_todo.advance(m_i, m_total, what); }
+
+private:
+    platform::Progress &m_todo;
+    int m_i;
+    int m_total;
+};
 
 } // namespace
 
@@ -206,17 +221,30 @@ void frmImportaCatalogos40::cmdImportar_Click()
         // The boxes of each catalog are gathered: the catalogs the workbook lacks are named in the
         // summary, and any other problem is added to it once.
         platform::RecordingSink avisos;
-        ContextoImportacion ctx{m_ctx.db(), avisos, &sesion};
+        const auto progreso = avance ? avance(this, kTituloAvance) : nullptr;
+        QString detenido;
         for (int i = 0; i < total; ++i) {
             PBStatus->setValue(i + 1);
             cmbCatalogos40->setCurrentIndex(i);
             // The bar is repainted; the operator's clicks and keys wait for the end of the run.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             const QString nombre = cmbCatalogos40->currentText();
+            if (!platform::advance(progreso.get(), i, total, nombre)) {
+                detenido = nombre;
+                break;
+            }
+            std::optional<AvanceDeUno> deUno;
+            if (progreso)
+                deUno.emplace(*progreso, i, total);
+            ContextoImportacion ctx{m_ctx.db(), avisos, &sesion, {}, deUno ? &*deUno : nullptr};
             const qsizetype antes = avisos.messages.size();
             if (ImportaCatalogo(ctx, ruta, nombre)) {
                 importados << nombre;
                 continue;
+            }
+            if (ctx.detenido) {
+                detenido = nombre;
+                break;
             }
             // A catalog the workbook does not hold is not a failed one.
             bool falta = avisos.messages.size() > antes;
@@ -224,6 +252,8 @@ void frmImportaCatalogos40::cmdImportar_Click()
                 falta = falta && avisos.messages[m].text == texto::kSinHoja;
             (falta ? ausentes : erroneos) << nombre;
         }
+        if (detenido.isEmpty())
+            platform::advance(progreso.get(), total, total);
         PBStatus->setVisible(false);
         const QString ok = importados.isEmpty() ? QStringLiteral("0") : importados.join(QStringLiteral(", "));
         const QString mal = erroneos.isEmpty() ? QStringLiteral("0") : erroneos.join(QStringLiteral(", "));
@@ -238,7 +268,11 @@ void frmImportaCatalogos40::cmdImportar_Click()
                 (ausentes.isEmpty() ? QString()
                                     : QStringLiteral("\r\nCatálogos que no contiene el archivo: ") +
                                           ausentes.join(QStringLiteral(", ")) + QStringLiteral(". ")) +
-                (otros.isEmpty() ? QString() : QStringLiteral("\r\n") + otros.join(QStringLiteral("\r\n"))));
+                (otros.isEmpty() ? QString() : QStringLiteral("\r\n") + otros.join(QStringLiteral("\r\n"))) +
+                (detenido.isEmpty() ? QString()
+                                    : QStringLiteral("\r\nImportación detenida en ") + detenido +
+                                          QStringLiteral(": ese catálogo y los siguientes conservan sus "
+                                                         "datos anteriores.")));
         return;
     }
 
@@ -247,11 +281,15 @@ void frmImportaCatalogos40::cmdImportar_Click()
         m_ctx.sink.info(kTituloDatos, QStringLiteral("Se debe especificar el Catálogo a importar."));
         return;
     }
-    ContextoImportacion ctx{m_ctx.db(), m_ctx.sink};
+    const auto progreso = avance ? avance(this, kTituloAvance) : nullptr;
+    ContextoImportacion ctx{m_ctx.db(), m_ctx.sink, nullptr, {}, progreso.get()};
+    const bool importado = ImportaCatalogo(ctx, ruta, nombre);
     m_ctx.sink.info(QStringLiteral("TELORIN"),
-                    ImportaCatalogo(ctx, ruta, nombre)
-                        ? QStringLiteral("Catálogo Importado Exitosamente.")
-                        : QStringLiteral("No se pudo realizar la importación del Catálogo."));
+                    importado      ? QStringLiteral("Catálogo Importado Exitosamente.")
+                    : ctx.detenido ? QStringLiteral("Importación detenida; el catálogo %1 conserva sus datos "
+                                                    "anteriores.")
+                                         .arg(nombre)
+                                   : QStringLiteral("No se pudo realizar la importación del Catálogo."));
 }
 
 void frmImportaCatalogos40::cmdSalir_Click()

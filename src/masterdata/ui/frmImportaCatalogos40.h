@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/ProgressWindow.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -53,6 +55,9 @@ public:
     // started in the given folder; "" when cancelled). Tests put their own in place.
     std::function<int(const QString &direccion)> abreDireccion;
     std::function<QString(const QString &carpeta)> eligeArchivo;
+    // The progress of an import (rows read; catalogs done in "Importar Todos"), whose "Detener"
+    // leaves the catalog being read as it was.
+    platform::ui::ProgressFactory avance = platform::ui::progressWindows();
 
 protected:
     bool event(QEvent *e) override;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace platform::db {
@@ -28,6 +30,11 @@ constexpr int kToolTimeoutMs = 30 * 60 * 1000;
 Error fault(ErrorKind kind, const char *code, const QString &message, const QString &detail = {})
 {
     return {kind, QString::fromLatin1(code), message, detail};
+}
+
+Error stoppedBackup()
+{
+    return stopped(QStringLiteral("Respaldo detenido; no se dejó ningún archivo a medias."));
 }
 
 const QString &notABackup()
@@ -93,20 +100,37 @@ QString sqliteMessage(sqlite3 *h)
 }
 
 // Page by page from one database to another. Busy pages (another connection writing) are
-// retried for a while rather than failing at once.
-Status copySqlite(sqlite3 *from, sqlite3 *to, const QString &failure)
+// retried for a while rather than failing at once. With a progress, a few pages a step, told after
+// each; a stop leaves the destination's copy unfinished (the caller drops it).
+constexpr int kPagesPerStep = 64;
+
+Status copySqlite(sqlite3 *from, sqlite3 *to, const QString &failure, Progress *progress = nullptr)
 {
     sqlite3_backup *b = sqlite3_backup_init(to, "main", from, "main");
     if (!b)
         return fault(ErrorKind::Database, "backup.sqlite", failure, sqliteMessage(to));
     int rc = SQLITE_OK;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        rc = sqlite3_backup_step(b, -1);
-        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+    int busy = 0;
+    bool go = true;
+    while (go) {
+        rc = sqlite3_backup_step(b, progress ? kPagesPerStep : -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++busy >= 200)
+                break;
+            QThread::msleep(50);
+            continue;
+        }
+        busy = 0;
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
             break;
-        QThread::msleep(50);
+        const int total = sqlite3_backup_pagecount(b);
+        go = platform::advance(progress, total - sqlite3_backup_remaining(b), total);
+        if (rc == SQLITE_DONE)
+            break;
     }
     sqlite3_backup_finish(b);
+    if (!go)
+        return stoppedBackup();
     if (rc != SQLITE_DONE)
         return fault(ErrorKind::Database, "backup.sqlite", failure,
                      QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(": ") + sqliteMessage(to));
@@ -124,7 +148,7 @@ Status exec(sqlite3 *h, const char *sql, const QString &failure)
     return {};
 }
 
-Status backupSqlite(Db &db, const QString &destination)
+Status backupSqlite(Db &db, const QString &destination, Progress *progress)
 {
     const QString failure = QStringLiteral("No se pudo generar el respaldo");
     sqlite3 *live = liveHandle(db);
@@ -138,7 +162,7 @@ Status backupSqlite(Db &db, const QString &destination)
         if (sqlite3_open_v2(QFile::encodeName(*tmp).constData(), &out.handle,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             return fault(ErrorKind::Io, "backup.write", failure, sqliteMessage(out.handle));
-        if (auto s = copySqlite(live, out.handle, failure); !s)
+        if (auto s = copySqlite(live, out.handle, failure, progress); !s)
             return s;
         // One self-contained file: no write-ahead log beside it.
         return exec(out.handle, "PRAGMA journal_mode=DELETE", failure);
@@ -340,8 +364,11 @@ QStringList connectionArgs(const ConnSettings &s)
     return a;
 }
 
+// Told each line of a tool's messages as it runs, and with none every so often; false stops the tool.
+using LineWatch = std::function<bool(const QByteArray *line)>;
+
 Result<ToolOutput> runTool(const char *tool, const QStringList &args, const ConnSettings &s,
-                           const QString &failure)
+                           const QString &failure, const LineWatch &watch = {})
 {
     const QString name = QString::fromLatin1(tool);
     const QString program = QStandardPaths::findExecutable(name);
@@ -366,12 +393,59 @@ Result<ToolOutput> runTool(const char *tool, const QStringList &args, const Conn
         return fault(ErrorKind::Internal, "backup.tool", failure,
                      name + QStringLiteral(": ") + p.errorString());
     p.closeWriteChannel();
-    if (!p.waitForFinished(kToolTimeoutMs)) {
+    const auto timedOut = [&] {
         p.kill();
         p.waitForFinished();
         return fault(ErrorKind::Internal, "backup.tool", failure, name + QStringLiteral(": tiempo agotado"));
+    };
+    QByteArray err;
+    if (!watch) {
+        if (!p.waitForFinished(kToolTimeoutMs))
+            return timedOut();
+        err = p.readAllStandardError().trimmed();
+    } else {
+        // The lines the watch does not take are the tool's messages, kept for a failure.
+        QByteArray out;
+        p.setReadChannel(QProcess::StandardError);
+        const auto lines = [&]() -> bool {
+            out += p.readAllStandardOutput();
+            bool go = true;
+            while (p.canReadLine()) {
+                const QByteArray line = p.readLine().trimmed();
+                if (!watch(&line))
+                    go = false;
+                else
+                    err += line + '\n';
+            }
+            return go;
+        };
+        QElapsedTimer since;
+        since.start();
+        // The progress may run the event loop, which can see the tool end before the wait does.
+        while (p.state() != QProcess::NotRunning && !p.waitForFinished(100)) {
+            if (!lines() || !watch(nullptr)) {
+                p.kill();
+                p.waitForFinished();
+                return stoppedBackup();
+            }
+            if (since.elapsed() > kToolTimeoutMs)
+                return timedOut();
+        }
+        const QByteArray rest = p.readAllStandardError();
+        for (const QByteArray &l : rest.split('\n'))
+            if (!l.trimmed().isEmpty()) {
+                const QByteArray line = l.trimmed();
+                if (!watch(&line))
+                    return stoppedBackup();
+                err += line + '\n';
+            }
+        if (!lines())
+            return stoppedBackup();
+        // Its progress lines come first; the failure is told last.
+        err = err.trimmed().right(2000);
+        if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return ToolOutput{out + p.readAllStandardOutput()};
     }
-    const QByteArray err = p.readAllStandardError().trimmed();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return fault(ErrorKind::Database, "backup.tool", failure,
                      name + QStringLiteral(": ") + QString::fromUtf8(err.left(2000)));
@@ -383,10 +457,19 @@ QString schemaOf(const ConnSettings &s)
     return s.schema.isEmpty() ? QStringLiteral("public") : s.schema;
 }
 
-Status backupPostgres(Db &db, const QString &destination)
+Result<int> postgresTableCount(Db &db, const QString &schema);
+
+Status backupPostgres(Db &db, const QString &destination, Progress *progress)
 {
     const QString failure = QStringLiteral("No se pudo generar el respaldo");
     const auto &s = db.settings();
+    qint64 total = 0;
+    if (progress) {
+        auto n = postgresTableCount(db, schemaOf(s));
+        if (!n)
+            return n.error();
+        total = *n;
+    }
     auto tmp = temporaryBeside(destination);
     if (!tmp)
         return tmp.error();
@@ -396,7 +479,21 @@ Status backupPostgres(Db &db, const QString &destination)
     if (!s.schema.isEmpty())
         args << QStringLiteral("--schema=") + s.schema;
     args << QStringLiteral("--dbname=") + s.database;
-    if (auto r = runTool("pg_dump", args, s, failure); !r) {
+    // pg_dump names each table as it writes its rows (--verbose): one step a table.
+    qint64 done = 0;
+    LineWatch watch;
+    if (progress) {
+        args << QStringLiteral("--verbose");
+        watch = [&](const QByteArray *line) {
+            if (!line)
+                return progress->advance(done, qMax(total, done));
+            if (!line->contains("dumping contents of table"))
+                return true;
+            ++done;
+            return progress->advance(done, qMax(total, done));
+        };
+    }
+    if (auto r = runTool("pg_dump", args, s, failure, watch); !r) {
         QFile::remove(*tmp);
         return r.error();
     }
@@ -461,6 +558,17 @@ Result<PostgresSchema> livePostgresSchema(Db &db, const QString &schema)
     for (const auto &r : *constraints)
         out.constraints.insert(r.text(QStringLiteral("nombre")).toUpper());
     return out;
+}
+
+Result<int> postgresTableCount(Db &db, const QString &schema)
+{
+    auto n = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = ? AND c.relkind = 'r'"),
+        {schema});
+    if (!n)
+        return n.error();
+    return n->toInt();
 }
 
 // An identifier as pg_dump writes it, quoted or not, without its quotes; `rest` keeps what follows.
@@ -772,12 +880,13 @@ QString withBackupSuffix(const QString &path)
     return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
 }
 
-Status backup(Db &db, const QString &destination)
+Status backup(Db &db, const QString &destination, Progress *progress)
 {
     if (destination.isEmpty())
         return fault(ErrorKind::Validation, "backup.path",
                      QStringLiteral("No se indicó el archivo del respaldo"));
-    return db.engine() == Engine::SQLite ? backupSqlite(db, destination) : backupPostgres(db, destination);
+    return db.engine() == Engine::SQLite ? backupSqlite(db, destination, progress)
+                                         : backupPostgres(db, destination, progress);
 }
 
 Status validateBackup(Db &db, const QString &file, const BackupRules &rules)

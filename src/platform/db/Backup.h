@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Progress.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
 
@@ -30,7 +31,10 @@ inline constexpr const char *kBackupSuffix = ".bak";
 // `path` with ".bak" appended unless it already ends in it (letter case aside).
 QString withBackupSuffix(const QString &path);
 
-Status backup(Db &db, const QString &destination);
+// Tells `progress` how far it has come (SQLite: pages copied of the database's pages; PostgreSQL:
+// tables written of the schema's tables). A stop leaves no file, not even a partial one, and the
+// destination as it was; it fails with platform::stopped().
+Status backup(Db &db, const QString &destination, Progress *progress = nullptr);
 
 // What a file must be to replace the database: a backup of a database like the live one.
 struct BackupRules {

@@ -547,8 +547,10 @@ struct Report::Run {
 };
 
 // Calls `emitSection` with every section of the body in printing order, setting the current row.
-template <typename Emit>
-static void walkRows(Report &r, const std::shared_ptr<const DataSet> &data, Record &current, Emit emitSection)
+// After each row `rowDone` is asked whether to go on; false stops the walk (and answers false).
+template <typename Emit, typename RowDone>
+static bool walkRows(Report &r, const std::shared_ptr<const DataSet> &data, Record &current, Emit emitSection,
+                     RowDone rowDone)
 {
     const QList<Group> groups = groupsOf(r);
     Section *detail = firstOf(r.sections(), SectionKind::Detail);
@@ -578,15 +580,18 @@ static void walkRows(Report &r, const std::shared_ptr<const DataSet> &data, Reco
             emitSection(groups[k].header);
         emitSection(detail);
         previous = keys;
+        if (!rowDone(i + 1, n))
+            return false;
     }
     if (n > 0) {
         current = Record(data, n - 1);
         for (int k = int(groups.size()) - 1; k >= 0; --k)
             emitSection(groups[k].footer);
     }
+    return true;
 }
 
-Status Report::run()
+Status Report::run(Progress *progress)
 {
     m_pendingError.reset();
     m_pageNumber = 0;
@@ -611,7 +616,10 @@ Status Report::run()
     run.emitSection(firstOf(m_sections, SectionKind::ReportHeader));
     run.printHeader();
     run.bodyTop = run.y;
-    walkRows(*this, m_data, m_current, [&run](Section *s) { run.emitSection(s); });
+    if (!walkRows(
+            *this, m_data, m_current, [&run](Section *s) { run.emitSection(s); },
+            [progress](int done, int total) { return platform::advance(progress, done, total); }))
+        return stopped(QStringLiteral("Reporte detenido; no se generó nada."));
     run.emitSection(firstOf(m_sections, SectionKind::ReportFooter));
     run.endPage();
 
@@ -672,7 +680,7 @@ Status Report::runEmbedded(Output &out)
     };
     emitSection(firstOf(m_sections, SectionKind::ReportHeader));
     emitSection(firstOf(m_sections, SectionKind::PageHeader));
-    walkRows(*this, m_data, m_current, emitSection);
+    walkRows(*this, m_data, m_current, emitSection, [](int, int) { return true; });
     emitSection(firstOf(m_sections, SectionKind::ReportFooter));
     emitSection(firstOf(m_sections, SectionKind::PageFooter));
     out.height = y;

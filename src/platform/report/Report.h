@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Progress.h"
 #include "platform/Result.h"
 #include "platform/report/Data.h"
 #include "platform/report/Document.h"
@@ -166,8 +167,10 @@ public:
     std::function<void()> onReportEnd;
 
     // Runs the report from its first row: formats every section into pages. Fails when the data
-    // source fails; what the events do is theirs. A report run again starts afresh.
-    Status run();
+    // source fails; what the events do is theirs. A report run again starts afresh. Each row laid
+    // out is reported to `progress` (rows done of the data's rows); a stop there leaves no pages
+    // (document() null) and fails with platform::stopped().
+    Status run(Progress *progress = nullptr);
     bool hasRun() const { return m_document != nullptr; }
     // The formatted pages of the last run; null before a run.
     std::shared_ptr<const Document> document() const { return m_document; }

@@ -217,8 +217,13 @@ void FRMREPORTES::muestraReporte(Seleccion s, const Parametros &p)
     }
     platform::db::Db &db = m_ctx.db();
     (*r)->reporte().setDataSource([&db, s, p] { return DatosReporte(db, s, p); });
-    if (auto st = (*r)->reporte().run(); !st) {
-        m_ctx.sink.critical(QStringLiteral("TELORINA"), st.error().message);
+    const auto progreso = avance ? avance(this, QStringLiteral("Reporte Mensual")) : nullptr;
+    if (auto st = (*r)->reporte().run(progreso.get()); !st) {
+        if (platform::isStopped(st.error()))
+            m_ctx.sink.info(QStringLiteral("TELORINA"),
+                            QStringLiteral("Reporte detenido; no se mostró nada."));
+        else
+            m_ctx.sink.critical(QStringLiteral("TELORINA"), st.error().message);
         return;
     }
     if ((*r)->reporte().rowCount() == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/ui/ProgressWindow.h"
 #include "reports/Reportes.h"
 
 #include <QWidget>
@@ -37,6 +38,9 @@ public:
 
     // The viewer of the last report shown; null when none was.
     platform::ui::ReportViewer *ultimoVisor() const { return m_ultimo; }
+
+    // The progress of a report's layout, one step per document; "Detener" shows nothing.
+    platform::ui::ProgressFactory avance = platform::ui::progressWindows();
 
 private:
     void muestraReporte(Seleccion s, const Parametros &p);
