@@ -1,5 +1,6 @@
 #include "capture/GeneraRecibo.h"
 
+#include "capture/CampoEsquema.h"
 #include "cfdi/XmlTimbrado40.h"
 #include "platform/db/Db.h"
 #include "printing/TextosImpresion.h"
@@ -52,9 +53,19 @@ Result<ResultadoGeneracion> timbraGuardado(EntornoGeneracion &e, const PasosGene
 // The receipt counts as generated once its XML is written, whether the stamp follows or not.
 Result<QString> xmlPrevio(EntornoGeneracion &e, const QString &serie, int folio)
 {
-    auto xml = cfdi::GeneraXML40(e.pac.db, serie, folio, {}, e.xml);
-    if (!xml)
-        return xml.error();
+    platform::xml::SchemaFinding hallazgo;
+    cfdi::OpcionesXml opciones = e.xml;
+    opciones.hallazgo = &hallazgo;
+    auto xml = cfdi::GeneraXML40(e.pac.db, serie, folio, {}, opciones);
+    if (!xml) {
+        // A value the schema refuses is named as the operator typed it, not as the XML calls it.
+        Error error = xml.error();
+        if (const auto campo = MensajeCampoFormulario(hallazgo)) {
+            error.detail = error.message + QStringLiteral("; ") + error.detail;
+            error.message = *campo;
+        }
+        return error;
+    }
     if (!*xml)
         return Error{
             ErrorKind::Validation,

@@ -449,25 +449,17 @@ Result<shell::Revision> domicilioComercioExterior(Db &db, const CamposDocumento 
                 vistaPrevia, q.campo,
                 QStringLiteral("El campo %1 del Receptor es requerido.").arg(QString::fromLatin1(q.nombre)));
 
-    // The country by the catalog's key or its name, letter case and accents aside ("USA",
-    // "Estados Unidos (los)", "MEXICO").
-    auto paises = db.query(QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS"));
-    if (!paises)
-        return paises.error();
-    const QString buscado = masterdata::pliegaClave(c.pais);
-    QString pais;
-    for (const auto &r : *paises)
-        if (masterdata::pliegaClave(r.text(QStringLiteral("C_PAIS"))) == buscado ||
-            masterdata::pliegaClave(r.text(QStringLiteral("DESCRIPCION"))) == buscado)
-            pais = r.text(QStringLiteral("C_PAIS")).trimmed();
-    if (pais.isEmpty())
+    // The country is the catalog's key the form's list gives; a name is not one.
+    auto enLista = enCatalogo(db, QStringLiteral("CAT_PAIS"), QStringLiteral("C_PAIS"), false, c.pais);
+    if (!enLista)
+        return enLista.error();
+    if (!*enLista)
         return avisoComercioExterior(
             vistaPrevia, "Pais",
-            QString::fromUtf8(
-                "El campo Pa\u00eds del Receptor (\"%1\") no es un pa\u00eds del cat\u00e1logo: "
-                "escriba su clave (USA) o su nombre (Estados Unidos (los)).")
+            QString::fromUtf8("El campo Pa\u00eds del Receptor (\"%1\") no es una clave del cat\u00e1logo de "
+                              "pa\u00edses: elija el pa\u00eds de la lista.")
                 .arg(c.pais.trimmed()));
-    if (pais.compare(QLatin1String("MEX"), Qt::CaseInsensitive) != 0)
+    if (c.pais.trimmed().compare(QLatin1String("MEX"), Qt::CaseInsensitive) != 0)
         return shell::Revision();
 
     const struct {

@@ -1,7 +1,6 @@
 #include "cfdi/EsquemaSat.h"
 
 #include "cfdi/XmlComprobante40.h"
-#include "platform/xml/SchemaValidator.h"
 
 // The resource of a static library is registered by name, outside any namespace.
 static void registraEsquemas()
@@ -27,12 +26,12 @@ platform::Result<std::shared_ptr<const platform::xml::SchemaValidator>> esquema(
 
 } // namespace
 
-platform::Status ValidaEsquemaSat(const QByteArray &xml)
+platform::Status ValidaEsquemaSat(const QByteArray &xml, platform::xml::SchemaFinding *hallazgo)
 {
     const auto v = esquema(xml);
     if (!v)
         return v.error();
-    return (*v)->validate(xml);
+    return (*v)->validate(xml, hallazgo);
 }
 
 platform::Status ValidaEsquemaComprobante40(const Comprobante &c)

@@ -2,6 +2,7 @@
 
 #include "cfdi/Comprobante.h"
 #include "platform/Result.h"
+#include "platform/xml/SchemaValidator.h"
 #include "platform/xml/XmlWriter.h"
 
 #include <QByteArray>
@@ -41,6 +42,9 @@ struct OpcionesXml {
     // Where a writer leaves what the operator must be told (a stamped file kept aside); none when
     // null.
     QStringList *avisos = nullptr;
+    // Where the schema check leaves the place of what it refused, for a message in the words of
+    // the form the values came from; none when null.
+    platform::xml::SchemaFinding *hallazgo = nullptr;
 };
 
 // Writes the pre-stamp CFDI 4.0 XML of a saved and sealed lease receipt and returns the path of

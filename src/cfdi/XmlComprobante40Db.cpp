@@ -22,7 +22,7 @@ Result<std::optional<QString>> GeneraXML40(Db &db, const QString &serie, int fol
     auto contenido = GeneraXML40(c);
     if (!contenido)
         return contenido.error();
-    if (auto valido = ValidaEsquemaSat(*contenido); !valido)
+    if (auto valido = ValidaEsquemaSat(*contenido, opciones.hallazgo); !valido)
         return valido.error();
     if (auto ok = timbrado::escribe(destino, *contenido, serie, folio, true, opciones.avisos); !ok)
         return ok.error();

@@ -551,3 +551,50 @@ TEST_P(FormulariosTest, theIssuerFormsNotaryButtonOpensTheNotarysDataBesideIt)
 TELORINA_DB_TEST_SUITE(FormulariosTest);
 
 } // namespace
+
+// The capture form as the program opens it on an office's screen and on a small one: unfolding
+// "Datos del Cliente" pushes no field off the form. Every field shown lies inside the form across,
+// and up and down too unless it is in the form's scrolled panel; the unfolded panel's own fields
+// are wholly in sight.
+TEST_P(FormulariosTest, unfoldingTheCustomersDataKeepsEveryFieldOnTheCaptureForm)
+{
+    for (const QSize pantalla : {QSize(1366, 768), QSize(1280, 720)}) {
+        const std::string que = "at " + std::to_string(pantalla.width());
+        ventana->resize(pantalla);
+        ventana->show();
+        cierraTodas();
+        QWidget *w = ventana->abre(QStringLiteral("frmFacturar"));
+        ASSERT_TRUE(w) << que;
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        auto *cliente = w->findChild<QWidget *>(QStringLiteral("frameDatosClienteContenido"));
+        ASSERT_TRUE(cliente && cliente->isHidden()) << que << ": the panel opens folded";
+        w->findChild<QToolButton *>(QStringLiteral("cmdVerDatosCliente"))->click();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(cliente->isVisibleTo(w)) << que;
+        const QRect area = ventana->area()->viewport()->rect();
+        EXPECT_TRUE(area.contains(w->parentWidget()->geometry())) << que << ": the frame left the work area";
+        int campos = 0;
+        for (auto *c : w->findChildren<QWidget *>()) {
+            const bool campo = qobject_cast<QLineEdit *>(c) || qobject_cast<QComboBox *>(c) ||
+                               qobject_cast<QAbstractButton *>(c) || qobject_cast<QAbstractSpinBox *>(c);
+            if (!campo || !c->isVisibleTo(w) || qobject_cast<QLineEdit *>(c->parentWidget()) ||
+                qobject_cast<QComboBox *>(c->parentWidget()))
+                continue;
+            const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+            const std::string nombre = que + ": " + c->objectName().toStdString();
+            EXPECT_GE(r.left(), 0) << nombre;
+            EXPECT_LE(r.right(), w->rect().right()) << nombre << " is pushed off the form's right side";
+            if (!dentroDeDesplazable(c, w)) {
+                EXPECT_GE(r.top(), 0) << nombre;
+                EXPECT_LE(r.bottom(), w->rect().bottom()) << nombre << " is pushed below the form";
+            }
+            if (cliente->isAncestorOf(c)) {
+                EXPECT_TRUE(aLaVista(c, w)) << nombre << " of the unfolded panel is not in sight";
+                ++campos;
+            }
+        }
+        EXPECT_GE(campos, 10) << que << ": the panel's fields were looked at";
+    }
+}

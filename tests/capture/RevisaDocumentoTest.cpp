@@ -323,7 +323,7 @@ CamposDocumento exportacion()
     c.numRegIdTrib = QStringLiteral("123456789");
     c.direccion = QStringLiteral("MAIN ST 100");
     c.estado = QStringLiteral("Texas");
-    c.pais = t("Estados Unidos (los)");
+    c.pais = QStringLiteral("USA"); // the form's list gives the key
     c.codigoPostal = QStringLiteral("75001");
     c.captura = {QStringLiteral("CAJA1"), QStringLiteral("C1")};
     return c;
@@ -331,7 +331,7 @@ CamposDocumento exportacion()
 
 void enMexico(CamposDocumento &c)
 {
-    c.pais = t("México");
+    c.pais = QStringLiteral("MEX");
     c.estado = t("Ciudad de México");
     c.codigoPostal = QStringLiteral("06600");
 }
@@ -401,27 +401,33 @@ TEST_P(RevisaDocumentoTest, foreignTradeChecksTheReceiverAndItsAddress)
          "TELORINRH", "El campo Codigo Postal del Receptor es requerido.", "CodigoPostal"},
         {"no street in the preview: every title is VARNEL", [](CamposDocumento &c) { c.direccion.clear(); },
          "01", true, "VARNEL", "El campo Direccion del Receptor es requerido.", "Direccion"},
-        {"a country of no catalog", [](CamposDocumento &c) { c.pais = QStringLiteral("ATLANTIDA"); }, "01",
-         false, "TELORINRH",
-         "El campo País del Receptor (\"ATLANTIDA\") no es un país del catálogo: escriba su clave (USA) o "
-         "su nombre (Estados Unidos (los)).",
+        {"a country of no catalog", [](CamposDocumento &c) { c.pais = QStringLiteral("ATL"); }, "01", false,
+         "TELORINRH",
+         "El campo País del Receptor (\"ATL\") no es una clave del catálogo de países: elija el país de la "
+         "lista.",
          "Pais"},
-        // The country goes by the catalog's key as well as by its name, in any letter case.
-        {"a country by its key", [](CamposDocumento &c) { c.pais = QStringLiteral("usa"); }, "01", false, "",
-         "", ""},
-        {"the customer's country written without accents",
+        // The country is the catalog's key; its name is text, not a choice of the list.
+        {"a country by its name", [](CamposDocumento &c) { c.pais = t("Estados Unidos (los)"); }, "01", false,
+         "TELORINRH",
+         "El campo País del Receptor (\"Estados Unidos (los)\") no es una clave del catálogo de países: "
+         "elija el país de la lista.",
+         "Pais"},
+        {"Mexico by its name",
          [](CamposDocumento &c) {
              enMexico(c);
              c.pais = t("MEXICO");
          },
-         "01", false, "", "", ""},
+         "01", false, "TELORINRH",
+         "El campo País del Receptor (\"MEXICO\") no es una clave del catálogo de países: elija el país de "
+         "la lista.",
+         "Pais"},
         {"abroad, a state of no catalog is the receiver's own",
          [](CamposDocumento &c) { c.estado = t("Ohio"); }, "01", false, "", "", ""},
         {"a Mexican address of the catalogs, no colonia", enMexico, "01", false, "", "", ""},
-        {"a Mexican address whatever the country's letter case",
+        {"a Mexican address whatever the key's letter case",
          [](CamposDocumento &c) {
              enMexico(c);
-             c.pais = t("MÉXICO");
+             c.pais = t("mex");
          },
          "01", false, "", "", ""},
         {"a Mexican state of no catalog, with a quote in it",

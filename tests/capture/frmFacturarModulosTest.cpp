@@ -226,6 +226,97 @@ TEST_P(ModulosCapturaTest, foreignTradeAsksOnlyAboutThisCapturesStagedData)
     EXPECT_EQ(preguntas(), 2);
 }
 
+// The foreign-trade road through the forms: the foreign customer brings its country into the
+// capture by the catalog's key, the complement's form is filled from the capture, and a value the
+// tax authority's schema refuses (a good without its customs quantity) is named as the form labels
+// it, with no folio taken; once mended the receipt is stamped and its file passes the checks.
+TEST_P(ModulosCapturaTest, foreignTradeThroughTheFormsNamesTheFieldTheSchemaRefuses)
+{
+    inserta(t("CLIENTES"), {{t("RFC"), t("XEXX010101000")},
+                            {t("CONTRIBUYENTE"), t("ACME INC")},
+                            {t("DIRECCION"), t("MAIN ST 100")},
+                            {t("ESTADO"), t("Texas")},
+                            {t("PAIS"), t("Estados Unidos (los)")},
+                            {t("CP"), t("73301")},
+                            {t("REGIMENFISCALRECEPTOR"), t("616")}});
+    reabre(modulos);
+    forma->txtRFC->setEditText(t("XEXX010101000"));
+    foco(forma->txtRFC, QEvent::FocusOut);
+    ASSERT_EQ(forma->txtPais->currentData().toString(), t("USA"));
+    ASSERT_EQ(forma->txtResidenciaFiscal->currentData().toString(), t("USA"));
+    forma->txtNumIdentificadorReceptor->setText(t("123456789"));
+    forma->txtRegimenFiscalReceptor->setCurrentText(t("616"));
+    forma->txtUsoCFDI->setCurrentText(t("G03 - Gastos en general"));
+    forma->txtMetodoPago->setCurrentText(t("PUE"));
+    forma->txtFormaPago->setCurrentText(t("03"));
+    forma->txtMoneda->setCurrentText(t("MXN"));
+    forma->tdbTipoCambio->setText(t("1"));
+    forma->txtExportacion->setCurrentText(t("02"));
+    forma->txtTipoDeComprobante->setCurrentText(t("I - Ingreso"));
+    lineas();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The complement as the capture prepares it: one good per line, the dollars from the rate.
+    QPointer<QWidget> f = complemento("COMERCIO EXTERIOR");
+    ASSERT_TRUE(f);
+    const std::pair<const char *, const char *> emisor[] = {{"txtECalle", "Av. Reforma"},
+                                                            {"txtENumExterior", "10"},
+                                                            {"txtEColonia", "Juárez"},
+                                                            {"txtELocalidad", ""},
+                                                            {"txtEReferencia", ""},
+                                                            {"txtEMunicipio", "Cuauhtémoc"},
+                                                            {"txtEEstado", "Ciudad de México"},
+                                                            {"txtEPais", "México"},
+                                                            {"txtECodigoPostal", "06600"},
+                                                            {"txtIncoterm", "FOB"}};
+    for (const auto &[campo, texto] : emisor)
+        hijo<QLineEdit>(f, campo)->setText(t(texto));
+    auto *cambio = hijo<QLineEdit>(f, "TDBNcambio");
+    cambio->setText(t("17.5"));
+    emit cambio->textEdited(cambio->text());
+    ASSERT_EQ(hijo<QLineEdit>(f, "TDBNTUSD")->text(), t("200")) << "1,000 and 2,500 pesos at 17.5";
+    pulsa(f, "cmdAceptar");
+    ASSERT_TRUE(f.isNull()) << testsupport::mensajes(sink);
+
+    forma->setClientesTimbrado({responde(), responde(), responde()});
+    sink.messages.clear();
+    EXPECT_FALSE(forma->GenerarDocumento());
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_EQ(sink.messages.last().text,
+              t("El campo \"Cantidad Aduana\" de las Mercancías (Comercio Exterior) no es válido: el valor "
+                "\"0\" está fuera del intervalo que admite el esquema del SAT."));
+    EXPECT_FALSE(sink.messages.last().text.contains(t("cce20:"))) << "no XML names for the operator";
+    EXPECT_EQ(cuenta(t("SELECT COUNT(*) FROM HONORARIOS")), 0) << "a refused receipt takes no folio";
+
+    // Each good again with its customs quantity, then the receipt goes.
+    sink.answers = {Answer::Yes};
+    QPointer<QWidget> g = complemento("COMERCIO EXTERIOR");
+    ASSERT_TRUE(g);
+    auto *mercancias = hijo<complements::ui::GridLista>(g, "MSFlexMerc");
+    ASSERT_EQ(mercancias->rowCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        mercancias->setCurrentCell(0, 0);
+        pulsa(g, "cmdEliminaMercancia");
+    }
+    for (const char *dolares : {"57.14", "142.86"}) {
+        hijo<QLineEdit>(g, "txtNoIdentificacion")->setText(t("RENTA"));
+        hijo<QLineEdit>(g, "txtCantidadAduana")->setText(t("1"));
+        hijo<QLineEdit>(g, "txtValorUnitarioAduana")->setText(t(dolares));
+        hijo<QLineEdit>(g, "txtValorDolares")->setText(t(dolares));
+        pulsa(g, "cmdAgregaMercancia");
+    }
+    pulsa(g, "cmdAceptar");
+    ASSERT_TRUE(g.isNull()) << testsupport::mensajes(sink);
+    genera();
+    const QByteArray archivo = xml(1);
+    EXPECT_EQ(archivo.count("CantidadAduana=\"1\""), 2) << archivo.toStdString();
+    EXPECT_TRUE(archivo.contains("Estado=\"TX\" Pais=\"USA\" CodigoPostal=\"73301\""))
+        << archivo.toStdString();
+    EXPECT_EQ(valor(t("SELECT PAIS FROM HONORARIOS WHERE FOLIO = 1")).toString(), t("USA"));
+    const auto check = pruebacfdi::satCheck(carpeta.filePath(t("A1.xml")), cadena(1));
+    EXPECT_TRUE(check.ok) << check.salida.toStdString();
+}
+
 TEST_P(ModulosCapturaTest, theLiverpoolAddendumIsStagedUnderTheCaptureAndMovedAtTheSave)
 {
     llena();

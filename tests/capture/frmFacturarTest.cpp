@@ -889,10 +889,16 @@ TEST_P(frmFacturarTest, aForeignReceiverIsCheckedAndStampedWithItsResidenceAndNu
     EXPECT_TRUE(forma->txtNumIdentificadorReceptor->text().isEmpty());
 }
 
-// A foreign customer brings its option and its country of residence into the form, the country
-// found in the catalog by its name or key as the customer keeps it.
+// A foreign customer brings its option, its country of residence and its address's country into
+// the form, the country found in the catalog by its name or key as the customer keeps it. The
+// country is a choice of the catalog's list, by key: nothing else can be typed in.
 TEST_P(frmFacturarTest, aForeignCustomerBringsItsOptionAndResidence)
 {
+    EXPECT_FALSE(forma->txtPais->isEditable());
+    ASSERT_EQ(forma->txtPais->count(), 3) << "an empty entry and the catalog's two countries";
+    EXPECT_EQ(forma->txtPais->itemData(forma->txtPais->findText(QStringLiteral("USA"), Qt::MatchStartsWith))
+                  .toString(),
+              QStringLiteral("USA"));
     const struct {
         const char *pais;
         const char *residencia; // the key chosen
@@ -913,6 +919,8 @@ TEST_P(frmFacturarTest, aForeignCustomerBringsItsOptionAndResidence)
         EXPECT_EQ(forma->txtNombreCliente->currentText(), QStringLiteral("ACME INC"));
         EXPECT_TRUE(forma->optExtranjero->isChecked());
         EXPECT_EQ(forma->txtResidenciaFiscal->currentData().toString(), QString::fromLatin1(c.residencia));
+        EXPECT_EQ(forma->txtPais->currentData().toString(), QString::fromLatin1(c.residencia));
+        EXPECT_EQ(forma->campos().pais, QString::fromLatin1(c.residencia)) << "the check is given the key";
     }
 }
 

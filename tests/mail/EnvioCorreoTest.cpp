@@ -256,6 +256,45 @@ TEST(ComposicionCorreo, noValueAddsAHeaderLine)
     }
 }
 
+// A subject travels in seven bits whatever it holds: text beyond ASCII as RFC 2047 encoded words on
+// folded lines of at most 76 characters, as that RFC asks of lines with encoded words, and it reads
+// back as it was written.
+TEST(ComposicionCorreo, aSubjectTravelsInSevenBitsAndReadsBackWhole)
+{
+    const struct {
+        const char *por;
+        QString asunto;
+        bool llano; // travels as written
+    } casos[] = {
+        {"plain ASCII", QStringLiteral("Recibo A15 ACME"), true},
+        {"accents and an eñe", QStringLiteral("Envío de Comprobante Fiscal Digital HONORARIOS/A15 PEÑA"),
+         false},
+        {"an emoji where a word ends",
+         QString(44, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x8F\xA0") + QStringLiteral(" renta"),
+         false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        platform::mail::Message m;
+        m.from = QStringLiteral("facturas@emisor.mx");
+        m.to = {QStringLiteral("cliente@ejemplo.mx")};
+        m.subject = c.asunto;
+        const auto texto = platform::mail::composeMessage(m);
+        ASSERT_TRUE(texto.ok()) << texto.error().text().toStdString();
+        const QByteArray cabeceras = texto->left(texto->indexOf("\r\n\r\n"));
+        for (const char b : cabeceras)
+            ASSERT_LT(static_cast<unsigned char>(b), 128u) << "an eight-bit byte in the headers";
+        for (const QByteArray &linea : cabeceras.split('\n')) {
+            if (linea.contains("=?")) {
+                EXPECT_LE(linea.size(), 77) << linea.toStdString(); // 76 and the CR
+            }
+        }
+        const QByteArray asunto = analiza(*texto).cabeceras.value("subject");
+        EXPECT_EQ(decodifica(asunto), c.asunto);
+        EXPECT_EQ(asunto == c.asunto.toUtf8(), c.llano) << asunto.toStdString();
+    }
+}
+
 TEST(ComposicionCorreo, passwordsNeverTravelInClearToAnotherMachine)
 {
     const struct {

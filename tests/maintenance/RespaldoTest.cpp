@@ -213,6 +213,42 @@ TEST_P(RespaldoTest, aForeignFileIsRefusedAndTheDatabaseStaysAsItWas)
         << "a refused file is refused before the safety backup";
 }
 
+// A backup damaged on the disk after it was made is refused through the form, and the live data stay
+// as they were. On SQLite a country's key changed in its table but not in the table's index, which
+// keeps it in lower case (the engine's integrity check finds it); on PostgreSQL the archive's end
+// is lost, and with it the data of its last tables.
+TEST_P(RespaldoTest, aDamagedBackupIsRefusedAndTheDatabaseStaysAsItWas)
+{
+    const bool pg = GetParam() == testsupport::Engine::PostgreSQL;
+    ejecuta(QStringLiteral("INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('ZZQ', 'PAIS DE PRUEBA')"));
+    respalda();
+    const QString copia = destino + QStringLiteral(".bak");
+    QFile f(copia);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << pruebasetup::mensajes(sink);
+    QByteArray bytes = f.readAll();
+    f.close();
+    if (pg) {
+        bytes.chop(bytes.size() / 20);
+    } else {
+        ASSERT_EQ(bytes.count("ZZQ"), 1);
+        bytes.replace("ZZQ", "ZZX");
+    }
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    ejecuta(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = 'DESPUES'"));
+
+    sink.messages.clear();
+    aRestaurar = copia;
+    restaura();
+    EXPECT_EQ(clientes(), QStringList{QStringLiteral("DESPUES")});
+    EXPECT_EQ(terminado, 0) << "nothing changed, the program goes on";
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_TRUE(textos().last().startsWith(QStringLiteral("Ocurrio un Error al Restaurar la BD, Error: ")))
+        << pruebasetup::mensajes(sink);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAT_PAIS WHERE C_PAIS = 'ZZQ'")).toInt(), 1);
+}
+
 // Backups that hold what this program does not make: each is refused through the form, before the
 // safety backup, with the live database as it was.
 TEST_P(RespaldoTest, aCraftedBackupIsRefusedAndTheDatabaseStaysAsItWas)

@@ -60,11 +60,12 @@ inline QByteArray XmlPrevio(const QString &rfcEmisor = QStringLiteral("EKU900317
 inline const QByteArray kXmlPrevio = XmlPrevio();
 
 // The fixture's document as a PAC returns it stamped, without the byte-order mark: the pre-stamp
-// file with `timbre` in its cfdi:Complemento and the series and folio given.
+// file with `timbre` in its cfdi:Complemento and the series, folio and issuer's RFC given.
 inline QByteArray DocumentoTimbrado(const fakes::DatosTimbre &timbre = {}, const QByteArray &serie = "A",
-                                    const QByteArray &folio = "12")
+                                    const QByteArray &folio = "12",
+                                    const QString &rfcEmisor = QStringLiteral("EKU9003173C9"))
 {
-    QByteArray d = kXmlPrevio.mid(3);
+    QByteArray d = XmlPrevio(rfcEmisor).mid(3);
     const QByteArray numeracion = "Serie=\"" + serie + "\" Folio=\"" + folio + "\"";
     const QByteArray complemento = "\t<cfdi:Complemento>" + fakes::TimbreFalso(timbre).toUtf8() +
                                    "</cfdi:Complemento>\r\n</cfdi:Comprobante>";

@@ -57,7 +57,8 @@ struct Caso {
     QByteArray serie = "A"; // of the returned document
     QByteArray folio = "12";
     bool devuelveDocumento = false;
-    const char *motivo; // in the failure text
+    const char *motivo;              // in the failure text
+    const char *rfcEmisor = nullptr; // of the returned document; this issuer's when null
 };
 
 fakes::DatosTimbre conCertificado(const char *numero)
@@ -90,6 +91,11 @@ const Caso kCasos[] = {
      "el comprobante devuelto no lleva el folio del enviado"},
     {"Prodigia: a stamp over another seal", Cliente::Prodigia, sobreOtroSello(), "A", "12", true,
      "su SelloCFD no es el sello del documento"},
+    // The same series, folio and seal, stamped for another issuer's RFC.
+    {"Dfacture: stamped before, the returned document of another issuer", Cliente::Dfacture, propio(), "A",
+     "12", true, "el comprobante devuelto no lleva el RFC del emisor del enviado", "URE180429TM6"},
+    {"Prodigia: the returned document of another issuer", Cliente::Prodigia, propio(), "A", "12", true,
+     "el comprobante devuelto no lleva el RFC del emisor del enviado", "URE180429TM6"},
 };
 
 class TimbreAjenoTest : public BasePac {
@@ -126,8 +132,9 @@ TEST_P(TimbreAjenoTest, aStampOfAnotherDocumentIsNeverStoredAndTheRightOneStillI
         ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = NULL, SELLOSAT = NULL, UUID = NULL, "
                                "CERTIFICADOSAT = NULL, FECHATIMBRADO = NULL, IMGCBBPAC = NULL"));
         estado = {};
+        const QString rfc = c.rfcEmisor ? QString::fromLatin1(c.rfcEmisor) : QStringLiteral("EKU9003173C9");
         const QByteArray devuelto =
-            c.devuelveDocumento ? DocumentoTimbrado(c.timbre, c.serie, c.folio) : QByteArray();
+            c.devuelveDocumento ? DocumentoTimbrado(c.timbre, c.serie, c.folio, rfc) : QByteArray();
         responde(c.cliente, respuesta(c.cliente, c.timbre, devuelto));
         EXPECT_FALSE(timbra(c.cliente)) << c.why;
         EXPECT_FALSE(estado.TimbradoExitoso) << c.why;

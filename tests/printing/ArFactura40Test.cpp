@@ -281,6 +281,22 @@ TEST_P(ArFactura40Test, taxSummaryLines)
          {"lblTituloIvaTras"},
          menos({"lblTituloIvaTras"}),
          {{"Field18", "$10,000.00"}, {"txtIvaTras", "$1,600.00"}}},
+        // IEPS at two rates and at a quota, on several lines, sums into its one line; the IVA beside
+        // it keeps its own amount.
+        {"IEPS at rates and a quota sum into one line",
+         {linea({imp("Traslado", "002", "Tasa", "1600"), imp("Traslado", "003", "Tasa", "800")}),
+          linea({imp("Traslado", "003", "Tasa", "265")}), linea({imp("Traslado", "003", "Cuota", "35")})},
+         "MXN",
+         {"lblTituloIvaTras", "lblTituloIepsTras"},
+         menos({"lblTituloIvaTras", "lblTituloIepsTras"}),
+         {{"txtIvaTras", "$1,600.00"}, {"txtIepsTras", "$1,100.00"}}},
+        {"IEPS stored by name and by code adds up",
+         {linea({imp("Traslado", "IEPS", "Tasa", "100.25")}),
+          linea({imp("Traslado", "003", "Tasa", "50.50")})},
+         "MXN",
+         {"lblTituloIepsTras"},
+         menos({"lblTituloIepsTras"}),
+         {{"txtIepsTras", "$150.75"}}},
         {"no line taxes at all", {linea({})}, "MXN", {}, todos, {}},
     };
     for (const Caso &c : casos) {

@@ -133,6 +133,22 @@ void llenaCombo(QComboBox *c, const QStringList &lista)
     c->setEditText(lista.isEmpty() ? QString() : lista.first());
 }
 
+// The entry of a country list (catalog key as each entry's data) for a customer's country as the
+// customer form keeps it: by the key or the name, letter case and accents aside; -1 when none.
+int indicePais(const QComboBox *paises, const QString &pais)
+{
+    const QString buscado = masterdata::pliegaClave(pais);
+    for (int i = 1; i < paises->count() && !buscado.isEmpty(); ++i) {
+        const QString texto = paises->itemText(i);
+        const qsizetype guion = texto.indexOf(QStringLiteral(" - "));
+        if (masterdata::pliegaClave(paises->itemData(i).toString()) == buscado ||
+            masterdata::pliegaClave(texto) == buscado ||
+            (guion > 0 && masterdata::pliegaClave(texto.mid(guion + 3)) == buscado))
+            return i;
+    }
+    return -1;
+}
+
 void filtra(QWidget *caja, QList<platform::ui::KeyFilter::Filter> filtros)
 {
     platform::ui::installKeyFilter(caja, std::move(filtros));
@@ -157,7 +173,8 @@ frmFacturar::frmFacturar(shell::Contexto &ctx, ModulosCaptura modulos, QWidget *
           masterdata::ui::LlenaMetodoPago(db, txtMetodoPago),
           masterdata::ui::LlenaTipoRelacion(db, txtTipoRelacion),
           masterdata::ui::LlenaUsoCFDI(db, txtUsoCFDI),
-          masterdata::ui::LlenaResidenciaFiscal(db, txtResidenciaFiscal)})
+          masterdata::ui::LlenaResidenciaFiscal(db, txtResidenciaFiscal),
+          masterdata::ui::LlenaPais(db, txtPais)})
         if (!s)
             reporta(s.error());
     conEntradaVacia(txtPeriodicidad);
@@ -369,7 +386,8 @@ QWidget *frmFacturar::construyeCliente(QWidget *padre)
     txtCiudad = combo(padre, "txtCiudad");
     txtDelegacion = combo(padre, "txtDelegacion");
     txtEstado = combo(padre, "txtEstado");
-    txtPais = nuevoTexto(padre, "txtPais");
+    // The country of the catalog by its key: a typed name would reach the complement unchecked.
+    txtPais = combo(padre, "txtPais", false);
     txtNumCtaPag = nuevoTexto(padre, "txtNumCtaPag");
     // A foreign receiver (XEXX010101000) is written with both.
     txtResidenciaFiscal = combo(padre, "txtResidenciaFiscal");
@@ -567,7 +585,7 @@ void frmFacturar::instalaFiltros()
     filtra(txtRFC, {Mayusculas, shell::SoloAlfanumericos});
     filtra(txtNombreCliente, {Mayusculas, CaracteresValidos});
     for (QWidget *w : std::initializer_list<QWidget *>{txtDireccion, txtColonia, txtCiudad, txtDelegacion,
-                                                       txtEstado, txtPais, txtNumCtaPag, txtRegimen})
+                                                       txtEstado, txtNumCtaPag, txtRegimen})
         filtra(w, {Mayusculas, CaracteresValidos});
     // While the foreign-trade complement is chosen the postal code may be a foreign one.
     filtra(txtCodigoPostal, {[this](int tecla) {
@@ -678,8 +696,9 @@ void frmFacturar::BorrarAutoCompletar(QComboBox *combo)
     m_completando = true;
     for (QComboBox *c : {txtRFC, txtNombreCliente, txtColonia, txtCiudad, txtEstado, txtDelegacion})
         c->setEditText(QString());
-    for (QLineEdit *e : {txtDireccion, txtPais, txtCodigoPostal, txtCorreoElectronico, txtNumCtaPag})
+    for (QLineEdit *e : {txtDireccion, txtCodigoPostal, txtCorreoElectronico, txtNumCtaPag})
         e->clear();
+    txtPais->setCurrentIndex(0);
     if (!txtPlazo->text().isEmpty())
         txtPlazo->setText(QStringLiteral("0"));
     m_completando = false;
@@ -742,28 +761,18 @@ void frmFacturar::llenaCliente(bool porNombre)
     txtCiudad->setEditText(k.ciudad);
     txtEstado->setEditText(k.estado);
     txtDelegacion->setEditText(k.delegacion);
-    txtPais->setText(k.pais);
+    txtPais->setCurrentIndex(std::max(0, indicePais(txtPais, k.pais)));
     if (txtPlazo->text().isEmpty())
         txtPlazo->setText(QStringLiteral("0"));
     else
         txtPlazo->setText(QString::number(k.plazo.value_or(0)));
     txtCorreoElectronico->setText(k.correo);
     txtNumCtaPag->setText(k.numCtaPag);
-    // A foreign customer: the option and its country of residence, found in the list by the
-    // catalog's key or name as the customer's country is kept.
+    // A foreign customer: the option and its country of residence.
     if (k.rfc.trimmed() == masterdata::kRfcExtranjero) {
         optExtranjero->setChecked(true);
-        const QString pais = masterdata::pliegaClave(k.pais);
-        for (int i = 1; i < txtResidenciaFiscal->count() && !pais.isEmpty(); ++i) {
-            const QString texto = txtResidenciaFiscal->itemText(i);
-            const qsizetype guion = texto.indexOf(QStringLiteral(" - "));
-            if (masterdata::pliegaClave(txtResidenciaFiscal->itemData(i).toString()) == pais ||
-                masterdata::pliegaClave(texto) == pais ||
-                (guion > 0 && masterdata::pliegaClave(texto.mid(guion + 3)) == pais)) {
-                txtResidenciaFiscal->setCurrentIndex(i);
-                break;
-            }
-        }
+        if (const int i = indicePais(txtResidenciaFiscal, k.pais); i > 0)
+            txtResidenciaFiscal->setCurrentIndex(i);
     }
     ponRegimenCliente(k.regimen);
 }
@@ -1190,7 +1199,7 @@ CamposDocumento frmFacturar::campos() const
     c.ciudad = txtCiudad->currentText();
     c.delegacion = txtDelegacion->currentText();
     c.estado = txtEstado->currentText();
-    c.pais = txtPais->text();
+    c.pais = txtPais->currentData().toString();
     c.captura = {m_ctx.UsuarioActual, detalle->partidas().captura()};
     c.lugarExpedicion = txtLugarExpedicion->text();
     c.codigoPostal = txtCodigoPostal->text();
@@ -1222,7 +1231,7 @@ DocumentoCaptura frmFacturar::documento() const
     e.delegacion = txtDelegacion->currentText();
     e.cp = txtCodigoPostal->text().trimmed();
     e.rfc = txtRFC->currentText().trimmed();
-    e.pais = txtPais->text();
+    e.pais = txtPais->currentData().toString();
     e.residenciaFiscal = txtResidenciaFiscal->currentData().toString();
     e.numRegIdTrib = txtNumIdentificadorReceptor->text().trimmed();
     e.plazo = txtPlazo->text().toInt();
@@ -1322,13 +1331,14 @@ bool frmFacturar::reporta(const platform::Error &e)
 
 void frmFacturar::LimpiaCaptura()
 {
-    for (QLineEdit *campo : {txtCorreoElectronico, txtCodigoPostal, txtDireccion, txtPais, txtNumCtaPag,
+    for (QLineEdit *campo : {txtCorreoElectronico, txtCodigoPostal, txtDireccion, txtNumCtaPag,
                              txtObservaciones, txtSerieRelacionado, txtFolioRelacionado, txtUUID,
                              txtNombreCampo, txtValorCampo, txtNumIdentificadorReceptor})
         campo->clear();
     for (QComboBox *c : {txtColonia, txtCiudad, txtDelegacion, txtEstado})
         c->clear();
     txtResidenciaFiscal->setCurrentIndex(0);
+    txtPais->setCurrentIndex(0);
     txtPlazo->setText(QStringLiteral("0"));
     cierraModulos();
     if (auto s = detalle->descarta(); !s)

@@ -114,7 +114,7 @@ public:
     QComboBox *txtCiudad;
     QComboBox *txtDelegacion;
     QComboBox *txtEstado;
-    QLineEdit *txtPais;
+    QComboBox *txtPais; // the catalog's countries, each with its key
     QComboBox *txtResidenciaFiscal;
     QLineEdit *txtNumIdentificadorReceptor;
     QLineEdit *txtPlazo;

@@ -182,16 +182,30 @@ Status LlenaPaisResidencia(Db &db, QComboBox *txtResidenciaFiscal, QComboBox *tx
     return llenaDos(db, Relleno::PaisResidencia, txtResidenciaFiscal, txtPais);
 }
 
-Status LlenaResidenciaFiscal(Db &db, QComboBox *txtResidenciaFiscal)
+namespace {
+
+Status llenaPaises(Db &db, Relleno relleno, QComboBox *c)
 {
-    auto paises = readListaCatalogo(db, Relleno::PaisResidenciaP);
+    auto paises = readListaCatalogo(db, relleno);
     if (!paises)
         return paises.error();
-    txtResidenciaFiscal->clear();
-    txtResidenciaFiscal->addItem(QString(), QString());
+    c->clear();
+    c->addItem(QString(), QString());
     for (int i = 0; i < paises->entradas.size() && i < paises->claves.size(); ++i)
-        txtResidenciaFiscal->addItem(paises->entradas.at(i), paises->claves.at(i));
+        c->addItem(paises->entradas.at(i), paises->claves.at(i));
     return {};
+}
+
+} // namespace
+
+Status LlenaResidenciaFiscal(Db &db, QComboBox *txtResidenciaFiscal)
+{
+    return llenaPaises(db, Relleno::PaisResidenciaP, txtResidenciaFiscal);
+}
+
+Status LlenaPais(Db &db, QComboBox *txtPais)
+{
+    return llenaPaises(db, Relleno::PaisResidencia, txtPais);
 }
 
 Status LlenaTipoDeComprobante(Db &db, const QString &documento, QComboBox *txtTipoDeComprobante)

@@ -46,6 +46,9 @@ platform::Status LlenaPaisResidencia(platform::db::Db &db, QComboBox *txtResiden
 // A foreign receiver's country of residence: a blank first entry (a receiver of this country has
 // none), then the countries by description, each with its code as the entry's data.
 platform::Status LlenaResidenciaFiscal(platform::db::Db &db, QComboBox *txtResidenciaFiscal);
+// The countries of CAT_PAIS as "key - name", each with its key as the entry's data, after an
+// empty first entry.
+platform::Status LlenaPais(platform::db::Db &db, QComboBox *txtPais);
 platform::Status LlenaUsoCFDI(platform::db::Db &db, QComboBox *txtUsoCFDI);
 // Empties the combo and puts in the voucher type of the document (the text of cmbDocumento).
 platform::Status LlenaTipoDeComprobante(platform::db::Db &db, const QString &documento,

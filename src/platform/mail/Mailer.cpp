@@ -31,7 +31,8 @@ bool isAscii(const QString &s)
     return true;
 }
 
-// RFC 2047 encoded words of at most 45 bytes of text each, on folded lines; a value never ends a
+// RFC 2047 encoded words of at most 39 bytes of text each, on folded lines: the first line with its
+// "Subject: " stays within the 76 characters that RFC allows a line with encoded words. A value never ends a
 // header line early, whatever it holds.
 QByteArray encodedWords(const QString &text)
 {
@@ -52,7 +53,7 @@ QByteArray encodedWords(const QString &text)
         if (text.at(i).isHighSurrogate() && i + 1 < text.size())
             ch += text.at(++i);
         const QByteArray bytes = ch.toUtf8();
-        if (chunk.size() + bytes.size() > 45)
+        if (chunk.size() + bytes.size() > 39)
             flush();
         chunk += bytes;
     }

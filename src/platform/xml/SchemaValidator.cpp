@@ -67,6 +67,12 @@ QString nombreCalificado(const xmlChar *nombre, const xmlNs *ns)
     return local;
 }
 
+QString padre(const xmlNode *nodo)
+{
+    const xmlNode *p = nodo->parent;
+    return p && p->type == XML_ELEMENT_NODE ? nombreCalificado(p->name, p->ns) : QString();
+}
+
 // The first violation, with its place read while the document is still alive.
 struct Hallazgo {
     bool hay = false;
@@ -74,6 +80,8 @@ struct Hallazgo {
     QString mensaje;
     SchemaFinding lugar;
 };
+
+void clasifica(Hallazgo *h);
 
 void registraError(void *datos, xmlError *error)
 {
@@ -88,8 +96,10 @@ void registraError(void *datos, xmlError *error)
     if (nodo && nodo->type == XML_ATTRIBUTE_NODE) {
         const auto *attr = reinterpret_cast<const xmlAttr *>(nodo);
         h->lugar.attribute = nombreCalificado(attr->name, attr->ns);
-        if (attr->parent)
+        if (attr->parent) {
             h->lugar.element = nombreCalificado(attr->parent->name, attr->parent->ns);
+            h->lugar.parent = padre(attr->parent);
+        }
         xmlChar *valor = xmlNodeGetContent(nodo);
         h->lugar.value = QString::fromUtf8(reinterpret_cast<const char *>(valor));
         xmlFree(valor);
@@ -97,6 +107,7 @@ void registraError(void *datos, xmlError *error)
             h->lugar.line = int(xmlGetLineNo(attr->parent));
     } else if (nodo && nodo->type == XML_ELEMENT_NODE) {
         h->lugar.element = nombreCalificado(nodo->name, nodo->ns);
+        h->lugar.parent = padre(nodo);
         h->lugar.line = int(xmlGetLineNo(nodo));
     }
     // libxml2 names the attribute only in its text when the attribute is missing or not allowed.
@@ -122,6 +133,7 @@ void registraError(void *datos, xmlError *error)
         if (m.hasMatch())
             h->lugar.value = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
     }
+    clasifica(h);
 }
 
 // Why a value is refused, in the operator's words.
@@ -147,31 +159,50 @@ QString razonValor(int codigo)
     }
 }
 
-QString mensajeOperador(const Hallazgo &h)
+void clasifica(Hallazgo *h)
 {
-    const SchemaFinding &l = h.lugar;
-    const QString elemento = l.element.isEmpty() ? QStringLiteral("el documento") : l.element;
-    switch (h.codigo) {
-    case XML_SCHEMAV_CVC_COMPLEX_TYPE_4:
-        return QStringLiteral("Falta el atributo %1 en %2").arg(l.attribute, elemento);
+    using Fault = SchemaFinding::Fault;
+    SchemaFinding &l = h->lugar;
+    switch (h->codigo) {
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_4: l.fault = Fault::Missing; return;
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_1:
-    case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_2:
-        return QStringLiteral("El atributo %1 no está permitido en %2").arg(l.attribute, elemento);
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_2: l.fault = Fault::NotAllowed; return;
     case XML_SCHEMAV_ELEMENT_CONTENT:
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_4:
-    case XML_SCHEMAV_CVC_ELT_1:
+    case XML_SCHEMAV_CVC_ELT_1: l.fault = Fault::Other; return;
+    default: break;
+    }
+    if (l.attribute.isEmpty() && l.value.isEmpty()) {
+        l.fault = Fault::Other;
+        return;
+    }
+    l.fault = Fault::Value;
+    l.reason = razonValor(h->codigo);
+}
+
+QString mensajeOperador(const Hallazgo &h)
+{
+    using Fault = SchemaFinding::Fault;
+    const SchemaFinding &l = h.lugar;
+    const QString elemento = l.element.isEmpty() ? QStringLiteral("el documento") : l.element;
+    switch (l.fault) {
+    case Fault::Missing: return QStringLiteral("Falta el atributo %1 en %2").arg(l.attribute, elemento);
+    case Fault::NotAllowed:
+        return QStringLiteral("El atributo %1 no está permitido en %2").arg(l.attribute, elemento);
+    case Fault::Value:
+        if (!l.attribute.isEmpty())
+            return QStringLiteral("El atributo %1 de %2 no es válido: el valor \"%3\" %4")
+                .arg(l.attribute, elemento, l.value, l.reason);
+        return QStringLiteral("El contenido de %1 no es válido: el valor \"%2\" %3")
+            .arg(elemento, l.value, l.reason);
+    case Fault::Other: break;
+    }
+    if (h.codigo == XML_SCHEMAV_ELEMENT_CONTENT || h.codigo == XML_SCHEMAV_CVC_COMPLEX_TYPE_2_4 ||
+        h.codigo == XML_SCHEMAV_CVC_ELT_1)
         return QStringLiteral(
                    "El elemento %1 no está permitido ahí o le falta un elemento que el esquema del "
                    "SAT pide")
             .arg(elemento);
-    default: break;
-    }
-    if (!l.attribute.isEmpty())
-        return QStringLiteral("El atributo %1 de %2 no es válido: el valor \"%3\" %4")
-            .arg(l.attribute, elemento, l.value, razonValor(h.codigo));
-    if (!l.value.isEmpty())
-        return QStringLiteral("El contenido de %1 no es válido: el valor \"%2\" %3")
-            .arg(elemento, l.value, razonValor(h.codigo));
     return QStringLiteral("%1 no cumple con el esquema del SAT").arg(elemento);
 }
 

@@ -11,9 +11,18 @@ namespace platform::xml {
 
 // What the first violation of a schema is about, for a message that names the place.
 struct SchemaFinding {
+    enum class Fault {
+        Value,      // the attribute's or element's value is refused
+        Missing,    // a required attribute is absent
+        NotAllowed, // the attribute does not belong to the element
+        Other,      // the element's place or content
+    };
     QString element;   // qualified name as written in the document ("cfdi:CuentaPredial")
+    QString parent;    // the element's parent, likewise ("cfdi:Concepto"); empty at the root
     QString attribute; // empty when the fault is the element's own
     QString value;     // the refused value, when there is one
+    Fault fault = Fault::Other;
+    QString reason; // why a value is refused, in the operator's words; empty for other faults
     int line = 0;
 };
 

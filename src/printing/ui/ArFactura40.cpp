@@ -86,6 +86,10 @@ void ArFactura40::ReportHeader_Format()
                    {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
                    {"txtUsoCFDI", "CAT_USOCFDI"},
                    {"txtResidenciaFiscal", "CAT_PAIS"}});
+    // The receiver's country is kept by its catalog key; earlier receipts kept a name, printed as is.
+    if (Control &pais = ctl("Field23"); !pais.text.trimmed().isEmpty())
+        if (auto d = descripcion("CAT_PAIS", pais.text); d && !d->isEmpty())
+            pais.text = *d;
 }
 
 // ---- Lines --------------------------------------------------------------------------------
