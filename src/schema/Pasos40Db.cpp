@@ -2,6 +2,7 @@
 // CFDI 4.0 columns.
 #include "schema/Esquema.h"
 #include "schema/Tablas.h"
+#include "shell/Sesion.h"
 
 namespace schema {
 
@@ -103,6 +104,15 @@ void CreaTablaUsuarios(Entorno &e)
         return falla(r.error());
     if (auto s = tx.commit(); !s)
         falla(s.error());
+}
+
+// ---- 32 -------------------------------------------------------------------------------------
+
+void CreaTablaIntentosAcceso(Entorno &e)
+{
+    // Shows nothing: the sign-in makes the table itself when it is still missing.
+    if (auto s = shell::CreaIntentosAcceso(e.db); !s)
+        qCWarning(lcSchema).noquote() << s.error().text();
 }
 
 // ---- 22 -------------------------------------------------------------------------------------
