@@ -73,13 +73,23 @@ void CreaTablaUsuarios(Entorno &e)
     auto existe = e.db.tableExists(QStringLiteral("USUARIOS"));
     if (!existe)
         return falla(existe.error());
+    // The administrator keeps the password already chosen (the sign-in asks for one before this
+    // step first runs on a fresh database); the initial one only when there was none.
+    QString hash;
     if (*existe) {
+        const auto previo = e.db.scalar(QStringLiteral("SELECT PASSWORD FROM USUARIOS WHERE ") +
+                                            e.db.ciEquals(QStringLiteral("LOGIN"), QStringLiteral("?")),
+                                        {QStringLiteral("ADMIN")});
+        // Only one of our hashes: an earlier edition's clear text is not kept.
+        if (previo && previo->toString().startsWith(QLatin1String("$scrypt$")))
+            hash = previo->toString();
         if (auto s = e.db.dropTable(QStringLiteral("USUARIOS")); !s)
             return falla(s.error());
     }
     if (auto s = e.db.createTable(layout); !s)
         return falla(s.error());
-    const QString hash = e.hashAdministrador();
+    if (hash.isEmpty())
+        hash = e.hashAdministrador();
     if (hash.isEmpty()) {
         qCWarning(lcSchema) << "USUARIOS sin reconstruir: no se obtuvo el hash de la contraseña inicial";
         return;
