@@ -88,8 +88,9 @@ void CreaTablaUsuarios(Entorno &e)
     }
     if (auto s = e.db.createTable(layout); !s)
         return falla(s.error());
+    const QString inicial = e.hashAdministrador();
     if (hash.isEmpty())
-        hash = e.hashAdministrador();
+        hash = inicial;
     if (hash.isEmpty()) {
         qCWarning(lcSchema) << "USUARIOS sin reconstruir: no se obtuvo el hash de la contraseña inicial";
         return;
