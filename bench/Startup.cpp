@@ -41,11 +41,20 @@ bool arranca(bool conFirma)
         dialogo)
         return false;
     if (conFirma) {
+        // The first sign-in with the built-in password asks for one of the administrator's own.
+        static bool propia = false;
+        const QString kPropia = QStringLiteral("BANCO-DE-PRUEBAS");
         shell::ui::frmSplash splash(ctx);
         splash.txtUserName->setText(QStringLiteral("ADMIN"));
-        splash.txtPassword->setText(QStringLiteral("ADMIN"));
+        splash.txtPassword->setText(propia ? kPropia : QStringLiteral("ADMIN"));
         splash.cmdAccept_Click();
         pruebas::esperaRespuesta(splash);
+        if (splash.cambiandoPassword()) {
+            splash.txtPasswordNuevo->setText(kPropia);
+            splash.txtPasswordConfirma->setText(kPropia);
+            splash.cmdAccept_Click();
+            propia = true;
+        }
         if (splash.result() != QDialog::Accepted)
             return false;
     } else {

@@ -2,6 +2,7 @@
 // CFDI 4.0 columns.
 #include "schema/Esquema.h"
 #include "schema/Tablas.h"
+#include "shell/Sesion.h"
 
 namespace schema {
 
@@ -72,13 +73,24 @@ void CreaTablaUsuarios(Entorno &e)
     auto existe = e.db.tableExists(QStringLiteral("USUARIOS"));
     if (!existe)
         return falla(existe.error());
+    // The administrator keeps the password already chosen (the sign-in asks for one before this
+    // step first runs on a fresh database); the initial one only when there was none.
+    QString hash;
     if (*existe) {
+        const auto previo = e.db.scalar(QStringLiteral("SELECT PASSWORD FROM USUARIOS WHERE ") +
+                                            e.db.ciEquals(QStringLiteral("LOGIN"), QStringLiteral("?")),
+                                        {QStringLiteral("ADMIN")});
+        // Only one of our hashes: an earlier edition's clear text is not kept.
+        if (previo && previo->toString().startsWith(QLatin1String("$scrypt$")))
+            hash = previo->toString();
         if (auto s = e.db.dropTable(QStringLiteral("USUARIOS")); !s)
             return falla(s.error());
     }
     if (auto s = e.db.createTable(layout); !s)
         return falla(s.error());
-    const QString hash = e.hashAdministrador();
+    const QString inicial = e.hashAdministrador();
+    if (hash.isEmpty())
+        hash = inicial;
     if (hash.isEmpty()) {
         qCWarning(lcSchema) << "USUARIOS sin reconstruir: no se obtuvo el hash de la contraseña inicial";
         return;
@@ -103,6 +115,15 @@ void CreaTablaUsuarios(Entorno &e)
         return falla(r.error());
     if (auto s = tx.commit(); !s)
         falla(s.error());
+}
+
+// ---- 32 -------------------------------------------------------------------------------------
+
+void CreaTablaIntentosAcceso(Entorno &e)
+{
+    // Shows nothing: the sign-in makes the table itself when it is still missing.
+    if (auto s = shell::CreaIntentosAcceso(e.db); !s)
+        qCWarning(lcSchema).noquote() << s.error().text();
 }
 
 // ---- 22 -------------------------------------------------------------------------------------

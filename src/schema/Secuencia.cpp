@@ -34,6 +34,7 @@ const QList<PasoEsquema> &pasosEsquema()
         {29, "GuardaArchivosCsdSerie", &GuardaArchivosCsdSerie},
         {30, "ActualizaTablaPacs", &ActualizaTablaPacs},
         {31, "GuardaLogotipoEmisor", &GuardaLogotipoEmisor},
+        {32, "CreaTablaIntentosAcceso", &CreaTablaIntentosAcceso},
     };
     return pasos;
 }
@@ -56,7 +57,7 @@ void actualizaEsquemaAntesDeDescargas(Entorno &e)
 
 void actualizaEsquemaDespuesDeDescargas(Entorno &e)
 {
-    ejecutaPasos(e, 9, 31);
+    ejecutaPasos(e, 9, 32);
     marcaEsquemaCompleto(e);
 }
 

@@ -1,6 +1,6 @@
 #include "setup/Operador.h"
 
-#include "platform/settings/PasswordHash.h"
+#include "shell/Sesion.h"
 
 namespace setup {
 
@@ -79,7 +79,7 @@ std::optional<FiltroUsuarios> filtroAlElegir(const QString &selector)
 
 platform::Result<QString> hashPasswordUsuario(const QString &password)
 {
-    return platform::settings::PasswordHash::hash(password.toUpper());
+    return shell::HashPassword(password);
 }
 
 } // namespace setup

@@ -62,6 +62,9 @@ platform::Result<std::optional<Operador>> leeOperador(platform::db::Db &db, cons
 // same).
 platform::Result<QString> hashPasswordUsuario(const QString &password);
 
+// What the sink says when an operator would be saved without a password.
+extern const QString kPasswordVacio;
+
 // What the sink says when an administrator is removed or demoted without the password of the
 // administrator at the keyboard.
 extern const QString kPideContrasena;
@@ -71,7 +74,9 @@ extern const QString kPideContrasena;
 // p_eliminar_usuarios) and without p_todo; granting or taking away p_todo, or modifying an
 // operator who holds it, without holding it; giving a flag the operator at the keyboard does not
 // hold; a login that another operator has (letter case ignored); a modify or delete whose login
-// no longer exists. A modify with an empty password keeps the stored one. Removing or demoting an
+// no longer exists; a new operator without a password (kPasswordVacio) or a password longer
+// than shell::kLargoPassword. A modify with an empty password keeps the stored one; a new one is
+// stored by shell::GuardaPassword, as the sign-in stores the one it asks for. Removing or demoting an
 // administrator of a database with a company key renews the key in the same transaction
 // (shell::RenuevaLlaveEmpresa), wrapped under `contrasenaAdministrador`, the password of the
 // administrator at the keyboard: without it, or when it is wrong, nothing is saved. Database
@@ -79,5 +84,10 @@ extern const QString kPideContrasena;
 platform::Result<bool> guardaOperador(platform::db::Db &db, platform::MessageSink &sink,
                                       const SesionUsuario &sesion, AccionUsuario accion,
                                       const Operador &operador, const QString &contrasenaAdministrador = {});
+
+// Lifts the wait that wrong passwords put on a login (shell::LimpiaFallos). Only an administrator
+// may; a login that does not exist is refused. Both with their message through the sink and false.
+platform::Result<bool> quitaEsperaAcceso(platform::db::Db &db, platform::MessageSink &sink,
+                                         const SesionUsuario &sesion, const QString &login);
 
 } // namespace setup

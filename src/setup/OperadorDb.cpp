@@ -1,6 +1,7 @@
 #include "setup/Operador.h"
 
 #include "shell/LlaveEmpresa.h"
+#include "shell/Sesion.h"
 
 #include <QStringList>
 
@@ -21,6 +22,8 @@ const QString kTituloUsuarios = QStringLiteral("TELORIN");
 const QString kTituloAplicacion = QStringLiteral("TELORINA");
 
 } // namespace
+
+const QString kPasswordVacio = QStringLiteral("La contraseña no puede quedar vacía.");
 
 const QString kPideContrasena =
     QStringLiteral("Quitar a un administrador renueva la llave de datos de la empresa: escriba su propia "
@@ -177,6 +180,14 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
         sink.warning(kTituloUsuarios, QStringLiteral("Ya existe un Usuario ") + operador.login.trimmed());
         return false;
     }
+    if (accion == AccionUsuario::Agregar && operador.password.isEmpty()) {
+        sink.warning(kTituloUsuarios, kPasswordVacio);
+        return false;
+    }
+    if (operador.password.size() > shell::kLargoPassword) {
+        sink.warning(kTituloUsuarios, QStringLiteral("La contraseña es demasiado larga."));
+        return false;
+    }
     if (accion != AccionUsuario::Agregar && previo->filas == 0) {
         sink.warning(kTituloUsuarios, QStringLiteral("No existe el Usuario ") + operador.login.trimmed());
         return false;
@@ -241,13 +252,6 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
     } else if (accion == AccionUsuario::Modificar) {
         QStringList asignaciones;
         QVariantList valores;
-        if (!operador.password.isEmpty()) {
-            auto hash = hashPasswordUsuario(operador.password);
-            if (!hash)
-                return hash.error();
-            asignaciones << QStringLiteral("PASSWORD = ?");
-            valores << *hash;
-        }
         asignaciones << QStringLiteral("NOMBRE = ?") << QStringLiteral("sucursal = 0")
                      << QStringLiteral("activado = ?") << QStringLiteral("p_todo = ?");
         valores << texto(operador.nombre) << bandera(operador.activado) << bandera(operador.todo);
@@ -265,8 +269,12 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
     if (!hecho)
         return hecho.error();
     const bool sigueAdministrador = accion != AccionUsuario::Eliminar && operador.todo;
-    if (auto s = shell::ReenvuelveLlaveEmpresa(db, sesion.secretos, operador.login, operador.password,
-                                               sigueAdministrador);
+    // A new password goes the same way as the one the sign-in asks for.
+    if (auto s = accion == AccionUsuario::Modificar && !operador.password.isEmpty()
+                     ? shell::GuardaPassword(db, sesion.secretos, operador.login, operador.password,
+                                             sigueAdministrador)
+                     : shell::ReenvuelveLlaveEmpresa(db, sesion.secretos, operador.login, operador.password,
+                                                     sigueAdministrador);
         !s)
         return s.error();
     if (renueva)
@@ -277,6 +285,24 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
             return false;
         }
     if (auto s = tx.commit(); !s)
+        return s.error();
+    return true;
+}
+
+Result<bool> quitaEsperaAcceso(Db &db, MessageSink &sink, const SesionUsuario &sesion, const QString &login)
+{
+    if (sesion.permisos.valor(Permiso::p_todo) != 1) {
+        sink.info(kTituloAplicacion, shell::MensajeSinPermiso(sesion.usuario));
+        return false;
+    }
+    const auto previo = existente(db, login);
+    if (!previo)
+        return previo.error();
+    if (previo->filas == 0) {
+        sink.warning(kTituloUsuarios, QStringLiteral("No existe el Usuario ") + login.trimmed());
+        return false;
+    }
+    if (auto s = shell::LimpiaFallos(db, login); !s)
         return s.error();
     return true;
 }

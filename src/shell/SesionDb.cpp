@@ -1,10 +1,36 @@
 #include "platform/db/Db.h"
 #include "platform/settings/PasswordHash.h"
+#include "platform/settings/Settings.h"
+#include "shell/LlaveEmpresa.h"
 #include "shell/Sesion.h"
+
+#include <algorithm>
 
 namespace shell {
 
-platform::Result<std::optional<Operador>> ValidaUsuario(platform::db::Db &db, const QString &login)
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::Status;
+using platform::db::ColumnDef;
+using platform::db::ColumnType;
+using platform::db::Db;
+using platform::db::SqlType;
+using platform::db::TableDef;
+
+namespace {
+
+const QString kIntentos = QStringLiteral("INTENTOSACCESO");
+
+// Logins are typed in capitals and compared without regard to case: one row per login.
+QString claveLogin(const QString &login)
+{
+    return login.trimmed().toUpper();
+}
+
+} // namespace
+
+Result<std::optional<Operador>> ValidaUsuario(Db &db, const QString &login)
 {
     const auto activo = db.column(QStringLiteral("USUARIOS"), QStringLiteral("ACTIVO"));
     if (!activo)
@@ -26,7 +52,203 @@ platform::Result<std::optional<Operador>> ValidaUsuario(platform::db::Db &db, co
 bool PasswordValido(const QString &tecleado, const QString &guardado)
 {
     // Hashes are made of the upper-case password, so the comparison ignores letter case.
-    return platform::settings::PasswordHash::verify(tecleado.toUpper(), guardado);
+    QString mayusculas = tecleado.toUpper(); // shares the typed text when nothing changed
+    const bool valido = platform::settings::PasswordHash::verify(mayusculas, guardado);
+    BorraTexto(mayusculas);
+    return valido;
+}
+
+bool PasswordPorCambiar(const QString &password, const platform::settings::Settings &settings)
+{
+    if (password.isEmpty())
+        return true;
+    const QString inicial = QString::fromLatin1(kPasswordAdministradorInicial);
+    const QString propio = settings.value(QString::fromLatin1(kClavePasswordAdministrador), inicial);
+    return password.compare(inicial, Qt::CaseInsensitive) == 0 ||
+           password.compare(propio, Qt::CaseInsensitive) == 0;
+}
+
+Result<QString> HashPassword(const QString &password)
+{
+    QString mayusculas = password.toUpper();
+    auto hash = platform::settings::PasswordHash::hash(mayusculas);
+    BorraTexto(mayusculas);
+    return hash;
+}
+
+Status GuardaPassword(Db &db, const platform::settings::SecretStore *secretos, const QString &login,
+                      const QString &password, bool administrador)
+{
+    if (password.isEmpty() || password.size() > kLargoPassword)
+        return Error{ErrorKind::Validation,
+                     QStringLiteral("sesion.password"),
+                     QStringLiteral("La contraseña no puede quedar vacía."),
+                     {}};
+    const auto hash = HashPassword(password);
+    if (!hash)
+        return hash.error();
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun();
+    if (auto r = db.exec(QStringLiteral("UPDATE USUARIOS SET PASSWORD = ? WHERE ") +
+                             db.ciEquals(QStringLiteral("LOGIN"), QStringLiteral("?")),
+                         {*hash, login.trimmed()});
+        !r)
+        return r.error();
+    if (auto s = ReenvuelveLlaveEmpresa(db, secretos, login, password, administrador); !s)
+        return s;
+    return tx.commit();
+}
+
+QString CopiaPrivada(const QString &texto)
+{
+    return QString(texto.constData(), texto.size());
+}
+
+void BorraTexto(QString &texto)
+{
+    if (!texto.isEmpty() && texto.isDetached())
+        std::fill(texto.data(), texto.data() + texto.size(), QChar(0));
+}
+
+qint64 SegundosTrasFallos(int fallos)
+{
+    if (fallos < kFallosSinEspera)
+        return 0;
+    qint64 espera = kPrimeraEspera;
+    for (int i = kFallosSinEspera; i < fallos && espera < kEsperaMaxima; ++i)
+        espera *= 2;
+    return std::min(espera, kEsperaMaxima);
+}
+
+qint64 EsperaRestante(int fallos, const QDateTime &ultimo, const QDateTime &ahora)
+{
+    const qint64 espera = SegundosTrasFallos(fallos);
+    if (espera == 0)
+        return 0;
+    if (!ultimo.isValid() || !ahora.isValid())
+        return espera;
+    const qint64 pasado = std::max<qint64>(0, ultimo.secsTo(ahora));
+    return std::max<qint64>(0, espera - pasado);
+}
+
+TableDef TablaIntentosAcceso()
+{
+    auto columna = [](const char *nombre, ColumnType tipo, bool nula) {
+        ColumnDef c;
+        c.name = QString::fromLatin1(nombre);
+        c.type = tipo;
+        c.nullable = nula;
+        return c;
+    };
+    TableDef t;
+    t.name = kIntentos;
+    t.columns = {columna("LOGIN", ColumnType::varchar(20), false),
+                 columna("FALLOS", ColumnType::of(SqlType::Int), false),
+                 columna("ULTIMOFALLO", ColumnType::of(SqlType::DateTime), true)};
+    t.primaryKey = {QStringLiteral("LOGIN")};
+    return t;
+}
+
+Status CreaIntentosAcceso(Db &db)
+{
+    const auto hay = db.tableExists(kIntentos);
+    if (!hay)
+        return hay.error();
+    if (*hay)
+        return {};
+    if (auto s = db.createTable(TablaIntentosAcceso()); !s) {
+        // Another workstation made it meanwhile.
+        const auto ahora = db.tableExists(kIntentos);
+        if (ahora && *ahora)
+            return {};
+        return s;
+    }
+    return {};
+}
+
+namespace {
+
+struct Intentos {
+    int fallos = 0;
+    QDateTime ultimo;
+    QDateTime ahora;
+};
+
+Result<Intentos> leeIntentos(Db &db, const QString &login)
+{
+    if (auto s = CreaIntentosAcceso(db); !s)
+        return s.error();
+    const auto filas =
+        db.query(QStringLiteral("SELECT FALLOS, ULTIMOFALLO, ") + db.serverNow() +
+                     QStringLiteral(" AS AHORA FROM ") + kIntentos + QStringLiteral(" WHERE LOGIN = ?"),
+                 {claveLogin(login)});
+    if (!filas)
+        return filas.error();
+    Intentos i;
+    if (filas->isEmpty())
+        return i;
+    const auto &f = filas->first();
+    i.fallos = int(f.integer(QStringLiteral("FALLOS")));
+    i.ultimo = f.dateTime(QStringLiteral("ULTIMOFALLO"));
+    i.ahora = f.dateTime(QStringLiteral("AHORA"));
+    return i;
+}
+
+} // namespace
+
+Result<qint64> EsperaAcceso(Db &db, const QString &login)
+{
+    const auto i = leeIntentos(db, login);
+    if (!i)
+        return i.error();
+    return EsperaRestante(i->fallos, i->ultimo, i->ahora);
+}
+
+Result<qint64> RegistraFallo(Db &db, const QString &login)
+{
+    if (auto s = CreaIntentosAcceso(db); !s)
+        return s.error();
+    const QString clave = claveLogin(login);
+    // The time is the database's, so every workstation measures the wait by one clock.
+    const QString suma = QStringLiteral("UPDATE ") + kIntentos +
+                         QStringLiteral(" SET FALLOS = FALLOS + 1, ULTIMOFALLO = ") + db.serverNow() +
+                         QStringLiteral(" WHERE LOGIN = ?");
+    auto hecho = db.exec(suma, {clave});
+    if (!hecho)
+        return hecho.error();
+    if (*hecho == 0) {
+        auto alta = db.exec(QStringLiteral("INSERT INTO ") + kIntentos +
+                                QStringLiteral(" (LOGIN, FALLOS, ULTIMOFALLO) VALUES (?, 1, ") +
+                                db.serverNow() + QLatin1Char(')'),
+                            {clave});
+        // Another workstation counted the first failure meanwhile: this one adds to it.
+        if (!alta)
+            hecho = db.exec(suma, {clave});
+        if (!hecho)
+            return hecho.error();
+    }
+    return EsperaAcceso(db, login);
+}
+
+Status LimpiaFallos(Db &db, const QString &login)
+{
+    if (auto s = CreaIntentosAcceso(db); !s)
+        return s;
+    if (auto r = db.exec(QStringLiteral("DELETE FROM ") + kIntentos + QStringLiteral(" WHERE LOGIN = ?"),
+                         {claveLogin(login)});
+        !r)
+        return r.error();
+    return {};
+}
+
+QString MensajeEspera(qint64 segundos)
+{
+    const qint64 minutos = segundos / 60;
+    const QString cuanto = minutos > 0 ? QStringLiteral("%1 min %2 s").arg(minutos).arg(segundos % 60)
+                                       : QStringLiteral("%1 segundos").arg(segundos);
+    return QStringLiteral("Demasiadas contraseñas equivocadas para este usuario.\nEspere ") + cuanto +
+           QStringLiteral(" antes de intentarlo de nuevo.");
 }
 
 } // namespace shell

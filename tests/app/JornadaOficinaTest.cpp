@@ -63,6 +63,8 @@ using testsupport::hijo;
 
 const QString kAdmin = QStringLiteral("ADMIN");
 const QString kPasswordAdmin = QString::fromLatin1(schema::kPasswordAdministradorInicial);
+// What the administrator chooses when the first sign-in asks for a password of their own.
+const QString kPasswordPropio = QStringLiteral("OFICINA-2026");
 const QString kRfcEmisor = QStringLiteral("EKU9003173C9");
 const QString kRfcCliente = QStringLiteral("URE180429TM6");
 
@@ -320,6 +322,11 @@ protected:
         QTest::keyClicks(s.txtPassword, password);
         clic(s.cmdAccept);
         pruebas::esperaRespuesta(s);
+        if (s.cambiandoPassword()) {
+            QTest::keyClicks(s.txtPasswordNuevo, kPasswordPropio);
+            QTest::keyClicks(s.txtPasswordConfirma, kPasswordPropio);
+            clic(s.cmdAccept);
+        }
         ASSERT_EQ(s.result(), QDialog::Accepted) << mensajes().join(u'\n').toStdString();
         ASSERT_NE(arranque->ventana(), nullptr);
         EXPECT_TRUE(arranque->ventana()->isVisible());
@@ -620,7 +627,7 @@ protected:
             return carpeta.filePath(QStringLiteral("copia/oficina"));
         };
         f->dialogos.pideAdministrador = [](QWidget *) {
-            return std::optional<std::pair<QString, QString>>(std::pair{kAdmin, kPasswordAdmin});
+            return std::optional<std::pair<QString, QString>>(std::pair{kAdmin, kPasswordPropio});
         };
         f->dialogos.eligeRespaldo = [this](QWidget *) { return respaldo; };
         f->termina = [this] { ++terminado; };
@@ -866,7 +873,7 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
     sink.messages.clear();
     arranca(uno, false);
     ASSERT_FALSE(HasFatalFailure());
-    entra(kAdmin, kPasswordAdmin);
+    entra(kAdmin, kPasswordPropio);
     ASSERT_FALSE(HasFatalFailure());
     for (auto *m : arranque->ventana()->area()->subWindowList())
         delete m;
@@ -891,7 +898,7 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
     sink.messages.clear();
     arranca(dos, true, true);
     ASSERT_FALSE(HasFatalFailure());
-    entra(kAdmin, kPasswordAdmin);
+    entra(kAdmin, kPasswordPropio);
     ASSERT_FALSE(HasFatalFailure());
     for (auto *m : arranque->ventana()->area()->subWindowList())
         delete m;

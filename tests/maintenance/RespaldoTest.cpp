@@ -444,7 +444,9 @@ TEST_P(RespaldoTest, eachLayoutChangeMovesTheSchemaVersion)
         int version;
         const char *digest;
     } versiones[] = {
-        {3, "f3fc029ea977dbe8"}, {4, "88956d5e2f9f4775"}, // HONORARIOS.ADDENDAPDF
+        {3, "f3fc029ea977dbe8"},
+        {4, "88956d5e2f9f4775"}, // HONORARIOS.ADDENDAPDF
+        {5, "bb2628125ac82660"}, // INTENTOSACCESO
     };
     auto capa = platform::db::describeSqliteLayout(db());
     ASSERT_TRUE(capa.ok()) << capa.error().text().toStdString();

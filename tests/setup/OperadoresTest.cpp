@@ -134,6 +134,7 @@ TEST_P(OperadoresTest, anOperatorAddedWithTheBoxesAsTheyOpenIsInactiveWithoutPer
 {
     Operador o;
     o.login = QStringLiteral("NUEVO");
+    o.password = QStringLiteral("CLAVE1"); // no operator is saved without one
     ASSERT_TRUE(guarda(admin, AccionUsuario::Agregar, o));
     auto leido = leeOperador(db(), QStringLiteral("nuevo"));
     ASSERT_TRUE(leido.ok() && leido->has_value());

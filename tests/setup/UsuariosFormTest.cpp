@@ -180,6 +180,7 @@ TEST_P(UsuariosFormTest, anOperatorWithoutTheFlagIsRefusedAndTheEditorStaysOpen)
     FrmUsuarios *e = editor();
     ASSERT_NE(e, nullptr);
     QTest::keyClicks(e->TxtLogin, QStringLiteral("INTRUSO"));
+    QTest::keyClicks(e->TxtContra, QStringLiteral("CLAVE1"));
     click(e->chkPTodos);
     click(e->cmdAceptar);
     ASSERT_EQ(sink.messages.size(), 1) << pruebasetup::mensajes(sink);

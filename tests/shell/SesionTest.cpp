@@ -67,7 +67,8 @@ TEST_P(SesionTest, acceptsTheRightPasswordInAnyLetterCase)
     EXPECT_EQ(ultimoNombre, u"Operador ADMIN");
     EXPECT_TRUE(sink.messages.isEmpty());
     EXPECT_TRUE(entra(QStringLiteral("CAJERO"), QStringLiteral("Caja")));
-    EXPECT_TRUE(entra(QStringLiteral("VACIO"), QString())) << "an empty password signs in with an empty box";
+    EXPECT_FALSE(entra(QStringLiteral("VACIO"), QString()))
+        << "an empty password is right but opens nothing until a new one is chosen";
 }
 
 struct Rechazo {
@@ -79,7 +80,7 @@ struct Rechazo {
 
 const Rechazo kRechazos[] = {
     {"wrong password", "ADMIN", "SECRETA2", "¡Password inválido!\nInténtelo nuevamente"},
-    {"empty password", "ADMIN", "", "¡Password inválido!\nInténtelo nuevamente"},
+    {"empty password", "ADMIN", "", "Escriba su contraseña: no puede quedar vacía."},
     {"unknown login", "NADIE", "SECRETA1", "¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"},
     {"inactive operator", "BAJA", "BAJA", "¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"},
     {"quotes and SQL in the login", "' OR P_TODO=1--", "",
@@ -221,5 +222,52 @@ TEST(PasswordValido, onlyOurHashesMatch)
 }
 
 TELORINA_DB_TEST_SUITE(SesionTest);
+
+// The wait after wrong passwords in a row: none for the first three, then five seconds doubled at
+// each further one up to a quarter of an hour; what is left of it by the database's clock.
+TEST(EsperaAcceso, growsWithTheFailuresAndEndsWithTime)
+{
+    const struct {
+        int fallos;
+        qint64 espera;
+    } esperas[] = {{0, 0},  {1, 0},   {2, 0},    {3, 5},    {4, 10},
+                   {5, 20}, {8, 160}, {10, 640}, {11, 900}, {60, 900}};
+    for (const auto &e : esperas)
+        EXPECT_EQ(shell::SegundosTrasFallos(e.fallos), e.espera) << e.fallos;
+
+    const QDateTime ultimo(QDate(2026, 3, 1), QTime(10, 0, 0));
+    const struct {
+        int fallos;
+        int pasados;
+        qint64 resta;
+    } restos[] = {{2, 0, 0},
+                  {3, 0, 5},
+                  {3, 4, 1},
+                  {3, 5, 0},
+                  {3, 600, 0},
+                  {4, 3, 7},
+                  // a clock set back never makes the wait longer than it is
+                  {4, -3600, 10}};
+    for (const auto &r : restos)
+        EXPECT_EQ(shell::EsperaRestante(r.fallos, ultimo, ultimo.addSecs(r.pasados)), r.resta)
+            << r.fallos << " " << r.pasados;
+}
+
+// A password copy is cleared in its own buffer, and no other copy of it is touched.
+TEST(BorraTexto, fillsTheCopysOwnBufferWithZeros)
+{
+    const QString original = QStringLiteral("SECRETA1");
+    QString copia = shell::CopiaPrivada(original);
+    const QChar *datos = copia.constData();
+    ASSERT_NE(datos, original.constData()) << "a buffer of its own";
+    shell::BorraTexto(copia);
+    EXPECT_EQ(copia.constData(), datos) << "cleared where it was, not copied first";
+    EXPECT_EQ(copia, QString(original.size(), QChar(0)));
+    EXPECT_EQ(original, u"SECRETA1") << "the copy it was taken from is untouched";
+
+    QString compartida = original;
+    shell::BorraTexto(compartida);
+    EXPECT_EQ(original, u"SECRETA1") << "a shared buffer belongs to its other copy";
+}
 
 } // namespace

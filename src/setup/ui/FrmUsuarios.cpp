@@ -2,6 +2,7 @@
 
 #include "shell/ErrorGeneral.h"
 #include "shell/LlaveEmpresa.h"
+#include "shell/Sesion.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -51,6 +52,7 @@ FrmUsuarios::FrmUsuarios(shell::Contexto &ctx, QWidget *parent) : QWidget(parent
     TxtContra = new QLineEdit(this);
     TxtContra->setObjectName(QStringLiteral("TxtContra"));
     TxtContra->setEchoMode(QLineEdit::Password);
+    TxtContra->setMaxLength(shell::kLargoPassword);
     TxtNombre = new QLineEdit(this);
     TxtNombre->setObjectName(QStringLiteral("TxtNombre"));
     TxtNombre->setMaxLength(200);
@@ -118,6 +120,10 @@ FrmUsuarios::FrmUsuarios(shell::Contexto &ctx, QWidget *parent) : QWidget(parent
     TxtContraAdministrador->setEchoMode(QLineEdit::Password);
     cmdRenovarLlave = new QPushButton(QStringLiteral("&Renovar llave de la empresa"), this);
     cmdRenovarLlave->setObjectName(QStringLiteral("cmdRenovarLlave"));
+    cmdQuitarEspera = new QPushButton(QStringLiteral("Quitar &espera de acceso"), this);
+    cmdQuitarEspera->setObjectName(QStringLiteral("cmdQuitarEspera"));
+    cmdQuitarEspera->setToolTip(
+        QStringLiteral("Permite al usuario volver a intentar su contraseña sin esperar"));
     auto *llave = new QHBoxLayout;
     llave->addWidget(new QLabel(QStringLiteral("Su contraseña de administrador:"), this));
     llave->addWidget(TxtContraAdministrador);
@@ -128,6 +134,7 @@ FrmUsuarios::FrmUsuarios(shell::Contexto &ctx, QWidget *parent) : QWidget(parent
     cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
     cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
     auto *botones = new QHBoxLayout;
+    botones->addWidget(cmdQuitarEspera);
     botones->addStretch();
     botones->addWidget(cmdAceptar);
     botones->addWidget(cmdSalir);
@@ -141,6 +148,7 @@ FrmUsuarios::FrmUsuarios(shell::Contexto &ctx, QWidget *parent) : QWidget(parent
     connect(cmdAceptar, &QPushButton::clicked, this, &FrmUsuarios::cmdAceptar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &FrmUsuarios::cmdSalir_Click);
     connect(cmdRenovarLlave, &QPushButton::clicked, this, &FrmUsuarios::cmdRenovarLlave_Click);
+    connect(cmdQuitarEspera, &QPushButton::clicked, this, &FrmUsuarios::cmdQuitarEspera_Click);
 }
 
 void FrmUsuarios::configura(int accion, const QString &usuario)
@@ -231,7 +239,7 @@ Operador FrmUsuarios::leeCampos() const
 {
     Operador o;
     o.login = TxtLogin->text();
-    o.password = TxtContra->text();
+    o.password = shell::CopiaPrivada(TxtContra->text());
     o.nombre = TxtNombre->text();
     o.activado = chkPactivado->isChecked();
     o.todo = chkPTodos->isChecked();
@@ -248,11 +256,13 @@ void FrmUsuarios::cmdAceptar_Click()
     recargaPermisos();
     const SesionUsuario sesion{m_ctx.UsuarioActual, m_ctx.NombreEquipo, m_ctx.PermisosUsuario,
                                m_ctx.secretos};
-    QString confirmacion = TxtContraAdministrador->text();
+    QString confirmacion = shell::CopiaPrivada(TxtContraAdministrador->text());
     TxtContraAdministrador->clear();
+    Operador campos = leeCampos();
     const auto hecho =
-        guardaOperador(m_ctx.db(), m_ctx.sink, sesion, AccionUsuario(Accion), leeCampos(), confirmacion);
-    confirmacion.fill(QChar(0));
+        guardaOperador(m_ctx.db(), m_ctx.sink, sesion, AccionUsuario(Accion), campos, confirmacion);
+    shell::BorraTexto(confirmacion);
+    shell::BorraTexto(campos.password);
     if (!hecho) {
         shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("cmdAceptar"), hecho.error(),
                                    m_ctx.ErrorInsercion);
@@ -269,7 +279,7 @@ void FrmUsuarios::cmdAceptar_Click()
 void FrmUsuarios::cmdRenovarLlave_Click()
 {
     recargaPermisos();
-    QString confirmacion = TxtContraAdministrador->text();
+    QString confirmacion = shell::CopiaPrivada(TxtContraAdministrador->text());
     TxtContraAdministrador->clear();
     if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_todo)) {
         m_ctx.sink.info(QStringLiteral("TELORINA"), shell::MensajeSinPermiso(m_ctx.UsuarioActual));
@@ -283,7 +293,7 @@ void FrmUsuarios::cmdRenovarLlave_Click()
         return;
     }
     const auto s = shell::RenuevaLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, m_ctx.UsuarioActual, confirmacion);
-    confirmacion.fill(QChar(0));
+    shell::BorraTexto(confirmacion);
     if (!s) {
         m_ctx.sink.warning(QStringLiteral("TELORINA"), s.error().message);
         return;
@@ -292,6 +302,23 @@ void FrmUsuarios::cmdRenovarLlave_Click()
         QStringLiteral("TELORINA"),
         QStringLiteral("Se renovó la llave de datos de la empresa. Las demás estaciones de trabajo "
                        "necesitan que un administrador inicie sesión en ellas una vez."));
+}
+
+void FrmUsuarios::cmdQuitarEspera_Click()
+{
+    recargaPermisos();
+    const SesionUsuario sesion{m_ctx.UsuarioActual, m_ctx.NombreEquipo, m_ctx.PermisosUsuario,
+                               m_ctx.secretos};
+    const auto hecho = quitaEsperaAcceso(m_ctx.db(), m_ctx.sink, sesion, TxtLogin->text());
+    if (!hecho) {
+        shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("cmdQuitarEspera"), hecho.error(),
+                                   m_ctx.ErrorInsercion);
+        return;
+    }
+    if (*hecho)
+        m_ctx.sink.info(QStringLiteral("TELORIN"),
+                        QStringLiteral("El usuario ") + TxtLogin->text().trimmed() +
+                            QStringLiteral(" puede volver a intentar su contraseña."));
 }
 
 void FrmUsuarios::cmdSalir_Click()

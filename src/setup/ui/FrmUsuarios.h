@@ -30,6 +30,8 @@ public:
     void cmdSalir_Click();
     // A new company key, on request of an administrator (see shell::RenuevaLlaveEmpresa).
     void cmdRenovarLlave_Click();
+    // Lifts the wait that wrong passwords put on the login shown (administrators only).
+    void cmdQuitarEspera_Click();
 
     QLineEdit *TxtLogin;
     QLineEdit *TxtContra;
@@ -42,6 +44,7 @@ public:
     QPushButton *cmdSalir;
     QLineEdit *TxtContraAdministrador;
     QPushButton *cmdRenovarLlave;
+    QPushButton *cmdQuitarEspera;
 
 protected:
     void showEvent(QShowEvent *e) override;

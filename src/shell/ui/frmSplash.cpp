@@ -3,6 +3,7 @@
 #include "platform/ui/KeyFilter.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/Permisos.h"
 #include "shell/Sesion.h"
 #include "shell/ui/EtiquetaEnlace.h"
 #include "shell/ui/FormHelpers.h"
@@ -66,10 +67,33 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setToolTip(QStringLiteral("Contraseña del usuario"));
-    txtPassword->setMaxLength(15);
+    txtPassword->setMaxLength(kLargoPassword);
     txtPassword->setEchoMode(QLineEdit::Password);
     platform::ui::installKeyFilter(txtUserName, {&Mayusculas});
     platform::ui::installKeyFilter(txtPassword, {&Mayusculas});
+
+    // Shown only when the password typed must be changed before the main window opens.
+    lblCambio = new QLabel(this);
+    lblCambio->setObjectName(QStringLiteral("lblCambio"));
+    lblCambio->setWordWrap(true);
+    txtPasswordNuevo = new QLineEdit(this);
+    txtPasswordNuevo->setObjectName(QStringLiteral("txtPasswordNuevo"));
+    txtPasswordNuevo->setToolTip(QStringLiteral("Contraseña nueva"));
+    txtPasswordConfirma = new QLineEdit(this);
+    txtPasswordConfirma->setObjectName(QStringLiteral("txtPasswordConfirma"));
+    txtPasswordConfirma->setToolTip(QStringLiteral("La contraseña nueva otra vez"));
+    for (auto *caja : {txtPasswordNuevo, txtPasswordConfirma}) {
+        caja->setMaxLength(kLargoPassword);
+        caja->setEchoMode(QLineEdit::Password);
+        platform::ui::installKeyFilter(caja, {&Mayusculas});
+    }
+    auto *lblNuevo = new QLabel(QStringLiteral("&Nueva:"), this);
+    lblNuevo->setBuddy(txtPasswordNuevo);
+    auto *lblConfirma = new QLabel(QStringLiteral("&Confirme:"), this);
+    lblConfirma->setBuddy(txtPasswordConfirma);
+    m_cambio = {lblCambio, lblNuevo, lblConfirma, txtPasswordNuevo, txtPasswordConfirma};
+    for (auto *w : m_cambio)
+        w->hide();
     lblLabels[0]->setBuddy(txtUserName);
     lblLabels[1]->setBuddy(txtPassword);
 
@@ -87,6 +111,11 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     rejilla->addWidget(lblLabels[3], 1, 1);
     rejilla->addWidget(lblLabels[1], 2, 0);
     rejilla->addWidget(txtPassword, 2, 1);
+    rejilla->addWidget(lblCambio, 3, 0, 1, 2);
+    rejilla->addWidget(lblNuevo, 4, 0);
+    rejilla->addWidget(txtPasswordNuevo, 4, 1);
+    rejilla->addWidget(lblConfirma, 5, 0);
+    rejilla->addWidget(txtPasswordConfirma, 5, 1);
     auto *enlaces = new QHBoxLayout;
     enlaces->addStretch();
     enlaces->addWidget(lblAceptar);
@@ -131,6 +160,8 @@ frmSplash::~frmSplash()
     // this form.
     if (m_enCurso)
         QGuiApplication::restoreOverrideCursor();
+    else if (m_tecleado)
+        BorraTexto(*m_tecleado);
 }
 
 bool frmSplash::eventFilter(QObject *watched, QEvent *event)
@@ -177,14 +208,35 @@ bool frmSplash::ValidaUsuario()
 
 void frmSplash::cmdAccept_Click()
 {
-    if (m_enCurso || ValidaUsuario())
+    if (m_enCurso)
         return;
+    if (m_cambiando) {
+        cambiaPassword();
+        return;
+    }
+    if (ValidaUsuario())
+        return;
+    // A login with too many wrong passwords in a row waits, whatever is typed now.
+    const auto espera = EsperaAcceso(m_ctx.db(), txtUserName->text());
+    if (!espera) {
+        MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), espera.error(),
+                            m_ctx.ErrorInsercion);
+        return;
+    }
+    if (*espera > 0) {
+        txtPassword->clear();
+        m_ctx.sink.show({kTitulo, MensajeEspera(*espera), platform::Icon::None, platform::Buttons::Ok});
+        return;
+    }
     m_enCurso = true;
     txtUserName->setReadOnly(true);
     txtPassword->setReadOnly(true);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    m_comprobacion.setFuture(
-        QtConcurrent::run(&shell::PasswordValido, txtPassword->text(), m_passwordGuardado));
+    m_tecleado = std::make_shared<QString>(CopiaPrivada(txtPassword->text()));
+    txtPassword->clear();
+    m_comprobacion.setFuture(QtConcurrent::run([clave = m_tecleado, guardado = m_passwordGuardado] {
+        return shell::PasswordValido(*clave, guardado);
+    }));
     // While the worker hashes, this thread takes the company key's turn and reads what opening the
     // key needs. Nothing is written and nothing opened before the password is known good.
     if (m_ctx.secretos)
@@ -202,21 +254,122 @@ void frmSplash::terminaEspera()
 
 void frmSplash::alComprobar(bool valido)
 {
+    const QString login = txtUserName->text();
     if (!valido) {
         terminaEspera();
-        m_ctx.sink.show({kTitulo, QStringLiteral("¡Password inválido!\nInténtelo nuevamente"),
-                         platform::Icon::None, platform::Buttons::Ok});
-        txtPassword->selectAll();
+        const bool vacio = m_tecleado->isEmpty();
+        BorraTexto(*m_tecleado);
+        QString texto = QStringLiteral("Escriba su contraseña: no puede quedar vacía.");
+        if (!vacio) {
+            texto = QStringLiteral("¡Password inválido!\nInténtelo nuevamente");
+            const auto espera = RegistraFallo(m_ctx.db(), login);
+            if (!espera)
+                MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), espera.error(),
+                                    m_ctx.ErrorInsercion);
+            else if (*espera > 0)
+                texto += QStringLiteral("\n\n") + MensajeEspera(*espera);
+        }
+        m_ctx.sink.show({kTitulo, texto, platform::Icon::None, platform::Buttons::Ok});
         txtPassword->setFocus(Qt::OtherFocusReason);
+        emit comprobacionTerminada();
+        return;
+    }
+    if (auto s = LimpiaFallos(m_ctx.db(), login); !s)
+        MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), s.error(),
+                            m_ctx.ErrorInsercion);
+    if (PasswordPorCambiar(*m_tecleado, m_ctx.settings)) {
+        // Nothing of the company key is touched with a password everybody knows.
+        terminaEspera();
+        pideCambio();
         emit comprobacionTerminada();
         return;
     }
     std::optional<platform::Result<LlaveAbierta>> llave;
     if (m_turno)
-        llave.emplace(*m_turno ? AbreLlaveEmpresa(std::move(**m_turno), m_ctx.db(), *m_ctx.secretos,
-                                                  txtUserName->text(), txtPassword->text())
-                               : platform::Result<LlaveAbierta>(m_turno->error()));
+        llave.emplace(
+            *m_turno ? AbreLlaveEmpresa(std::move(**m_turno), m_ctx.db(), *m_ctx.secretos, login, *m_tecleado)
+                     : platform::Result<LlaveAbierta>(m_turno->error()));
     terminaEspera();
+    entra(std::move(llave));
+    emit comprobacionTerminada();
+}
+
+void frmSplash::pideCambio()
+{
+    m_cambiando = true;
+    txtUserName->setEnabled(false);
+    txtPassword->setEnabled(false);
+    lblCambio->setText(
+        QStringLiteral("Debe elegir una contraseña nueva antes de continuar: escríbala dos veces."));
+    for (auto *w : m_cambio)
+        w->show();
+    txtPasswordNuevo->setFocus(Qt::OtherFocusReason);
+    m_ctx.sink.show(
+        {kTitulo,
+         QStringLiteral("Su contraseña es la inicial o está vacía.\nElija una nueva para continuar."),
+         platform::Icon::Information, platform::Buttons::Ok});
+}
+
+void frmSplash::cambiaPassword()
+{
+    QString nuevo = CopiaPrivada(txtPasswordNuevo->text());
+    QString confirma = CopiaPrivada(txtPasswordConfirma->text());
+    txtPasswordNuevo->clear();
+    txtPasswordConfirma->clear();
+    QString problema;
+    if (nuevo.isEmpty())
+        problema = QStringLiteral("La contraseña nueva no puede quedar vacía.");
+    else if (nuevo.compare(confirma, Qt::CaseInsensitive) != 0)
+        problema = QStringLiteral("La confirmación no coincide con la contraseña nueva.");
+    else if (PasswordPorCambiar(nuevo, m_ctx.settings))
+        problema = QStringLiteral("Elija una contraseña distinta de la inicial.");
+    BorraTexto(confirma);
+    if (!problema.isEmpty()) {
+        BorraTexto(nuevo);
+        m_ctx.sink.show({kTitulo, problema, platform::Icon::None, platform::Buttons::Ok});
+        txtPasswordNuevo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QString login = txtUserName->text();
+    Permisos permisos;
+    if (auto s = CargaPermisos(m_ctx.db(), login, permisos); !s) {
+        BorraTexto(nuevo);
+        MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), s.error(),
+                            m_ctx.ErrorInsercion);
+        return;
+    }
+    const bool administrador = permisos.valor(Permiso::p_todo) == 1;
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    // A key the database has already is opened first with the old password (from this
+    // workstation's copy or the operator's wrapped row), so the change wraps it again instead of
+    // losing it.
+    if (m_ctx.secretos)
+        if (const auto hay = HayLlaveEmpresa(m_ctx.db()); hay && *hay)
+            (void)AbreLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, login, *m_tecleado);
+    const auto guardado = GuardaPassword(m_ctx.db(), m_ctx.secretos, login, nuevo, administrador);
+    QGuiApplication::restoreOverrideCursor();
+    if (!guardado) {
+        BorraTexto(nuevo);
+        MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), guardado.error(),
+                            m_ctx.ErrorInsercion);
+        return;
+    }
+    BorraTexto(*m_tecleado);
+    *m_tecleado = std::move(nuevo);
+    m_cambiando = false;
+    for (auto *w : m_cambio)
+        w->hide();
+    txtUserName->setEnabled(true);
+    txtPassword->setEnabled(true);
+    std::optional<platform::Result<LlaveAbierta>> llave;
+    if (m_ctx.secretos)
+        llave.emplace(AbreLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, login, *m_tecleado));
+    entra(std::move(llave));
+}
+
+void frmSplash::entra(std::optional<platform::Result<LlaveAbierta>> llave)
+{
+    BorraTexto(*m_tecleado);
     if (llave && !*llave)
         m_ctx.sink.show({kTitulo, llave->error().text(), platform::Icon::Critical, platform::Buttons::Ok});
     else if (llave && !(*llave)->aviso.isEmpty())
@@ -226,7 +379,6 @@ void frmSplash::alComprobar(bool valido)
     if (alEntrar)
         alEntrar();
     accept();
-    emit comprobacionTerminada();
 }
 
 void frmSplash::lblCancelar_Click()

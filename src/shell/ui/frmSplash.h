@@ -5,8 +5,10 @@
 
 #include <QDialog>
 #include <QFutureWatcher>
+#include <QList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -23,6 +25,11 @@ class EtiquetaEnlace;
 // The password is checked at Enter on a worker thread, since its hash takes tens of milliseconds:
 // meanwhile the form keeps painting, shows the busy cursor and takes no other Enter, Esc or typing.
 // Once the answer is acted on, comprobacionTerminada() is emitted.
+//
+// A login that has had too many wrong passwords in a row is told how long to wait, and its
+// password is not checked until then. A right password that must not open the main window (empty,
+// or the built-in one) shows the boxes of a new password instead: Enter then stores it, wraps the
+// company key again for it and only then signs in.
 class frmSplash : public QDialog {
     Q_OBJECT
 public:
@@ -37,6 +44,8 @@ public:
     // True while an Enter's password check is under way.
     bool comprobando() const { return m_enCurso; }
     void lblCancelar_Click();
+    // True while the form asks for a new password before signing in.
+    bool cambiandoPassword() const { return m_cambiando; }
 
     QLabel *lblProductName;
     QLabel *lblLabels[4];
@@ -46,6 +55,9 @@ public:
     EtiquetaEnlace *lblCancelar;
     QPushButton *cmdAccept;
     QPushButton *cmdCancel;
+    QLabel *lblCambio;
+    QLineEdit *txtPasswordNuevo;
+    QLineEdit *txtPasswordConfirma;
     // Run once the sign-in is accepted, before it closes: what it shows (the main window) maps
     // first, and the operator never sees the desktop between the two.
     std::function<void()> alEntrar;
@@ -61,11 +73,20 @@ private:
     // The worker's answer for the password typed at Enter.
     void alComprobar(bool valido);
     void terminaEspera();
+    void pideCambio();
+    void cambiaPassword();
+    // Opens the company key (given, or left to the turn taken at Enter) and signs in.
+    void entra(std::optional<platform::Result<LlaveAbierta>> llave);
 
     Contexto &m_ctx;
     QString m_passwordGuardado; // the operator's stored hash, from the last look-up
     QFutureWatcher<bool> m_comprobacion;
     bool m_enCurso = false; // from Enter until its answer has been acted on
+    bool m_cambiando = false;
+    QList<QWidget *> m_cambio; // the new password's label and boxes
+    // The password typed at Enter, in a buffer of its own (the worker reads it) that is filled with
+    // zeros once used.
+    std::shared_ptr<QString> m_tecleado;
     // The company key's turn, taken while the worker hashes (see TomaTurnoLlaveEmpresa).
     std::optional<platform::Result<TurnoLlaveEmpresa>> m_turno;
 };
