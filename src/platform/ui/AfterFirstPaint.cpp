@@ -1,4 +1,4 @@
-#include "platform/ui/TrasPintar.h"
+#include "platform/ui/AfterFirstPaint.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -8,60 +8,60 @@ namespace platform::ui {
 
 namespace {
 
-class TrasPintar : public QObject {
+class FirstPaintWatch : public QObject {
 public:
-    TrasPintar(QWidget *ventana, std::function<void()> accion, int esperaMs)
-        : QObject(ventana), m_ventana(ventana), m_accion(std::move(accion)), m_esperaMs(esperaMs)
+    FirstPaintWatch(QWidget *window, std::function<void()> action, int waitMs)
+        : QObject(window), m_window(window), m_action(std::move(action)), m_waitMs(waitMs)
     {
-        ventana->installEventFilter(this);
-        if (ventana->isVisible())
-            arma();
+        window->installEventFilter(this);
+        if (window->isVisible())
+            arm();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_ventana) {
+        if (watched == m_window) {
             if (event->type() == QEvent::Show)
-                arma();
+                arm();
             else if (event->type() == QEvent::Paint)
                 // The paint is flushed to the display after this event; the work comes after that.
-                QTimer::singleShot(0, this, &TrasPintar::corre);
+                QTimer::singleShot(0, this, &FirstPaintWatch::run);
         }
         return false;
     }
 
 private:
-    void arma()
+    void arm()
     {
-        if (!m_armado) {
-            m_armado = true;
-            QTimer::singleShot(m_esperaMs, this, &TrasPintar::corre);
+        if (!m_armed) {
+            m_armed = true;
+            QTimer::singleShot(m_waitMs, this, &FirstPaintWatch::run);
         }
     }
 
-    void corre()
+    void run()
     {
-        if (m_hecho)
+        if (m_done)
             return;
-        m_hecho = true;
-        m_ventana->removeEventFilter(this);
+        m_done = true;
+        m_window->removeEventFilter(this);
         deleteLater();
-        m_accion();
+        m_action();
     }
 
-    QWidget *m_ventana;
-    std::function<void()> m_accion;
-    int m_esperaMs;
-    bool m_armado = false;
-    bool m_hecho = false;
+    QWidget *m_window;
+    std::function<void()> m_action;
+    int m_waitMs;
+    bool m_armed = false;
+    bool m_done = false;
 };
 
 } // namespace
 
-void trasPrimerPintado(QWidget *ventana, std::function<void()> accion, int esperaMs)
+void afterFirstPaint(QWidget *window, std::function<void()> action, int waitMs)
 {
-    new TrasPintar(ventana, std::move(accion), esperaMs);
+    new FirstPaintWatch(window, std::move(action), waitMs);
 }
 
 } // namespace platform::ui

@@ -6,10 +6,10 @@ class QWidget;
 
 namespace platform::ui {
 
-// Runs `accion` once, on the event loop's pass after `ventana` was first painted, so that work the
+// Runs `action` once, on the event loop's pass after `window` was first painted, so that work the
 // window does not need in order to be seen waits until it has been seen. A window that is not
-// painted within `esperaMs` of its show (a display that never exposes it) runs it then, so the work
+// painted within `waitMs` of its show (a display that never exposes it) runs it then, so the work
 // is never lost. Nothing runs if the window is destroyed first.
-void trasPrimerPintado(QWidget *ventana, std::function<void()> accion, int esperaMs = 1000);
+void afterFirstPaint(QWidget *window, std::function<void()> action, int waitMs = 1000);
 
 } // namespace platform::ui
