@@ -92,7 +92,7 @@ protected:
     }
     void genera()
     {
-        forma->setClientesTimbrado({responde(), responde(), responde()});
+        forma->fijaClientesTimbrado({responde(), responde(), responde()});
         ASSERT_TRUE(forma->GenerarDocumento())
             << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
         ASSERT_TRUE(forma->TimbradoExitoso()) << sink.messages.last().text.toStdString();
