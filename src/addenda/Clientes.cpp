@@ -1,5 +1,6 @@
 #include "addenda/Clientes.h"
 
+#include "addenda/Texto.h"
 #include "platform/text/Base64.h"
 #include "platform/text/Decimal.h"
 
@@ -11,11 +12,6 @@
 namespace addenda {
 
 namespace {
-
-QString s(const char *texto)
-{
-    return QString::fromUtf8(texto);
-}
 
 QString elemento(const char *nombre, const QString &valor)
 {

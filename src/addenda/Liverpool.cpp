@@ -1,16 +1,12 @@
 #include "addenda/Liverpool.h"
 
+#include "addenda/Texto.h"
 #include "cfdi/XmlComprobante40.h"
 #include "platform/text/Base64.h"
 
 namespace addenda {
 
 namespace {
-
-QString s(const char *texto)
-{
-    return QString::fromUtf8(texto);
-}
 
 // The chosen entry's code: its first `largo` characters, "=" removed, blanks trimmed.
 QString codigo(const QString &entrada, int largo)

@@ -1,7 +1,7 @@
 #include "app/Arranque.h"
 
 #include "app/Formularios.h"
-#include "platform/ui/TrasPintar.h"
+#include "platform/ui/AfterFirstPaint.h"
 #include "updater/ui/FrmActualizacion.h"
 
 #include <QCoreApplication>
@@ -140,7 +140,7 @@ void Arranque::entra()
     revisionesInicio(m_pasos, *m_ctx, *m_ventana);
     m_ventana->showMaximized();
     // The load waits for the window to be drawn, and runs before any command the operator gives.
-    platform::ui::trasPrimerPintado(m_ventana.get(), [this] { carga(); });
+    platform::ui::afterFirstPaint(m_ventana.get(), [this] { carga(); });
 }
 
 void Arranque::carga()

@@ -1,11 +1,11 @@
 #include "app/Arranque.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/LocalZone.h"
+#include "platform/ui/AfterFirstPaint.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DesktopWarmup.h"
 #include "platform/ui/MessageBoxSink.h"
 #include "platform/ui/SpanishLocale.h"
-#include "platform/ui/TrasPintar.h"
 #include "shell/ui/MIDZEV.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     // The main window is built while the operator types, once the sign-in is on screen, or at the
     // sign-in when the operator was quicker.
     shell::ui::frmSplash &splash = arranque.inicioSesion();
-    platform::ui::trasPrimerPintado(&splash, [&arranque] { arranque.construyeVentana(); });
+    platform::ui::afterFirstPaint(&splash, [&arranque] { arranque.construyeVentana(); });
     if (splash.exec() != QDialog::Accepted)
         return 0;
     shell::ui::MIDZEV *ventana = arranque.ventana();

@@ -21,12 +21,12 @@ constexpr int kIntentos = 3;
 const QString kTitulo = QStringLiteral("VARNEL");
 const QString kResultado = QStringLiteral("soap:Envelope/soap:Body/CancelaCFDIsResponse/CancelaCFDIsResult/");
 
-void avisa(platform::MessageSink &sink, const QString &texto)
+void avisaSinTitulo(platform::MessageSink &sink, const QString &texto)
 {
     sink.show({{}, texto, platform::Icon::None, platform::Buttons::Ok});
 }
 
-void registra(const platform::Status &s)
+void anotaFallo(const platform::Status &s)
 {
     if (!s)
         qWarning("cancelación Ateb: %s", qPrintable(s.error().text()));
@@ -51,7 +51,7 @@ bool procesa(pac::EntornoPac &e, const QByteArray &respuesta, const QString &rut
         e.estado.MensajeErrorPAC = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") +
                                    *codigoError + QStringLiteral(" Mensaje: ") + mensaje;
         e.sink.critical(kTitulo, e.estado.MensajeErrorPAC);
-        registra(GuardaFallaCancelacion(e.db, serie, folio, *codigoError, true));
+        anotaFallo(GuardaFallaCancelacion(e.db, serie, folio, *codigoError, true));
         return true;
     }
     QString acuse = a->text(kResultado + QStringLiteral("XmlAcuseSAT")).value_or(QString());
@@ -76,12 +76,13 @@ bool procesa(pac::EntornoPac &e, const QByteArray &respuesta, const QString &rut
         if (!escrito)
             e.sink.critical({}, escrito.error().message);
         else
-            avisa(e.sink, estatus == u"201" ? QStringLiteral("El Documento Electronico ha sido Cancelalado")
-                                            : QStringLiteral("El UUID ha sido Previamente Cancelado"));
+            avisaSinTitulo(e.sink, estatus == u"201"
+                                       ? QStringLiteral("El Documento Electronico ha sido Cancelalado")
+                                       : QStringLiteral("El UUID ha sido Previamente Cancelado"));
     } else if (estatus == u"203" || estatus == u"205") {
-        avisa(e.sink, estatus == u"203" ? QStringLiteral("UUID No aplicable para cancelación")
-                                        : QStringLiteral("UUID No existe"));
-        registra(GuardaFallaCancelacion(e.db, serie, folio, estatus, true));
+        avisaSinTitulo(e.sink, estatus == u"203" ? QStringLiteral("UUID No aplicable para cancelación")
+                                                 : QStringLiteral("UUID No existe"));
+        anotaFallo(GuardaFallaCancelacion(e.db, serie, folio, estatus, true));
     } else {
         e.sink.critical(
             kTitulo,

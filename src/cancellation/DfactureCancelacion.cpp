@@ -40,7 +40,7 @@ const QString kSinSellos = QStringLiteral("Ocurrió un error al obtener los sell
 const QString kProblemasPendientes =
     QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
 
-QString resultado(const QString &operacion)
+QString rutaResultado(const QString &operacion)
 {
     return QStringLiteral("s:Envelope/s:Body/") + operacion + QStringLiteral("Response/") + operacion +
            QStringLiteral("Result/");
@@ -268,7 +268,7 @@ bool AnalizaRespuestaCancelarCFDIDfacture(EntornoPac &e, const QByteArray &respu
     const auto xml = carga(e, respuesta);
     if (!xml)
         return false;
-    const QString r = resultado(QStringLiteral("CancelarCFDI"));
+    const QString r = rutaResultado(QStringLiteral("CancelarCFDI"));
     const QString codigo = texto(*xml, r + QStringLiteral("a:codigo")).trimmed();
     const QString mensaje = texto(*xml, r + QStringLiteral("a:mensaje"));
     QString acuse;
@@ -344,7 +344,7 @@ bool LeeRespuestaPendientesDfacture(EntornoPac &e, const QByteArray &respuesta)
     const auto xml = carga(e, respuesta);
     if (!xml)
         return false;
-    const QString r = resultado(QStringLiteral("ConsultarPendientesCFDI"));
+    const QString r = rutaResultado(QStringLiteral("ConsultarPendientesCFDI"));
     const QString codigo = texto(*xml, r + QStringLiteral("a:codigo")).trimmed();
     const QString mensaje = texto(*xml, r + QStringLiteral("a:mensaje"));
     if (codigo == u"1101") {
@@ -423,7 +423,7 @@ bool LeeRespuestaAceptacionRechazoDfacture(EntornoPac &e, const QByteArray &resp
     const auto xml = carga(e, respuesta);
     if (!xml)
         return false;
-    const QString r = resultado(QStringLiteral("AceptacionRechazoCFDI"));
+    const QString r = rutaResultado(QStringLiteral("AceptacionRechazoCFDI"));
     const QString codigo = texto(*xml, r + QStringLiteral("a:codigo")).trimmed();
     const QString mensaje = texto(*xml, r + QStringLiteral("a:mensaje"));
     if (codigo == u"1000") {
@@ -520,7 +520,7 @@ bool LeeRespuestaRelacionadosDfacture(EntornoPac &e, const QByteArray &respuesta
     if (!xml)
         return false;
     const QString codigo =
-        texto(*xml, resultado(QStringLiteral("ConsultarRelacionadosCFDI")) + QStringLiteral("a:codigo"))
+        texto(*xml, rutaResultado(QStringLiteral("ConsultarRelacionadosCFDI")) + QStringLiteral("a:codigo"))
             .trimmed();
     if (codigo == u"2000") {
         const QString crudo = QString::fromUtf8(respuesta);
@@ -563,7 +563,7 @@ bool LeeRespuestaEstatusDfacture(EntornoPac &e, const QByteArray &respuesta, con
     const auto xml = carga(e, respuesta);
     if (!xml)
         return false;
-    const QString r = resultado(QStringLiteral("ConsultarEstatusCFDI"));
+    const QString r = rutaResultado(QStringLiteral("ConsultarEstatusCFDI"));
     const QString codigo = texto(*xml, r + QStringLiteral("a:codigo")).trimmed();
     const QString mensaje = texto(*xml, r + QStringLiteral("a:mensaje"));
     const bool pasiva = modo == u"PASIVA";

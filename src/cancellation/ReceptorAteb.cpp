@@ -81,7 +81,8 @@ QString errorPeticion(const Resultado &r)
 }
 
 // Writes an acknowledgement file; a failure is told.
-bool guardaAcuse(pac::EntornoPac &e, const QString &carpeta, const QString &nombre, const QString &acuse)
+bool guardaAcuseReceptor(pac::EntornoPac &e, const QString &carpeta, const QString &nombre,
+                         const QString &acuse)
 {
     const auto s = carpeta.isEmpty()
                        ? platform::Status(platform::Error{
@@ -233,7 +234,7 @@ bool LeeRespuestaRelacionadosAteb(pac::EntornoPac &e, const QByteArray &respuest
             avisa(e, texto);
         }
     }
-    guardaAcuse(e, carpeta, QStringLiteral("RelAcuse") + uuid + QStringLiteral(".xml"), r->acuse);
+    guardaAcuseReceptor(e, carpeta, QStringLiteral("RelAcuse") + uuid + QStringLiteral(".xml"), r->acuse);
     return ok;
 }
 
@@ -253,7 +254,8 @@ bool LeeRespuestaAceptacionRechazoAteb(pac::EntornoPac &e, const QByteArray &res
         e.estado.MensajeErrorPAC = s.error().message;
         return false;
     }
-    if (guardaAcuse(e, carpeta, QStringLiteral("ARecAcuse") + uuid + QStringLiteral(".xml"), r->acuse))
+    if (guardaAcuseReceptor(e, carpeta, QStringLiteral("ARecAcuse") + uuid + QStringLiteral(".xml"),
+                            r->acuse))
         avisa(e, QStringLiteral("Respuesta Enviada Exitosamente"));
     return true;
 }
@@ -285,7 +287,7 @@ bool LeeRespuestaPendientesAteb(pac::EntornoPac &e, const QByteArray &respuesta,
         e.estado.MensajeErrorPAC = s.error().message;
         return false;
     }
-    guardaAcuse(e, carpeta, QStringLiteral("PPendAcusePP0.xml"), r->acuse);
+    guardaAcuseReceptor(e, carpeta, QStringLiteral("PPendAcusePP0.xml"), r->acuse);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "complements/Complementos.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/Values.h"
 
 namespace capture {
 
@@ -17,13 +18,7 @@ using platform::db::Transaction;
 
 namespace {
 
-Status ejecuta(Db &db, const QString &sql, const QVariantList &params)
-{
-    auto n = db.exec(sql, params);
-    if (!n)
-        return n.error();
-    return {};
-}
+using platform::db::execute;
 
 QVariant dec(const Decimal &d)
 {
@@ -123,7 +118,7 @@ Status encabezado(Db &db, const DocumentoCaptura &doc, const cfdi::Sesion &sesio
     QStringList marcas;
     for (qsizetype i = 0; i < valores.size(); ++i)
         marcas << QStringLiteral("?");
-    return ejecuta(db,
+    return execute(db,
                    QStringLiteral("INSERT INTO HONORARIOS (") + kColumnasEncabezado +
                        QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')'),
                    valores);
@@ -139,7 +134,7 @@ Status informacionGlobal(Db &db, const EncabezadoDocumento &e, const cfdi::Sesio
     const QString anio = !e.anio.trimmed().isEmpty()
                              ? e.anio.trimmed()
                              : QString::number(anioPeriodoGlobal(e.meses, fechaDocumento(ahora).date()));
-    return ejecuta(
+    return execute(
         db,
         QStringLiteral("INSERT INTO INFORMACIONGLOBAL (Sucursal, Serie, Folio, Periodicidad, Meses, "
                        "Año, Que, Quien, Cuando, Donde) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -151,7 +146,7 @@ Status partida(Db &db, const DocumentoCaptura &doc, const cfdi::Sesion &sesion, 
                const LineaCaptura &l, const QDateTime &ahora)
 {
     const CapturaPartida &p = l.datos;
-    return ejecuta(
+    return execute(
         db,
         QStringLiteral("INSERT INTO DETHONORARIOS (FOLIO, SERIE, PARTIDA, ARTICULO, DESCRIPCION, "
                        "CANTIDAD, UNIDAD, PRECIO, IMPUESTO, DESCUENTOART, IMPORTE, QUE, QUIEN, CUANDO, "
@@ -167,7 +162,7 @@ Status copiaStaging(Db &db, const PartidasCaptura &partidas, const QString &seri
 {
     const QString filtro = QStringLiteral(" WHERE FOLIO_TEMP = ? AND CAPTURA = ? AND ") +
                            db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?"));
-    auto s = ejecuta(
+    auto s = execute(
         db,
         QStringLiteral(
             "INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, "
@@ -187,7 +182,7 @@ Status copiaAduanas(Db &db, const PartidasCaptura &partidas, const QString &seri
     const QString fecha = db.engine() == platform::db::Engine::PostgreSQL
                               ? QStringLiteral("CAST(NULLIF(FECHAPEDIMENTO, '') AS TIMESTAMP)")
                               : QStringLiteral("FECHAPEDIMENTO");
-    return ejecuta(
+    return execute(
         db,
         QStringLiteral("INSERT INTO DATOSADUANALES (FOLIO, SERIE, ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, "
                        "ADUANA, PATENTE, CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO) SELECT ?, ?, ARTICULO, "
@@ -287,7 +282,7 @@ Result<int> GuardaEnSerie(Db &db, platform::MessageSink &sink, const GuardadoEnS
 Status GuardaRelacionado(Db &db, const QString &serie, int folio, const QString &tipoRelacion,
                          const QString &uuid, const QDateTime &fecha)
 {
-    return ejecuta(db,
+    return execute(db,
                    QStringLiteral("INSERT INTO COMP_RELACIONADOS (FOLIO, SERIE, TIPORELACION, UUID, FECHA) "
                                   "VALUES (?, ?, ?, ?, ?)"),
                    {folio, serie, tipoRelacion.left(2), uuid, fecha});
@@ -362,7 +357,7 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
             for (const CampoAddenda &a : doc.addenda) {
                 if (auto s = paso(PasoGuardado::Addenda); !s)
                     return s.error();
-                auto s = ejecuta(
+                auto s = execute(
                     db,
                     QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, "
                                    "VALORCAMPO) VALUES (?, ?, ?, ?, ?, ?)"),

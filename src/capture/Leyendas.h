@@ -25,7 +25,7 @@ using LeyendasEmisor = std::array<LeyendaEmisor, kNumLeyendas>;
 
 // The issuer's legends (VARSIS): the promissory note's text is its rate and term joined by "/"
 // ("16/30"); the others are their stored texts. Nothing active when there is no issuer row.
-platform::Result<LeyendasEmisor> readLeyendasEmisor(platform::db::Db &db);
+platform::Result<LeyendasEmisor> leeLeyendasEmisor(platform::db::Db &db);
 
 // A legend of the capture and its kept copy while its switch is off.
 struct LeyendaCaptura {

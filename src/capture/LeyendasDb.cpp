@@ -18,7 +18,7 @@ QString numero(const platform::db::Row &r, const QString &columna)
 
 } // namespace
 
-platform::Result<LeyendasEmisor> readLeyendasEmisor(platform::db::Db &db)
+platform::Result<LeyendasEmisor> leeLeyendasEmisor(platform::db::Db &db)
 {
     auto filas =
         db.query(QStringLiteral("SELECT PAGARE, PINTERES, PPLAZO, SERVICIO, TSERVICIO, GARANTIA, TGARANTIA, "

@@ -128,8 +128,8 @@ private:
 // Look-ups of the line editor.
 
 // The article's default taxes (IMPUESTOS_ARTICULOS) in their order, with base and amount 0.
-platform::Result<QList<ImpuestoPartida>> readImpuestosArticuloPartida(platform::db::Db &db, qint64 idArticulo,
-                                                                      const QString &articulo);
+platform::Result<QList<ImpuestoPartida>> leeImpuestosArticuloPartida(platform::db::Db &db, qint64 idArticulo,
+                                                                     const QString &articulo);
 
 // The line of an earlier receipt with this article code (trimmed), when there is one.
 struct HistorialArticulo {
@@ -139,11 +139,11 @@ struct HistorialArticulo {
     QString unidad;
     std::optional<QString> objetoImp; // none when NULL
 };
-platform::Result<std::optional<HistorialArticulo>> readHistorialArticulo(platform::db::Db &db,
-                                                                         const QString &articulo);
+platform::Result<std::optional<HistorialArticulo>> leeHistorialArticulo(platform::db::Db &db,
+                                                                        const QString &articulo);
 
 // The patentes registered for a customs office (by its description), once per year as stored.
-platform::Result<QStringList> readPatentesAduana(platform::db::Db &db, const QString &descripcion);
+platform::Result<QStringList> leePatentesAduana(platform::db::Db &db, const QString &descripcion);
 // The office code of a description ("" when none).
 platform::Result<QString> claveAduana(platform::db::Db &db, const QString &descripcion);
 // The CAT_IMPUESTO code of a tax given by code or description, letter case and accents aside.

@@ -4,6 +4,7 @@
 #include "capture/TotalesCaptura.h"
 #include "masterdata/ArticuloDb.h"
 #include "platform/db/Db.h"
+#include "platform/db/Values.h"
 
 #include <QUuid>
 
@@ -24,18 +25,8 @@ namespace {
 const QString kTablaImpuestos = QStringLiteral("TEMP_IMPUESTOS");
 const QString kTablaAduanas = QStringLiteral("TEMP_DATOSADUANALES");
 
-Status ejecuta(Db &db, const QString &sql, const QVariantList &params)
-{
-    auto n = db.exec(sql, params);
-    if (!n)
-        return n.error();
-    return {};
-}
-
-Result<Decimal> decimal(const Row &r, const QString &columna)
-{
-    return Decimal::fromVariant(r.value(columna));
-}
+using platform::db::decimalOf;
+using platform::db::execute;
 
 // The filter of a capture's staged rows: its temporary folio, operator and key.
 QString filtro(Db &db)
@@ -168,7 +159,7 @@ Status PartidasCaptura::insertaFila(const QString &tabla, int folio, int control
     QStringList marcas;
     for (qsizetype i = 0; i < nombres.size(); ++i)
         marcas << QStringLiteral("?");
-    return ejecuta(m_db,
+    return execute(m_db,
                    QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
                        nombres.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                        marcas.join(QStringLiteral(", ")) + QStringLiteral(")"),
@@ -204,7 +195,7 @@ Status PartidasCaptura::guardaFilas(const QString &tabla, const QList<Fila> &fil
             for (const QString &n : std::as_const(c->nombres))
                 asignaciones << n + QStringLiteral(" = ?");
             if (auto s =
-                    ejecuta(m_db,
+                    execute(m_db,
                             QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") +
                                 asignaciones.join(QStringLiteral(", ")) + deLaLinea +
                                 QStringLiteral(" AND PARTIDA = ?"),
@@ -222,7 +213,7 @@ Status PartidasCaptura::guardaFilas(const QString &tabla, const QList<Fila> &fil
             return s;
     }
     for (const int partida : eliminadas) {
-        if (auto s = ejecuta(
+        if (auto s = execute(
                 m_db, QStringLiteral("DELETE FROM ") + tabla + deLaLinea + QStringLiteral(" AND PARTIDA = ?"),
                 {control, folio, m_captura, m_usuario, partida});
             !s)
@@ -241,7 +232,7 @@ Status PartidasCaptura::guardaImpuestos(const EdicionPartida &e, int control, in
         return guardaFilas(kTablaImpuestos, e.impuestos, e.impuestosEliminados, control, folio, nueva);
     // A line that is no object of tax keeps no staged tax.
     if (!nueva && folio != 0) {
-        if (auto s = ejecuta(
+        if (auto s = execute(
                 m_db, QStringLiteral("DELETE FROM TEMP_IMPUESTOS WHERE CONTROL = ? AND") + filtro(m_db),
                 {control, folio, m_captura, m_usuario});
             !s)
@@ -312,7 +303,7 @@ Status PartidasCaptura::elimina(int renglon)
          {std::pair{&kTablaImpuestos, &folioImpuestos}, std::pair{&kTablaAduanas, &folioAduanas}}) {
         if (*folio == 0)
             continue;
-        if (auto s = ejecuta(m_db,
+        if (auto s = execute(m_db,
                              QStringLiteral("DELETE FROM ") + *tabla +
                                  QStringLiteral(" WHERE CONTROL = ? AND") + filtro(m_db),
                              {control, *folio, m_captura, m_usuario});
@@ -357,7 +348,7 @@ Result<EdicionPartida> PartidasCaptura::leePartida(int renglon)
         i.factor = r.text(QStringLiteral("TIPOFACTOR"));
         for (auto [columna, destino] : {std::pair{"BASE", &i.base}, std::pair{"TASAOCUOTA", &i.tasa},
                                         std::pair{"IMPORTE", &i.importe}}) {
-            auto d = decimal(r, QString::fromLatin1(columna));
+            auto d = decimalOf(r, QString::fromLatin1(columna));
             if (!d)
                 return d.error();
             *destino = *d;
@@ -405,7 +396,7 @@ Result<QList<ImpuestoCaptura>> PartidasCaptura::impuestos()
         i.factor = r.text(QStringLiteral("TIPOFACTOR"));
         for (auto [columna, destino] : {std::pair{"BASE", &i.base}, std::pair{"TASAOCUOTA", &i.tasa},
                                         std::pair{"IMPORTE", &i.importe}}) {
-            auto d = decimal(r, QString::fromLatin1(columna));
+            auto d = decimalOf(r, QString::fromLatin1(columna));
             if (!d)
                 return d.error();
             *destino = *d;
@@ -442,8 +433,8 @@ Result<TotalesDocumento> PartidasCaptura::totales(const ParametrosTotales &p)
     const int decimales = capture::decimalesMascara(p.formatoMoneda);
     TotalesDocumento t;
     for (const Row &r : std::as_const(*locales)) {
-        auto traslado = decimal(r, QStringLiteral("IMPORTETRASLADADOS"));
-        auto retencion = decimal(r, QStringLiteral("IMPORTERETENCIONES"));
+        auto traslado = decimalOf(r, QStringLiteral("IMPORTETRASLADADOS"));
+        auto retencion = decimalOf(r, QStringLiteral("IMPORTERETENCIONES"));
         if (!traslado)
             return traslado.error();
         if (!retencion)
@@ -472,7 +463,7 @@ Status PartidasCaptura::descarta()
         return tx.begun().error();
     for (const QString &tabla : {kTablaImpuestos, kTablaAduanas}) {
         if (auto s =
-                ejecuta(m_db,
+                execute(m_db,
                         QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE CAPTURA = ? AND ") +
                             m_db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?")),
                         {m_captura, m_usuario});
@@ -491,10 +482,9 @@ Status PartidasCaptura::descarta()
     return {};
 }
 
-Result<QList<ImpuestoPartida>> readImpuestosArticuloPartida(Db &db, qint64 idArticulo,
-                                                            const QString &articulo)
+Result<QList<ImpuestoPartida>> leeImpuestosArticuloPartida(Db &db, qint64 idArticulo, const QString &articulo)
 {
-    auto filas = masterdata::readImpuestosArticulo(db, idArticulo);
+    auto filas = masterdata::leeImpuestosArticulo(db, idArticulo);
     if (!filas)
         return filas.error();
     QList<masterdata::ImpuestoArticulo> ordenadas = *filas;
@@ -514,7 +504,7 @@ Result<QList<ImpuestoPartida>> readImpuestosArticuloPartida(Db &db, qint64 idArt
     return out;
 }
 
-Result<std::optional<HistorialArticulo>> readHistorialArticulo(Db &db, const QString &articulo)
+Result<std::optional<HistorialArticulo>> leeHistorialArticulo(Db &db, const QString &articulo)
 {
     const QString codigo = articulo.trimmed();
     if (codigo.isEmpty())
@@ -528,7 +518,7 @@ Result<std::optional<HistorialArticulo>> readHistorialArticulo(Db &db, const QSt
     if (filas->isEmpty())
         return std::optional<HistorialArticulo>();
     const Row &r = filas->first();
-    auto precio = decimal(r, QStringLiteral("PRECIO"));
+    auto precio = decimalOf(r, QStringLiteral("PRECIO"));
     if (!precio)
         return precio.error();
     HistorialArticulo h{r.text(QStringLiteral("ARTICULO")), r.text(QStringLiteral("DESCRIPCION")), *precio,
@@ -538,7 +528,7 @@ Result<std::optional<HistorialArticulo>> readHistorialArticulo(Db &db, const QSt
     return std::optional<HistorialArticulo>(h);
 }
 
-Result<QStringList> readPatentesAduana(Db &db, const QString &descripcion)
+Result<QStringList> leePatentesAduana(Db &db, const QString &descripcion)
 {
     auto filas = db.query(QStringLiteral("SELECT N.PATENTE FROM CAT_NUMPEDIMENTOADUANA N WHERE N.C_ADUANA IN "
                                          "(SELECT A.C_ADUANA FROM CAT_ADUANA A WHERE A.DESCRIPCION = ?)"),

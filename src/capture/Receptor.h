@@ -25,7 +25,7 @@ struct ListasClientes {
     QList<EntradaCliente> rfcs;
     QList<EntradaCliente> nombres;
 };
-platform::Result<ListasClientes> readListasClientes(platform::db::Db &db);
+platform::Result<ListasClientes> leeListasClientes(platform::db::Db &db);
 
 // The customer whose RFC (or, `porNombre`, whose name) is the trimmed text, and whose ID is `id`
 // when a list entry was chosen. Several matches without an ID give the last one, as the database
@@ -47,10 +47,10 @@ struct DireccionCP {
     QStringList localidades;
     QStringList colonias;
 };
-platform::Result<std::optional<DireccionCP>> readDireccionCP(platform::db::Db &db, const QString &cp);
+platform::Result<std::optional<DireccionCP>> leeDireccionCP(platform::db::Db &db, const QString &cp);
 
 // The decimals of a currency code; nothing when the catalog does not hold it.
-platform::Result<std::optional<int>> readDecimalesMoneda(platform::db::Db &db, const QString &clave);
+platform::Result<std::optional<int>> leeDecimalesMoneda(platform::db::Db &db, const QString &clave);
 
 // The look-up of a related document by its series and folio.
 struct BusquedaRelacionado {

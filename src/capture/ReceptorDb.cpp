@@ -9,7 +9,7 @@ namespace capture {
 using platform::Result;
 using platform::db::Db;
 
-Result<ListasClientes> readListasClientes(Db &db)
+Result<ListasClientes> leeListasClientes(Db &db)
 {
     ListasClientes l;
     auto rfcs = db.query(QStringLiteral("SELECT ID, RFC FROM CLIENTES ORDER BY RFC ASC"));
@@ -46,7 +46,7 @@ Result<std::optional<masterdata::Cliente>> buscaClienteCaptura(Db &db, bool porN
     return std::optional<masterdata::Cliente>(masterdata::clienteDeFila(rows->last()));
 }
 
-Result<std::optional<DireccionCP>> readDireccionCP(Db &db, const QString &cp)
+Result<std::optional<DireccionCP>> leeDireccionCP(Db &db, const QString &cp)
 {
     if (cp.isEmpty())
         return std::optional<DireccionCP>();
@@ -100,7 +100,7 @@ Result<std::optional<DireccionCP>> readDireccionCP(Db &db, const QString &cp)
     return std::optional<DireccionCP>(d);
 }
 
-Result<std::optional<int>> readDecimalesMoneda(Db &db, const QString &clave)
+Result<std::optional<int>> leeDecimalesMoneda(Db &db, const QString &clave)
 {
     if (clave.isEmpty())
         return std::optional<int>();

@@ -20,9 +20,9 @@ struct SucursalCaptura {
     QString regimen;
     QString cp;
 };
-platform::Result<QList<SucursalCaptura>> readSucursalesCaptura(platform::db::Db &db);
+platform::Result<QList<SucursalCaptura>> leeSucursalesCaptura(platform::db::Db &db);
 // The series of a branch and document kind, in the order stored.
-platform::Result<QStringList> readSeriesCaptura(platform::db::Db &db, const QString &sucursal,
-                                                const QString &tipoDocumento);
+platform::Result<QStringList> leeSeriesCaptura(platform::db::Db &db, const QString &sucursal,
+                                               const QString &tipoDocumento);
 
 } // namespace capture

@@ -4,7 +4,7 @@
 
 namespace capture {
 
-platform::Result<QList<SucursalCaptura>> readSucursalesCaptura(platform::db::Db &db)
+platform::Result<QList<SucursalCaptura>> leeSucursalesCaptura(platform::db::Db &db)
 {
     auto filas =
         db.query(QStringLiteral("SELECT SUCURSAL, IVA, REGIMEN, CP FROM SUCURSALES ORDER BY SUCURSAL"));
@@ -19,8 +19,8 @@ platform::Result<QList<SucursalCaptura>> readSucursalesCaptura(platform::db::Db 
     return out;
 }
 
-platform::Result<QStringList> readSeriesCaptura(platform::db::Db &db, const QString &sucursal,
-                                                const QString &tipoDocumento)
+platform::Result<QStringList> leeSeriesCaptura(platform::db::Db &db, const QString &sucursal,
+                                               const QString &tipoDocumento)
 {
     auto filas =
         db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ?"),

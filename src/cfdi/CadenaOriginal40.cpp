@@ -36,7 +36,7 @@ private:
     QString m_s;
 };
 
-void informacionGlobal(Cadena &k, const InformacionGlobal &g)
+void cadenaInformacionGlobal(Cadena &k, const InformacionGlobal &g)
 {
     k.req(g.periodicidad);
     k.req(g.meses);
@@ -72,7 +72,7 @@ void iedu(Cadena &k, const InstEducativas &i)
     k.opt(i.rfcPago);
 }
 
-void concepto(Cadena &k, const Concepto &c)
+void cadenaConcepto(Cadena &k, const Concepto &c)
 {
     k.req(c.claveProdServ);
     k.opt(c.noIdentificacion);
@@ -108,7 +108,7 @@ void concepto(Cadena &k, const Concepto &c)
         iedu(k, *c.iedu);
 }
 
-void impuestos(Cadena &k, const Comprobante &c)
+void cadenaImpuestos(Cadena &k, const Comprobante &c)
 {
     const auto &i = c.impuestos;
     for (const auto &r : i.retenciones) {
@@ -130,7 +130,7 @@ void impuestos(Cadena &k, const Comprobante &c)
         k.req(i.totalImpuestosTrasladados->format(c.mascaraImporte));
 }
 
-void impuestosLocales(Cadena &k, const ImpuestosLocales &l)
+void cadenaImpuestosLocales(Cadena &k, const ImpuestosLocales &l)
 {
     k.req(l.version);
     k.req(formato::importeLocal(l.totalRetenciones));
@@ -143,7 +143,7 @@ void impuestosLocales(Cadena &k, const ImpuestosLocales &l)
         }
 }
 
-void ine(Cadena &k, const Ine &i)
+void cadenaIne(Cadena &k, const Ine &i)
 {
     k.req(i.version);
     k.req(i.tipoProceso);
@@ -156,7 +156,7 @@ void ine(Cadena &k, const Ine &i)
     }
 }
 
-void domicilioCce(Cadena &k, const DomicilioCce &d)
+void cadenaDomicilioCce(Cadena &k, const DomicilioCce &d)
 {
     k.req(d.calle);
     k.opt(d.numeroExterior);
@@ -170,7 +170,7 @@ void domicilioCce(Cadena &k, const DomicilioCce &d)
     k.req(d.codigoPostal);
 }
 
-void comercioExterior(Cadena &k, const ComercioExterior &ce)
+void cadenaComercioExterior(Cadena &k, const ComercioExterior &ce)
 {
     const bool v20 = ce.version20();
     k.req(ce.version);
@@ -190,17 +190,17 @@ void comercioExterior(Cadena &k, const ComercioExterior &ce)
     if (ce.totalUSD)
         k.req(formato::totalUsd(*ce.totalUSD));
     k.opt(ce.curpEmisor);
-    domicilioCce(k, ce.domicilioEmisor);
+    cadenaDomicilioCce(k, ce.domicilioEmisor);
     if (ce.propietario) {
         k.req(ce.propietario->numRegIdTrib);
         k.req(ce.propietario->residenciaFiscal);
     }
     if (ce.receptor)
-        domicilioCce(k, *ce.receptor);
+        cadenaDomicilioCce(k, *ce.receptor);
     if (ce.destinatario) {
         k.opt(ce.destinatario->numRegIdTrib);
         k.opt(ce.destinatario->nombre);
-        domicilioCce(k, ce.destinatario->domicilio);
+        cadenaDomicilioCce(k, ce.destinatario->domicilio);
     }
     if (ce.mercancias)
         for (const auto &m : *ce.mercancias) {
@@ -250,7 +250,7 @@ void partesNotario(Cadena &k, const PartesNotario &p, bool enajenante)
     }
 }
 
-void notarios(Cadena &k, const NotariosPublicos &n)
+void cadenaNotarios(Cadena &k, const NotariosPublicos &n)
 {
     k.req(n.version);
     for (const auto &i : n.inmuebles) {
@@ -282,7 +282,7 @@ void notarios(Cadena &k, const NotariosPublicos &n)
         partesNotario(k, *n.adquirientes, false);
 }
 
-void servicioParcial(Cadena &k, const ServicioParcialConstruccion &s)
+void cadenaServicioParcial(Cadena &k, const ServicioParcialConstruccion &s)
 {
     k.req(s.version);
     k.req(s.numPerLicoAut);
@@ -360,7 +360,7 @@ QString GeneraCadena40(const Comprobante &c)
     k.opt(c.confirmacion);
 
     if (c.informacionGlobal)
-        informacionGlobal(k, *c.informacionGlobal);
+        cadenaInformacionGlobal(k, *c.informacionGlobal);
     for (const auto &r : c.relacionados) {
         k.req(r.tipoRelacion);
         for (const auto &u : r.uuids)
@@ -369,19 +369,19 @@ QString GeneraCadena40(const Comprobante &c)
     emisor(k, c.emisor);
     receptor(k, c.receptor);
     for (const auto &con : c.conceptos)
-        concepto(k, con);
-    impuestos(k, c);
+        cadenaConcepto(k, con);
+    cadenaImpuestos(k, c);
 
     if (c.impuestosLocales)
-        impuestosLocales(k, *c.impuestosLocales);
+        cadenaImpuestosLocales(k, *c.impuestosLocales);
     if (c.ine)
-        ine(k, *c.ine);
+        cadenaIne(k, *c.ine);
     if (c.comercioExterior)
-        comercioExterior(k, *c.comercioExterior);
+        cadenaComercioExterior(k, *c.comercioExterior);
     if (c.notariosPublicos)
-        notarios(k, *c.notariosPublicos);
+        cadenaNotarios(k, *c.notariosPublicos);
     if (c.servicioParcial)
-        servicioParcial(k, *c.servicioParcial);
+        cadenaServicioParcial(k, *c.servicioParcial);
     if (c.detallista)
         detallista(k, *c.detallista);
     return std::move(k).terminada();

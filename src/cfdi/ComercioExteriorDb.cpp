@@ -3,6 +3,7 @@
 #include "cfdi/Formato40.h"
 #include "cfdi/LecturaComun.h"
 #include "masterdata/ArticuloDb.h"
+#include "platform/db/Values.h"
 
 namespace cfdi::lectura {
 
@@ -17,10 +18,7 @@ namespace {
 
 using comun::siHay;
 
-QString texto(const Row &r, const QString &columna)
-{
-    return r.text(columna).trimmed();
-}
+using platform::db::trimmedText;
 
 Error falta(const QString &columna)
 {
@@ -31,7 +29,7 @@ Error falta(const QString &columna)
 }
 
 // The first value of a look-up, trimmed; empty when nothing matches.
-Result<QString> primero(Db &db, const QString &sql, const QVariantList &params)
+Result<QString> primerValor(Db &db, const QString &sql, const QVariantList &params)
 {
     auto r = db.query(db.limit(sql, 1), params);
     if (!r)
@@ -60,17 +58,17 @@ Result<QString> claveEstado(Db &db, const QString &descripcion)
 {
     if (descripcion.isEmpty())
         return QString();
-    return primero(db,
-                   QStringLiteral("SELECT C_ESTADO FROM CAT_ESTADOS WHERE %1 "
-                                  "ORDER BY CASE WHEN C_PAIS = 'MEX' THEN 0 ELSE 1 END, C_ESTADO")
-                       .arg(db.ciEquals(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
-                   {descripcion});
+    return primerValor(db,
+                       QStringLiteral("SELECT C_ESTADO FROM CAT_ESTADOS WHERE %1 "
+                                      "ORDER BY CASE WHEN C_PAIS = 'MEX' THEN 0 ELSE 1 END, C_ESTADO")
+                           .arg(db.ciEquals(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
+                       {descripcion});
 }
 
 // The neighbourhood of a Mexican postal code: the one whose name (or code) was captured.
 Result<QString> claveColonia(Db &db, const QString &colonia, const QString &cp)
 {
-    return primero(
+    return primerValor(
         db,
         QStringLiteral("SELECT CLAVECOLONIA FROM CAT_COLONIA WHERE CLAVECP = ? AND (%1 OR CLAVECOLONIA = ?) "
                        "ORDER BY CLAVECOLONIA")
@@ -80,7 +78,7 @@ Result<QString> claveColonia(Db &db, const QString &colonia, const QString &cp)
 
 Result<QString> claveMunicipio(Db &db, const QString &municipio, const QString &estado)
 {
-    return primero(
+    return primerValor(
         db,
         QStringLiteral("SELECT C_MUNICIPIO FROM CAT_MUNICIPIO WHERE %1 AND C_ESTADO = ? ORDER BY C_MUNICIPIO")
             .arg(db.ciEquals(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
@@ -110,20 +108,20 @@ Columnas columnas(const QString &p, bool emisor)
 DomicilioCce calleYNumero(const Row &r, const Columnas &k)
 {
     DomicilioCce d;
-    d.calle = texto(r, k.calle);
-    d.numeroExterior = siHay(texto(r, k.exterior));
-    d.numeroInterior = siHay(texto(r, k.interior));
-    d.referencia = siHay(texto(r, k.referencia));
-    d.codigoPostal = texto(r, k.cp);
+    d.calle = trimmedText(r, k.calle);
+    d.numeroExterior = siHay(trimmedText(r, k.exterior));
+    d.numeroInterior = siHay(trimmedText(r, k.interior));
+    d.referencia = siHay(trimmedText(r, k.referencia));
+    d.codigoPostal = trimmedText(r, k.cp);
     return d;
 }
 
 // The neighbourhood of an address in Mexico as its SAT code, when one was captured.
 platform::Status coloniaMexicana(Db &db, const Row &r, const Columnas &k, DomicilioCce &d)
 {
-    if (texto(r, k.colonia).isEmpty())
+    if (trimmedText(r, k.colonia).isEmpty())
         return {};
-    auto colonia = claveColonia(db, texto(r, k.colonia), d.codigoPostal);
+    auto colonia = claveColonia(db, trimmedText(r, k.colonia), d.codigoPostal);
     if (!colonia)
         return colonia.error();
     d.colonia = siHay(*colonia);
@@ -135,27 +133,27 @@ Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
 {
     const Columnas k = columnas(QStringLiteral("E"), true);
     DomicilioCce d = calleYNumero(r, k);
-    auto estado = claveEstado(db, texto(r, k.estado));
+    auto estado = claveEstado(db, trimmedText(r, k.estado));
     if (!estado)
         return estado.error();
     d.estado = *estado;
     if (auto c = coloniaMexicana(db, r, k, d); !c)
         return c.error();
-    if (!texto(r, k.localidad).isEmpty()) {
-        auto localidad =
-            primero(db,
-                    QStringLiteral(
-                        "SELECT C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ? AND C_ESTADO = ?"),
-                    {d.codigoPostal, d.estado});
+    if (!trimmedText(r, k.localidad).isEmpty()) {
+        auto localidad = primerValor(
+            db,
+            QStringLiteral(
+                "SELECT C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ? AND C_ESTADO = ?"),
+            {d.codigoPostal, d.estado});
         if (!localidad)
             return localidad.error();
         d.localidad = siHay(*localidad);
     }
-    auto municipio = claveMunicipio(db, texto(r, k.municipio), d.estado);
+    auto municipio = claveMunicipio(db, trimmedText(r, k.municipio), d.estado);
     if (!municipio)
         return municipio.error();
     d.municipio = siHay(*municipio);
-    auto pais = clavePais(db, texto(r, k.pais));
+    auto pais = clavePais(db, trimmedText(r, k.pais));
     if (!pais)
         return pais.error();
     d.pais = *pais;
@@ -172,7 +170,7 @@ Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &pref
     if (!pais)
         return pais.error();
     d.pais = *pais;
-    const QString estado = texto(r, k.estado);
+    const QString estado = trimmedText(r, k.estado);
     if (d.pais == QLatin1String("MEX")) {
         auto e = claveEstado(db, estado);
         if (!e)
@@ -180,31 +178,31 @@ Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &pref
         d.estado = *e;
         if (auto c = coloniaMexicana(db, r, k, d); !c)
             return c.error();
-        if (!texto(r, k.localidad).isEmpty()) {
+        if (!trimmedText(r, k.localidad).isEmpty()) {
             auto localidad =
-                primero(db,
-                        QStringLiteral("SELECT C_LOCALIDAD FROM CAT_LOCALIDAD WHERE %1 AND C_ESTADO = ? "
-                                       "ORDER BY C_LOCALIDAD")
-                            .arg(db.ciEquals(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
-                        {texto(r, k.localidad), d.estado});
+                primerValor(db,
+                            QStringLiteral("SELECT C_LOCALIDAD FROM CAT_LOCALIDAD WHERE %1 AND C_ESTADO = ? "
+                                           "ORDER BY C_LOCALIDAD")
+                                .arg(db.ciEquals(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
+                            {trimmedText(r, k.localidad), d.estado});
             if (!localidad)
                 return localidad.error();
             d.localidad = siHay(*localidad);
         }
-        auto municipio = claveMunicipio(db, texto(r, k.municipio), d.estado);
+        auto municipio = claveMunicipio(db, trimmedText(r, k.municipio), d.estado);
         if (!municipio)
             return municipio.error();
         d.municipio = siHay(*municipio);
         return d;
     }
-    d.colonia = siHay(texto(r, k.colonia));
-    d.localidad = siHay(texto(r, k.localidad));
-    d.municipio = siHay(texto(r, k.municipio));
-    auto e =
-        primero(db,
-                QStringLiteral("SELECT C_ESTADO FROM CAT_ESTADOS WHERE %1 AND C_PAIS = ? ORDER BY C_ESTADO")
-                    .arg(db.ciLike(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
-                {QString(QLatin1Char('%') + estado + QLatin1Char('%')), d.pais});
+    d.colonia = siHay(trimmedText(r, k.colonia));
+    d.localidad = siHay(trimmedText(r, k.localidad));
+    d.municipio = siHay(trimmedText(r, k.municipio));
+    auto e = primerValor(
+        db,
+        QStringLiteral("SELECT C_ESTADO FROM CAT_ESTADOS WHERE %1 AND C_PAIS = ? ORDER BY C_ESTADO")
+            .arg(db.ciLike(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
+        {QString(QLatin1Char('%') + estado + QLatin1Char('%')), d.pais});
     if (!e)
         return e.error();
     d.estado = e->isEmpty() ? estado : *e;
@@ -214,10 +212,10 @@ Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &pref
 Result<MercanciaCce> mercancia(Db &db, const QString &serie, int folio, const Row &m, bool version20)
 {
     MercanciaCce x;
-    x.noIdentificacion = texto(m, QStringLiteral("NOIDENTIFICACION"));
-    const QString unidad = texto(m, QStringLiteral("UNIDADADUANA"));
+    x.noIdentificacion = trimmedText(m, QStringLiteral("NOIDENTIFICACION"));
+    const QString unidad = trimmedText(m, QStringLiteral("UNIDADADUANA"));
     if (unidad != QLatin1String("99"))
-        x.fraccionArancelaria = siHay(texto(m, QStringLiteral("FRACCIONARANCELARIA")));
+        x.fraccionArancelaria = siHay(trimmedText(m, QStringLiteral("FRACCIONARANCELARIA")));
     if (!m.isNull(QStringLiteral("CANTIDADADUANA"))) {
         auto cantidad = Decimal::fromVariant(m.value(QStringLiteral("CANTIDADADUANA")));
         if (!cantidad)
@@ -243,9 +241,10 @@ Result<MercanciaCce> mercancia(Db &db, const QString &serie, int folio, const Ro
     if (!desc)
         return desc.error();
     for (const Row &dr : *desc)
-        x.descripciones.append(
-            {texto(dr, QStringLiteral("MARCA")), siHay(texto(dr, QStringLiteral("MODELO"))),
-             siHay(texto(dr, QStringLiteral("SUBMODELO"))), siHay(texto(dr, QStringLiteral("NUMEROSERIE")))});
+        x.descripciones.append({trimmedText(dr, QStringLiteral("MARCA")),
+                                siHay(trimmedText(dr, QStringLiteral("MODELO"))),
+                                siHay(trimmedText(dr, QStringLiteral("SUBMODELO"))),
+                                siHay(trimmedText(dr, QStringLiteral("NUMEROSERIE")))});
     return x;
 }
 
@@ -255,17 +254,17 @@ Result<MercanciaCce> mercancia(Db &db, const QString &serie, int folio, const Ro
 platform::Status operacion(const Row &r, ComercioExterior &ce)
 {
     const bool v20 = ce.version20();
-    ce.motivoTraslado = siHay(texto(r, QStringLiteral("MOTIVOTRASLADO")));
-    ce.claveDePedimento = siHay(texto(r, QStringLiteral("CLAVEDEPEDIMENTO")));
-    const QString certificado = texto(r, QStringLiteral("CERTIFICADOORIGEN"));
+    ce.motivoTraslado = siHay(trimmedText(r, QStringLiteral("MOTIVOTRASLADO")));
+    ce.claveDePedimento = siHay(trimmedText(r, QStringLiteral("CLAVEDEPEDIMENTO")));
+    const QString certificado = trimmedText(r, QStringLiteral("CERTIFICADOORIGEN"));
     ce.certificadoOrigen = siHay(certificado);
     if (certificado == QLatin1String("1"))
-        ce.numCertificadoOrigen = siHay(texto(r, QStringLiteral("NUMEROCERTIFICADOORIGEN")));
-    ce.numeroExportadorConfiable = siHay(texto(r, QStringLiteral("NUMEROEXPORTADORCONFIABLE")));
-    ce.incoterm = siHay(texto(r, QStringLiteral("INCOTERM")));
+        ce.numCertificadoOrigen = siHay(trimmedText(r, QStringLiteral("NUMEROCERTIFICADOORIGEN")));
+    ce.numeroExportadorConfiable = siHay(trimmedText(r, QStringLiteral("NUMEROEXPORTADORCONFIABLE")));
+    ce.incoterm = siHay(trimmedText(r, QStringLiteral("INCOTERM")));
     if (!v20)
-        ce.subdivision = siHay(texto(r, QStringLiteral("SUBDIVISION")));
-    ce.observaciones = siHay(texto(r, QStringLiteral("OBSERVACIONES")));
+        ce.subdivision = siHay(trimmedText(r, QStringLiteral("SUBDIVISION")));
+    ce.observaciones = siHay(trimmedText(r, QStringLiteral("OBSERVACIONES")));
     auto tipoCambio = Decimal::fromVariant(r.value(QStringLiteral("TIPOCAMBIOUSD")));
     if (!tipoCambio)
         return falta(QStringLiteral("un TIPOCAMBIOUSD válido"));
@@ -295,8 +294,8 @@ platform::Status requeridos20(const ComercioExterior &ce)
 
 // The issuer's CURP and address; the goods' owner of a transfer for reason 05; the receiver's and
 // the addressee's addresses when captured.
-platform::Status partes(Db &db, const Row &r, const QString &rfcEmisor, const QString &tipoDeComprobante,
-                        ComercioExterior &ce)
+platform::Status partesCce(Db &db, const Row &r, const QString &rfcEmisor, const QString &tipoDeComprobante,
+                           ComercioExterior &ce)
 {
     // A natural person (13-character RFC) exports under its CURP.
     const QString curp = r.text(QStringLiteral("ECURP"));
@@ -307,10 +306,10 @@ platform::Status partes(Db &db, const Row &r, const QString &rfcEmisor, const QS
         return emisor.error();
     ce.domicilioEmisor = *emisor;
 
-    if (texto(r, QStringLiteral("MOTIVOTRASLADO")) == QLatin1String("05") &&
+    if (trimmedText(r, QStringLiteral("MOTIVOTRASLADO")) == QLatin1String("05") &&
         tipoDeComprobante == QLatin1String("T")) {
-        const QString numero = texto(r, QStringLiteral("PNUMREGIDTRIB"));
-        const QString residencia = texto(r, QStringLiteral("PRESIDENCIAFISCAL"));
+        const QString numero = trimmedText(r, QStringLiteral("PNUMREGIDTRIB"));
+        const QString residencia = trimmedText(r, QStringLiteral("PRESIDENCIAFISCAL"));
         if (!numero.isEmpty() && !residencia.isEmpty()) {
             auto pais = clavePais(db, residencia);
             if (!pais)
@@ -318,19 +317,19 @@ platform::Status partes(Db &db, const Row &r, const QString &rfcEmisor, const QS
             ce.propietario = ComercioExterior::Propietario{numero, *pais};
         }
     }
-    if (!texto(r, QStringLiteral("RCALLE")).isEmpty()) {
+    if (!trimmedText(r, QStringLiteral("RCALLE")).isEmpty()) {
         auto receptor = domicilioExterior(db, r, QStringLiteral("R"));
         if (!receptor)
             return receptor.error();
         ce.receptor = *receptor;
     }
-    if (!texto(r, QStringLiteral("DCALLE")).isEmpty()) {
+    if (!trimmedText(r, QStringLiteral("DCALLE")).isEmpty()) {
         auto domicilio = domicilioExterior(db, r, QStringLiteral("D"));
         if (!domicilio)
             return domicilio.error();
         ce.destinatario =
-            ComercioExterior::Destinatario{siHay(texto(r, QStringLiteral("DNUMREGIDTRIB"))),
-                                           siHay(texto(r, QStringLiteral("DNOMBRE"))), *domicilio};
+            ComercioExterior::Destinatario{siHay(trimmedText(r, QStringLiteral("DNUMREGIDTRIB"))),
+                                           siHay(trimmedText(r, QStringLiteral("DNOMBRE"))), *domicilio};
     }
     return {};
 }
@@ -375,13 +374,13 @@ Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &
     if (!v20)
         ce.tipoOperacion = r.isNull(QStringLiteral("TIPOOPERACION"))
                                ? QStringLiteral("2")
-                               : texto(r, QStringLiteral("TIPOOPERACION"));
+                               : trimmedText(r, QStringLiteral("TIPOOPERACION"));
     const bool soloTipo = ce.tipoOperacion == QLatin1String("A");
     if (auto s = soloTipo ? platform::Status{} : operacion(r, ce); !s)
         return s.error();
     if (auto s = v20 ? requeridos20(ce) : platform::Status{}; !s)
         return s.error();
-    if (auto s = partes(db, r, rfcEmisor, tipoDeComprobante, ce); !s)
+    if (auto s = partesCce(db, r, rfcEmisor, tipoDeComprobante, ce); !s)
         return s.error();
     if (!soloTipo) {
         auto lista = mercancias(db, serie, folio, v20);

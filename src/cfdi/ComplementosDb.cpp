@@ -2,6 +2,7 @@
 
 #include "cfdi/LecturaComun.h"
 #include "cfdi/XmlComprobante40.h"
+#include "platform/db/Values.h"
 
 namespace cfdi::lectura {
 
@@ -17,10 +18,7 @@ namespace {
 using comun::limpio;
 using comun::siHay;
 
-QString texto(const Row &r, const char *columna)
-{
-    return r.text(QString::fromLatin1(columna)).trimmed();
-}
+using platform::db::trimmedText;
 
 Result<Decimal> numero(const Row &r, const char *columna)
 {
@@ -46,7 +44,7 @@ Result<std::optional<ImpuestosLocales>> impuestosLocales(Db &db, const QString &
     if (filas->isEmpty())
         return std::optional<ImpuestosLocales>();
     ImpuestosLocales l;
-    l.version = texto(filas->first(), "VERSION");
+    l.version = trimmedText(filas->first(), "VERSION");
     if (l.version.isEmpty())
         l.version = QStringLiteral("1.0");
     struct Clase {
@@ -75,7 +73,7 @@ Result<std::optional<ImpuestosLocales>> impuestosLocales(Db &db, const QString &
             auto tasa = numero(f, k.tasa);
             if (!tasa)
                 return tasa.error();
-            k.lista->append({texto(f, k.descripcion), *tasa, *importe});
+            k.lista->append({trimmedText(f, k.descripcion), *tasa, *importe});
         }
     }
     return std::optional<ImpuestosLocales>(l);
@@ -95,20 +93,20 @@ Result<std::optional<Ine>> ine(Db &db, const QString &serie, int folio)
     const QString nacional = QStringLiteral("Ejecutivo Nacional");
     Ine i;
     i.version = QStringLiteral("1.1");
-    i.tipoProceso = texto(p, "TIPOPROCESO");
-    const QString comite = texto(p, "TIPOCOMITE");
+    i.tipoProceso = trimmedText(p, "TIPOPROCESO");
+    const QString comite = trimmedText(p, "TIPOCOMITE");
     if (i.tipoProceso == ordinario)
         i.tipoComite = siHay(comite);
     if (i.tipoProceso == ordinario && comite == nacional)
-        i.idContabilidad = siHay(texto(p, "CONTABILIDAD"));
+        i.idContabilidad = siHay(trimmedText(p, "CONTABILIDAD"));
     // The national executive committee reports no entities.
     if (comite != nacional)
         for (const Row &f : *filas) {
             EntidadIne e;
-            e.claveEntidad = texto(f, "CLAVEENTIDAD");
-            if (texto(f, "TIPOPROCESO") != ordinario)
-                e.ambito = siHay(texto(f, "AMBITO"));
-            e.idContabilidad = siHay(texto(f, "IDCONTABILIDAD"));
+            e.claveEntidad = trimmedText(f, "CLAVEENTIDAD");
+            if (trimmedText(f, "TIPOPROCESO") != ordinario)
+                e.ambito = siHay(trimmedText(f, "AMBITO"));
+            e.idContabilidad = siHay(trimmedText(f, "IDCONTABILIDAD"));
             i.entidades.append(e);
         }
     return std::optional<Ine>(i);
@@ -144,31 +142,31 @@ Result<std::optional<ServicioParcialConstruccion>> servicioParcial(Db &db, const
         return std::optional<ServicioParcialConstruccion>();
     const Row &r = **fila;
     ServicioParcialConstruccion s;
-    s.version = r.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.0") : texto(r, "VERSION");
-    s.numPerLicoAut =
-        r.isNull(QStringLiteral("NUMPERLICOAUT")) ? QStringLiteral("123456") : texto(r, "NUMPERLICOAUT");
-    s.calle = texto(r, "IMBCALLE");
-    s.noExterior = siHay(texto(r, "IMBNUMEXTERIOR"));
-    s.noInterior = siHay(texto(r, "IMBNUMINTERIOR"));
-    s.colonia = siHay(texto(r, "IMBCOLONIA"));
-    s.localidad = siHay(texto(r, "IMBLOCALIDAD"));
-    s.referencia = siHay(texto(r, "IMBREFERENCIA"));
-    s.municipio = texto(r, "IMBMUNICIPIO");
+    s.version = r.isNull(QStringLiteral("VERSION")) ? QStringLiteral("1.0") : trimmedText(r, "VERSION");
+    s.numPerLicoAut = r.isNull(QStringLiteral("NUMPERLICOAUT")) ? QStringLiteral("123456")
+                                                                : trimmedText(r, "NUMPERLICOAUT");
+    s.calle = trimmedText(r, "IMBCALLE");
+    s.noExterior = siHay(trimmedText(r, "IMBNUMEXTERIOR"));
+    s.noInterior = siHay(trimmedText(r, "IMBNUMINTERIOR"));
+    s.colonia = siHay(trimmedText(r, "IMBCOLONIA"));
+    s.localidad = siHay(trimmedText(r, "IMBLOCALIDAD"));
+    s.referencia = siHay(trimmedText(r, "IMBREFERENCIA"));
+    s.municipio = trimmedText(r, "IMBMUNICIPIO");
     auto estado = db.query(db.limit(QStringLiteral("SELECT CLAVE FROM CAT_ENTIDADESFEDERATIVAS WHERE %1")
                                         .arg(db.ciEquals(QStringLiteral("DESCRIPCION"), QStringLiteral("?"))),
                                     1),
-                           {texto(r, "IMBESTADO")});
+                           {trimmedText(r, "IMBESTADO")});
     if (!estado)
         return estado.error();
     if (!estado->isEmpty())
-        s.estado = texto(estado->first(), "CLAVE");
-    s.codigoPostal = texto(r, "IMBCODIGOPOSTAL");
+        s.estado = trimmedText(estado->first(), "CLAVE");
+    s.codigoPostal = trimmedText(r, "IMBCODIGOPOSTAL");
     return std::optional<ServicioParcialConstruccion>(s);
 }
 
 namespace {
 
-PersonaNotario persona(const Row &r)
+PersonaNotario personaNotario(const Row &r)
 {
     PersonaNotario p;
     p.nombre = limpio(r.text(QStringLiteral("NOMBRE")));
@@ -180,8 +178,8 @@ PersonaNotario persona(const Row &r)
     return p;
 }
 
-Result<std::optional<PartesNotario>> partes(Db &db, const QString &serie, int folio, const QString &quien,
-                                            bool copropiedad)
+Result<std::optional<PartesNotario>> partesNotario(Db &db, const QString &serie, int folio,
+                                                   const QString &quien, bool copropiedad)
 {
     auto filas =
         db.query(QStringLiteral("SELECT * FROM ENAJENANTESYADQUIRIENTES WHERE SERIE = ? AND FOLIO = ? "
@@ -194,7 +192,7 @@ Result<std::optional<PartesNotario>> partes(Db &db, const QString &serie, int fo
     PartesNotario p;
     p.copropiedad = copropiedad;
     for (const Row &f : *filas) {
-        p.personas.append(persona(f));
+        p.personas.append(personaNotario(f));
         if (!copropiedad)
             break;
     }
@@ -220,7 +218,7 @@ Result<std::optional<NotariosPublicos>> notariosPublicos(Db &db, const QString &
         return std::optional<NotariosPublicos>();
     const Row &r = gate->first();
     NotariosPublicos n;
-    n.version = texto(r, "VERSION");
+    n.version = trimmedText(r, "VERSION");
     if (n.version.isEmpty())
         n.version = QStringLiteral("1.0");
 
@@ -239,7 +237,7 @@ Result<std::optional<NotariosPublicos>> notariosPublicos(Db &db, const QString &
         return inmuebles.error();
     for (const Row &i : *inmuebles) {
         InmuebleNotario x;
-        x.tipoInmueble = texto(i, "CLAVETIPO");
+        x.tipoInmueble = trimmedText(i, "CLAVETIPO");
         x.calle = limpio(i.text(QStringLiteral("CALLE")));
         x.noExterior = siHay(limpio(i.text(QStringLiteral("NOEXTERIOR"))));
         x.noInterior = siHay(limpio(i.text(QStringLiteral("NOINTERIOR"))));
@@ -247,13 +245,13 @@ Result<std::optional<NotariosPublicos>> notariosPublicos(Db &db, const QString &
         x.localidad = siHay(limpio(i.text(QStringLiteral("LOCALIDAD"))));
         x.referencia = siHay(limpio(i.text(QStringLiteral("REFERENCIA"))));
         x.municipio = limpio(i.text(QStringLiteral("MUNICIPIO")));
-        x.estado = texto(i, "CLAVEESTADO");
-        x.pais = texto(i, "CLAVEPAIS");
+        x.estado = trimmedText(i, "CLAVEESTADO");
+        x.pais = trimmedText(i, "CLAVEPAIS");
         x.codigoPostal = limpio(i.text(QStringLiteral("CODIGOPOSTAL")));
         n.inmuebles.append(x);
     }
 
-    n.numInstrumentoNotarial = texto(r, "NUMINSTRUMENTONOTARIAL");
+    n.numInstrumentoNotarial = trimmedText(r, "NUMINSTRUMENTONOTARIAL");
     n.fechaInstNotarial =
         r.dateTime(QStringLiteral("FECHAINSTNOTARIAL")).toString(QStringLiteral("yyyy-MM-dd"));
     for (const auto &[columna, destino] : {std::pair{"MONTOOPERACION", &n.montoOperacion},
@@ -264,17 +262,17 @@ Result<std::optional<NotariosPublicos>> notariosPublicos(Db &db, const QString &
         *destino = *v;
     }
     n.curpNotario = limpio(r.text(QStringLiteral("CURP")));
-    n.numNotaria = texto(r, "NUMNOTARIA");
-    n.entidadFederativa = texto(r, "CLAVEENTIDAD");
+    n.numNotaria = trimmedText(r, "NUMNOTARIA");
+    n.entidadFederativa = trimmedText(r, "CLAVEENTIDAD");
     n.adscripcion = siHay(limpio(r.text(QStringLiteral("ADSCRIPCION"))));
 
-    auto vende = partes(db, serie, folio, QStringLiteral("Enajenante"),
-                        texto(r, "COPROPIEDADENAJENANTE") == QLatin1String("1"));
+    auto vende = partesNotario(db, serie, folio, QStringLiteral("Enajenante"),
+                               trimmedText(r, "COPROPIEDADENAJENANTE") == QLatin1String("1"));
     if (!vende)
         return vende.error();
     n.enajenantes = *vende;
-    auto compra = partes(db, serie, folio, QStringLiteral("Adquiriente"),
-                         texto(r, "COPROPIEDADADQUIRIENTE") == QLatin1String("1"));
+    auto compra = partesNotario(db, serie, folio, QStringLiteral("Adquiriente"),
+                                trimmedText(r, "COPROPIEDADADQUIRIENTE") == QLatin1String("1"));
     if (!compra)
         return compra.error();
     n.adquirientes = *compra;

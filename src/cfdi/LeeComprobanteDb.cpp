@@ -173,7 +173,7 @@ platform::Status impuestosConcepto(Contexto &x, const Row &linea, Concepto &c, c
     return {};
 }
 
-Result<Concepto> concepto(Contexto &x, const Row &l, const QString &donde)
+Result<Concepto> leeConcepto(Contexto &x, const Row &l, const QString &donde)
 {
     const bool global = x.v.publicoEnGeneral;
     Concepto c;
@@ -331,7 +331,7 @@ Result<Comprobante> leeComprobante40EnLectura(Db &db, const QString &serie, int 
         c.emisor.regimenFiscal = QStringLiteral("621");
 
     auto lineas = comun::conceptos(db, serie, folio, [&x](const Row &linea, const QString &dondeLinea) {
-        return concepto(x, linea, dondeLinea);
+        return leeConcepto(x, linea, dondeLinea);
     });
     if (!lineas)
         return lineas.error();

@@ -11,6 +11,9 @@
 
 namespace cfdi::nodos {
 
+// The attribute, when there is a value.
+void opt(platform::xml::Element &e, const QString &nombre, const OptText &v);
+
 // Appends one cfdi:Concepto to `conceptos`: its attributes, cfdi:Impuestos (transfers, then
 // retentions), cfdi:InformacionAduanera, cfdi:CuentaPredial and cfdi:ComplementoConcepto.
 void concepto(platform::xml::Element &conceptos, const Concepto &c);

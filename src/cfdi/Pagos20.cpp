@@ -1,4 +1,5 @@
 #include "cfdi/Pagos20.h"
+#include "cfdi/NodosCfdi.h"
 
 #include "cfdi/Formato40.h"
 #include "cfdi/XmlComprobante40.h"
@@ -14,11 +15,7 @@ namespace {
 const QString kDosDecimales = QStringLiteral("0.00");
 const QString kSeisDecimales = QStringLiteral("0.000000");
 
-void opt(Element &e, const QString &nombre, const OptText &v)
-{
-    if (v)
-        e.attribute(nombre, *v);
-}
+using nodos::opt;
 
 void opt(Element &e, const QString &nombre, const OptDecimal &v, const QString &mascara)
 {

@@ -23,7 +23,7 @@ using platform::db::Row;
 
 namespace {
 
-Error invalido(const QString &codigo, const QString &mensaje, const QString &detalle = {})
+Error invalidoTimbrado(const QString &codigo, const QString &mensaje, const QString &detalle = {})
 {
     return Error{ErrorKind::Validation, QStringLiteral("cfdi.timbrado.") + codigo, mensaje, detalle};
 }
@@ -64,8 +64,9 @@ Result<QString> archivoDestino(const QString &carpeta, const QString &serie, int
     const QString nombre = serie.trimmed();
     // The series becomes part of a file name: it may not lead out of the series' folder.
     if (nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\')) || nombre.contains(QChar(0)))
-        return invalido(QStringLiteral("serie"),
-                        QStringLiteral("La serie %1 no puede formar el nombre de un archivo").arg(nombre));
+        return invalidoTimbrado(
+            QStringLiteral("serie"),
+            QStringLiteral("La serie %1 no puede formar el nombre de un archivo").arg(nombre));
     return platform::sys::joinPath(carpeta, nombre + QString::number(folio) + QStringLiteral(".xml"));
 }
 
@@ -78,8 +79,8 @@ Result<Electronica> leeElectronica(Db &db, const QString &serie, int folio)
     if (!filas)
         return filas.error();
     if (filas->isEmpty())
-        return invalido(QStringLiteral("cadena"),
-                        QStringLiteral("Aun no se genera la Cadena Original del documento"));
+        return invalidoTimbrado(QStringLiteral("cadena"),
+                                QStringLiteral("Aun no se genera la Cadena Original del documento"));
     const Row &r = filas->first();
     return Electronica{r.text(QStringLiteral("CADENAORIG")), r.text(QStringLiteral("SELLO")),
                        r.text(QStringLiteral("NOCERTIFICADO")).trimmed(),
@@ -115,7 +116,7 @@ Status compruebaCertificado(const platform::pki::Certificate &certificado, const
 {
     if (certificado.number() == noCertificado.trimmed())
         return {};
-    return invalido(
+    return invalidoTimbrado(
         QStringLiteral("certificado"),
         QStringLiteral("El certificado de la serie ya no es el %1 con el que se selló el documento")
             .arg(noCertificado.trimmed()),
@@ -128,9 +129,9 @@ Status escribe(const QString &destino, const QByteArray &contenido, const QStrin
     if (propio && QFile::exists(destino)) {
         const auto otro = documentoDelArchivo(destino);
         if (otro && (otro->first != serie.trimmed() || otro->second != QString::number(folio)))
-            return invalido(QStringLiteral("ocupado"),
-                            QStringLiteral("El archivo %1 pertenece al documento %2%3")
-                                .arg(destino, otro->first, otro->second));
+            return invalidoTimbrado(QStringLiteral("ocupado"),
+                                    QStringLiteral("El archivo %1 pertenece al documento %2%3")
+                                        .arg(destino, otro->first, otro->second));
     }
     // A stamped document's file is the only copy of what the tax authority stamped: one of
     // another stamp (a folio issued again after a restore) is kept aside, never replaced.
@@ -262,7 +263,7 @@ Result<std::optional<Sellado40>> leeSellado40(Db &db, const QString &serie, int 
     if (auto ok = compruebaCertificado(serieArchivo.certificado, c.noCertificado); !ok)
         return ok.error();
     if (GeneraCadena40(c) != s.sellado.electronica.cadena)
-        return invalido(
+        return invalidoTimbrado(
             QStringLiteral("distinta"),
             QStringLiteral("Los datos del documento %1%2 ya no corresponden a su cadena original sellada")
                 .arg(serie.trimmed())

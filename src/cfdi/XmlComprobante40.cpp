@@ -31,11 +31,7 @@ const QString kSpcXsd = QStringLiteral(
 const QString kIedu = QStringLiteral("http://www.sat.gob.mx/iedu");
 const QString kIeduXsd = QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/iedu/iedu.xsd");
 
-void opt(Element &e, const QString &nombre, const OptText &v)
-{
-    if (v)
-        e.attribute(nombre, *v);
-}
+using nodos::opt;
 
 // A complement's own namespace and schema location, declared on its element.
 void declara(Element &e, const QString &prefijo, const QString &uri, const QString &xsd)
@@ -316,6 +312,12 @@ void servicioParcial(Element &comp, const ServicioParcialConstruccion &s)
 } // namespace
 
 namespace nodos {
+
+void opt(Element &e, const QString &nombre, const OptText &v)
+{
+    if (v)
+        e.attribute(nombre, *v);
+}
 
 void concepto(Element &conceptos, const Concepto &c)
 {

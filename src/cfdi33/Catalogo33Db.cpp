@@ -79,7 +79,7 @@ Result<std::optional<Moneda>> moneda(Db &db, const QString &descripcion, const M
 
 namespace {
 
-Result<QList<CfdiRelacionados>> relacionados(Db &db, const QString &serie, int folio)
+Result<QList<CfdiRelacionados>> leeRelacionados(Db &db, const QString &serie, int folio)
 {
     QList<CfdiRelacionados> out;
     auto filas = db.query(QStringLiteral("SELECT B.C_TIPORELACION, A.UUID FROM COMP_RELACIONADOS A "
@@ -98,7 +98,7 @@ Result<QList<CfdiRelacionados>> relacionados(Db &db, const QString &serie, int f
     return out;
 }
 
-Result<Emisor> emisor(Db &db, const QString &regimen)
+Result<Emisor> leeEmisor(Db &db, const QString &regimen)
 {
     auto r = comun::contribuyente(kFamilia, db);
     if (!r)
@@ -129,12 +129,12 @@ platform::Status comunes(Db &db, const platform::db::Row &h, const QString &seri
     c.lugarExpedicion = h.text(QStringLiteral("LUGAREXPEDICION")).trimmed();
     c.confirmacion = siHay(h.text(QStringLiteral("CONFIRMACION")).trimmed());
     if (h.integer(QStringLiteral("COMP_RELACIONADOS")) == 1) {
-        auto rel = relacionados(db, serie, folio);
+        auto rel = leeRelacionados(db, serie, folio);
         if (!rel)
             return rel.error();
         c.relacionados = *rel;
     }
-    auto e = emisor(db, regimen);
+    auto e = leeEmisor(db, regimen);
     if (!e)
         return e.error();
     c.emisor = *e;

@@ -20,7 +20,7 @@ Decimal numero(const Row &r, const QString &columna)
 }
 
 // A currency of a payment or paid document: nothing without a catalog row.
-Result<std::optional<Moneda>> moneda(Db &db, const QString &descripcion)
+Result<std::optional<Moneda>> monedaPago(Db &db, const QString &descripcion)
 {
     return catalogo33::moneda(db, descripcion.trimmed(), kMascaraPago);
 }
@@ -42,7 +42,7 @@ platform::Status pago(Db &db, const Row &r, Pago10 &x)
             return f.error();
         x.formaDePagoP = f->codigoO(QStringLiteral("99"));
     }
-    auto m = moneda(db, r.text(QStringLiteral("MONEDAP")));
+    auto m = monedaPago(db, r.text(QStringLiteral("MONEDAP")));
     if (!m)
         return m.error();
     QString mascara;
@@ -91,7 +91,7 @@ Result<DoctoRelacionado10> docto(Db &db, const Row &d, const QString &monedaP, A
     if (!d.isNull(QStringLiteral("FOLIOF")))
         a.folio = QString::number(d.integer(QStringLiteral("FOLIOF")));
     if (!d.isNull(QStringLiteral("MONEDADR"))) {
-        auto m = moneda(db, d.text(QStringLiteral("MONEDADR")));
+        auto m = monedaPago(db, d.text(QStringLiteral("MONEDADR")));
         if (!m)
             return m.error();
         if (*m)
@@ -178,7 +178,7 @@ Result<ComprobantePago33> leeComprobantePago33EnLectura(Db &db, const QString &s
                                      false);
         !s)
         return s.error();
-    auto m = moneda(db, h.text(QStringLiteral("MONEDA")));
+    auto m = monedaPago(db, h.text(QStringLiteral("MONEDA")));
     if (!m)
         return m.error();
     c.moneda = *m ? (*m)->codigo : QString();

@@ -14,11 +14,7 @@ using platform::xml::Element;
 const QString kImplocal = QStringLiteral("http://www.sat.gob.mx/implocal");
 const QString kImplocalXsd = QStringLiteral("http://www.sat.gob.mx/sitio_internet/cfd/implocal/implocal.xsd");
 
-void opt(Element &e, const QString &nombre, const OptText &v)
-{
-    if (v)
-        e.attribute(nombre, *v);
-}
+using nodos::opt;
 
 Element raiz33()
 {

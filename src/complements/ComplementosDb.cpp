@@ -1,6 +1,7 @@
 #include "complements/Complementos.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/Values.h"
 
 namespace complements {
 
@@ -75,13 +76,7 @@ QString filtro(Db &db)
            db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?"));
 }
 
-Status ejecuta(Db &db, const QString &sql, const QVariantList &params)
-{
-    auto r = db.exec(sql, params);
-    if (!r)
-        return r.error();
-    return {};
-}
+using platform::db::execute;
 
 Error sinCaptura()
 {
@@ -130,11 +125,11 @@ Status GuardaComplementos(Db &db, const ClaveCaptura &clave, const QString &seri
                       filtro(db);
         if (*t.orden)
             sql += QStringLiteral(" ORDER BY ") + QString::fromLatin1(t.orden);
-        if (auto s = ejecuta(db, sql, {serie, folio, clave.captura, clave.quien}); !s)
+        if (auto s = execute(db, sql, {serie, folio, clave.captura, clave.quien}); !s)
             return s;
     }
     // The receiver's tax number and address travel from the document to the foreign-trade header.
-    if (auto s = ejecuta(
+    if (auto s = execute(
             db,
             QStringLiteral("UPDATE COMERCIOEXTERIOR SET RNUMREGIDTRIB = ?, RCALLE = ?, RCOLONIA = ?, "
                            "RLOCALIDAD = ?, RMUNICIPIO = ?, RESTADO = ?, RPAIS = ?, RCODIGOPOSTAL = ? "
@@ -154,7 +149,7 @@ Status BorraComplementos(Db &db, const ClaveCaptura &clave)
     if (!tx.begun())
         return tx.begun().error();
     for (const Tabla &t : kTablas)
-        if (auto s = ejecuta(db, QStringLiteral("DELETE FROM ") + QString::fromLatin1(t.staging) + filtro(db),
+        if (auto s = execute(db, QStringLiteral("DELETE FROM ") + QString::fromLatin1(t.staging) + filtro(db),
                              {clave.captura, clave.quien});
             !s)
             return s;
@@ -219,7 +214,7 @@ Status reemplaza(Db &db, const QString &tabla, const ClaveCaptura &clave, const 
         return tx.begun().error();
     QVariantList params{clave.captura, clave.quien};
     params += paramsExtra;
-    if (auto s = ejecuta(db, QStringLiteral("DELETE FROM ") + tabla + filtro(db) + filtroExtra, params); !s)
+    if (auto s = execute(db, QStringLiteral("DELETE FROM ") + tabla + filtro(db) + filtroExtra, params); !s)
         return s;
     const bool documento = tablaStaging(tabla)->documento;
     for (const Fila &f : filas) {
@@ -236,7 +231,7 @@ Status reemplaza(Db &db, const QString &tabla, const ClaveCaptura &clave, const 
         QStringList marcas;
         for (qsizetype i = 0; i < nombres.size(); ++i)
             marcas << QStringLiteral("?");
-        if (auto s = ejecuta(
+        if (auto s = execute(
                 db,
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(tabla, nombres.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),

@@ -1,4 +1,5 @@
 #include "complements/Notarios.h"
+#include "complements/Campos.h"
 
 namespace complements {
 
@@ -7,16 +8,9 @@ using shell::Revision;
 
 namespace {
 
-const QString kTitulo = QStringLiteral("TELORIN");
-
 QString sufijo(Parte p)
 {
     return p == Parte::Enajenante ? QStringLiteral("Enajenante") : QStringLiteral("Adquiriente");
-}
-
-Revision falta(const QString &control, const QString &mensaje)
-{
-    return Aviso{control, mensaje, kTitulo, platform::Icon::Warning};
 }
 
 PersonaCaptura recortada(PersonaCaptura p)
@@ -33,18 +27,18 @@ Revision revisaPersona(Parte parte, const PersonaCaptura &p, bool copropiedad, b
     const QString s = sufijo(parte);
     const bool sinApellidoNiCurp = parte == Parte::Enajenante ? copropiedad && personaMoral : personaMoral;
     if (p.nombre.trimmed().isEmpty())
-        return falta(QStringLiteral("txtNombre") + s,
+        return aviso(QStringLiteral("txtNombre") + s,
                      QStringLiteral("El campo Nombre %1 es requerido.").arg(s));
     if (p.apellidoPaterno.trimmed().isEmpty() && !sinApellidoNiCurp)
-        return falta(QStringLiteral("txtApellidoPat") + s,
+        return aviso(QStringLiteral("txtApellidoPat") + s,
                      QStringLiteral("El campo Apellido Paterno %1 es requerido.").arg(s));
     const QString rfc = p.rfc.trimmed();
     if (rfc.isEmpty())
-        return falta(QStringLiteral("txtRfc") + s, QStringLiteral("El campo RFC %1 es requerido.").arg(s));
+        return aviso(QStringLiteral("txtRfc") + s, QStringLiteral("El campo RFC %1 es requerido.").arg(s));
     if (rfc.size() != 12 && rfc.size() != 13)
-        return falta(QStringLiteral("txtRfc") + s, QStringLiteral("El campo RFC %1 no es correcto.").arg(s));
+        return aviso(QStringLiteral("txtRfc") + s, QStringLiteral("El campo RFC %1 no es correcto.").arg(s));
     if (p.curp.trimmed().isEmpty() && !sinApellidoNiCurp)
-        return falta(QStringLiteral("txtCurp") + s, QStringLiteral("El campo CURP %1 es requerido.").arg(s));
+        return aviso(QStringLiteral("txtCurp") + s, QStringLiteral("El campo CURP %1 es requerido.").arg(s));
     return std::nullopt;
 }
 

@@ -1,3 +1,4 @@
+#include "complements/Campos.h"
 #include "complements/Notarios.h"
 
 #include "platform/db/Db.h"
@@ -18,11 +19,6 @@ const QString kTitulo = QStringLiteral("TELORIN");
 const QString kEncabezado = QStringLiteral("TEMP_NOTARIOSPUBLICOS");
 const QString kInmuebles = QStringLiteral("TEMP_DESCINMUEBLES");
 const QString kPersonas = QStringLiteral("TEMP_ENAJENANTESYADQUIRIENTES");
-
-Revision falta(const QString &control, const QString &mensaje)
-{
-    return Aviso{control, mensaje, kTitulo, platform::Icon::Warning};
-}
 
 // Whether the trimmed text is a description of the catalog, exactly as the writers will match it.
 Result<bool> enCatalogo(Db &db, const char *tabla, const QString &texto)
@@ -103,16 +99,6 @@ Fila conFolio(Fila f, int folio)
     return f;
 }
 
-QString txt(const QVariantMap &m, const char *c)
-{
-    return m.value(QString::fromLatin1(c)).toString().trimmed();
-}
-
-Decimal dec(const QVariantMap &m, const char *c)
-{
-    return Decimal::fromVariant(m.value(QString::fromLatin1(c))).valueOr(Decimal());
-}
-
 } // namespace
 
 Result<Revision> revisaInmueble(Db &db, const InmuebleCaptura &i)
@@ -130,7 +116,7 @@ Result<Revision> revisaInmueble(Db &db, const InmuebleCaptura &i)
                                     {&i.codigoPostal, "txtCodigoPostal", "Codigo Postal"}};
     for (const auto &r : requeridos)
         if (r.valor->trimmed().isEmpty())
-            return falta(QString::fromLatin1(r.control),
+            return aviso(QString::fromLatin1(r.control),
                          QStringLiteral("El campo %1 es requerido.").arg(QString::fromLatin1(r.nombre)));
     struct Catalogo {
         const QString *valor;
@@ -146,7 +132,7 @@ Result<Revision> revisaInmueble(Db &db, const InmuebleCaptura &i)
         if (!hay)
             return hay.error();
         if (!*hay)
-            return falta(QString::fromLatin1(c.control),
+            return aviso(QString::fromLatin1(c.control),
                          QStringLiteral("El campo %1 no es válido.").arg(QString::fromLatin1(c.nombre)));
     }
     return revisaLongitudes(db, kInmuebles, filaInmueble(1, i),
@@ -163,38 +149,38 @@ Result<Revision> revisaInmueble(Db &db, const InmuebleCaptura &i)
 Result<Revision> revisaNotarios(Db &db, const CapturaNotarios &c)
 {
     if (c.version.trimmed().isEmpty())
-        return falta(QStringLiteral("txtVersion"), QStringLiteral("El campo Version es requerido."));
+        return aviso(QStringLiteral("txtVersion"), QStringLiteral("El campo Version es requerido."));
     if (c.numInstNotarial.trimmed().isEmpty())
-        return falta(QStringLiteral("txtNumInstNotarial"),
+        return aviso(QStringLiteral("txtNumInstNotarial"),
                      QStringLiteral("El campo Num. Instrumento Notarial es requerido."));
     if (c.notario.curp.trimmed().isEmpty())
-        return falta(QStringLiteral("txtCURP"), QStringLiteral("El campo CURP del Notario es requerido."));
+        return aviso(QStringLiteral("txtCURP"), QStringLiteral("El campo CURP del Notario es requerido."));
     if (c.notario.numNotaria.trimmed().isEmpty())
-        return falta(QStringLiteral("txtNumNotaria"), QStringLiteral("El campo Num. Notaria es requerido."));
+        return aviso(QStringLiteral("txtNumNotaria"), QStringLiteral("El campo Num. Notaria es requerido."));
     if (c.notario.entidadFederativa.trimmed().isEmpty())
-        return falta(QStringLiteral("txtEntidadFederativa"),
+        return aviso(QStringLiteral("txtEntidadFederativa"),
                      QStringLiteral("El campo Entidad Federativa es requerido."));
     auto hay = enCatalogo(db, "CAT_ENTIDADESFEDERATIVAS", c.notario.entidadFederativa);
     if (!hay)
         return hay.error();
     if (!*hay)
-        return falta(QStringLiteral("txtEntidadFederativa"),
+        return aviso(QStringLiteral("txtEntidadFederativa"),
                      QStringLiteral("El campo Entidad Federativa no es válido."));
     // Both numbers go to integer columns: anything else is refused here instead of by the database.
     if (!entero(c.numInstNotarial))
-        return falta(QStringLiteral("txtNumInstNotarial"),
+        return aviso(QStringLiteral("txtNumInstNotarial"),
                      QStringLiteral("El campo Num. Instrumento Notarial debe ser un número entero."));
     if (!entero(c.notario.numNotaria))
-        return falta(QStringLiteral("txtNumNotaria"),
+        return aviso(QStringLiteral("txtNumNotaria"),
                      QStringLiteral("El campo Num. Notaria debe ser un número entero."));
     if (c.inmuebles.isEmpty())
-        return falta(QStringLiteral("txtTipoInmueble"),
+        return aviso(QStringLiteral("txtTipoInmueble"),
                      QStringLiteral("No se han insertado partidas de Inmuebles."));
     if (c.enajenantes.personas.isEmpty())
-        return falta(QStringLiteral("txtNombreEnajenante"),
+        return aviso(QStringLiteral("txtNombreEnajenante"),
                      QStringLiteral("No se han insertado partidas de Enajenantes."));
     if (c.adquirientes.personas.isEmpty())
-        return falta(QStringLiteral("txtNombreAdquiriente"),
+        return aviso(QStringLiteral("txtNombreAdquiriente"),
                      QStringLiteral("No se han insertado partidas de Adquirientes."));
     auto r = revisaLongitudes(db, kEncabezado, filaEncabezado(c),
                               {{QStringLiteral("VERSION"), QStringLiteral("txtVersion")},
@@ -272,15 +258,15 @@ Result<DatosNotario> CargaNotarioDefault(Db &db)
 Result<Revision> revisaDatosNotario(Db &db, const DatosNotario &d)
 {
     if (d.curp.trimmed().isEmpty())
-        return falta(QStringLiteral("txtCURP"), QStringLiteral("El campo CURP del Notario es requerido."));
+        return aviso(QStringLiteral("txtCURP"), QStringLiteral("El campo CURP del Notario es requerido."));
     if (!entero(d.numNotaria))
-        return falta(QStringLiteral("txtNumNotaria"),
+        return aviso(QStringLiteral("txtNumNotaria"),
                      QStringLiteral("El campo Num. Notaria debe ser un número entero."));
     auto hay = enCatalogo(db, "CAT_ENTIDADESFEDERATIVAS", d.entidadFederativa);
     if (!hay)
         return hay.error();
     if (!*hay)
-        return falta(QStringLiteral("txtEntidadFederativa"),
+        return aviso(QStringLiteral("txtEntidadFederativa"),
                      QStringLiteral("El campo Entidad Federativa no es válido."));
     return revisaLongitudes(db, QStringLiteral("DATOSNOTARIO"),
                             {{QStringLiteral("CURP"), d.curp.trimmed()},

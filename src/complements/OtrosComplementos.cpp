@@ -1,4 +1,5 @@
 #include "complements/OtrosComplementos.h"
+#include "complements/Campos.h"
 
 #include <QRegularExpression>
 
@@ -8,11 +9,6 @@ using shell::Aviso;
 using shell::Revision;
 
 namespace {
-
-Revision aviso(const QString &control, const QString &mensaje)
-{
-    return Aviso{control, mensaje, QStringLiteral("TELORIN"), platform::Icon::Warning};
-}
 
 bool idContabilidadValido(const QString &id)
 {

@@ -1,3 +1,4 @@
+#include "complements/Campos.h"
 #include "complements/OtrosComplementos.h"
 
 #include "platform/db/Db.h"
@@ -20,21 +21,6 @@ const QString kINE = QStringLiteral("TEMP_REGINE");
 const QString kCE = QStringLiteral("TEMP_COMERCIOEXTERIOR");
 const QString kMercancias = QStringLiteral("TEMP_CE_MERCANCIA");
 const QString kDescripciones = QStringLiteral("TEMP_CE_DESCESPECIFICAS");
-
-QString txt(const QVariantMap &m, const char *c)
-{
-    return m.value(QString::fromLatin1(c)).toString().trimmed();
-}
-
-Decimal dec(const QVariantMap &m, const char *c)
-{
-    return Decimal::fromVariant(m.value(QString::fromLatin1(c))).valueOr(Decimal());
-}
-
-Revision aviso(const QString &control, const QString &mensaje)
-{
-    return Aviso{control, mensaje, QStringLiteral("TELORIN"), platform::Icon::Warning};
-}
 
 Fila filaSPC(const DatosSPConstruccion &d)
 {

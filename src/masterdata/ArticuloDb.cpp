@@ -1,4 +1,5 @@
 #include "masterdata/ArticuloDb.h"
+#include "platform/db/Values.h"
 
 namespace masterdata {
 
@@ -20,10 +21,7 @@ const QString kSelect = QStringLiteral(
     "COALESCE(PDESCUENTO, 0) AS PDESCUENTO, COALESCE(CLAVEPRODSERV, '') AS CLAVEPRODSERV, "
     "COALESCE(CLAVEUNIDAD, '') AS CLAVEUNIDAD, COALESCE(ObjetoImp, '') AS ObjetoImp FROM ARTICULOS");
 
-Result<Decimal> decimal(const Row &r, const QString &columna)
-{
-    return Decimal::fromVariant(r.value(columna));
-}
+using platform::db::decimalOf;
 
 Result<QList<Articulo>> lee(Db &db, const QString &sql, const QVariantList &params)
 {
@@ -38,9 +36,9 @@ Result<QList<Articulo>> lee(Db &db, const QString &sql, const QVariantList &para
         a.articulo = r.text(QStringLiteral("ARTICULO"));
         a.descripcion = r.text(QStringLiteral("DESCRIPCION"));
         a.unidad = r.text(QStringLiteral("UNIDAD"));
-        auto precio = decimal(r, QStringLiteral("PRECIO"));
-        auto pgravado = decimal(r, QStringLiteral("PGRAVADO"));
-        auto pdescuento = decimal(r, QStringLiteral("PDESCUENTO"));
+        auto precio = decimalOf(r, QStringLiteral("PRECIO"));
+        auto pgravado = decimalOf(r, QStringLiteral("PGRAVADO"));
+        auto pdescuento = decimalOf(r, QStringLiteral("PDESCUENTO"));
         if (!precio)
             return precio.error();
         if (!pgravado)
@@ -65,13 +63,7 @@ QString escapeLike()
     return QStringLiteral(" ESCAPE '") + QChar(kEscapeLike) + u'\'';
 }
 
-Status ejecuta(Db &db, const QString &sql, const QVariantList &params)
-{
-    auto n = db.exec(sql, params);
-    if (!n)
-        return n.error();
-    return {};
-}
+using platform::db::execute;
 
 Result<QString> tasaGuardada(const ImpuestoArticulo &f)
 {
@@ -88,7 +80,7 @@ Status insertaImpuesto(Db &db, int partida, qint64 id, const QString &codigo, co
     auto tasa = tasaGuardada(f);
     if (!tasa)
         return tasa.error();
-    return ejecuta(
+    return execute(
         db,
         QStringLiteral("INSERT INTO IMPUESTOS_ARTICULOS (PARTIDA, IDARTICULO, ARTICULO, "
                        "RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA) VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -105,7 +97,7 @@ QVariantList valoresArticulo(const Articulo &a)
 Result<qint64> agrega(Db &db, const Articulo &a, const ImpuestosArticulo &impuestos)
 {
     if (auto s =
-            ejecuta(db,
+            execute(db,
                     QStringLiteral("INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO, GRAVADO, "
                                    "PGRAVADO, DESCRIPDESCUENTO, PDESCUENTO, CLAVEPRODSERV, CLAVEUNIDAD, "
                                    "ObjetoImp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -127,7 +119,7 @@ Result<qint64> modifica(Db &db, const Articulo &a, const ImpuestosArticulo &impu
 {
     QVariantList valores = valoresArticulo(a);
     valores.append(a.id);
-    if (auto s = ejecuta(
+    if (auto s = execute(
             db,
             QStringLiteral("UPDATE ARTICULOS SET ARTICULO = ?, DESCRIPCION = ?, UNIDAD = ?, PRECIO = ?, "
                            "GRAVADO = ?, PGRAVADO = ?, DESCRIPDESCUENTO = ?, PDESCUENTO = ?, "
@@ -140,7 +132,7 @@ Result<qint64> modifica(Db &db, const Articulo &a, const ImpuestosArticulo &impu
             auto tasa = tasaGuardada(f);
             if (!tasa)
                 return tasa.error();
-            if (auto s = ejecuta(
+            if (auto s = execute(
                     db,
                     QStringLiteral("UPDATE IMPUESTOS_ARTICULOS SET ARTICULO = ?, RETENCIONOTRASLADO = ?, "
                                    "IMPUESTO = ?, TIPOFACTOR = ?, TASAOCUOTA = ? "
@@ -160,7 +152,7 @@ Result<qint64> modifica(Db &db, const Articulo &a, const ImpuestosArticulo &impu
             return s.error();
     }
     for (const int partida : impuestos.PartidasEliminadas())
-        if (auto s = ejecuta(
+        if (auto s = execute(
                 db, QStringLiteral("DELETE FROM IMPUESTOS_ARTICULOS WHERE IDARTICULO = ? AND PARTIDA = ?"),
                 {a.id, partida});
             !s)
@@ -170,9 +162,9 @@ Result<qint64> modifica(Db &db, const Articulo &a, const ImpuestosArticulo &impu
 
 Result<qint64> elimina(Db &db, const Articulo &a)
 {
-    if (auto s = ejecuta(db, QStringLiteral("DELETE FROM ARTICULOS WHERE ID = ?"), {a.id}); !s)
+    if (auto s = execute(db, QStringLiteral("DELETE FROM ARTICULOS WHERE ID = ?"), {a.id}); !s)
         return s.error();
-    if (auto s = ejecuta(db, QStringLiteral("DELETE FROM IMPUESTOS_ARTICULOS WHERE IDARTICULO = ?"), {a.id});
+    if (auto s = execute(db, QStringLiteral("DELETE FROM IMPUESTOS_ARTICULOS WHERE IDARTICULO = ?"), {a.id});
         !s)
         return s.error();
     return a.id;
@@ -212,7 +204,7 @@ QStringList itemsBusquedaArticulo()
     return {QStringLiteral("Articulo"), QStringLiteral("Descripcion")};
 }
 
-Result<QList<Articulo>> readArticulos(Db &db)
+Result<QList<Articulo>> leeArticulos(Db &db)
 {
     return lee(db, kSelect + QStringLiteral(" ORDER BY ID"), {});
 }
@@ -259,7 +251,7 @@ Result<QList<Articulo>> buscaArticulos(Db &db, BusquedaArticulo campo, PosicionB
                {patron});
 }
 
-Result<QList<Articulo>> readArticulos(Db &db, BusquedaArticulo orden)
+Result<QList<Articulo>> leeArticulos(Db &db, BusquedaArticulo orden)
 {
     const QString columna =
         orden == BusquedaArticulo::Descripcion ? QStringLiteral("DESCRIPCION") : QStringLiteral("ARTICULO");
@@ -296,7 +288,7 @@ Result<qint64> guardaArticulo(Db &db, ModoArticulo modo, const Articulo &articul
     return id;
 }
 
-Result<QList<ImpuestoArticulo>> readImpuestosArticulo(Db &db, qint64 idArticulo)
+Result<QList<ImpuestoArticulo>> leeImpuestosArticulo(Db &db, qint64 idArticulo)
 {
     auto filas =
         db.query(QStringLiteral("SELECT PARTIDA, RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA "
@@ -306,7 +298,7 @@ Result<QList<ImpuestoArticulo>> readImpuestosArticulo(Db &db, qint64 idArticulo)
         return filas.error();
     QList<ImpuestoArticulo> out;
     for (const auto &r : std::as_const(*filas)) {
-        auto tasa = decimal(r, QStringLiteral("TASAOCUOTA"));
+        auto tasa = decimalOf(r, QStringLiteral("TASAOCUOTA"));
         if (!tasa)
             return tasa.error();
         ImpuestoArticulo f;
@@ -321,7 +313,7 @@ Result<QList<ImpuestoArticulo>> readImpuestosArticulo(Db &db, qint64 idArticulo)
     return out;
 }
 
-Result<QStringList> readTiposFactorArticulo(Db &db, const QString &tipo)
+Result<QStringList> leeTiposFactorArticulo(Db &db, const QString &tipo)
 {
     // A withheld tax is never exempt.
     auto filas = tipo == kRetencion
@@ -337,8 +329,8 @@ Result<QStringList> readTiposFactorArticulo(Db &db, const QString &tipo)
     return out;
 }
 
-Result<QList<TasaCatalogo>> readTasasArticulo(Db &db, CambioTasa cambio, const QString &impuesto,
-                                              const QString &factor, const QString &tipo)
+Result<QList<TasaCatalogo>> leeTasasArticulo(Db &db, CambioTasa cambio, const QString &impuesto,
+                                             const QString &factor, const QString &tipo)
 {
     QString sql = QStringLiteral("SELECT RANGOOFIJO, C_TASAOCUOTA_VALORMAXIMO FROM CAT_TASAOCUOTA WHERE ");
     QVariantList params;
@@ -363,7 +355,7 @@ Result<QList<TasaCatalogo>> readTasasArticulo(Db &db, CambioTasa cambio, const Q
         return filas.error();
     QList<TasaCatalogo> out;
     for (const auto &r : std::as_const(*filas)) {
-        auto maximo = decimal(r, QStringLiteral("C_TASAOCUOTA_VALORMAXIMO"));
+        auto maximo = decimalOf(r, QStringLiteral("C_TASAOCUOTA_VALORMAXIMO"));
         if (!maximo)
             return maximo.error();
         out.append({r.text(QStringLiteral("RANGOOFIJO")), *maximo});

@@ -21,7 +21,7 @@ std::optional<BusquedaArticulo> busquedaArticulo(const QString &texto);
 QStringList itemsBusquedaArticulo();
 
 // Every article, in the order they were added.
-platform::Result<QList<Articulo>> readArticulos(platform::db::Db &db);
+platform::Result<QList<Articulo>> leeArticulos(platform::db::Db &db);
 // The articles whose code or description begins with the text, compared without regard to letter
 // case; "%" and "_" in the text stand for themselves.
 platform::Result<QList<Articulo>> buscaArticulos(platform::db::Db &db, BusquedaArticulo campo,
@@ -37,7 +37,7 @@ QStringList itemsPosicionBusqueda();
 platform::Result<QList<Articulo>> buscaArticulos(platform::db::Db &db, BusquedaArticulo campo,
                                                  PosicionBusqueda posicion, const QString &texto);
 // Every article, ordered by the column (a click on the list's header).
-platform::Result<QList<Articulo>> readArticulos(platform::db::Db &db, BusquedaArticulo orden);
+platform::Result<QList<Articulo>> leeArticulos(platform::db::Db &db, BusquedaArticulo orden);
 
 // True when no other article carries the code (letter case and trailing blanks aside). A new
 // article (idPropio 0) may not share its code with any article; a modified one may keep its own.
@@ -52,19 +52,19 @@ platform::Result<qint64> guardaArticulo(platform::db::Db &db, ModoArticulo modo,
                                         const ImpuestosArticulo &impuestos);
 
 // The stored taxes of an article, as the database returns them.
-platform::Result<QList<ImpuestoArticulo>> readImpuestosArticulo(platform::db::Db &db, qint64 idArticulo);
+platform::Result<QList<ImpuestoArticulo>> leeImpuestosArticulo(platform::db::Db &db, qint64 idArticulo);
 
 // The factor types offered for a tax type: every one, or without Exento for a withheld tax.
-platform::Result<QStringList> readTiposFactorArticulo(platform::db::Db &db, const QString &tipo);
+platform::Result<QStringList> leeTiposFactorArticulo(platform::db::Db &db, const QString &tipo);
 
 // Which entry combo changed: its text is matched exactly, the other one as a prefix (so that an
 // empty one matches everything).
 enum class CambioTasa { Impuesto, Factor };
 // The CAT_TASAOCUOTA rows of a tax and factor that apply to the tax type ("Traslado",
 // "Retencion", or "" for both), as the database returns them.
-platform::Result<QList<TasaCatalogo>> readTasasArticulo(platform::db::Db &db, CambioTasa cambio,
-                                                        const QString &impuesto, const QString &factor,
-                                                        const QString &tipo);
+platform::Result<QList<TasaCatalogo>> leeTasasArticulo(platform::db::Db &db, CambioTasa cambio,
+                                                       const QString &impuesto, const QString &factor,
+                                                       const QString &tipo);
 
 // The code of the first catalog row whose code or description (name, for units) equals the text,
 // ignoring letter case, accents and trailing blanks; "" when none does.

@@ -52,7 +52,7 @@ enum class Relleno {
 inline const QString kMonedaNacional = QStringLiteral("MXN");
 inline const QString kPaisNacional = QStringLiteral("MEX");
 
-platform::Result<ListaCatalogo> readListaCatalogo(platform::db::Db &db, Relleno relleno);
+platform::Result<ListaCatalogo> leeListaCatalogo(platform::db::Db &db, Relleno relleno);
 
 // Steps that put a voucher type into its combo: the shown text set and the entry appended, in
 // the order the type asks (setting the text runs the combo's change handler).
@@ -64,32 +64,32 @@ struct PasoCombo {
 // The voucher type of the lease-receipt capture form's document: "I - Ingreso" for
 // "Arrendamientos", "P - Pago" for "Recibo de Pago" (text set, then entry appended), nothing for
 // any other document.
-platform::Result<QList<PasoCombo>> readTipoDeComprobante(platform::db::Db &db, const QString &documento);
+platform::Result<QList<PasoCombo>> leeTipoDeComprobante(platform::db::Db &db, const QString &documento);
 
 // The voucher type of a payment-form document ("Factura", "Nota de Crédito", ...), in the
 // database's order of the catalog.
-platform::Result<QList<PasoCombo>> readAsignaTipoDeComprobanteP(platform::db::Db &db,
-                                                                const QString &documento);
+platform::Result<QList<PasoCombo>> leeAsignaTipoDeComprobanteP(platform::db::Db &db,
+                                                               const QString &documento);
 
 // Months for a periodicity: "05" the months 13 to 18, "" every month, any other code 01 to 12.
-platform::Result<ListaCatalogo> readMesesPorPeriodicidad(platform::db::Db &db, const QString &periodicidad);
+platform::Result<ListaCatalogo> leeMesesPorPeriodicidad(platform::db::Db &db, const QString &periodicidad);
 
 // Uses whose list of receiver regimes contains the code, by code ("" lists every use with a list).
-platform::Result<ListaCatalogo> readUsosPorRegimen(platform::db::Db &db, const QString &regimen);
+platform::Result<ListaCatalogo> leeUsosPorRegimen(platform::db::Db &db, const QString &regimen);
 
 // Regimes allowed for a use: those of the first use, in the order of their lists, whose code
 // contains the text; every regime when its list is empty, none for "CN01". A list that is not
 // regime numbers separated by commas is an Error.
-platform::Result<ListaCatalogo> readRegimenesPorUso(platform::db::Db &db, const QString &uso);
+platform::Result<ListaCatalogo> leeRegimenesPorUso(platform::db::Db &db, const QString &uso);
 
 // The payment form's regimes: every one for "", otherwise those whose code occurs in the text.
-platform::Result<ListaCatalogo> readRegimenesFiscalesP(platform::db::Db &db, const QString &regimenes);
+platform::Result<ListaCatalogo> leeRegimenesFiscalesP(platform::db::Db &db, const QString &regimenes);
 
 // The payment form's uses: every one for "", otherwise those whose regime list contains the code.
-platform::Result<ListaCatalogo> readUsosCFDIP(platform::db::Db &db, const QString &regimen);
+platform::Result<ListaCatalogo> leeUsosCFDIP(platform::db::Db &db, const QString &regimen);
 
 // Voucher types that fit a document of the payment form, by code.
-platform::Result<ListaCatalogo> readTiposDeComprobanteP(platform::db::Db &db, const QString &documento);
+platform::Result<ListaCatalogo> leeTiposDeComprobanteP(platform::db::Db &db, const QString &documento);
 
 // The codes last chosen on the capture form, which outlive the document: the filters restore
 // them as the shown texts of the use and regime combos.
@@ -128,7 +128,7 @@ struct FilaClave {
     QString descripcion;
 };
 // The whole catalog, as the database returns it.
-platform::Result<QList<FilaClave>> readCatalogoClaves(platform::db::Db &db, CatalogoClaves c);
+platform::Result<QList<FilaClave>> leeCatalogoClaves(platform::db::Db &db, CatalogoClaves c);
 // Keys that begin with the text, or (porDescripcion) products whose description contains it or
 // units whose name begins with it, the units in order of their names. The text is a LIKE
 // pattern as typed: "%" and "_" keep their meaning; nothing else in it reaches the statement.

@@ -105,7 +105,7 @@ platform::Error listaInvalida(const QString &uso, const QString &lista)
 
 } // namespace
 
-platform::Result<ListaCatalogo> readListaCatalogo(Db &db, Relleno relleno)
+platform::Result<ListaCatalogo> leeListaCatalogo(Db &db, Relleno relleno)
 {
     const DefRelleno *def = nullptr;
     for (const auto &d : kRellenos)
@@ -159,7 +159,7 @@ platform::Result<ListaCatalogo> readListaCatalogo(Db &db, Relleno relleno)
     return l;
 }
 
-platform::Result<QList<PasoCombo>> readTipoDeComprobante(Db &db, const QString &documento)
+platform::Result<QList<PasoCombo>> leeTipoDeComprobante(Db &db, const QString &documento)
 {
     auto filas =
         db.query(QStringLiteral("SELECT C_TIPODECOMPROBANTE, DESCRIPCION FROM CAT_TIPODECOMPROBANTE"));
@@ -180,7 +180,7 @@ platform::Result<QList<PasoCombo>> readTipoDeComprobante(Db &db, const QString &
     return pasos;
 }
 
-platform::Result<ListaCatalogo> readMesesPorPeriodicidad(Db &db, const QString &periodicidad)
+platform::Result<ListaCatalogo> leeMesesPorPeriodicidad(Db &db, const QString &periodicidad)
 {
     QStringList meses;
     if (periodicidad == QLatin1String("05"))
@@ -200,7 +200,7 @@ platform::Result<ListaCatalogo> readMesesPorPeriodicidad(Db &db, const QString &
     return lista(db, sql + QStringLiteral(" ORDER BY C_MESES"), params);
 }
 
-platform::Result<ListaCatalogo> readUsosPorRegimen(Db &db, const QString &regimen)
+platform::Result<ListaCatalogo> leeUsosPorRegimen(Db &db, const QString &regimen)
 {
     return lista(db,
                  QStringLiteral("SELECT C_USOCFDI, DESCRIPCION FROM CAT_USOCFDI WHERE ") +
@@ -209,7 +209,7 @@ platform::Result<ListaCatalogo> readUsosPorRegimen(Db &db, const QString &regime
                  {QString(QStringLiteral("%") + regimen + QStringLiteral("%"))});
 }
 
-platform::Result<ListaCatalogo> readRegimenesPorUso(Db &db, const QString &uso)
+platform::Result<ListaCatalogo> leeRegimenesPorUso(Db &db, const QString &uso)
 {
     auto usos = db.query(QStringLiteral("SELECT C_USOCFDI, C_REGIMENFISCALRECEPTOR FROM CAT_USOCFDI WHERE ") +
                              db.ciLike(QStringLiteral("C_USOCFDI"), QStringLiteral("?")) +
@@ -249,7 +249,7 @@ platform::Result<ListaCatalogo> readRegimenesPorUso(Db &db, const QString &uso)
     return l;
 }
 
-platform::Result<ListaCatalogo> readRegimenesFiscalesP(Db &db, const QString &regimenes)
+platform::Result<ListaCatalogo> leeRegimenesFiscalesP(Db &db, const QString &regimenes)
 {
     auto todos =
         lista(db, QStringLiteral(
@@ -265,14 +265,14 @@ platform::Result<ListaCatalogo> readRegimenesFiscalesP(Db &db, const QString &re
     return l;
 }
 
-platform::Result<ListaCatalogo> readUsosCFDIP(Db &db, const QString &regimen)
+platform::Result<ListaCatalogo> leeUsosCFDIP(Db &db, const QString &regimen)
 {
     if (regimen.isEmpty())
         return lista(db, QStringLiteral("SELECT C_USOCFDI, DESCRIPCION FROM CAT_USOCFDI ORDER BY C_USOCFDI"));
-    return readUsosPorRegimen(db, regimen);
+    return leeUsosPorRegimen(db, regimen);
 }
 
-platform::Result<ListaCatalogo> readTiposDeComprobanteP(Db &db, const QString &documento)
+platform::Result<ListaCatalogo> leeTiposDeComprobanteP(Db &db, const QString &documento)
 {
     static const QHash<QString, QStringList> documentos{
         {QStringLiteral("INGRESO"), {QStringLiteral("Factura"), QStringLiteral("Nota de Cargo")}},
@@ -295,7 +295,7 @@ platform::Result<ListaCatalogo> readTiposDeComprobanteP(Db &db, const QString &d
     return l;
 }
 
-platform::Result<QList<PasoCombo>> readAsignaTipoDeComprobanteP(Db &db, const QString &documento)
+platform::Result<QList<PasoCombo>> leeAsignaTipoDeComprobanteP(Db &db, const QString &documento)
 {
     struct Linea {
         const char *descripcion;
@@ -482,7 +482,7 @@ platform::Result<QList<FilaClave>> filasClaves(Db &db, const QString &sql, const
 
 } // namespace
 
-platform::Result<QList<FilaClave>> readCatalogoClaves(Db &db, CatalogoClaves c)
+platform::Result<QList<FilaClave>> leeCatalogoClaves(Db &db, CatalogoClaves c)
 {
     return filasClaves(db,
                        c == CatalogoClaves::ClaveProdServ

@@ -186,16 +186,6 @@ std::optional<qint64> aEntero(bool negativo, const QString &digitos)
 
 } // namespace
 
-QString recortaBlancos(const QString &texto)
-{
-    qsizetype b = 0, e = texto.size();
-    while (b < e && texto[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && texto[e - 1] == QLatin1Char(' '))
-        --e;
-    return (b == 0 && e == texto.size()) ? texto : texto.mid(b, e - b);
-}
-
 QString LimpiaTextoCatalogo(const QString &texto)
 {
     return limpia(texto, false);

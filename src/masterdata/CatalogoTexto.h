@@ -2,6 +2,7 @@
 
 #include "platform/Result.h"
 #include "platform/workbook/Workbook.h"
+#include "shell/TextoUtil.h"
 
 #include <QString>
 
@@ -22,7 +23,7 @@ QString LimpiaTextoCatalogo(const QString &texto);
 QString LimpiaTextoCatalogoCE(const QString &texto);
 
 // Blanks (32 only) removed at both ends, as the catalog routines trim.
-QString recortaBlancos(const QString &texto);
+using shell::recortaBlancos;
 
 // A cell's value as it enters a statement "plain": a text unchanged, a number in plain decimal
 // notation (1 -> "1", 0.16 -> "0.16"), a date as its text, an empty cell as "".

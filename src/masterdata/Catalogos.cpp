@@ -28,7 +28,7 @@ ColumnaCatalogo cruda(const char *encabezado, const char *columna, const char *m
             false};
 }
 
-ColumnaCatalogo limpia(const char *encabezado, const char *columna, Lectura lectura = Lectura::Limpia)
+ColumnaCatalogo columnaLimpia(const char *encabezado, const char *columna, Lectura lectura = Lectura::Limpia)
 {
     return {QString::fromLatin1(encabezado), QString::fromLatin1(columna), lectura, {}, Valor::Texto, false};
 }
@@ -50,7 +50,7 @@ Catalogo claveDescripcion(const char *nombre, const char *llaveSheet, const char
             modulo,
             QStringLiteral("CAT_") + n.toUpper(),
             {QStringLiteral("c_") + n},
-            {llave(llaveSheet, llaveTabla, mascara), limpia(descripcion, descripcion, lectura)},
+            {llave(llaveSheet, llaveTabla, mascara), columnaLimpia(descripcion, descripcion, lectura)},
             kTituloError};
 }
 
@@ -71,7 +71,7 @@ QList<Catalogo> construye()
     c << prodServ;
 
     Catalogo unidad = claveDescripcion("ClaveUnidad", "C_CLAVEUNIDAD", "C_CLAVEUNIDAD", "");
-    unidad.columnas[1] = limpia("Nombre", "NOMBRE");
+    unidad.columnas[1] = columnaLimpia("Nombre", "NOMBRE");
     c << unidad;
 
     c << Catalogo{QStringLiteral("CodigoPostal"),
@@ -89,14 +89,14 @@ QList<Catalogo> construye()
                   {QStringLiteral("c_Colonia_Parte_1"), QStringLiteral("c_Colonia_Parte_2"),
                    QStringLiteral("c_Colonia_Parte_3")},
                   {cruda("CLAVECOLONIA", "CLAVECOLONIA", "0000"), cruda("CLAVECP", "CLAVECP", "00000"),
-                   limpia("DESCOLONIA", "DESCOLONIA", Lectura::LimpiaCE)},
+                   columnaLimpia("DESCOLONIA", "DESCOLONIA", Lectura::LimpiaCE)},
                   kTituloError};
 
     Catalogo entidades{QStringLiteral("EntidadesFederativas"),
                        M::Notarios,
                        QStringLiteral("CAT_ENTIDADESFEDERATIVAS"),
                        {QStringLiteral("c_EntidadesFederativas")},
-                       {cruda("CLAVE", "CLAVE"), limpia("DESCRIPCION", "DESCRIPCION")},
+                       {cruda("CLAVE", "CLAVE"), columnaLimpia("DESCRIPCION", "DESCRIPCION")},
                        kTituloError};
     c << entidades;
 
@@ -105,7 +105,7 @@ QList<Catalogo> construye()
                   QStringLiteral("CAT_ESTADOS"),
                   {QStringLiteral("c_Estados")},
                   {llave("C_ESTADO", "C_ESTADO"), cruda("C_PAIS", "C_PAIS"),
-                   limpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE)},
+                   columnaLimpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE)},
                   kTituloError};
 
     c << claveDescripcion("Exportacion", "C_EXPORTACION", "C_EXPORTACION", "00");
@@ -116,7 +116,7 @@ QList<Catalogo> construye()
                   QStringLiteral("CAT_FRACCIONARANCELARIA"),
                   {QStringLiteral("c_FraccionArancelaria")},
                   {llave("C_FRACCIONARANCELARIA", "C_FRACCIONARANCELARIA", "0000000000"),
-                   limpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE),
+                   columnaLimpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE),
                    cruda("C_CRITERIO", "C_CRITERIO"), cruda("C_UNIDAD", "C_UNIDAD", "00"),
                    cruda("C_IMPUESTO", "C_IMPUESTO"), cruda("C_EXP", "C_EXP")},
                   kTituloError};
@@ -132,7 +132,7 @@ QList<Catalogo> construye()
                   QStringLiteral("CAT_LOCALIDAD"),
                   {QStringLiteral("c_Localidad")},
                   {cruda("C_LOCALIDAD", "C_LOCALIDAD", "00"), cruda("C_ESTADO", "C_ESTADO"),
-                   limpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE)},
+                   columnaLimpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE)},
                   kTituloError};
 
     c << claveDescripcion("Meses", "C_MESES", "C_MESES", "00");
@@ -156,7 +156,7 @@ QList<Catalogo> construye()
                   QStringLiteral("CAT_MUNICIPIO"),
                   {QStringLiteral("c_Municipio")},
                   {cruda("C_MUNICIPIO", "C_MUNICIPIO", "000"), cruda("C_ESTADO", "C_ESTADO"),
-                   limpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE)},
+                   columnaLimpia("C_DESCRIPCION", "C_DESCRIPCION", Lectura::LimpiaCE)},
                   kTituloError};
 
     c << Catalogo{QStringLiteral("NumPedimentoAduana"),
@@ -225,7 +225,7 @@ QList<Catalogo> construye()
                           "C_DESCRIPCION");
 
     Catalogo uso = claveDescripcion("UsoCFDI", "C_USOCFDI", "C_USOCFDI", "");
-    uso.columnas.push_back(limpia("C_REGIMENFISCALRECEPTOR", "C_REGIMENFISCALRECEPTOR"));
+    uso.columnas.push_back(columnaLimpia("C_REGIMENFISCALRECEPTOR", "C_REGIMENFISCALRECEPTOR"));
     c << uso;
 
     return c;

@@ -15,7 +15,7 @@ const QString kSelect = QStringLiteral(
     "SELECT ID, RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, PAIS, PLAZO, CORREO, "
     "METODOPAGO, NUMCTAPAG, RETIVA, RETISR, REGIMENFISCALRECEPTOR FROM CLIENTES");
 
-Result<QList<Cliente>> lee(Db &db, const QString &sql, const QVariantList &params)
+Result<QList<Cliente>> leeClientes(Db &db, const QString &sql, const QVariantList &params)
 {
     auto filas = db.query(sql, params);
     if (!filas)
@@ -73,9 +73,9 @@ QStringList itemsBusquedaCliente()
     return {QStringLiteral("Contribuyente"), QStringLiteral("RFC")};
 }
 
-Result<QList<Cliente>> readClientes(Db &db)
+Result<QList<Cliente>> leeClientes(Db &db)
 {
-    return lee(db, kSelect + QStringLiteral(" ORDER BY ID"), {});
+    return leeClientes(db, kSelect + QStringLiteral(" ORDER BY ID"), {});
 }
 
 Result<QList<Cliente>> buscaClientes(Db &db, BusquedaCliente campo, const QString &texto)
@@ -85,7 +85,7 @@ Result<QList<Cliente>> buscaClientes(Db &db, BusquedaCliente campo, const QStrin
         campo == BusquedaCliente::RFC ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE");
     const QString sql = kSelect + QStringLiteral(" WHERE ") + db.ciLike(columna, QStringLiteral("?")) +
                         QStringLiteral(" ESCAPE '") + QChar(kEscapeLike) + QStringLiteral("' ORDER BY ID");
-    return lee(db, sql, {patronPrefijo(texto)});
+    return leeClientes(db, sql, {patronPrefijo(texto)});
 }
 
 Result<qint64> insertaCliente(Db &db, const Cliente &c)
@@ -124,9 +124,9 @@ Status eliminaCliente(Db &db, qint64 id)
     return {};
 }
 
-Result<QStringList> readDescripcionesFormaPago(Db &db)
+Result<QStringList> leeDescripcionesFormaPago(Db &db)
 {
-    auto lista = readListaCatalogo(db, Relleno::FormaPago);
+    auto lista = leeListaCatalogo(db, Relleno::FormaPago);
     if (!lista)
         return lista.error();
     // The filler joins code and description; the editor offers the descriptions alone.
@@ -140,9 +140,9 @@ Result<QStringList> readDescripcionesFormaPago(Db &db)
     return out;
 }
 
-Result<QStringList> readRegimenesFiscales(Db &db)
+Result<QStringList> leeRegimenesFiscales(Db &db)
 {
-    auto lista = readListaCatalogo(db, Relleno::RegimenFiscal);
+    auto lista = leeListaCatalogo(db, Relleno::RegimenFiscal);
     if (!lista)
         return lista.error();
     return lista->entradas;

@@ -23,7 +23,7 @@ QStringList itemsBusquedaCliente();
 Cliente clienteDeFila(const platform::db::Row &r);
 
 // Every customer, in the order they were added.
-platform::Result<QList<Cliente>> readClientes(platform::db::Db &db);
+platform::Result<QList<Cliente>> leeClientes(platform::db::Db &db);
 // The customers whose name or RFC begins with the text, compared without regard to letter case.
 // The text is taken literally ("%" and "_" are no wildcards); an empty text lists every customer
 // that has a value in that column.
@@ -37,7 +37,7 @@ platform::Status eliminaCliente(platform::db::Db &db, qint64 id);
 
 // The editor's lists, read from the catalogs: the payment forms' descriptions alone, in code
 // order, and the receiver's regimes as "code - description".
-platform::Result<QStringList> readDescripcionesFormaPago(platform::db::Db &db);
-platform::Result<QStringList> readRegimenesFiscales(platform::db::Db &db);
+platform::Result<QStringList> leeDescripcionesFormaPago(platform::db::Db &db);
+platform::Result<QStringList> leeRegimenesFiscales(platform::db::Db &db);
 
 } // namespace masterdata

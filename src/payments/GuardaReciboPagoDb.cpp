@@ -3,6 +3,7 @@
 #include "capture/Documento.h"
 #include "cfdi/ValoresSat.h"
 #include "platform/db/Db.h"
+#include "platform/db/Values.h"
 
 namespace payments {
 
@@ -15,20 +16,14 @@ using platform::db::Transaction;
 
 namespace {
 
-Status ejecuta(Db &db, const QString &sql, const QVariantList &params)
-{
-    auto n = db.exec(sql, params);
-    if (!n)
-        return n.error();
-    return {};
-}
+using platform::db::execute;
 
 Status inserta(Db &db, const QString &tabla, const QStringList &columnas, const QVariantList &valores)
 {
     QStringList marcas;
     for (qsizetype i = 0; i < columnas.size(); ++i)
         marcas << QStringLiteral("?");
-    return ejecuta(db,
+    return execute(db,
                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(tabla, columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
                    valores);
@@ -180,7 +175,7 @@ Status encabezado(Db &db, const ReciboPagoCaptura &r, const cfdi::Sesion &sesion
 
 Status concepto(Db &db, const QString &serie, int folio, const cfdi::Sesion &sesion, const QDateTime &ahora)
 {
-    return ejecuta(
+    return execute(
         db,
         QStringLiteral("INSERT INTO DETPAGOS (FOLIO, SERIE, PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, "
                        "UNIDAD, PRECIO, IMPUESTO, DESCUENTOART, IMPORTE, QUE, QUIEN, CUANDO, DONDE, "

@@ -15,7 +15,7 @@ using platform::db::Row;
 
 namespace {
 
-OptText siHay(const QString &s, int maximo = -1)
+OptText siHayHasta(const QString &s, int maximo = -1)
 {
     if (s.isEmpty())
         return {};
@@ -68,7 +68,7 @@ private:
     QHash<QString, Moneda> m_cache;
 };
 
-Result<std::optional<cfdi::TotalesPagos20>> totales(Db &db, const QString &serie, int folio)
+Result<std::optional<cfdi::TotalesPagos20>> leeTotales(Db &db, const QString &serie, int folio)
 {
     auto r =
         db.query(db.limit(QStringLiteral("SELECT * FROM TOTALES_PAGOS WHERE SERIE = ? AND FOLIO = ?"), 1),
@@ -153,7 +153,7 @@ Result<cfdi::ImpuestosDR> impuestosDocumento(Db &db, const QString &serie, int f
     return i;
 }
 
-Result<cfdi::ImpuestosP> impuestosPago(Db &db, const QString &serie, int folio, qint64 partida)
+Result<cfdi::ImpuestosP> leeImpuestosPago(Db &db, const QString &serie, int folio, qint64 partida)
 {
     cfdi::ImpuestosP p;
     auto r = db.query(QStringLiteral("SELECT * FROM IMPUESTOS_RETENCIONESP WHERE SERIE = ? AND FOLIO = ? AND "
@@ -219,12 +219,12 @@ Result<cfdi::Pago20> leePago(ClavesCatalogo &claves, Monedas &monedas, const Row
     else if (tc->sign() > 0)
         p.tipoCambioP = *tc;
     p.monto = redondeoPago ? monto->round(*redondeoPago) : *monto;
-    p.numOperacion = siHay(f.text(QStringLiteral("NUMOPERACION")), 100);
-    p.rfcEmisorCtaOrd = siHay(f.text(QStringLiteral("RFCEMISORCTAORD")));
-    p.nomBancoOrdExt = siHay(f.text(QStringLiteral("NOMBANEXTORD")), 300);
+    p.numOperacion = siHayHasta(f.text(QStringLiteral("NUMOPERACION")), 100);
+    p.rfcEmisorCtaOrd = siHayHasta(f.text(QStringLiteral("RFCEMISORCTAORD")));
+    p.nomBancoOrdExt = siHayHasta(f.text(QStringLiteral("NOMBANEXTORD")), 300);
     if (const QString c = f.text(QStringLiteral("CTAORDENANTE")); c.size() >= 10)
         p.ctaOrdenante = c.left(50);
-    p.rfcEmisorCtaBen = siHay(f.text(QStringLiteral("RFCEMISORCTABEN")));
+    p.rfcEmisorCtaBen = siHayHasta(f.text(QStringLiteral("RFCEMISORCTABEN")));
     if (const QString c = f.text(QStringLiteral("CTABENEFICIARIO")); c.size() >= 10)
         p.ctaBeneficiario = c.left(50);
     const QString tipoCad = f.text(QStringLiteral("TIPOCADPAGO"));
@@ -250,7 +250,7 @@ Result<cfdi::DoctoRelacionado> leeDocto(Db &db, Monedas &monedas, const QString 
 {
     cfdi::DoctoRelacionado d;
     d.idDocumento = g.text(QStringLiteral("IDDOCUMENTO"));
-    d.serie = siHay(g.text(QStringLiteral("SERIEF")));
+    d.serie = siHayHasta(g.text(QStringLiteral("SERIEF")));
     if (g.integer(QStringLiteral("FOLIOF")) > 0)
         d.folio = QString::number(g.integer(QStringLiteral("FOLIOF")));
     auto mdr = monedas.busca(g.text(QStringLiteral("MONEDADR")));
@@ -287,7 +287,7 @@ Result<cfdi::DoctoRelacionado> leeDocto(Db &db, Monedas &monedas, const QString 
 Result<cfdi::Pagos20> leePagos20EnLectura(Db &db, const QString &serie, int folio)
 {
     cfdi::Pagos20 out;
-    auto t = totales(db, serie, folio);
+    auto t = leeTotales(db, serie, folio);
     if (!t)
         return t.error();
     Monedas monedas(db);
@@ -319,7 +319,7 @@ Result<cfdi::Pagos20> leePagos20EnLectura(Db &db, const QString &serie, int foli
                 return d.error();
             p.doctos << *d;
         }
-        auto propios = impuestosPago(db, serie, folio, partida);
+        auto propios = leeImpuestosPago(db, serie, folio, partida);
         if (!propios)
             return propios.error();
         if (!propios->retenciones.isEmpty() || !propios->traslados.isEmpty())

@@ -6,11 +6,6 @@ namespace printing {
 
 namespace {
 
-QString clave(const QString &serie)
-{
-    return serie.trimmed();
-}
-
 const char *const kColumnasTotales[] = {"TOTAL_RETENCIONES_IVA",  "TOTAL_RETENCIONES_ISR",
                                         "TOTAL_RETENCIONES_IEPS", "TOTAL_TRASLADO_BASE_IVA16",
                                         "TOTAL_TRASLADO_IVA16",   "TOTAL_TRASLADO_BASE_IVA8",
@@ -25,18 +20,19 @@ Consulta ConsultaPagosRecibo(const QString &serie, int folio)
     return {QStringLiteral("SELECT P.*,RP.PARTIDA FROM PAGOS P INNER JOIN RECEPCION_PAGOS RP ON "
                            "P.SERIE=RP.SERIE AND P.FOLIO=RP.FOLIO WHERE P.FOLIO=? AND P.SERIE=? "
                            "ORDER BY RP.PARTIDA"),
-            {folio, clave(serie)}};
+            {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaTotalesPagosRecibo(const QString &serie, int folio)
 {
-    return {QStringLiteral("SELECT * FROM TOTALES_PAGOS WHERE FOLIO=? AND SERIE=?"), {folio, clave(serie)}};
+    return {QStringLiteral("SELECT * FROM TOTALES_PAGOS WHERE FOLIO=? AND SERIE=?"),
+            {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaRecepcionPago(const QString &serie, int folio, int partida)
 {
     return {QStringLiteral("SELECT * FROM RECEPCION_PAGOS WHERE FOLIO=? AND SERIE=? AND PARTIDA=?"),
-            {folio, clave(serie), partida}};
+            {folio, serie.trimmed(), partida}};
 }
 
 Consulta ConsultaHayImpuestosPago(const QString &serie, int folio, int partida)
@@ -44,21 +40,21 @@ Consulta ConsultaHayImpuestosPago(const QString &serie, int folio, int partida)
     return {QStringLiteral("SELECT PARTIDA_RP,SERIE,FOLIO FROM IMPUESTOS_TRASLADOSP WHERE SERIE=? AND "
                            "FOLIO=? AND PARTIDA_RP=? UNION SELECT PARTIDA_RP,SERIE,FOLIO FROM "
                            "IMPUESTOS_RETENCIONESP WHERE SERIE=? AND FOLIO=? AND PARTIDA_RP=?"),
-            {clave(serie), folio, partida, clave(serie), folio, partida}};
+            {serie.trimmed(), folio, partida, serie.trimmed(), folio, partida}};
 }
 
 Consulta ConsultaTrasladosPago(const QString &serie, int folio, int partida)
 {
     return {QStringLiteral("SELECT * FROM IMPUESTOS_TRASLADOSP WHERE FOLIO=? AND SERIE=? AND PARTIDA_RP=? "
                            "ORDER BY PARTIDA"),
-            {folio, clave(serie), partida}};
+            {folio, serie.trimmed(), partida}};
 }
 
 Consulta ConsultaRetencionesPago(const QString &serie, int folio, int partida)
 {
     return {QStringLiteral("SELECT * FROM IMPUESTOS_RETENCIONESP WHERE FOLIO=? AND SERIE=? AND "
                            "PARTIDA_RP=? ORDER BY PARTIDA"),
-            {folio, clave(serie), partida}};
+            {folio, serie.trimmed(), partida}};
 }
 
 Consulta ConsultaDocumentosPago(const QString &serie, int folio, int controlPago)
@@ -67,14 +63,14 @@ Consulta ConsultaDocumentosPago(const QString &serie, int folio, int controlPago
                            "EQUIVALENCIA_DR AS EQUIVALENCIADR,NUMPARCIALIDAD,IMPSALDOANT,IMPPAGADO,"
                            "IMPSALDOINSOLUTO,OBJETO_IMP_DR AS OBJETOIMPDR FROM PAGOS_DETDR WHERE SERIE=? "
                            "AND FOLIO=? AND CONTROL_RP=? ORDER BY PARTIDA"),
-            {clave(serie), folio, controlPago}};
+            {serie.trimmed(), folio, controlPago}};
 }
 
 Consulta ConsultaDocumentoPago(const QString &serie, int folio, int partida, int controlPago)
 {
     return {QStringLiteral("SELECT * FROM PAGOS_DETDR WHERE FOLIO=? AND SERIE=? AND PARTIDA=? AND "
                            "CONTROL_RP=?"),
-            {folio, clave(serie), partida, controlPago}};
+            {folio, serie.trimmed(), partida, controlPago}};
 }
 
 Consulta ConsultaImpuestosDocumentoPago(const QString &serie, int folio, int partida, int controlPago,
@@ -82,7 +78,7 @@ Consulta ConsultaImpuestosDocumentoPago(const QString &serie, int folio, int par
 {
     return {QStringLiteral("SELECT * FROM IMPUESTOS_PAGOS_DR WHERE FOLIO=? AND SERIE=? AND PARTIDA_DR=? "
                            "AND CONTROL_RP=? AND TIPO_IMPUESTO=? ORDER BY PARTIDA_IMPUESTO"),
-            {folio, clave(serie), partida, controlPago,
+            {folio, serie.trimmed(), partida, controlPago,
              retencion ? QStringLiteral("Retencion") : QStringLiteral("Traslado")}};
 }
 
@@ -95,7 +91,7 @@ platform::Result<std::optional<TotalesPagos>> LeeTotalesPagos(platform::db::Db &
     auto r = db.query(db.limit(QStringLiteral("SELECT %1 FROM TOTALES_PAGOS WHERE SERIE=? AND FOLIO=?")
                                    .arg(columnas.join(QLatin1Char(','))),
                                1),
-                      {clave(serie), folio});
+                      {serie.trimmed(), folio});
     if (!r)
         return r.error();
     if (r->isEmpty())

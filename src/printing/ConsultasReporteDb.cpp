@@ -1,24 +1,11 @@
 #include "printing/ConsultasReporte.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/Values.h"
 
 namespace printing {
 
 using platform::Decimal;
-
-namespace {
-
-QString clave(const QString &serie)
-{
-    return serie.trimmed();
-}
-
-platform::Result<Decimal> decimal(const platform::db::Row &r, const QString &columna)
-{
-    return Decimal::fromVariant(r.value(columna));
-}
-
-} // namespace
 
 platform::Result<std::optional<LugarSucursal>> SucursalPorCodigoPostal(platform::db::Db &db,
                                                                        const QString &cp)
@@ -48,7 +35,7 @@ platform::Result<std::optional<InformacionGlobal>> LeeInformacionGlobal(platform
 {
     auto r =
         db.query(db.limit(QStringLiteral("SELECT * FROM INFORMACIONGLOBAL WHERE SERIE=? AND FOLIO=?"), 1),
-                 {clave(serie), folio});
+                 {serie.trimmed(), folio});
     if (!r)
         return r.error();
     if (r->isEmpty())
@@ -63,50 +50,50 @@ Consulta ConsultaCuentaPredial(const QString &serie, int folio, qint64 control)
 {
     return {QStringLiteral("SELECT CLAVEPREDIAL FROM DETHONORARIOS WHERE FOLIO=? AND SERIE=? AND CONTROL=? "
                            "ORDER BY PARTIDA"),
-            {folio, clave(serie), control}};
+            {folio, serie.trimmed(), control}};
 }
 
 Consulta ConsultaImpuestosPartida(const QString &serie, int folio, qint64 control)
 {
     return {
         QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO=? AND SERIE=? AND CONTROL=? ORDER BY PARTIDA"),
-        {folio, clave(serie), control}};
+        {folio, serie.trimmed(), control}};
 }
 
 Consulta ConsultaDatosAduanales(const QString &serie, int folio, qint64 control)
 {
     return {QStringLiteral("SELECT * FROM DATOSADUANALES WHERE FOLIO=? AND SERIE=? AND CONTROL=?"),
-            {folio, clave(serie), control}};
+            {folio, serie.trimmed(), control}};
 }
 
 Consulta ConsultaDocRelacionados(const QString &serie, int folio)
 {
     return {QStringLiteral("SELECT * FROM COMP_RELACIONADOS WHERE FOLIO=? AND SERIE=?"),
-            {folio, clave(serie)}};
+            {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaIEDU(const QString &serie, int folio)
 {
-    return {QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO=? AND SERIE=?"), {folio, clave(serie)}};
+    return {QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO=? AND SERIE=?"), {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaSPConstruccion(const QString &serie, int folio)
 {
     return {QStringLiteral("SELECT * FROM REGSPCONSTRUCCION WHERE FOLIO=? AND SERIE=?"),
-            {folio, clave(serie)}};
+            {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaCompExt(const QString &serie, int folio)
 {
     return {QStringLiteral("SELECT * FROM COMERCIOEXTERIOR WHERE FOLIO=? AND SERIE=?"),
-            {folio, clave(serie)}};
+            {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaPropietario(const QString &serie, int folio)
 {
     return {QStringLiteral(
                 "SELECT PNUMREGIDTRIB,PRESIDENCIAFISCAL FROM COMERCIOEXTERIOR WHERE FOLIO=? AND SERIE=?"),
-            {folio, clave(serie)}};
+            {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaDestinatario(const QString &serie, int folio)
@@ -115,38 +102,38 @@ Consulta ConsultaDestinatario(const QString &serie, int folio)
                 "SELECT DNUMREGIDTRIB,DNOMBRE,DCALLE,DNUMEROEXTERIOR,DNUMEROINTERIOR,DCOLONIA,DLOCALIDAD,"
                 "DREFERENCIA,DMUNICIPIO,DESTADO,DPAIS,DCODIGOPOSTAL FROM COMERCIOEXTERIOR "
                 "WHERE FOLIO=? AND SERIE=?"),
-            {folio, clave(serie)}};
+            {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaMercancias(const QString &serie, int folio)
 {
     return {QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE FOLIO=? AND SERIE=?"),
-            {folio, clave(serie)}};
+            {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaDescEspecificas(const QString &serie, int folio)
 {
     return {
         QStringLiteral("SELECT * FROM DESCRIPCIONESESPECIFICAS WHERE FOLIO=? AND SERIE=? ORDER BY PARTIDA"),
-        {folio, clave(serie)}};
+        {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaINE(const QString &serie, int folio)
 {
     return {QStringLiteral("SELECT * FROM REGINE WHERE FOLIO=? AND SERIE=? ORDER BY PARTIDA"),
-            {folio, clave(serie)}};
+            {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaNotarios(const QString &serie, int folio)
 {
     return {QStringLiteral("SELECT * FROM NOTARIOSPUBLICOS WHERE FOLIO=? AND SERIE=?"),
-            {folio, clave(serie)}};
+            {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaInmueblesNotarios(const QString &serie, int folio)
 {
     return {QStringLiteral("SELECT * FROM DESCINMUEBLES WHERE FOLIO=? AND SERIE=? ORDER BY PARTIDA"),
-            {folio, clave(serie)}};
+            {folio, serie.trimmed()}};
 }
 
 Consulta ConsultaPartesNotarios(const QString &serie, int folio)
@@ -154,7 +141,7 @@ Consulta ConsultaPartesNotarios(const QString &serie, int folio)
     // The sellers ("Enajenante") before the buyers ("Adquiriente"), each list in its own order.
     return {QStringLiteral("SELECT * FROM ENAJENANTESYADQUIRIENTES WHERE FOLIO=? AND SERIE=? "
                            "ORDER BY ENAJENANTEOADQUIRIENTE DESC, PARTIDA"),
-            {folio, clave(serie)}};
+            {folio, serie.trimmed()}};
 }
 
 platform::Result<std::optional<ClavesComercioExterior>>
@@ -164,7 +151,7 @@ LeeClavesComercioExterior(platform::db::Db &db, const QString &serie, int folio)
         db.limit(QStringLiteral(
                      "SELECT TIPOOPERACION, MOTIVOTRASLADO FROM COMERCIOEXTERIOR WHERE FOLIO=? AND SERIE=?"),
                  1),
-        {folio, clave(serie)});
+        {folio, serie.trimmed()});
     if (!filas)
         return filas.error();
     if (filas->isEmpty())
@@ -178,7 +165,7 @@ platform::Result<QString> TipoComprobanteRecibo(platform::db::Db &db, const QStr
 {
     auto filas = db.query(
         db.limit(QStringLiteral("SELECT TIPODECOMPROBANTE FROM HONORARIOS WHERE FOLIO=? AND SERIE=?"), 1),
-        {folio, clave(serie)});
+        {folio, serie.trimmed()});
     if (!filas)
         return filas.error();
     return filas->isEmpty() ? QString() : filas->first().text(QStringLiteral("TIPODECOMPROBANTE"));
@@ -230,7 +217,7 @@ platform::Status BorraDocumentoPreliminar(platform::db::Db &db, const QString &s
     if (!tx.begun())
         return tx.begun();
     for (const QString &sql : sentencias)
-        if (auto r = db.exec(sql, {clave(serie), folio}); !r)
+        if (auto r = db.exec(sql, {serie.trimmed(), folio}); !r)
             return r.error();
     return tx.commit();
 }
@@ -251,7 +238,7 @@ platform::Result<QStringList> MonedasDocumento(platform::db::Db &db, const QStri
     if (!*existe)
         return QStringList();
     auto r = db.query(QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE=? AND FOLIO=?").arg(tabla),
-                      {clave(serie), folio});
+                      {serie.trimmed(), folio});
     if (!r)
         return r.error();
     QStringList out;
@@ -265,7 +252,7 @@ platform::Result<QString> TextoAddendaImpresa(platform::db::Db &db, const QStrin
     auto r =
         db.query(QStringLiteral("SELECT NOMBREADDENDA, NOMCAMPO, VALORCAMPO FROM ADDENDA WHERE SERIE=? AND "
                                 "FOLIO=? ORDER BY NOMBREADDENDA, PARTIDA"),
-                 {clave(serie), folio});
+                 {serie.trimmed(), folio});
     if (!r)
         return r.error();
     QStringList lineas;
@@ -288,7 +275,7 @@ platform::Result<QList<ImpuestoLocal>> LeeImpuestosLocales(platform::db::Db &db,
 {
     auto r = db.query(capturados ? QStringLiteral("SELECT * FROM TEMP_IMPLOCALES WHERE FOLIO=? AND SERIE=?")
                                  : QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO=? AND SERIE=?"),
-                      {folio, clave(serie)});
+                      {folio, serie.trimmed()});
     if (!r)
         return r.error();
     QList<ImpuestoLocal> out;
@@ -307,7 +294,7 @@ platform::Result<QList<ImpuestoLocal>> LeeImpuestosLocales(platform::db::Db &db,
             {"TASARETENCIONES", &ImpuestoLocal::tasaRetenciones},
         };
         for (const Campo &c : campos) {
-            auto v = decimal(f, QString::fromLatin1(c.columna));
+            auto v = platform::db::decimalOf(f, QString::fromLatin1(c.columna));
             if (!v)
                 return v.error();
             i.*c.destino = *v;
@@ -335,14 +322,14 @@ platform::Result<QList<SumaImpuesto>> sumaImpuestos(platform::db::Db &db, const 
             "SELECT A.IMPUESTO,A.TIPOFACTOR,A.IMPORTE FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON (") +
         enlace + QStringLiteral(") WHERE A.SERIE=? AND A.FOLIO=? AND ") +
         db.ciEquals(QStringLiteral("A.RETENCIONOTRASLADO"), QStringLiteral("?"));
-    auto r = db.query(sql, {clave(serie), folio, tipo});
+    auto r = db.query(sql, {serie.trimmed(), folio, tipo});
     if (!r)
         return r.error();
     QList<SumaImpuesto> out;
     for (const auto &f : *r) {
         const QString impuesto = f.text(QStringLiteral("IMPUESTO"));
         const QString factor = porFactor ? f.text(QStringLiteral("TIPOFACTOR")) : QString();
-        auto importe = decimal(f, QStringLiteral("IMPORTE"));
+        auto importe = platform::db::decimalOf(f, QStringLiteral("IMPORTE"));
         if (!importe)
             return importe.error();
         auto it = std::find_if(out.begin(), out.end(), [&](const SumaImpuesto &s) {

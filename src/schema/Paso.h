@@ -85,4 +85,10 @@ inline constexpr const char *TELORFINR = "TELORFINR";
 inline constexpr const char *ZEV = "ZEV";
 } // namespace titulo
 
+// The steps' table and column names, written in the source as UTF-8 literals.
+inline QString q(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
 } // namespace schema

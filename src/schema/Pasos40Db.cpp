@@ -10,21 +10,15 @@ using platform::db::ColumnInfo;
 using platform::db::ColumnType;
 using platform::db::SqlType;
 using platform::db::Transaction;
-using namespace titulo;
 
 namespace {
-
-QString q(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 void creaTablas40(Entorno &e, std::initializer_list<const char *> tablas)
 {
     Paso p(e);
     for (const char *t : tablas) {
         const Sonda s = p.tabla(q(t));
-        p.revisa(VARNELF, texto::conexionCreate("Base de Datos"));
+        p.revisa(titulo::VARNELF, texto::conexionCreate("Base de Datos"));
         if (s != Sonda::Existe) {
             p.crea(q(t));
         } else if (QLatin1String(t) == QLatin1String("INFORMACIONGLOBAL")) {
@@ -34,7 +28,7 @@ void creaTablas40(Entorno &e, std::initializer_list<const char *> tablas)
                 c.type.type == SqlType::VarChar && c.type.length < 20)
                 p.cambiaTipo(q(t), QStringLiteral("Quien"), tipo::varchar(20));
         }
-        p.revisa(VARNELF, texto::create());
+        p.revisa(titulo::VARNELF, texto::create());
     }
 }
 

@@ -8,18 +8,12 @@ namespace schema {
 using platform::db::ColumnInfo;
 using platform::db::ColumnType;
 using platform::db::SqlType;
-using namespace titulo;
 
 namespace {
 
 bool esTipo(const ColumnInfo &c, const char *nombre)
 {
     return c.typeName.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0;
-}
-
-QString q(const char *s)
-{
-    return QString::fromUtf8(s);
 }
 
 // The mail body's starting text: it serves a lease receipt and a payment receipt alike.
@@ -58,7 +52,7 @@ void columnasRecibo(Paso &p)
 
     // The receipt's payment, place and regime columns, and the branch's regime.
     Sonda s = p.columna(honorarios, QStringLiteral("METODOPAGO"));
-    p.revisa(VARNEL, texto::conexionAlter("HONORARIOS"));
+    p.revisa(titulo::VARNEL, texto::conexionAlter("HONORARIOS"));
     if (s != Sonda::Existe) {
         p.agrega(QStringLiteral("SUCURSALES"), columna("REGIMEN", tipo::varchar(100)));
         p.agrega(honorarios, columna("METODOPAGO", tipo::varchar(200)));
@@ -66,7 +60,7 @@ void columnasRecibo(Paso &p)
         p.agrega(honorarios, columna("REGIMEN", tipo::varchar(100)));
         p.agrega(honorarios, columna("NUMCTAPAG", tipo::varchar(100)));
     }
-    p.revisa(VARNEL, texto::conexionAlter("HONORARIOS"));
+    p.revisa(titulo::VARNEL, texto::conexionAlter("HONORARIOS"));
 
     // The cancellation columns: the acknowledgement arrives as XML and is kept as text.
     s = p.columna(datos, QStringLiteral("ACUSECANCELACION"));
@@ -75,10 +69,10 @@ void columnasRecibo(Paso &p)
         p.agrega(datos, columna("CODIGOCANCELACION", tipo::varchar(20)));
     }
     s = p.columna(datos, QStringLiteral("ACUSECANCELACION"), &info);
-    p.revisa(VARNEM, texto::conexionAlter("DATOSELECTRONICA"));
+    p.revisa(titulo::VARNEM, texto::conexionAlter("DATOSELECTRONICA"));
     if (s == Sonda::Fallo || (s == Sonda::Existe && esTipo(info, "xml")))
         p.cambiaTipo(datos, QStringLiteral("ACUSECANCELACION"), tipo::varchar(8000));
-    p.revisa(VARNEL, texto::alter());
+    p.revisa(titulo::VARNEL, texto::alter());
 
     // The payment-method width.
     s = p.columna(honorarios, QStringLiteral("METODOPAGO"), &info);
@@ -86,7 +80,7 @@ void columnasRecibo(Paso &p)
         p.cambiaTipo(honorarios, QStringLiteral("METODOPAGO"), tipo::varchar(200));
         p.cambiaTipo(honorarios, QStringLiteral("NUMCTAPAG"), tipo::varchar(100));
     }
-    p.revisa(VARNEL, texto::alter());
+    p.revisa(titulo::VARNEL, texto::alter());
 }
 
 // The customer's, the issuer's and the article's columns.
@@ -100,7 +94,7 @@ void columnasCatalogos(Paso &p)
         p.agrega(clientes, columna("NUMCTAPAG", tipo::varchar(100)));
         p.ejecuta(QStringLiteral("UPDATE CLIENTES SET NUMCTAPAG=?"), {QStringLiteral("")});
     }
-    p.revisa(VARNEL, texto::alter());
+    p.revisa(titulo::VARNEL, texto::alter());
 
     // The customer's withholdings.
     if (p.columna(clientes, QStringLiteral("RETIVA")) != Sonda::Existe) {
@@ -108,7 +102,7 @@ void columnasCatalogos(Paso &p)
         p.agrega(clientes, columna("RETISR", tipo::entero()));
         p.ejecuta(QStringLiteral("UPDATE CLIENTES SET RETIVA=?, RETISR=?"), {0, 0});
     }
-    p.revisa(VARNEL, texto::alter());
+    p.revisa(titulo::VARNEL, texto::alter());
 
     // The issuer's printed legends.
     const QString varsis = QStringLiteral("VARSIS");
@@ -118,7 +112,7 @@ void columnasCatalogos(Paso &p)
             p.ejecuta(QStringLiteral("UPDATE VARSIS SET %1=?").arg(q(leyenda)), {QStringLiteral("")});
         }
     }
-    p.revisa(TELORIN, texto::alterPara("LEYENDA1 Y LEYENDA2"));
+    p.revisa(titulo::TELORIN, texto::alterPara("LEYENDA1 Y LEYENDA2"));
 
     // The article's tax and discount columns.
     const QString articulos = QStringLiteral("ARTICULOS");
@@ -132,7 +126,7 @@ void columnasCatalogos(Paso &p)
         p.agrega(articulos, columna("PDESCUENTO", tipo::money()));
         p.ejecuta(QStringLiteral("UPDATE ARTICULOS SET PDESCUENTO=?"), {0});
     }
-    p.revisa(VARNEL, texto::alter());
+    p.revisa(titulo::VARNEL, texto::alter());
 }
 
 void sellosYCorreo(Paso &p)
@@ -163,7 +157,7 @@ void sellosYCorreo(Paso &p)
     // is left alone.
     p.ejecuta(QStringLiteral("UPDATE VARSIS SET MENSAJECORREO=? WHERE MENSAJECORREO=?"),
               {kMensajeCorreo, QStringLiteral("Gracias por ser nuestro cliente, agradecemos su compra.")});
-    p.revisa(VARNEL, texto::alter());
+    p.revisa(titulo::VARNEL, texto::alter());
 }
 
 void tablaAddenda(Paso &p)
@@ -171,12 +165,12 @@ void tablaAddenda(Paso &p)
     // The addendum staging table, with the operator's login on every staged row.
     const QString tempAddenda = QStringLiteral("TEMP_ADDENDA");
     Sonda s = p.tabla(tempAddenda);
-    p.revisa(ZEV, texto::conexionCreate("ZUVORIZ"));
+    p.revisa(titulo::ZEV, texto::conexionCreate("ZUVORIZ"));
     if (s != Sonda::Existe)
         p.crea(tempAddenda);
     else if (p.columna(tempAddenda, QStringLiteral("QUIEN")) == Sonda::Falta)
         p.agrega(tempAddenda, columna("QUIEN", tipo::varchar(20)));
-    p.revisa(TELORIN, texto::create());
+    p.revisa(titulo::TELORIN, texto::create());
 }
 
 } // namespace
@@ -201,38 +195,38 @@ void CreaTablasCFDI33(Entorno &e)
         const char *tituloCrea;
     };
     static const Orden kOrden[] = {
-        {"CAT_ADUANA", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_CLAVEPRODSERV", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_CLAVEUNIDAD", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_CODIGOPOSTAL", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_FORMAPAGO", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_IMPUESTO", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_METODOPAGO", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_MONEDA", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_NUMPEDIMENTOADUANA", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_PAIS", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_PATENTEADUANAL", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_REGIMENFISCAL", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_TASAOCUOTA", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_TIPODECOMPROBANTE", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_TIPOFACTOR", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_TIPORELACION", "ZUVORIZ", VARNELF, VARNELF},
-        {"CAT_USOCFDI", "ZUVORIZ", VARNELF, VARNELF},
-        {"COMP_RELACIONADOS", "ZUVORIZ", VARNELF, VARNELF},
-        {"IMPUESTOS", "ZUVORIZ", VARNELF, VARNELF},
-        {"TEMP_IMPUESTOS", "ZUVORIZ", VARNELF, VARNELF},
-        {"TEMP_DATOSADUANALES", "ZUVORIZ", VARNELF, TELORIN},
-        {"DATOS_RESPONSE", "ZUVORIZ", VARNELF, TELORIN},
-        {"CAT_TIPOCADENAPAGO", "ZUVORIZ", TELORIN, TELORIN},
-        {"RECEPCION_PAGOS", "ZUVORIZ", TELORIN, TELORIN},
-        {"PAGOS_DETDR", "VIDUVUZOF", TELORIN, TELORIN},
-        {"PAGOS_IMPUESTOS", "VIDUVUZOF", TELORIN, TELORIN},
-        {"IMPUESTOS_ARTICULOS", "ZUVORIZ", VARNELF, VARNELF},
-        {"PAGOS", "ZUVORIZ", VARNELF, VARNELF},
-        {"DETPAGOS", "ZUVORIZ", VARNELF, VARNELF},
-        {"TEMP_PAGOS_DETDR", "VIDUVUZOF", TELORIN, TELORIN},
-        {"PACS", nullptr, nullptr, TELORIN},
-        {"USUARIOSPACS", nullptr, nullptr, TELORIN},
+        {"CAT_ADUANA", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_CLAVEPRODSERV", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_CLAVEUNIDAD", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_CODIGOPOSTAL", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_FORMAPAGO", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_IMPUESTO", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_METODOPAGO", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_MONEDA", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_NUMPEDIMENTOADUANA", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_PAIS", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_PATENTEADUANAL", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_REGIMENFISCAL", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_TASAOCUOTA", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_TIPODECOMPROBANTE", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_TIPOFACTOR", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_TIPORELACION", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"CAT_USOCFDI", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"COMP_RELACIONADOS", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"IMPUESTOS", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"TEMP_IMPUESTOS", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"TEMP_DATOSADUANALES", "ZUVORIZ", titulo::VARNELF, titulo::TELORIN},
+        {"DATOS_RESPONSE", "ZUVORIZ", titulo::VARNELF, titulo::TELORIN},
+        {"CAT_TIPOCADENAPAGO", "ZUVORIZ", titulo::TELORIN, titulo::TELORIN},
+        {"RECEPCION_PAGOS", "ZUVORIZ", titulo::TELORIN, titulo::TELORIN},
+        {"PAGOS_DETDR", "VIDUVUZOF", titulo::TELORIN, titulo::TELORIN},
+        {"PAGOS_IMPUESTOS", "VIDUVUZOF", titulo::TELORIN, titulo::TELORIN},
+        {"IMPUESTOS_ARTICULOS", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"PAGOS", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"DETPAGOS", "ZUVORIZ", titulo::VARNELF, titulo::VARNELF},
+        {"TEMP_PAGOS_DETDR", "VIDUVUZOF", titulo::TELORIN, titulo::TELORIN},
+        {"PACS", nullptr, nullptr, titulo::TELORIN},
+        {"USUARIOSPACS", nullptr, nullptr, titulo::TELORIN},
     };
     Paso p(e);
     for (const auto &o : kOrden) {
@@ -305,7 +299,7 @@ void AgregaColumnasCFDI33(Entorno &e)
                 p.agrega(q(a.tabla), columna(a.columna, a.tipo));
         }
         if (i < 3)
-            p.revisa(TELORIN, texto::alterPara("USUARIOS"));
+            p.revisa(titulo::TELORIN, texto::alterPara("USUARIOS"));
     }
 }
 
@@ -316,9 +310,9 @@ void AmpliaTiposColumnas(Entorno &e)
     Paso p(e);
     ColumnInfo c;
     const ColumnType d196 = tipo::decimal(19, 6);
-    const auto checkA = [&p] { p.revisa(VARNELF, texto::conexionCreate("ZUVORIZ")); };
-    const auto checkB = [&p] { p.revisa(TELORINR, texto::conexionAlter("IMPUESTOS")); };
-    const auto checkC = [&p] { p.revisa(TELORINR, texto::alter()); };
+    const auto checkA = [&p] { p.revisa(titulo::VARNELF, texto::conexionCreate("ZUVORIZ")); };
+    const auto checkB = [&p] { p.revisa(titulo::TELORINR, texto::conexionAlter("IMPUESTOS")); };
+    const auto checkC = [&p] { p.revisa(titulo::TELORINR, texto::alter()); };
     // A failed probe counts as a row for which the test holds.
     const auto prueba = [&](const char *t, const char *col, auto test) {
         const Sonda s = p.columna(q(t), q(col), &c);
@@ -407,9 +401,9 @@ void AmpliaTiposColumnas(Entorno &e)
 void CreaTablasComercioExterior(Entorno &e)
 {
     Paso p(e);
-    const auto check1 = [&p] { p.revisa(TELORIN, texto::conexionCreate("ZUVORIZ")); };
-    const auto check2 = [&p] { p.revisa(VARNELF, texto::conexionCreate("ZUVORIZ")); };
-    const auto check3 = [&p] { p.revisa(VARNELF, texto::create()); };
+    const auto check1 = [&p] { p.revisa(titulo::TELORIN, texto::conexionCreate("ZUVORIZ")); };
+    const auto check2 = [&p] { p.revisa(titulo::VARNELF, texto::conexionCreate("ZUVORIZ")); };
+    const auto check3 = [&p] { p.revisa(titulo::VARNELF, texto::create()); };
 
     // The complement's tables; the header's probe stands for all three.
     const Sonda s = p.tabla(QStringLiteral("COMERCIOEXTERIOR"));

@@ -6,14 +6,8 @@
 namespace schema {
 
 using platform::db::ColumnInfo;
-using namespace titulo;
 
 namespace {
-
-QString q(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Staging tables made before they carried the operator's login get it, silently; a failure
 // stands in the indicator for the step's next check.
@@ -35,7 +29,7 @@ void ActualizaTablasMultiPac(Entorno &e)
     for (const char *t : {"ESTADO_ACTUALIZACION", "ZEV_MULTIPAC"}) {
         const Sonda s = p.tabla(q(t));
         if (s == Sonda::Fallo)
-            p.avisa(TELORFIN, texto::conexionCreate("la base de datos"));
+            p.avisa(titulo::TELORFIN, texto::conexionCreate("la base de datos"));
         p.limpia();
         if (s != Sonda::Existe)
             p.crea(q(t));
@@ -51,17 +45,17 @@ void ActualizaTablasMultiPac(Entorno &e)
                         .arg(e.db.serverNow()),
                     {-1, QStringLiteral(""), QStringLiteral(""), QStringLiteral("")});
         }
-        p.revisa(VARNELF, texto::create());
+        p.revisa(titulo::VARNELF, texto::create());
     }
 
     // The PAC and the error of the last stamping attempt.
     const QString respuesta = QStringLiteral("DATOS_RESPONSE");
     if (p.columna(respuesta, QStringLiteral("ERRORTIMBRADO")) != Sonda::Existe)
         p.agrega(respuesta, columna("ERRORTIMBRADO", tipo::varcharMax()));
-    p.revisa(TELORIN, texto::alterPara("DATOS_RESPONSE"));
+    p.revisa(titulo::TELORIN, texto::alterPara("DATOS_RESPONSE"));
     if (p.columna(respuesta, QStringLiteral("PROVEEDORTIMBRADO")) != Sonda::Existe)
         p.agrega(respuesta, columna("PROVEEDORTIMBRADO", tipo::varchar(50)));
-    p.revisa(TELORIN, texto::alterPara("DATOS_RESPONSE"));
+    p.revisa(titulo::TELORIN, texto::alterPara("DATOS_RESPONSE"));
 }
 
 // ---- 9, 10, 11, 18 --------------------------------------------------------------------------
@@ -72,10 +66,10 @@ void CreaTablasCancelacion(Entorno &e)
     for (const char *t : {"PPENDIENTES", "ARECHAZO", "CRELACIONADO"}) {
         const Sonda s = p.tabla(q(t));
         if (s == Sonda::Fallo)
-            p.avisa(TELORFIN, texto::conexionCreate("la base de datos"));
+            p.avisa(titulo::TELORFIN, texto::conexionCreate("la base de datos"));
         p.limpia();
         if (s != Sonda::Existe && !p.crea(q(t)))
-            p.avisa(VARNELF, texto::create());
+            p.avisa(titulo::VARNELF, texto::create());
         p.limpia();
     }
 }
@@ -89,9 +83,9 @@ void DepuraTablasCancelacion(Entorno &e)
         const char *tituloBorra;
     };
     static const Anterior kAnteriores[] = {
-        {"ARECHAZO", "RSOCIALREC", TELORINR, VARNEM},
-        {"PPENDIENTES", "RSOCIAL", TELORIN, TELORIN},
-        {"CRELACIONADO", "RSOCIALREC", TELORIN, TELORIN},
+        {"ARECHAZO", "RSOCIALREC", titulo::TELORINR, titulo::VARNEM},
+        {"PPENDIENTES", "RSOCIAL", titulo::TELORIN, titulo::TELORIN},
+        {"CRELACIONADO", "RSOCIALREC", titulo::TELORIN, titulo::TELORIN},
     };
     Paso p(e);
     for (const auto &a : kAnteriores) {
@@ -112,12 +106,12 @@ void CreaTablaCancelacionV20(Entorno &e)
     Paso p(e);
     const Sonda s = p.tabla(QStringLiteral("CANCELACION"));
     if (s == Sonda::Fallo)
-        p.avisa(TELORINR, texto::conexionCreate("DEVUDADAD"));
+        p.avisa(titulo::TELORINR, texto::conexionCreate("DEVUDADAD"));
     if (s == Sonda::Existe)
         return;
     // A failed probe stays pending, so it shows the second message whatever the creation does.
     p.crea(QStringLiteral("CANCELACION"));
-    p.revisa(VARNELF, texto::create());
+    p.revisa(titulo::VARNELF, texto::create());
 }
 
 // ---- 12 to 17 -------------------------------------------------------------------------------
@@ -129,11 +123,11 @@ void CreaTablasImpLocales(Entorno &e)
         const char *tabla;
         const char *tituloCrea;
     };
-    static const Orden kOrden[] = {{"TEMP_IMPLOCALES", TELORINR}, {"IMPLOCALES", TELORFINR}};
+    static const Orden kOrden[] = {{"TEMP_IMPLOCALES", titulo::TELORINR}, {"IMPLOCALES", titulo::TELORFINR}};
     for (const auto &o : kOrden) {
         const Sonda s = p.tabla(q(o.tabla));
         if (s == Sonda::Fallo)
-            p.avisa(TELORFINR, texto::conexionCreate("VEDUDADIR"));
+            p.avisa(titulo::TELORFINR, texto::conexionCreate("VEDUDADIR"));
         p.limpia();
         if (s != Sonda::Existe && !p.crea(q(o.tabla)))
             p.avisa(o.tituloCrea, texto::create());
@@ -150,7 +144,7 @@ void CreaTablasImpLocales(Entorno &e)
         p.cambiaTipo(QStringLiteral("TEMP_IMPLOCALES"), QStringLiteral("TASARETENCIONES"),
                      tipo::decimal(19, 6));
     }
-    p.revisa(TELORFINR, texto::create());
+    p.revisa(titulo::TELORFINR, texto::create());
 }
 
 void CreaTablasINE(Entorno &e)
@@ -174,7 +168,7 @@ void CreaTablasTempCE(Entorno &e)
     Paso p(e);
     const Sonda s = p.tabla(QStringLiteral("TEMP_COMERCIOEXTERIOR"));
     if (s == Sonda::Fallo)
-        p.avisa(TELORIN, texto::conexionCreate("ZUVORIZ"));
+        p.avisa(titulo::TELORIN, texto::conexionCreate("ZUVORIZ"));
     p.limpia();
     // A failed creation shows nothing.
     if (s != Sonda::Existe) {
@@ -196,10 +190,10 @@ void CreaTablasNotarios(Entorno &e)
                           "ENAJENANTESYADQUIRIENTES", "TEMP_ENAJENANTESYADQUIRIENTES"}) {
         const Sonda s = p.tabla(q(t));
         if (s == Sonda::Fallo)
-            p.avisa(VARNELF, texto::conexionCreate("ZUVORIZ"));
+            p.avisa(titulo::VARNELF, texto::conexionCreate("ZUVORIZ"));
         p.limpia();
         if (s != Sonda::Existe && !p.crea(q(t)))
-            p.avisa(VARNELF, texto::create());
+            p.avisa(titulo::VARNELF, texto::create());
         p.limpia();
     }
 }
@@ -212,7 +206,7 @@ void creaConStaging(Entorno &e, const char *tablaNombre, const char *staging)
     Paso p(e);
     const Sonda s = p.tabla(q(tablaNombre));
     if (s == Sonda::Fallo)
-        p.avisa(TELORIN, texto::conexionCreate("ZUVORIZ"));
+        p.avisa(titulo::TELORIN, texto::conexionCreate("ZUVORIZ"));
     p.limpia();
     if (s != Sonda::Existe) {
         p.crea(q(tablaNombre));

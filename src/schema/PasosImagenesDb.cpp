@@ -4,8 +4,6 @@
 
 namespace schema {
 
-using namespace titulo;
-
 // ---- 31 -------------------------------------------------------------------------------------
 
 void GuardaLogotipoEmisor(Entorno &e)
@@ -15,7 +13,7 @@ void GuardaLogotipoEmisor(Entorno &e)
     Paso p(e);
     if (p.columna(QStringLiteral("VARSIS"), QStringLiteral("DATOSLOGOTIPO")) != Sonda::Existe)
         p.agrega(QStringLiteral("VARSIS"), columna("DATOSLOGOTIPO", tipo::image()));
-    p.revisa(TELORIN, texto::conexionAlter("VARSIS"));
+    p.revisa(titulo::TELORIN, texto::conexionAlter("VARSIS"));
 }
 
 } // namespace schema

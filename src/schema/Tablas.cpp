@@ -74,35 +74,33 @@ ColumnDef columna(const char *nombre, const ColumnType &t)
 
 namespace {
 
-using namespace tipo;
-
 ColumnType V(int n)
 {
-    return varchar(n);
+    return tipo::varchar(n);
 }
 ColumnType C(int n)
 {
-    return chr(n);
+    return tipo::chr(n);
 }
 ColumnType D(int p, int s)
 {
-    return decimal(p, s);
+    return tipo::decimal(p, s);
 }
 ColumnType I()
 {
-    return entero();
+    return tipo::entero();
 }
 ColumnType B()
 {
-    return bit();
+    return tipo::bit();
 }
 ColumnType M()
 {
-    return money();
+    return tipo::money();
 }
 ColumnType DT()
 {
-    return datetime();
+    return tipo::datetime();
 }
 
 ColumnDef c(const char *n, const ColumnType &t)
@@ -142,7 +140,7 @@ QStringList k(std::initializer_list<const char *> cols)
     return out;
 }
 
-// QUIEN holds the operator's login, varchar(20) in the operators table; the 15 characters that
+// QUIEN holds the operator's login, tipo::varchar(20) in the operators table; the 15 characters that
 // some tables declared cut longer logins, so every QUIEN takes the login's width.
 ColumnDef quien(const char *n = "QUIEN")
 {
@@ -297,7 +295,7 @@ QList<TableDef> base()
               c("CERTIFICADOSAT", V(50)),
               c("FECHATIMBRADO", V(50)),
               c("UUID", V(50)),
-              c("IMGCBBPAC", image())},
+              c("IMGCBBPAC", tipo::image())},
              k({"FOLIO", "SERIE"}));
     out << t("DETHONORARIOS",
              {c("FOLIO", I()), c("SERIE", V(50)), c("PARTIDA", I()), c("CANTIDAD", D(12, 4)),
@@ -408,7 +406,7 @@ void documentos33(QList<TableDef> &out)
                                  c("RFCEMISORCTABEN", V(15)),
                                  c("CTABENEFICIARIO", V(500)),
                                  c("TIPOCADPAGO", V(50)),
-                                 c("CERTPAGO", text()),
+                                 c("CERTPAGO", tipo::text()),
                                  c("CADPAGO", V(8000)),
                                  c("SELLOPAGO", V(8000)),
                                  c("TOTALIMPUESTOSTRASLADADOS", D(18, 2)),
@@ -512,10 +510,11 @@ void documentos33(QList<TableDef> &out)
               c("IMPSALDOINSOLUTO", D(18, 2)), c("ESTA_EN_EL_SISTEMA", B()), c("CONTROL_RP", I()),
               c("FOLIO_Temp", I()), quien()});
     out << t("PACS",
-             {c("ID", I()), c("PAC", V(50)), c("PARTIDA", I()), c("PRINCIPAL", I()), c("URLSOAP", text()),
-              c("URLPOST", text()), c("URLSOAPCAN", text()), c("URLPOSTCAN", text()), c("URLSOAPRET", text()),
-              c("URLPOSTRET", text()), c("URLSOAPRETCAN", text()), c("URLPOSTRETCAN", text()),
-              c("USUARIOPAC", V(50)), c("PASSWORDPAC", V(kAnchoSecreto))});
+             {c("ID", I()), c("PAC", V(50)), c("PARTIDA", I()), c("PRINCIPAL", I()),
+              c("URLSOAP", tipo::text()), c("URLPOST", tipo::text()), c("URLSOAPCAN", tipo::text()),
+              c("URLPOSTCAN", tipo::text()), c("URLSOAPRET", tipo::text()), c("URLPOSTRET", tipo::text()),
+              c("URLSOAPRETCAN", tipo::text()), c("URLPOSTRETCAN", tipo::text()), c("USUARIOPAC", V(50)),
+              c("PASSWORDPAC", V(kAnchoSecreto))});
     out << t("USUARIOSPACS", {c("RFC", V(50)), c("PAC", V(50)), c("USUARIOPAC", V(50)),
                               c("PASSWORDPAC", V(kAnchoSecreto)), c("CONTRATO", V(8000))});
 }
@@ -531,9 +530,9 @@ void complementos(QList<TableDef> &out)
 
     out << t("ESTADO_ACTUALIZACION", {c("ACTUALIZACION_DISPONIBLE", I()), c("VERSION_ACTUALIZACION", V(20)),
                                       c("DESCRIPCION_ACTUALIZACION", V(8000)),
-                                      c("URL_ACTUALIZACION", V(8000)), c("CUANDO", smalldatetime())});
+                                      c("URL_ACTUALIZACION", V(8000)), c("CUANDO", tipo::smalldatetime())});
     out << t("ZEV_MULTIPAC", {nn("ID", I()), c("PAC", V(200)), c("ACTIVO", I()), c("PRINCIPAL", I()),
-                              c("FECHA", smalldatetime()), c("HORAACTUALIZACION", I())});
+                              c("FECHA", tipo::smalldatetime()), c("HORAACTUALIZACION", I())});
 
     const QList<ColumnDef> respuesta = {c("UUID", V(100)), c("RESPUESTA", V(15)), c("STATUS", V(100)),
                                         c("FECHA", DT())};

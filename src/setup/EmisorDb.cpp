@@ -1,5 +1,6 @@
 #include "setup/Emisor.h"
 
+#include "platform/db/Values.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Decimal.h"
 #include "shell/LlaveEmpresa.h"
@@ -20,10 +21,7 @@ using platform::settings::SecretStore;
 namespace {
 
 // An empty box is written as an empty text, never as NULL.
-QVariant texto(const QString &t)
-{
-    return t.isNull() ? QVariant(QStringLiteral("")) : QVariant(t);
-}
+using platform::db::notNullText;
 
 QString numeroTexto(const Row &r, const QString &columna)
 {
@@ -70,7 +68,7 @@ Result<QVariant> sellado(Db &db, const QString &password, const QString &guardad
     if (password.isEmpty()) {
         if (SecretStore::isSealed(guardado) && !secretoEmisor(db, guardado, columna, secretos))
             return QVariant(guardado);
-        return texto(QString());
+        return notNullText(QString());
     }
     if (secretos == nullptr)
         return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
@@ -124,63 +122,63 @@ Result<Columnas> columnasVarsis(Db &db, const Emisor &e, bool actualiza, const S
         logotipo = QVariant(QMetaType(QMetaType::QByteArray));
 
     return Columnas{
-        {QStringLiteral("EMPRESA"), texto(e.empresa)},
-        {QStringLiteral("CONTRIBUYENTE"), texto(e.contribuyente)},
-        {QStringLiteral("DIRECCION"), texto(e.direccion)},
-        {QStringLiteral("COLONIA"), texto(e.colonia)},
-        {QStringLiteral("CIUDAD"), texto(e.ciudad)},
-        {QStringLiteral("DELEGACION"), texto(e.delegacion)},
-        {QStringLiteral("ESTADO"), texto(e.estado)},
-        {QStringLiteral("PAIS"), texto(e.pais)},
-        {QStringLiteral("CP"), texto(e.cp)},
-        {QStringLiteral("LADA"), texto(e.lada)},
+        {QStringLiteral("EMPRESA"), notNullText(e.empresa)},
+        {QStringLiteral("CONTRIBUYENTE"), notNullText(e.contribuyente)},
+        {QStringLiteral("DIRECCION"), notNullText(e.direccion)},
+        {QStringLiteral("COLONIA"), notNullText(e.colonia)},
+        {QStringLiteral("CIUDAD"), notNullText(e.ciudad)},
+        {QStringLiteral("DELEGACION"), notNullText(e.delegacion)},
+        {QStringLiteral("ESTADO"), notNullText(e.estado)},
+        {QStringLiteral("PAIS"), notNullText(e.pais)},
+        {QStringLiteral("CP"), notNullText(e.cp)},
+        {QStringLiteral("LADA"), notNullText(e.lada)},
         // As typed: read as numbers they lost their leading zeros.
-        {QStringLiteral("TELEFONO"), texto(e.telefono)},
-        {QStringLiteral("TELEFONO2"), texto(e.telefono2)},
-        {QStringLiteral("FAX"), texto(e.fax)},
-        {QStringLiteral("RFC"), texto(e.rfc)},
-        {QStringLiteral("LOGOTIPO"), texto(e.logotipo)},
+        {QStringLiteral("TELEFONO"), notNullText(e.telefono)},
+        {QStringLiteral("TELEFONO2"), notNullText(e.telefono2)},
+        {QStringLiteral("FAX"), notNullText(e.fax)},
+        {QStringLiteral("RFC"), notNullText(e.rfc)},
+        {QStringLiteral("LOGOTIPO"), notNullText(e.logotipo)},
         {QStringLiteral("DATOSLOGOTIPO"), logotipo},
-        {QStringLiteral("DOMINIO"), texto(e.dominio)},
-        {QStringLiteral("REMITENTE"), texto(e.remitente)},
-        {QStringLiteral("USUARIOCORREO"), texto(e.usuarioCorreo)},
+        {QStringLiteral("DOMINIO"), notNullText(e.dominio)},
+        {QStringLiteral("REMITENTE"), notNullText(e.remitente)},
+        {QStringLiteral("USUARIOCORREO"), notNullText(e.usuarioCorreo)},
         {QStringLiteral("PASSWORDCORREO"), *passwordCorreo},
-        {QStringLiteral("PUERTOCORREO"), texto(e.puertoCorreo)},
-        {QStringLiteral("USUARIOPAC"), texto(e.usuarioPac)},
+        {QStringLiteral("PUERTOCORREO"), notNullText(e.puertoCorreo)},
+        {QStringLiteral("USUARIOPAC"), notNullText(e.usuarioPac)},
         {QStringLiteral("PASSWORDPAC"), *passwordPac},
         {QStringLiteral("SERVICIO"), b(e.servicio)},
         {QStringLiteral("PAGARE"), b(e.pagare)},
         {QStringLiteral("GARANTIA"), b(e.garantia)},
         {QStringLiteral("PROMOCIONES"), b(e.promociones)},
         {QStringLiteral("CUPONES"), b(e.cupones)},
-        {QStringLiteral("TSERVICIO"), texto(e.tservicio)},
-        {QStringLiteral("TGARANTIA"), texto(e.tgarantia)},
-        {QStringLiteral("TPROMOCIONES"), texto(e.tpromociones)},
-        {QStringLiteral("TCUPONES"), texto(e.tcupones)},
+        {QStringLiteral("TSERVICIO"), notNullText(e.tservicio)},
+        {QStringLiteral("TGARANTIA"), notNullText(e.tgarantia)},
+        {QStringLiteral("TPROMOCIONES"), notNullText(e.tpromociones)},
+        {QStringLiteral("TCUPONES"), notNullText(e.tcupones)},
         {QStringLiteral("LIMITEDIA"), *limiteDia},
         {QStringLiteral("LIMITEDIAFOLIO"), *limiteDiaFolio},
-        {QStringLiteral("MENSAJEFOLIO"), texto(e.mensajeFolio)},
+        {QStringLiteral("MENSAJEFOLIO"), notNullText(e.mensajeFolio)},
         {QStringLiteral("LIMITEDIAARCHIVO"), *limiteDiaArchivo},
-        {QStringLiteral("MENSAJECERTIFICADO"), texto(e.mensajeCertificado)},
+        {QStringLiteral("MENSAJECERTIFICADO"), notNullText(e.mensajeCertificado)},
         {QStringLiteral("REQUIEREAUTENTICACION"), b(e.requiereAutenticacion)},
         {QStringLiteral("PINTERES"), interes->toString()},
-        {QStringLiteral("PPLAZO"), texto(e.pplazo)},
+        {QStringLiteral("PPLAZO"), notNullText(e.pplazo)},
         {QStringLiteral("DESGLOCE"), b(e.desgloce)},
         {QStringLiteral("QUE"), QStringLiteral("A")},
-        {QStringLiteral("QUIEN"), texto(sesion.usuario)},
+        {QStringLiteral("QUIEN"), notNullText(sesion.usuario)},
         {QStringLiteral("CUANDO"), QVariant()},
-        {QStringLiteral("DONDE"), texto(sesion.equipo)},
-        {QStringLiteral("LEYENDA1"), texto(e.leyenda1)},
-        {QStringLiteral("LEYENDA2"), texto(e.leyenda2)},
-        {QStringLiteral("LEYENDA3"), texto(e.leyenda3)},
-        {QStringLiteral("CURP"), texto(e.curp)},
-        {QStringLiteral("REFERENCIA"), texto(e.referencia)},
+        {QStringLiteral("DONDE"), notNullText(sesion.equipo)},
+        {QStringLiteral("LEYENDA1"), notNullText(e.leyenda1)},
+        {QStringLiteral("LEYENDA2"), notNullText(e.leyenda2)},
+        {QStringLiteral("LEYENDA3"), notNullText(e.leyenda3)},
+        {QStringLiteral("CURP"), notNullText(e.curp)},
+        {QStringLiteral("REFERENCIA"), notNullText(e.referencia)},
         {QStringLiteral("SSL"), b(e.ssl)},
-        {QStringLiteral("PROVEEDORCORREO"), texto(recorta(e.proveedorCorreo))},
-        {QStringLiteral("ASUNTOCORREO"), texto(sinApostrofos(e.asuntoCorreo))},
-        {QStringLiteral("MENSAJECORREO"), texto(sinApostrofos(e.mensajeCorreo))},
-        {QStringLiteral("FACATRADQUIRENTE"), texto(recorta(e.facAtrAdquirente))},
-        {QStringLiteral("DENOMINACION"), texto(recorta(e.denominacion))},
+        {QStringLiteral("PROVEEDORCORREO"), notNullText(recorta(e.proveedorCorreo))},
+        {QStringLiteral("ASUNTOCORREO"), notNullText(sinApostrofos(e.asuntoCorreo))},
+        {QStringLiteral("MENSAJECORREO"), notNullText(sinApostrofos(e.mensajeCorreo))},
+        {QStringLiteral("FACATRADQUIRENTE"), notNullText(recorta(e.facAtrAdquirente))},
+        {QStringLiteral("DENOMINACION"), notNullText(recorta(e.denominacion))},
     };
 }
 
@@ -194,28 +192,28 @@ Columnas columnasSucursal(const Emisor &e, const SucursalEmisor &s, bool actuali
 {
     Columnas c = {
         {QStringLiteral("SUCURSAL"), QStringLiteral("1")},
-        {QStringLiteral("DESCRIPCION"), texto(e.empresa)},
-        {QStringLiteral("DIRECCION"), texto(e.direccion)},
-        {QStringLiteral("COLONIA"), texto(e.colonia)},
-        {QStringLiteral("CIUDAD"), texto(e.ciudad)},
-        {QStringLiteral("DELEGACION"), texto(e.delegacion)},
-        {QStringLiteral("ESTADO"), texto(e.estado)},
-        {QStringLiteral("PAIS"), texto(e.pais)},
-        {QStringLiteral("CP"), texto(e.cp)},
-        {QStringLiteral("LADA"), texto(e.lada)},
-        {QStringLiteral("TELEFONO"), texto(e.telefono)},
-        {QStringLiteral("TELEFONO2"), texto(e.telefono2)},
-        {QStringLiteral("FAX"), texto(e.fax)},
+        {QStringLiteral("DESCRIPCION"), notNullText(e.empresa)},
+        {QStringLiteral("DIRECCION"), notNullText(e.direccion)},
+        {QStringLiteral("COLONIA"), notNullText(e.colonia)},
+        {QStringLiteral("CIUDAD"), notNullText(e.ciudad)},
+        {QStringLiteral("DELEGACION"), notNullText(e.delegacion)},
+        {QStringLiteral("ESTADO"), notNullText(e.estado)},
+        {QStringLiteral("PAIS"), notNullText(e.pais)},
+        {QStringLiteral("CP"), notNullText(e.cp)},
+        {QStringLiteral("LADA"), notNullText(e.lada)},
+        {QStringLiteral("TELEFONO"), notNullText(e.telefono)},
+        {QStringLiteral("TELEFONO2"), notNullText(e.telefono2)},
+        {QStringLiteral("FAX"), notNullText(e.fax)},
     };
     const bool marca = actualiza && s.sinSerie && *s.sinSerie != SerieSucursal::Pago;
     for (int i = 0; i < kNumSeriesSucursal; ++i) {
-        QVariant valor = texto(s.series[std::size_t(i)]);
+        QVariant valor = notNullText(s.series[std::size_t(i)]);
         if (marca) {
             QString t = s.series[std::size_t(i)];
             if (i == int(SerieSucursal::Factura))
                 t.remove(QLatin1Char('"'));
             if (SerieSucursal(i) == *s.sinSerie)
-                valor = texto(QString());
+                valor = notNullText(QString());
             else
                 valor = t.trimmed().isEmpty() ? QVariant() : QVariant(t);
         }
@@ -223,9 +221,9 @@ Columnas columnasSucursal(const Emisor &e, const SucursalEmisor &s, bool actuali
             continue;
         c.append({QString::fromLatin1(kColumnasSerie[i]), valor});
         if (i == int(SerieSucursal::NotaDescuento) && !actualiza)
-            c.append({QStringLiteral("SERIETRASLADO"), texto(s.serieTraslado)});
+            c.append({QStringLiteral("SERIETRASLADO"), notNullText(s.serieTraslado)});
     }
-    QVariant pago = texto(s.series[std::size_t(SerieSucursal::Pago)]);
+    QVariant pago = notNullText(s.series[std::size_t(SerieSucursal::Pago)]);
     if (marca && pago.toString().trimmed().isEmpty())
         pago = QVariant();
     const auto iva = Decimal::parse(s.iva.trimmed().isEmpty() ? QStringLiteral("0") : s.iva);
@@ -234,10 +232,10 @@ Columnas columnasSucursal(const Emisor &e, const SucursalEmisor &s, bool actuali
         {QStringLiteral("RETIVA"), 0},
         {QStringLiteral("RETISR"), 0},
         {QStringLiteral("QUE"), actualiza ? QStringLiteral("C") : QStringLiteral("A")},
-        {QStringLiteral("QUIEN"), texto(sesion.usuario)},
+        {QStringLiteral("QUIEN"), notNullText(sesion.usuario)},
         {QStringLiteral("CUANDO"), QVariant()},
-        {QStringLiteral("DONDE"), texto(sesion.equipo)},
-        {QStringLiteral("REGIMEN"), texto(s.regimen)},
+        {QStringLiteral("DONDE"), notNullText(sesion.equipo)},
+        {QStringLiteral("REGIMEN"), notNullText(s.regimen)},
         {QStringLiteral("SERIEPAGO"), pago},
     };
     return c;

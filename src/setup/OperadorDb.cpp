@@ -1,5 +1,6 @@
 #include "setup/Operador.h"
 
+#include "platform/db/Values.h"
 #include "shell/LlaveEmpresa.h"
 #include "shell/Sesion.h"
 
@@ -37,10 +38,7 @@ QString loginIgual(const Db &db)
 }
 
 // An empty box is written as an empty text, never as NULL.
-QVariant texto(const QString &t)
-{
-    return t.isNull() ? QVariant(QStringLiteral("")) : QVariant(t);
-}
+using platform::db::notNullText;
 
 QVariant bandera(bool b)
 {
@@ -65,7 +63,8 @@ struct Existente {
 
 Result<Existente> existente(Db &db, const QString &login)
 {
-    auto rows = db.query(QStringLiteral("SELECT * FROM USUARIOS WHERE ") + loginIgual(db), {texto(login)});
+    auto rows =
+        db.query(QStringLiteral("SELECT * FROM USUARIOS WHERE ") + loginIgual(db), {notNullText(login)});
     if (!rows)
         return rows.error();
     Existente e;
@@ -141,7 +140,7 @@ Result<std::optional<Operador>> leeOperador(Db &db, const QString &login)
 {
     auto rows = db.query(QStringLiteral("SELECT * FROM USUARIOS WHERE ") + loginIgual(db) +
                              QStringLiteral(" ORDER BY id"),
-                         {texto(login)});
+                         {notNullText(login)});
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
@@ -240,9 +239,9 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
         QStringList marcas;
         for (int i = 0; i < columnas.size() + 6; ++i)
             marcas << QStringLiteral("?");
-        QVariantList valores = {texto(operador.login),      *hash,
-                                texto(operador.nombre),     0,
-                                bandera(operador.activado), bandera(operador.todo)};
+        QVariantList valores = {notNullText(operador.login),  *hash,
+                                notNullText(operador.nombre), 0,
+                                bandera(operador.activado),   bandera(operador.todo)};
         valores += valoresPermisos(operador);
         hecho = db.exec(
             QStringLiteral("INSERT INTO USUARIOS (login, password, nombre, sucursal, activado, p_todo, ") +
@@ -254,17 +253,17 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
         QVariantList valores;
         asignaciones << QStringLiteral("NOMBRE = ?") << QStringLiteral("sucursal = 0")
                      << QStringLiteral("activado = ?") << QStringLiteral("p_todo = ?");
-        valores << texto(operador.nombre) << bandera(operador.activado) << bandera(operador.todo);
+        valores << notNullText(operador.nombre) << bandera(operador.activado) << bandera(operador.todo);
         for (const auto &c : columnas)
             asignaciones << c + QStringLiteral(" = ?");
         valores += valoresPermisos(operador);
-        valores << texto(operador.login);
+        valores << notNullText(operador.login);
         hecho = db.exec(QStringLiteral("UPDATE USUARIOS SET ") + asignaciones.join(QStringLiteral(", ")) +
                             QStringLiteral(" WHERE ") + loginIgual(db),
                         valores);
     } else {
-        hecho =
-            db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE ") + loginIgual(db), {texto(operador.login)});
+        hecho = db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE ") + loginIgual(db),
+                        {notNullText(operador.login)});
     }
     if (!hecho)
         return hecho.error();

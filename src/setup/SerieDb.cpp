@@ -1,6 +1,7 @@
 #include "setup/Serie.h"
 
 #include "cfdi/ValidaCertificados.h"
+#include "platform/db/Values.h"
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
 #include "shell/ArchivosCsd.h"
@@ -30,10 +31,7 @@ QString serieIgual(const Db &db)
 }
 
 // An empty box is written as an empty text, never as NULL.
-QVariant texto(const QString &t)
-{
-    return t.isNull() ? QVariant(QStringLiteral("")) : QVariant(t);
-}
+using platform::db::notNullText;
 
 std::optional<QString> opcional(const platform::db::Row &r, const QString &columna)
 {
@@ -42,7 +40,7 @@ std::optional<QString> opcional(const platform::db::Row &r, const QString &colum
     return r.text(columna);
 }
 
-Permiso permisoDe(AccionSerie accion)
+Permiso permisoDeSerie(AccionSerie accion)
 {
     switch (accion) {
     case AccionSerie::Agregar: return Permiso::p_agregar_series;
@@ -210,7 +208,7 @@ Result<EmisorCertificado> leeEmisorCertificado(Db &db)
 Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionSerie accion,
                          const EntradaSerie &e, const OpcionesSerie &opciones)
 {
-    if (!shell::Permitido(sesion.permisos, permisoDe(accion))) {
+    if (!shell::Permitido(sesion.permisos, permisoDeSerie(accion))) {
         sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(sesion.usuario));
         return false;
     }
@@ -282,16 +280,16 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
                 QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, "
                                "RUTA, SERIE, SERVIDOR, CERTIFICADO, DATOSLLAVE, DATOSCER) "
                                "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
-                {texto(e.sucursal), texto(e.tipoDocumento), texto(archivoLlave), texto(archivoCertificado),
-                 *clave, texto(e.ruta.trimmed()), texto(e.serie), texto(e.ruta.trimmed()), texto(numero),
-                 *datosLlave, *datosCertificado});
+                {notNullText(e.sucursal), notNullText(e.tipoDocumento), notNullText(archivoLlave),
+                 notNullText(archivoCertificado), *clave, notNullText(e.ruta.trimmed()), notNullText(e.serie),
+                 notNullText(e.ruta.trimmed()), notNullText(numero), *datosLlave, *datosCertificado});
         } else {
             hecho =
                 db.exec(QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, "
                                        "RUTA = ? WHERE ") +
                             serieIgual(db),
-                        {texto(e.sucursal.trimmed()), texto(e.tipoDocumento.trimmed()),
-                         texto(e.ruta.trimmed()), texto(e.ruta.trimmed()), texto(serie)});
+                        {notNullText(e.sucursal.trimmed()), notNullText(e.tipoDocumento.trimmed()),
+                         notNullText(e.ruta.trimmed()), notNullText(e.ruta.trimmed()), notNullText(serie)});
             if (hecho && *hecho == 0) {
                 sink.warning(kTituloFolios, QStringLiteral("No existe la Serie ") + serie);
                 return false;
@@ -301,8 +299,8 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
                 hecho =
                     db.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, "
                                            "DATOSLLAVE = ?, DATOSCER = ?"),
-                            {texto(archivoLlave.trimmed()), texto(archivoCertificado.trimmed()),
-                             texto(numero), *datosLlave, *datosCertificado});
+                            {notNullText(archivoLlave.trimmed()), notNullText(archivoCertificado.trimmed()),
+                             notNullText(numero), *datosLlave, *datosCertificado});
             auto filas = hecho ? db.query(QStringLiteral("SELECT ") +
                                           db.coalesce(QStringLiteral("SERIE"), QStringLiteral("''")) +
                                           QStringLiteral(" AS SERIE FROM CLAFIEL"))

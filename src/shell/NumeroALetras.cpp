@@ -1,4 +1,5 @@
 #include "shell/NumeroALetras.h"
+#include "shell/TextoUtil.h"
 
 #include <QStringList>
 
@@ -99,17 +100,6 @@ QString palabrasEntero(qint64 n)
                                                     (millones == 0 && miles == 10));
     const QString texto = out.join(QLatin1Char(' '));
     return sinBlanco ? texto : QLatin1Char(' ') + texto;
-}
-
-QString recortaBlancos(const QString &s)
-{
-    qsizetype i = 0;
-    qsizetype f = s.size();
-    while (i < f && s[i] == u' ')
-        ++i;
-    while (f > i && s[f - 1] == u' ')
-        --f;
-    return s.mid(i, f - i);
 }
 
 } // namespace

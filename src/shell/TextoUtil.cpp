@@ -26,17 +26,6 @@ constexpr Sustitucion kSustituciones[] = {
 };
 
 // Blanks only, as the callers' data has always been trimmed; a tab at an end goes later.
-QString recortaBlancos(const QString &texto)
-{
-    qsizetype inicio = 0;
-    qsizetype fin = texto.size();
-    while (inicio < fin && texto[inicio] == u' ')
-        ++inicio;
-    while (fin > inicio && texto[fin - 1] == u' ')
-        --fin;
-    return texto.mid(inicio, fin - inicio);
-}
-
 QString limpia(const QString &texto, bool xml)
 {
     QString s = recortaBlancos(texto);
@@ -74,6 +63,17 @@ bool esHomoclave(QChar c)
 }
 
 } // namespace
+
+QString recortaBlancos(const QString &texto)
+{
+    qsizetype inicio = 0;
+    qsizetype fin = texto.size();
+    while (inicio < fin && texto[inicio] == u' ')
+        ++inicio;
+    while (fin > inicio && texto[fin - 1] == u' ')
+        --fin;
+    return texto.mid(inicio, fin - inicio);
+}
 
 QString LimpiaTexto(const QString &texto)
 {

@@ -4,6 +4,9 @@
 
 namespace shell {
 
+// Blanks (32 only) removed at both ends; other white space stays.
+QString recortaBlancos(const QString &texto);
+
 // Cleans a name, address, description or postal code before it reaches an original string or
 // an XML: trims blanks at both ends, removes control characters (CR, LF, tab, vertical tab,
 // backspace), the grave accent and ø/Ø; upper-cases ñ and the vowels with a grave accent;

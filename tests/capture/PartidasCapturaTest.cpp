@@ -335,20 +335,20 @@ TEST_P(PartidasCapturaTest, lookUpsOfTheEditor)
         "VALUES (1, 'A', 1, 'LOC1', 'LOCAL 1', 1500.5, 'SERV', '02')");
     exec("INSERT INTO DETHONORARIOS (FOLIO, SERIE, PARTIDA, ARTICULO, DESCRIPCION, PRECIO, UNIDAD) "
          "VALUES (1, 'A', 2, 'LOC''2', 'LOCAL 2', 10, 'PZA')");
-    auto h = readHistorialArticulo(db(), QStringLiteral(" LOC1 "));
+    auto h = leeHistorialArticulo(db(), QStringLiteral(" LOC1 "));
     ASSERT_TRUE(h.ok());
     ASSERT_TRUE(h->has_value());
     EXPECT_EQ((*h)->descripcion, u"LOCAL 1");
     EXPECT_EQ((*h)->precio, d("1500.5"));
     EXPECT_EQ((*h)->objetoImp, QStringLiteral("02"));
-    h = readHistorialArticulo(db(), QStringLiteral("LOC'2"));
+    h = leeHistorialArticulo(db(), QStringLiteral("LOC'2"));
     ASSERT_TRUE(h.ok() && h->has_value()) << "a quote is a value like any other";
     EXPECT_FALSE((*h)->objetoImp) << "a NULL ObjetoImp leaves the combo alone";
-    h = readHistorialArticulo(db(), QStringLiteral("NUNCA"));
+    h = leeHistorialArticulo(db(), QStringLiteral("NUNCA"));
     ASSERT_TRUE(h.ok());
     EXPECT_FALSE(h->has_value());
 
-    auto patentes = readPatentesAduana(db(), QStringLiteral("AEROPUERTO"));
+    auto patentes = leePatentesAduana(db(), QStringLiteral("AEROPUERTO"));
     ASSERT_TRUE(patentes.ok());
     EXPECT_EQ(*patentes, capturatest::lista({"3429"}));
     EXPECT_EQ(claveImpuesto(db(), QStringLiteral("iva")).valueOr({}), u"002");

@@ -66,8 +66,8 @@ protected:
         auto *capa = new QVBoxLayout(host.get());
         detalle = new DetalleArticulos(*ctx, host.get());
         capa->addWidget(detalle);
-        detalle->setMoneda(QStringLiteral("MXN - Peso Mexicano"), QStringLiteral("$##,###,###,##0.00"));
-        detalle->setPorcentajeIva(d("16"));
+        detalle->fijaMoneda(QStringLiteral("MXN - Peso Mexicano"), QStringLiteral("$##,###,###,##0.00"));
+        detalle->fijaPorcentajeIva(d("16"));
         host->show();
     }
     void TearDown() override

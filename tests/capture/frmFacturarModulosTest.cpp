@@ -92,7 +92,7 @@ protected:
     }
     void genera()
     {
-        forma->setClientesTimbrado({responde(), responde(), responde()});
+        forma->fijaClientesTimbrado({responde(), responde(), responde()});
         ASSERT_TRUE(forma->GenerarDocumento())
             << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
         ASSERT_TRUE(forma->TimbradoExitoso()) << sink.messages.last().text.toStdString();
@@ -278,7 +278,7 @@ TEST_P(ModulosCapturaTest, foreignTradeThroughTheFormsNamesTheFieldTheSchemaRefu
     pulsa(f, "cmdAceptar");
     ASSERT_TRUE(f.isNull()) << testsupport::mensajes(sink);
 
-    forma->setClientesTimbrado({responde(), responde(), responde()});
+    forma->fijaClientesTimbrado({responde(), responde(), responde()});
     sink.messages.clear();
     EXPECT_FALSE(forma->GenerarDocumento());
     ASSERT_FALSE(sink.messages.isEmpty());

@@ -56,7 +56,7 @@ TEST_P(frmFacturarTest, generatesAStampedReceiptWithItsXmlAndPdf)
     lineas();
     ASSERT_FALSE(HasFatalFailure());
     foto("frmFacturar-lleno.png");
-    forma->setClientesTimbrado({responde(), responde(), responde()});
+    forma->fijaClientesTimbrado({responde(), responde(), responde()});
     ASSERT_TRUE(forma->GenerarDocumento())
         << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
     EXPECT_EQ(forma->FolioDocumento(), 1);
@@ -101,7 +101,7 @@ TEST_P(frmFacturarTest, aStampedReceiptOffersToOpenItsPdf)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.que);
         const QString uuid = kUuid.left(35) + QString::number(folio);
-        forma->setClientesTimbrado({responde(uuid), responde(uuid), responde(uuid)});
+        forma->fijaClientesTimbrado({responde(uuid), responde(uuid), responde(uuid)});
         llena();
         lineas();
         ASSERT_FALSE(HasFatalFailure());
@@ -134,7 +134,7 @@ TEST_P(frmFacturarTest, withTheProviderDownTheReceiptIsKeptAndTheOperatorTold)
     llena();
     lineas();
     ASSERT_FALSE(HasFatalFailure());
-    forma->setClientesTimbrado({caido(), caido(), caido()});
+    forma->fijaClientesTimbrado({caido(), caido(), caido()});
     ASSERT_TRUE(forma->GenerarDocumento());
     EXPECT_EQ(forma->FolioDocumento(), 1);
     EXPECT_FALSE(forma->TimbradoExitoso());
@@ -202,7 +202,7 @@ TEST_P(frmFacturarTest, theGlobalInvoicePeriodGoesOnlyToThePublicInGeneral)
             forma->txtMeses->findText(QStringLiteral("12"), Qt::MatchStartsWith));
         ASSERT_GE(forma->txtAnio->findText(QString::number(anterior)), 0) << "last year is offered";
         forma->txtAnio->setCurrentIndex(forma->txtAnio->findText(QString::number(anterior)));
-        forma->setClientesTimbrado({responde(), responde(), responde()});
+        forma->fijaClientesTimbrado({responde(), responde(), responde()});
         ASSERT_TRUE(forma->GenerarDocumento())
             << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
         ++folio;
@@ -575,7 +575,7 @@ TEST_P(frmFacturarTest, relatedDocumentsAreFoundListedAndSavedWithTheReceipt)
     llena();
     lineas();
     ASSERT_FALSE(HasFatalFailure());
-    forma->setClientesTimbrado({responde(), responde(), responde()});
+    forma->fijaClientesTimbrado({responde(), responde(), responde()});
     ASSERT_TRUE(forma->GenerarDocumento())
         << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
     EXPECT_EQ(valor(QStringLiteral("SELECT UUID FROM COMP_RELACIONADOS WHERE SERIE = 'A' AND FOLIO = ?"),
@@ -626,7 +626,7 @@ TEST_P(frmFacturarTest, theFreeAddendumIsSavedUnderItsTitle)
     llena();
     lineas();
     ASSERT_FALSE(HasFatalFailure());
-    forma->setClientesTimbrado({responde(), responde(), responde()});
+    forma->fijaClientesTimbrado({responde(), responde(), responde()});
     ASSERT_TRUE(forma->GenerarDocumento())
         << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
     EXPECT_EQ(valor(QStringLiteral("SELECT VALORCAMPO FROM ADDENDA WHERE NOMBREADDENDA = 'PROPIA' AND "
@@ -737,7 +737,7 @@ TEST_P(frmFacturarTest, theSealingCertificateIsCheckedBeforeTheSave)
         {"expired", QStringLiteral("vencido.cer"), pruebacfdi::contenidoPrueba(pruebapki::cerVencido()),
          QStringLiteral("El Certificado ya ha caducado, Ingrese un Certificado y Archivo Llave Renovados")},
     };
-    forma->setClientesTimbrado({responde(), responde(), responde()});
+    forma->fijaClientesTimbrado({responde(), responde(), responde()});
     for (const auto &c : casos) {
         SCOPED_TRACE(c.que);
         ejecuta(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = ?, DATOSCER = ?"), {c.nombre, c.datos});
@@ -838,7 +838,7 @@ TEST_P(frmFacturarTest, aForeignReceiverIsCheckedAndStampedWithItsResidenceAndNu
     const int usa = forma->txtResidenciaFiscal->findData(QStringLiteral("USA"));
     ASSERT_GT(usa, 0);
     EXPECT_TRUE(forma->txtResidenciaFiscal->itemText(0).isEmpty()) << "a domestic receiver has none";
-    forma->setClientesTimbrado({responde(), responde(), responde()});
+    forma->fijaClientesTimbrado({responde(), responde(), responde()});
     struct Caso {
         const char *que;
         int residencia;
@@ -937,8 +937,8 @@ TEST_P(frmFacturarTest, theReceiptIsMarkedGeneratedOnceItsXmlIsWrittenStampedOrN
         llena();
         lineas();
         ASSERT_FALSE(HasFatalFailure());
-        forma->setClientesTimbrado(c.timbra ? pac::ClientesTimbrado{responde(), responde(), responde()}
-                                            : pac::ClientesTimbrado{caido(), caido(), caido()});
+        forma->fijaClientesTimbrado(c.timbra ? pac::ClientesTimbrado{responde(), responde(), responde()}
+                                             : pac::ClientesTimbrado{caido(), caido(), caido()});
         ASSERT_TRUE(forma->GenerarDocumento());
         ++folio;
         EXPECT_EQ(forma->TimbradoExitoso(), c.timbra);
@@ -979,9 +979,9 @@ TEST_P(frmFacturarTest, thePrintOptionsOfTheCaptureReachThePrintout)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.que);
         if (c.tarde)
-            forma->setClientesTimbrado({caido(), caido(), caido()});
+            forma->fijaClientesTimbrado({caido(), caido(), caido()});
         else
-            forma->setClientesTimbrado({responde(), responde(), responde()});
+            forma->fijaClientesTimbrado({responde(), responde(), responde()});
         if (!forma->chkAddenda->isChecked())
             forma->chkAddenda->click();
         forma->txtTitulo->setEditText(QStringLiteral("PROPIA"));
@@ -1041,7 +1041,7 @@ TEST_P(frmFacturarTest, sealsWithTheCompanyKeyTheSignInOpened)
     llena();
     lineas();
     ASSERT_FALSE(HasFatalFailure());
-    forma->setClientesTimbrado({responde(), responde(), responde()});
+    forma->fijaClientesTimbrado({responde(), responde(), responde()});
     ASSERT_TRUE(forma->GenerarDocumento()) << testsupport::mensajes(sink);
     EXPECT_EQ(forma->FolioDocumento(), 1) << testsupport::mensajes(sink);
     EXPECT_TRUE(forma->TimbradoExitoso()) << testsupport::mensajes(sink);

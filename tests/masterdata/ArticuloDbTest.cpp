@@ -92,7 +92,7 @@ TEST_P(ArticuloDbTest, addWritesTheArticleAndItsTaxesUnderItsOwnId)
     ASSERT_TRUE(id.ok()) << id.error().text().toStdString();
     a.id = *id;
 
-    auto lista = readArticulos(db());
+    auto lista = leeArticulos(db());
     ASSERT_TRUE(lista.ok());
     ASSERT_EQ(lista->size(), 2);
     EXPECT_EQ(lista->at(1), a);
@@ -100,7 +100,7 @@ TEST_P(ArticuloDbTest, addWritesTheArticleAndItsTaxesUnderItsOwnId)
                                             QStringLiteral("2 R1'B Retencion ISR Tasa 0.100000"),
                                             QStringLiteral("3 R1'B Traslado IEPS Exento 0.000000")}));
 
-    auto leidos = readImpuestosArticulo(db(), a.id);
+    auto leidos = leeImpuestosArticulo(db(), a.id);
     ASSERT_TRUE(leidos.ok());
     ASSERT_EQ(leidos->size(), 3);
     EXPECT_EQ(leidos->at(1), fila("Retencion", "ISR", "Tasa", "0.100000", 2));
@@ -118,7 +118,7 @@ TEST_P(ArticuloDbTest, modifyUpdatesKeptRowsInsertsNewOnesAndDeletesRemovedOnesL
     a.id = *id;
 
     ImpuestosArticulo editado;
-    auto leidos = readImpuestosArticulo(db(), a.id);
+    auto leidos = leeImpuestosArticulo(db(), a.id);
     ASSERT_TRUE(leidos.ok());
     for (const auto &f : *leidos)
         editado.cargaFila(f);
@@ -135,7 +135,7 @@ TEST_P(ArticuloDbTest, modifyUpdatesKeptRowsInsertsNewOnesAndDeletesRemovedOnesL
                                             QStringLiteral("3 A1-NUEVO Retencion IVA Tasa 0.040000"),
                                             QStringLiteral("4 A1-NUEVO Traslado IEPS Tasa 0.080000"),
                                             QStringLiteral("5 A1-NUEVO Traslado IEPS Cuota 1.500000")}));
-    auto lista = readArticulos(db());
+    auto lista = leeArticulos(db());
     ASSERT_TRUE(lista.ok());
     EXPECT_EQ(lista->first(), a);
 }
@@ -167,7 +167,7 @@ TEST_P(ArticuloDbTest, deleteRemovesTheArticleAndAllItsTaxes)
     ASSERT_TRUE(guardaArticulo(db(), ModoArticulo::Eliminar, a, {}).ok());
     EXPECT_TRUE(impuestos(a.id).isEmpty());
     EXPECT_EQ(impuestos(b.id).size(), 2);
-    auto lista = readArticulos(db());
+    auto lista = leeArticulos(db());
     ASSERT_TRUE(lista.ok());
     ASSERT_EQ(lista->size(), 1);
     EXPECT_EQ(lista->first().articulo, QStringLiteral("QUEDA"));
@@ -180,7 +180,7 @@ TEST_P(ArticuloDbTest, aFailingTaxRowUndoesTheWholeSave)
     imp.agrega(fila("Traslado", "IVA", "Tasa", "no es numero"));
     auto id = guardaArticulo(db(), ModoArticulo::Agregar, articulo("X"), imp);
     EXPECT_FALSE(id.ok());
-    auto lista = readArticulos(db());
+    auto lista = leeArticulos(db());
     ASSERT_TRUE(lista.ok());
     EXPECT_TRUE(lista->isEmpty()) << "no article is left without its taxes";
     auto n = db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS_ARTICULOS"));
@@ -194,7 +194,7 @@ TEST_P(ArticuloDbTest, nullCarriedColumnsReadAsTheListShowsThem)
          {QStringLiteral("VIEJO"), QStringLiteral("DE ANTES"), QStringLiteral("10.5")});
     exec(QStringLiteral("UPDATE ARTICULOS SET GRAVADO = NULL, PGRAVADO = NULL, DESCRIPDESCUENTO = NULL, "
                         "PDESCUENTO = NULL"));
-    auto lista = readArticulos(db());
+    auto lista = leeArticulos(db());
     ASSERT_TRUE(lista.ok());
     ASSERT_EQ(lista->size(), 1);
     const Articulo &a = lista->first();
@@ -323,11 +323,11 @@ TEST_P(ArticuloDbTest, ratesAndFactorsFollowTheChosenTaxAndType)
              {QString::fromUtf8(t.rango), QString::fromUtf8(t.maximo), QString::fromUtf8(t.impuesto),
               QString::fromUtf8(t.factor), QString::fromUtf8(t.traslado), QString::fromUtf8(t.retencion)});
 
-    auto todos = readTiposFactorArticulo(db(), kTraslado);
+    auto todos = leeTiposFactorArticulo(db(), kTraslado);
     ASSERT_TRUE(todos.ok());
     EXPECT_EQ(*todos,
               (QStringList{QStringLiteral("Tasa"), QStringLiteral("Cuota"), QStringLiteral("Exento")}));
-    auto retenidos = readTiposFactorArticulo(db(), kRetencion);
+    auto retenidos = leeTiposFactorArticulo(db(), kRetencion);
     ASSERT_TRUE(retenidos.ok());
     EXPECT_EQ(*retenidos, (QStringList{QStringLiteral("Tasa"), QStringLiteral("Cuota")}))
         << "no Exento withheld";
@@ -372,8 +372,8 @@ TEST_P(ArticuloDbTest, ratesAndFactorsFollowTheChosenTaxAndType)
         {CambioTasa::Factor, "IV%", "Tasa", "Traslado", {}, "0", "a percent sign is no wildcard"},
     };
     for (const auto &c : casos) {
-        auto filas = readTasasArticulo(db(), c.cambio, QString::fromUtf8(c.impuesto),
-                                       QString::fromUtf8(c.factor), QString::fromUtf8(c.tipo));
+        auto filas = leeTasasArticulo(db(), c.cambio, QString::fromUtf8(c.impuesto),
+                                      QString::fromUtf8(c.factor), QString::fromUtf8(c.tipo));
         ASSERT_TRUE(filas.ok()) << filas.error().text().toStdString();
         const auto lista = armaListaTasas(*filas);
         EXPECT_EQ(lista.items, c.items) << c.por;

@@ -122,7 +122,7 @@ protected:
     }
     QList<Articulo> articulos()
     {
-        auto r = readArticulos(ctx->db());
+        auto r = leeArticulos(ctx->db());
         EXPECT_TRUE(r.ok());
         return r.valueOr({});
     }

@@ -100,7 +100,7 @@ TEST_P(CatalogoConsultas, fillersListTheirCatalogAndSelectByCode)
         {Relleno::Periodicidad, {}, -1, "an empty catalog: nothing, no selection"},
     };
     for (const auto &c : casos) {
-        auto l = readListaCatalogo(db(), c.relleno);
+        auto l = leeListaCatalogo(db(), c.relleno);
         ASSERT_TRUE(l.ok()) << c.por << l.error().text().toStdString();
         EXPECT_EQ(l->entradas, c.entradas) << c.por;
         EXPECT_EQ(l->seleccion, c.seleccion) << c.por;
@@ -109,38 +109,38 @@ TEST_P(CatalogoConsultas, fillersListTheirCatalogAndSelectByCode)
 
 TEST_P(CatalogoConsultas, voucherTypesFollowTheDocument)
 {
-    EXPECT_EQ(textos(*readTipoDeComprobante(db(), QStringLiteral("Arrendamientos"))),
+    EXPECT_EQ(textos(*leeTipoDeComprobante(db(), QStringLiteral("Arrendamientos"))),
               L({"texto I - Ingreso", "entrada I - Ingreso"}));
-    EXPECT_EQ(textos(*readTipoDeComprobante(db(), QStringLiteral("Recibo de Pago"))),
+    EXPECT_EQ(textos(*leeTipoDeComprobante(db(), QStringLiteral("Recibo de Pago"))),
               L({"texto P - Pago", "entrada P - Pago"}));
-    EXPECT_TRUE(readTipoDeComprobante(db(), QStringLiteral("Factura Global"))->isEmpty());
+    EXPECT_TRUE(leeTipoDeComprobante(db(), QStringLiteral("Factura Global"))->isEmpty());
 
-    EXPECT_EQ(readTiposDeComprobanteP(db(), QStringLiteral("Recibo de Pago"))->entradas,
+    EXPECT_EQ(leeTiposDeComprobanteP(db(), QStringLiteral("Recibo de Pago"))->entradas,
               L({"P - Pago", "X - pago"}));
-    EXPECT_EQ(readTiposDeComprobanteP(db(), QStringLiteral("Nota de Crédito"))->entradas, L({"E - Egreso"}));
-    EXPECT_TRUE(readTiposDeComprobanteP(db(), QStringLiteral("Factura Global"))->entradas.isEmpty());
+    EXPECT_EQ(leeTiposDeComprobanteP(db(), QStringLiteral("Nota de Crédito"))->entradas, L({"E - Egreso"}));
+    EXPECT_TRUE(leeTiposDeComprobanteP(db(), QStringLiteral("Factura Global"))->entradas.isEmpty());
 
-    EXPECT_EQ(textos(*readAsignaTipoDeComprobanteP(db(), QStringLiteral("Factura"))),
+    EXPECT_EQ(textos(*leeAsignaTipoDeComprobanteP(db(), QStringLiteral("Factura"))),
               L({"texto I - Ingreso", "entrada I - Ingreso"}));
-    EXPECT_EQ(textos(*readAsignaTipoDeComprobanteP(db(), QStringLiteral("Recibo de Pago"))),
+    EXPECT_EQ(textos(*leeAsignaTipoDeComprobanteP(db(), QStringLiteral("Recibo de Pago"))),
               L({"entrada P - Pago", "texto P - Pago"}));
-    EXPECT_EQ(textos(*readAsignaTipoDeComprobanteP(db(), QStringLiteral("Traslado"))),
+    EXPECT_EQ(textos(*leeAsignaTipoDeComprobanteP(db(), QStringLiteral("Traslado"))),
               L({"entrada T - Traslado", "texto T - Traslado"}));
 }
 
 TEST_P(CatalogoConsultas, monthsFollowThePeriodicity)
 {
-    EXPECT_EQ(readMesesPorPeriodicidad(db(), QStringLiteral("05"))->claves, L({"13", "18"}));
-    EXPECT_EQ(readMesesPorPeriodicidad(db(), QString())->claves, L({"01", "02", "12", "13", "18"}));
-    EXPECT_EQ(readMesesPorPeriodicidad(db(), QStringLiteral("04"))->claves, L({"01", "02", "12"}));
+    EXPECT_EQ(leeMesesPorPeriodicidad(db(), QStringLiteral("05"))->claves, L({"13", "18"}));
+    EXPECT_EQ(leeMesesPorPeriodicidad(db(), QString())->claves, L({"01", "02", "12", "13", "18"}));
+    EXPECT_EQ(leeMesesPorPeriodicidad(db(), QStringLiteral("04"))->claves, L({"01", "02", "12"}));
 }
 
 TEST_P(CatalogoConsultas, usesAndRegimesNarrowEachOther)
 {
-    EXPECT_EQ(readUsosPorRegimen(db(), QStringLiteral("601"))->claves, L({"G01", "G03"}));
-    EXPECT_EQ(readUsosPorRegimen(db(), QString())->claves, L({"CN01", "D01", "G01", "G03", "S01"}))
+    EXPECT_EQ(leeUsosPorRegimen(db(), QStringLiteral("601"))->claves, L({"G01", "G03"}));
+    EXPECT_EQ(leeUsosPorRegimen(db(), QString())->claves, L({"CN01", "D01", "G01", "G03", "S01"}))
         << "every use whose list is not NULL";
-    EXPECT_EQ(readUsosCFDIP(db(), QString())->claves, L({"CN01", "D01", "G01", "G03", "P01", "S01"}));
+    EXPECT_EQ(leeUsosCFDIP(db(), QString())->claves, L({"CN01", "D01", "G01", "G03", "P01", "S01"}));
 
     struct Caso {
         const char *uso;
@@ -153,17 +153,17 @@ TEST_P(CatalogoConsultas, usesAndRegimesNarrowEachOther)
         {"ZZ", {}},                               // no use
     };
     for (const auto &c : casos)
-        EXPECT_EQ(readRegimenesPorUso(db(), QString::fromLatin1(c.uso))->claves, c.regimenes) << c.uso;
+        EXPECT_EQ(leeRegimenesPorUso(db(), QString::fromLatin1(c.uso))->claves, c.regimenes) << c.uso;
 
     // A list that is not regime numbers is refused, not spliced into a statement.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CAT_USOCFDI SET C_REGIMENFISCALRECEPTOR='601);DELETE FROM "
                                          "CAT_REGIMENFISCAL;--' WHERE C_USOCFDI='D01'"))
                     .ok());
-    EXPECT_FALSE(readRegimenesPorUso(db(), QStringLiteral("D01")).ok());
+    EXPECT_FALSE(leeRegimenesPorUso(db(), QStringLiteral("D01")).ok());
     EXPECT_EQ(cuenta(QStringLiteral("CAT_REGIMENFISCAL")), 4);
 
-    EXPECT_EQ(readRegimenesFiscalesP(db(), QStringLiteral("601,612"))->claves, L({"601", "612"}));
-    EXPECT_EQ(readRegimenesFiscalesP(db(), QString())->claves, L({"601", "603", "612", "616"}));
+    EXPECT_EQ(leeRegimenesFiscalesP(db(), QStringLiteral("601,612"))->claves, L({"601", "612"}));
+    EXPECT_EQ(leeRegimenesFiscalesP(db(), QString())->claves, L({"601", "603", "612", "616"}));
 }
 
 TEST_P(CatalogoConsultas, gettersAndTheCustomersRegime)
@@ -232,7 +232,7 @@ TEST_P(CatalogoConsultas, keySearchNarrowsByKeyOrDescription)
             out.sort(); // only the unit-name search asks for an order
         return out;
     };
-    EXPECT_EQ(readCatalogoClaves(db(), CatalogoClaves::ClaveProdServ)->size(), 3);
+    EXPECT_EQ(leeCatalogoClaves(db(), CatalogoClaves::ClaveProdServ)->size(), 3);
     EXPECT_EQ(claves(CatalogoClaves::ClaveProdServ, false, "8013"), L({"80131500", "80131502"}));
     EXPECT_EQ(claves(CatalogoClaves::ClaveProdServ, true, "ARRENDAMIENTO"), L({"80131500", "80131502"}))
         << "anywhere in the description, any case";

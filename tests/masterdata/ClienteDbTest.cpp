@@ -66,7 +66,7 @@ TEST_P(ClienteDbTest, storesReadsChangesAndDeletesACustomer)
     c.id = agrega(c);
     ASSERT_GT(c.id, 0);
 
-    auto todos = readClientes(db());
+    auto todos = leeClientes(db());
     ASSERT_TRUE(todos.ok());
     ASSERT_EQ(todos->size(), 1);
     EXPECT_EQ(todos->first(), c) << "apostrophes stored once, every column read back";
@@ -78,12 +78,12 @@ TEST_P(ClienteDbTest, storesReadsChangesAndDeletesACustomer)
     cambiado.retIsr = 1;
     cambiado.regimen = QStringLiteral("616");
     ASSERT_TRUE(modificaCliente(db(), cambiado).ok());
-    todos = readClientes(db());
+    todos = leeClientes(db());
     ASSERT_TRUE(todos.ok());
     EXPECT_EQ(todos->first(), cambiado);
 
     ASSERT_TRUE(eliminaCliente(db(), c.id).ok());
-    todos = readClientes(db());
+    todos = leeClientes(db());
     ASSERT_TRUE(todos.ok());
     EXPECT_TRUE(todos->isEmpty());
 
@@ -97,7 +97,7 @@ TEST_P(ClienteDbTest, rowsStoredWithoutTheLaterColumnsReadAsEmpty)
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE) VALUES (?)"),
                           {QStringLiteral("VIEJO")})
                     .ok());
-    auto todos = readClientes(db());
+    auto todos = leeClientes(db());
     ASSERT_TRUE(todos.ok());
     ASSERT_EQ(todos->size(), 1);
     const Cliente &c = todos->first();
@@ -156,7 +156,7 @@ TEST_P(ClienteDbTest, searchIsAPrefixMatchOnTheChosenColumn)
 
 TEST_P(ClienteDbTest, editorListsComeFromTheCatalogs)
 {
-    auto vacias = readDescripcionesFormaPago(db());
+    auto vacias = leeDescripcionesFormaPago(db());
     ASSERT_TRUE(vacias.ok());
     EXPECT_TRUE(vacias->isEmpty()) << "an empty catalog leaves the list empty";
 
@@ -174,13 +174,13 @@ TEST_P(ClienteDbTest, editorListsComeFromTheCatalogs)
                       {QString::fromUtf8(c), QString::fromUtf8(d)})
                 .ok());
 
-    auto formas = readDescripcionesFormaPago(db());
+    auto formas = leeDescripcionesFormaPago(db());
     ASSERT_TRUE(formas.ok());
     EXPECT_EQ(*formas,
               (QStringList{QStringLiteral("Efectivo"), QStringLiteral("Transferencia electrónica de fondos"),
                            QStringLiteral("Por definir")}))
         << "descriptions alone, in code order";
-    auto regimenes = readRegimenesFiscales(db());
+    auto regimenes = leeRegimenesFiscales(db());
     ASSERT_TRUE(regimenes.ok());
     EXPECT_EQ(*regimenes, (QStringList{QStringLiteral("601 - General de Ley Personas Morales"),
                                        QStringLiteral("616 - Sin obligaciones fiscales")}));

@@ -96,7 +96,7 @@ protected:
     }
     QList<Cliente> clientes()
     {
-        auto r = readClientes(ctx->db());
+        auto r = leeClientes(ctx->db());
         EXPECT_TRUE(r.ok());
         return r.valueOr({});
     }

@@ -88,7 +88,7 @@ protected:
     {
         forma = std::make_unique<frmFacturar_Pagos>(*estacion->ctx, nullptr, std::move(abre));
         forma->impresion().carpetaPrograma = carpeta.path();
-        forma->setClientesTimbrado(*clientes);
+        forma->fijaClientesTimbrado(*clientes);
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 #include "addenda/ui/frmAddendaLiverpool.h"
 
+#include "addenda/Texto.h"
 #include "addenda/ui/ValidadorMascara.h"
 #include "shell/Contexto.h"
 
@@ -15,11 +16,6 @@
 namespace addenda::ui {
 
 namespace {
-
-QString s(const char *texto)
-{
-    return QString::fromUtf8(texto);
-}
 
 QComboBox *lista(QWidget *padre, const char *nombre, const QStringList &entradas)
 {

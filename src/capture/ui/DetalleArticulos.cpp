@@ -187,7 +187,7 @@ bool DetalleArticulos::reporta(const platform::Error &e)
     return false;
 }
 
-void DetalleArticulos::setMoneda(const QString &textoMoneda, const QString &formatoMoneda)
+void DetalleArticulos::fijaMoneda(const QString &textoMoneda, const QString &formatoMoneda)
 {
     m_parametros.moneda = textoMoneda;
     m_parametros.formatoMoneda = formatoMoneda;
@@ -195,7 +195,7 @@ void DetalleArticulos::setMoneda(const QString &textoMoneda, const QString &form
         reporta(s.error());
 }
 
-void DetalleArticulos::setPorcentajeIva(const Decimal &porcentaje)
+void DetalleArticulos::fijaPorcentajeIva(const Decimal &porcentaje)
 {
     m_parametros.porcentajeIva = porcentaje;
     if (auto s = recalcula(); !s)

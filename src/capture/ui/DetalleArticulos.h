@@ -26,8 +26,8 @@ class frmDetFactura;
 // always recomputed from the lines and the staged rows. It owns the capture's lines
 // (partidas()) and the line editor, which it opens beside itself without waiting.
 //
-// The capture form hosts it, tells it the document's currency (setMoneda) and the branch's VAT
-// rate (setPorcentajeIva), reads partidas() and totales() when it saves, and calls descarta() on
+// The capture form hosts it, tells it the document's currency (fijaMoneda) and the branch's VAT
+// rate (fijaPorcentajeIva), reads partidas() and totales() when it saves, and calls descarta() on
 // "Salir" and after each generated document.
 class DetalleArticulos : public QWidget {
     Q_OBJECT
@@ -45,8 +45,8 @@ public:
 
     // The currency combo's text ("MXN - Peso Mexicano") and its amount mask (FormatoMoneda);
     // the totals follow.
-    void setMoneda(const QString &textoMoneda, const QString &formatoMoneda);
-    void setPorcentajeIva(const platform::Decimal &porcentaje);
+    void fijaMoneda(const QString &textoMoneda, const QString &formatoMoneda);
+    void fijaPorcentajeIva(const platform::Decimal &porcentaje);
     const ParametrosTotales &parametros() const { return m_parametros; }
 
     // Rebuilds the tax detail grid from the staged taxes and recomputes the totals.

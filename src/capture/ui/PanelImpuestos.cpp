@@ -173,7 +173,7 @@ void PanelImpuestos::txtTipoImpuesto_Change()
     txtTipoFactor->clear();
     txtTipoFactor->setEditText(QString());
     txtImpuesto->setEditText(QString());
-    auto factores = masterdata::readTiposFactorArticulo(m_ctx.db(), txtTipoImpuesto->currentText());
+    auto factores = masterdata::leeTiposFactorArticulo(m_ctx.db(), txtTipoImpuesto->currentText());
     if (!factores) {
         reporta(factores.error());
         return;
@@ -190,7 +190,7 @@ void PanelImpuestos::cambiaTasas(bool porImpuesto)
     ponRango(Decimal(0));
     lblRangoTasaOCuota->setText(QStringLiteral("- - -"));
     habilitaRango(false);
-    auto filas = masterdata::readTasasArticulo(
+    auto filas = masterdata::leeTasasArticulo(
         m_ctx.db(), porImpuesto ? masterdata::CambioTasa::Impuesto : masterdata::CambioTasa::Factor,
         txtImpuesto->currentText(), txtTipoFactor->currentText(), txtTipoImpuesto->currentText());
     if (!filas) {

@@ -390,8 +390,8 @@ void frmDetFactura::DataGridPartidas_HeaderClick(int columna)
     m_articulos.clear();
     if (columna == 0 || columna == 1) {
         auto lista =
-            masterdata::readArticulos(m_ctx.db(), columna == 0 ? masterdata::BusquedaArticulo::Articulo
-                                                               : masterdata::BusquedaArticulo::Descripcion);
+            masterdata::leeArticulos(m_ctx.db(), columna == 0 ? masterdata::BusquedaArticulo::Articulo
+                                                              : masterdata::BusquedaArticulo::Descripcion);
         if (!lista)
             reporta(lista.error());
         else
@@ -452,7 +452,7 @@ void frmDetFactura::DataGridPartidas_DblClick()
         destino->setText(clave ? *clave : QString());
     }
     masterdata::ui::SeleccionaClaveCombo(a.objetoImp, txtObjetoImp);
-    auto impuestos = readImpuestosArticuloPartida(db, a.id, a.articulo);
+    auto impuestos = leeImpuestosArticuloPartida(db, a.id, a.articulo);
     if (!impuestos)
         reporta(impuestos.error());
     else
@@ -478,7 +478,7 @@ void frmDetFactura::LimpiaPartida()
 
 void frmDetFactura::txtArticulo_Validate()
 {
-    auto h = readHistorialArticulo(m_ctx.db(), txtArticulo->text());
+    auto h = leeHistorialArticulo(m_ctx.db(), txtArticulo->text());
     if (!h) {
         reporta(h.error());
         return;
@@ -619,7 +619,7 @@ void frmDetFactura::muestraAduanas()
 
 void frmDetFactura::txtAduana_Click()
 {
-    auto patentes = readPatentesAduana(m_ctx.db(), txtAduana->currentText());
+    auto patentes = leePatentesAduana(m_ctx.db(), txtAduana->currentText());
     if (!patentes) {
         reporta(patentes.error());
         return;

@@ -602,7 +602,7 @@ void frmFacturar::instalaFiltros()
 
 void frmFacturar::InicializarFormulario()
 {
-    auto s = readSucursalesCaptura(m_ctx.db());
+    auto s = leeSucursalesCaptura(m_ctx.db());
     if (!s) {
         reporta(s.error());
         return;
@@ -625,7 +625,7 @@ void frmFacturar::InicializarFormulario()
 
 void frmFacturar::cargaClientes()
 {
-    auto listas = readListasClientes(m_ctx.db());
+    auto listas = leeListasClientes(m_ctx.db());
     if (!listas) {
         reporta(listas.error());
         return;
@@ -653,14 +653,14 @@ void frmFacturar::cmbSucursal_Click()
     const SucursalCaptura &s = m_sucursales.at(i);
     txtLugarExpedicion->setText(s.cp);
     txtRegimen->setText(s.regimen);
-    detalle->setPorcentajeIva(s.iva);
+    detalle->fijaPorcentajeIva(s.iva);
     CargarSeries();
 }
 
 void frmFacturar::CargarSeries()
 {
     txtSerie->clear();
-    auto series = readSeriesCaptura(m_ctx.db(), cmbSucursal->currentText(), kArrendamientos);
+    auto series = leeSeriesCaptura(m_ctx.db(), cmbSucursal->currentText(), kArrendamientos);
     if (!series) {
         reporta(series.error());
         return;
@@ -795,7 +795,7 @@ void frmFacturar::ponRegimenCliente(const QString &regimen)
 
 void frmFacturar::LlenaDireccionCP()
 {
-    auto d = readDireccionCP(m_ctx.db(), txtCodigoPostal->text());
+    auto d = leeDireccionCP(m_ctx.db(), txtCodigoPostal->text());
     if (!d) {
         reporta(d.error());
         return;
@@ -835,19 +835,19 @@ void frmFacturar::eligeUso()
 
 void frmFacturar::txtMoneda_Change()
 {
-    auto decimales = readDecimalesMoneda(
+    auto decimales = leeDecimalesMoneda(
         m_ctx.db(), masterdata::TraeClaveCombo(txtMoneda->currentText(), QStringLiteral("-"), -1));
     if (!decimales)
         reporta(decimales.error());
     else if (*decimales)
         m_formatoMoneda = FormatoMonedaDecimales(**decimales);
-    detalle->setMoneda(txtMoneda->currentText(), m_formatoMoneda);
+    detalle->fijaMoneda(txtMoneda->currentText(), m_formatoMoneda);
 }
 
 void frmFacturar::txtMoneda_LostFocus()
 {
     const QString codigo = masterdata::TraeClaveCombo(txtMoneda->currentText(), QStringLiteral("-"), -1);
-    auto decimales = readDecimalesMoneda(m_ctx.db(), codigo);
+    auto decimales = leeDecimalesMoneda(m_ctx.db(), codigo);
     if (!decimales) {
         reporta(decimales.error());
         return;

@@ -65,7 +65,7 @@ public:
     ~frmFacturar() override;
 
     // The stamping clients; the program's own unless a caller sets others.
-    void setClientesTimbrado(const pac::ClientesTimbrado &c) { m_clientes = c; }
+    void fijaClientesTimbrado(const pac::ClientesTimbrado &c) { m_clientes = c; }
     printing::ui::EntornoImpresion &impresion() { return *m_impresion; }
 
     // The fields the checks read and the receipt the save stores, from the controls.

@@ -178,7 +178,7 @@ void frmFacturar::construyeLeyendas()
 
 void frmFacturar::cargaLeyendas()
 {
-    auto emisor = readLeyendasEmisor(m_ctx.db());
+    auto emisor = leeLeyendasEmisor(m_ctx.db());
     if (!emisor) {
         reporta(emisor.error());
         return;

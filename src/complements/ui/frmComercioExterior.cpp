@@ -1,4 +1,5 @@
 #include "complements/ui/frmComercioExterior.h"
+#include "complements/ui/Numeros.h"
 
 #include "platform/ui/ScrollPanel.h"
 #include "shell/Contexto.h"
@@ -15,11 +16,6 @@
 namespace complements::ui {
 
 namespace {
-
-Decimal leeNumero(const QLineEdit *e)
-{
-    return Decimal::parseDisplay(e->text()).valueOr(Decimal());
-}
 
 struct CampoCE {
     const char *columna;

@@ -1,4 +1,5 @@
 #include "complements/ui/frmImpLocales.h"
+#include "complements/ui/Numeros.h"
 
 #include "shell/Contexto.h"
 
@@ -14,11 +15,6 @@ namespace complements::ui {
 namespace {
 
 const QString kMascara = QStringLiteral("$###,###,##0.00");
-
-Decimal leeNumero(const QLineEdit *e)
-{
-    return Decimal::parseDisplay(e->text()).valueOr(Decimal());
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "complements/ui/frmNotariosPublicos.h"
+#include "complements/ui/Numeros.h"
 
 #include "complements/ui/frmDatosNotario.h"
 
@@ -24,11 +25,6 @@
 namespace complements::ui {
 
 namespace {
-
-Decimal leeNumero(const QLineEdit *e)
-{
-    return Decimal::parseDisplay(e->text()).valueOr(Decimal());
-}
 
 QString sufijo(Parte p)
 {

@@ -53,7 +53,7 @@ void aplica(QComboBox *c, const QList<PasoCombo> &pasos)
 
 Status llena(Db &db, QComboBox *c, Relleno relleno, bool vaciar = false)
 {
-    auto lista = readListaCatalogo(db, relleno);
+    auto lista = leeListaCatalogo(db, relleno);
     if (!lista)
         return lista.error();
     if (vaciar)
@@ -97,7 +97,7 @@ Status restaura(Db &db, const SeleccionCatalogos &s, QComboBox *txtUsoCFDI,
 // selected in the second and then in the first.
 Status llenaDos(Db &db, Relleno relleno, QComboBox *primero, QComboBox *segundo)
 {
-    auto lista = readListaCatalogo(db, relleno);
+    auto lista = leeListaCatalogo(db, relleno);
     if (!lista)
         return lista.error();
     const int base1 = primero->count(), base2 = segundo->count();
@@ -186,7 +186,7 @@ namespace {
 
 Status llenaPaises(Db &db, Relleno relleno, QComboBox *c)
 {
-    auto paises = readListaCatalogo(db, relleno);
+    auto paises = leeListaCatalogo(db, relleno);
     if (!paises)
         return paises.error();
     c->clear();
@@ -210,7 +210,7 @@ Status LlenaPais(Db &db, QComboBox *txtPais)
 
 Status LlenaTipoDeComprobante(Db &db, const QString &documento, QComboBox *txtTipoDeComprobante)
 {
-    auto pasos = readTipoDeComprobante(db, documento);
+    auto pasos = leeTipoDeComprobante(db, documento);
     if (!pasos)
         return pasos.error();
     vacia(txtTipoDeComprobante);
@@ -220,13 +220,13 @@ Status LlenaTipoDeComprobante(Db &db, const QString &documento, QComboBox *txtTi
 
 Status LlenaMesesPorPeriodicidad(Db &db, const QString &periodicidad, QComboBox *txtMeses)
 {
-    return llenaLista(txtMeses, readMesesPorPeriodicidad(db, periodicidad));
+    return llenaLista(txtMeses, leeMesesPorPeriodicidad(db, periodicidad));
 }
 
 Status FiltraUsoCFDIPorRegimen(Db &db, const QString &regimen, const SeleccionCatalogos &seleccion,
                                QComboBox *txtUsoCFDI, QComboBox *txtRegimenFiscalReceptor)
 {
-    if (auto st = llenaLista(txtUsoCFDI, readUsosPorRegimen(db, regimen)); !st)
+    if (auto st = llenaLista(txtUsoCFDI, leeUsosPorRegimen(db, regimen)); !st)
         return st;
     return restaura(db, seleccion, txtUsoCFDI, txtRegimenFiscalReceptor);
 }
@@ -234,7 +234,7 @@ Status FiltraUsoCFDIPorRegimen(Db &db, const QString &regimen, const SeleccionCa
 Status FiltraRegimenPorUsoCFDI(Db &db, const QString &uso, const SeleccionCatalogos &seleccion,
                                QComboBox *txtUsoCFDI, QComboBox *txtRegimenFiscalReceptor)
 {
-    if (auto st = llenaLista(txtRegimenFiscalReceptor, readRegimenesPorUso(db, uso)); !st)
+    if (auto st = llenaLista(txtRegimenFiscalReceptor, leeRegimenesPorUso(db, uso)); !st)
         return st;
     return restaura(db, seleccion, txtUsoCFDI, txtRegimenFiscalReceptor);
 }
@@ -264,7 +264,7 @@ Status LlenaTipoCadenaPago(Db &db, QComboBox *c)
 
 Status LlenaRegimenFiscalP(Db &db, QComboBox *c, const QString &regimenes)
 {
-    return llenaLista(c, readRegimenesFiscalesP(db, regimenes));
+    return llenaLista(c, leeRegimenesFiscalesP(db, regimenes));
 }
 
 Status LlenaExportacionP(Db &db, QComboBox *c)
@@ -274,17 +274,17 @@ Status LlenaExportacionP(Db &db, QComboBox *c)
 
 Status LlenaTipoDeComprobanteP(Db &db, QComboBox *c, const QComboBox *cmbDocumento)
 {
-    return llenaLista(c, readTiposDeComprobanteP(db, cmbDocumento->currentText()));
+    return llenaLista(c, leeTiposDeComprobanteP(db, cmbDocumento->currentText()));
 }
 
 Status LlenaUsoCFDIP(Db &db, QComboBox *c, const QString &regimen)
 {
-    return llenaLista(c, readUsosCFDIP(db, regimen));
+    return llenaLista(c, leeUsosCFDIP(db, regimen));
 }
 
 Status AsignaTipoDeComprobanteP(Db &db, const QComboBox *cmbDocumento, QComboBox *txtTipoDeComprobante)
 {
-    auto pasos = readAsignaTipoDeComprobanteP(db, cmbDocumento->currentText());
+    auto pasos = leeAsignaTipoDeComprobanteP(db, cmbDocumento->currentText());
     if (!pasos)
         return pasos.error();
     vacia(txtTipoDeComprobante);

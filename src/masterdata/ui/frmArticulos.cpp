@@ -538,7 +538,7 @@ void frmArticulos::muestraImpuestos()
 
 void frmArticulos::CargaImpuestosArticulo()
 {
-    auto filas = readImpuestosArticulo(m_ctx.db(), ClaveArt);
+    auto filas = leeImpuestosArticulo(m_ctx.db(), ClaveArt);
     if (!filas) {
         reporta(filas.error());
         return;
@@ -553,7 +553,7 @@ void frmArticulos::txtTipoImpuesto_Change()
     txtTipoFactor->clear();
     txtTipoFactor->setEditText(QString());
     txtImpuesto->setEditText(QString());
-    auto factores = readTiposFactorArticulo(m_ctx.db(), txtTipoImpuesto->currentText());
+    auto factores = leeTiposFactorArticulo(m_ctx.db(), txtTipoImpuesto->currentText());
     if (!factores) {
         reporta(factores.error());
         return;
@@ -577,9 +577,9 @@ void frmArticulos::cambiaTasas(bool porImpuesto)
     txtTasaOCuota->clear();
     txtTasaOCuota->setEditText(QString());
     reiniciaRango();
-    auto filas = readTasasArticulo(m_ctx.db(), porImpuesto ? CambioTasa::Impuesto : CambioTasa::Factor,
-                                   txtImpuesto->currentText(), txtTipoFactor->currentText(),
-                                   txtTipoImpuesto->currentText());
+    auto filas = leeTasasArticulo(m_ctx.db(), porImpuesto ? CambioTasa::Impuesto : CambioTasa::Factor,
+                                  txtImpuesto->currentText(), txtTipoFactor->currentText(),
+                                  txtTipoImpuesto->currentText());
     if (!filas) {
         reporta(filas.error());
         return;

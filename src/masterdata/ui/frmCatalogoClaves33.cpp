@@ -152,7 +152,7 @@ void frmCatalogoClaves33::CargaCatalogo()
         m_modelo->pon({}, {});
         return;
     }
-    const auto filas = readCatalogoClaves(m_ctx.db(), *catalogo);
+    const auto filas = leeCatalogoClaves(m_ctx.db(), *catalogo);
     if (filas) {
         m_buscador.emplace(*catalogo, *filas);
         m_buscadorDe = *catalogo;
@@ -198,7 +198,7 @@ void frmCatalogoClaves33::busca()
         return;
     const bool porDescripcion = cmbBuscarPor->currentText() == kPorDescripcion;
     if (!m_buscador || m_buscadorDe != *catalogo) {
-        const auto filas = readCatalogoClaves(m_ctx.db(), *catalogo);
+        const auto filas = leeCatalogoClaves(m_ctx.db(), *catalogo);
         if (!filas) {
             muestra(filas, *catalogo);
             return;

@@ -105,7 +105,7 @@ void agregaSinElegir(QComboBox *c, const QStringList &entradas)
 
 std::function<int(int)> encadena(QList<std::function<int(int)>> filtros)
 {
-    return platform::ui::combina(std::move(filtros));
+    return platform::ui::combined(std::move(filtros));
 }
 
 frmClientes::frmClientes(shell::Contexto &ctx, int accion, QWidget *parent)
@@ -252,7 +252,7 @@ void frmClientes::Form_Load()
 
 void frmClientes::LlenaDescripcionFormaPago()
 {
-    auto formas = readDescripcionesFormaPago(m_ctx.db());
+    auto formas = leeDescripcionesFormaPago(m_ctx.db());
     if (!formas) {
         shell::MuestraErrorGeneral(m_ctx.sink, formas.error().code, formas.error(), m_ctx.ErrorInsercion);
         return;
@@ -263,7 +263,7 @@ void frmClientes::LlenaDescripcionFormaPago()
 
 void frmClientes::LlenaRegimenFiscalReceptor()
 {
-    auto regimenes = readRegimenesFiscales(m_ctx.db());
+    auto regimenes = leeRegimenesFiscales(m_ctx.db());
     if (!regimenes) {
         shell::MuestraErrorGeneral(m_ctx.sink, regimenes.error().code, regimenes.error(),
                                    m_ctx.ErrorInsercion);

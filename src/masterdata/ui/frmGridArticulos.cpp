@@ -125,7 +125,7 @@ frmGridArticulos::frmGridArticulos(shell::Contexto &ctx, QWidget *parent) : QWid
 
 void frmGridArticulos::recarga()
 {
-    auto articulos = readArticulos(m_ctx.db());
+    auto articulos = leeArticulos(m_ctx.db());
     if (!articulos) {
         shell::MuestraErrorGeneral(m_ctx.sink, articulos.error().code, articulos.error(),
                                    m_ctx.ErrorInsercion);

@@ -179,7 +179,7 @@ frmGridClientes *frmGridClientes::BuscaCliente(shell::Contexto &ctx, QWidget *ca
 
 void frmGridClientes::ActualizaGridClientes()
 {
-    auto clientes = readClientes(m_ctx.db());
+    auto clientes = leeClientes(m_ctx.db());
     if (!clientes) {
         shell::MuestraErrorGeneral(m_ctx.sink, clientes.error().code, clientes.error(), m_ctx.ErrorInsercion);
         return;

@@ -284,7 +284,7 @@ QCheckBox *LeyendasPago::caja(capture::TipoLeyenda t) const
 
 platform::Status LeyendasPago::carga(platform::db::Db &db)
 {
-    auto emisor = capture::readLeyendasEmisor(db);
+    auto emisor = capture::leeLeyendasEmisor(db);
     if (!emisor)
         return emisor.error();
     for (size_t i = 0; i < size_t(capture::kNumLeyendas); ++i) {

@@ -1,4 +1,5 @@
 #include "payments/ui/frmDetPago.h"
+#include "payments/ui/ClaveCombo.h"
 
 #include "capture/Partida.h"
 #include "capture/PartidasCaptura.h"
@@ -32,11 +33,6 @@ namespace {
 
 const QString kMascaraSaldo = QStringLiteral("###,###,###,###,##0.00");
 const Decimal kMaximo = Decimal::fromUnits(999999999999999);
-
-QString clave(const QString &texto)
-{
-    return masterdata::TraeClaveCombo(texto, QStringLiteral("-"), -1);
-}
 
 void eligePorClave(QComboBox *c, const QString &codigo)
 {

@@ -1,4 +1,5 @@
 #include "payments/ui/frmFacturar_Pagos.h"
+#include "payments/ui/ClaveCombo.h"
 
 #include "capture/ui/AvisoGenerado.h"
 #include "capture/ui/Controles.h"
@@ -62,11 +63,6 @@ const shell::Revision &despliega(QWidget *forma, const shell::Revision &r)
 }
 
 const QString kTitulo = QStringLiteral("TELORINF");
-
-QString clave(const QString &texto)
-{
-    return masterdata::TraeClaveCombo(texto, QStringLiteral("-"), -1);
-}
 
 std::optional<Decimal> importe(const QLineEdit *e)
 {
@@ -514,7 +510,7 @@ void frmFacturar_Pagos::txtNumCtaPag_Validate()
 
 void frmFacturar_Pagos::cargaSucursales()
 {
-    auto s = capture::readSucursalesCaptura(m_ctx.db());
+    auto s = capture::leeSucursalesCaptura(m_ctx.db());
     if (!s) {
         reporta(s.error());
         return;
@@ -537,7 +533,7 @@ void frmFacturar_Pagos::setAyuda(shell::ui::ModAyuda *ayuda)
 
 void frmFacturar_Pagos::cargaClientes()
 {
-    auto listas = capture::readListasClientes(m_ctx.db());
+    auto listas = capture::leeListasClientes(m_ctx.db());
     if (!listas) {
         reporta(listas.error());
         return;
@@ -619,7 +615,7 @@ void frmFacturar_Pagos::LlenaDireccionCP()
 {
     if (txtCodigoPostal->text().isEmpty())
         return;
-    auto d = capture::readDireccionCP(m_ctx.db(), txtCodigoPostal->text());
+    auto d = capture::leeDireccionCP(m_ctx.db(), txtCodigoPostal->text());
     if (!d) {
         reporta(d.error());
         return;
@@ -647,7 +643,7 @@ void frmFacturar_Pagos::cmbSucursal_Click()
     const auto &s = m_sucursales.at(i);
     txtLugarExpedicion->setText(s.cp);
     txtRegimen->setText(s.regimen);
-    auto series = capture::readSeriesCaptura(m_ctx.db(), s.sucursal, cfdi::kPagos);
+    auto series = capture::leeSeriesCaptura(m_ctx.db(), s.sucursal, cfdi::kPagos);
     if (!series) {
         reporta(series.error());
         return;

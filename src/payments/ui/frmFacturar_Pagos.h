@@ -56,7 +56,7 @@ public:
                                std::function<QWidget *(const QString &)> abre = {});
     ~frmFacturar_Pagos() override;
 
-    void setClientesTimbrado(const pac::ClientesTimbrado &c) { m_clientes = c; }
+    void fijaClientesTimbrado(const pac::ClientesTimbrado &c) { m_clientes = c; }
 
     // The program's help mode: "Ayuda" and F1 turn it on and off; its dialogs share it.
     void setAyuda(shell::ui::ModAyuda *ayuda);

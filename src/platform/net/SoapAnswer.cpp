@@ -30,7 +30,7 @@ const SoapAnswer::Node *find(const SoapAnswer::Node &node, const QStringList &st
     return nullptr;
 }
 
-Error parseError(const QString &detail)
+Error notXmlError(const QString &detail)
 {
     return Error{ErrorKind::Parse, QStringLiteral("xml"),
                  QStringLiteral("La respuesta del servicio web no es un XML válido"), detail};
@@ -43,20 +43,20 @@ Result<SoapAnswer> SoapAnswer::parse(const QByteArray &text)
     // Bounded before parsing: the stream reader's cost grows with the square of one element's
     // attributes, and every element read becomes a node here.
     if (const auto why = xml::boundsViolation(text))
-        return parseError(QStringLiteral("la respuesta ") + *why);
+        return notXmlError(QStringLiteral("la respuesta ") + *why);
     QXmlStreamReader reader(text);
     auto root = std::make_shared<Node>();
     std::vector<Node *> open;
     bool haveRoot = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::DTD: return parseError(QStringLiteral("la respuesta declara un DTD"));
+        case QXmlStreamReader::DTD: return notXmlError(QStringLiteral("la respuesta declara un DTD"));
         case QXmlStreamReader::EntityReference:
-            return parseError(QStringLiteral("la respuesta usa una entidad no declarada"));
+            return notXmlError(QStringLiteral("la respuesta usa una entidad no declarada"));
         case QXmlStreamReader::StartElement: {
             if (open.empty()) {
                 if (haveRoot)
-                    return parseError(QStringLiteral("la respuesta tiene más de un elemento raíz"));
+                    return notXmlError(QStringLiteral("la respuesta tiene más de un elemento raíz"));
                 haveRoot = true;
                 root->name = reader.qualifiedName().toString();
                 open.push_back(root.get());
@@ -76,12 +76,12 @@ Result<SoapAnswer> SoapAnswer::parse(const QByteArray &text)
         }
     }
     if (reader.hasError())
-        return parseError(QStringLiteral("línea %1, columna %2: %3")
-                              .arg(reader.lineNumber())
-                              .arg(reader.columnNumber())
-                              .arg(reader.errorString()));
+        return notXmlError(QStringLiteral("línea %1, columna %2: %3")
+                               .arg(reader.lineNumber())
+                               .arg(reader.columnNumber())
+                               .arg(reader.errorString()));
     if (!haveRoot)
-        return parseError(QStringLiteral("la respuesta está vacía"));
+        return notXmlError(QStringLiteral("la respuesta está vacía"));
     SoapAnswer answer;
     answer.m_root = std::move(root);
     return answer;

@@ -15,7 +15,7 @@ class PrivateKey;
 // issuer and serial number and the certificate itself. Returns the signed document in UTF-8.
 // Fails with a Parse error when the input is not well-formed, a Crypto error when the key does
 // not belong to the certificate or the signing fails.
-Result<QByteArray> signEnveloped(const QByteArray &documento, const PrivateKey &llave,
-                                 const Certificate &certificado);
+Result<QByteArray> signEnveloped(const QByteArray &document, const PrivateKey &key,
+                                 const Certificate &certificate);
 
 } // namespace platform::pki

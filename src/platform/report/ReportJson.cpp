@@ -132,20 +132,20 @@ int num(const QJsonObject &o, const char *key, int fallback = 0)
 
 // A watermark among the program's resources is decoded once: a receipt's layout is loaded for every
 // receipt printed. One on disk is read each time, as it may have changed.
-bool cargaMarca(const QString &path, QImage &out)
+bool loadWatermark(const QString &path, QImage &out)
 {
     if (!path.startsWith(QLatin1String(":/")))
         return out.load(path);
-    static QMutex guarda;
-    static QHash<QString, QImage> leidas;
-    const QMutexLocker cerrado(&guarda);
-    if (const auto it = leidas.constFind(path); it != leidas.cend()) {
+    static QMutex cacheLock;
+    static QHash<QString, QImage> loaded;
+    const QMutexLocker locker(&cacheLock);
+    if (const auto it = loaded.constFind(path); it != loaded.cend()) {
         out = *it;
         return true;
     }
     if (!out.load(path))
         return false;
-    leidas.insert(path, out);
+    loaded.insert(path, out);
     return true;
 }
 
@@ -180,7 +180,7 @@ Result<std::unique_ptr<Report>> Report::fromJson(const QJsonObject &root, const 
         const QString path = QFileInfo(mark).isRelative() && !origin.isEmpty()
                                  ? QFileInfo(origin).path() + QLatin1Char('/') + mark
                                  : mark;
-        if (!cargaMarca(path, r->watermark))
+        if (!loadWatermark(path, r->watermark))
             return layoutError(origin, QStringLiteral("no se pudo leer la marca de agua ") + path);
     }
 

@@ -9,9 +9,10 @@
 
 #include <optional>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace platform::settings {
+
+using Qt::Literals::StringLiterals::operator""_L1;
+using Qt::Literals::StringLiterals::operator""_s;
 
 namespace {
 

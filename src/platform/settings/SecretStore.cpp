@@ -17,9 +17,10 @@
 
 #include <unistd.h>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace platform::settings {
+
+using Qt::Literals::StringLiterals::operator""_L1;
+using Qt::Literals::StringLiterals::operator""_s;
 
 namespace {
 

@@ -4,9 +4,10 @@
 
 #include <QSettings>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace platform::settings {
+
+using Qt::Literals::StringLiterals::operator""_L1;
+using Qt::Literals::StringLiterals::operator""_s;
 
 namespace {
 

@@ -12,7 +12,7 @@ namespace platform::sys {
 
 namespace {
 
-Error writeError(const QString &path, const QString &reason)
+Error fileWriteError(const QString &path, const QString &reason)
 {
     return Error{ErrorKind::Io, QStringLiteral("archivo.escribe"),
                  QStringLiteral("No se pudo escribir el archivo %1").arg(QDir::toNativeSeparators(path)),
@@ -49,18 +49,18 @@ Status commitFile(QSaveFile &file, Copy copy)
         const QString reason = file.errorString();
         file.cancelWriting();
         (void)file.commit();
-        return writeError(path, reason);
+        return fileWriteError(path, reason);
     }
     if (copy == Copy::Only && ::fsync(file.handle()) != 0) {
         const QString reason = systemReason();
         file.cancelWriting();
         (void)file.commit();
-        return writeError(path, reason);
+        return fileWriteError(path, reason);
     }
     if (!file.commit())
-        return writeError(path, file.errorString());
+        return fileWriteError(path, file.errorString());
     if (copy == Copy::Only && !syncFolder(path))
-        return writeError(path, systemReason());
+        return fileWriteError(path, systemReason());
     return {};
 }
 
@@ -68,14 +68,14 @@ Status writeFile(const QString &path, const QByteArray &bytes, WriteOptions opti
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return writeError(path, file.errorString());
+        return fileWriteError(path, file.errorString());
     if (options.ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return writeError(path, file.errorString());
+        return fileWriteError(path, file.errorString());
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         (void)file.commit();
-        return writeError(path, reason);
+        return fileWriteError(path, reason);
     }
     return commitFile(file, options.copy);
 }

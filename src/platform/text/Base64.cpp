@@ -9,60 +9,60 @@ namespace platform::text {
 
 namespace {
 
-constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Reverse table of the byte codec: the index of each alphabet byte, 255 for every other byte.
-constexpr std::array<uchar, 128> makeInverso()
+constexpr std::array<uchar, 128> makeInverse()
 {
     std::array<uchar, 128> t{};
     for (auto &v : t)
         v = 255;
     for (int k = 0; k < 64; ++k)
-        t[static_cast<std::size_t>(kAlfabeto[k])] = static_cast<uchar>(k);
+        t[static_cast<std::size_t>(kBase64Alphabet[k])] = static_cast<uchar>(k);
     return t;
 }
-constexpr auto kInverso = makeInverso();
+constexpr auto kInverse = makeInverse();
 
-int indice(QChar c)
+int index(QChar c)
 {
-    return c.unicode() < 128 && kInverso[c.unicode()] < 64 ? kInverso[c.unicode()] : -1;
+    return c.unicode() < 128 && kInverse[c.unicode()] < 64 ? kInverse[c.unicode()] : -1;
 }
 
-QChar caracter(int k)
+QChar character(int k)
 {
-    return QLatin1Char(kAlfabeto[k]);
+    return QLatin1Char(kBase64Alphabet[k]);
 }
 
-bool esBlanco(QChar c)
+bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
 // The number callers have always seen with these two failures.
-const QString kCodigoBase64 = QStringLiteral("-2147221504");
+const QString kBase64Code = QStringLiteral("-2147221504");
 
-platform::Error errorBase64(const QString &mensaje)
+platform::Error errorBase64(const QString &message)
 {
-    return platform::Error{platform::ErrorKind::Parse, kCodigoBase64, mensaje, QString()};
+    return platform::Error{platform::ErrorKind::Parse, kBase64Code, message, QString()};
 }
 
 } // namespace
 
-QString CaracterBase64(int indice)
+QString CaracterBase64(int index)
 {
-    if (indice < 0 || indice > 63)
+    if (index < 0 || index > 63)
         return QString();
-    return QString(caracter(indice));
+    return QString(character(index));
 }
 
-int IndiceBase64(const QString &caracter)
+int IndiceBase64(const QString &character)
 {
-    return caracter.size() == 1 ? indice(caracter[0]) : -1;
+    return character.size() == 1 ? index(character[0]) : -1;
 }
 
-QString CodificaBase64(const QString &texto)
+QString CodificaBase64(const QString &text)
 {
-    const QByteArray b = platform::text::toCp1252(texto);
+    const QByteArray b = platform::text::toCp1252(text);
     const qsizetype n = b.size();
     const auto at = [&](qsizetype i) { return i < n ? static_cast<int>(static_cast<uchar>(b[i])) : 0; };
     QString out;
@@ -71,26 +71,26 @@ QString CodificaBase64(const QString &texto)
         const int c1 = at(i);
         const int c2 = at(i + 1);
         const int c3 = at(i + 2);
-        out.append(caracter(c1 / 4));
-        out.append(caracter((c1 % 4) * 16 + c2 / 16));
+        out.append(character(c1 / 4));
+        out.append(character((c1 % 4) * 16 + c2 / 16));
         if (i + 1 < n)
-            out.append(caracter((c2 % 16) * 4 + c3 / 64));
+            out.append(character((c2 % 16) * 4 + c3 / 64));
         if (i + 2 < n)
-            out.append(caracter(c3 % 64));
+            out.append(character(c3 % 64));
     }
     return out;
 }
 
-QString DecodificaBase64(const QString &texto)
+QString DecodificaBase64(const QString &text)
 {
-    QString limpio;
-    limpio.reserve(texto.size());
-    for (const QChar c : texto) {
-        if (!esBlanco(c))
-            limpio.append(c);
+    QString cleaned;
+    cleaned.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isBlank(c))
+            cleaned.append(c);
     }
-    const qsizetype n = limpio.size();
-    const auto x = [&](qsizetype i) { return i < n ? indice(limpio[i]) : -1; };
+    const qsizetype n = cleaned.size();
+    const auto x = [&](qsizetype i) { return i < n ? index(cleaned[i]) : -1; };
 
     QByteArray bytes;
     bytes.reserve(n / 4 * 3 + 3);
@@ -111,11 +111,11 @@ QString DecodificaBase64(const QString &texto)
     return platform::text::fromCp1252(bytes);
 }
 
-QByteArray TextoABytes(const QString &texto)
+QByteArray TextoABytes(const QString &text)
 {
     QByteArray out;
-    out.reserve(texto.size());
-    for (const QChar c : texto)
+    out.reserve(text.size());
+    for (const QChar c : text)
         out.append(c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : '?');
     return out;
 }
@@ -137,14 +137,14 @@ QString BytesABase64(const QByteArray &bytes)
     return CodificaBytesBase64(bytes, bytes.size());
 }
 
-QString TextoABase64(const QString &texto)
+QString TextoABase64(const QString &text)
 {
-    return BytesABase64(TextoABytes(texto));
+    return BytesABase64(TextoABytes(text));
 }
 
-platform::Result<QByteArray> Base64ABytes(const QString &texto)
+platform::Result<QByteArray> Base64ABytes(const QString &text)
 {
-    const QByteArray in = TextoABytes(texto);
+    const QByteArray in = TextoABytes(text);
     if (in.size() % 4 != 0)
         return errorBase64(QStringLiteral("Length of Base64 encoded input string is not a multiple of 4."));
 
@@ -166,9 +166,9 @@ platform::Result<QByteArray> Base64ABytes(const QString &texto)
                             i + 3 < l ? static_cast<uchar>(in[i + 3]) : uchar('A')};
         int x[4];
         for (int k = 0; k < 4; ++k) {
-            if (b[k] > 127 || kInverso[b[k]] > 63)
+            if (b[k] > 127 || kInverse[b[k]] > 63)
                 return errorBase64(QStringLiteral("Illegal character in Base64 encoded data."));
-            x[k] = kInverso[b[k]];
+            x[k] = kInverse[b[k]];
         }
         out[o++] = static_cast<char>(((x[0] << 2) | (x[1] >> 4)) & 0xFF);
         if (o < total)
@@ -179,19 +179,19 @@ platform::Result<QByteArray> Base64ABytes(const QString &texto)
     return out;
 }
 
-platform::Result<QString> Base64ATexto(const QString &texto)
+platform::Result<QString> Base64ATexto(const QString &text)
 {
-    if (texto.isEmpty())
+    if (text.isEmpty())
         return QString();
-    auto bytes = Base64ABytes(texto);
+    auto bytes = Base64ABytes(text);
     if (!bytes)
         return bytes.error();
     return BytesATexto(*bytes);
 }
 
-QString EscapaXML(const QString &texto)
+QString EscapaXML(const QString &text)
 {
-    QString s = texto;
+    QString s = text;
     s.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
     s.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
     s.replace(QLatin1Char('<'), QStringLiteral("&lt;"));

@@ -42,19 +42,19 @@ int base64Value(QChar c)
     return c.unicode() < 128 ? kReverse[c.unicode()] : -1;
 }
 
-Error parseError(const QString &message, const QString &detail)
+Error codecError(const QString &message, const QString &detail)
 {
     return Error{ErrorKind::Parse, QString(), message, detail};
 }
 
 Error badHex(const QString &detail)
 {
-    return parseError(QStringLiteral("El texto hexadecimal no es válido"), detail);
+    return codecError(QStringLiteral("El texto hexadecimal no es válido"), detail);
 }
 
 Error badBase64(const QString &detail)
 {
-    return parseError(QStringLiteral("El texto Base64 no es válido"), detail);
+    return codecError(QStringLiteral("El texto Base64 no es válido"), detail);
 }
 
 QString badCharacter(QChar c, qsizetype pos)

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace platform {
+
+using Qt::Literals::StringLiterals::operator""_s;
 
 namespace {
 
@@ -110,7 +110,7 @@ QString plainText(bool negative, UInt128 mag)
     return negative && mag != 0 ? u'-' + text : text;
 }
 
-Error parseError(const QString &text)
+Error syntaxError(const QString &text)
 {
     return {ErrorKind::Parse,
             QStringLiteral("decimal.syntax"),
@@ -179,7 +179,7 @@ Result<Decimal> Decimal::parse(const QString &input)
         }
     }
     if (!anyDigit)
-        return parseError(input);
+        return syntaxError(input);
 
     int exponent = 0;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
@@ -193,12 +193,12 @@ Result<Decimal> Decimal::parse(const QString &input)
                 exponent = exponent * 10 + (text[i].unicode() - u'0');
         }
         if (i == start)
-            return parseError(input);
+            return syntaxError(input);
         if (negExp)
             exponent = -exponent;
     }
     if (i != n)
-        return parseError(input);
+        return syntaxError(input);
 
     // value = digits * 10^shift units
     const int shift = exponent - fractionDigits + kScale;
@@ -253,7 +253,7 @@ Result<Decimal> Decimal::parseDisplay(const QString &input)
         if (text[i] == u',') {
             // "1,234": the first group holds 1 to 3 digits, every later one exactly 3.
             if (groupDigits == 0 || groupDigits > 3 || (grouped && groupDigits != 3))
-                return parseError(input);
+                return syntaxError(input);
             grouped = true;
             groupDigits = 0;
         } else {
@@ -262,24 +262,24 @@ Result<Decimal> Decimal::parseDisplay(const QString &input)
         }
     }
     if (grouped && groupDigits != 3)
-        return parseError(input);
+        return syntaxError(input);
     if (i < n && text[i] == u'.') {
         plain += u'.';
         for (++i; i < n && isDigit(text[i]); ++i)
             plain += text[i];
     }
     if (i != n || plain.isEmpty())
-        return parseError(input);
+        return syntaxError(input);
     auto value = parse(plain);
     if (!value)
-        return value.error().kind == ErrorKind::Parse ? parseError(input) : rangeError(input);
+        return value.error().kind == ErrorKind::Parse ? syntaxError(input) : rangeError(input);
     return negative ? -*value : *value;
 }
 
 Result<Decimal> Decimal::fromDouble(double value)
 {
     if (!std::isfinite(value))
-        return parseError(QString::number(value));
+        return syntaxError(QString::number(value));
     return parse(QString::number(value, 'g', 15));
 }
 

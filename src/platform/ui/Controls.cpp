@@ -15,11 +15,11 @@ namespace platform::ui {
 
 namespace {
 
-const QString kNombre = QStringLiteral("ComportamientoControles");
+const QString kName = QStringLiteral("ComportamientoControles");
 
-class Controles : public QObject {
+class ControlBehavior : public QObject {
 public:
-    explicit Controles(QObject *parent) : QObject(parent) { setObjectName(kNombre); }
+    explicit ControlBehavior(QObject *parent) : QObject(parent) { setObjectName(kName); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -28,28 +28,28 @@ protected:
             return false;
         auto *w = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::Wheel)
-            return rueda(w, static_cast<QWheelEvent *>(event));
+            return wheel(w, static_cast<QWheelEvent *>(event));
         // Qt gives the focus to a box whose policy takes it from the wheel before any filter sees
         // a real wheel event, so the focus test below would let every box turn: the wheel must not
         // give it.
-        if (event->type() == QEvent::Polish && esCaja(w) &&
+        if (event->type() == QEvent::Polish && isBox(w) &&
             (w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
             w->setFocusPolicy(Qt::StrongFocus);
         if (event->type() == QEvent::Show && w->isWindow())
             if (auto *combo = qobject_cast<QComboBox *>(w->parentWidget()))
-                ensanchaLista(combo, w);
+                widenPopup(combo, w);
         return false;
     }
 
 private:
-    static bool esCaja(QWidget *w)
+    static bool isBox(QWidget *w)
     {
         return qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w);
     }
 
-    static bool rueda(QWidget *control, QWheelEvent *event)
+    static bool wheel(QWidget *control, QWheelEvent *event)
     {
-        if (!esCaja(control))
+        if (!isBox(control))
             return false;
         if (control->hasFocus())
             return false;
@@ -59,33 +59,33 @@ private:
             auto *panel = qobject_cast<QAbstractScrollArea *>(w);
             if (!panel)
                 continue;
-            QWheelEvent copia(panel->viewport()->mapFromGlobal(event->globalPosition()),
-                              event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                              event->buttons(), event->modifiers(), event->phase(), event->inverted(),
-                              event->source());
-            copia.ignore();
-            QCoreApplication::sendEvent(panel->viewport(), &copia);
-            if (copia.isAccepted())
+            QWheelEvent copy(panel->viewport()->mapFromGlobal(event->globalPosition()),
+                             event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                             event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                             event->source());
+            copy.ignore();
+            QCoreApplication::sendEvent(panel->viewport(), &copy);
+            if (copy.isAccepted())
                 break;
         }
         event->accept();
         return true;
     }
 
-    static void ensanchaLista(QComboBox *combo, QWidget *lista)
+    static void widenPopup(QComboBox *combo, QWidget *popup)
     {
-        QAbstractItemView *vista = combo->view();
-        const int barra = vista->verticalScrollBar()->isVisible() ? vista->verticalScrollBar()->width() : 0;
-        const int necesita = vista->sizeHintForColumn(combo->modelColumn()) + 2 * vista->frameWidth() +
-                             barra + (lista->width() - vista->width()) + 4;
-        if (necesita <= lista->width())
+        QAbstractItemView *view = combo->view();
+        const int scrollBar = view->verticalScrollBar()->isVisible() ? view->verticalScrollBar()->width() : 0;
+        const int needed = view->sizeHintForColumn(combo->modelColumn()) + 2 * view->frameWidth() +
+                           scrollBar + (popup->width() - view->width()) + 4;
+        if (needed <= popup->width())
             return;
-        const QRect pantalla = lista->screen() ? lista->screen()->availableGeometry() : QRect();
-        QRect r = lista->geometry();
-        r.setWidth(pantalla.isEmpty() ? necesita : std::min(necesita, pantalla.width()));
-        if (!pantalla.isEmpty() && r.right() > pantalla.right())
-            r.moveRight(pantalla.right());
-        lista->setGeometry(r);
+        const QRect available = popup->screen() ? popup->screen()->availableGeometry() : QRect();
+        QRect r = popup->geometry();
+        r.setWidth(available.isEmpty() ? needed : std::min(needed, available.width()));
+        if (!available.isEmpty() && r.right() > available.right())
+            r.moveRight(available.right());
+        popup->setGeometry(r);
     }
 };
 
@@ -93,9 +93,9 @@ private:
 
 void installControlBehavior(QCoreApplication *app)
 {
-    if (!app || app->findChild<QObject *>(kNombre, Qt::FindDirectChildrenOnly))
+    if (!app || app->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
         return;
-    app->installEventFilter(new Controles(app));
+    app->installEventFilter(new ControlBehavior(app));
 }
 
 } // namespace platform::ui

@@ -6,20 +6,20 @@
 
 namespace platform::ui {
 
-QString initialFolder(const QString &propuesta)
+QString initialFolder(const QString &proposed)
 {
-    const QString casa = QDir::homePath();
-    const QString texto = QDir::fromNativeSeparators(propuesta.trimmed());
-    if (texto.isEmpty())
-        return casa;
-    const QFileInfo info(texto);
-    const bool esCarpeta = info.isAbsolute() && info.isDir();
-    const QString nombre = esCarpeta ? QString() : info.fileName();
-    const QString carpeta = esCarpeta ? info.absoluteFilePath() : info.absolutePath();
-    const QString programa = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
-    if (!info.isAbsolute() || !QFileInfo(carpeta).isDir() || QDir(carpeta).canonicalPath() == programa)
-        return nombre.isEmpty() ? casa : QDir(casa).filePath(nombre);
-    return esCarpeta ? carpeta : texto;
+    const QString home = QDir::homePath();
+    const QString path = QDir::fromNativeSeparators(proposed.trimmed());
+    if (path.isEmpty())
+        return home;
+    const QFileInfo info(path);
+    const bool isFolder = info.isAbsolute() && info.isDir();
+    const QString fileName = isFolder ? QString() : info.fileName();
+    const QString folder = isFolder ? info.absoluteFilePath() : info.absolutePath();
+    const QString programFolder = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
+    if (!info.isAbsolute() || !QFileInfo(folder).isDir() || QDir(folder).canonicalPath() == programFolder)
+        return fileName.isEmpty() ? home : QDir(home).filePath(fileName);
+    return isFolder ? folder : path;
 }
 
 } // namespace platform::ui

@@ -8,6 +8,6 @@ namespace platform::ui {
 // name): an existing folder of the user's, keeping the proposed file name; otherwise the user's
 // home folder. Never the program's own folder (read-only once installed) nor the working
 // folder a bare name would fall into.
-QString initialFolder(const QString &propuesta = {});
+QString initialFolder(const QString &proposed = {});
 
 } // namespace platform::ui

@@ -12,13 +12,13 @@
 namespace platform::ui {
 
 KeyFilter::KeyFilter(QLineEdit *edit, Filter filter)
-    : QObject(edit), m_line(edit), m_vigilados{edit}, m_filter(std::move(filter))
+    : QObject(edit), m_line(edit), m_watched{edit}, m_filter(std::move(filter))
 {
     menu(edit);
 }
 
-KeyFilter::KeyFilter(QPlainTextEdit *edit, Filter filter, int maximo)
-    : QObject(edit), m_plain(edit), m_vigilados{edit}, m_filter(std::move(filter)), m_maximo(maximo)
+KeyFilter::KeyFilter(QPlainTextEdit *edit, Filter filter, int maximum)
+    : QObject(edit), m_plain(edit), m_watched{edit}, m_filter(std::move(filter)), m_maximum(maximum)
 {
     menu(edit);
 }
@@ -31,22 +31,22 @@ void KeyFilter::menu(QWidget *edit)
     edit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint &pos) {
         QMenu *menu = m_line ? m_line->createStandardContextMenu() : m_plain->createStandardContextMenu();
-        if (QAction *pegar = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
-            disconnect(pegar, &QAction::triggered, nullptr, nullptr);
-            connect(pegar, &QAction::triggered, this, &KeyFilter::pega);
+        if (QAction *pasteAction = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+            disconnect(pasteAction, &QAction::triggered, nullptr, nullptr);
+            connect(pasteAction, &QAction::triggered, this, &KeyFilter::paste);
         }
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(edit->mapToGlobal(pos));
     });
 }
 
-void KeyFilter::vigila(QObject *otro)
+void KeyFilter::watch(QObject *other)
 {
-    otro->installEventFilter(this);
-    m_vigilados.append(otro);
+    other->installEventFilter(this);
+    m_watched.append(other);
 }
 
-QString KeyFilter::filtra(const QString &text) const
+QString KeyFilter::filtered(const QString &text) const
 {
     QString out;
     out.reserve(text.size());
@@ -59,29 +59,29 @@ QString KeyFilter::filtra(const QString &text) const
 }
 
 // How many characters a several-line box still takes; -1 when there is no limit.
-int KeyFilter::espacio() const
+int KeyFilter::room() const
 {
-    if (!m_plain || m_maximo <= 0)
+    if (!m_plain || m_maximum <= 0)
         return -1;
-    return qMax(0, m_maximo - int(m_plain->toPlainText().size()));
+    return qMax(0, m_maximum - int(m_plain->toPlainText().size()));
 }
 
-void KeyFilter::pega()
+void KeyFilter::paste()
 {
-    const QString text = filtra(QGuiApplication::clipboard()->text());
+    const QString text = filtered(QGuiApplication::clipboard()->text());
     if (m_line && !m_line->isReadOnly())
         m_line->insert(text);
     if (m_plain && !m_plain->isReadOnly())
-        m_plain->insertPlainText(espacio() < 0 ? text : text.left(espacio()));
+        m_plain->insertPlainText(room() < 0 ? text : text.left(room()));
 }
 
 bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_vigilados.contains(watched) || m_reenviando || event->type() != QEvent::KeyPress)
+    if (!m_watched.contains(watched) || m_forwarding || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->matches(QKeySequence::Paste)) {
-        pega();
+        paste();
         return true;
     }
     // Control keys (editing, moving, Enter, Backspace) go through as they are.
@@ -89,22 +89,22 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (text.isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
         !text.at(0).isPrint())
         return false;
-    const QString kept = filtra(text);
-    if (espacio() == 0 || (espacio() > 0 && kept.size() > espacio()))
+    const QString kept = filtered(text);
+    if (room() == 0 || (room() > 0 && kept.size() > room()))
         return true;
     if (kept == text)
         return false;
     if (!kept.isEmpty()) {
-        QKeyEvent cambiada(QEvent::KeyPress, key->key(), key->modifiers(), kept, key->isAutoRepeat(),
-                           ushort(key->count()));
-        m_reenviando = true;
-        QCoreApplication::sendEvent(watched, &cambiada);
-        m_reenviando = false;
+        QKeyEvent changed(QEvent::KeyPress, key->key(), key->modifiers(), kept, key->isAutoRepeat(),
+                          ushort(key->count()));
+        m_forwarding = true;
+        QCoreApplication::sendEvent(watched, &changed);
+        m_forwarding = false;
     }
     return true;
 }
 
-KeyFilter::Filter combina(QList<KeyFilter::Filter> filters)
+KeyFilter::Filter combined(QList<KeyFilter::Filter> filters)
 {
     return [filters = std::move(filters)](int key) {
         for (const auto &f : filters) {
@@ -119,18 +119,18 @@ KeyFilter::Filter combina(QList<KeyFilter::Filter> filters)
 void installKeyFilter(QWidget *edit, QList<KeyFilter::Filter> filters)
 {
     if (auto *combo = qobject_cast<QComboBox *>(edit); combo && combo->lineEdit())
-        (new KeyFilter(combo->lineEdit(), combina(std::move(filters))))->vigila(combo);
+        (new KeyFilter(combo->lineEdit(), combined(std::move(filters))))->watch(combo);
     else if (auto *line = qobject_cast<QLineEdit *>(edit))
-        new KeyFilter(line, combina(std::move(filters)));
+        new KeyFilter(line, combined(std::move(filters)));
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(edit))
-        new KeyFilter(plain, combina(std::move(filters)));
+        new KeyFilter(plain, combined(std::move(filters)));
     else
         qWarning("installKeyFilter: %s takes no typing", qPrintable(edit->objectName()));
 }
 
-void installKeyFilter(QPlainTextEdit *edit, QList<KeyFilter::Filter> filters, int maximo)
+void installKeyFilter(QPlainTextEdit *edit, QList<KeyFilter::Filter> filters, int maximum)
 {
-    new KeyFilter(edit, combina(std::move(filters)), maximo);
+    new KeyFilter(edit, combined(std::move(filters)), maximum);
 }
 
 } // namespace platform::ui

@@ -18,37 +18,37 @@ class KeyFilter : public QObject {
 public:
     using Filter = std::function<int(int)>;
     KeyFilter(QLineEdit *edit, Filter filter);
-    // A several-line box, which takes at most `maximo` characters (no limit when 0).
-    KeyFilter(QPlainTextEdit *edit, Filter filter, int maximo = 0);
+    // A several-line box, which takes at most `maximum` characters (no limit when 0).
+    KeyFilter(QPlainTextEdit *edit, Filter filter, int maximum = 0);
 
     // The text as the filter leaves it.
-    QString filtra(const QString &text) const;
-    // Also filters the keys `otro` receives (an editable combo box hands its keys to its edit).
-    void vigila(QObject *otro);
+    QString filtered(const QString &text) const;
+    // Also filters the keys `other` receives (an editable combo box hands its keys to its edit).
+    void watch(QObject *other);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void menu(QWidget *edit);
-    void pega();
-    int espacio() const;
+    void paste();
+    int room() const;
 
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_plain = nullptr;
-    QList<QObject *> m_vigilados;
+    QList<QObject *> m_watched;
     Filter m_filter;
-    int m_maximo = 0;
-    bool m_reenviando = false;
+    int m_maximum = 0;
+    bool m_forwarding = false;
 };
 
 // Filters applied one after the other, stopping at the first 0.
-KeyFilter::Filter combina(QList<KeyFilter::Filter> filters);
+KeyFilter::Filter combined(QList<KeyFilter::Filter> filters);
 
 // Installs `filters` on `edit`, applied in order (e.g. upper case, then a character set). An
 // editable combo box takes them in its own line edit.
 void installKeyFilter(QWidget *edit, QList<KeyFilter::Filter> filters);
-// A several-line box with at most `maximo` characters.
-void installKeyFilter(QPlainTextEdit *edit, QList<KeyFilter::Filter> filters, int maximo);
+// A several-line box with at most `maximum` characters.
+void installKeyFilter(QPlainTextEdit *edit, QList<KeyFilter::Filter> filters, int maximum);
 
 } // namespace platform::ui

@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 // What a title bar takes besides its text: the icon and the close button, with margins.
-constexpr int kMarcoTitulo = 120;
+constexpr int kTitleFrame = 120;
 } // namespace
 
 Answer MessageBoxSink::show(const Message &m)
@@ -35,18 +35,18 @@ Answer MessageBoxSink::show(const Message &m)
     case Buttons::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
     }
     // The program speaks Spanish whatever translations the system has.
-    const std::pair<QMessageBox::StandardButton, const char *> textos[] = {
+    const std::pair<QMessageBox::StandardButton, const char *> captions[] = {
         {QMessageBox::Ok, "Aceptar"}, {QMessageBox::Cancel, "Cancelar"},  {QMessageBox::Yes, "Sí"},
         {QMessageBox::No, "No"},      {QMessageBox::Retry, "Reintentar"},
     };
-    for (const auto &[boton, texto] : textos)
-        if (QAbstractButton *b = box.button(boton))
-            b->setText(QString::fromUtf8(texto));
+    for (const auto &[button, caption] : captions)
+        if (QAbstractButton *b = box.button(button))
+            b->setText(QString::fromUtf8(caption));
     // A box never narrower than its title, which the window manager would otherwise cut.
-    if (auto *rejilla = qobject_cast<QGridLayout *>(box.layout())) {
-        const int ancho = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kMarcoTitulo;
-        rejilla->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                         rejilla->rowCount(), 0, 1, rejilla->columnCount());
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleFrame;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
     }
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;

@@ -35,9 +35,9 @@ const double kZooms[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
 // The pictures of the tools no icon theme or style provides, drawn on a 20-pixel square: a picture
 // of the thing, never a letter that only its author can read.
-enum class Dibujo { Ninguno, Impresora, Copia, Pagina, Regla, Alejar, Acercar };
+enum class Drawing { None, Printer, Copy, Page, Ruler, ZoomOut, ZoomIn };
 
-QIcon dibujaIcono(Dibujo d)
+QIcon drawIcon(Drawing d)
 {
     QPixmap pm(20, 20);
     pm.fill(Qt::transparent);
@@ -45,54 +45,54 @@ QIcon dibujaIcono(Dibujo d)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(40, 40, 40), 1.2));
     p.setBrush(Qt::white);
-    const auto hoja = [&p](const QRectF &r) {
+    const auto sheet = [&p](const QRectF &r) {
         p.drawRect(r);
         for (double y = r.top() + 3; y < r.bottom() - 1.5; y += 2.5)
             p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
     };
     switch (d) {
-    case Dibujo::Impresora:
+    case Drawing::Printer:
         p.drawRect(QRectF(5.5, 2.5, 9, 5));
         p.setBrush(QColor(150, 150, 150));
         p.drawRoundedRect(QRectF(2.5, 7.5, 15, 7), 1.5, 1.5);
         p.setBrush(Qt::white);
-        hoja(QRectF(5.5, 11.5, 9, 6));
+        sheet(QRectF(5.5, 11.5, 9, 6));
         break;
-    case Dibujo::Copia:
-        hoja(QRectF(2.5, 2.5, 10, 12));
-        hoja(QRectF(7.5, 5.5, 10, 12));
+    case Drawing::Copy:
+        sheet(QRectF(2.5, 2.5, 10, 12));
+        sheet(QRectF(7.5, 5.5, 10, 12));
         break;
-    case Dibujo::Pagina: hoja(QRectF(4.5, 2.5, 11, 15)); break;
-    case Dibujo::Regla:
+    case Drawing::Page: sheet(QRectF(4.5, 2.5, 11, 15)); break;
+    case Drawing::Ruler:
         p.setBrush(QColor(255, 230, 150));
         p.drawRect(QRectF(1.5, 6.5, 17, 7));
         for (int x = 4; x < 18; x += 3)
             p.drawLine(QPointF(x, 6.5), QPointF(x, x % 2 ? 10 : 9));
         break;
-    case Dibujo::Alejar:
-    case Dibujo::Acercar:
+    case Drawing::ZoomOut:
+    case Drawing::ZoomIn:
         p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
         p.setPen(QPen(QColor(40, 40, 40), 2.4));
         p.drawLine(QPointF(12, 12), QPointF(17.5, 17.5));
         p.setPen(QPen(QColor(40, 40, 40), 1.4));
         p.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
-        if (d == Dibujo::Acercar)
+        if (d == Drawing::ZoomIn)
             p.drawLine(QPointF(8, 5.5), QPointF(8, 10.5));
         break;
-    case Dibujo::Ninguno: break;
+    case Drawing::None: break;
     }
     p.end();
     return QIcon(pm);
 }
 
-QIcon icono(const char *tema, QStyle::StandardPixmap reserva, Dibujo dibujo = Dibujo::Ninguno)
+QIcon themedIcon(const char *theme, QStyle::StandardPixmap spare, Drawing drawing = Drawing::None)
 {
-    QIcon i = QIcon::fromTheme(QString::fromLatin1(tema));
+    QIcon i = QIcon::fromTheme(QString::fromLatin1(theme));
     if (!i.isNull())
         return i;
-    if (dibujo != Dibujo::Ninguno)
-        return dibujaIcono(dibujo);
-    return QApplication::style()->standardIcon(reserva);
+    if (drawing != Drawing::None)
+        return drawIcon(drawing);
+    return QApplication::style()->standardIcon(spare);
 }
 
 } // namespace
@@ -100,61 +100,61 @@ QIcon icono(const char *tema, QStyle::StandardPixmap reserva, Dibujo dibujo = Di
 // The pages at the viewer's zoom: the shown one, or all of them one under the other.
 class PageView : public QWidget {
 public:
-    explicit PageView(ReportViewer *visor) : QWidget(visor), m_visor(visor)
+    explicit PageView(ReportViewer *viewer) : QWidget(viewer), m_viewer(viewer)
     {
         setBackgroundRole(QPalette::Dark);
         setAutoFillBackground(true);
     }
 
-    QSize tamanoPagina() const
+    QSize pageSize() const
     {
-        const auto doc = m_visor->document();
+        const auto doc = m_viewer->document();
         if (!doc)
             return {};
-        const double s = m_visor->zoom() / kTwipsPerPixel;
+        const double s = m_viewer->zoom() / kTwipsPerPixel;
         return QSize(int(std::ceil(doc->paper.width() * s)), int(std::ceil(doc->paper.height() * s)));
     }
 
-    void ajusta()
+    void fit()
     {
-        const QSize p = tamanoPagina();
-        const int n = m_visor->multiplePages() && m_visor->document() ? m_visor->pageCount() : 1;
+        const QSize p = pageSize();
+        const int n = m_viewer->multiplePages() && m_viewer->document() ? m_viewer->pageCount() : 1;
         resize(p.width() + 2 * kGap, n * (p.height() + kGap) + kGap);
         m_cache.clear();
         update();
     }
 
-    int topeDe(int index) const { return kGap + index * (tamanoPagina().height() + kGap); }
+    int limitOf(int index) const { return kGap + index * (pageSize().height() + kGap); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const auto doc = m_visor->document();
+        const auto doc = m_viewer->document();
         if (!doc)
             return;
-        const QSize ps = tamanoPagina();
-        const int primera = m_visor->multiplePages() ? 0 : m_visor->currentPage();
-        const int ultima = m_visor->multiplePages() ? m_visor->pageCount() - 1 : m_visor->currentPage();
-        for (int i = primera; i <= ultima && i < doc->pages.size(); ++i) {
-            const QRect r(kGap, m_visor->multiplePages() ? topeDe(i) : kGap, ps.width(), ps.height());
+        const QSize ps = pageSize();
+        const int firstPage = m_viewer->multiplePages() ? 0 : m_viewer->currentPage();
+        const int lastPage = m_viewer->multiplePages() ? m_viewer->pageCount() - 1 : m_viewer->currentPage();
+        for (int i = firstPage; i <= lastPage && i < doc->pages.size(); ++i) {
+            const QRect r(kGap, m_viewer->multiplePages() ? limitOf(i) : kGap, ps.width(), ps.height());
             p.fillRect(r.translated(3, 3), QColor(60, 60, 60));
             if (!m_cache.contains(i))
-                m_cache.insert(i, report::renderPage(*doc, i, 96.0 * m_visor->zoom()));
+                m_cache.insert(i, report::renderPage(*doc, i, 96.0 * m_viewer->zoom()));
             p.drawImage(r.topLeft(), m_cache.value(i));
         }
     }
 
 private:
-    ReportViewer *m_visor;
+    ReportViewer *m_viewer;
     QHash<int, QImage> m_cache;
 };
 
 // A ruler in inches along the top of the page view.
 class ViewerRuler : public QWidget {
 public:
-    explicit ViewerRuler(ReportViewer *visor) : QWidget(visor), m_visor(visor) { setFixedHeight(18); }
-    void setDesplazamiento(int x)
+    explicit ViewerRuler(ReportViewer *viewer) : QWidget(viewer), m_viewer(viewer) { setFixedHeight(18); }
+    void setScroll(int x)
     {
         m_x = x;
         update();
@@ -166,20 +166,20 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), QColor(250, 250, 235));
         p.setPen(Qt::black);
-        const double porPulgada = 96.0 * m_visor->zoom();
-        const double ancho =
-            m_visor->document() ? m_visor->document()->paper.width() / report::kTwipsPerInch : 8.5;
-        for (int k = 0; k <= int(ancho * 8); ++k) {
-            const double x = kGap - m_x + k * porPulgada / 8;
-            const int alto = k % 8 == 0 ? 10 : (k % 4 == 0 ? 7 : 4);
-            p.drawLine(QPointF(x, height()), QPointF(x, height() - alto));
+        const double perInch = 96.0 * m_viewer->zoom();
+        const double wide =
+            m_viewer->document() ? m_viewer->document()->paper.width() / report::kTwipsPerInch : 8.5;
+        for (int k = 0; k <= int(wide * 8); ++k) {
+            const double x = kGap - m_x + k * perInch / 8;
+            const int tall = k % 8 == 0 ? 10 : (k % 4 == 0 ? 7 : 4);
+            p.drawLine(QPointF(x, height()), QPointF(x, height() - tall));
             if (k % 8 == 0 && k > 0)
                 p.drawText(QPointF(x + 2, 10), QString::number(k / 8));
         }
     }
 
 private:
-    ReportViewer *m_visor;
+    ReportViewer *m_viewer;
     int m_x = 0;
 };
 
@@ -190,36 +190,35 @@ ReportViewer::ReportViewer(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_barra = new QToolBar(this);
-    m_barra->setObjectName(QStringLiteral("barraVisor"));
-    m_barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_barra->installEventFilter(this);
-    layout->addWidget(m_barra);
-    m_regla = new ViewerRuler(this);
-    m_regla->setVisible(false);
-    layout->addWidget(m_regla);
-    auto *cuerpo = new QHBoxLayout;
-    cuerpo->setSpacing(0);
-    m_tabla = new QListWidget(this);
-    m_tabla->setObjectName(QStringLiteral("lstPaginas"));
-    m_tabla->setMaximumWidth(140);
-    m_tabla->setVisible(false);
-    cuerpo->addWidget(m_tabla);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("barraVisor"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar->installEventFilter(this);
+    layout->addWidget(m_toolBar);
+    m_ruler = new ViewerRuler(this);
+    m_ruler->setVisible(false);
+    layout->addWidget(m_ruler);
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    m_table = new QListWidget(this);
+    m_table->setObjectName(QStringLiteral("lstPaginas"));
+    m_table->setMaximumWidth(140);
+    m_table->setVisible(false);
+    body->addWidget(m_table);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("vistaPaginas"));
     m_scroll->setAlignment(Qt::AlignHCenter);
-    m_vista = new PageView(this);
-    m_scroll->setWidget(m_vista);
-    cuerpo->addWidget(m_scroll, 1);
-    layout->addLayout(cuerpo, 1);
+    m_view = new PageView(this);
+    m_scroll->setWidget(m_view);
+    body->addWidget(m_scroll, 1);
+    layout->addLayout(body, 1);
     buildToolBar();
-    connect(m_barra, &QToolBar::actionTriggered, this, &ReportViewer::onTriggered);
-    connect(m_tabla, &QListWidget::currentRowChanged, this, [this](int fila) {
-        if (fila >= 0 && fila != m_pagina)
-            goTo(fila, true);
+    connect(m_toolBar, &QToolBar::actionTriggered, this, &ReportViewer::onTriggered);
+    connect(m_table, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row != m_page)
+            goTo(row, true);
     });
-    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_regla,
-            &ViewerRuler::setDesplazamiento);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_ruler, &ViewerRuler::setScroll);
     resize(900, 700);
 }
 
@@ -228,70 +227,69 @@ ReportViewer::~ReportViewer() = default;
 void ReportViewer::buildToolBar()
 {
     // Each tool reads its caption beside its picture and says more in its tip.
-    auto addTool = [this](const QString &text, const QString &ayuda, const QIcon &ic, int id,
-                          bool checable = false) {
-        QAction *a = m_barra->addAction(ic, text);
+    auto addTool = [this](const QString &text, const QString &tip, const QIcon &ic, int id,
+                          bool checkable = false) {
+        QAction *a = m_toolBar->addAction(ic, text);
         a->setData(id);
-        a->setToolTip(ayuda);
-        a->setCheckable(checable);
+        a->setToolTip(tip);
+        a->setCheckable(checkable);
         return a;
     };
     addTool(QStringLiteral("Contenido"), QStringLiteral("Tabla de Contenido"),
-            icono("view-list-tree", QStyle::SP_FileDialogListView), kContents, true);
-    m_barra->addSeparator();
+            themedIcon("view-list-tree", QStyle::SP_FileDialogListView), kContents, true);
+    m_toolBar->addSeparator();
     addTool(QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
-            icono("document-print", QStyle::SP_DialogSaveButton, Dibujo::Impresora), kPrint);
-    m_barra->addSeparator();
+            themedIcon("document-print", QStyle::SP_DialogSaveButton, Drawing::Printer), kPrint);
+    m_toolBar->addSeparator();
     addTool(QStringLiteral("Copiar"), QStringLiteral("Copiar"),
-            icono("edit-copy", QStyle::SP_FileIcon, Dibujo::Copia), kCopy);
-    m_barra->addSeparator();
+            themedIcon("edit-copy", QStyle::SP_FileIcon, Drawing::Copy), kCopy);
+    m_toolBar->addSeparator();
     addTool(QStringLiteral("Buscar"), QStringLiteral("Buscar"),
-            icono("edit-find", QStyle::SP_FileDialogContentsView), kFind);
-    m_barra->addSeparator();
+            themedIcon("edit-find", QStyle::SP_FileDialogContentsView), kFind);
+    m_toolBar->addSeparator();
     addTool(QStringLiteral("Una Página"), QStringLiteral("Una Página"),
-            icono("view-paged", QStyle::SP_FileIcon, Dibujo::Pagina), kSinglePage);
+            themedIcon("view-paged", QStyle::SP_FileIcon, Drawing::Page), kSinglePage);
     addTool(QStringLiteral("Varias"), QStringLiteral("Múltiples Páginas"),
-            icono("view-grid", QStyle::SP_FileDialogDetailedView), kMultiplePages);
-    m_barra->addSeparator();
+            themedIcon("view-grid", QStyle::SP_FileDialogDetailedView), kMultiplePages);
+    m_toolBar->addSeparator();
     addTool(QStringLiteral("Alejar"), QStringLiteral("Alejar"),
-            icono("zoom-out", QStyle::SP_ArrowDown, Dibujo::Alejar), kZoomOut);
+            themedIcon("zoom-out", QStyle::SP_ArrowDown, Drawing::ZoomOut), kZoomOut);
     addTool(QStringLiteral("Acercar"), QStringLiteral("Acercar"),
-            icono("zoom-in", QStyle::SP_ArrowUp, Dibujo::Acercar), kZoomIn);
+            themedIcon("zoom-in", QStyle::SP_ArrowUp, Drawing::ZoomIn), kZoomIn);
     m_zoomCombo = new QComboBox(this);
     m_zoomCombo->setObjectName(QStringLiteral("cmbZoom"));
     m_zoomCombo->setToolTip(QStringLiteral("Tamaño"));
     for (double z : kZooms)
         m_zoomCombo->addItem(QStringLiteral("%1%").arg(int(z * 100)), z);
     m_zoomCombo->setCurrentIndex(3);
-    QAction *zoom = m_barra->addWidget(m_zoomCombo);
+    QAction *zoom = m_toolBar->addWidget(m_zoomCombo);
     zoom->setData(int(kZoomBox));
     zoom->setToolTip(QStringLiteral("Tamaño"));
     connect(m_zoomCombo, &QComboBox::activated, this,
             [this](int i) { setZoom(m_zoomCombo->itemData(i).toDouble()); });
-    m_barra->addSeparator();
+    m_toolBar->addSeparator();
     addTool(QStringLiteral("Anterior"), QStringLiteral("Página Anterior"),
-            icono("go-previous", QStyle::SP_ArrowLeft), kPreviousPage);
+            themedIcon("go-previous", QStyle::SP_ArrowLeft), kPreviousPage);
     addTool(QStringLiteral("Siguiente"), QStringLiteral("Página Siguiente"),
-            icono("go-next", QStyle::SP_ArrowRight), kNextPage);
-    m_paginaCaja = new QSpinBox(this);
-    m_paginaCaja->setObjectName(QStringLiteral("txtPagina"));
-    m_paginaCaja->setRange(1, 1);
-    m_paginaCaja->setToolTip(QStringLiteral("Ir a la página"));
-    QAction *ir = m_barra->addWidget(m_paginaCaja);
-    ir->setData(int(kGoToPage));
-    ir->setToolTip(QStringLiteral("Ir a la página"));
-    connect(m_paginaCaja, &QSpinBox::editingFinished, this,
-            [this] { goTo(m_paginaCaja->value() - 1, true); });
-    m_barra->addSeparator();
-    addTool(QStringLiteral("Atrás"), QStringLiteral("Atrás"), icono("go-previous-view", QStyle::SP_ArrowBack),
-            kBack);
+            themedIcon("go-next", QStyle::SP_ArrowRight), kNextPage);
+    m_pageBox = new QSpinBox(this);
+    m_pageBox->setObjectName(QStringLiteral("txtPagina"));
+    m_pageBox->setRange(1, 1);
+    m_pageBox->setToolTip(QStringLiteral("Ir a la página"));
+    QAction *goButton = m_toolBar->addWidget(m_pageBox);
+    goButton->setData(int(kGoToPage));
+    goButton->setToolTip(QStringLiteral("Ir a la página"));
+    connect(m_pageBox, &QSpinBox::editingFinished, this, [this] { goTo(m_pageBox->value() - 1, true); });
+    m_toolBar->addSeparator();
+    addTool(QStringLiteral("Atrás"), QStringLiteral("Atrás"),
+            themedIcon("go-previous-view", QStyle::SP_ArrowBack), kBack);
     addTool(QStringLiteral("Adelante"), QStringLiteral("Adelante"),
-            icono("go-next-view", QStyle::SP_ArrowForward), kForward);
+            themedIcon("go-next-view", QStyle::SP_ArrowForward), kForward);
 }
 
 QAction *ReportViewer::tool(int id) const
 {
-    for (QAction *a : m_barra->actions())
+    for (QAction *a : m_toolBar->actions())
         if (!a->isSeparator() && a->data().isValid() && a->data().toInt() == id)
             return a;
     return nullptr;
@@ -300,12 +298,12 @@ QAction *ReportViewer::tool(int id) const
 // Tools that an owner inserts take the pictures of their kind when they come without one.
 bool ReportViewer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_barra && event->type() == QEvent::ActionAdded) {
+    if (watched == m_toolBar && event->type() == QEvent::ActionAdded) {
         QAction *a = static_cast<QActionEvent *>(event)->action();
         if (a->icon().isNull() && a->data().isValid()) {
             switch (a->data().toInt()) {
-            case 5: a->setIcon(icono("document-save-as", QStyle::SP_DialogSaveButton)); break;
-            case 8: a->setIcon(dibujaIcono(Dibujo::Regla)); break;
+            case 5: a->setIcon(themedIcon("document-save-as", QStyle::SP_DialogSaveButton)); break;
+            case 8: a->setIcon(drawIcon(Drawing::Ruler)); break;
             case 17: a->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaSkipBackward)); break;
             case 20: a->setIcon(QApplication::style()->standardIcon(QStyle::SP_MediaSkipForward)); break;
             default: break;
@@ -317,23 +315,23 @@ bool ReportViewer::eventFilter(QObject *watched, QEvent *event)
 
 void ReportViewer::setDocument(std::shared_ptr<const report::Document> document)
 {
-    m_documento = std::move(document);
-    m_tabla->clear();
+    m_document = std::move(document);
+    m_table->clear();
     for (int i = 0; i < pageCount(); ++i)
-        m_tabla->addItem(QStringLiteral("Página %1").arg(i + 1));
-    m_paginaCaja->setRange(1, std::max(1, pageCount()));
-    if (m_documento && windowTitle().isEmpty())
-        setWindowTitle(m_documento->title);
-    m_historia.clear();
-    m_posHistoria = -1;
-    m_pagina = 0;
+        m_table->addItem(QStringLiteral("Página %1").arg(i + 1));
+    m_pageBox->setRange(1, std::max(1, pageCount()));
+    if (m_document && windowTitle().isEmpty())
+        setWindowTitle(m_document->title);
+    m_history.clear();
+    m_historyPos = -1;
+    m_page = 0;
     goTo(0, true);
-    m_vista->ajusta();
+    m_view->fit();
 }
 
 int ReportViewer::pageCount() const
 {
-    return m_documento ? int(m_documento->pages.size()) : 0;
+    return m_document ? int(m_document->pages.size()) : 0;
 }
 
 void ReportViewer::showPage(int index)
@@ -341,17 +339,17 @@ void ReportViewer::showPage(int index)
     goTo(index, true);
 }
 
-void ReportViewer::goTo(int index, bool recuerda)
+void ReportViewer::goTo(int index, bool remember)
 {
     if (index < 0 || index >= pageCount())
         return;
-    m_pagina = index;
-    if (recuerda) {
-        while (m_historia.size() > m_posHistoria + 1)
-            m_historia.removeLast();
-        if (m_historia.isEmpty() || m_historia.last() != index) {
-            m_historia.append(index);
-            m_posHistoria = int(m_historia.size()) - 1;
+    m_page = index;
+    if (remember) {
+        while (m_history.size() > m_historyPos + 1)
+            m_history.removeLast();
+        if (m_history.isEmpty() || m_history.last() != index) {
+            m_history.append(index);
+            m_historyPos = int(m_history.size()) - 1;
         }
     }
     refresh();
@@ -360,32 +358,32 @@ void ReportViewer::goTo(int index, bool recuerda)
 void ReportViewer::refresh()
 {
     {
-        const QSignalBlocker b1(m_tabla);
-        m_tabla->setCurrentRow(m_pagina);
+        const QSignalBlocker b1(m_table);
+        m_table->setCurrentRow(m_page);
     }
     {
-        const QSignalBlocker b2(m_paginaCaja);
-        m_paginaCaja->setValue(m_pagina + 1);
+        const QSignalBlocker b2(m_pageBox);
+        m_pageBox->setValue(m_page + 1);
     }
-    if (m_varias)
-        m_scroll->verticalScrollBar()->setValue(m_vista->topeDe(m_pagina) - kGap);
-    m_vista->update();
-    m_regla->update();
+    if (m_multiple)
+        m_scroll->verticalScrollBar()->setValue(m_view->limitOf(m_page) - kGap);
+    m_view->update();
+    m_ruler->update();
 }
 
 bool ReportViewer::rulerVisible() const
 {
-    return !m_regla->isHidden();
+    return !m_ruler->isHidden();
 }
 
 void ReportViewer::setRulerVisible(bool visible)
 {
-    m_regla->setVisible(visible);
+    m_ruler->setVisible(visible);
 }
 
 bool ReportViewer::contentsVisible() const
 {
-    return !m_tabla->isHidden();
+    return !m_table->isHidden();
 }
 
 void ReportViewer::setZoom(double factor)
@@ -396,25 +394,25 @@ void ReportViewer::setZoom(double factor)
             const QSignalBlocker b(m_zoomCombo);
             m_zoomCombo->setCurrentIndex(i);
         }
-    m_vista->ajusta();
+    m_view->fit();
     refresh();
 }
 
 void ReportViewer::setMultiplePages(bool multiple)
 {
-    m_varias = multiple;
-    m_vista->ajusta();
+    m_multiple = multiple;
+    m_view->fit();
     refresh();
 }
 
 bool ReportViewer::find(const QString &text)
 {
-    if (!m_documento || text.isEmpty())
+    if (!m_document || text.isEmpty())
         return false;
     const int n = pageCount();
     for (int k = 1; k <= n; ++k) {
-        const int i = (m_pagina + k) % n;
-        for (const QString &t : m_documento->texts(i))
+        const int i = (m_page + k) % n;
+        for (const QString &t : m_document->texts(i))
             if (t.contains(text, Qt::CaseInsensitive)) {
                 goTo(i, true);
                 return true;
@@ -425,42 +423,42 @@ bool ReportViewer::find(const QString &text)
 
 void ReportViewer::back()
 {
-    if (m_posHistoria > 0)
-        goTo(m_historia.at(--m_posHistoria), false);
+    if (m_historyPos > 0)
+        goTo(m_history.at(--m_historyPos), false);
 }
 
 void ReportViewer::forward()
 {
-    if (m_posHistoria + 1 < m_historia.size())
-        goTo(m_historia.at(++m_posHistoria), false);
+    if (m_historyPos + 1 < m_history.size())
+        goTo(m_history.at(++m_historyPos), false);
 }
 
 void ReportViewer::setPrintRange(int from, int to)
 {
-    m_desde = from;
-    m_hasta = to;
+    m_fromBox = from;
+    m_toBox = to;
 }
 
 bool ReportViewer::print(QPagedPaintDevice &printer, int from, int to) const
 {
-    if (!m_documento || m_documento->pages.isEmpty())
+    if (!m_document || m_document->pages.isEmpty())
         return true;
     // The report places its bands from the paper's edge, not from the printer's margins.
-    QPageLayout pagina = printer.pageLayout();
-    pagina.setMode(QPageLayout::FullPageMode);
-    printer.setPageLayout(pagina);
-    const int primera = from < 1 ? 1 : from;
-    const int ultima = to < 1 ? pageCount() : std::min(to, pageCount());
+    QPageLayout page = printer.pageLayout();
+    page.setMode(QPageLayout::FullPageMode);
+    printer.setPageLayout(page);
+    const int firstPage = from < 1 ? 1 : from;
+    const int lastPage = to < 1 ? pageCount() : std::min(to, pageCount());
     QPainter p;
     if (!p.begin(&printer))
         return false;
-    const double escala = printer.logicalDpiX() / report::kTwipsPerInch;
-    for (int i = primera; i <= ultima; ++i) {
-        if (i > primera)
+    const double scaleFactor = printer.logicalDpiX() / report::kTwipsPerInch;
+    for (int i = firstPage; i <= lastPage; ++i) {
+        if (i > firstPage)
             printer.newPage();
         p.save();
-        p.scale(escala, escala);
-        report::paintPage(p, *m_documento, i - 1);
+        p.scale(scaleFactor, scaleFactor);
+        report::paintPage(p, *m_document, i - 1);
         p.restore();
     }
     return p.end();
@@ -469,79 +467,79 @@ bool ReportViewer::print(QPagedPaintDevice &printer, int from, int to) const
 namespace {
 
 // The viewer that asked the print module to print, and whether its printer took the job.
-struct Impresion {
-    const ReportViewer *visor;
-    bool *fallo;
+struct PrintRequest {
+    const ReportViewer *viewer;
+    bool *failed;
 };
 
 // The print module's call back into the viewer.
-void imprimePaginas(const void *contexto, QPagedPaintDevice &printer, int first, int last)
+void printPages(const void *painterContext, QPagedPaintDevice &printer, int first, int last)
 {
-    const auto *impresion = static_cast<const Impresion *>(contexto);
-    *impresion->fallo = !impresion->visor->print(printer, first, last);
+    const auto *printJob = static_cast<const PrintRequest *>(painterContext);
+    *printJob->failed = !printJob->viewer->print(printer, first, last);
 }
 
 } // namespace
 
 void ReportViewer::printWithDialog()
 {
-    MessageBoxSink sobreVisor(this);
-    MessageSink &avisos = m_sink ? *m_sink : sobreVisor;
-    const Result<PrintModule> modulo = printModule();
-    if (!modulo) {
-        avisos.critical(QStringLiteral("Imprimir"), modulo.error().text());
+    MessageBoxSink onViewer(this);
+    MessageSink &messages = m_sink ? *m_sink : onViewer;
+    const Result<PrintModule> module = printModule();
+    if (!module) {
+        messages.critical(QStringLiteral("Imprimir"), module.error().text());
         return;
     }
-    bool fallo = false;
-    const Impresion impresion{this, &fallo};
-    const QString nombre = m_documento ? m_documento->title : QString();
-    const TelorinaPrintJob trabajo{
+    bool failed = false;
+    const PrintRequest printJob{this, &failed};
+    const QString name = m_document ? m_document->title : QString();
+    const TelorinaPrintJob work{
         .parent = this,
-        .docName = &nombre,
+        .docName = &name,
         .pageCount = std::max(1, pageCount()),
-        .from = m_desde,
-        .to = m_hasta > 0 ? m_hasta : pageCount(),
-        .currentPage = m_pagina + 1,
-        .context = &impresion,
-        .paint = imprimePaginas,
+        .from = m_fromBox,
+        .to = m_toBox > 0 ? m_toBox : pageCount(),
+        .currentPage = m_page + 1,
+        .context = &printJob,
+        .paint = printPages,
     };
-    modulo->telorina_print(&trabajo);
-    if (fallo)
-        avisos.critical(QStringLiteral("Imprimir"),
-                        QStringLiteral("No se pudo imprimir: la impresora elegida no aceptó el trabajo "
-                                       "o el archivo de salida no se pudo escribir."));
+    module->telorina_print(&work);
+    if (failed)
+        messages.critical(QStringLiteral("Imprimir"),
+                          QStringLiteral("No se pudo imprimir: la impresora elegida no aceptó el trabajo "
+                                         "o el archivo de salida no se pudo escribir."));
 }
 
 void ReportViewer::findWithDialog()
 {
     bool ok = false;
     const QString t = QInputDialog::getText(this, QStringLiteral("Buscar"), QStringLiteral("Buscar:"),
-                                            QLineEdit::Normal, m_ultimaBusqueda, &ok);
+                                            QLineEdit::Normal, m_lastSearch, &ok);
     if (!ok || t.isEmpty())
         return;
-    m_ultimaBusqueda = t;
+    m_lastSearch = t;
     find(t);
 }
 
-void ReportViewer::onTriggered(QAction *accion)
+void ReportViewer::onTriggered(QAction *action)
 {
-    if (!accion || !accion->data().isValid())
+    if (!action || !action->data().isValid())
         return;
-    const int id = accion->data().toInt();
+    const int id = action->data().toInt();
     switch (id) {
-    case kContents: m_tabla->setVisible(accion->isChecked()); break;
+    case kContents: m_table->setVisible(action->isChecked()); break;
     case kPrint: printWithDialog(); break;
     case kCopy:
-        if (m_documento && pageCount() > 0)
-            QGuiApplication::clipboard()->setImage(report::renderPage(*m_documento, m_pagina, 96.0));
+        if (m_document && pageCount() > 0)
+            QGuiApplication::clipboard()->setImage(report::renderPage(*m_document, m_page, 96.0));
         break;
     case kFind: findWithDialog(); break;
     case kSinglePage: setMultiplePages(false); break;
     case kMultiplePages: setMultiplePages(true); break;
     case kZoomOut: setZoom(m_zoom / 1.25); break;
     case kZoomIn: setZoom(m_zoom * 1.25); break;
-    case kPreviousPage: goTo(m_pagina - 1, true); break;
-    case kNextPage: goTo(m_pagina + 1, true); break;
+    case kPreviousPage: goTo(m_page - 1, true); break;
+    case kNextPage: goTo(m_page + 1, true); break;
     case kBack: back(); break;
     case kForward: forward(); break;
     default: break;
@@ -552,8 +550,8 @@ void ReportViewer::onTriggered(QAction *accion)
 void ReportViewer::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_PageDown: goTo(m_pagina + 1, true); break;
-    case Qt::Key_PageUp: goTo(m_pagina - 1, true); break;
+    case Qt::Key_PageDown: goTo(m_page + 1, true); break;
+    case Qt::Key_PageUp: goTo(m_page - 1, true); break;
     default: break;
     }
     emit keyPressed(event->key());
@@ -568,8 +566,8 @@ void ReportViewer::closeEvent(QCloseEvent *event)
 
 void ReportViewer::closeWindow()
 {
-    if (auto *marco = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        marco->close();
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
     else
         close();
 }

@@ -53,14 +53,14 @@ public:
     ~ReportViewer() override;
 
     void setDocument(std::shared_ptr<const report::Document> document);
-    std::shared_ptr<const report::Document> document() const { return m_documento; }
+    std::shared_ptr<const report::Document> document() const { return m_document; }
     int pageCount() const;
 
-    QToolBar *toolBar() const { return m_barra; }
+    QToolBar *toolBar() const { return m_toolBar; }
     QAction *tool(int id) const;
 
     // The page shown (0-based); out-of-range pages are ignored.
-    int currentPage() const { return m_pagina; }
+    int currentPage() const { return m_page; }
     void showPage(int index);
 
     bool rulerVisible() const;
@@ -69,7 +69,7 @@ public:
     // 1.0 shows a page at its size on a 96-dpi screen.
     double zoom() const { return m_zoom; }
     void setZoom(double factor);
-    bool multiplePages() const { return m_varias; }
+    bool multiplePages() const { return m_multiple; }
     void setMultiplePages(bool multiple);
     bool contentsVisible() const;
 
@@ -81,8 +81,8 @@ public:
 
     // Pages printed by the print tool, 1-based; -1 for all.
     void setPrintRange(int from, int to);
-    int printFrom() const { return m_desde; }
-    int printTo() const { return m_hasta; }
+    int printFrom() const { return m_fromBox; }
+    int printTo() const { return m_toBox; }
     // Prints pages from..to (1-based, -1 all) on the printer, from the paper's edge; false when
     // the printer did not take the job (a file that cannot be written, a printer gone).
     bool print(QPagedPaintDevice &printer, int from = -1, int to = -1) const;
@@ -106,27 +106,27 @@ protected:
 private:
     void buildToolBar();
     void onTriggered(QAction *accion);
-    void goTo(int index, bool recuerda);
+    void goTo(int index, bool remember);
     void refresh();
     void printWithDialog();
     void findWithDialog();
 
-    std::shared_ptr<const report::Document> m_documento;
-    QToolBar *m_barra = nullptr;
-    QListWidget *m_tabla = nullptr;
+    std::shared_ptr<const report::Document> m_document;
+    QToolBar *m_toolBar = nullptr;
+    QListWidget *m_table = nullptr;
     QScrollArea *m_scroll = nullptr;
-    PageView *m_vista = nullptr;
-    ViewerRuler *m_regla = nullptr;
+    PageView *m_view = nullptr;
+    ViewerRuler *m_ruler = nullptr;
     QComboBox *m_zoomCombo = nullptr;
-    QSpinBox *m_paginaCaja = nullptr;
-    int m_pagina = 0;
+    QSpinBox *m_pageBox = nullptr;
+    int m_page = 0;
     double m_zoom = 1.0;
-    bool m_varias = false;
-    int m_desde = -1;
-    int m_hasta = -1;
-    QList<int> m_historia;
-    int m_posHistoria = -1;
-    QString m_ultimaBusqueda;
+    bool m_multiple = false;
+    int m_fromBox = -1;
+    int m_toBox = -1;
+    QList<int> m_history;
+    int m_historyPos = -1;
+    QString m_lastSearch;
     MessageSink *m_sink = nullptr;
 };
 

@@ -14,7 +14,7 @@ namespace platform::workbook {
 
 namespace {
 
-platform::Error writeError(const QString &detail)
+platform::Error workbookWriteError(const QString &detail)
 {
     return platform::Error{platform::ErrorKind::Io, QStringLiteral("workbook.write"),
                            QStringLiteral("No se pudo escribir el libro de Excel"), detail};
@@ -104,11 +104,11 @@ platform::Status WorkbookWriter::addSheet(const QString &name)
     if (d->unloaded)
         return *d->unloaded;
     if (d->failed || !d->book)
-        return writeError(QStringLiteral("el libro no se pudo crear"));
+        return workbookWriteError(QStringLiteral("el libro no se pudo crear"));
     const QByteArray n = name.toUtf8();
     d->sheet = d->api->workbook_add_worksheet(d->book, n.constData());
     if (!d->sheet)
-        return writeError(QStringLiteral("nombre de hoja no válido: %1").arg(name));
+        return workbookWriteError(QStringLiteral("nombre de hoja no válido: %1").arg(name));
     d->row = 0;
     return {};
 }
@@ -116,9 +116,9 @@ platform::Status WorkbookWriter::addSheet(const QString &name)
 platform::Status WorkbookWriter::appendRow(const QList<Cell> &cells)
 {
     if (!d->sheet)
-        return writeError(QStringLiteral("no hay hoja"));
+        return workbookWriteError(QStringLiteral("no hay hoja"));
     if (d->row >= LXW_ROW_MAX)
-        return writeError(QStringLiteral("más de %1 filas").arg(LXW_ROW_MAX));
+        return workbookWriteError(QStringLiteral("más de %1 filas").arg(LXW_ROW_MAX));
     for (int c = 0; c < cells.size(); ++c) {
         const Cell &cell = cells[c];
         lxw_error rc = LXW_NO_ERROR;
@@ -149,7 +149,7 @@ platform::Status WorkbookWriter::appendRow(const QList<Cell> &cells)
         }
         }
         if (rc != LXW_NO_ERROR)
-            return writeError(QString::fromUtf8(d->api->lxw_strerror(rc)));
+            return workbookWriteError(QString::fromUtf8(d->api->lxw_strerror(rc)));
     }
     ++d->row;
     return {};
@@ -160,26 +160,26 @@ platform::Status WorkbookWriter::close()
     if (d->unloaded)
         return *d->unloaded;
     if (d->failed || !d->book)
-        return writeError(QStringLiteral("el libro no se pudo crear"));
+        return workbookWriteError(QStringLiteral("el libro no se pudo crear"));
     const lxw_error rc = d->api->workbook_close(d->book);
     d->book = nullptr;
     if (rc != LXW_NO_ERROR)
-        return writeError(QString::fromUtf8(d->api->lxw_strerror(rc)));
+        return workbookWriteError(QString::fromUtf8(d->api->lxw_strerror(rc)));
     QFile in(QFile::decodeName(d->tmpFile));
     if (!in.open(QIODevice::ReadOnly))
-        return writeError(in.errorString());
+        return workbookWriteError(in.errorString());
     QSaveFile out(d->path);
     if (!out.open(QIODevice::WriteOnly))
-        return writeError(out.errorString());
+        return workbookWriteError(out.errorString());
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
             out.cancelWriting();
-            return writeError(out.errorString());
+            return workbookWriteError(out.errorString());
         }
     }
     if (auto s = sys::commitFile(out); !s)
-        return writeError(s.error().detail);
+        return workbookWriteError(s.error().detail);
     return {};
 }
 

@@ -19,17 +19,17 @@ namespace {
 
 // Schemas shipped as Qt resources are read through this scheme, so that libxml2 resolves their
 // relative imports the way it does for files.
-constexpr char kEsquemaRecurso[] = "qrc:/";
+constexpr char kResourceScheme[] = "qrc:/";
 
-int coincideRecurso(const char *uri)
+int matchesResource(const char *uri)
 {
-    return uri && qstrncmp(uri, kEsquemaRecurso, sizeof(kEsquemaRecurso) - 1) == 0;
+    return uri && qstrncmp(uri, kResourceScheme, sizeof(kResourceScheme) - 1) == 0;
 }
 
-void *abreRecurso(const char *uri)
+void *openResource(const char *uri)
 {
     // "qrc:/a/b.xsd" is the resource ":/a/b.xsd".
-    auto *f = new QFile(QLatin1Char(':') + QString::fromUtf8(uri + sizeof(kEsquemaRecurso) - 2));
+    auto *f = new QFile(QLatin1Char(':') + QString::fromUtf8(uri + sizeof(kResourceScheme) - 2));
     if (!f->open(QIODevice::ReadOnly)) {
         delete f;
         return nullptr;
@@ -37,109 +37,109 @@ void *abreRecurso(const char *uri)
     return f;
 }
 
-int leeRecurso(void *contexto, char *buffer, int largo)
+int readResource(void *context, char *buffer, int length)
 {
-    return int(static_cast<QFile *>(contexto)->read(buffer, largo));
+    return int(static_cast<QFile *>(context)->read(buffer, length));
 }
 
-int cierraRecurso(void *contexto)
+int closeResource(void *context)
 {
-    delete static_cast<QFile *>(contexto);
+    delete static_cast<QFile *>(context);
     return 0;
 }
 
-void inicia()
+void initialise()
 {
-    static std::once_flag una;
-    std::call_once(una, [] {
+    static std::once_flag once;
+    std::call_once(once, [] {
         xmlInitParser();
-        xmlRegisterInputCallbacks(coincideRecurso, abreRecurso, leeRecurso, cierraRecurso);
+        xmlRegisterInputCallbacks(matchesResource, openResource, readResource, closeResource);
         // Schemas and documents alike: nothing comes from the network.
         xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
     });
 }
 
-QString nombreCalificado(const xmlChar *nombre, const xmlNs *ns)
+QString qualifiedName(const xmlChar *name, const xmlNs *ns)
 {
-    const QString local = QString::fromUtf8(reinterpret_cast<const char *>(nombre));
+    const QString local = QString::fromUtf8(reinterpret_cast<const char *>(name));
     if (ns && ns->prefix)
         return QString::fromUtf8(reinterpret_cast<const char *>(ns->prefix)) + QLatin1Char(':') + local;
     return local;
 }
 
-QString padre(const xmlNode *nodo)
+QString parentName(const xmlNode *node)
 {
-    const xmlNode *p = nodo->parent;
-    return p && p->type == XML_ELEMENT_NODE ? nombreCalificado(p->name, p->ns) : QString();
+    const xmlNode *p = node->parent;
+    return p && p->type == XML_ELEMENT_NODE ? qualifiedName(p->name, p->ns) : QString();
 }
 
 // The first violation, with its place read while the document is still alive.
-struct Hallazgo {
-    bool hay = false;
-    int codigo = 0;
-    QString mensaje;
-    SchemaFinding lugar;
+struct Finding {
+    bool found = false;
+    int code = 0;
+    QString message;
+    SchemaFinding place;
 };
 
-void clasifica(Hallazgo *h);
+void classify(Finding *h);
 
-void registraError(void *datos, xmlError *error)
+void recordError(void *data, xmlError *error)
 {
-    auto *h = static_cast<Hallazgo *>(datos);
-    if (h->hay || !error)
+    auto *h = static_cast<Finding *>(data);
+    if (h->found || !error)
         return;
-    h->hay = true;
-    h->codigo = error->code;
-    h->mensaje = QString::fromUtf8(error->message).trimmed();
-    h->lugar.line = error->line;
-    const auto *nodo = static_cast<const xmlNode *>(error->node);
-    if (nodo && nodo->type == XML_ATTRIBUTE_NODE) {
-        const auto *attr = reinterpret_cast<const xmlAttr *>(nodo);
-        h->lugar.attribute = nombreCalificado(attr->name, attr->ns);
+    h->found = true;
+    h->code = error->code;
+    h->message = QString::fromUtf8(error->message).trimmed();
+    h->place.line = error->line;
+    const auto *node = static_cast<const xmlNode *>(error->node);
+    if (node && node->type == XML_ATTRIBUTE_NODE) {
+        const auto *attr = reinterpret_cast<const xmlAttr *>(node);
+        h->place.attribute = qualifiedName(attr->name, attr->ns);
         if (attr->parent) {
-            h->lugar.element = nombreCalificado(attr->parent->name, attr->parent->ns);
-            h->lugar.parent = padre(attr->parent);
+            h->place.element = qualifiedName(attr->parent->name, attr->parent->ns);
+            h->place.parent = parentName(attr->parent);
         }
-        xmlChar *valor = xmlNodeGetContent(nodo);
-        h->lugar.value = QString::fromUtf8(reinterpret_cast<const char *>(valor));
-        xmlFree(valor);
+        xmlChar *value = xmlNodeGetContent(node);
+        h->place.value = QString::fromUtf8(reinterpret_cast<const char *>(value));
+        xmlFree(value);
         if (attr->parent)
-            h->lugar.line = int(xmlGetLineNo(attr->parent));
-    } else if (nodo && nodo->type == XML_ELEMENT_NODE) {
-        h->lugar.element = nombreCalificado(nodo->name, nodo->ns);
-        h->lugar.parent = padre(nodo);
-        h->lugar.line = int(xmlGetLineNo(nodo));
+            h->place.line = int(xmlGetLineNo(attr->parent));
+    } else if (node && node->type == XML_ELEMENT_NODE) {
+        h->place.element = qualifiedName(node->name, node->ns);
+        h->place.parent = parentName(node);
+        h->place.line = int(xmlGetLineNo(node));
     }
     // libxml2 names the attribute only in its text when the attribute is missing or not allowed.
-    static const QRegularExpression atributo(QStringLiteral("attribute '([^']+)'"));
-    if (h->lugar.attribute.isEmpty()) {
-        const auto m = atributo.match(h->mensaje);
+    static const QRegularExpression attributePattern(QStringLiteral("attribute '([^']+)'"));
+    if (h->place.attribute.isEmpty()) {
+        const auto m = attributePattern.match(h->message);
         if (m.hasMatch())
-            h->lugar.attribute = m.captured(1);
+            h->place.attribute = m.captured(1);
     }
     // The value as the document holds it, when the fault is an attribute of the element.
-    if (h->lugar.value.isEmpty() && !h->lugar.attribute.isEmpty() && nodo && nodo->type == XML_ELEMENT_NODE &&
-        !h->lugar.attribute.contains(QLatin1Char(':'))) {
+    if (h->place.value.isEmpty() && !h->place.attribute.isEmpty() && node && node->type == XML_ELEMENT_NODE &&
+        !h->place.attribute.contains(QLatin1Char(':'))) {
         xmlChar *v =
-            xmlGetNoNsProp(nodo, reinterpret_cast<const xmlChar *>(h->lugar.attribute.toUtf8().constData()));
+            xmlGetNoNsProp(node, reinterpret_cast<const xmlChar *>(h->place.attribute.toUtf8().constData()));
         if (v) {
-            h->lugar.value = QString::fromUtf8(reinterpret_cast<const char *>(v));
+            h->place.value = QString::fromUtf8(reinterpret_cast<const char *>(v));
             xmlFree(v);
         }
     }
-    static const QRegularExpression valor(QStringLiteral("The value '([^']*)'|: '([^']*)' is not"));
-    if (h->lugar.value.isEmpty()) {
-        const auto m = valor.match(h->mensaje);
+    static const QRegularExpression value(QStringLiteral("The value '([^']*)'|: '([^']*)' is not"));
+    if (h->place.value.isEmpty()) {
+        const auto m = value.match(h->message);
         if (m.hasMatch())
-            h->lugar.value = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            h->place.value = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
     }
-    clasifica(h);
+    classify(h);
 }
 
 // Why a value is refused, in the operator's words.
-QString razonValor(int codigo)
+QString valueReason(int code)
 {
-    switch (codigo) {
+    switch (code) {
     case XML_SCHEMAV_CVC_PATTERN_VALID:
         return QStringLiteral("tiene caracteres o una forma que el esquema del SAT no admite");
     case XML_SCHEMAV_CVC_LENGTH_VALID:
@@ -159,11 +159,11 @@ QString razonValor(int codigo)
     }
 }
 
-void clasifica(Hallazgo *h)
+void classify(Finding *h)
 {
     using Fault = SchemaFinding::Fault;
-    SchemaFinding &l = h->lugar;
-    switch (h->codigo) {
+    SchemaFinding &l = h->place;
+    switch (h->code) {
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_4: l.fault = Fault::Missing; return;
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_1:
     case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_2: l.fault = Fault::NotAllowed; return;
@@ -177,43 +177,43 @@ void clasifica(Hallazgo *h)
         return;
     }
     l.fault = Fault::Value;
-    l.reason = razonValor(h->codigo);
+    l.reason = valueReason(h->code);
 }
 
-QString mensajeOperador(const Hallazgo &h)
+QString operatorMessage(const Finding &h)
 {
     using Fault = SchemaFinding::Fault;
-    const SchemaFinding &l = h.lugar;
-    const QString elemento = l.element.isEmpty() ? QStringLiteral("el documento") : l.element;
+    const SchemaFinding &l = h.place;
+    const QString element = l.element.isEmpty() ? QStringLiteral("el documento") : l.element;
     switch (l.fault) {
-    case Fault::Missing: return QStringLiteral("Falta el atributo %1 en %2").arg(l.attribute, elemento);
+    case Fault::Missing: return QStringLiteral("Falta el atributo %1 en %2").arg(l.attribute, element);
     case Fault::NotAllowed:
-        return QStringLiteral("El atributo %1 no está permitido en %2").arg(l.attribute, elemento);
+        return QStringLiteral("El atributo %1 no está permitido en %2").arg(l.attribute, element);
     case Fault::Value:
         if (!l.attribute.isEmpty())
             return QStringLiteral("El atributo %1 de %2 no es válido: el valor \"%3\" %4")
-                .arg(l.attribute, elemento, l.value, l.reason);
+                .arg(l.attribute, element, l.value, l.reason);
         return QStringLiteral("El contenido de %1 no es válido: el valor \"%2\" %3")
-            .arg(elemento, l.value, l.reason);
+            .arg(element, l.value, l.reason);
     case Fault::Other: break;
     }
-    if (h.codigo == XML_SCHEMAV_ELEMENT_CONTENT || h.codigo == XML_SCHEMAV_CVC_COMPLEX_TYPE_2_4 ||
-        h.codigo == XML_SCHEMAV_CVC_ELT_1)
+    if (h.code == XML_SCHEMAV_ELEMENT_CONTENT || h.code == XML_SCHEMAV_CVC_COMPLEX_TYPE_2_4 ||
+        h.code == XML_SCHEMAV_CVC_ELT_1)
         return QStringLiteral(
                    "El elemento %1 no está permitido ahí o le falta un elemento que el esquema del "
                    "SAT pide")
-            .arg(elemento);
-    return QStringLiteral("%1 no cumple con el esquema del SAT").arg(elemento);
+            .arg(element);
+    return QStringLiteral("%1 no cumple con el esquema del SAT").arg(element);
 }
 
 } // namespace
 
 struct SchemaValidator::Impl {
-    xmlSchemaPtr esquema = nullptr;
+    xmlSchemaPtr schema = nullptr;
     ~Impl()
     {
-        if (esquema)
-            xmlSchemaFree(esquema);
+        if (schema)
+            xmlSchemaFree(schema);
     }
 };
 
@@ -223,38 +223,38 @@ SchemaValidator::~SchemaValidator() = default;
 
 Result<std::shared_ptr<const SchemaValidator>> SchemaValidator::load(const QString &entry)
 {
-    inicia();
-    static std::mutex candado;
-    static QHash<QString, std::shared_ptr<const SchemaValidator>> cargados;
-    std::lock_guard<std::mutex> guarda(candado);
-    if (const auto it = cargados.constFind(entry); it != cargados.constEnd())
+    initialise();
+    static std::mutex lock;
+    static QHash<QString, std::shared_ptr<const SchemaValidator>> loaded;
+    std::lock_guard<std::mutex> guard(lock);
+    if (const auto it = loaded.constFind(entry); it != loaded.constEnd())
         return *it;
 
-    const QByteArray ubicacion = entry.startsWith(QStringLiteral(":/")) ? QByteArray("qrc") + entry.toUtf8()
-                                                                        : QFile::encodeName(entry);
-    Hallazgo h;
-    xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(ubicacion.constData());
+    const QByteArray location = entry.startsWith(QStringLiteral(":/")) ? QByteArray("qrc") + entry.toUtf8()
+                                                                       : QFile::encodeName(entry);
+    Finding h;
+    xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(location.constData());
     if (!pc)
         return Error{ErrorKind::Internal,
                      QStringLiteral("xml.esquema.memoria"),
                      QStringLiteral("No se pudo preparar el esquema %1").arg(entry),
                      {}};
-    xmlSchemaSetParserStructuredErrors(pc, registraError, &h);
-    xmlSchemaPtr esquema = xmlSchemaParse(pc);
+    xmlSchemaSetParserStructuredErrors(pc, recordError, &h);
+    xmlSchemaPtr schema = xmlSchemaParse(pc);
     xmlSchemaFreeParserCtxt(pc);
-    if (!esquema)
+    if (!schema)
         return Error{ErrorKind::Io, QStringLiteral("xml.esquema.carga"),
-                     QStringLiteral("No se pudo leer el esquema %1").arg(entry), h.mensaje};
+                     QStringLiteral("No se pudo leer el esquema %1").arg(entry), h.message};
     auto impl = std::make_unique<Impl>();
-    impl->esquema = esquema;
+    impl->schema = schema;
     std::shared_ptr<const SchemaValidator> v(new SchemaValidator(std::move(impl)));
-    cargados.insert(entry, v);
+    loaded.insert(entry, v);
     return v;
 }
 
 Status SchemaValidator::validate(const QByteArray &document, SchemaFinding *finding) const
 {
-    inicia();
+    initialise();
     xmlParserCtxtPtr pc = xmlNewParserCtxt();
     if (!pc)
         return Error{ErrorKind::Internal,
@@ -264,19 +264,19 @@ Status SchemaValidator::validate(const QByteArray &document, SchemaFinding *find
     xmlDocPtr doc = xmlCtxtReadMemory(pc, document.constData(), int(document.size()), "documento.xml",
                                       nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc || doc->intSubset) {
-        const QString detalle = doc ? QStringLiteral("declara un DTD")
-                                    : QString::fromUtf8(pc->lastError.message).trimmed() +
-                                          QStringLiteral(" (línea %1)").arg(pc->lastError.line);
+        const QString detail = doc ? QStringLiteral("declara un DTD")
+                                   : QString::fromUtf8(pc->lastError.message).trimmed() +
+                                         QStringLiteral(" (línea %1)").arg(pc->lastError.line);
         if (doc)
             xmlFreeDoc(doc);
         xmlFreeParserCtxt(pc);
         return Error{ErrorKind::Parse, QStringLiteral("xml.esquema.formato"),
-                     QStringLiteral("El XML no está bien formado"), detalle};
+                     QStringLiteral("El XML no está bien formado"), detail};
     }
     xmlFreeParserCtxt(pc);
 
-    Hallazgo h;
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(m_impl->esquema);
+    Finding h;
+    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(m_impl->schema);
     if (!vc) {
         xmlFreeDoc(doc);
         return Error{ErrorKind::Internal,
@@ -284,21 +284,21 @@ Status SchemaValidator::validate(const QByteArray &document, SchemaFinding *find
                      QStringLiteral("No se pudo preparar la validación del XML"),
                      {}};
     }
-    xmlSchemaSetValidStructuredErrors(vc, registraError, &h);
+    xmlSchemaSetValidStructuredErrors(vc, recordError, &h);
     const int r = xmlSchemaValidateDoc(vc, doc);
     xmlSchemaFreeValidCtxt(vc);
     xmlFreeDoc(doc);
     if (r == 0)
         return {};
     if (finding)
-        *finding = h.lugar;
-    if (r < 0 && !h.hay)
+        *finding = h.place;
+    if (r < 0 && !h.found)
         return Error{ErrorKind::Internal,
                      QStringLiteral("xml.esquema.interno"),
                      QStringLiteral("No se pudo validar el XML contra el esquema"),
                      {}};
-    return Error{ErrorKind::Validation, QStringLiteral("xml.esquema"), mensajeOperador(h),
-                 QStringLiteral("línea %1: %2").arg(h.lugar.line).arg(h.mensaje)};
+    return Error{ErrorKind::Validation, QStringLiteral("xml.esquema"), operatorMessage(h),
+                 QStringLiteral("línea %1: %2").arg(h.place.line).arg(h.message)};
 }
 
 } // namespace platform::xml

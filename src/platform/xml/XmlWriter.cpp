@@ -180,7 +180,7 @@ namespace {
 
 const QString kWrapper = QStringLiteral("fragmento-envoltura");
 
-Error parseError(const QXmlStreamReader &r, const QString &why)
+Error fragmentError(const QXmlStreamReader &r, const QString &why)
 {
     return Error{ErrorKind::Parse, QStringLiteral("xml.fragment"),
                  QStringLiteral("El fragmento XML no es válido"),
@@ -216,7 +216,7 @@ Result<QList<Element>> readElements(QXmlStreamReader &r, int outer)
             if (depth <= outer)
                 break; // the wrapper
             if (!pending.empty() && !pending.back().trimmed().isEmpty())
-                return parseError(r, QStringLiteral("texto junto a elementos en ") + stack.back().name);
+                return fragmentError(r, QStringLiteral("texto junto a elementos en ") + stack.back().name);
             if (!pending.empty())
                 pending.back().clear();
             Element e(r.qualifiedName().toString());
@@ -243,7 +243,7 @@ Result<QList<Element>> readElements(QXmlStreamReader &r, int outer)
             if (e.children.empty())
                 e.text = t;
             else if (!t.trimmed().isEmpty())
-                return parseError(r, QStringLiteral("texto junto a elementos en ") + e.name);
+                return fragmentError(r, QStringLiteral("texto junto a elementos en ") + e.name);
             if (stack.empty())
                 top.append(std::move(e));
             else
@@ -253,22 +253,23 @@ Result<QList<Element>> readElements(QXmlStreamReader &r, int outer)
         case QXmlStreamReader::Characters:
             if (depth == outer) {
                 if (!r.isWhitespace())
-                    return parseError(r, QStringLiteral("texto fuera de un elemento"));
+                    return fragmentError(r, QStringLiteral("texto fuera de un elemento"));
             } else if (!pending.empty()) {
                 if (!stack.back().children.empty() && !r.isWhitespace())
-                    return parseError(r, QStringLiteral("texto junto a elementos en ") + stack.back().name);
+                    return fragmentError(r,
+                                         QStringLiteral("texto junto a elementos en ") + stack.back().name);
                 pending.back() += r.text();
             }
             break;
         case QXmlStreamReader::EntityReference:
         case QXmlStreamReader::DTD:
-            return parseError(r, QStringLiteral("referencias a entidades no admitidas"));
-        case QXmlStreamReader::Invalid: return parseError(r, r.errorString());
+            return fragmentError(r, QStringLiteral("referencias a entidades no admitidas"));
+        case QXmlStreamReader::Invalid: return fragmentError(r, r.errorString());
         default: break; // comments and processing instructions are not kept
         }
     }
     if (r.hasError())
-        return parseError(r, r.errorString());
+        return fragmentError(r, r.errorString());
     return top;
 }
 
@@ -278,7 +279,7 @@ Result<Element> unaRaiz(QXmlStreamReader &r)
     if (!elementos)
         return elementos.error();
     if (elementos->size() != 1)
-        return parseError(r, QStringLiteral("se esperaba un solo elemento raíz"));
+        return fragmentError(r, QStringLiteral("se esperaba un solo elemento raíz"));
     return std::move(elementos->first());
 }
 
@@ -337,12 +338,12 @@ Result<Element> readRoot(const QByteArray &bytes)
         }
         case QXmlStreamReader::EntityReference:
         case QXmlStreamReader::DTD:
-            return parseError(r, QStringLiteral("referencias a entidades no admitidas"));
-        case QXmlStreamReader::Invalid: return parseError(r, r.errorString());
+            return fragmentError(r, QStringLiteral("referencias a entidades no admitidas"));
+        case QXmlStreamReader::Invalid: return fragmentError(r, r.errorString());
         default: break;
         }
     }
-    return parseError(r, QStringLiteral("se esperaba un elemento raíz"));
+    return fragmentError(r, QStringLiteral("se esperaba un elemento raíz"));
 }
 
 } // namespace platform::xml

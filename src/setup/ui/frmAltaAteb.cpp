@@ -43,7 +43,7 @@ QLineEdit *campo(QWidget *padre, const char *nombre, int largo, const char *ayud
     return e;
 }
 
-QLabel *etiqueta(const char *texto, QWidget *buddy, bool resaltada)
+QLabel *etiquetaResaltada(const char *texto, QWidget *buddy, bool resaltada)
 {
     auto *l = new QLabel(QString::fromUtf8(texto));
     l->setBuddy(buddy);
@@ -118,20 +118,20 @@ frmAltaAteb::frmAltaAteb(shell::Contexto &ctx, QWidget *parent) : QDialog(parent
     filaRfc->addWidget(CmdRFC);
     auto *filaNumeros = new QHBoxLayout;
     filaNumeros->addWidget(txtNumExterior);
-    filaNumeros->addWidget(etiqueta("Num Int:", txtNumInterior, false));
+    filaNumeros->addWidget(etiquetaResaltada("Num Int:", txtNumInterior, false));
     filaNumeros->addWidget(txtNumInterior);
     auto *forma = new QFormLayout(Frame2);
-    forma->addRow(etiqueta("RFC:", txtRFC, true), filaRfc);
-    forma->addRow(etiqueta("Registrado a nombre de:", txtanombrede, true), txtanombrede);
-    forma->addRow(etiqueta("Dirección:", txtDireccion, false), txtDireccion);
-    forma->addRow(etiqueta("Num Ext:", txtNumExterior, false), filaNumeros);
-    forma->addRow(etiqueta("Colonia:", txtColonia, false), txtColonia);
-    forma->addRow(etiqueta("Ciudad:", txtCiudad, false), txtCiudad);
-    forma->addRow(etiqueta("Delegación:", txtDelegacion, false), txtDelegacion);
-    forma->addRow(etiqueta("Estado:", txtEstado, false), txtEstado);
-    forma->addRow(etiqueta("País:", txtPais, false), txtPais);
-    forma->addRow(etiqueta("Código Postal:", txtCodigoPostal, false), txtCodigoPostal);
-    forma->addRow(etiqueta("Correo:", txtEmail, false), txtEmail);
+    forma->addRow(etiquetaResaltada("RFC:", txtRFC, true), filaRfc);
+    forma->addRow(etiquetaResaltada("Registrado a nombre de:", txtanombrede, true), txtanombrede);
+    forma->addRow(etiquetaResaltada("Dirección:", txtDireccion, false), txtDireccion);
+    forma->addRow(etiquetaResaltada("Num Ext:", txtNumExterior, false), filaNumeros);
+    forma->addRow(etiquetaResaltada("Colonia:", txtColonia, false), txtColonia);
+    forma->addRow(etiquetaResaltada("Ciudad:", txtCiudad, false), txtCiudad);
+    forma->addRow(etiquetaResaltada("Delegación:", txtDelegacion, false), txtDelegacion);
+    forma->addRow(etiquetaResaltada("Estado:", txtEstado, false), txtEstado);
+    forma->addRow(etiquetaResaltada("País:", txtPais, false), txtPais);
+    forma->addRow(etiquetaResaltada("Código Postal:", txtCodigoPostal, false), txtCodigoPostal);
+    forma->addRow(etiquetaResaltada("Correo:", txtEmail, false), txtEmail);
     forma->addRow(lblTipCorreo);
 
     lblAceptar = new shell::ui::EtiquetaEnlace(QStringLiteral("Aceptar"), this);

@@ -37,7 +37,6 @@
 
 namespace setup::ui {
 
-using namespace empresa;
 using Filtro = platform::ui::KeyFilter::Filter;
 
 namespace {
@@ -707,7 +706,7 @@ void frmEmpresasuc::chckip_Click(bool marcado)
         w->setEnabled(marcado);
     for (QWidget *w :
          std::initializer_list<QWidget *>{txtServer, txtEmail, txtPuerto, txtMensajeCorreo, CmbProveedor})
-        marcado ? enciende(w) : apaga(w);
+        marcado ? empresa::enciende(w) : empresa::apaga(w);
     if (!marcado)
         txtPuerto->clear();
 }
@@ -717,36 +716,36 @@ void frmEmpresasuc::chckAutenticacion_Click(bool marcado)
     lblUsuarioCorreo->setEnabled(marcado);
     lblPasswordCorreo->setEnabled(marcado);
     for (QWidget *w : std::initializer_list<QWidget *>{txtUsuarioCorreo, txtPasswordCorreo})
-        marcado ? enciende(w) : apaga(w);
+        marcado ? empresa::enciende(w) : empresa::apaga(w);
 }
 
 void frmEmpresasuc::Chcklogo_Click(bool marcado)
 {
     lblubilogo->setEnabled(marcado);
     CmdBuscarLogo->setEnabled(marcado);
-    marcado ? enciende(txtlogo) : apaga(txtlogo);
+    marcado ? empresa::enciende(txtlogo) : empresa::apaga(txtlogo);
 }
 
 void frmEmpresasuc::chckPromociones_Click(bool marcado)
 {
     CmdBuscarPromociones->setEnabled(marcado);
-    marcado ? enciende(txtPromociones) : apaga(txtPromociones);
+    marcado ? empresa::enciende(txtPromociones) : empresa::apaga(txtPromociones);
 }
 
 void frmEmpresasuc::chckCupones_Click(bool marcado)
 {
     CmdBuscarCupones->setEnabled(marcado);
-    marcado ? enciende(txtCupones) : apaga(txtCupones);
+    marcado ? empresa::enciende(txtCupones) : empresa::apaga(txtCupones);
 }
 
 void frmEmpresasuc::chckServicio_Click(bool marcado)
 {
-    marcado ? enciende(txtServicio) : apaga(txtServicio);
+    marcado ? empresa::enciende(txtServicio) : empresa::apaga(txtServicio);
 }
 
 void frmEmpresasuc::chckGarantia_Click(bool marcado)
 {
-    marcado ? enciende(txtGarantia) : apaga(txtGarantia);
+    marcado ? empresa::enciende(txtGarantia) : empresa::apaga(txtGarantia);
 }
 
 void frmEmpresasuc::chckPagare_Click(bool marcado)

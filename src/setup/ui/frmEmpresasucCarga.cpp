@@ -19,8 +19,6 @@
 
 namespace setup::ui {
 
-using namespace empresa;
-
 void frmEmpresasuc::Form_Load()
 {
     (void)shell::CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario);
@@ -60,7 +58,7 @@ void frmEmpresasuc::reglaImagen(const QString &nombre, QLineEdit *cajaImagen, QP
 {
     if (nombre.isEmpty()) {
         cajaImagen->clear();
-        apaga(cajaImagen);
+        empresa::apaga(cajaImagen);
         boton->setEnabled(false);
         marcaImagen->setChecked(false);
         ruta.clear();
@@ -79,7 +77,7 @@ void frmEmpresasuc::reglaLeyenda(const QString &textoLeyenda, QPlainTextEdit *ca
 {
     if (textoLeyenda.isEmpty()) {
         cajaLeyenda->clear();
-        apaga(cajaLeyenda);
+        empresa::apaga(cajaLeyenda);
         marcaLeyenda->setChecked(false);
         return;
     }
@@ -146,7 +144,7 @@ void frmEmpresasuc::cargaEmisor(const Emisor &e)
         txtEmail->clear();
         for (QWidget *w :
              std::initializer_list<QWidget *>{txtServer, txtEmail, txtPuerto, txtMensajeCorreo, CmbProveedor})
-            apaga(w);
+            empresa::apaga(w);
         ChkSSL->setEnabled(false);
         chckip->setChecked(false);
     } else {
@@ -161,15 +159,15 @@ void frmEmpresasuc::cargaEmisor(const Emisor &e)
     if (!e.requiereAutenticacion) {
         txtUsuarioCorreo->clear();
         txtPasswordCorreo->clear();
-        apaga(txtUsuarioCorreo);
-        apaga(txtPasswordCorreo);
+        empresa::apaga(txtUsuarioCorreo);
+        empresa::apaga(txtPasswordCorreo);
         chckAutenticacion->setChecked(false);
     } else {
         txtUsuarioCorreo->setText(e.usuarioCorreo);
         txtPasswordCorreo->setText(e.passwordCorreo);
         const QColor ventana = palette().color(QPalette::Window);
-        pinta(txtUsuarioCorreo, ventana);
-        pinta(txtPasswordCorreo, ventana);
+        empresa::pinta(txtUsuarioCorreo, ventana);
+        empresa::pinta(txtPasswordCorreo, ventana);
         if (!e.usuarioCorreo.isEmpty())
             chckAutenticacion->setChecked(true);
     }

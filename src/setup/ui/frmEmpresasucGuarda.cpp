@@ -15,8 +15,6 @@
 
 namespace setup::ui {
 
-using namespace empresa;
-
 namespace {
 
 const QString kTitulo = QStringLiteral("TELORINA");
@@ -56,7 +54,7 @@ void frmEmpresasuc::normaliza()
                                                         {chckGarantia, txtGarantia}};
     for (const auto &[marcaGrupo, cajaGrupo] : grupos)
         if (!marcaGrupo->isChecked())
-            fijaTexto(cajaGrupo, QString());
+            empresa::fijaTexto(cajaGrupo, QString());
 }
 
 // The checks before the save (RevisaEmisor), then the logo read for the database and the other

@@ -20,7 +20,7 @@ QPointer<frmFormatoImagenes> &unica()
     return guia;
 }
 
-QLabel *etiqueta(QWidget *padre, const char *texto, bool negrita = false)
+QLabel *etiquetaNegrita(QWidget *padre, const char *texto, bool negrita = false)
 {
     auto *l = new QLabel(QString::fromUtf8(texto), padre);
     if (negrita) {
@@ -39,8 +39,8 @@ frmFormatoImagenes::frmFormatoImagenes(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Guía de Imagenes"));
 
     auto *logo = new QVBoxLayout;
-    logo->addWidget(etiqueta(this, "Dimensiones para la Imagen de Logotipo:", true));
-    auto *marcoLogo = etiqueta(this, "Logotipo\n115 x 72 pixeles");
+    logo->addWidget(etiquetaNegrita(this, "Dimensiones para la Imagen de Logotipo:", true));
+    auto *marcoLogo = etiquetaNegrita(this, "Logotipo\n115 x 72 pixeles");
     marcoLogo->setObjectName(QStringLiteral("imgLogotipo"));
     marcoLogo->setFrameShape(QFrame::Box);
     marcoLogo->setAlignment(Qt::AlignCenter);
@@ -49,34 +49,34 @@ frmFormatoImagenes::frmFormatoImagenes(QWidget *parent) : QWidget(parent)
 
     auto *datos = new QGridLayout;
     int fila = 0;
-    datos->addWidget(etiqueta(this, "Los Formatos de Imagenes aceptadas son:", true), fila++, 0, 1, 2);
-    datos->addWidget(etiqueta(this, "JPG y Gif"), fila++, 0, 1, 2);
-    datos->addWidget(etiqueta(this, "Las Dimensiones para el Logotipo son:", true), fila++, 0, 1, 2);
+    datos->addWidget(etiquetaNegrita(this, "Los Formatos de Imagenes aceptadas son:", true), fila++, 0, 1, 2);
+    datos->addWidget(etiquetaNegrita(this, "JPG y Gif"), fila++, 0, 1, 2);
+    datos->addWidget(etiquetaNegrita(this, "Las Dimensiones para el Logotipo son:", true), fila++, 0, 1, 2);
     const char *logoPares[][2] = {{"Ancho:", "115 Pixeles (4.06cm)"},
                                   {"Alto:", "72 Pixeles (2.54cm)"},
                                   {"Resolución:", "72 Pixeles/Pulgada"},
                                   {"Tamaño Maximo:", "50 Kbytes"}};
     for (const auto &p : logoPares) {
-        datos->addWidget(etiqueta(this, p[0]), fila, 0);
-        datos->addWidget(etiqueta(this, p[1]), fila++, 1);
+        datos->addWidget(etiquetaNegrita(this, p[0]), fila, 0);
+        datos->addWidget(etiquetaNegrita(this, p[1]), fila++, 1);
     }
     datos->addWidget(
-        etiqueta(this, "Las Dimensiones para las imagenes de Promomociones y Cupones son:", true), fila++, 0,
-        1, 2);
+        etiquetaNegrita(this, "Las Dimensiones para las imagenes de Promomociones y Cupones son:", true),
+        fila++, 0, 1, 2);
     const char *promoPares[][2] = {{"Ancho:", "576 Pixeles (20.32cm)"},
                                    {"Alto:", "72 Pixeles (2.54cm)"},
                                    {"Resolución:", "72 Pixeles/Pulgada"},
                                    {"Tamaño Maximo:", "100 Kbytes"}};
     for (const auto &p : promoPares) {
-        datos->addWidget(etiqueta(this, p[0]), fila, 0);
-        datos->addWidget(etiqueta(this, p[1]), fila++, 1);
+        datos->addWidget(etiquetaNegrita(this, p[0]), fila, 0);
+        datos->addWidget(etiquetaNegrita(this, p[1]), fila++, 1);
     }
 
     auto *arriba = new QHBoxLayout;
     arriba->addLayout(logo);
     arriba->addLayout(datos);
 
-    auto *promocion = etiqueta(this, "Promoción / Cupón\n576 x 72 pixeles");
+    auto *promocion = etiquetaNegrita(this, "Promoción / Cupón\n576 x 72 pixeles");
     promocion->setObjectName(QStringLiteral("imgPromocion"));
     promocion->setFrameShape(QFrame::Box);
     promocion->setAlignment(Qt::AlignCenter);
@@ -88,7 +88,7 @@ frmFormatoImagenes::frmFormatoImagenes(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(arriba);
     layout->addWidget(
-        etiqueta(this, "Dimensiones para la Imagen de Promoción y para la imagen de  Cupones:", true));
+        etiquetaNegrita(this, "Dimensiones para la Imagen de Promoción y para la imagen de  Cupones:", true));
     layout->addWidget(promocion);
     layout->addWidget(cmdCerrar, 0, Qt::AlignRight);
 

@@ -1,6 +1,6 @@
 // Work put off until a window has been drawn: run once, after the paint, and never lost.
 
-#include "platform/ui/TrasPintar.h"
+#include "platform/ui/AfterFirstPaint.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,7 +30,7 @@ private:
     QStringList &m_bitacora;
 };
 
-TEST(TrasPintar, runsOnceAfterTheFirstPaint)
+TEST(AfterFirstPaint, runsOnceAfterTheFirstPaint)
 {
     const struct Caso {
         const char *que;
@@ -41,7 +41,7 @@ TEST(TrasPintar, runsOnceAfterTheFirstPaint)
         Ventana ventana(bitacora);
         ventana.resize(200, 100);
         const auto pide = [&] {
-            platform::ui::trasPrimerPintado(
+            platform::ui::afterFirstPaint(
                 &ventana, [&] { bitacora << QStringLiteral("trabajo"); }, 60000);
         };
         if (c.antesDeMostrar)
@@ -59,7 +59,7 @@ TEST(TrasPintar, runsOnceAfterTheFirstPaint)
     }
 }
 
-TEST(TrasPintar, aWindowNeverPaintedStillGetsItsWorkDone)
+TEST(AfterFirstPaint, aWindowNeverPaintedStillGetsItsWorkDone)
 {
     QStringList bitacora;
     Ventana ventana(bitacora);
@@ -67,7 +67,7 @@ TEST(TrasPintar, aWindowNeverPaintedStillGetsItsWorkDone)
     ventana.setAttribute(Qt::WA_DontShowOnScreen);
     ventana.setUpdatesEnabled(false);
     bool hecho = false;
-    platform::ui::trasPrimerPintado(
+    platform::ui::afterFirstPaint(
         &ventana, [&] { hecho = true; }, 200);
     ventana.show();
     QElapsedTimer t;
@@ -77,13 +77,13 @@ TEST(TrasPintar, aWindowNeverPaintedStillGetsItsWorkDone)
     EXPECT_FALSE(bitacora.contains(QStringLiteral("pintada")));
 }
 
-TEST(TrasPintar, aWindowDestroyedFirstRunsNothing)
+TEST(AfterFirstPaint, aWindowDestroyedFirstRunsNothing)
 {
     QStringList bitacora;
     bool hecho = false;
     {
         auto ventana = std::make_unique<Ventana>(bitacora);
-        platform::ui::trasPrimerPintado(
+        platform::ui::afterFirstPaint(
             ventana.get(), [&] { hecho = true; }, 50);
         ventana->show();
     }
