@@ -17,7 +17,7 @@
 
 using namespace setup;
 
-namespace {
+namespace acceso {
 
 const QString kAdmin = QStringLiteral("ADMIN");
 const QString kInicial = QString::fromLatin1(schema::kPasswordAdministradorInicial);
@@ -355,4 +355,4 @@ TEST_P(AccesoTest, theEditorsButtonRenewsTheCompanyKeyOnRequest)
 
 TELORINA_DB_TEST_SUITE(AccesoTest);
 
-} // namespace
+} // namespace acceso
