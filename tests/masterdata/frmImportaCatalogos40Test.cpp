@@ -195,9 +195,11 @@ TEST_P(FormaImportaCatalogos, aStoppedImportLeavesTheCatalogBeingReadAsItWas)
 
     // One catalog, stopped at its second row: its rows as they were, and said so.
     testsupport::AvanceQueDetiene detiene(2);
+    detiene.mensajes = [this] { return sink.messages.size(); };
     forma->avance = detiene.fabrica();
     clic("cmdImportar");
     EXPECT_TRUE(detiene.detuvo);
+    EXPECT_EQ(detiene.mensajesAlCerrar, QList<qsizetype>{0}) << "the progress closes before the message";
     detiene.esperaCuentaHasta(2, 0, "one catalog");
     EXPECT_EQ(detiene.pasos.first().que, QStringLiteral("Aduana: 1 filas leídas"));
     EXPECT_EQ(volcado(QStringLiteral("CAT_ADUANA")), QStringList{QStringLiteral("99|PREVIA")});
@@ -227,10 +229,12 @@ TEST_P(FormaImportaCatalogos, aStoppedImportLeavesTheCatalogBeingReadAsItWas)
     todos.detenerSi = [&](const testsupport::AvanceQueDetiene::Paso &p) {
         return p.que == segundo + QStringLiteral(": 2 filas leídas");
     };
+    todos.mensajes = [this] { return sink.messages.size(); };
     forma->avance = todos.fabrica();
     control<QCheckBox>("chkTodos")->setChecked(true);
     clic("cmdImportar");
     EXPECT_TRUE(todos.detuvo);
+    EXPECT_EQ(todos.mensajesAlCerrar, QList<qsizetype>{0}) << "the progress closes before the summary";
     todos.esperaCuentaHasta(1, qint64(cats.size()), "all");
     EXPECT_EQ(cuenta(cats[0].tabla), 6);
     for (qsizetype i = 1; i < cats.size(); ++i)

@@ -410,9 +410,11 @@ TEST_P(FRMREPORTESTest, aReportStoppedAtItsSecondDocumentShowsNothingAndSaysSo)
     c<QComboBox>("CmbPeriodo")->setCurrentIndex(2);
     c<QRadioButton>("optFacturas")->setChecked(true);
     testsupport::AvanceQueDetiene detiene(2);
+    detiene.mensajes = [this] { return sink.messages.size(); };
     forma->avance = detiene.fabrica();
     c<QPushButton>("CmdSHP")->click();
     EXPECT_TRUE(detiene.detuvo);
+    EXPECT_EQ(detiene.mensajesAlCerrar, QList<qsizetype>{0}) << "the progress closes before the message";
     detiene.esperaCuentaHasta(2, 4, "stopped");
     EXPECT_EQ(detiene.pasos.size(), 2) << "nothing laid out after the stop";
     EXPECT_TRUE(visores.empty()) << "no half-laid report shown";

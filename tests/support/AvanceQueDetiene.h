@@ -32,6 +32,10 @@ public:
     bool detuvo = false;       // a stop was asked (and answered false)
     // Asks the stop at the first report it accepts, and at every one after it.
     std::function<bool(const Paso &)> detenerSi;
+    // How many messages the operator had been shown when each progress closed: a window left
+    // open would stand over the work's closing message.
+    std::function<qsizetype()> mensajes;
+    QList<qsizetype> mensajesAlCerrar;
 
     // What a form takes in place of its progress windows.
     platform::ui::ProgressFactory fabrica()
@@ -103,6 +107,9 @@ private:
     class Reenvio : public platform::Progress {
     public:
         explicit Reenvio(AvanceQueDetiene &a) : m_a(a) {}
+        ~Reenvio() override { m_a.mensajesAlCerrar << (m_a.mensajes ? m_a.mensajes() : -1); }
+        Reenvio(const Reenvio &) = delete;
+        Reenvio &operator=(const Reenvio &) = delete;
         bool advance(qint64 done, qint64 total, const QString &what) override
         {
             m_a.pasos.append({done, total, what});

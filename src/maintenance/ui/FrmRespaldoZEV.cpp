@@ -101,9 +101,10 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
                         QStringLiteral("\n\n¿Desea restaurar el respaldo de todos modos?"),
                     platform::Icon::Warning, platform::Buttons::YesNo}) == platform::Answer::Yes;
     };
-    const auto progreso =
+    auto progreso =
         dialogos.avance ? dialogos.avance(duenio, QStringLiteral("Restaurar Base de Datos")) : nullptr;
     auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get());
+    progreso.reset(); // closed before any message, which it would stand over
     if (!r && r.error().code == QLatin1String(kRestauracionCancelada))
         return std::nullopt;
     if (!r && platform::isStopped(r.error())) {
@@ -249,9 +250,11 @@ bool FrmRespaldoZEV::CrearRespaldo()
 {
     ArchivoRespaldoServidor = QDir(CarpetaRespaldoServidor).filePath(NombreRespaldo(m_ctx.db().settings()));
     m_detenido = false;
-    const auto progreso =
+    auto progreso =
         dialogos.avance ? dialogos.avance(this, QStringLiteral("Respaldar Base de Datos")) : nullptr;
-    if (auto s = platform::db::backup(m_ctx.db(), ArchivoRespaldoServidor, progreso.get()); !s) {
+    const auto s = platform::db::backup(m_ctx.db(), ArchivoRespaldoServidor, progreso.get());
+    progreso.reset(); // closed before any message, which it would stand over
+    if (!s) {
         if (platform::isStopped(s.error())) {
             m_detenido = true;
             m_ctx.sink.show({kVarnel, s.error().message, platform::Icon::Information, platform::Buttons::Ok});

@@ -221,7 +221,7 @@ void frmImportaCatalogos40::cmdImportar_Click()
         // The boxes of each catalog are gathered: the catalogs the workbook lacks are named in the
         // summary, and any other problem is added to it once.
         platform::RecordingSink avisos;
-        const auto progreso = avance ? avance(this, kTituloAvance) : nullptr;
+        auto progreso = avance ? avance(this, kTituloAvance) : nullptr;
         QString detenido;
         for (int i = 0; i < total; ++i) {
             PBStatus->setValue(i + 1);
@@ -254,6 +254,7 @@ void frmImportaCatalogos40::cmdImportar_Click()
         }
         if (detenido.isEmpty())
             platform::advance(progreso.get(), total, total);
+        progreso.reset(); // closed before the summary, which it would otherwise stand over
         PBStatus->setVisible(false);
         const QString ok = importados.isEmpty() ? QStringLiteral("0") : importados.join(QStringLiteral(", "));
         const QString mal = erroneos.isEmpty() ? QStringLiteral("0") : erroneos.join(QStringLiteral(", "));
@@ -281,9 +282,10 @@ void frmImportaCatalogos40::cmdImportar_Click()
         m_ctx.sink.info(kTituloDatos, QStringLiteral("Se debe especificar el Catálogo a importar."));
         return;
     }
-    const auto progreso = avance ? avance(this, kTituloAvance) : nullptr;
+    auto progreso = avance ? avance(this, kTituloAvance) : nullptr;
     ContextoImportacion ctx{m_ctx.db(), m_ctx.sink, nullptr, {}, progreso.get()};
     const bool importado = ImportaCatalogo(ctx, ruta, nombre);
+    progreso.reset();
     m_ctx.sink.info(QStringLiteral("TELORIN"),
                     importado      ? QStringLiteral("Catálogo Importado Exitosamente.")
                     : ctx.detenido ? QStringLiteral("Importación detenida; el catálogo %1 conserva sus datos "

@@ -217,8 +217,10 @@ void FRMREPORTES::muestraReporte(Seleccion s, const Parametros &p)
     }
     platform::db::Db &db = m_ctx.db();
     (*r)->reporte().setDataSource([&db, s, p] { return DatosReporte(db, s, p); });
-    const auto progreso = avance ? avance(this, QStringLiteral("Reporte Mensual")) : nullptr;
-    if (auto st = (*r)->reporte().run(progreso.get()); !st) {
+    auto progreso = avance ? avance(this, QStringLiteral("Reporte Mensual")) : nullptr;
+    const auto st = (*r)->reporte().run(progreso.get());
+    progreso.reset(); // closed before any message or the viewer, which it would stand over
+    if (!st) {
         if (platform::isStopped(st.error()))
             m_ctx.sink.info(QStringLiteral("TELORINA"),
                             QStringLiteral("Reporte detenido; no se mostró nada."));
