@@ -245,8 +245,9 @@ Status LimpiaFallos(Db &db, const QString &login)
 QString MensajeEspera(qint64 segundos)
 {
     const qint64 minutos = segundos / 60;
-    const QString cuanto = minutos > 0 ? QStringLiteral("%1 min %2 s").arg(minutos).arg(segundos % 60)
-                                       : QStringLiteral("%1 segundos").arg(segundos);
+    const QString cuanto = minutos > 0     ? QStringLiteral("%1 min %2 s").arg(minutos).arg(segundos % 60)
+                           : segundos == 1 ? QStringLiteral("1 segundo")
+                                           : QStringLiteral("%1 segundos").arg(segundos);
     return QStringLiteral("Demasiadas contraseñas equivocadas para este usuario.\nEspere ") + cuanto +
            QStringLiteral(" antes de intentarlo de nuevo.");
 }

@@ -253,6 +253,19 @@ TEST(EsperaAcceso, growsWithTheFailuresAndEndsWithTime)
             << r.fallos << " " << r.pasados;
 }
 
+// How the sign-in words the wait.
+TEST(EsperaAcceso, theMessageSaysTheWaitInPlainWords)
+{
+    const struct {
+        qint64 segundos;
+        const char *dice;
+    } casos[] = {
+        {1, "Espere 1 segundo antes"}, {5, "Espere 5 segundos antes"}, {65, "Espere 1 min 5 s antes"}};
+    for (const auto &c : casos)
+        EXPECT_TRUE(shell::MensajeEspera(c.segundos).contains(QString::fromUtf8(c.dice)))
+            << c.segundos << " " << shell::MensajeEspera(c.segundos).toStdString();
+}
+
 // A password copy is cleared in its own buffer, and no other copy of it is touched.
 TEST(BorraTexto, fillsTheCopysOwnBufferWithZeros)
 {
