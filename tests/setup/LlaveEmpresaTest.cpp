@@ -135,6 +135,79 @@ TEST_P(LlaveEmpresa, firstAdministratorSignInMakesTheKeyAndMovesEverySecretUnder
 // The sign-in takes the key's turn while the password is being hashed: until the password is
 // known good nothing may be written or opened, and the turn keeps another sign-in out until it is
 // dropped.
+// A database an earlier edition left: its company key wrapped under the administrator's password
+// "SECRETA1", and its secrets sealed under that key as "c1:" texts bound to no place. The texts
+// were sealed outside this program (AES-256-GCM under the key unwrapped with scrypt, associated
+// data "c1"). The administrator's sign-in binds each to its place once, with nothing lost; an
+// unbound text put back afterwards opens nowhere.
+TEST_P(LlaveEmpresa, anEarlierEditionsUnboundSecretsAreBoundOnceWithNothingLost)
+{
+    using namespace Qt::StringLiterals;
+    using platform::settings::SecretPlace;
+    const QString envuelta =
+        u"$scrypt$ln=14,r=8,p=1$+5/4McDW7htvG1+VWvs9Iw$G1hkcDLMd3KiHc1Oqjh9vhuzuA1YgIL5NpuLuP/"
+        u"zwTXJ7lM0HTs6uqs327RBJLsT3iQRDJm1uP/nUJ78"_s;
+    const QString testigo = u"c1:N7xbacln84vY+E0b1EtLmJM133BNPq4q9UbVBdC6s3A8f4Q+"_s; // "TELORINA"
+    const struct {
+        const char *sql;
+        const char *sellado;
+        SecretPlace lugar;
+        const char *claro;
+    } sellados[] = {
+        {"INSERT INTO CLAFIEL (SERIE, CLAVE) VALUES ('A', ?)",
+         "c1:/azT2JiMdrOcLNddApRd+M4086xer3z1WfcAGUxJ/0hCQf0FWg==", shell::LugarClaveSerie(u"A"_s),
+         "12345678a"},
+        {"UPDATE VARSIS SET PASSWORDCORREO = ?",
+         "c1:/WWWkJA6an0rBi0jeghaJ5TpZPHDgUO+pVnHwL4djVL3O8jAye/TUDAdB4M=",
+         shell::LugarEmisor(u"PASSWORDCORREO"_s), "Clave del correo"},
+        {"UPDATE VARSIS SET PASSWORDPAC = ?",
+         "c1:5mAAVMmgD0Y6B6aZCrkjLRImp35nKx6Q22+c6+XOkK0sN7lQsadTrcPDxC6RsU0fm/Z35ljE3Q==",
+         shell::LugarEmisor(u"PASSWORDPAC"_s), "Contraseña del certificado"},
+    };
+    // The key's table as the program makes it, then the earlier edition's rows in it.
+    {
+        Estacion previa;
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *previa.secretos, kAdmin, kPasswordAdmin));
+    }
+    if (cuenta(u"VARSIS"_s) == 0)
+        ejecuta(u"INSERT INTO VARSIS (RFC) VALUES ('EKU9003173C9')"_s);
+    ejecuta(u"DELETE FROM LLAVEEMPRESA"_s);
+    ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (0, '', ?)"_s,
+            {QString(u"0123456789abcdef0123456789abcdef "_s + testigo)});
+    ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (1, 'ADMIN', ?)"_s, {envuelta});
+    for (const auto &c : sellados)
+        ejecuta(QString::fromLatin1(c.sql), {QString::fromLatin1(c.sellado)});
+
+    Estacion nueva;
+    const auto abierta = AbreLlaveEmpresa(db(), *nueva.secretos, kAdmin, u"SECRETA1"_s);
+    ASSERT_TRUE(abierta) << abierta.error().text().toStdString();
+    EXPECT_TRUE(abierta->abierta);
+    EXPECT_TRUE(abierta->aviso.isEmpty()) << abierta->aviso.toStdString();
+    const QString guardados[] = {clave("A"), valor(u"SELECT PASSWORDCORREO FROM VARSIS"_s).toString(),
+                                 valor(u"SELECT PASSWORDPAC FROM VARSIS"_s).toString()};
+    for (qsizetype i = 0; i < qsizetype(std::size(sellados)); ++i) {
+        const auto &c = sellados[i];
+        SCOPED_TRACE(c.lugar.column.toStdString());
+        EXPECT_TRUE(SecretStore::isBound(guardados[i])) << guardados[i].toStdString();
+        EXPECT_EQ(shell::AbreSecretoEmpresa(db(), nueva.secretos.get(), guardados[i], c.lugar).valueOr({}),
+                  QString::fromUtf8(c.claro));
+        // An unbound text put back after the conversion opens nowhere.
+        EXPECT_FALSE(
+            shell::AbreSecretoEmpresa(db(), nueva.secretos.get(), QString::fromLatin1(c.sellado), c.lugar)
+                .ok());
+    }
+    EXPECT_EQ(abre(nueva, "A").valueOr({}), u"12345678a");
+    EXPECT_TRUE(SecretStore::isBound(
+        valor(u"SELECT LLAVE FROM LLAVEEMPRESA WHERE TIPO = 0"_s).toString().section(QLatin1Char(' '), 1)))
+        << "the key's known text bound too: the conversion is done";
+
+    // Once: the next sign-in finds nothing to convert and leaves every value as it is.
+    const QString antes = estado();
+    Estacion otra;
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *otra.secretos, kAdmin, u"SECRETA1"_s));
+    EXPECT_EQ(estado(), antes);
+}
+
 TEST_P(LlaveEmpresa, theTurnTakenBeforeThePasswordWritesNothingAndIsHeldUntilDropped)
 {
     Estacion primera;
