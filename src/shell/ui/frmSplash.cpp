@@ -75,7 +75,8 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     // Shown only when the password typed must be changed before the main window opens.
     lblCambio = new QLabel(this);
     lblCambio->setObjectName(QStringLiteral("lblCambio"));
-    lblCambio->setWordWrap(true);
+    // Two lines of its own rather than word wrap: a wrapped label's height is not known when the
+    // window grows to show it, and its second line came out cut.
     txtPasswordNuevo = new QLineEdit(this);
     txtPasswordNuevo->setObjectName(QStringLiteral("txtPasswordNuevo"));
     txtPasswordNuevo->setToolTip(QStringLiteral("Contraseña nueva"));
@@ -300,7 +301,7 @@ void frmSplash::pideCambio()
     txtUserName->setEnabled(false);
     txtPassword->setEnabled(false);
     lblCambio->setText(
-        QStringLiteral("Debe elegir una contraseña nueva antes de continuar: escríbala dos veces."));
+        QStringLiteral("Debe elegir una contraseña nueva antes de continuar:\nescríbala dos veces."));
     for (auto *w : m_cambio)
         w->show();
     txtPasswordNuevo->setFocus(Qt::OtherFocusReason);
