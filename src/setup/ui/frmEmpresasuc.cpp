@@ -245,6 +245,10 @@ void frmEmpresasuc::construyeContribuyente()
     par(8, 2, "CURP:", txtCurp);
     par(9, 0, "Referencia:", txtReferencia);
     par(9, 1, "FactAtrRequirente:", txtFacAtrAdquirente);
+    // The first column holds the street, city and state, the longest texts of the form.
+    g->setColumnStretch(1, 3);
+    g->setColumnStretch(3, 2);
+    g->setColumnStretch(5, 1);
     auto *l = new QVBoxLayout(pagina);
     l->addWidget(FrameContribuyente);
     l->addStretch();
