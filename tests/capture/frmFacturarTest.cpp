@@ -7,6 +7,7 @@
 #include "platform/settings/SecretStore.h"
 #include "shell/LlaveEmpresa.h"
 #include "support/CertificadosPrueba.h"
+#include "support/ListaClientes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -386,14 +387,9 @@ TEST_P(frmFacturarTest, theCustomerPickedInTheListBringsItsEmailAndRegime)
     forma->txtRegimenFiscalReceptor->setEditText(QStringLiteral("616"));
     QTest::mouseClick(forma->findChild<QPushButton *>(QStringLiteral("cmdBuscar")), Qt::LeftButton);
     QPointer<masterdata::ui::frmGridClientes> lista;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *l = qobject_cast<masterdata::ui::frmGridClientes *>(w); l && l->isVisible())
-            lista = l;
-    ASSERT_TRUE(lista);
-    ASSERT_EQ(lista->DataGrid1->model()->rowCount(), 1);
-    const QRect celda = lista->DataGrid1->visualRect(lista->DataGrid1->model()->index(0, 1));
-    QTest::mouseClick(lista->DataGrid1->viewport(), Qt::LeftButton, {}, celda.center());
-    QTest::mouseDClick(lista->DataGrid1->viewport(), Qt::LeftButton, {}, celda.center());
+    testsupport::eligeUnicoCliente(lista);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(forma->txtRFC->currentText(), QStringLiteral("URE180429TM6"));
     EXPECT_EQ(forma->txtCorreoElectronico->text(), QStringLiteral("pagos@ure.mx"));
     EXPECT_TRUE(forma->txtRegimenFiscalReceptor->currentText().startsWith(QStringLiteral("601 ")))

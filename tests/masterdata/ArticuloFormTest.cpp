@@ -6,6 +6,7 @@
 #include "schema/Esquema.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
+#include "support/AreaDeTrabajo.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
 #include "support/TestDb.h"
@@ -664,27 +665,13 @@ TEST_P(ArticuloFormTest, theListShowsWhatItsEditorStoredAtOnce)
 // (below the toolbar), whole and centred on it.
 TEST_P(ArticuloFormTest, theEditorOpensInFrontWithinTheWorkArea)
 {
-    QWidget principal;
-    auto *disposicion = new QVBoxLayout(&principal);
-    disposicion->setContentsMargins(0, 0, 0, 0);
-    auto *barra = new QWidget(&principal);
-    barra->setFixedHeight(80);
-    auto *area = new QMdiArea(&principal);
-    disposicion->addWidget(barra);
-    disposicion->addWidget(area, 1);
-    principal.setGeometry(QApplication::primaryScreen()->availableGeometry());
-    principal.show();
+    testsupport::AreaDeTrabajo principal;
     auto *lista = new frmGridArticulos(*ctx);
-    area->addSubWindow(lista)->show();
+    principal.abre(lista);
     QTest::mouseClick(lista->cmdAgregar, Qt::LeftButton);
     ASSERT_TRUE(lista->editor());
     frmArticulos *e = lista->editor();
-    const QRect trabajo(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
-    const QRect r = e->frameGeometry();
-    EXPECT_TRUE(trabajo.contains(r)) << "editor at " << r.x() << "," << r.y() << " " << r.width() << "x"
-                                     << r.height() << ", work area from y " << trabajo.y();
-    EXPECT_LE(std::abs((r.left() - trabajo.left()) - (trabajo.right() - r.right())), 2) << "not centred";
-    EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+    principal.esperaAlFrente(e, "editor");
     e->close();
 }
 

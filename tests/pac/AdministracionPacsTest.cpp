@@ -10,6 +10,7 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
+#include "support/AreaDeTrabajo.h"
 #include "support/CertificadosPrueba.h"
 #include "support/TextoCortado.h"
 
@@ -498,28 +499,14 @@ TEST_P(AdministracionPacsTest, theDfactureRowOpensTheProvidersAgreement)
 // work area (below the toolbar), whole and centred on it.
 TEST_P(AdministracionPacsTest, theEditorOpensInFrontWithinTheWorkArea)
 {
-    QWidget principal;
-    auto *disposicion = new QVBoxLayout(&principal);
-    disposicion->setContentsMargins(0, 0, 0, 0);
-    auto *barra = new QWidget(&principal);
-    barra->setFixedHeight(80);
-    auto *area = new QMdiArea(&principal);
-    disposicion->addWidget(barra);
-    disposicion->addWidget(area, 1);
-    principal.setGeometry(QApplication::primaryScreen()->availableGeometry());
-    principal.show();
+    testsupport::AreaDeTrabajo principal;
     auto *grid = new pac::ui::frmGridPacs(*ctx);
-    area->addSubWindow(grid)->show();
+    principal.abre(grid);
     QTest::mouseClick(grid->cmdAgregar, Qt::LeftButton);
     auto *forma = abierta<pac::ui::frmPacs>("frmPacs");
     ASSERT_NE(forma, nullptr);
     EXPECT_EQ(forma->windowTitle(), u"Agregando un Pac");
-    const QRect trabajo(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
-    const QRect r = forma->frameGeometry();
-    EXPECT_TRUE(trabajo.contains(r)) << "form at " << r.x() << "," << r.y() << " " << r.width() << "x"
-                                     << r.height() << ", work area from y " << trabajo.y();
-    EXPECT_LE(std::abs((r.left() - trabajo.left()) - (trabajo.right() - r.right())), 2) << "not centred";
-    EXPECT_TRUE(QTest::qWaitForWindowActive(forma));
+    principal.esperaAlFrente(forma, "form");
     forma->close();
     cierraPendientes();
 }

@@ -25,6 +25,7 @@
 #include "shell/ui/frmAyuda.h"
 #include "support/CertificadosPrueba.h"
 #include "support/ContextoForma.h"
+#include "support/ListaClientes.h"
 #include "support/TextoCortado.h"
 
 #include <QApplication>
@@ -641,14 +642,9 @@ TEST_P(frmPagosTest, theCustomerPickedInTheListBringsItsEmailAndRegime)
     forma->txtRegimenFiscalReceptor->setEditText(t("616"));
     QTest::mouseClick(forma->cmdBuscarCliente, Qt::LeftButton);
     QPointer<masterdata::ui::frmGridClientes> lista;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *l = qobject_cast<masterdata::ui::frmGridClientes *>(w); l && l->isVisible())
-            lista = l;
-    ASSERT_TRUE(lista);
-    ASSERT_EQ(lista->DataGrid1->model()->rowCount(), 1);
-    const QRect celda = lista->DataGrid1->visualRect(lista->DataGrid1->model()->index(0, 1));
-    QTest::mouseClick(lista->DataGrid1->viewport(), Qt::LeftButton, {}, celda.center());
-    QTest::mouseDClick(lista->DataGrid1->viewport(), Qt::LeftButton, {}, celda.center());
+    testsupport::eligeUnicoCliente(lista);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(forma->txtRFC->text(), t("EKU9003173C9"));
     EXPECT_EQ(forma->txtCorreoElectronico->text(), t("pagos@example.mx"));
     EXPECT_TRUE(forma->txtRegimenFiscalReceptor->currentText().startsWith(t("603")))
