@@ -1,4 +1,8 @@
 #include "app/Formularios.h"
+#include "capture/EditorPartida.h"
+#include "capture/Partida.h"
+#include "capture/ui/DetalleArticulos.h"
+#include "capture/ui/frmFacturar.h"
 
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/frmAyuda.h"
@@ -21,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -357,6 +362,88 @@ TEST_P(FormulariosTest, theCaptureFormAndTheBrowserOpenLargeEnoughForTheirConten
                 EXPECT_GE(marco->width(), std::min(area.width(), contenido->sizeHint().width())) << que;
             }
         }
+    }
+    cierraTodas();
+}
+
+// An office's values as the forms show them at an office's screen and a small one: the issuer's
+// RFC and short codes, a customer's RFC and an article's price in their lists, and the lease
+// form's line and totals for a rent of 10,000.00. None is cut.
+TEST_P(FormulariosTest, anOfficesValuesShowWhole)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO VARSIS (RFC, CONTRIBUYENTE) VALUES (?, ?)"),
+                          {QStringLiteral("EKU9003173C9"), QStringLiteral("ESCUELA KEMPER URGATE")})
+                    .ok());
+    ASSERT_TRUE(
+        db().exec(QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC, DIRECCION) VALUES (?, ?, ?)"),
+                  {QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"), QStringLiteral("URE180429TM6"),
+                   QStringLiteral("AV. CENTRAL 10")})
+            .ok());
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO) "
+                                         "VALUES (?, ?, ?, ?)"),
+                          {QStringLiteral("RENTA1"), QStringLiteral("RENTA DE LOCAL COMERCIAL"),
+                           QStringLiteral("PZA"), 10000})
+                    .ok());
+    const auto sinCortes = [](QWidget *w, const std::string &que) {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const QStringList cortado = testsupport::textoCortado(w);
+        EXPECT_TRUE(cortado.isEmpty())
+            << que << ":\n  " << cortado.join(QStringLiteral("\n  ")).toStdString();
+    };
+    for (const QSize pantalla : {QSize(1366, 768), QSize(1280, 720)}) {
+        const std::string en = " at " + std::to_string(pantalla.width());
+        ventana->resize(pantalla);
+        ventana->show();
+
+        cierraTodas();
+        QWidget *emisor = ventana->abre(QStringLiteral("frmEmpresasuc"));
+        ASSERT_TRUE(emisor);
+        for (const auto &[caja, valor] :
+             {std::pair{"txtCP", "06600"}, std::pair{"txtCurp", "XEXX010101HNEXXXA4"},
+              std::pair{"txtTelefono", "5555555555"}, std::pair{"txtTelefono2", "5555555555"},
+              std::pair{"txtFax", "5555555555"}})
+            testsupport::teclea(testsupport::hijo<QLineEdit>(emisor, caja), QString::fromLatin1(valor));
+        EXPECT_EQ(testsupport::hijo<QLineEdit>(emisor, "txtRFC")->text(), QStringLiteral("EKU9003173C9"));
+        sinCortes(emisor, "frmEmpresasuc" + en);
+
+        for (const char *catalogo : {"frmGridClientes", "frmGridArticulos"}) {
+            cierraTodas();
+            QWidget *w = ventana->abre(QString::fromLatin1(catalogo));
+            ASSERT_TRUE(w) << catalogo;
+            sinCortes(w, catalogo + en);
+        }
+
+        cierraTodas();
+        auto *captura =
+            qobject_cast<capture::ui::frmFacturar *>(ventana->abre(QStringLiteral("frmFacturar")));
+        ASSERT_TRUE(captura);
+        // The line as the line editor hands it over.
+        capture::EdicionPartida e;
+        e.linea.articulo = QStringLiteral("RENTA1");
+        e.linea.descripcion = QStringLiteral("RENTA DE LOCAL COMERCIAL");
+        e.linea.unidad = QStringLiteral("PZA");
+        e.linea.cantidad = *platform::Decimal::parse(QStringLiteral("1"));
+        e.linea.precio = *platform::Decimal::parse(QStringLiteral("10000"));
+        e.linea.claveProdServ = QStringLiteral("80131500");
+        e.linea.claveUnidad = QStringLiteral("E48");
+        e.linea.objetoImp = QStringLiteral("02");
+        e.linea.porcentajeIva = *platform::Decimal::parse(QStringLiteral("16"));
+        e.impuestos = {capture::ImpuestoPartida{QStringLiteral("RENTA1"),
+                                                QStringLiteral("Traslado"),
+                                                QStringLiteral("IVA"),
+                                                QStringLiteral("Tasa"),
+                                                {},
+                                                *platform::Decimal::parse(QStringLiteral("0.16")),
+                                                {},
+                                                std::nullopt}};
+        capture::CalcularValores(e.linea, e.impuestos);
+        auto aceptada = captura->detalle->partidas().acepta(e, captura->detalle->parametros());
+        ASSERT_TRUE(aceptada.ok()) << aceptada.error().text().toStdString();
+        ASSERT_TRUE(captura->detalle->recalcula().ok());
+        EXPECT_EQ(captura->detalle->tdbSubtotal->text(), QStringLiteral("$10,000.00"));
+        captura->TabControl->setCurrentIndex(1);
+        sinCortes(captura, "frmFacturar" + en);
     }
     cierraTodas();
 }

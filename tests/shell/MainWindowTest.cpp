@@ -1,4 +1,5 @@
 #include "shell/ui/MIDZEV.h"
+#include "shell/ui/MuestraAlFrente.h"
 
 #include "OperadoresPrueba.h"
 #include "platform/settings/Settings.h"
@@ -6,12 +7,14 @@
 #include "support/TestDb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -347,6 +350,35 @@ TEST(MainWindow, theProgramsIconIsDrawnAtTheSizeAskedForAndOnce)
     }
     const QImage oblongo = icono.pixmap(QSize(64, 32)).toImage();
     EXPECT_EQ(oblongo.width(), oblongo.height()) << "square whatever the box";
+}
+
+// A window of its own opened from the main window itself (a printout's viewer, whose browser
+// asked from the work area) comes in front over the area of forms, below the toolbar, centred on
+// it: one that fits keeps its size, a larger one is made to fit.
+TEST_P(MainWindowTest, aWindowOfItsOwnOpensOverTheWorkAreaBelowTheToolbar)
+{
+    ventana->setGeometry(QApplication::primaryScreen()->availableGeometry());
+    ventana->show();
+    QCoreApplication::processEvents();
+    const QWidget *area = ventana->area()->viewport();
+    const QRect trabajo(area->mapToGlobal(QPoint(0, 0)), area->size());
+    for (const QSize pedido : {trabajo.size() / 2, trabajo.size() + QSize(100, 100)}) {
+        QWidget visor;
+        visor.resize(pedido);
+        shell::ui::muestraAlFrente(&visor, ventana.get());
+        QCoreApplication::processEvents();
+        const QRect r = visor.geometry();
+        const std::string que = std::to_string(pedido.width()) + "x" + std::to_string(pedido.height()) +
+                                " at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                                std::to_string(r.width()) + "x" + std::to_string(r.height()) +
+                                ", work area from y " + std::to_string(trabajo.y());
+        EXPECT_TRUE(trabajo.contains(r)) << que;
+        EXPECT_LE(std::abs((r.left() - trabajo.left()) - (trabajo.right() - r.right())), 2) << que;
+        if (pedido.width() < trabajo.width()) {
+            EXPECT_EQ(r.size(), pedido) << que;
+        }
+        EXPECT_TRUE(visor.isVisible()) << que;
+    }
 }
 
 TELORINA_DB_TEST_SUITE(MainWindowTest);

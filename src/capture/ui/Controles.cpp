@@ -1,6 +1,7 @@
 #include "capture/ui/Controles.h"
 
 #include "platform/Twips.h"
+#include "platform/ui/Columns.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -85,6 +86,7 @@ void llenaRejilla(QTableWidget *g, const QList<QStringList> &filas)
         for (int c = 0; c < g->columnCount(); ++c)
             g->setItem(r, c, new QTableWidgetItem(r < filas.size() ? filas.at(r).value(c) : QString()));
     g->setCurrentCell(std::clamp(actual, 0, g->rowCount() - 1), 0);
+    platform::ui::widenToContents(g);
 }
 
 QTableWidget *rejillaImpuestos(QWidget *padre, const char *nombre)

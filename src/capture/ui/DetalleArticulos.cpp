@@ -4,6 +4,7 @@
 #include "capture/ui/PanelPlegable.h"
 #include "capture/ui/frmDetFactura.h"
 #include "masterdata/ui/frmClientes.h"
+#include "platform/ui/Columns.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/ui/FormHelpers.h"
@@ -32,13 +33,16 @@ namespace {
 const QString kTituloPartidas = QStringLiteral("VARNEL (validando partidas)");
 const QString kSinPartidas = QStringLiteral("No existen partidas en la factura");
 
-QLineEdit *total(QWidget *padre, const char *nombre)
+// A read-only box of the totals, never narrower than `muestra` (the widest value it shows).
+QLineEdit *total(QWidget *padre, const char *nombre,
+                 const QString &muestra = QStringLiteral("$999,999,999.99"))
 {
     auto *t = new QLineEdit(padre);
     t->setObjectName(QLatin1String(nombre));
     t->setAlignment(Qt::AlignRight);
     t->setReadOnly(true);
     t->setFocusPolicy(Qt::NoFocus);
+    platform::ui::fitToSample(t, muestra);
     return t;
 }
 
@@ -119,14 +123,15 @@ void DetalleArticulos::construye()
     frameTotales = new QGroupBox(this);
     frameTotales->setObjectName(QStringLiteral("frameTotales"));
     tdbSubtotal = total(frameTotales, "tdbSubtotal");
-    txtDescuento = total(frameTotales, "txtDescuento");
+    txtDescuento = total(frameTotales, "txtDescuento", QStringLiteral("Descuento:"));
     txtDescuento->setText(QStringLiteral("Descuento:"));
     txtDescuento->setAlignment(Qt::AlignLeft);
     tdbDescuento = total(frameTotales, "tdbDescuento");
     TDBTotalImpuestosTraslados = total(frameTotales, "TDBTotalImpuestosTraslados");
     TDBTotalImpuestosRetenidos = total(frameTotales, "TDBTotalImpuestosRetenidos");
     tdbTotal = total(frameTotales, "tdbTotal");
-    txtImporteLetra = total(frameTotales, "txtImporteLetra");
+    txtImporteLetra = total(frameTotales, "txtImporteLetra",
+                            QStringLiteral("( NOVENTA Y NUEVE MIL NOVECIENTOS PESOS 00/100 M.N.)"));
     txtImporteLetra->setAlignment(Qt::AlignLeft);
     auto *t = new QGridLayout(frameTotales);
     int fila = 0;

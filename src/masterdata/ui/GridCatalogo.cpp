@@ -35,6 +35,7 @@ void llenaGrid(QTableView *grid, QStandardItemModel *modelo, std::span<const Col
     }
     if (!filas.isEmpty())
         grid->setCurrentIndex(modelo->index(0, 0));
+    platform::ui::widenToContents(grid);
 }
 
 void ajustaColumnas(QTableView *grid, std::span<const ColumnaGrid> columnas)
@@ -44,6 +45,7 @@ void ajustaColumnas(QTableView *grid, std::span<const ColumnaGrid> columnas)
         if (columnas[i].ancho > 0)
             platform::ui::setColumnWidth(grid, i, columnas[i].ancho / platform::kTwipsPerPixel);
     }
+    platform::ui::widenToContents(grid);
 }
 
 } // namespace masterdata::ui

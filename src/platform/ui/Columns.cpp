@@ -1,6 +1,9 @@
 #include "platform/ui/Columns.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 
 #include <algorithm>
@@ -20,6 +23,20 @@ void widenToContents(QTableView *grid)
     for (int c = 0; c < columnCount; ++c)
         if (!grid->isColumnHidden(c) && grid->columnWidth(c) > 0)
             grid->setColumnWidth(c, std::max(grid->columnWidth(c), view->sizeHintForColumn(c)));
+}
+
+void fitToSample(QLineEdit *box, const QString &sample)
+{
+    // The style's frame and the box's own margins around the text, as the box lays itself out.
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QMargins margins = box->textMargins();
+    const int text = box->fontMetrics().horizontalAdvance(sample) + margins.left() + margins.right() + 4;
+    const QSize size = box->style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                      QSize(text, box->fontMetrics().height()), box);
+    box->setMinimumWidth(std::max(box->minimumWidth(), size.width()));
 }
 
 } // namespace platform::ui

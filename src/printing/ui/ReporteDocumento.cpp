@@ -7,8 +7,10 @@
 #include "printing/ui/SubReportes.h"
 #include "printing/ui/frmDestinoExportar.h"
 #include "shell/ui/ConfiguraVisorReporte.h"
+#include "shell/ui/MuestraAlFrente.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -274,7 +276,8 @@ platform::Status Muestra(std::unique_ptr<ReporteDocumento> reporte, EntornoImpre
             marco->setAttribute(Qt::WA_DeleteOnClose);
             marco->show();
         } else {
-            visor->show();
+            // Over the work area of the window the print was asked from, in front.
+            shell::ui::muestraAlFrente(visor, QApplication::activeWindow());
         }
     }
     return st;

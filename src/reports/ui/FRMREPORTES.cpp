@@ -7,6 +7,7 @@
 #include "printing/ui/frmDestinoExportar.h"
 #include "shell/Contexto.h"
 #include "shell/ui/ConfiguraVisorReporte.h"
+#include "shell/ui/MuestraAlFrente.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -257,7 +258,7 @@ void FRMREPORTES::muestraReporte(Seleccion s, const Parametros &p)
     if (m_muestra)
         m_muestra(visor);
     else
-        visor->show();
+        shell::ui::muestraAlFrente(visor, this);
 }
 
 } // namespace reports::ui

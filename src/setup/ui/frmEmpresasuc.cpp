@@ -4,6 +4,7 @@
 #include "setup/ui/FrmReinicializarSistema.h"
 #include "shell/ui/FormHelpers.h"
 
+#include "platform/ui/Columns.h"
 #include "platform/ui/KeyFilter.h"
 #include "setup/ui/frmEmpresasucComun.h"
 #include "setup/ui/frmFormatoImagenes.h"
@@ -47,6 +48,9 @@ QLineEdit *caja(QWidget *padre, const char *nombre, int maximo = 0)
     c->setObjectName(QString::fromLatin1(nombre));
     if (maximo > 0)
         c->setMaxLength(maximo);
+    // A short code (RFC, CURP, postal code, telephone) shows whole, however the layout shares the row.
+    if (maximo > 0 && maximo <= 20)
+        platform::ui::fitToSample(c, QString(maximo, QLatin1Char('X')));
     return c;
 }
 

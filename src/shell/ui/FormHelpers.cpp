@@ -144,6 +144,9 @@ void muestraAlFrente(QWidget *ventana, QWidget *desde)
             QMdiArea *mdi = nullptr;
             for (QWidget *w = desde; w && !mdi; w = w->parentWidget())
                 mdi = qobject_cast<QMdiArea *>(w);
+            // From the main window itself: its area of forms.
+            if (!mdi)
+                mdi = desde->window()->findChild<QMdiArea *>(QString(), Qt::FindDirectChildrenOnly);
             QWidget *marco = mdi ? mdi->viewport() : desde->window();
             area = QRect(marco->mapToGlobal(QPoint(0, 0)), marco->size());
         }
