@@ -437,6 +437,8 @@ TEST_P(FormulariosTest, anOfficesValuesShowWhole)
                                                 *platform::Decimal::parse(QStringLiteral("0.16")),
                                                 {},
                                                 std::nullopt}};
+        testsupport::teclea(captura->txtNombreCliente->lineEdit(),
+                            QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
         capture::CalcularValores(e.linea, e.impuestos);
         auto aceptada = captura->detalle->partidas().acepta(e, captura->detalle->parametros());
         ASSERT_TRUE(aceptada.ok()) << aceptada.error().text().toStdString();

@@ -13,6 +13,7 @@
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
 #include "platform/ui/KeyFilter.h"
+#include "platform/ui/ScrollPanel.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
 #include "shell/FiltrosTecla.h"
@@ -230,11 +231,11 @@ void frmFacturar::construye()
     TabControl->setObjectName(QStringLiteral("TabControl"));
     raiz->addWidget(TabControl, 1);
 
-    frameFondoEncabezado = new QScrollArea(TabControl);
-    frameFondoEncabezado->setObjectName(QStringLiteral("frameFondoEncabezado"));
-    frameFondoEncabezado->setWidgetResizable(true);
-    auto *movil = new QWidget(frameFondoEncabezado);
+    auto *movil = new QWidget;
     movil->setObjectName(QStringLiteral("frameMovilEncabezado"));
+    // A panel that asks for its fields' whole width, so the form opens wide enough for them.
+    frameFondoEncabezado = platform::ui::scrollPanel(movil);
+    frameFondoEncabezado->setObjectName(QStringLiteral("frameFondoEncabezado"));
     auto *pila = new QVBoxLayout(movil);
 
     // The receiver and the fiscal header, always shown.
@@ -244,6 +245,9 @@ void frmFacturar::construye()
     cmdBuscarCliente->setObjectName(QStringLiteral("cmdBuscar"));
     txtRFC = combo(receptor, "txtRFC");
     txtNombreCliente = combo(receptor, "txtNombreCliente");
+    // A company's name reads whole without scrolling the box.
+    txtNombreCliente->setMinimumContentsLength(36);
+    txtNombreCliente->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     txtCorreoElectronico = nuevoTexto(receptor, "txtCorreoElectronico");
     auto *frameRFC = marcoRfcGenerico(receptor, optNacional, optExtranjero);
     fr->addWidget(new QLabel(QStringLiteral("RFC:"), receptor), 0, 0);
@@ -326,7 +330,6 @@ void frmFacturar::construye()
     construyeComplementos(frameComplementos->contenido());
     pila->addWidget(frameComplementos);
     pila->addStretch();
-    frameFondoEncabezado->setWidget(movil);
     // The moving frame is as tall as its stack: the scroll area scrolls it rather than squeeze
     // the fields when a panel unfolds.
     const auto ajustaAltura = [movil, pila] {
