@@ -328,7 +328,7 @@ TEST_P(FormulariosTest, afterTheCustomerListThePaymentFormIsInFrontOfTheOtherLis
     EXPECT_EQ(forma->findChild<QLineEdit *>(QStringLiteral("txtRFC"))->text(), u"EKU9003173C9");
     EXPECT_EQ(abiertas(), (QStringList{QStringLiteral("frmfoliacion"), QStringLiteral("frmFacturar_Pagos")}));
     EXPECT_EQ(ventana->area()->activeSubWindow(), marco);
-    EXPECT_EQ(ventana->area()->subWindowList(QMdiArea::StackingOrder).value(1), marco)
+    EXPECT_EQ(ventana->area()->subWindowList(QMdiArea::StackingOrder).last(), marco)
         << "on top of the other list";
     cierraTodas();
 }
