@@ -133,7 +133,11 @@ endfunction()
 
 # One test binary per folder of tests/, discovered by ctest, so `ctest -R <folder>` selects it.
 function(telorina_test_folder name)
-    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    # QPA: the platform the tests run on (offscreen, with its options); offscreen when not given.
+    cmake_parse_arguments(T "" "QPA" "LIBS" ${ARGN})
+    if(NOT T_QPA)
+        set(T_QPA offscreen)
+    endif()
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp"
          "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h")
     if(NOT srcs)
@@ -148,7 +152,7 @@ function(telorina_test_folder name)
     target_compile_options(${tname} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-include ${PROJECT_SOURCE_DIR}/tests/support/PrintQString.h>)
     target_link_libraries(${tname} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock)
     gtest_discover_tests(${tname} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELORINA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TELORINA_LIBEXEC_DIR=${TELORINA_LIBEXEC_BUILD}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${T_QPA};TELORINA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TELORINA_LIBEXEC_DIR=${TELORINA_LIBEXEC_BUILD}"
                    TIMEOUT 300)
 endfunction()
 

@@ -4,10 +4,13 @@
 #include "capture/ui/DetalleArticulos.h"
 #include "capture/ui/frmFacturar.h"
 
+#include "masterdata/ClienteDb.h"
+#include "masterdata/ui/frmClientes.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/frmAyuda.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
+#include "support/ListaClientes.h"
 #include "support/TextoCortado.h"
 
 #include <QAbstractButton>
@@ -21,12 +24,15 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -161,6 +167,31 @@ protected:
         for (auto *m : ventana->area()->subWindowList())
             delete m;
     }
+    // The window laid over the whole of the screen of `tam`, as the program lays it over its screen,
+    // and shown. The binary is given an office's screen and a small one beside its usual one.
+    void ocupaPantalla(QSize tam)
+    {
+        QScreen *pantalla = nullptr;
+        for (QScreen *s : QGuiApplication::screens())
+            if (s->geometry().size() == tam)
+                pantalla = s;
+        ASSERT_TRUE(pantalla) << "no screen of " << tam.width() << "x" << tam.height()
+                              << ": ctest runs this binary with the screens of tests/app/pantallas.json";
+        ventana->hide();
+        ventana->setScreen(pantalla);
+        ventana->setGeometry(pantalla->availableGeometry());
+        ventana->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ventana.get()));
+        ASSERT_EQ(ventana->screen(), pantalla);
+    }
+    // Events, queued calls and deferred deletions run out.
+    static void despacha()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
 
     platform::RecordingSink sink;
     shell::ui::ModAyuda ayuda;
@@ -204,6 +235,106 @@ TEST_P(FormulariosTest, aFormOpenedFromAMaximisedOneComesInFrontOfIt)
     EXPECT_EQ(ventana->area()->activeSubWindow(), marcoDialogo);
     EXPECT_EQ(ventana->area()->subWindowList(QMdiArea::StackingOrder).last(), marcoDialogo)
         << "on top of the maximised browser";
+    cierraTodas();
+}
+
+// A window of its own opened by "Agregar" in a list that the main window's menu opened: in front,
+// active, whole within the work area (below the toolbar) and centred across it, on an office's
+// screen and on a small one.
+TEST_P(FormulariosTest, anEditorOpenedFromAListComesInFrontWithinTheWorkArea)
+{
+    const struct {
+        const char *elemento; // the menu item that opens the list
+        const char *lista;
+        const char *editor;
+        const char *titulo;
+    } casos[] = {
+        {"Articulos", "frmGridArticulos", "frmArticulos", "Agregando un artículo"},
+        {"Pacs", "frmGridPacs", "frmPacs", "Agregando un Pac"},
+    };
+    for (const QSize tam : {QSize(1366, 768), QSize(1280, 720)}) {
+        ocupaPantalla(tam);
+        if (HasFatalFailure())
+            return;
+        const QWidget *vista = ventana->area()->viewport();
+        const QRect trabajo(vista->mapToGlobal(QPoint(0, 0)), vista->size());
+        ASSERT_GT(trabajo.top(), ventana->barra()->mapToGlobal(QPoint(0, 0)).y()) << "below the toolbar";
+        for (const auto &c : casos) {
+            const std::string que = std::string(c.editor) + " at " + std::to_string(tam.width());
+            cierraTodas();
+            sink.messages.clear();
+            QAction *accion = ventana->accionElemento(QString::fromUtf8(c.elemento));
+            ASSERT_TRUE(accion && accion->isEnabled()) << que;
+            accion->trigger();
+            auto *marco = ventana->area()->activeSubWindow();
+            ASSERT_TRUE(marco && marco->widget()) << que;
+            ASSERT_EQ(marco->widget()->objectName(), QLatin1String(c.lista)) << que;
+            auto *agregar = marco->widget()->findChild<QPushButton *>(QStringLiteral("cmdAgregar"));
+            ASSERT_TRUE(agregar) << que;
+            QTest::mouseClick(agregar, Qt::LeftButton);
+            QWidget *editor = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String(c.editor) && w->isVisible())
+                    editor = w;
+            ASSERT_TRUE(editor) << que << ": " << testsupport::mensajes(sink);
+            EXPECT_EQ(editor->windowTitle(), QString::fromUtf8(c.titulo)) << que;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(editor)) << que;
+            EXPECT_EQ(QApplication::activeWindow(), editor) << que;
+            const QRect r = editor->frameGeometry();
+            EXPECT_TRUE(trabajo.contains(r))
+                << que << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                << ", work area " << trabajo.x() << "," << trabajo.y() << " " << trabajo.width() << "x"
+                << trabajo.height();
+            // Placed before the display drew its frame, it may be off by the frame's thickness.
+            EXPECT_LE(std::abs((r.left() - trabajo.left()) - (trabajo.right() - r.right())),
+                      r.width() - editor->width() + 1)
+                << que << ": not centred";
+            editor->close();
+            despacha();
+        }
+    }
+    cierraTodas();
+}
+
+// "Buscar Cliente" in the payment form opened from the main window, while "Registro de Folios" is
+// open too: once the customer is picked and the list closes, the payment form is in front again,
+// not the other list the work area would take next.
+TEST_P(FormulariosTest, afterTheCustomerListThePaymentFormIsInFrontOfTheOtherLists)
+{
+    masterdata::Cliente cliente;
+    cliente.contribuyente = QStringLiteral("ESCUELA KEMPER URGATE");
+    cliente.rfc = QStringLiteral("EKU9003173C9");
+    cliente.cp = QStringLiteral("06600");
+    ASSERT_TRUE(masterdata::insertaCliente(estacion->ctx->db(), cliente).ok());
+    ocupaPantalla(QSize(1366, 768));
+    if (HasFatalFailure())
+        return;
+    QTest::mouseClick(ventana->boton(2), Qt::LeftButton);
+    ASSERT_EQ(abiertas(), QStringList{QStringLiteral("frmfoliacion")}) << testsupport::mensajes(sink);
+    QAction *pagos = ventana->accionElemento(QStringLiteral("Recepción de Pagos"));
+    ASSERT_TRUE(pagos);
+    pagos->trigger();
+    despacha();
+    QMdiSubWindow *marco = ventana->area()->activeSubWindow();
+    ASSERT_TRUE(marco && marco->widget());
+    ASSERT_EQ(marco->widget()->objectName(), u"frmFacturar_Pagos");
+    QWidget *forma = marco->widget();
+
+    QTest::mouseClick(forma->findChild<QPushButton *>(QStringLiteral("cmdBuscarCliente")), Qt::LeftButton);
+    auto *marcoLista = ventana->area()->activeSubWindow();
+    ASSERT_TRUE(marcoLista && marcoLista != marco) << "the list opens in front";
+    QPointer<masterdata::ui::frmGridClientes> elegida =
+        qobject_cast<masterdata::ui::frmGridClientes *>(marcoLista->widget());
+    testsupport::eligeUnicoCliente(elegida);
+    if (HasFatalFailure())
+        return;
+    despacha();
+    EXPECT_TRUE(elegida.isNull()) << "the list closed";
+    EXPECT_EQ(forma->findChild<QLineEdit *>(QStringLiteral("txtRFC"))->text(), u"EKU9003173C9");
+    EXPECT_EQ(abiertas(), (QStringList{QStringLiteral("frmfoliacion"), QStringLiteral("frmFacturar_Pagos")}));
+    EXPECT_EQ(ventana->area()->activeSubWindow(), marco);
+    EXPECT_EQ(ventana->area()->subWindowList(QMdiArea::StackingOrder).last(), marco)
+        << "on top of the other list";
     cierraTodas();
 }
 

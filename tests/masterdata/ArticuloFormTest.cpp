@@ -6,7 +6,6 @@
 #include "schema/Esquema.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
-#include "support/AreaDeTrabajo.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
 #include "support/TestDb.h"
@@ -19,17 +18,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -659,20 +654,6 @@ TEST_P(ArticuloFormTest, theListShowsWhatItsEditorStoredAtOnce)
     ASSERT_TRUE(lista.articuloActual());
     EXPECT_EQ(lista.articuloActual()->id, nuevo);
     EXPECT_EQ(lista.articuloActual()->descripcion, QStringLiteral("RENTA LOCAL UNO"));
-}
-
-// The editor opened from the list in the main window comes in front, active, over the work area
-// (below the toolbar), whole and centred on it.
-TEST_P(ArticuloFormTest, theEditorOpensInFrontWithinTheWorkArea)
-{
-    testsupport::AreaDeTrabajo principal;
-    auto *lista = new frmGridArticulos(*ctx);
-    principal.abre(lista);
-    QTest::mouseClick(lista->cmdAgregar, Qt::LeftButton);
-    ASSERT_TRUE(lista->editor());
-    frmArticulos *e = lista->editor();
-    principal.esperaAlFrente(e, "editor");
-    e->close();
 }
 
 TEST_P(ArticuloFormTest, listAddNeedsItsFlagAndTheWindowIsOne)

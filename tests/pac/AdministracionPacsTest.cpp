@@ -10,7 +10,6 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
-#include "support/AreaDeTrabajo.h"
 #include "support/CertificadosPrueba.h"
 #include "support/TextoCortado.h"
 
@@ -18,15 +17,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace pruebapac;
 
@@ -493,22 +488,6 @@ TEST_P(AdministracionPacsTest, theDfactureRowOpensTheProvidersAgreement)
         cierraPendientes();
         EXPECT_EQ(abierta<pac::ui::frmManifiestoDfacture>("frmManifiestoDfacture"), nullptr);
     }
-}
-
-// "Agregando un Pac" opened from the list in the main window comes in front, active, over the
-// work area (below the toolbar), whole and centred on it.
-TEST_P(AdministracionPacsTest, theEditorOpensInFrontWithinTheWorkArea)
-{
-    testsupport::AreaDeTrabajo principal;
-    auto *grid = new pac::ui::frmGridPacs(*ctx);
-    principal.abre(grid);
-    QTest::mouseClick(grid->cmdAgregar, Qt::LeftButton);
-    auto *forma = abierta<pac::ui::frmPacs>("frmPacs");
-    ASSERT_NE(forma, nullptr);
-    EXPECT_EQ(forma->windowTitle(), u"Agregando un Pac");
-    principal.esperaAlFrente(forma, "form");
-    forma->close();
-    cierraPendientes();
 }
 
 TELORINA_DB_TEST_SUITE(AdministracionPacsTest);

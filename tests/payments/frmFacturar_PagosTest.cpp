@@ -35,8 +35,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -652,43 +650,6 @@ TEST_P(frmPagosTest, theCustomerPickedInTheListBringsItsEmailAndRegime)
     EXPECT_EQ(forma->recibo().encabezado.regimenFiscalReceptor, t("603"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(lista.isNull()) << "the list closed";
-}
-
-// Once the customer is picked in "Buscar Cliente", the payment form is in front again, not the
-// window the work area would take next (another list opened before it).
-TEST_P(frmPagosTest, afterTheCustomerListThePaymentFormIsInFront)
-{
-    inserta(t("CLIENTES"), {{t("CONTRIBUYENTE"), t("ESCUELA KEMPER URGATE")},
-                            {t("RFC"), t("EKU9003173C9")},
-                            {t("CP"), t("06600")}});
-    QMdiArea area;
-    area.resize(1366, 700);
-    area.show();
-    auto *folios = new QWidget;
-    folios->setWindowTitle(t("Registro de Folios de Hacienda"));
-    area.addSubWindow(folios)->show();
-    auto *pagos = new frmFacturar_Pagos(*estacion->ctx);
-    QMdiSubWindow *marco = area.addSubWindow(pagos);
-    marco->show();
-    area.setActiveSubWindow(marco);
-
-    QTest::mouseClick(pagos->cmdBuscarCliente, Qt::LeftButton);
-    QPointer<masterdata::ui::frmGridClientes> lista = area.findChild<masterdata::ui::frmGridClientes *>();
-    ASSERT_TRUE(lista);
-    ASSERT_TRUE(area.activeSubWindow());
-    EXPECT_EQ(area.activeSubWindow()->widget(), lista.data()) << "the list opens in front";
-    ASSERT_EQ(lista->DataGrid1->model()->rowCount(), 1);
-    const QRect celda = lista->DataGrid1->visualRect(lista->DataGrid1->model()->index(0, 1));
-    QTest::mouseClick(lista->DataGrid1->viewport(), Qt::LeftButton, {}, celda.center());
-    QTest::mouseDClick(lista->DataGrid1->viewport(), Qt::LeftButton, {}, celda.center());
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-    EXPECT_TRUE(lista.isNull()) << "the list closed";
-    EXPECT_EQ(pagos->txtRFC->text(), t("EKU9003173C9"));
-    EXPECT_EQ(area.activeSubWindow(), marco);
-    EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).value(1), marco) << "on top of the other list";
 }
 
 TEST_P(frmPagosTest, theHelpModeNamesTheControlOfEveryFormOfTheReceipt)

@@ -14,7 +14,8 @@
 
 namespace testsupport {
 
-// The open list, after its one customer was picked (null when no list opened).
+// The open list, after its one customer was picked: the list open as a window of its own, else
+// the one `lista` already holds (a list in the main window's work area); null when none is open.
 inline void eligeUnicoCliente(QPointer<masterdata::ui::frmGridClientes> &lista)
 {
     for (QWidget *w : QApplication::topLevelWidgets())
