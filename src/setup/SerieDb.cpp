@@ -221,8 +221,8 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
     if ((e.rutaLlave.isEmpty() && !nombreArchivoValido(e.archivoLlave)) ||
         (e.rutaCertificado.isEmpty() && !nombreArchivoValido(e.archivoCertificado))) {
         sink.warning(kTituloAplicacion,
-                     QStringLiteral(
-                         "El archivo de llave y el de certificado deben ser nombres de archivo sin carpeta"));
+                     QStringLiteral("El archivo de llave y el de certificado se eligen con su botón \"...\"; "
+                                    "en la caja queda sólo el nombre del archivo, sin carpeta."));
         return false;
     }
 

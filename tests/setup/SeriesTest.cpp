@@ -370,7 +370,9 @@ TEST_P(SeriesTest, unsafeNamesAndAMissingStoreAreRefusedBeforeAnythingIsWritten)
     e.rutaLlave.clear();
     e.archivoLlave = QStringLiteral("../csd_a.key");
     EXPECT_FALSE(guarda(AccionSerie::Agregar, e));
-    EXPECT_EQ(sink.messages.size(), 2) << mensajes(sink);
+    ASSERT_EQ(sink.messages.size(), 2) << mensajes(sink);
+    EXPECT_TRUE(sink.messages.last().text.contains(QStringLiteral("botón \"...\"")))
+        << "the operator is told how to choose the files: " << mensajes(sink);
 
     opciones.secretos = nullptr;
     auto r = guardaSerie(db(), sink, admin, AccionSerie::Agregar, nueva(QStringLiteral("A"), *s_a), opciones);
