@@ -63,7 +63,6 @@ set(TELORINA_UNITY_APARTE
     "src/setup/ui/ValidaConexionInicial.cpp|src/setup/ui/frmAltaAteb.cpp|src/setup/ui/frmEmpresasucGuarda.cpp"
     "src/setup/ui/frmAltaAteb.cpp|src/setup/ui/frmEmpresasuc.cpp|src/setup/ui/frmEmpresasucGuarda.cpp|src/setup/ui/frmFormatoImagenes.cpp"
     "src/setup/ui/frmEmpresasuc.cpp|src/setup/ui/frmFormatoImagenes.cpp"
-    "src/shell/LlaveEmpresaDb.cpp|src/shell/PermisosDb.cpp"
     "src/shell/NumeroALetras.cpp|src/shell/TextoUtil.cpp"
     "tests/addenda/EdicionAddendaTest.cpp|tests/addenda/FragmentosTest.cpp|tests/addenda/LiverpoolTest.cpp|tests/addenda/MarcoAddendaTest.cpp"
     "tests/addenda/FormasAddendaTest.cpp|tests/addenda/FragmentosTest.cpp|tests/addenda/LiverpoolTest.cpp|tests/addenda/MarcoAddendaTest.cpp"

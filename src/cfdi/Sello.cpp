@@ -2,6 +2,7 @@
 
 #include "cfdi/SelloComun.h"
 #include "cfdi/SelloDb.h"
+#include "companykey/LlaveEmpresa.h"
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Keys.h"
 #include "platform/pki/Secret.h"
@@ -9,7 +10,6 @@
 #include "platform/text/Base64.h"
 #include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
-#include "shell/LlaveEmpresa.h"
 
 #include <QFile>
 
@@ -105,7 +105,8 @@ Result<QString> AbreClaveSerie(Db &db, const QString &clave, const QString &seri
 {
     using platform::settings::SecretStore;
     if (!serie.isEmpty())
-        return shell::AbreSecretoEmpresa(db, opciones.secretos, clave, shell::LugarClaveSerie(serie));
+        return companykey::AbreSecretoEmpresa(db, opciones.secretos, clave,
+                                              companykey::LugarClaveSerie(serie));
     if (SecretStore::isSealed(clave))
         return platform::Error{
             platform::ErrorKind::Crypto,

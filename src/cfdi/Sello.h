@@ -25,7 +25,7 @@ struct OpcionesSello {
 
 // The key password kept in CLAFIEL.CLAVE of the series `serie` (as its row stores it), in clear:
 // opened with the secret store when sealed for that row, decoded when stored in Base64 (see
-// shell::AbreSecretoEmpresa). With no series, an approval's APROBACION.CONTRAS: Base64 only.
+// companykey::AbreSecretoEmpresa). With no series, an approval's APROBACION.CONTRAS: Base64 only.
 // Fails when a sealed password does not open there.
 platform::Result<QString> AbreClaveSerie(platform::db::Db &db, const QString &clave, const QString &serie,
                                          const OpcionesSello &opciones = {});

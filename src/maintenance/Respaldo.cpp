@@ -1,5 +1,6 @@
 #include "maintenance/Respaldo.h"
 
+#include "companykey/Password.h"
 #include "platform/db/Backup.h"
 #include "schema/Esquema.h"
 #include "shell/Permisos.h"
@@ -54,7 +55,7 @@ platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuar
     auto admin = shell::ValidaUsuario(db, loginAdministrador);
     if (!admin)
         return admin.error();
-    if (!admin->has_value() || !shell::PasswordValido(passwordAdministrador, (*admin)->password))
+    if (!admin->has_value() || !companykey::PasswordValido(passwordAdministrador, (*admin)->password))
         return negado(rechazo);
     shell::Permisos suyos;
     if (!shell::CargaPermisos(db, (*admin)->login, suyos).ok() || suyos.valor(shell::Permiso::p_todo) != 1)

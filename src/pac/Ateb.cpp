@@ -1,10 +1,10 @@
 #include "pac/Ateb.h"
 
+#include "companykey/LlaveEmpresa.h"
 #include "pac/Intercambio.h"
 #include "pac/TimbreFiscal.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/settings/SecretStore.h"
-#include "shell/LlaveEmpresa.h"
 
 #include <QFile>
 #include <QXmlStreamWriter>
@@ -30,8 +30,8 @@ const QString kCuentaIlegible = QStringLiteral(
 
 std::optional<QString> PasswordClaroAteb(const EntornoPac &e, const QString &guardado)
 {
-    auto claro = shell::AbreSecretoEmpresa(e.db, e.secretos, guardado,
-                                           shell::LugarEmisor(QStringLiteral("PASSWORDPAC")));
+    auto claro = companykey::AbreSecretoEmpresa(e.db, e.secretos, guardado,
+                                                companykey::LugarEmisor(QStringLiteral("PASSWORDPAC")));
     if (!claro)
         return std::nullopt;
     return *claro;

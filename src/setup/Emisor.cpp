@@ -1,11 +1,11 @@
 #include "setup/Emisor.h"
 
+#include "companykey/LlaveEmpresa.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/SafeFile.h"
 #include "shell/Archivos.h"
 #include "shell/EncriptaTexto.h"
-#include "shell/LlaveEmpresa.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,7 +239,7 @@ std::optional<AvisoSeries> comparaSeries(const SeriesSucursal &series, std::opti
 Result<QString> secretoEmisor(platform::db::Db &db, const QString &guardado, const QString &columna,
                               const platform::settings::SecretStore *secretos)
 {
-    return shell::AbreSecretoEmpresa(db, secretos, guardado, shell::LugarEmisor(columna));
+    return companykey::AbreSecretoEmpresa(db, secretos, guardado, companykey::LugarEmisor(columna));
 }
 
 QString carpetaImagenes(const QString &carpeta)

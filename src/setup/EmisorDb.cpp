@@ -1,9 +1,9 @@
 #include "setup/Emisor.h"
 
+#include "companykey/LlaveEmpresa.h"
 #include "platform/db/Values.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Decimal.h"
-#include "shell/LlaveEmpresa.h"
 
 #include <utility>
 
@@ -74,7 +74,7 @@ Result<QVariant> sellado(Db &db, const QString &password, const QString &guardad
         return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
                      QStringLiteral("No se puede guardar la contraseña"),
                      QStringLiteral("sin almacén de secretos")};
-    auto s = shell::SellaSecretoEmpresa(db, *secretos, password, shell::LugarEmisor(columna));
+    auto s = companykey::SellaSecretoEmpresa(db, *secretos, password, companykey::LugarEmisor(columna));
     if (!s)
         return s.error();
     return QVariant(*s);

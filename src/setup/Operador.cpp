@@ -1,6 +1,6 @@
 #include "setup/Operador.h"
 
-#include "shell/Sesion.h"
+#include "companykey/Password.h"
 
 namespace setup {
 
@@ -79,7 +79,7 @@ std::optional<FiltroUsuarios> filtroAlElegir(const QString &selector)
 
 platform::Result<QString> hashPasswordUsuario(const QString &password)
 {
-    return shell::HashPassword(password);
+    return companykey::HashPassword(password);
 }
 
 } // namespace setup

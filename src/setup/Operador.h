@@ -75,10 +75,10 @@ extern const QString kPideContrasena;
 // operator who holds it, without holding it; giving a flag the operator at the keyboard does not
 // hold; a login that another operator has (letter case ignored); a modify or delete whose login
 // no longer exists; a new operator without a password (kPasswordVacio) or a password longer
-// than shell::kLargoPassword. A modify with an empty password keeps the stored one; a new one is
+// than companykey::kLargoPassword. A modify with an empty password keeps the stored one; a new one is
 // stored by shell::GuardaPassword, as the sign-in stores the one it asks for. Removing or demoting an
 // administrator of a database with a company key renews the key in the same transaction
-// (shell::RenuevaLlaveEmpresa), wrapped under `contrasenaAdministrador`, the password of the
+// (companykey::RenuevaLlaveEmpresa), wrapped under `contrasenaAdministrador`, the password of the
 // administrator at the keyboard: without it, or when it is wrong, nothing is saved. Database
 // failures are errors and change nothing.
 platform::Result<bool> guardaOperador(platform::db::Db &db, platform::MessageSink &sink,

@@ -1,7 +1,8 @@
 #include "setup/Operador.h"
 
+#include "companykey/LlaveEmpresa.h"
+#include "companykey/Password.h"
 #include "platform/db/Values.h"
-#include "shell/LlaveEmpresa.h"
 #include "shell/Sesion.h"
 
 #include <QStringList>
@@ -183,7 +184,7 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
         sink.warning(kTituloUsuarios, kPasswordVacio);
         return false;
     }
-    if (operador.password.size() > shell::kLargoPassword) {
+    if (operador.password.size() > companykey::kLargoPassword) {
         sink.warning(kTituloUsuarios, QStringLiteral("La contraseña es demasiado larga."));
         return false;
     }
@@ -213,7 +214,7 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
     const bool quitaAdministrador = previo->todo && (accion == AccionUsuario::Eliminar || !operador.todo);
     bool renueva = false;
     if (quitaAdministrador) {
-        const auto hay = shell::HayLlaveEmpresa(db);
+        const auto hay = companykey::HayLlaveEmpresa(db);
         if (!hay)
             return hay.error();
         renueva = *hay;
@@ -272,13 +273,13 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
     if (auto s = accion == AccionUsuario::Modificar && !operador.password.isEmpty()
                      ? shell::GuardaPassword(db, sesion.secretos, operador.login, operador.password,
                                              sigueAdministrador)
-                     : shell::ReenvuelveLlaveEmpresa(db, sesion.secretos, operador.login, operador.password,
-                                                     sigueAdministrador);
+                     : companykey::ReenvuelveLlaveEmpresa(db, sesion.secretos, operador.login,
+                                                          operador.password, sigueAdministrador);
         !s)
         return s.error();
     if (renueva)
-        if (auto s =
-                shell::RenuevaLlaveEmpresa(db, *sesion.secretos, sesion.usuario, contrasenaAdministrador);
+        if (auto s = companykey::RenuevaLlaveEmpresa(db, *sesion.secretos, sesion.usuario,
+                                                     contrasenaAdministrador);
             !s) {
             sink.warning(kTituloAplicacion, s.error().message);
             return false;

@@ -1,6 +1,6 @@
 #include "setup/SecretosAnteriores.h"
 
-#include "shell/LlaveEmpresa.h"
+#include "companykey/LlaveEmpresa.h"
 
 namespace setup {
 
@@ -10,7 +10,7 @@ using platform::settings::SecretStore;
 
 Result<int> SellaSecretosAnteriores(Db &db, const SecretStore &secretos)
 {
-    return shell::SellaSecretosEmpresa(db, secretos);
+    return companykey::SellaSecretosEmpresa(db, secretos);
 }
 
 } // namespace setup

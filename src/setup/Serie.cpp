@@ -1,11 +1,11 @@
 #include "setup/Serie.h"
 
 #include "cfdi/ValidaCertificados.h"
+#include "companykey/LlaveEmpresa.h"
 #include "platform/pki/Certificate.h"
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Base64.h"
-#include "shell/LlaveEmpresa.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +21,7 @@ using platform::settings::SecretStore;
 Result<QString> contrasenaDeClave(platform::db::Db &db, const QString &clave, const QString &serie,
                                   const SecretStore *secretos)
 {
-    return shell::AbreSecretoEmpresa(db, secretos, clave, shell::LugarClaveSerie(serie));
+    return companykey::AbreSecretoEmpresa(db, secretos, clave, companykey::LugarClaveSerie(serie));
 }
 
 QString NumeroCertificado(const QString &ruta)

@@ -1,11 +1,11 @@
 #include "setup/Serie.h"
 
 #include "cfdi/ValidaCertificados.h"
+#include "companykey/LlaveEmpresa.h"
 #include "platform/db/Values.h"
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
 #include "shell/ArchivosCsd.h"
-#include "shell/LlaveEmpresa.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -269,8 +269,8 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
         // Each row's password is sealed for that row: a value copied to another row or column
         // does not open there.
         const auto sellaPara = [&](const QString &fila) {
-            return shell::SellaSecretoEmpresa(db, *opciones.secretos, e.contrasena,
-                                              shell::LugarClaveSerie(fila));
+            return companykey::SellaSecretoEmpresa(db, *opciones.secretos, e.contrasena,
+                                                   companykey::LugarClaveSerie(fila));
         };
         if (accion == AccionSerie::Agregar) {
             auto clave = sellaPara(e.serie);

@@ -25,10 +25,6 @@ struct Operador {
     QString password; // the stored salted hash
 };
 
-// The longest password the editor and the sign-in take. The editor never limited what it stored,
-// so the sign-in takes as much as a text box can hold: every stored password stays typeable.
-inline constexpr int kLargoPassword = 32767;
-
 // The administrator's initial password, which a fresh database gets for ADMIN: a setting
 // (kClavePasswordAdministrador) whose default is kPasswordAdministradorInicial.
 inline constexpr const char *kClavePasswordAdministrador = "PasswordAdministrador";
@@ -39,29 +35,16 @@ inline constexpr const char *kPasswordAdministradorInicial = "ADMIN";
 // so quotes or SQL in it are only characters of a login that does not exist.
 platform::Result<std::optional<Operador>> ValidaUsuario(platform::db::Db &db, const QString &login);
 
-// Whether the typed password is the operator's. Letter case does not matter (logins and
-// passwords are typed in capitals); a stored value that is not one of our hashes never matches.
-bool PasswordValido(const QString &tecleado, const QString &guardado);
-
 // True for a password that never opens the main window and must be changed first: an empty one,
 // or the built-in one (its default or this workstation's setting), letter case ignored.
 bool PasswordPorCambiar(const QString &password, const platform::settings::Settings &settings);
 
-// The stored form of a password: a salted hash of its upper-case form.
-platform::Result<QString> HashPassword(const QString &password);
-
 // An operator's own new password (the editor's change and the sign-in's forced one): stores its
-// hash and wraps the company key again for it (ReenvuelveLlaveEmpresa), in the caller's
+// hash (companykey::HashPassword) and wraps the company key again for it
+// (companykey::ReenvuelveLlaveEmpresa), in the caller's
 // transaction when one is open.
 platform::Status GuardaPassword(platform::db::Db &db, const platform::settings::SecretStore *secretos,
                                 const QString &login, const QString &password, bool administrador);
-
-// A copy of `texto` in a buffer of its own, so that BorraTexto() clears that very buffer and no
-// other copy shares it.
-QString CopiaPrivada(const QString &texto);
-// Fills the text's characters with zeros in its own buffer. A buffer shared with another copy is
-// left to that copy (Qt gives no way to reach it), so passwords are taken with CopiaPrivada().
-void BorraTexto(QString &texto);
 
 // Wrong passwords in a row make a login wait before its next try: none for the first
 // kFallosSinEspera, then kPrimeraEspera seconds, doubled at each further one, up to kEsperaMaxima.

@@ -1,8 +1,9 @@
-#include "platform/db/Db.h"
-#include "platform/settings/PasswordHash.h"
-#include "platform/settings/Settings.h"
-#include "shell/LlaveEmpresa.h"
 #include "shell/Sesion.h"
+
+#include "companykey/LlaveEmpresa.h"
+#include "companykey/Password.h"
+#include "platform/db/Db.h"
+#include "platform/settings/Settings.h"
 
 #include <algorithm>
 
@@ -49,15 +50,6 @@ Result<std::optional<Operador>> ValidaUsuario(Db &db, const QString &login)
                                             f.text(QStringLiteral("PASSWORD"))}};
 }
 
-bool PasswordValido(const QString &tecleado, const QString &guardado)
-{
-    // Hashes are made of the upper-case password, so the comparison ignores letter case.
-    QString mayusculas = tecleado.toUpper(); // shares the typed text when nothing changed
-    const bool valido = platform::settings::PasswordHash::verify(mayusculas, guardado);
-    BorraTexto(mayusculas);
-    return valido;
-}
-
 bool PasswordPorCambiar(const QString &password, const platform::settings::Settings &settings)
 {
     if (password.isEmpty())
@@ -68,23 +60,15 @@ bool PasswordPorCambiar(const QString &password, const platform::settings::Setti
            password.compare(propio, Qt::CaseInsensitive) == 0;
 }
 
-Result<QString> HashPassword(const QString &password)
-{
-    QString mayusculas = password.toUpper();
-    auto hash = platform::settings::PasswordHash::hash(mayusculas);
-    BorraTexto(mayusculas);
-    return hash;
-}
-
 Status GuardaPassword(Db &db, const platform::settings::SecretStore *secretos, const QString &login,
                       const QString &password, bool administrador)
 {
-    if (password.isEmpty() || password.size() > kLargoPassword)
+    if (password.isEmpty() || password.size() > companykey::kLargoPassword)
         return Error{ErrorKind::Validation,
                      QStringLiteral("sesion.password"),
                      QStringLiteral("La contraseña no puede quedar vacía."),
                      {}};
-    const auto hash = HashPassword(password);
+    const auto hash = companykey::HashPassword(password);
     if (!hash)
         return hash.error();
     platform::db::Transaction tx(db);
@@ -95,20 +79,9 @@ Status GuardaPassword(Db &db, const platform::settings::SecretStore *secretos, c
                          {*hash, login.trimmed()});
         !r)
         return r.error();
-    if (auto s = ReenvuelveLlaveEmpresa(db, secretos, login, password, administrador); !s)
+    if (auto s = companykey::ReenvuelveLlaveEmpresa(db, secretos, login, password, administrador); !s)
         return s;
     return tx.commit();
-}
-
-QString CopiaPrivada(const QString &texto)
-{
-    return QString(texto.constData(), texto.size());
-}
-
-void BorraTexto(QString &texto)
-{
-    if (!texto.isEmpty() && texto.isDetached())
-        std::fill(texto.data(), texto.data() + texto.size(), QChar(0));
 }
 
 qint64 SegundosTrasFallos(int fallos)

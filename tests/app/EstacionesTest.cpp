@@ -4,12 +4,12 @@
 // refused and changes nothing.
 
 #include "capture/BaseRecibo.h"
+#include "companykey/LlaveEmpresa.h"
 #include "fakes/PacDobles.h"
 #include "platform/settings/SecretStore.h"
 #include "schema/AdministradorInicial.h"
 #include "setup/Operador.h"
 #include "setup/Serie.h"
-#include "shell/LlaveEmpresa.h"
 #include "support/CertificadosPrueba.h"
 
 #include <QDirIterator>
@@ -52,7 +52,7 @@ QStringList archivosCsd(const QString &carpeta)
         const QString ruta = it.next();
         const QString nombre = QFileInfo(ruta).fileName();
         if (nombre != QLatin1String(SecretStore::kKeyFileName) &&
-            nombre != QLatin1String(shell::kArchivoLlaves))
+            nombre != QLatin1String(companykey::kArchivoLlaves))
             out << ruta;
     }
     return out;
@@ -210,7 +210,7 @@ TEST_P(EstacionesTest, aSecondWorkstationSealsStampsAndPrintsWithWhatTheFirstReg
     Estacion uno;
     Estacion dos;
 
-    const auto primera = shell::AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin);
+    const auto primera = companykey::AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin);
     ASSERT_TRUE(primera) << primera.error().text().toStdString();
     ASSERT_TRUE(primera->abierta);
     registraSerie(uno);
@@ -219,7 +219,7 @@ TEST_P(EstacionesTest, aSecondWorkstationSealsStampsAndPrintsWithWhatTheFirstReg
     // The second workstation before any administrator signed in there: told what to do, and the
     // receipt is refused with the same words before anything is kept.
     const auto cajero =
-        shell::AbreLlaveEmpresa(db(), *dos.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
+        companykey::AbreLlaveEmpresa(db(), *dos.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
     ASSERT_TRUE(cajero) << cajero.error().text().toStdString();
     EXPECT_FALSE(cajero->abierta);
     const QString queHacer = QStringLiteral("Un administrador debe iniciar sesión una vez en esta estación");
@@ -231,7 +231,8 @@ TEST_P(EstacionesTest, aSecondWorkstationSealsStampsAndPrintsWithWhatTheFirstReg
     EXPECT_EQ(proveedor->count(), 0);
 
     // Once an administrator has signed in there, any operator of that workstation issues.
-    ASSERT_TRUE(shell::AbreLlaveEmpresa(db(), *dos.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    ASSERT_TRUE(
+        companykey::AbreLlaveEmpresa(db(), *dos.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
     sink.messages.clear();
     const auto r = genera(dos);
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
@@ -254,7 +255,8 @@ TEST_P(EstacionesTest, aSecondWorkstationSealsStampsAndPrintsWithWhatTheFirstReg
 TEST_P(EstacionesTest, aWorkstationWithAnotherKeyIsRefusedAndChangesNothing)
 {
     Estacion uno;
-    ASSERT_TRUE(shell::AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    ASSERT_TRUE(
+        companykey::AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
     registraSerie(uno);
     const QString identidad =
         valor(QStringLiteral("SELECT LLAVE FROM LLAVEEMPRESA WHERE TIPO = 0")).toString().section(u' ', 0, 0);
@@ -262,7 +264,7 @@ TEST_P(EstacionesTest, aWorkstationWithAnotherKeyIsRefusedAndChangesNothing)
     // A third workstation holding another key under this database's name.
     Estacion tres;
     ASSERT_TRUE(tres.secretos->newCompanyKey());
-    QFile f(tres.datos.filePath(QString::fromLatin1(shell::kArchivoLlaves)));
+    QFile f(tres.datos.filePath(QString::fromLatin1(companykey::kArchivoLlaves)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(identidad.toLatin1() + ' ' + tres.secretos->sealedCompanyKey()->toLatin1() + '\n');
     f.close();
@@ -274,7 +276,7 @@ TEST_P(EstacionesTest, aWorkstationWithAnotherKeyIsRefusedAndChangesNothing)
     // An operator there is refused (an administrator's sign-in would replace the copy).
     const QString antes = guardado();
     const auto r =
-        shell::AbreLlaveEmpresa(db(), *tres.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
+        companykey::AbreLlaveEmpresa(db(), *tres.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().message.contains(u"no corresponde a esta base de datos"))
         << r.error().text().toStdString();

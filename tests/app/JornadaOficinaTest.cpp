@@ -10,6 +10,7 @@
 #include "capture/ui/frmFacturar.h"
 #include "cfdi/Cfdi40Prueba.h"
 #include "cfdi/SelloDb.h"
+#include "companykey/LlaveEmpresa.h"
 #include "fakes/PacLocal.h"
 #include "fakes/SmtpDouble.h"
 #include "maintenance/ui/FrmRespaldoZEV.h"
@@ -26,7 +27,6 @@
 #include "setup/ui/frmFiel.h"
 #include "setup/ui/frmfoliacion.h"
 #include "shell/EsperaRespuesta.h"
-#include "shell/LlaveEmpresa.h"
 #include "shell/ui/EtiquetaEnlace.h"
 #include "shell/ui/MarcoConexion.h"
 #include "support/CertificadosPrueba.h"
@@ -755,7 +755,7 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
     EXPECT_EQ(ctx().UsuarioActual, kAdmin);
     ASSERT_TRUE(ctx().secretos);
     EXPECT_TRUE(ctx().secretos->hasCompanyKey()) << "the first administrator's sign-in made the company key";
-    EXPECT_TRUE(QFile::exists(uno.datos.filePath(QString::fromLatin1(shell::kArchivoLlaves))));
+    EXPECT_TRUE(QFile::exists(uno.datos.filePath(QString::fromLatin1(companykey::kArchivoLlaves))));
     EXPECT_GE(cuenta("LLAVEEMPRESA"), 1);
     // The load's start-up checks ask for the catalogs and open their import; the issuer form, whose
     // regimes come from the catalogs, waits for the import to end.
@@ -902,7 +902,7 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
     ASSERT_FALSE(HasFatalFailure());
     for (auto *m : arranque->ventana()->area()->subWindowList())
         delete m;
-    EXPECT_TRUE(QFile::exists(dos.datos.filePath(QString::fromLatin1(shell::kArchivoLlaves))));
+    EXPECT_TRUE(QFile::exists(dos.datos.filePath(QString::fromLatin1(companykey::kArchivoLlaves))));
     const int enDos = generaRecibo(QStringLiteral("PUE"), QStringLiteral("03"));
     EXPECT_EQ(enDos, int(folios)) << generado.join(u'\n').toStdString();
     EXPECT_TRUE(timbrado) << generado.join(u'\n').toStdString();

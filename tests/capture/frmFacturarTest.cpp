@@ -2,10 +2,10 @@
 // withholdings, "Generar Documento" against a provider double; the provider down; the checks.
 
 #include "FormaCaptura.h"
+#include "companykey/LlaveEmpresa.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
 #include "platform/settings/SecretStore.h"
-#include "shell/LlaveEmpresa.h"
 #include "support/CertificadosPrueba.h"
 #include "support/ListaClientes.h"
 
@@ -1027,7 +1027,7 @@ TEST_P(frmFacturarTest, sealsWithTheCompanyKeyTheSignInOpened)
     ASSERT_TRUE(secretos.ok()) << secretos.error().text().toStdString();
     ctx->secretos = &*secretos;
     const auto llave =
-        shell::AbreLlaveEmpresa(db(), *secretos, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+        companykey::AbreLlaveEmpresa(db(), *secretos, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
     ASSERT_TRUE(llave.ok()) << llave.error().text().toStdString();
     ASSERT_TRUE(llave->abierta) << llave->aviso.toStdString();
     ASSERT_TRUE(platform::settings::SecretStore::isShared(

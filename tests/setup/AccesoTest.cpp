@@ -5,9 +5,10 @@
 #include "setup/ui/FrmUsuarios.h"
 
 #include "ContextoSetup.h"
+#include "companykey/LlaveEmpresa.h"
+#include "companykey/Password.h"
 #include "setup/Emisor.h"
 #include "shell/EsperaRespuesta.h"
-#include "shell/LlaveEmpresa.h"
 #include "shell/Sesion.h"
 #include "shell/ui/frmSplash.h"
 
@@ -74,7 +75,7 @@ protected:
     bool guardada(const QString &login, const QString &password)
     {
         const auto o = shell::ValidaUsuario(db(), login);
-        return o && o->has_value() && shell::PasswordValido(password, (*o)->password);
+        return o && o->has_value() && companykey::PasswordValido(password, (*o)->password);
     }
     // The rows that wrap the company key for a login (none before the key exists).
     qint64 envolturas(const QString &login)
@@ -147,11 +148,11 @@ TEST_P(AccesoTest, theBuiltInOrAnEmptyPasswordOpensNothingUntilANewOneIsStored)
     // The key the administrator's first sign-in made opens, at a workstation that never held it,
     // with the new password only.
     auto vieja = estacion();
-    const auto conInicial = shell::AbreLlaveEmpresa(db(), *vieja->secretos, kAdmin, kInicial);
+    const auto conInicial = companykey::AbreLlaveEmpresa(db(), *vieja->secretos, kAdmin, kInicial);
     EXPECT_FALSE(conInicial && conInicial->abierta);
     auto otra = estacion();
     const auto conNueva =
-        shell::AbreLlaveEmpresa(db(), *otra->secretos, kAdmin, QStringLiteral("Nueva-Admin-1"));
+        companykey::AbreLlaveEmpresa(db(), *otra->secretos, kAdmin, QStringLiteral("Nueva-Admin-1"));
     ASSERT_TRUE(conNueva) << conNueva.error().text().toStdString();
     EXPECT_TRUE(conNueva->abierta);
 }
@@ -163,9 +164,10 @@ TEST_P(AccesoTest, theBuiltInOrAnEmptyPasswordOpensNothingUntilANewOneIsStored)
 TEST_P(AccesoTest, aKeyWrappedUnderTheBuiltInPasswordIsWrappedAgainAndNothingIsLost)
 {
     auto antes = estacion();
-    ASSERT_TRUE(shell::AbreLlaveEmpresa(db(), *antes->secretos, kAdmin, kInicial).valueOr({}).abierta);
-    const auto sellado = shell::SellaSecretoEmpresa(db(), *antes->secretos, QStringLiteral("pac-secreto"),
-                                                    shell::LugarEmisor(QStringLiteral("PASSWORDPAC")));
+    ASSERT_TRUE(companykey::AbreLlaveEmpresa(db(), *antes->secretos, kAdmin, kInicial).valueOr({}).abierta);
+    const auto sellado =
+        companykey::SellaSecretoEmpresa(db(), *antes->secretos, QStringLiteral("pac-secreto"),
+                                        companykey::LugarEmisor(QStringLiteral("PASSWORDPAC")));
     ASSERT_TRUE(sellado) << sellado.error().text().toStdString();
     ejecuta(QStringLiteral("UPDATE VARSIS SET PASSWORDPAC = ?"), {*sellado});
     if (cuenta(QStringLiteral("VARSIS")) == 0)
@@ -180,11 +182,11 @@ TEST_P(AccesoTest, aKeyWrappedUnderTheBuiltInPasswordIsWrappedAgainAndNothingIsL
 
     auto otra = estacion();
     const auto conNueva =
-        shell::AbreLlaveEmpresa(db(), *otra->secretos, kAdmin, QStringLiteral("Nueva-Admin-2"));
+        companykey::AbreLlaveEmpresa(db(), *otra->secretos, kAdmin, QStringLiteral("Nueva-Admin-2"));
     ASSERT_TRUE(conNueva && conNueva->abierta) << pruebasetup::mensajes(sink);
     EXPECT_EQ(PasswordPacEmisor(db(), &*otra->secretos).valueOr({}), u"pac-secreto");
     auto tercera = estacion();
-    const auto conInicial = shell::AbreLlaveEmpresa(db(), *tercera->secretos, kAdmin, kInicial);
+    const auto conInicial = companykey::AbreLlaveEmpresa(db(), *tercera->secretos, kAdmin, kInicial);
     EXPECT_FALSE(conInicial && conInicial->abierta) << "the built-in password opens nothing now";
 }
 
@@ -251,7 +253,7 @@ TEST_P(AccesoTest, whatTheEditorStoresIsTypedAtTheSignInAndNothingIsEmpty)
         ui::FrmUsuarios editor(*ctx);
         shell::ui::frmSplash splash(*ctx);
         EXPECT_EQ(editor.TxtContra->maxLength(), splash.txtPassword->maxLength());
-        EXPECT_EQ(splash.txtPassword->maxLength(), shell::kLargoPassword);
+        EXPECT_EQ(splash.txtPassword->maxLength(), companykey::kLargoPassword);
     }
     const struct {
         const char *login;
@@ -302,9 +304,10 @@ TEST_P(AccesoTest, theEditorsButtonRenewsTheCompanyKeyOnRequest)
     propio.todo = true;
     ASSERT_TRUE(guardaOperador(db(), sink, admin, AccionUsuario::Modificar, propio).valueOr(false))
         << pruebasetup::mensajes(sink);
-    ASSERT_TRUE(shell::AbreLlaveEmpresa(db(), *secretos, kAdmin, clave).valueOr({}).abierta);
-    const auto sellado = shell::SellaSecretoEmpresa(db(), *secretos, QStringLiteral("pac-secreto"),
-                                                    shell::LugarEmisor(QStringLiteral("PASSWORDPAC")));
+    ASSERT_TRUE(companykey::AbreLlaveEmpresa(db(), *secretos, kAdmin, clave).valueOr({}).abierta);
+    const auto sellado =
+        companykey::SellaSecretoEmpresa(db(), *secretos, QStringLiteral("pac-secreto"),
+                                        companykey::LugarEmisor(QStringLiteral("PASSWORDPAC")));
     ASSERT_TRUE(sellado) << sellado.error().text().toStdString();
     ejecuta(QStringLiteral("UPDATE VARSIS SET PASSWORDPAC = ?"), {*sellado});
     if (cuenta(QStringLiteral("VARSIS")) == 0)
@@ -345,7 +348,7 @@ TEST_P(AccesoTest, theEditorsButtonRenewsTheCompanyKeyOnRequest)
     // The secret written before opens here and, with the administrator's password, elsewhere.
     EXPECT_EQ(PasswordPacEmisor(db(), secretos.get()).valueOr({}), u"pac-secreto");
     auto otra = estacion();
-    ASSERT_TRUE(shell::AbreLlaveEmpresa(db(), *otra->secretos, kAdmin, clave).valueOr({}).abierta);
+    ASSERT_TRUE(companykey::AbreLlaveEmpresa(db(), *otra->secretos, kAdmin, clave).valueOr({}).abierta);
     EXPECT_EQ(PasswordPacEmisor(db(), &*otra->secretos).valueOr({}), u"pac-secreto");
     // The old row still unwraps the old key, which opens nothing now.
     auto copia = estacion();

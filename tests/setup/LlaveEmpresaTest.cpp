@@ -1,7 +1,7 @@
 // The company's data key across workstations: made at the first administrator sign-in, with the
 // secrets already in the database sealed again under it; opened elsewhere only by an
 // administrator's password or by the workstation's own copy.
-#include "shell/LlaveEmpresa.h"
+#include "companykey/LlaveEmpresa.h"
 
 #include "BaseSetup.h"
 #include "setup/Emisor.h"
@@ -19,8 +19,8 @@
 
 namespace {
 
+using companykey::AbreLlaveEmpresa;
 using platform::settings::SecretStore;
-using shell::AbreLlaveEmpresa;
 
 const QString kAdmin = QStringLiteral("ADMIN");
 const QString kPasswordAdmin = QString::fromLatin1(schema::kPasswordAdministradorInicial);
@@ -40,7 +40,7 @@ struct Estacion {
         ASSERT_TRUE(s.ok());
         secretos = std::make_unique<SecretStore>(std::move(*s));
     }
-    QString copias() const { return dir.filePath(QString::fromLatin1(shell::kArchivoLlaves)); }
+    QString copias() const { return dir.filePath(QString::fromLatin1(companykey::kArchivoLlaves)); }
     QTemporaryDir dir;
     std::unique_ptr<SecretStore> secretos;
 };
@@ -155,14 +155,14 @@ TEST_P(LlaveEmpresa, anEarlierEditionsUnboundSecretsAreBoundOnceWithNothingLost)
         const char *claro;
     } sellados[] = {
         {"INSERT INTO CLAFIEL (SERIE, CLAVE) VALUES ('A', ?)",
-         "c1:/azT2JiMdrOcLNddApRd+M4086xer3z1WfcAGUxJ/0hCQf0FWg==", shell::LugarClaveSerie(u"A"_s),
+         "c1:/azT2JiMdrOcLNddApRd+M4086xer3z1WfcAGUxJ/0hCQf0FWg==", companykey::LugarClaveSerie(u"A"_s),
          "12345678a"},
         {"UPDATE VARSIS SET PASSWORDCORREO = ?",
          "c1:/WWWkJA6an0rBi0jeghaJ5TpZPHDgUO+pVnHwL4djVL3O8jAye/TUDAdB4M=",
-         shell::LugarEmisor(u"PASSWORDCORREO"_s), "Clave del correo"},
+         companykey::LugarEmisor(u"PASSWORDCORREO"_s), "Clave del correo"},
         {"UPDATE VARSIS SET PASSWORDPAC = ?",
          "c1:5mAAVMmgD0Y6B6aZCrkjLRImp35nKx6Q22+c6+XOkK0sN7lQsadTrcPDxC6RsU0fm/Z35ljE3Q==",
-         shell::LugarEmisor(u"PASSWORDPAC"_s), "Contraseña del certificado"},
+         companykey::LugarEmisor(u"PASSWORDPAC"_s), "Contraseña del certificado"},
     };
     // The key's table as the program makes it, then the earlier edition's rows in it.
     {
@@ -189,12 +189,13 @@ TEST_P(LlaveEmpresa, anEarlierEditionsUnboundSecretsAreBoundOnceWithNothingLost)
         const auto &c = sellados[i];
         SCOPED_TRACE(c.lugar.column.toStdString());
         EXPECT_TRUE(SecretStore::isBound(guardados[i])) << guardados[i].toStdString();
-        EXPECT_EQ(shell::AbreSecretoEmpresa(db(), nueva.secretos.get(), guardados[i], c.lugar).valueOr({}),
-                  QString::fromUtf8(c.claro));
+        EXPECT_EQ(
+            companykey::AbreSecretoEmpresa(db(), nueva.secretos.get(), guardados[i], c.lugar).valueOr({}),
+            QString::fromUtf8(c.claro));
         // An unbound text put back after the conversion opens nowhere.
-        EXPECT_FALSE(
-            shell::AbreSecretoEmpresa(db(), nueva.secretos.get(), QString::fromLatin1(c.sellado), c.lugar)
-                .ok());
+        EXPECT_FALSE(companykey::AbreSecretoEmpresa(db(), nueva.secretos.get(),
+                                                    QString::fromLatin1(c.sellado), c.lugar)
+                         .ok());
     }
     EXPECT_EQ(abre(nueva, "A").valueOr({}), u"12345678a");
     EXPECT_TRUE(SecretStore::isBound(
@@ -216,7 +217,7 @@ TEST_P(LlaveEmpresa, theTurnTakenBeforeThePasswordWritesNothingAndIsHeldUntilDro
     const auto hayTabla = [this] { return db().tableExists(QStringLiteral("LLAVEEMPRESA")).valueOr(true); };
     const QString candado = db().settings().path + QStringLiteral(".telorina.llave.lock");
     {
-        auto turno = shell::TomaTurnoLlaveEmpresa(db(), *primera.secretos, kAdmin);
+        auto turno = companykey::TomaTurnoLlaveEmpresa(db(), *primera.secretos, kAdmin);
         ASSERT_TRUE(turno) << turno.error().text().toStdString();
         EXPECT_FALSE(hayTabla());
         EXPECT_FALSE(primera.secretos->hasCompanyKey());
@@ -233,7 +234,7 @@ TEST_P(LlaveEmpresa, theTurnTakenBeforeThePasswordWritesNothingAndIsHeldUntilDro
         EXPECT_TRUE(otro.tryLock(0)) << "the turn is free again";
     }
     // The two steps together are the sign-in's.
-    auto turno = shell::TomaTurnoLlaveEmpresa(db(), *primera.secretos, kAdmin);
+    auto turno = companykey::TomaTurnoLlaveEmpresa(db(), *primera.secretos, kAdmin);
     ASSERT_TRUE(turno);
     const auto abierta = AbreLlaveEmpresa(std::move(*turno), db(), *primera.secretos, kAdmin, kPasswordAdmin);
     ASSERT_TRUE(abierta) << abierta.error().text().toStdString();
@@ -340,7 +341,7 @@ TEST_P(LlaveEmpresa, aCopyThatDoesNotOpenIsReplacedByAnAdministratorOnly)
         const QStringList aparte =
             QFileInfo(tercera.copias())
                 .dir()
-                .entryList({QString::fromLatin1(shell::kArchivoLlaves) + QStringLiteral(".anterior-*")});
+                .entryList({QString::fromLatin1(companykey::kArchivoLlaves) + QStringLiteral(".anterior-*")});
         ASSERT_EQ(aparte.size(), 1);
         EXPECT_TRUE(admin->aviso.contains(aparte.first())) << admin->aviso.toStdString();
         QFile viejo(QFileInfo(tercera.copias()).dir().filePath(aparte.first()));
@@ -491,9 +492,10 @@ TEST_P(LlaveEmpresa, aRemovedAdministratorsKeyOpensNothingWrittenAfterwards)
         ASSERT_TRUE(hecho && *hecho) << c.why << pruebasetup::mensajes(sink);
 
         // A secret written afterwards.
-        ejecuta(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?"),
-                {*shell::SellaSecretoEmpresa(db(), *primera.secretos, QStringLiteral("correo-nuevo"),
-                                             shell::LugarEmisor(QStringLiteral("PASSWORDCORREO")))});
+        ejecuta(
+            QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?"),
+            {*companykey::SellaSecretoEmpresa(db(), *primera.secretos, QStringLiteral("correo-nuevo"),
+                                              companykey::LugarEmisor(QStringLiteral("PASSWORDCORREO")))});
         EXPECT_EQ(setup::PasswordCorreoEmisor(db(), primera.secretos.get()).valueOr({}), u"correo-nuevo")
             << c.why;
         EXPECT_EQ(abre(primera, "A").valueOr({}), u"12345678a") << c.why << ": nothing lost";

@@ -2,6 +2,7 @@
 #include "setup/ui/brwusuarios.h"
 
 #include "ContextoSetup.h"
+#include "companykey/Password.h"
 #include "shell/Sesion.h"
 #include "support/TextoCortado.h"
 
@@ -120,7 +121,7 @@ TEST_P(UsuariosFormTest, addingThroughTheEditorStoresTheOperatorAndClosesIt)
     // The new operator signs in with the password in any letter case.
     auto entra = shell::ValidaUsuario(db(), QStringLiteral("nuevo"));
     ASSERT_TRUE(entra.ok() && entra->has_value());
-    EXPECT_TRUE(shell::PasswordValido(QStringLiteral("SECRETA"), (*entra)->password));
+    EXPECT_TRUE(companykey::PasswordValido(QStringLiteral("SECRETA"), (*entra)->password));
 
     activa(lista.get());
     EXPECT_TRUE(filas().contains(QStringLiteral("NUEVO")));

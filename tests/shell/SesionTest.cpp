@@ -209,18 +209,6 @@ TEST_P(SesionTest, anActivoColumnDecidesWhereItExists)
     EXPECT_TRUE(entra(QStringLiteral("ADMIN"), QStringLiteral("X")));
 }
 
-TEST(PasswordValido, onlyOurHashesMatch)
-{
-    const auto hash = platform::settings::PasswordHash::hash(QStringLiteral("ABC"), {10, 8, 1});
-    ASSERT_TRUE(hash.ok());
-    EXPECT_TRUE(shell::PasswordValido(QStringLiteral("abc"), *hash));
-    EXPECT_TRUE(shell::PasswordValido(QStringLiteral("ABC"), *hash));
-    EXPECT_FALSE(shell::PasswordValido(QStringLiteral("ABD"), *hash));
-    EXPECT_FALSE(shell::PasswordValido(QStringLiteral("ABC"), QStringLiteral("ABC")))
-        << "a clear text never matches";
-    EXPECT_FALSE(shell::PasswordValido(QString(), QString()));
-}
-
 TELORINA_DB_TEST_SUITE(SesionTest);
 
 // The wait after wrong passwords in a row: none for the first three, then five seconds doubled at
@@ -264,23 +252,6 @@ TEST(EsperaAcceso, theMessageSaysTheWaitInPlainWords)
     for (const auto &c : casos)
         EXPECT_TRUE(shell::MensajeEspera(c.segundos).contains(QString::fromUtf8(c.dice)))
             << c.segundos << " " << shell::MensajeEspera(c.segundos).toStdString();
-}
-
-// A password copy is cleared in its own buffer, and no other copy of it is touched.
-TEST(BorraTexto, fillsTheCopysOwnBufferWithZeros)
-{
-    const QString original = QStringLiteral("SECRETA1");
-    QString copia = shell::CopiaPrivada(original);
-    const QChar *datos = copia.constData();
-    ASSERT_NE(datos, original.constData()) << "a buffer of its own";
-    shell::BorraTexto(copia);
-    EXPECT_EQ(copia.constData(), datos) << "cleared where it was, not copied first";
-    EXPECT_EQ(copia, QString(original.size(), QChar(0)));
-    EXPECT_EQ(original, u"SECRETA1") << "the copy it was taken from is untouched";
-
-    QString compartida = original;
-    shell::BorraTexto(compartida);
-    EXPECT_EQ(original, u"SECRETA1") << "a shared buffer belongs to its other copy";
 }
 
 } // namespace

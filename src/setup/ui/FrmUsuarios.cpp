@@ -1,8 +1,8 @@
 #include "setup/ui/FrmUsuarios.h"
 
+#include "companykey/LlaveEmpresa.h"
+#include "companykey/Password.h"
 #include "shell/ErrorGeneral.h"
-#include "shell/LlaveEmpresa.h"
-#include "shell/Sesion.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -52,7 +52,7 @@ FrmUsuarios::FrmUsuarios(shell::Contexto &ctx, QWidget *parent) : QWidget(parent
     TxtContra = new QLineEdit(this);
     TxtContra->setObjectName(QStringLiteral("TxtContra"));
     TxtContra->setEchoMode(QLineEdit::Password);
-    TxtContra->setMaxLength(shell::kLargoPassword);
+    TxtContra->setMaxLength(companykey::kLargoPassword);
     TxtNombre = new QLineEdit(this);
     TxtNombre->setObjectName(QStringLiteral("TxtNombre"));
     TxtNombre->setMaxLength(200);
@@ -239,7 +239,7 @@ Operador FrmUsuarios::leeCampos() const
 {
     Operador o;
     o.login = TxtLogin->text();
-    o.password = shell::CopiaPrivada(TxtContra->text());
+    o.password = companykey::CopiaPrivada(TxtContra->text());
     o.nombre = TxtNombre->text();
     o.activado = chkPactivado->isChecked();
     o.todo = chkPTodos->isChecked();
@@ -256,13 +256,13 @@ void FrmUsuarios::cmdAceptar_Click()
     recargaPermisos();
     const SesionUsuario sesion{m_ctx.UsuarioActual, m_ctx.NombreEquipo, m_ctx.PermisosUsuario,
                                m_ctx.secretos};
-    QString confirmacion = shell::CopiaPrivada(TxtContraAdministrador->text());
+    QString confirmacion = companykey::CopiaPrivada(TxtContraAdministrador->text());
     TxtContraAdministrador->clear();
     Operador campos = leeCampos();
     const auto hecho =
         guardaOperador(m_ctx.db(), m_ctx.sink, sesion, AccionUsuario(Accion), campos, confirmacion);
-    shell::BorraTexto(confirmacion);
-    shell::BorraTexto(campos.password);
+    companykey::BorraTexto(confirmacion);
+    companykey::BorraTexto(campos.password);
     if (!hecho) {
         shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("cmdAceptar"), hecho.error(),
                                    m_ctx.ErrorInsercion);
@@ -279,7 +279,7 @@ void FrmUsuarios::cmdAceptar_Click()
 void FrmUsuarios::cmdRenovarLlave_Click()
 {
     recargaPermisos();
-    QString confirmacion = shell::CopiaPrivada(TxtContraAdministrador->text());
+    QString confirmacion = companykey::CopiaPrivada(TxtContraAdministrador->text());
     TxtContraAdministrador->clear();
     if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_todo)) {
         m_ctx.sink.info(QStringLiteral("TELORINA"), shell::MensajeSinPermiso(m_ctx.UsuarioActual));
@@ -292,8 +292,9 @@ void FrmUsuarios::cmdRenovarLlave_Click()
                            "de la empresa."));
         return;
     }
-    const auto s = shell::RenuevaLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, m_ctx.UsuarioActual, confirmacion);
-    shell::BorraTexto(confirmacion);
+    const auto s =
+        companykey::RenuevaLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, m_ctx.UsuarioActual, confirmacion);
+    companykey::BorraTexto(confirmacion);
     if (!s) {
         m_ctx.sink.warning(QStringLiteral("TELORINA"), s.error().message);
         return;

@@ -28,7 +28,7 @@ public:
     void Form_Load();
     void cmdAceptar_Click();
     void cmdSalir_Click();
-    // A new company key, on request of an administrator (see shell::RenuevaLlaveEmpresa).
+    // A new company key, on request of an administrator (see companykey::RenuevaLlaveEmpresa).
     void cmdRenovarLlave_Click();
     // Lifts the wait that wrong passwords put on the login shown (administrators only).
     void cmdQuitarEspera_Click();

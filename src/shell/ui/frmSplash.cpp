@@ -1,5 +1,6 @@
 #include "shell/ui/frmSplash.h"
 
+#include "companykey/Password.h"
 #include "platform/ui/KeyFilter.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
@@ -67,7 +68,7 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setToolTip(QStringLiteral("Contraseña del usuario"));
-    txtPassword->setMaxLength(kLargoPassword);
+    txtPassword->setMaxLength(companykey::kLargoPassword);
     txtPassword->setEchoMode(QLineEdit::Password);
     platform::ui::installKeyFilter(txtUserName, {&Mayusculas});
     platform::ui::installKeyFilter(txtPassword, {&Mayusculas});
@@ -84,7 +85,7 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     txtPasswordConfirma->setObjectName(QStringLiteral("txtPasswordConfirma"));
     txtPasswordConfirma->setToolTip(QStringLiteral("La contraseña nueva otra vez"));
     for (auto *caja : {txtPasswordNuevo, txtPasswordConfirma}) {
-        caja->setMaxLength(kLargoPassword);
+        caja->setMaxLength(companykey::kLargoPassword);
         caja->setEchoMode(QLineEdit::Password);
         platform::ui::installKeyFilter(caja, {&Mayusculas});
     }
@@ -162,7 +163,7 @@ frmSplash::~frmSplash()
     if (m_enCurso)
         QGuiApplication::restoreOverrideCursor();
     else if (m_tecleado)
-        BorraTexto(*m_tecleado);
+        companykey::BorraTexto(*m_tecleado);
 }
 
 bool frmSplash::eventFilter(QObject *watched, QEvent *event)
@@ -233,15 +234,15 @@ void frmSplash::cmdAccept_Click()
     txtUserName->setReadOnly(true);
     txtPassword->setReadOnly(true);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    m_tecleado = std::make_shared<QString>(CopiaPrivada(txtPassword->text()));
+    m_tecleado = std::make_shared<QString>(companykey::CopiaPrivada(txtPassword->text()));
     txtPassword->clear();
     m_comprobacion.setFuture(QtConcurrent::run([clave = m_tecleado, guardado = m_passwordGuardado] {
-        return shell::PasswordValido(*clave, guardado);
+        return companykey::PasswordValido(*clave, guardado);
     }));
     // While the worker hashes, this thread takes the company key's turn and reads what opening the
     // key needs. Nothing is written and nothing opened before the password is known good.
     if (m_ctx.secretos)
-        m_turno.emplace(TomaTurnoLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, txtUserName->text()));
+        m_turno.emplace(companykey::TomaTurnoLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, txtUserName->text()));
 }
 
 void frmSplash::terminaEspera()
@@ -259,7 +260,7 @@ void frmSplash::alComprobar(bool valido)
     if (!valido) {
         terminaEspera();
         const bool vacio = m_tecleado->isEmpty();
-        BorraTexto(*m_tecleado);
+        companykey::BorraTexto(*m_tecleado);
         QString texto = QStringLiteral("Escriba su contraseña: no puede quedar vacía.");
         if (!vacio) {
             texto = QStringLiteral("¡Password inválido!\nInténtelo nuevamente");
@@ -285,11 +286,11 @@ void frmSplash::alComprobar(bool valido)
         emit comprobacionTerminada();
         return;
     }
-    std::optional<platform::Result<LlaveAbierta>> llave;
+    std::optional<platform::Result<companykey::LlaveAbierta>> llave;
     if (m_turno)
-        llave.emplace(
-            *m_turno ? AbreLlaveEmpresa(std::move(**m_turno), m_ctx.db(), *m_ctx.secretos, login, *m_tecleado)
-                     : platform::Result<LlaveAbierta>(m_turno->error()));
+        llave.emplace(*m_turno ? companykey::AbreLlaveEmpresa(std::move(**m_turno), m_ctx.db(),
+                                                              *m_ctx.secretos, login, *m_tecleado)
+                               : platform::Result<companykey::LlaveAbierta>(m_turno->error()));
     terminaEspera();
     entra(std::move(llave));
     emit comprobacionTerminada();
@@ -313,8 +314,8 @@ void frmSplash::pideCambio()
 
 void frmSplash::cambiaPassword()
 {
-    QString nuevo = CopiaPrivada(txtPasswordNuevo->text());
-    QString confirma = CopiaPrivada(txtPasswordConfirma->text());
+    QString nuevo = companykey::CopiaPrivada(txtPasswordNuevo->text());
+    QString confirma = companykey::CopiaPrivada(txtPasswordConfirma->text());
     txtPasswordNuevo->clear();
     txtPasswordConfirma->clear();
     QString problema;
@@ -324,9 +325,9 @@ void frmSplash::cambiaPassword()
         problema = QStringLiteral("La confirmación no coincide con la contraseña nueva.");
     else if (PasswordPorCambiar(nuevo, m_ctx.settings))
         problema = QStringLiteral("Elija una contraseña distinta de la inicial.");
-    BorraTexto(confirma);
+    companykey::BorraTexto(confirma);
     if (!problema.isEmpty()) {
-        BorraTexto(nuevo);
+        companykey::BorraTexto(nuevo);
         m_ctx.sink.show({kTitulo, problema, platform::Icon::None, platform::Buttons::Ok});
         txtPasswordNuevo->setFocus(Qt::OtherFocusReason);
         return;
@@ -334,7 +335,7 @@ void frmSplash::cambiaPassword()
     const QString login = txtUserName->text();
     Permisos permisos;
     if (auto s = CargaPermisos(m_ctx.db(), login, permisos); !s) {
-        BorraTexto(nuevo);
+        companykey::BorraTexto(nuevo);
         MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), s.error(),
                             m_ctx.ErrorInsercion);
         return;
@@ -345,32 +346,32 @@ void frmSplash::cambiaPassword()
     // workstation's copy or the operator's wrapped row), so the change wraps it again instead of
     // losing it.
     if (m_ctx.secretos)
-        if (const auto hay = HayLlaveEmpresa(m_ctx.db()); hay && *hay)
-            (void)AbreLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, login, *m_tecleado);
+        if (const auto hay = companykey::HayLlaveEmpresa(m_ctx.db()); hay && *hay)
+            (void)companykey::AbreLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, login, *m_tecleado);
     const auto guardado = GuardaPassword(m_ctx.db(), m_ctx.secretos, login, nuevo, administrador);
     QGuiApplication::restoreOverrideCursor();
     if (!guardado) {
-        BorraTexto(nuevo);
+        companykey::BorraTexto(nuevo);
         MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), guardado.error(),
                             m_ctx.ErrorInsercion);
         return;
     }
-    BorraTexto(*m_tecleado);
+    companykey::BorraTexto(*m_tecleado);
     *m_tecleado = std::move(nuevo);
     m_cambiando = false;
     for (auto *w : m_cambio)
         w->hide();
     txtUserName->setEnabled(true);
     txtPassword->setEnabled(true);
-    std::optional<platform::Result<LlaveAbierta>> llave;
+    std::optional<platform::Result<companykey::LlaveAbierta>> llave;
     if (m_ctx.secretos)
-        llave.emplace(AbreLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, login, *m_tecleado));
+        llave.emplace(companykey::AbreLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, login, *m_tecleado));
     entra(std::move(llave));
 }
 
-void frmSplash::entra(std::optional<platform::Result<LlaveAbierta>> llave)
+void frmSplash::entra(std::optional<platform::Result<companykey::LlaveAbierta>> llave)
 {
-    BorraTexto(*m_tecleado);
+    companykey::BorraTexto(*m_tecleado);
     if (llave && !*llave)
         m_ctx.sink.show({kTitulo, llave->error().text(), platform::Icon::Critical, platform::Buttons::Ok});
     else if (llave && !(*llave)->aviso.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "companykey/LlaveEmpresa.h"
 #include "shell/Contexto.h"
-#include "shell/LlaveEmpresa.h"
 
 #include <QDialog>
 #include <QFutureWatcher>
@@ -76,7 +76,7 @@ private:
     void pideCambio();
     void cambiaPassword();
     // Opens the company key (given, or left to the turn taken at Enter) and signs in.
-    void entra(std::optional<platform::Result<LlaveAbierta>> llave);
+    void entra(std::optional<platform::Result<companykey::LlaveAbierta>> llave);
 
     Contexto &m_ctx;
     QString m_passwordGuardado; // the operator's stored hash, from the last look-up
@@ -87,8 +87,8 @@ private:
     // The password typed at Enter, in a buffer of its own (the worker reads it) that is filled with
     // zeros once used.
     std::shared_ptr<QString> m_tecleado;
-    // The company key's turn, taken while the worker hashes (see TomaTurnoLlaveEmpresa).
-    std::optional<platform::Result<TurnoLlaveEmpresa>> m_turno;
+    // The company key's turn, taken while the worker hashes (see companykey::TomaTurnoLlaveEmpresa).
+    std::optional<platform::Result<companykey::TurnoLlaveEmpresa>> m_turno;
 };
 
 } // namespace shell::ui

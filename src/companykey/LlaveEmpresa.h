@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace shell {
+namespace companykey {
 
 // The company's data key, which seals the secrets kept in the database (certificate-key, PAC and
 // mail passwords) so that every workstation an administrator has signed in at can open them and
@@ -126,4 +126,4 @@ platform::Result<bool> HayLlaveEmpresa(platform::db::Db &db);
 platform::Status RenuevaLlaveEmpresa(platform::db::Db &db, const platform::settings::SecretStore &secretos,
                                      const QString &login, const QString &password);
 
-} // namespace shell
+} // namespace companykey

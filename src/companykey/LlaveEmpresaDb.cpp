@@ -1,8 +1,8 @@
-#include "shell/LlaveEmpresa.h"
+#include "companykey/LlaveEmpresa.h"
 
+#include "companykey/Password.h"
 #include "platform/sys/SafeFile.h"
 #include "platform/text/Base64.h"
-#include "shell/Sesion.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-namespace shell {
+namespace companykey {
 
 using platform::Error;
 using platform::ErrorKind;
@@ -776,4 +776,4 @@ Status RenuevaLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &l
     return guardaCopia(secretos, *identificador);
 }
 
-} // namespace shell
+} // namespace companykey
