@@ -1,10 +1,10 @@
 // The program started as a person starts it, on a virtual display, in turn with a minimal Qt Widgets
 // window (bench_VentanaMinima): ours is the time from the start to the sign-in on screen plus the time
-// from Enter on the sign-in typed (ADMIN, ADMIN) to the main window on screen, the typing left out,
-// with Enter 300 ms after the last letter as a person presses it; the reference is the time from its
-// start to its maximised window on screen. `razon` is the median of the rounds' ratios; `firma_ms`
-// and `principal_ms` the medians of ours' two parts, and `razon_firma` the median ratio of the first
-// part to the reference. Each round also signs in with Enter typed in the same burst as the password
+// from Enter on the sign-in typed (ADMIN and the administrator's own password) to the main window on
+// screen, the typing left out, with Enter 300 ms after the last letter as a person presses it; the reference
+// is the time from its start to its maximised window on screen. `razon` is the median of the rounds' ratios;
+// `firma_ms` and `principal_ms` the medians of ours' two parts, and `razon_firma` the median ratio of the
+// first part to the reference. Each round also signs in with Enter typed in the same burst as the password
 // (`principal_inmediato_ms`, `razon_inmediata`), and starts the minimal window holding a label and a
 // line edit (`minima_texto_ms`, `razon_texto`), which pays what any program's first text costs.
 // Without a display it runs itself under xvfb-run.
@@ -37,6 +37,8 @@ const QString kTituloFirma = QStringLiteral("TELORINA");
 const QString kTituloPrincipal = QStringLiteral("TELORIN - ARRENDAMIENTO");
 const QString kTituloMinima = QStringLiteral("VENTANA MINIMA");
 constexpr int kEsperaMs = 30000;
+// The administrator's own password, as the first sign-in made them choose one.
+constexpr const char *kPassword = "bancopruebas";
 
 // The display, watched for top-level windows being mapped, and a keyboard that types into a window.
 class Pantalla {
@@ -173,7 +175,8 @@ struct Casa {
     Casa()
     {
         estacion.emplace(dir.filePath(QStringLiteral("config/ZEV/ZEV.conf")),
-                         dir.filePath(QStringLiteral("data/ZEV/ZEV")));
+                         dir.filePath(QStringLiteral("data/ZEV/ZEV")),
+                         QString::fromLatin1(kPassword).toUpper());
         estacion->settings.reset(); // written out before the program reads it
         entorno.insert(QStringLiteral("HOME"), dir.path());
         entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
@@ -248,11 +251,12 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
         }
         QThread::msleep(300);
         if (pausa) {
-            pantalla.escribe(firma, "admin");
+            pantalla.escribe(firma, kPassword);
             QThread::msleep(300);
         }
         t.start();
-        pantalla.escribe(firma, pausa ? "\r" : "admin\r");
+        const QByteArray conEnter = QByteArray(kPassword) + '\r';
+        pantalla.escribe(firma, pausa ? "\r" : conEnter.constData());
         if (!pantalla.espera(kTituloPrincipal, kEsperaMs)) {
             const QByteArray motivo = "the main window did not show after the sign-in; shown: " +
                                       pantalla.vistos.join(QStringLiteral(", ")).toUtf8();

@@ -1,7 +1,8 @@
 #pragma once
 // A workstation that has been set up, for the start-up benchmarks: an existing SQLite database
-// brought to the current schema with the issuer, the administrator (ADMIN, password ADMIN) and the
-// 4.0 catalogs in place, and its saved settings.
+// brought to the current schema with the issuer, the administrator (ADMIN, password ADMIN unless
+// one of the administrator's own is given, as the first sign-in asks) and the 4.0 catalogs in
+// place, and its saved settings.
 
 #include "masterdata/CatalogosInicio.h"
 #include "platform/MessageSink.h"
@@ -12,6 +13,7 @@
 #include "setup/Configuracion.h"
 #include "setup/EmisorVarsis.h"
 #include "shell/Contexto.h"
+#include "shell/Sesion.h"
 
 #include <QTemporaryDir>
 
@@ -26,7 +28,7 @@ struct Estacion {
     bool lista = false;
 
     // The settings in `ini` and the workstation's keys in `llaves`, both inside `dir` when not given.
-    explicit Estacion(QString ini = {}, QString llaves = {})
+    explicit Estacion(QString ini = {}, QString llaves = {}, QString passwordAdministrador = {})
     {
         settings.emplace(ini.isEmpty() ? dir.filePath(QStringLiteral("zev.ini")) : ini);
         auto s = platform::settings::SecretStore::open(
@@ -52,6 +54,9 @@ struct Estacion {
         if (!db.exec(QStringLiteral(
                 "INSERT INTO CAT_EXPORTACION (C_EXPORTACION, DESCRIPCION) VALUES ('01', 'No aplica')")) ||
             !db.exec(QStringLiteral("UPDATE VARSIS SET DENOMINACION = 'ESCUELA KEMPER URGATE'")))
+            return;
+        if (!passwordAdministrador.isEmpty() &&
+            !shell::GuardaPassword(db, &*secretos, QStringLiteral("ADMIN"), passwordAdministrador, true))
             return;
         lista = setup::GuardaDatos(*settings, &*secretos, c, emisor).ok();
     }

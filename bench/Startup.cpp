@@ -12,9 +12,12 @@
 
 namespace {
 
+// The administrator's own password, as the first sign-in made them choose one.
+const QString kPassword = QStringLiteral("BANCO-DE-PRUEBAS");
+
 benchcomun::Estacion &estacion()
 {
-    static benchcomun::Estacion e;
+    static benchcomun::Estacion e({}, {}, kPassword);
     return e;
 }
 
@@ -41,20 +44,11 @@ bool arranca(bool conFirma)
         dialogo)
         return false;
     if (conFirma) {
-        // The first sign-in with the built-in password asks for one of the administrator's own.
-        static bool propia = false;
-        const QString kPropia = QStringLiteral("BANCO-DE-PRUEBAS");
         shell::ui::frmSplash splash(ctx);
         splash.txtUserName->setText(QStringLiteral("ADMIN"));
-        splash.txtPassword->setText(propia ? kPropia : QStringLiteral("ADMIN"));
+        splash.txtPassword->setText(kPassword);
         splash.cmdAccept_Click();
         pruebas::esperaRespuesta(splash);
-        if (splash.cambiandoPassword()) {
-            splash.txtPasswordNuevo->setText(kPropia);
-            splash.txtPasswordConfirma->setText(kPropia);
-            splash.cmdAccept_Click();
-            propia = true;
-        }
         if (splash.result() != QDialog::Accepted)
             return false;
     } else {
