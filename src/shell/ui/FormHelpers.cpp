@@ -23,6 +23,15 @@
 
 namespace shell::ui {
 
+QSpinBox *cajaEntera(QWidget *padre, const char *nombre, int minimo, int maximo)
+{
+    auto *s = new QSpinBox(padre);
+    s->setObjectName(QLatin1String(nombre));
+    s->setRange(minimo, maximo);
+    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    return s;
+}
+
 void pintaFondo(QWidget *campo, const QColor &color)
 {
     QPalette p = campo->palette();
