@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -30,6 +31,12 @@ QSpinBox *cajaEntera(QWidget *padre, const char *nombre, int minimo, int maximo)
     s->setRange(minimo, maximo);
     s->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return s;
+}
+
+QString textoCelda(const QTableWidget *rejilla, int fila, int columna)
+{
+    const auto *i = rejilla->item(fila, columna);
+    return i ? i->text() : QString();
 }
 
 void pintaFondo(QWidget *campo, const QColor &color)

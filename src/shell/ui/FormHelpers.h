@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class QSpinBox;
+class QTableWidget;
 class QWidget;
 
 namespace shell::ui {
@@ -17,6 +18,9 @@ inline const QColor kAmarilloRequerido{255, 255, 128};
 // A number box for whole numbers from minimo to maximo, named for its form's lookups, without the
 // arrows (the operator types the number).
 QSpinBox *cajaEntera(QWidget *padre, const char *nombre, int minimo, int maximo);
+
+// The text of a grid's cell; "" where the cell has no item.
+QString textoCelda(const QTableWidget *rejilla, int fila, int columna);
 
 // Paints the field's background (the Base role of its palette).
 void pintaFondo(QWidget *campo, const QColor &color);
