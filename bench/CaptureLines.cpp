@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 
-using namespace platform::db;
 using platform::Decimal;
 
 using recibobench::impuesto;

@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-using namespace platform::db;
-
 // Rows per second of a prepared insert in one transaction on SQLite: the pattern of every bulk
 // load (catalog imports, document lines).
 static void BM_SqlitePreparedInsert(benchmark::State &state)
@@ -12,11 +10,12 @@ static void BM_SqlitePreparedInsert(benchmark::State &state)
     auto db = benchcomun::abreSqlite(state, dir);
     if (!db)
         return;
-    TableDef t{QStringLiteral("CAT_PRUEBA"),
-               {{QStringLiteral("CLAVE"), ColumnType::varchar(10), false, false, false, {}},
-                {QStringLiteral("DESCRIPCION"), ColumnType::varchar(250), true, false, false, {}},
-                {QStringLiteral("TASA"), ColumnType::decimal(18, 6), true, false, false, {}}},
-               {}};
+    platform::db::TableDef t{
+        QStringLiteral("CAT_PRUEBA"),
+        {{QStringLiteral("CLAVE"), platform::db::ColumnType::varchar(10), false, false, false, {}},
+         {QStringLiteral("DESCRIPCION"), platform::db::ColumnType::varchar(250), true, false, false, {}},
+         {QStringLiteral("TASA"), platform::db::ColumnType::decimal(18, 6), true, false, false, {}}},
+        {}};
     if (!db->createTable(t)) {
         state.SkipWithError("cannot create table");
         return;
@@ -26,7 +25,7 @@ static void BM_SqlitePreparedInsert(benchmark::State &state)
         state.PauseTiming();
         (void)db->exec(QStringLiteral("DELETE FROM CAT_PRUEBA"));
         state.ResumeTiming();
-        Transaction tx(*db);
+        platform::db::Transaction tx(*db);
         auto ins =
             db->prepare(QStringLiteral("INSERT INTO CAT_PRUEBA (CLAVE, DESCRIPCION, TASA) VALUES (?, ?, ?)"));
         for (int i = 0; i < rows; ++i)

@@ -9,16 +9,13 @@
 
 #include <sqlite3.h>
 
-using namespace documents;
-using namespace platform::db;
-
 namespace {
 
 // 100,000 lease receipts of one branch, spread over series, customers and a year of dates, each
 // with its electronic data; created once for every case.
 struct Fixture {
     QTemporaryDir dir;
-    std::unique_ptr<Db> db;
+    std::unique_ptr<platform::db::Db> db;
 
     Fixture()
     {
@@ -26,7 +23,7 @@ struct Fixture {
         platform::RecordingSink pasos;
         if (!db || !benchcomun::creaEsquema(*db, pasos, QStringLiteral("$bench")))
             return;
-        Transaction tx(*db);
+        platform::db::Transaction tx(*db);
         auto h =
             db->prepare(QStringLiteral("INSERT INTO HONORARIOS (SUCURSAL, SERIE, FOLIO, FECHA, NOMBRE, RFC, "
                                        "CANCELADA, CORREO, TOTAL) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"));
@@ -111,7 +108,7 @@ QByteArray sentencia(const char *donde, bool filtrado)
 }
 
 // Our search in turn with the same statement in sqlite3: the medians and their ratio.
-void corre(benchmark::State &state, const FiltrosDocumentos &f, const QByteArray &sql,
+void corre(benchmark::State &state, const documents::FiltrosDocumentos &f, const QByteArray &sql,
            const QList<QByteArray> &valores = {})
 {
     Fixture &x = fixture();
@@ -136,11 +133,11 @@ void corre(benchmark::State &state, const FiltrosDocumentos &f, const QByteArray
     a.reporta(state, "sqlite3_ms");
 }
 
-FiltrosDocumentos base()
+documents::FiltrosDocumentos base()
 {
-    FiltrosDocumentos f;
+    documents::FiltrosDocumentos f;
     f.sucursal = QStringLiteral("MATRIZ");
-    f.tipo = TipoDocumento::Arrendamientos;
+    f.tipo = documents::TipoDocumento::Arrendamientos;
     return f;
 }
 
@@ -193,7 +190,7 @@ static void BM_TotalTimbrados(benchmark::State &state)
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(TotalDocumentosTimbrados(*x.db).valueOr(0));
+        benchmark::DoNotOptimize(documents::TotalDocumentosTimbrados(*x.db).valueOr(0));
 }
 BENCHMARK(BM_BuscaSucursal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuscaNombre)->Unit(benchmark::kMillisecond);

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-using namespace platform::db;
-
 namespace {
 
 QString certificado()
@@ -16,14 +14,14 @@ QString certificado()
     return benchcomun::satDir() + QStringLiteral("/certs/EKU9003173C9.cer");
 }
 
-bool ejecuta(Db &db, const QString &sql, const QVariantList &params = {})
+bool ejecuta(platform::db::Db &db, const QString &sql, const QVariantList &params = {})
 {
     return db.exec(sql, params).ok();
 }
 
 // A stamped 3.3 lease receipt of `lineas` lines with IVA, its catalog values stored as
 // descriptions, its certificate and stamp stored with it.
-bool prepara(Db &db, const QString &carpeta, int lineas)
+bool prepara(platform::db::Db &db, const QString &carpeta, int lineas)
 {
     auto cert = platform::pki::Certificate::fromFile(certificado());
     if (!cert)

@@ -18,8 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-using namespace platform::db;
-
 namespace {
 
 // A database ready for receipts, with a three-line receipt captured, and what Generar needs around
@@ -37,7 +35,7 @@ struct Generador {
     {
         if (!r.listo(state))
             return false;
-        Db &db = *r.db;
+        platform::db::Db &db = *r.db;
         entorno.emplace(pac::EntornoPac{db, r.sink, config, estado, QStringLiteral("EKU9003173C9"), nullptr,
                                         nullptr, nullptr});
         const pac::ClienteTimbrado proveedor = [&db](pac::EntornoPac &en, const pac::SolicitudTimbrado &sol) {
@@ -77,7 +75,7 @@ static void BM_GenerarRecibo(benchmark::State &state)
     Generador g;
     if (!g.listo(state))
         return;
-    Db &db = *g.r.db;
+    platform::db::Db &db = *g.r.db;
     auto &captura = *g.r.captura;
 
     double etapas[5] = {};
@@ -122,7 +120,7 @@ static void BM_PdfRecibo(benchmark::State &state)
     Generador g;
     if (!g.listo(state))
         return;
-    Db &db = *g.r.db;
+    platform::db::Db &db = *g.r.db;
     auto &captura = *g.r.captura;
     auto folio = capture::GuardarDocumento(db, g.r.sink, captura.doc, captura.sesion);
     auto xml = folio && *folio ? cfdi::GeneraXML40(db, g.serie(), *folio)

@@ -14,17 +14,15 @@
 
 #include <benchmark/benchmark.h>
 
-using namespace platform::db;
-
 namespace {
 
-bool inserta(Db &db, const char *tabla, const testsupport::Columnas &valores)
+bool inserta(platform::db::Db &db, const char *tabla, const testsupport::Columnas &valores)
 {
     return testsupport::insertaFila(db, tabla, valores).ok();
 }
 
 // A stamped Pagos 2.0 receipt of `pagos` payments, each settling two invoices with IVA 16%.
-bool recibo(Db &db, int pagos)
+bool recibo(platform::db::Db &db, int pagos)
 {
     const QString p = QStringLiteral("A");
     const int folio = 1;

@@ -6,16 +6,13 @@
 
 #include <memory>
 
-using namespace payments;
-using namespace platform::db;
-
 namespace {
 
 // 20,000 stamped lease receipts paid in parts (PPD) of 200 customers, each with its IVA line,
 // and 10,000 saved payment receipts, each paying one partiality of one of them; created once.
 struct Fixture {
     QTemporaryDir dir;
-    std::unique_ptr<Db> db;
+    std::unique_ptr<platform::db::Db> db;
 
     Fixture()
     {
@@ -23,7 +20,7 @@ struct Fixture {
         platform::RecordingSink pasos;
         if (!db || !benchcomun::creaEsquema(*db, pasos, QStringLiteral("$bench")))
             return;
-        Transaction tx(*db);
+        platform::db::Transaction tx(*db);
         auto h = db->prepare(QStringLiteral(
             "INSERT INTO HONORARIOS (SUCURSAL, SERIE, FOLIO, FECHA, NOMBRE, RFC, CANCELADA, "
             "METODOPAGO, MONEDA, TIPOCAMBIO, TOTAL) VALUES ('MATRIZ', 'A', ?, ?, ?, ?, 0, 'PPD', "
@@ -79,7 +76,7 @@ static void BM_BuscaFacturasPendientes(benchmark::State &state)
         state.SkipWithError("no fixture");
         return;
     }
-    FiltroPendientes f;
+    payments::FiltroPendientes f;
     f.rfc = QStringLiteral("CLI000123AB1");
     for (auto _ : state) {
         auto r = buscaFacturasPendientes(*x.db, f, {});
@@ -100,7 +97,7 @@ static void BM_EstadoFactura(benchmark::State &state)
         state.SkipWithError("no fixture");
         return;
     }
-    auto f = buscaFactura(*x.db, QStringLiteral("A"), 12346);
+    auto f = payments::buscaFactura(*x.db, QStringLiteral("A"), 12346);
     if (!f || !*f) {
         state.SkipWithError("no invoice");
         return;

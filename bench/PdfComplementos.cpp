@@ -10,15 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
-using namespace platform::db;
-
 using recibobench::ejecuta;
 
 namespace {
 
 // The rows of the foreign-trade (three goods) and notaries (two properties, three persons)
 // complements of a saved receipt.
-bool complementos(Db &db, const QString &serie, int folio)
+bool complementos(platform::db::Db &db, const QString &serie, int folio)
 {
     const QVariantList k{serie, folio};
     bool ok = ejecuta(
@@ -70,7 +68,7 @@ static void BM_PdfComplementos(benchmark::State &state)
     recibobench::ReciboCapturado r;
     if (!r.listo(state))
         return;
-    Db &db = *r.db;
+    platform::db::Db &db = *r.db;
     auto folio = capture::GuardarDocumento(db, r.sink, r.captura->doc, r.captura->sesion);
     if (!folio || !*folio || (state.range(0) == 1 && !complementos(db, r.captura->e.serie, *folio))) {
         state.SkipWithError("cannot save the receipt or its complements");

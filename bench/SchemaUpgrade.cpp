@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-using namespace platform::db;
-
 // The schema sequence at a start on an up-to-date SQLite database: every step only probes (and
 // the data steps rewrite what they already hold). Part of the start's 0.5 s to the main window.
 static void BM_SchemaUpgradeUpToDate(benchmark::State &state)

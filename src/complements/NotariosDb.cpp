@@ -2,6 +2,7 @@
 #include "complements/Notarios.h"
 
 #include "platform/db/Db.h"
+#include "shell/TextoUtil.h"
 
 namespace complements {
 
@@ -29,13 +30,6 @@ Result<bool> enCatalogo(Db &db, const char *tabla, const QString &texto)
     if (!n)
         return n.error();
     return n->toLongLong() > 0;
-}
-
-bool entero(const QString &texto)
-{
-    bool ok = false;
-    texto.trimmed().toInt(&ok);
-    return ok;
 }
 
 QVariant numeroEntero(const QString &texto)
@@ -167,10 +161,10 @@ Result<Revision> revisaNotarios(Db &db, const CapturaNotarios &c)
         return aviso(QStringLiteral("txtEntidadFederativa"),
                      QStringLiteral("El campo Entidad Federativa no es válido."));
     // Both numbers go to integer columns: anything else is refused here instead of by the database.
-    if (!entero(c.numInstNotarial))
+    if (!shell::leeEntero(c.numInstNotarial))
         return aviso(QStringLiteral("txtNumInstNotarial"),
                      QStringLiteral("El campo Num. Instrumento Notarial debe ser un número entero."));
-    if (!entero(c.notario.numNotaria))
+    if (!shell::leeEntero(c.notario.numNotaria))
         return aviso(QStringLiteral("txtNumNotaria"),
                      QStringLiteral("El campo Num. Notaria debe ser un número entero."));
     if (c.inmuebles.isEmpty())
@@ -259,7 +253,7 @@ Result<Revision> revisaDatosNotario(Db &db, const DatosNotario &d)
 {
     if (d.curp.trimmed().isEmpty())
         return aviso(QStringLiteral("txtCURP"), QStringLiteral("El campo CURP del Notario es requerido."));
-    if (!entero(d.numNotaria))
+    if (!shell::leeEntero(d.numNotaria))
         return aviso(QStringLiteral("txtNumNotaria"),
                      QStringLiteral("El campo Num. Notaria debe ser un número entero."));
     auto hay = enCatalogo(db, "CAT_ENTIDADESFEDERATIVAS", d.entidadFederativa);

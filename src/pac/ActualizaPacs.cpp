@@ -3,6 +3,7 @@
 #include "pac/Directorio.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
+#include "shell/TextoUtil.h"
 
 #include <QLoggingCategory>
 
@@ -56,16 +57,9 @@ QList<QStringList> registros(const QString &respuesta)
     return out;
 }
 
-std::optional<int> entero(const QString &texto)
-{
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
-}
-
 std::optional<int> enteroOGuion(const QString &texto)
 {
-    return texto == u"-" ? std::optional<int>(0) : entero(texto);
+    return texto == u"-" ? std::optional<int>(0) : shell::leeEntero(texto);
 }
 
 QString registroTexto(int n)
@@ -93,10 +87,10 @@ Result<QList<RegistroMultipac>> LeeListaPacs(const QString &respuesta)
             if (tieneControl(f.at(i)))
                 return respuestaMala(registroTexto(n) + QStringLiteral(": caracteres de control"));
         }
-        const auto id = entero(f.at(0));
+        const auto id = shell::leeEntero(f.at(0));
         const auto activo = enteroOGuion(f.at(2));
         const auto principal = enteroOGuion(f.at(3));
-        const auto horas = entero(f.at(6));
+        const auto horas = shell::leeEntero(f.at(6));
         if (!id || !activo || !principal || !horas || *horas < 0)
             return respuestaMala(registroTexto(n) + QStringLiteral(": un número no es válido"));
         if (f.at(1).isEmpty() || f.at(1).size() > 200)
@@ -127,8 +121,8 @@ Result<QList<RegistroUrlPac>> LeeUrlsPacs(const QString &respuesta, const Config
         r.id = valores.at(2).isEmpty() ? 0 : valores.at(2).toLongLong(&ok);
         const bool soloDigitos = std::all_of(valores.at(2).cbegin(), valores.at(2).cend(),
                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
-        const auto partida = entero(valores.at(4));
-        const auto principal = entero(valores.at(5));
+        const auto partida = shell::leeEntero(valores.at(4));
+        const auto principal = shell::leeEntero(valores.at(5));
         if (!ok || !soloDigitos || !partida || !principal)
             return respuestaMala(registroTexto(n) + QStringLiteral(": un número no es válido"));
         if (valores.at(3).isEmpty() || valores.at(3).size() > 50)

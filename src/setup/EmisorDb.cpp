@@ -4,6 +4,7 @@
 #include "platform/db/Values.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Decimal.h"
+#include "shell/TextoUtil.h"
 
 #include <utility>
 
@@ -37,20 +38,18 @@ bool marcado(const Row &r, const QString &columna)
 }
 
 // A day limit as the int column takes it: an empty box is 0.
-Result<QVariant> entero(const QString &texto, const char *campo)
+Result<QVariant> limiteDias(const QString &texto, const char *campo)
 {
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
+    if (texto.trimmed().isEmpty())
         return QVariant(0);
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    if (!ok)
+    const auto n = shell::leeEntero(texto);
+    if (!n)
         return Error{ErrorKind::Validation,
                      QStringLiteral("setup.numero"),
                      QStringLiteral("El campo ") + QString::fromLatin1(campo) +
                          QStringLiteral(" debe ser numérico"),
                      {}};
-    return QVariant(n);
+    return QVariant(*n);
 }
 
 // What the issuer row holds now of a password.
@@ -92,9 +91,9 @@ using Columnas = QList<std::pair<QString, QVariant>>;
 Result<Columnas> columnasVarsis(Db &db, const Emisor &e, bool actualiza, const SesionUsuario &sesion,
                                 const Guardadas &guardadas, const SecretStore *secretos)
 {
-    auto limiteDia = entero(e.limiteDia, "LimiteDia");
-    auto limiteDiaFolio = entero(e.limiteDiaFolio, "LimiteDiaFolio");
-    auto limiteDiaArchivo = entero(e.limiteDiaArchivo, "LimiteDiaArchivo");
+    auto limiteDia = limiteDias(e.limiteDia, "LimiteDia");
+    auto limiteDiaFolio = limiteDias(e.limiteDiaFolio, "LimiteDiaFolio");
+    auto limiteDiaArchivo = limiteDias(e.limiteDiaArchivo, "LimiteDiaArchivo");
     for (const auto *r : {&limiteDia, &limiteDiaFolio, &limiteDiaArchivo}) {
         if (!*r)
             return r->error();

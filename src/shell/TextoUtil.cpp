@@ -131,4 +131,11 @@ bool ValidaRFC(const QString &rfc)
     return false;
 }
 
+std::optional<int> leeEntero(const QString &texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
 } // namespace shell

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace shell {
 
 // Blanks (32 only) removed at both ends; other white space stays.
@@ -33,5 +35,9 @@ QString DuplicaComillas(const QString &texto);
 // letters or digits). Letters are A to Z, Ñ and "&", in either case; no blank is allowed and the
 // text is not trimmed. Form only: neither the date nor the check digit is verified.
 bool ValidaRFC(const QString &rfc);
+
+// The whole number the text writes, blanks around it allowed; none when the text is empty, holds
+// anything else or is beyond an int.
+std::optional<int> leeEntero(const QString &texto);
 
 } // namespace shell

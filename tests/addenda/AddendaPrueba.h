@@ -12,8 +12,6 @@
 
 namespace pruebaaddenda {
 
-using namespace addenda;
-
 inline QString t(const char *s)
 {
     return QString::fromUtf8(s);
@@ -72,19 +70,19 @@ public:
                                {t("NOMCAMPO"), t(campo)},
                                {t("VALORCAMPO"), valorCampo}});
     }
-    DocumentoEncontrado busca(int folio)
+    addenda::DocumentoEncontrado busca(int folio)
     {
-        auto d = BuscaDocumento(db(), t("A"), QString::number(folio));
+        auto d = addenda::BuscaDocumento(db(), t("A"), QString::number(folio));
         EXPECT_TRUE(d.ok()) << (d ? "" : d.error().text().toStdString());
-        return d ? *d : DocumentoEncontrado{};
+        return d ? *d : addenda::DocumentoEncontrado{};
     }
-    static Addenda gamesa(const char *orden, const char *nota)
+    static addenda::Addenda gamesa(const char *orden, const char *nota)
     {
-        const Valores v{{t("txtVersion"), t("1.0")},
-                        {t("txtTipoDocumento"), t("1")},
-                        {t("txtOrdenCompra"), t(orden)},
-                        {t("txtNotaDeEntrega"), t(nota)}};
-        return armaAddenda(*clientePorPalabra(t("GAMESA")), Captura{v});
+        const addenda::Valores v{{t("txtVersion"), t("1.0")},
+                                 {t("txtTipoDocumento"), t("1")},
+                                 {t("txtOrdenCompra"), t(orden)},
+                                 {t("txtNotaDeEntrega"), t(nota)}};
+        return armaAddenda(*addenda::clientePorPalabra(t("GAMESA")), addenda::Captura{v});
     }
 };
 

@@ -19,7 +19,8 @@
 #include <memory>
 #include <vector>
 
-using namespace addenda;
+using addenda::clientePorPalabra;
+using addenda::Rango;
 using pruebaaddenda::t;
 
 namespace {
@@ -38,7 +39,7 @@ public:
     }
     std::unique_ptr<addenda::ui::frmAddendaCliente> forma(const char *palabra)
     {
-        const Cliente *c = clientePorPalabra(t(palabra));
+        const addenda::Cliente *c = clientePorPalabra(t(palabra));
         EXPECT_NE(c, nullptr) << palabra;
         return std::make_unique<addenda::ui::frmAddendaCliente>(*ctx, *c);
     }
@@ -255,7 +256,7 @@ TEST_P(EdicionAddenda, dupontsModifyButtonIsHiddenAndDoesNothing)
 
 TEST(OpcionesSanofi, theOptionsReshapeEveryRowPresent)
 {
-    const Cliente *c = clientePorPalabra(t("SANOFI"));
+    const addenda::Cliente *c = clientePorPalabra(t("SANOFI"));
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->opciones.size(), 2);
     const QStringList fila{t("ART"),        t("Desc"),       t("0007"),
@@ -280,8 +281,8 @@ TEST(OpcionesSanofi, theOptionsReshapeEveryRowPresent)
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.opcion);
-        const Opcion *o = nullptr;
-        for (const Opcion &x : c->opciones)
+        const addenda::Opcion *o = nullptr;
+        for (const addenda::Opcion &x : c->opciones)
             if (x.clave == t(k.opcion))
                 o = &x;
         ASSERT_NE(o, nullptr);
@@ -461,7 +462,7 @@ TEST(MascaraNumero, aNumberBoxKeepsItsPatternAsTypedAndWhenLeft)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.texto) + " in " + c.mascara + (c.alTeclear ? " typing" : " left"));
-        const auto r = enMascara(t(c.texto), t(c.mascara), c.alTeclear);
+        const auto r = addenda::enMascara(t(c.texto), t(c.mascara), c.alTeclear);
         if (!c.esperado)
             EXPECT_FALSE(r.has_value()) << r->toStdString();
         else {
@@ -665,7 +666,7 @@ TEST_P(EdicionAddenda, sanofisObservationsTakeSeveralLinesIntoTheFragment)
     QTest::keyClick(obs, Qt::Key_Return);
     QTest::keyClicks(obs, t("parcial"));
     EXPECT_EQ(f->valores().value(t("txtObservacionesSanofi")), t("Entrega\nparcial"));
-    const Addenda a = armaAddenda(*clientePorPalabra(t("SANOFI")), f->captura());
+    const addenda::Addenda a = armaAddenda(*clientePorPalabra(t("SANOFI")), f->captura());
     EXPECT_TRUE(
         a.lineas.join(u'\n').contains(t("<sanofi:OBSERVACIONES>Entrega\nparcial</sanofi:OBSERVACIONES>")))
         << a.lineas.join(u'\n').toStdString();

@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 
-using namespace addenda;
 using pruebaaddenda::t;
 
 namespace addenda::ui {
@@ -162,9 +161,10 @@ TEST(FragmentoSanmina, theExchangeRateKeepsFourToSixDecimals)
     };
     for (const TipoSanmina &c : casos) {
         SCOPED_TRACE(c.tipo);
-        const Valores v{{t("txtTipoCambio"), t(c.tipo)}};
-        const Addenda a = armaAddenda(*clientePorPalabra(t("SANMINA")), Captura{v},
-                                      DocumentoEncontrado{t("B"), 12, t("HONORARIOS"), t("DETHONORARIOS")});
+        const addenda::Valores v{{t("txtTipoCambio"), t(c.tipo)}};
+        const addenda::Addenda a =
+            armaAddenda(*addenda::clientePorPalabra(t("SANMINA")), addenda::Captura{v},
+                        addenda::DocumentoEncontrado{t("B"), 12, t("HONORARIOS"), t("DETHONORARIOS")});
         ASSERT_EQ(a.lineas.size(), 1);
         EXPECT_TRUE(a.lineas[0].contains(t(c.linea))) << a.lineas[0].toStdString();
         EXPECT_TRUE(a.lineas[0].contains(t("InternalInvoiceNumber=\"B12\""))) << a.lineas[0].toStdString();
@@ -215,11 +215,11 @@ TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
 {
     timbrado(7);
     ejecuta(t("UPDATE HONORARIOS SET CORREO = 'pagos@ure.mx' WHERE FOLIO = 7"));
-    ASSERT_EQ(clientes().size(), qsizetype(formas().size()));
+    ASSERT_EQ(addenda::clientes().size(), qsizetype(formas().size()));
     for (const Forma &c : formas()) {
         SCOPED_TRACE(c.palabra);
         ejecuta(t("DELETE FROM ADDENDA"));
-        const Cliente *cliente = clientePorPalabra(t(c.palabra));
+        const addenda::Cliente *cliente = addenda::clientePorPalabra(t(c.palabra));
         ASSERT_NE(cliente, nullptr);
         shell::ui::Formularios registrados;
         addenda::ui::registraFormularios(registrados, shell::ui::EntornoFormularios{*ctx, {}, nullptr});
@@ -235,7 +235,7 @@ TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
             clic(f, c.agrega);
 
         clic(f, "cmdAlmacenar"); // no search yet
-        EXPECT_EQ(mensajes(), QStringList{t("Validando Controles | ") + mensajeSinDocumento()});
+        EXPECT_EQ(mensajes(), QStringList{t("Validando Controles | ") + addenda::mensajeSinDocumento()});
         f->findChild<QLineEdit *>(t("txtserie"))->setText(t("A"));
         f->findChild<QLineEdit *>(t("txtFolio"))->setText(t("7"));
         clic(f, "CmdBuscar");
@@ -270,7 +270,7 @@ TEST_P(FormasAddenda, everyCustomersFormSearchesValidatesAndStoresItsAddendum)
 
 TEST_P(FormasAddenda, theFolioBoxTakesDigitsOnlyAndTheSeriesBoxUpperCase)
 {
-    const Cliente &c = clientes().first();
+    const addenda::Cliente &c = addenda::clientes().first();
     auto *f = new addenda::ui::frmAddendaCliente(*ctx, c);
     auto *folio = f->findChild<QLineEdit *>(t("txtFolio"));
     QTest::keyClicks(folio, t("1a2"));
@@ -310,13 +310,13 @@ TEST(FragmentoFemsa, theClassAndTheConsignmentBoxShapeTheLines)
          {{"TxtNumeroDeSocio", "   "}},
          {{1, "<Documento>"}, {11, "<noSocio></noSocio>"}, {20, "</Documento>"}}},
     };
-    const Cliente &femsa = *clientePorPalabra(t("FEMSA"));
+    const addenda::Cliente &femsa = *addenda::clientePorPalabra(t("FEMSA"));
     for (const LineaFemsa &c : casos) {
         SCOPED_TRACE(c.caso);
-        Valores v;
+        addenda::Valores v;
         for (const auto &[clave, valor] : c.valores)
             v.insert(t(clave), t(valor));
-        const Addenda a = armaAddenda(femsa, Captura{v});
+        const addenda::Addenda a = armaAddenda(femsa, addenda::Captura{v});
         ASSERT_EQ(a.lineas.size(), 20);
         for (const auto &[n, texto] : c.lineas)
             EXPECT_EQ(a.lineas[n - 1], t(texto)) << n;
@@ -346,7 +346,7 @@ TEST_P(FormasAddenda, sanminasSearchReadsTheHeaderOfAnUncancelledDocumentInAKnow
         {"a currency the catalog lacks", "ZZZ", "0", nullptr, 0},
         {"cancelled", "MXN", "1", nullptr, 0},
     };
-    const auto d = BuscaDocumento(db(), t("A"), t("7"));
+    const auto d = addenda::BuscaDocumento(db(), t("A"), t("7"));
     ASSERT_TRUE(d.ok());
     for (const DatosSanmina &c : casos) {
         SCOPED_TRACE(c.caso);
@@ -417,7 +417,7 @@ TEST_P(FormasAddenda, sanofisSearchGivesOneRowPerLineAndTransferredTaxOfThatLine
         ejecuta(t("DELETE FROM HONORARIOS"));
         timbrado(7);
         c.prepara(*this);
-        const auto d = BuscaDocumento(db(), t("A"), t("7"));
+        const auto d = addenda::BuscaDocumento(db(), t("A"), t("7"));
         ASSERT_TRUE(d.ok());
         const auto v = LeeDatosSanofi(db(), *d);
         if (c.filas.isEmpty()) {

@@ -9,7 +9,12 @@
 
 #include <vector>
 
-using namespace addenda;
+using addenda::Campo;
+using addenda::Captura;
+using addenda::Cliente;
+using addenda::clientePorPalabra;
+using addenda::DocumentoEncontrado;
+using addenda::Rejilla;
 
 namespace {
 
@@ -63,7 +68,7 @@ void revisa(const char *palabra, const char *rejilla, const std::vector<Caso> &c
     ASSERT_NE(cliente, nullptr);
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.caso);
-        const Addenda a = armaAddenda(*cliente, captura(rejilla, c), documento);
+        const addenda::Addenda a = armaAddenda(*cliente, captura(rejilla, c), documento);
         EXPECT_EQ(a.palabra, t(palabra));
         ASSERT_EQ(a.lineas.size(), c.lineas) << a.lineas.join(u'\n').toStdString();
         for (const auto &[n, texto] : c.exacta)
@@ -134,7 +139,7 @@ TEST(FragmentoDupont, entityTypeCreatorCurrencyAndReferencesShapeTheLines)
     };
     revisa("DUPONT", "MSFlexGridOrdenDeCompra", casos, kA15);
     // No series: the folio alone identifies the creator.
-    const Addenda sinSerie =
+    const addenda::Addenda sinSerie =
         armaAddenda(*clientePorPalabra(t("DUPONT")), Captura{},
                     DocumentoEncontrado{QString(), 15, t("HONORARIOS"), t("DETHONORARIOS")});
     EXPECT_EQ(sinSerie.lineas.value(3), t("<uniqueCreatorIdentification>15</uniqueCreatorIdentification>"));
@@ -195,20 +200,20 @@ TEST(FragmentoPilgrims, aRowIsAddedOnlyWithSupplierProcessOrderAndPosition)
 {
     const Rejilla *rejilla = rejillaDe("PILGRIMS");
     ASSERT_NE(rejilla, nullptr);
-    const Valores completos{{t("txtProveedor"), t("777")},
-                            {t("txtProceso"), t("01")},
-                            {t("txtPedido"), t("PO ")},
-                            {t("tdbPosicion"), t("10")},
-                            {t("tdbCantidadAddenda"), t("1234.5")},
-                            {t("tdbPrecioAddenda"), t("1234.567")},
-                            {t("tdbEntrada"), t("")}};
+    const addenda::Valores completos{{t("txtProveedor"), t("777")},
+                                     {t("txtProceso"), t("01")},
+                                     {t("txtPedido"), t("PO ")},
+                                     {t("tdbPosicion"), t("10")},
+                                     {t("tdbCantidadAddenda"), t("1234.5")},
+                                     {t("tdbPrecioAddenda"), t("1234.567")},
+                                     {t("tdbEntrada"), t("")}};
     const std::vector<std::pair<const char *, const char *>> faltas{{"txtProveedor", "Ingrese el Proveedor"},
                                                                     {"txtProceso", "Ingrese el Proceso"},
                                                                     {"txtPedido", "Ingrese el Pedido"},
                                                                     {"tdbPosicion", "Ingrese la posición"}};
     for (const auto &[clave, mensaje] : faltas) {
         SCOPED_TRACE(clave);
-        Valores v = completos;
+        addenda::Valores v = completos;
         v.insert(t(clave), std::string_view(clave) == "tdbPosicion" ? t("0") : t("  "));
         const auto fila = rejilla->fila(v, 0);
         ASSERT_FALSE(fila.ok());
@@ -321,16 +326,16 @@ TEST(FragmentoSanofi, aRowTypedInTheDetailFieldsTakesTheBoxesPatterns)
 {
     const Rejilla *rejilla = rejillaDe("SANOFI");
     ASSERT_NE(rejilla, nullptr);
-    const Valores v{{t("tdbNumLinea"), t("3")},
-                    {t("tdbNumEntrada"), t("77")},
-                    {t("tdbCuentaPuente"), t("")},
-                    {t("tdbUnidades"), t("2.5")},
-                    {t("tdbPrecioUnitario"), t("10")},
-                    {t("tdbImporteDetalle"), t("25")},
-                    {t("cmbUnidadMedida"), t("KG - KILOGRAMO")},
-                    {t("tdbTasaIVA"), t("8")},
-                    {t("tdbImporteIVA"), t("2")},
-                    {t("txtDisponibleDet1"), t("a")}};
+    const addenda::Valores v{{t("tdbNumLinea"), t("3")},
+                             {t("tdbNumEntrada"), t("77")},
+                             {t("tdbCuentaPuente"), t("")},
+                             {t("tdbUnidades"), t("2.5")},
+                             {t("tdbPrecioUnitario"), t("10")},
+                             {t("tdbImporteDetalle"), t("25")},
+                             {t("cmbUnidadMedida"), t("KG - KILOGRAMO")},
+                             {t("tdbTasaIVA"), t("8")},
+                             {t("tdbImporteIVA"), t("2")},
+                             {t("txtDisponibleDet1"), t("a")}};
     const auto fila = rejilla->fila(v, 2);
     ASSERT_TRUE(fila.ok());
     EXPECT_EQ(*fila, (QStringList{t("Articulo 3"), QString(), t("0003"), t("0000000077"), t("0000000000"),
@@ -390,7 +395,8 @@ TEST(FragmentoMabe, oneDetailPerLineCurrencyAndDeliveryAttributes)
          {{2, "<mabe:Moneda tipoMoneda=\"EUR\" importeConLetra=\"MIL PESOS\"/>"}}},
     };
     revisa("MABE", "Conceptos", casos, kA15);
-    const Addenda a = armaAddenda(*clientePorPalabra(t("MABE")), captura("Conceptos", casos[0]), kA15);
+    const addenda::Addenda a =
+        armaAddenda(*clientePorPalabra(t("MABE")), captura("Conceptos", casos[0]), kA15);
     EXPECT_EQ(a.lineas.value(0),
               t("<mabe:Factura xmlns:mabe=\"http://recepcionfe.mabempresa.com/cfd/addenda/v1\" "
                 "xsi:schemaLocation=\"http://recepcionfe.mabempresa.com/cfd/addenda/v1 "

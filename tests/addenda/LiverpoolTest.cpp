@@ -13,7 +13,8 @@
 
 #include <memory>
 
-using namespace addenda;
+using addenda::DatosLiverpool;
+using addenda::DocumentoLiverpool;
 using pruebaaddenda::t;
 
 namespace {
@@ -48,8 +49,8 @@ DocumentoLiverpool documento(int partidas)
 {
     DocumentoLiverpool d{t("Arrendamientos"), t("MIL CIENTO SESENTA PESOS 00/100 M.N."), dec("1000"), {}};
     for (int i = 0; i < partidas; ++i)
-        d.partidas << PartidaLiverpool{t("RENTA-01"), t("Renta del local 5"), t("1"), t("E48"), dec("1000"),
-                                       dec("1000")};
+        d.partidas << addenda::PartidaLiverpool{
+            t("RENTA-01"), t("Renta del local 5"), t("1"), t("E48"), dec("1000"), dec("1000")};
     return d;
 }
 
@@ -127,8 +128,9 @@ TEST(FragmentoLiverpool, openingItemAndClosingLinesWithTheirValues)
              d.tipoReferencia = t("CK  = NUMERO DE CHEQUE");
              doc.tipoDocumento = t("Nota de Crédito");
              doc.subtotal = dec("0.5");
-             doc.partidas = {PartidaLiverpool{t("A\"1"), t("0123456789012345678901234567890123456789"),
-                                              t("2.500000"), t("H87"), dec("0.5"), dec("1.25")}};
+             doc.partidas = {addenda::PartidaLiverpool{t("A\"1"),
+                                                       t("0123456789012345678901234567890123456789"),
+                                                       t("2.500000"), t("H87"), dec("0.5"), dec("1.25")}};
          },
          71,
          {{4, "\t\t\t<detallista:entityType> CREDIT_NOTE</detallista:entityType>"},
@@ -158,7 +160,7 @@ TEST(FragmentoLiverpool, openingItemAndClosingLinesWithTheirValues)
     }
 }
 
-const ClaveLiverpool kClave{QStringLiteral("CAJA1"), QStringLiteral("captura-1")};
+const addenda::ClaveLiverpool kClave{QStringLiteral("CAJA1"), QStringLiteral("captura-1")};
 
 class LiverpoolDb : public pruebaaddenda::PruebaAddenda {
 public:
@@ -362,9 +364,9 @@ TEST_P(LiverpoolDb, theFormStagesWhatItHoldsAndHandsTheFolioBack)
     f->setFuente([] { return documento(1); });
     llenaForma(f);
     f->findChild<QComboBox *>(t("cmbfac"))->setCurrentIndex(1);
-    EntregaLiverpool entrega;
+    addenda::EntregaLiverpool entrega;
     QObject::connect(f, &addenda::ui::frmAddendaLiverpool::guardada,
-                     [&](const EntregaLiverpool &e) { entrega = e; });
+                     [&](const addenda::EntregaLiverpool &e) { entrega = e; });
     f->findChild<QPushButton *>(t("cmdGuardar"))->click();
     EXPECT_TRUE(sink.messages.isEmpty());
     EXPECT_EQ(entrega.folioTemp, 1);

@@ -6,7 +6,12 @@
 
 #include <functional>
 
-using namespace addenda;
+using addenda::Addenda;
+using addenda::BuscaDocumento;
+using addenda::Captura;
+using addenda::clientePorPalabra;
+using addenda::DocumentoEncontrado;
+using addenda::Valores;
 using pruebaaddenda::t;
 using pruebacfdi::leeArchivo;
 

@@ -3,8 +3,6 @@
 
 namespace {
 
-using namespace pruebapac;
-
 const QByteArray kRuta = "/cancelaservices/CancelaCFDIs.asmx";
 
 QByteArray escapa(const QByteArray &texto)
@@ -16,7 +14,7 @@ QByteArray acuseSat(const QByteArray &estatus)
 {
     return "<Acuse xmlns=\"http://cancelacfd.sat.gob.mx\" Fecha=\"2026-12-14T01:45:07\" "
            "RfcEmisor=\"EKU9003173C9\">\n<Folios><UUID>" +
-           kUUID.toLatin1() + "</UUID><EstatusUUID>" + estatus + "</EstatusUUID></Folios></Acuse>";
+           pruebapac::kUUID.toLatin1() + "</UUID><EstatusUUID>" + estatus + "</EstatusUUID></Folios></Acuse>";
 }
 
 QByteArray respuesta(const QByteArray &codigoError, const QByteArray &acuse, const QByteArray &mensaje = "")
@@ -28,12 +26,12 @@ QByteArray respuesta(const QByteArray &codigoError, const QByteArray &acuse, con
            "</XmlAcuseSAT></CancelaCFDIsResult></CancelaCFDIsResponse></soap:Body></soap:Envelope>";
 }
 
-class CancelacionAteb : public BaseCancelacion {
+class CancelacionAteb : public pruebapac::BaseCancelacion {
 protected:
     bool cancela()
     {
         return cancellation::CancelaCFDIsAteb(
-            *entorno, solicitudFirmada, kSerie, kFolio,
+            *entorno, solicitudFirmada, pruebapac::kSerie, pruebapac::kFolio,
             QStringLiteral("https://ateb.example/cancelaservices/CancelaCFDIs"),
             seguro->url(QString::fromLatin1(kRuta)));
     }

@@ -6,7 +6,8 @@
 
 namespace {
 
-using namespace pruebapac;
+using pruebapac::kFolio;
+using pruebapac::kSerie;
 
 const QByteArray kRuta = "/ConsultaCFDIService.svc";
 
@@ -60,7 +61,7 @@ TEST(ConfiguracionConsultaSAT, ComesFromTheSettingsWithTheDefaultsForTheRest)
     }
 }
 
-class ConsultaSAT : public BaseCancelacion {
+class ConsultaSAT : public pruebapac::BaseCancelacion {
 protected:
     void SetUp() override
     {
@@ -197,8 +198,8 @@ TEST_P(ConsultaSAT, SendsThePrintedExpression)
     };
     const QList<Caso> casos{
         {QStringLiteral("XAXX010101000"), QStringLiteral("1160"),
-         "<expresionImpresa>?re=EKU9003173C9&amp;rr=XAXX010101000&amp;tt=1160.00&amp;id=" + kUUID.toLatin1() +
-             "</expresionImpresa>"},
+         "<expresionImpresa>?re=EKU9003173C9&amp;rr=XAXX010101000&amp;tt=1160.00&amp;id=" +
+             pruebapac::kUUID.toLatin1() + "</expresionImpresa>"},
         {QStringLiteral("A&B010101AAA"), QStringLiteral("12.3456"),
          "rr=A&amp;B010101AAA&amp;tt=12.3456&amp;"},
         {QStringLiteral("XAXX010101000"), QStringLiteral("0"), "&amp;tt=0.00&amp;"},
@@ -221,7 +222,7 @@ TEST_P(ConsultaSAT, PassiveModeShowsTheAnswer)
     ASSERT_TRUE(consultaSAT(QStringLiteral("PASIVA")));
     ASSERT_FALSE(sink.messages.isEmpty());
     EXPECT_EQ(sink.messages.last().text,
-              QStringLiteral("Comprobante: ") + kUUID +
+              QStringLiteral("Comprobante: ") + pruebapac::kUUID +
                   QStringLiteral("\r\nEstado: Vigente.\r\nInformacion del comprobante: "
                                  "Cancelable sin aceptación."));
 
@@ -233,7 +234,7 @@ TEST_P(ConsultaSAT, PassiveModeShowsTheAnswer)
     ASSERT_FALSE(sink.messages.isEmpty());
     EXPECT_EQ(
         sink.messages.last().text,
-        QStringLiteral("Comprobante: ") + kUUID +
+        QStringLiteral("Comprobante: ") + pruebapac::kUUID +
             QStringLiteral("\r\nEstado: Vigente.\r\nEstado de cancelación: En proceso.\r\nInformacion del "
                            "comprobante: Cancelable con aceptación."));
 }

@@ -2,21 +2,23 @@
 
 #include "pac/CancelacionPrueba.h"
 
-using namespace pruebapac;
 using platform::Icon;
+using pruebapac::kFolio;
+using pruebapac::kRutaServicio;
+using pruebapac::kSerie;
 
 namespace {
 
 const QString kAccionCancelar = QStringLiteral("http://tempuri.org/IWSTimbradoSOAP/CancelarCFDI");
 
-class DfactureCancelacionTest : public BaseCancelacion {
+class DfactureCancelacionTest : public pruebapac::BaseCancelacion {
 protected:
     void SetUp() override
     {
         BaseCancelacion::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        acuseXml = fakes::AcuseCancelacionFalso(kUUID);
+        acuseXml = fakes::AcuseCancelacionFalso(pruebapac::kUUID);
         // The acknowledgement is asked at the service; every other operation gets `canned`.
         seguro->answerWith(kRutaServicio.toUtf8(), [this](const fakes::Recorded &r) {
             registro.guarda(r);
@@ -62,7 +64,7 @@ TEST_P(DfactureCancelacionTest, requestCarriesItsFieldsToTheHttpsAddress)
         req.body.contains(QByteArray("<CancelarCFDI xmlns=\"http://tempuri.org/\"><user>DIS010101AB1</user>"
                                      "<password>secreto&amp;12</password><rfcEmisor>EKU9003173C9</rfcEmisor>"
                                      "<rfcReceptor>XAXX010101000</rfcReceptor><uuid>" +
-                                     kUUID.toUtf8() +
+                                     pruebapac::kUUID.toUtf8() +
                                      "</uuid><total>1160.5</total><motivo>02</motivo>"
                                      "<certificado>")))
         << req.body.constData();

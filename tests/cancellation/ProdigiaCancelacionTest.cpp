@@ -4,13 +4,11 @@
 #include "fakes/PacProdigia.h"
 #include "pac/CancelacionPrueba.h"
 
-using namespace pruebapac;
-
 namespace {
 
 const QByteArray kRuta = "/prodigia/cancelacion";
 
-class ProdigiaCancelacionTest : public BaseCancelacion {
+class ProdigiaCancelacionTest : public pruebapac::BaseCancelacion {
 protected:
     pac::ConfiguracionProdigia cuenta(const QString &ambiente = pac::kProduccionProdigia)
     {
@@ -23,8 +21,8 @@ protected:
     }
     bool cancela(const QString &direccion, const QString &ambiente = pac::kProduccionProdigia)
     {
-        return cancellation::CancelaProdigia(*entorno, cuenta(ambiente), opciones, solicitudFirmada, kSerie,
-                                             kFolio, direccion);
+        return cancellation::CancelaProdigia(*entorno, cuenta(ambiente), opciones, solicitudFirmada,
+                                             pruebapac::kSerie, pruebapac::kFolio, direccion);
     }
 };
 
@@ -50,14 +48,14 @@ TEST_P(ProdigiaCancelacionTest, arregloUUIDJoinsTheRequestFields)
             << c.motivo;
     }
     // No request recorded: empty fields and a zero total.
-    const auto vacio = cancellation::TraeDatosCancelacion(db(), kSerie, 99);
+    const auto vacio = cancellation::TraeDatosCancelacion(db(), pruebapac::kSerie, 99);
     ASSERT_TRUE(vacio.ok());
     EXPECT_EQ(cancellation::ArmaArregloUUID(*vacio, QStringLiteral("EKU9003173C9")), u"||EKU9003173C9|0.00|");
 }
 
 TEST_P(ProdigiaCancelacionTest, acceptedRequestStoresCodeAndFilesTheAcknowledgement)
 {
-    const QByteArray acuseXml = fakes::AcuseCancelacionFalso(kUUID);
+    const QByteArray acuseXml = fakes::AcuseCancelacionFalso(pruebapac::kUUID);
     seguro->answer(kRuta, {200, "text/xml",
                            fakes::RespuestaProdigia(QStringLiteral("cancelar"),
                                                     fakes::ServicioCancelProdigia(
@@ -71,7 +69,7 @@ TEST_P(ProdigiaCancelacionTest, acceptedRequestStoresCodeAndFilesTheAcknowledgem
     EXPECT_TRUE(req.body.contains("<tim:cancelar>"));
     EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("rfcEmisor")), u"EKU9003173C9");
     EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("arregloUUID")),
-              kUUID + u"|XAXX010101000|EKU9003173C9|1160.50|02");
+              pruebapac::kUUID + u"|XAXX010101000|EKU9003173C9|1160.50|02");
     QFile cer(pruebapki::cerEku()), key(pruebapki::keyEku());
     ASSERT_TRUE(cer.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
     EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("cert")),
@@ -92,7 +90,8 @@ TEST_P(ProdigiaCancelacionTest, acceptedRequestStoresCodeAndFilesTheAcknowledgem
     QFile archivo(archivoAcuse());
     ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
     const QByteArray contenido = archivo.readAll();
-    EXPECT_TRUE(contenido.contains(QByteArray("\r\n  <Folios>\r\n    <UUID>" + kUUID.toUtf8() + "</UUID>")))
+    EXPECT_TRUE(contenido.contains(
+        QByteArray("\r\n  <Folios>\r\n    <UUID>" + pruebapac::kUUID.toUtf8() + "</UUID>")))
         << contenido.constData();
     EXPECT_FALSE(QFile::exists(solicitudFirmada));
     EXPECT_TRUE(sink.messages.isEmpty());

@@ -20,9 +20,10 @@
 
 namespace {
 
-using namespace pruebapac;
+using pruebapac::kFolio;
+using pruebapac::kSerie;
 
-class ProveedorFormulario : public BaseCancelacion {
+class ProveedorFormulario : public pruebapac::BaseCancelacion {
 protected:
     void SetUp() override
     {
@@ -170,7 +171,7 @@ TEST_P(ProveedorFormulario, theSettingsFileOverridesTheRowAndAnUntrustedServerIs
     estacion->settings->setValue(QString::fromLatin1(pac::clave::DireccionConsultaSAT),
                                  sat.url(QStringLiteral("/estatus")));
     auto e2 = entornoEstacion();
-    ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?"), {kUUID});
+    ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?"), {pruebapac::kUUID});
     EXPECT_TRUE(cancellation::ConsultaEstatusSATOperador(
         e2, cancellation::LeeConfiguracionConsultaSAT(*estacion->settings), kSerie, kFolio,
         QStringLiteral("HONORARIOS")))

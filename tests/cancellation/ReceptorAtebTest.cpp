@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace pruebapac;
+using pruebapac::kUUID;
 
 const QByteArray kRuta = "/CancelacionServices/CancelacionServices.asmx";
 const QString kPadre = QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
@@ -28,7 +28,7 @@ const fakes::Canned kHtml{502, "text/html", "<html><body><h1>Bad gateway</h1><br
 const fakes::Canned kMalFormado{200, "text/xml", "<soap:Envelope><soap:Body><Resp", 0};
 const fakes::Canned kSinRespuesta{200, "text/xml", "", 1500};
 
-class ReceptorAteb : public BaseCancelacion {
+class ReceptorAteb : public pruebapac::BaseCancelacion {
 protected:
     void SetUp() override
     {
@@ -101,11 +101,11 @@ TEST_P(ReceptorAteb, SignedRequestsHaveTheirShapeAndVerify)
             ASSERT_TRUE(escrita.has_value()) << estado.MensajeErrorPAC.toStdString();
             EXPECT_EQ(*escrita, carpeta.filePath(c.archivo));
         }
-        const QByteArray firmado = LeeArchivo(carpeta.filePath(c.archivo));
+        const QByteArray firmado = pruebapac::LeeArchivo(carpeta.filePath(c.archivo));
         for (const auto &parte : c.contiene)
             EXPECT_TRUE(firmado.contains(parte)) << parte.constData() << "\n" << firmado.constData();
         EXPECT_TRUE(firmado.contains("<X509Certificate>"));
-        EXPECT_TRUE(VerificaFirma(carpeta.filePath(c.archivo)));
+        EXPECT_TRUE(pruebapac::VerificaFirma(carpeta.filePath(c.archivo)));
 
         QByteArray alterado = firmado;
         alterado.replace("M&amp;A010101AB1", "EKU9003173C9");
@@ -114,7 +114,7 @@ TEST_P(ReceptorAteb, SignedRequestsHaveTheirShapeAndVerify)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(alterado);
         f.close();
-        EXPECT_FALSE(VerificaFirma(otro));
+        EXPECT_FALSE(pruebapac::VerificaFirma(otro));
     }
 }
 
@@ -254,7 +254,7 @@ TEST_P(ReceptorAteb, RelatedDocumentsByResultCode)
         EXPECT_FALSE(QFile::exists(peticion)) << "the request is consumed";
         EXPECT_EQ(QFile::exists(acuse), c.archivoAcuse);
         if (c.archivoAcuse) {
-            EXPECT_FALSE(LeeArchivo(acuse).contains('\n'));
+            EXPECT_FALSE(pruebapac::LeeArchivo(acuse).contains('\n'));
         }
         EXPECT_EQ(sink.messages.isEmpty() ? QString() : sink.messages.last().text, c.mostrado);
 
@@ -440,7 +440,7 @@ TEST_P(ReceptorAteb, IssuerAtAtebIsServedByAteb)
     f.write(solicitudRecibida);
     f.close();
     EXPECT_TRUE(solicitudRecibida.contains("<Respuesta>Aceptacion</Respuesta>"));
-    EXPECT_TRUE(VerificaFirma(recibido));
+    EXPECT_TRUE(pruebapac::VerificaFirma(recibido));
     EXPECT_FALSE(QFile::exists(carpeta.filePath(QStringLiteral("ARecAR") + kPadre + QStringLiteral(".xml"))));
 
     // A request that cannot be made is told once and sends nothing.

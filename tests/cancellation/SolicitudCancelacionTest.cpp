@@ -3,11 +3,11 @@
 
 namespace {
 
-using namespace pruebapac;
+using pruebapac::kSerie;
 
 const QString kSustituto = QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
 
-class SolicitudCancelacion : public BaseCancelacion {
+class SolicitudCancelacion : public pruebapac::BaseCancelacion {
 protected:
     void SetUp() override
     {
@@ -16,7 +16,10 @@ protected:
             return;
         QFile::remove(solicitudFirmada);
     }
-    bool crea() { return cancellation::CreaXMLCancelacion(*entorno, opciones, kSerie, kFolio, kAhora); }
+    bool crea()
+    {
+        return cancellation::CreaXMLCancelacion(*entorno, opciones, kSerie, pruebapac::kFolio, kAhora);
+    }
     const QDateTime kAhora = QDateTime(QDate(2026, 12, 14), QTime(1, 45, 7));
 };
 
@@ -39,14 +42,14 @@ TEST_P(SolicitudCancelacion, SignedRequestCarriesMotiveAndVerifies)
         SCOPED_TRACE(c.motivo.toStdString());
         ejecuta(QStringLiteral(
                     "UPDATE CANCELACION SET MOTIVO = ?, UUIDSUSTITUYE = ? WHERE SERIE = ? AND FOLIO = ?"),
-                {c.motivo, c.sustituye, kSerie, kFolio});
+                {c.motivo, c.sustituye, kSerie, pruebapac::kFolio});
         ASSERT_TRUE(crea()) << estado.MensajeErrorPAC.toStdString();
-        const QByteArray firmado = LeeArchivo(solicitudFirmada);
+        const QByteArray firmado = pruebapac::LeeArchivo(solicitudFirmada);
         EXPECT_TRUE(firmado.contains(c.folioEsperado)) << firmado.constData();
         EXPECT_TRUE(firmado.contains("Fecha=\"2026-12-14T01:45:07\" RfcEmisor=\"EKU9003173C9\""));
         EXPECT_TRUE(firmado.contains("xmlns=\"http://cancelacfd.sat.gob.mx\""));
         EXPECT_TRUE(firmado.contains("<X509Certificate>"));
-        EXPECT_TRUE(VerificaFirma(solicitudFirmada));
+        EXPECT_TRUE(pruebapac::VerificaFirma(solicitudFirmada));
 
         // Any change to the signed content breaks the signature.
         QByteArray alterado = firmado;
@@ -57,7 +60,7 @@ TEST_P(SolicitudCancelacion, SignedRequestCarriesMotiveAndVerifies)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(alterado);
         f.close();
-        EXPECT_FALSE(VerificaFirma(otro));
+        EXPECT_FALSE(pruebapac::VerificaFirma(otro));
     }
 }
 
@@ -67,7 +70,7 @@ TEST_P(SolicitudCancelacion, SignedRequestCarriesMotiveAndVerifies)
 TEST_P(SolicitudCancelacion, SignedRequestNamesItsCertificateByIssuerAndSerial)
 {
     ASSERT_TRUE(crea()) << estado.MensajeErrorPAC.toStdString();
-    const QByteArray firmado = LeeArchivo(solicitudFirmada);
+    const QByteArray firmado = pruebapac::LeeArchivo(solicitudFirmada);
     const QByteArray emisor =
         "unstructuredName=responsable: ACDMA-SAT,x500UniqueIdentifier=2.5.4.45,L=COYOACAN,"
         "ST=CIUDAD DE MEXICO,C=MX,postalCode=06370,street=3ra cerrada de caliz,"
@@ -80,8 +83,9 @@ TEST_P(SolicitudCancelacion, SignedRequestNamesItsCertificateByIssuerAndSerial)
                                 "</X509SerialNumber>\n</X509IssuerSerial>";
     EXPECT_TRUE(firmado.contains(esperado)) << firmado.constData();
     EXPECT_FALSE(firmado.contains("<X509IssuerSerial/>"));
-    EXPECT_TRUE(VerificaFirma(solicitudFirmada));
-    EXPECT_TRUE(VerificaFirmaConX509(solicitudFirmada)) << "the certificate's data as xmlsec1 reads it";
+    EXPECT_TRUE(pruebapac::VerificaFirma(solicitudFirmada));
+    EXPECT_TRUE(pruebapac::VerificaFirmaConX509(solicitudFirmada))
+        << "the certificate's data as xmlsec1 reads it";
 }
 
 TEST_P(SolicitudCancelacion, MissingMaterialWritesNothing)

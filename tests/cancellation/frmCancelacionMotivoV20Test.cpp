@@ -12,7 +12,8 @@
 
 namespace {
 
-using namespace pruebapac;
+using pruebapac::kSerie;
+using pruebapac::kUUID;
 
 const QByteArray kRutaAteb = "/cancelaservices/CancelaCFDIs.asmx";
 const QByteArray kRutaSAT = "/ConsultaCFDIService.svc";
@@ -39,7 +40,7 @@ QByteArray respuestaSAT(const QByteArray &estado, const QByteArray &estatus = ""
            "</s:Body></s:Envelope>";
 }
 
-class frmCancelacion : public BaseFormaCancelacion {
+class frmCancelacion : public pruebapac::BaseFormaCancelacion {
 protected:
     void SetUp() override
     {
@@ -78,7 +79,7 @@ protected:
         cancellation::ui::DocumentoCancelar d;
         d.sucursal = QStringLiteral("1");
         d.serie = kSerie;
-        d.folio = kFolio;
+        d.folio = pruebapac::kFolio;
         d.total = platform::Decimal::parse(QStringLiteral("1160.5")).valueOr({});
         d.uuid = kUUID;
         d.tabla = QStringLiteral("HONORARIOS");
@@ -209,7 +210,7 @@ TEST_P(frmCancelacion, TheSendButtonSaysCancelledOnlyOfACancelledDocument)
                 "INSERT INTO CANCELACION (SUCURSAL, SERIE, FOLIO, PARTIDA, UUID, RFCRECEPTOR, MOTIVO, "
                 "UUIDSUSTITUYE, TOTAL, CODIGOCANCELACION, QUE) VALUES ('1', ?, ?, 1, ?, ?, '02', '', 1160.5, "
                 "'', 'A')"),
-            {kSerie, kFolio, kUUID, QStringLiteral("XAXX010101000")});
+            {kSerie, pruebapac::kFolio, kUUID, QStringLiteral("XAXX010101000")});
     const struct {
         const char *codigo; // of the document after the stored request
         const char *boton;
@@ -284,7 +285,7 @@ TEST_P(frmCancelacion, AStoredRequestIsShownAndUpdated)
                 "INSERT INTO CANCELACION (SUCURSAL, SERIE, FOLIO, PARTIDA, UUID, RFCRECEPTOR, MOTIVO, "
                 "UUIDSUSTITUYE, TOTAL, CODIGOCANCELACION, QUE) VALUES ('1', ?, ?, 1, ?, ?, '01', ?, 1160.5, "
                 "'', 'A')"),
-            {kSerie, kFolio, kUUID, QStringLiteral("XAXX010101000"), kSustituto.toUpper()});
+            {kSerie, pruebapac::kFolio, kUUID, QStringLiteral("XAXX010101000"), kSustituto.toUpper()});
     seguro->answer(kRutaSAT, {200, "text/xml; charset=utf-8", respuestaSAT("Vigente", "En proceso")});
     cancellation::ui::frmCancelacionMotivoV20 forma(*ctx, config, consulta, opciones);
     forma.carga(documento());

@@ -22,7 +22,8 @@
 
 namespace {
 
-using namespace pruebapac;
+using pruebapac::kSerie;
+using pruebapac::kUUID;
 
 const QByteArray kRutaSAT = "/ConsultaCFDIService.svc";
 
@@ -61,7 +62,7 @@ TEST(EstadoDocumento, FollowsTheMarkTheUUIDAndTheCode)
 
 // Four lease receipts of series A: 12 stamped, 13 never stamped, 14 in process, 15 with its mark
 // NULL; one of series B.
-class frmCancelacionV20 : public BaseFormaCancelacion {
+class frmCancelacionV20 : public pruebapac::BaseFormaCancelacion {
 protected:
     void SetUp() override
     {

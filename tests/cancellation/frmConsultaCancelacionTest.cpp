@@ -14,20 +14,18 @@
 
 namespace {
 
-using namespace pruebapac;
-
 const QStringList kPendientes = {QStringLiteral("U-1"), QStringLiteral("U-2"), QStringLiteral("U-3")};
 
 // The receiver-side window against a double of the PAC that lists three waiting requests,
 // accepts every answer and knows one child and one parent of every UUID.
-class frmConsultaCancelacion : public BaseFormaCancelacion {
+class frmConsultaCancelacion : public pruebapac::BaseFormaCancelacion {
 protected:
     void SetUp() override
     {
         BaseFormaCancelacion::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        seguro->answerWith(kRutaServicio.toUtf8(), [this](const fakes::Recorded &r) {
+        seguro->answerWith(pruebapac::kRutaServicio.toUtf8(), [this](const fakes::Recorded &r) {
             const QByteArray accion = r.headers.value("soapaction");
             QByteArray cuerpo;
             if (accion.endsWith("/ConsultarPendientesCFDI")) {
@@ -184,7 +182,7 @@ TEST_P(frmConsultaCancelacion, AQueryOrAnAnswerThatGetsNowhereSaysWhy)
     for (const auto &c : testsupport::kFallas) {
         SCOPED_TRACE(c.nombre);
         config.permiteHttp = testsupport::DoblesFalla::permiteHttp(c.falla);
-        config.direccionDfacture = dobles.direccion(c.falla, kRutaServicio.toUtf8(), error);
+        config.direccionDfacture = dobles.direccion(c.falla, pruebapac::kRutaServicio.toUtf8(), error);
         sink.messages.clear();
         auto f = forma();
         elige(f.get(), cancellation::ui::frmConsultaCancelacion::kPendientes);

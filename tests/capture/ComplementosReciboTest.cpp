@@ -11,14 +11,14 @@
 #include <QFile>
 #include <QWidget>
 
-using namespace capture;
-using namespace complements;
+using capture::DocumentoCaptura;
+using complements::ClaveCaptura;
 
 namespace {
 
-Decimal d(const char *t)
+platform::Decimal d(const char *t)
 {
-    return *Decimal::parse(QString::fromLatin1(t));
+    return *platform::Decimal::parse(QString::fromLatin1(t));
 }
 
 QString t(const char *s)
@@ -42,7 +42,7 @@ protected:
     // One line of 1000 with no taxes.
     void agregaLinea()
     {
-        EdicionPartida e;
+        capture::EdicionPartida e;
         e.linea.articulo = QStringLiteral("RENTA");
         e.linea.descripcion = QStringLiteral("Renta del local 5");
         e.linea.unidad = QStringLiteral("SERV");
@@ -52,7 +52,7 @@ protected:
         e.linea.claveUnidad = QStringLiteral("E48");
         e.linea.objetoImp = QStringLiteral("01");
         CalcularValores(e.linea, e.impuestos);
-        auto r = partidas->acepta(e, ParametrosTotales{});
+        auto r = partidas->acepta(e, capture::ParametrosTotales{});
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     }
 
@@ -60,7 +60,7 @@ protected:
 
     DocumentoCaptura documento(const QString &complemento)
     {
-        EncabezadoDocumento e = testsupport::encabezadoRecibo();
+        capture::EncabezadoDocumento e = testsupport::encabezadoRecibo();
         e.subtotal = d("1000");
         e.total = d("1000");
         e.complementos = complemento;
@@ -71,9 +71,9 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(ComplementosReciboTest);
 
-CapturaNotarios notarios()
+complements::CapturaNotarios notarios()
 {
-    CapturaNotarios c;
+    complements::CapturaNotarios c;
     c.inmuebles = {{t("Casa habitación"),
                     t("Insurgentes"),
                     t("100"),
@@ -108,7 +108,7 @@ TEST_P(ComplementosReciboTest, eachComplementReachesTheStampedFile)
         std::function<platform::Status(platform::db::Db &, const ClaveCaptura &)> captura;
         const char *enXml;
         const char *tabla; // its final table, one document's rows
-        std::function<void(EncabezadoDocumento &)> receptor = {};
+        std::function<void(capture::EncabezadoDocumento &)> receptor = {};
     };
     const Caso casos[] = {
         {"IMPLOCALES",
@@ -125,7 +125,7 @@ TEST_P(ComplementosReciboTest, eachComplementReachesTheStampedFile)
          "<notariospublicos:DatosAdquirientesCopSC>", "ENAJENANTESYADQUIRIENTES"},
         {"SER. PAR. CONSTRUCCION",
          [](platform::db::Db &db, const ClaveCaptura &c) {
-             DatosSPConstruccion s;
+             complements::DatosSPConstruccion s;
              s.numPerLicoAut = t("LIC-77");
              s.calle = t("JUAREZ");
              s.municipio = t("TOLUCA");
@@ -148,7 +148,7 @@ TEST_P(ComplementosReciboTest, eachComplementReachesTheStampedFile)
          "<ine:Entidad ClaveEntidad=\"JAL\" Ambito=\"Local\">", "REGINE"},
         {"COMERCIO EXTERIOR",
          [](platform::db::Db &db, const ClaveCaptura &c) {
-             DatosCE ce;
+             complements::DatosCE ce;
              ce.encabezado = {{t("VERSION"), t("2.0")},
                               {t("CLAVEDEPEDIMENTO"), t("A1")},
                               {t("CERTIFICADOORIGEN"), t("0")},
@@ -167,7 +167,7 @@ TEST_P(ComplementosReciboTest, eachComplementReachesTheStampedFile)
          },
          "<cce20:Domicilio Calle=\"Main St\" Colonia=\"Downtown\" Municipio=\"Austin\" Estado=\"TX\"",
          "COMERCIOEXTERIOR",
-         [](EncabezadoDocumento &e) {
+         [](capture::EncabezadoDocumento &e) {
              e.rfc = t("XEXX010101000");
              e.nombre = t("ACME INC");
              e.exportacion = t("02");

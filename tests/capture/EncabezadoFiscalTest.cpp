@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace capture;
+using capture::addendasCaptura;
+using capture::avisoExportacion;
+using capture::complementosCaptura;
+using capture::reglaTipoComprobante;
 
 namespace {
 
@@ -27,7 +30,7 @@ TEST(EncabezadoFiscal, currencyMaskFollowsItsDecimals)
         {3, "$##,###,###,##0.000"},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(FormatoMonedaDecimales(c.decimales), u8(c.mascara)) << c.decimales;
+        EXPECT_EQ(capture::FormatoMonedaDecimales(c.decimales), u8(c.mascara)) << c.decimales;
 }
 
 TEST(EncabezadoFiscal, theRuleBetweenFieldsGivesTheFollowingValue)
@@ -37,13 +40,14 @@ TEST(EncabezadoFiscal, theRuleBetweenFieldsGivesTheFollowingValue)
         const char *esperado;
         const char *porque;
     } casos[] = {
-        {FormaPagoPorMetodo(u8("PPD - Pago en parcialidades o diferido")), "99 - Por definir", "deferred"},
-        {FormaPagoPorMetodo(u8("PUE - Pago en una sola exhibición")), "",
+        {capture::FormaPagoPorMetodo(u8("PPD - Pago en parcialidades o diferido")), "99 - Por definir",
+         "deferred"},
+        {capture::FormaPagoPorMetodo(u8("PUE - Pago en una sola exhibición")), "",
          "one payment: the operator chooses"},
-        {FormaPagoPorMetodo(u8("PPD")), "", "a partly typed method matches no entry"},
-        {claveRegimenElegido(u8("601 - General de Ley Personas Morales")), "601", "regime code"},
-        {claveUsoElegido(u8("G03 - Gastos en general")), "G03", "three-letter use, trimmed"},
-        {claveUsoElegido(u8("CN01 - Nómina")), "CN01", "four-letter use"},
+        {capture::FormaPagoPorMetodo(u8("PPD")), "", "a partly typed method matches no entry"},
+        {capture::claveRegimenElegido(u8("601 - General de Ley Personas Morales")), "601", "regime code"},
+        {capture::claveUsoElegido(u8("G03 - Gastos en general")), "G03", "three-letter use, trimmed"},
+        {capture::claveUsoElegido(u8("CN01 - Nómina")), "CN01", "four-letter use"},
     };
     for (const auto &c : casos)
         EXPECT_EQ(c.obtenido, u8(c.esperado)) << c.porque;
@@ -56,7 +60,7 @@ TEST(EncabezadoFiscal, onlyThePesoAndNoCurrencyHaveAFixedRate)
         bool unitario;
     } casos[] = {{"MXN", true}, {"XXX", true}, {"USD", false}, {"", false}, {"mxn", false}};
     for (const auto &c : casos)
-        EXPECT_EQ(TipoCambioUnitario(u8(c.clave)), c.unitario) << c.clave;
+        EXPECT_EQ(capture::TipoCambioUnitario(u8(c.clave)), c.unitario) << c.clave;
 }
 
 TEST(EncabezadoFiscal, periodicityChoosesMonthsAndRegime)
@@ -72,7 +76,7 @@ TEST(EncabezadoFiscal, periodicityChoosesMonthsAndRegime)
         {"", "", "", true},
     };
     for (const auto &c : casos) {
-        const auto r = reglaPeriodicidad(u8(c.periodicidad));
+        const auto r = capture::reglaPeriodicidad(u8(c.periodicidad));
         EXPECT_EQ(r.meses, u8(c.meses)) << c.periodicidad;
         EXPECT_EQ(r.regimen, u8(c.regimen)) << c.periodicidad;
         EXPECT_EQ(r.datosSucursal, c.sucursal) << c.periodicidad;
@@ -103,8 +107,8 @@ TEST(EncabezadoFiscal, theGlobalPeriodsYearAndEnd)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.periodicidad) + " " + c.meses + " " + c.fecha.toString().toStdString());
-        EXPECT_EQ(anioPeriodoGlobal(u8(c.meses), c.fecha), c.anio);
-        EXPECT_EQ(periodoTerminado(u8(c.periodicidad), u8(c.meses), c.anio, c.fecha), c.terminado);
+        EXPECT_EQ(capture::anioPeriodoGlobal(u8(c.meses), c.fecha), c.anio);
+        EXPECT_EQ(capture::periodoTerminado(u8(c.periodicidad), u8(c.meses), c.anio, c.fecha), c.terminado);
     }
 }
 
@@ -122,7 +126,7 @@ TEST(EncabezadoFiscal, exportOfGoodsRemindsOfTheForeignTradeComplement)
 
 TEST(EncabezadoFiscal, typedVoucherWordsRestrictTheHeader)
 {
-    using M = ReglaTipoComprobante::Metodo;
+    using M = capture::ReglaTipoComprobante::Metodo;
     EXPECT_FALSE(reglaTipoComprobante(u8("I - Ingreso")).has_value()) << "the list entry triggers nothing";
     EXPECT_FALSE(reglaTipoComprobante(u8("traslado")).has_value()) << "exact comparison";
 
@@ -154,7 +158,7 @@ TEST(EncabezadoFiscal, typeAheadFindsTheFirstEntryBeginningWithTheText)
         int indice;
     } casos[] = {{"a", 0}, {"AB", 0}, {"abd", 1}, {"X", 2}, {"ZZ", -1}, {"", -1}, {"ABC1112", -1}};
     for (const auto &c : casos)
-        EXPECT_EQ(autocompleta(lista, u8(c.texto)), c.indice) << c.texto;
+        EXPECT_EQ(capture::autocompleta(lista, u8(c.texto)), c.indice) << c.texto;
 }
 
 TEST(EncabezadoFiscal, modulesOpenTheirFormsByExactListText)
@@ -180,8 +184,8 @@ TEST(EncabezadoFiscal, paymentMethodFilterKeepsCapitalsDigitsAndPunctuation)
         {0xD1, "", false}, {'/', "", false}, {13, "", true},  {8, "", true},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(SoloLetras(c.tecla, u8(c.metodo)) != 0, c.pasa) << c.tecla;
+        EXPECT_EQ(capture::SoloLetras(c.tecla, u8(c.metodo)) != 0, c.pasa) << c.tecla;
     const QString largo(99, QLatin1Char('A'));
-    EXPECT_EQ(SoloLetras('B', largo), 0) << "no more than 99 characters";
-    EXPECT_EQ(SoloLetras(8, largo), 8) << "Backspace still passes";
+    EXPECT_EQ(capture::SoloLetras('B', largo), 0) << "no more than 99 characters";
+    EXPECT_EQ(capture::SoloLetras(8, largo), 8) << "Backspace still passes";
 }

@@ -33,13 +33,12 @@
 
 namespace pruebacaptura {
 
-using namespace capture;
 using capture::ui::frmFacturar;
 using platform::RecordingSink;
 
-inline Decimal d(const char *t)
+inline platform::Decimal d(const char *t)
 {
-    return *Decimal::parse(QString::fromLatin1(t));
+    return *platform::Decimal::parse(QString::fromLatin1(t));
 }
 
 inline const QString kUuid = QStringLiteral("7B1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
@@ -150,7 +149,7 @@ protected:
     void lineas(bool aduanas = false)
     {
         for (const char *precio : {"1000", "2500"}) {
-            EdicionPartida e;
+            capture::EdicionPartida e;
             e.linea.articulo = QStringLiteral("RENTA");
             e.linea.descripcion = QStringLiteral("Renta del local");
             e.linea.unidad = QStringLiteral("SERV");
@@ -160,27 +159,27 @@ protected:
             e.linea.claveProdServ = QStringLiteral("80131500");
             e.linea.claveUnidad = QStringLiteral("E48");
             e.linea.objetoImp = QStringLiteral("02");
-            ImpuestoPartida iva{QStringLiteral("RENTA"),
-                                QStringLiteral("Traslado"),
-                                QStringLiteral("IVA"),
-                                QStringLiteral("Tasa"),
-                                {},
-                                d("0.16"),
-                                {},
-                                std::nullopt};
-            ImpuestoPartida isr{QStringLiteral("RENTA"),
-                                QStringLiteral("Retencion"),
-                                QStringLiteral("ISR"),
-                                QStringLiteral("Tasa"),
-                                {},
-                                d("0.10"),
-                                {},
-                                std::nullopt};
+            capture::ImpuestoPartida iva{QStringLiteral("RENTA"),
+                                         QStringLiteral("Traslado"),
+                                         QStringLiteral("IVA"),
+                                         QStringLiteral("Tasa"),
+                                         {},
+                                         d("0.16"),
+                                         {},
+                                         std::nullopt};
+            capture::ImpuestoPartida isr{QStringLiteral("RENTA"),
+                                         QStringLiteral("Retencion"),
+                                         QStringLiteral("ISR"),
+                                         QStringLiteral("Tasa"),
+                                         {},
+                                         d("0.10"),
+                                         {},
+                                         std::nullopt};
             e.impuestos = {iva, isr};
             if (aduanas)
-                e.aduanas = {AduanaPartida{QStringLiteral("RENTA"), QDate(2026, 3, 2),
-                                           QStringLiteral("AEROPUERTO"), QStringLiteral("3429"),
-                                           QStringLiteral("1234567"), std::nullopt}};
+                e.aduanas = {capture::AduanaPartida{QStringLiteral("RENTA"), QDate(2026, 3, 2),
+                                                    QStringLiteral("AEROPUERTO"), QStringLiteral("3429"),
+                                                    QStringLiteral("1234567"), std::nullopt}};
             CalcularValores(e.linea, e.impuestos);
             auto r = forma->detalle->partidas().acepta(e, forma->detalle->parametros());
             ASSERT_TRUE(r.ok()) << r.error().text().toStdString();

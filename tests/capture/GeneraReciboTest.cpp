@@ -21,15 +21,17 @@
 
 #include <functional>
 
-using namespace capture;
+using capture::CapturaPartida;
+using capture::DocumentoCaptura;
+using capture::EncabezadoDocumento;
 using capture::EntornoGeneracion;
 using platform::RecordingSink;
 
 namespace {
 
-Decimal d(const char *t)
+platform::Decimal d(const char *t)
 {
-    return *Decimal::parse(QString::fromLatin1(t));
+    return *platform::Decimal::parse(QString::fromLatin1(t));
 }
 
 using pruebarecibo::kSesion;
@@ -58,7 +60,7 @@ protected:
     // One more line of rent, staged as the capture stages it.
     void agregaRenta(const std::function<void(CapturaPartida &)> &cambia = {})
     {
-        EdicionPartida e;
+        capture::EdicionPartida e;
         e.linea.articulo = QStringLiteral("RENTA");
         e.linea.descripcion = QStringLiteral("Renta del local 5");
         e.linea.unidad = QStringLiteral("SERV");
@@ -72,7 +74,7 @@ protected:
             cambia(e.linea);
         e.impuestos = {testsupport::impuestoRenta("Traslado", "IVA", "0.16")};
         CalcularValores(e.linea, e.impuestos);
-        auto r = partidas->acepta(e, ParametrosTotales{});
+        auto r = partidas->acepta(e, capture::ParametrosTotales{});
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     }
 

@@ -8,24 +8,26 @@
 
 #include <set>
 
-using namespace capture;
+using capture::PartidasCaptura;
+using capture::PasoGuardado;
 using platform::RecordingSink;
 
 namespace {
 
-Decimal d(const char *t)
+platform::Decimal d(const char *t)
 {
-    return *Decimal::parse(QString::fromLatin1(t));
+    return *platform::Decimal::parse(QString::fromLatin1(t));
 }
 
-ImpuestoPartida tasa(const char *tipo, const char *nombre, const char *tasa)
+capture::ImpuestoPartida tasa(const char *tipo, const char *nombre, const char *tasa)
 {
     return testsupport::impuestoRenta(tipo, nombre, tasa);
 }
 
-EdicionPartida renglon(const char *precio, const char *descripcion, QList<ImpuestoPartida> impuestos)
+capture::EdicionPartida renglon(const char *precio, const char *descripcion,
+                                QList<capture::ImpuestoPartida> impuestos)
 {
-    EdicionPartida e;
+    capture::EdicionPartida e;
     e.linea.articulo = QStringLiteral("RENTA");
     e.linea.descripcion = QString::fromUtf8(descripcion);
     e.linea.unidad = QStringLiteral("SERV");
@@ -40,9 +42,9 @@ EdicionPartida renglon(const char *precio, const char *descripcion, QList<Impues
     return e;
 }
 
-EncabezadoDocumento cabecera()
+capture::EncabezadoDocumento cabecera()
 {
-    EncabezadoDocumento e = testsupport::encabezadoRecibo();
+    capture::EncabezadoDocumento e = testsupport::encabezadoRecibo();
     e.subtotal = d("3000");
     e.descuento = d("0");
     e.trasladados = d("480");
@@ -63,19 +65,19 @@ protected:
     {
         for (const auto &[precio, texto] :
              {std::pair{"1000", "renta  del local 5"}, std::pair{"2000", "mantenimiento"}}) {
-            EdicionPartida e =
+            capture::EdicionPartida e =
                 renglon(precio, texto, {tasa("Traslado", "IVA", "0.16"), tasa("Retencion", "ISR", "0.10")});
-            e.aduanas = {AduanaPartida{QStringLiteral("RENTA"), QDate(2026, 3, 2),
-                                       QStringLiteral("AEROPUERTO"), QStringLiteral("3429"),
-                                       QStringLiteral("1234567"), std::nullopt}};
-            auto r = c.acepta(e, ParametrosTotales{});
+            e.aduanas = {capture::AduanaPartida{QStringLiteral("RENTA"), QDate(2026, 3, 2),
+                                                QStringLiteral("AEROPUERTO"), QStringLiteral("3429"),
+                                                QStringLiteral("1234567"), std::nullopt}};
+            auto r = c.acepta(e, capture::ParametrosTotales{});
             ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         }
     }
 
-    platform::Result<int> guarda(PartidasCaptura &c, const FallaGuardado &falla = {})
+    platform::Result<int> guarda(PartidasCaptura &c, const capture::FallaGuardado &falla = {})
     {
-        DocumentoCaptura doc{
+        capture::DocumentoCaptura doc{
             cabecera(),
             &c,
             true,
@@ -240,7 +242,7 @@ TEST_P(GuardarDocumentoTest, concurrentSavesInOneSeriesGetDistinctFolios)
     for (int h = 0; h < 2; ++h) {
         capturas.push_back(std::make_unique<PartidasCaptura>(db(), QStringLiteral("CAJA%1").arg(h)));
         auto r = capturas.back()->acepta(renglon("1000", "renta", {tasa("Traslado", "IVA", "0.16")}),
-                                         ParametrosTotales{});
+                                         capture::ParametrosTotales{});
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     }
     QList<QThread *> hilos;
@@ -253,7 +255,7 @@ TEST_P(GuardarDocumentoTest, concurrentSavesInOneSeriesGetDistinctFolios)
             }
             platform::db::Db &mia = **abierta;
             RecordingSink avisos;
-            DocumentoCaptura doc{cabecera(), capturas[size_t(h)].get(), false, {}};
+            capture::DocumentoCaptura doc{cabecera(), capturas[size_t(h)].get(), false, {}};
             for (int i = 0; i < porHilo; ++i) {
                 auto f = GuardarDocumento(mia, avisos, doc, kSesionCaja, sello);
                 if (f)

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace capture;
+using capture::CapturaPartida;
+using capture::ImpuestoPartida;
 using platform::Decimal;
 
 namespace {
@@ -86,29 +87,30 @@ TEST(CalcularImpuesto, fixedRatesRangesAndExempt)
     };
     for (const auto &c : casos) {
         const Decimal rango = masterdata::ajustaRango(d(c.rango), maximo);
-        EXPECT_EQ(CalcularImpuesto(QString::fromLatin1(c.tasa), rango, d("180")), d(c.importe)) << c.por;
+        EXPECT_EQ(capture::CalcularImpuesto(QString::fromLatin1(c.tasa), rango, d("180")), d(c.importe))
+            << c.por;
     }
 }
 
 TEST(Aduana, patenteAndConcatenatedNumber)
 {
-    EXPECT_EQ(formatoPatente(QStringLiteral("123")), u"0123");
-    EXPECT_EQ(formatoPatente(QStringLiteral("3429")), u"3429");
-    EXPECT_EQ(formatoPatente(QStringLiteral("A12")), u"A12") << "text other than a number as typed";
+    EXPECT_EQ(capture::formatoPatente(QStringLiteral("123")), u"0123");
+    EXPECT_EQ(capture::formatoPatente(QStringLiteral("3429")), u"3429");
+    EXPECT_EQ(capture::formatoPatente(QStringLiteral("A12")), u"A12") << "text other than a number as typed";
     const QDate fecha(2026, 3, 4);
-    EXPECT_EQ(
-        pedimentoConcatenado(fecha, QStringLiteral("47"), QStringLiteral("123"), QStringLiteral("1234")),
-        u"26  47  0123  0001234");
-    EXPECT_EQ(
-        pedimentoConcatenado(fecha, QStringLiteral("47 "), QStringLiteral("3429"), QStringLiteral("6001234")),
-        u"26  47  3429  6001234");
+    EXPECT_EQ(capture::pedimentoConcatenado(fecha, QStringLiteral("47"), QStringLiteral("123"),
+                                            QStringLiteral("1234")),
+              u"26  47  0123  0001234");
+    EXPECT_EQ(capture::pedimentoConcatenado(fecha, QStringLiteral("47 "), QStringLiteral("3429"),
+                                            QStringLiteral("6001234")),
+              u"26  47  3429  6001234");
 }
 
 TEST(NotaDescuento, onlyForADiscountedLine)
 {
-    EXPECT_EQ(notaDescuento(d("10"), d("150")), QStringLiteral("\r - 10 % Desc $150.00"));
-    EXPECT_EQ(notaDescuento(d("12.5"), d("1.2345")), QStringLiteral("\r - 12.5 % Desc $1.2345"));
-    EXPECT_TRUE(notaDescuento(d("10"), d("0")).isEmpty());
+    EXPECT_EQ(capture::notaDescuento(d("10"), d("150")), QStringLiteral("\r - 10 % Desc $150.00"));
+    EXPECT_EQ(capture::notaDescuento(d("12.5"), d("1.2345")), QStringLiteral("\r - 12.5 % Desc $1.2345"));
+    EXPECT_TRUE(capture::notaDescuento(d("10"), d("0")).isEmpty());
 }
 
 TEST(RevisaCamposPartida, theChecksInTheirOrder)
@@ -196,7 +198,7 @@ TEST(RevisaCamposPartida, theChecksInTheirOrder)
 
 TEST(FilasPartida, addChangeAndDeleteKeepTheStagedKeys)
 {
-    FilasPartida<ImpuestoPartida> f;
+    capture::FilasPartida<ImpuestoPartida> f;
     ImpuestoPartida staged = impuesto("Traslado", "IVA", "0.16");
     staged.partida = 4;
     f.carga({staged, impuesto("Retencion", "ISR", "0.10")});
@@ -224,20 +226,20 @@ TEST(FilasPartida, addChangeAndDeleteKeepTheStagedKeys)
 
 TEST(EditorPartida, keepsItsOwnMode)
 {
-    EditorPartida e;
+    capture::EditorPartida e;
     ImpuestoPartida staged = impuesto("Traslado", "IVA", "0.16");
     staged.partida = 1;
     e.abreCambio(7, {staged}, {});
     e.impuestos().elimina(0);
     CapturaPartida linea;
-    const EdicionPartida cambio = e.edicion(linea);
-    EXPECT_EQ(cambio.modo, ModoEditor::Modificar);
+    const capture::EdicionPartida cambio = e.edicion(linea);
+    EXPECT_EQ(cambio.modo, capture::ModoEditor::Modificar);
     EXPECT_EQ(cambio.control, 7);
     EXPECT_EQ(cambio.impuestosEliminados, QList<int>{1});
 
     e.abreNueva();
-    const EdicionPartida nueva = e.edicion(linea);
-    EXPECT_EQ(nueva.modo, ModoEditor::Agregar);
+    const capture::EdicionPartida nueva = e.edicion(linea);
+    EXPECT_EQ(nueva.modo, capture::ModoEditor::Agregar);
     EXPECT_TRUE(nueva.impuestosEliminados.isEmpty()) << "a new opening forgets the deletions";
 }
 

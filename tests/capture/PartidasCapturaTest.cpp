@@ -3,8 +3,9 @@
 #include "masterdata/ArticuloDb.h"
 #include "shell/NumeroALetras.h"
 
-using namespace capture;
 using capturatest::d;
+using capture::Aceptacion;
+using capture::PartidasCaptura;
 
 namespace {
 
@@ -25,13 +26,13 @@ protected:
                        .arg(i.tipo, i.impuesto, i.clave, i.tasa.toString(), i.importe.toString());
         return out;
     }
-    TotalesDocumento totales(PartidasCaptura &c, ParametrosTotales p = pesos())
+    capture::TotalesDocumento totales(PartidasCaptura &c, capture::ParametrosTotales p = pesos())
     {
         auto t = c.totales(p);
         EXPECT_TRUE(t.ok()) << (t ? "" : t.error().text().toStdString());
-        return t ? *t : TotalesDocumento{};
+        return t ? *t : capture::TotalesDocumento{};
     }
-    void acepta(PartidasCaptura &c, const EdicionPartida &e, Aceptacion esperada)
+    void acepta(PartidasCaptura &c, const capture::EdicionPartida &e, Aceptacion esperada)
     {
         auto r = c.acepta(e, pesos());
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
@@ -124,17 +125,17 @@ TEST_P(PartidasCapturaTest, changingALineUpdatesAddsAndDeletesItsStagedTaxes)
 
     auto leida = c.leePartida(0);
     ASSERT_TRUE(leida.ok());
-    EXPECT_EQ(leida->modo, ModoEditor::Modificar);
+    EXPECT_EQ(leida->modo, capture::ModoEditor::Modificar);
     EXPECT_EQ(leida->impuestos.size(), 3);
     EXPECT_EQ(leida->linea.base, d("200"));
 
-    EditorPartida editor;
+    capture::EditorPartida editor;
     editor.abreCambio(leida->control, leida->impuestos, leida->aduanas);
     editor.impuestos().elimina(2); // IEPS goes
     ASSERT_TRUE(editor.impuestos().modifica(1));
     editor.impuestos().agrega(impuesto("Retencion", "ISR", "0.05", "0", "0"));
     editor.impuestos().agrega(impuesto("Retencion", "002", "0.106667", "0", "0")); // IVA typed by code
-    CapturaPartida linea = leida->linea;
+    capture::CapturaPartida linea = leida->linea;
     linea.cantidad = d("3");
     CalcularValores(linea, editor.impuestos().filas());
     acepta(c, editor.edicion(linea), Aceptacion::Modificada);
@@ -176,7 +177,7 @@ TEST_P(PartidasCapturaTest, deletingLinesKeepsControlNumbersAndReleasesFolios)
     PartidasCaptura c(db(), QStringLiteral("CAJA1"));
     for (const char *precio : {"100", "200", "300"}) {
         auto e = nueva("1", precio, {impuesto("Traslado", "IVA", "0.16", "0", "0")});
-        AduanaPartida a;
+        capture::AduanaPartida a;
         a.articulo = QStringLiteral("RENTA");
         a.fecha = QDate(2026, 1, 15);
         a.aduana = QStringLiteral("AEROPUERTO ");
@@ -232,7 +233,7 @@ TEST_P(PartidasCapturaTest, aFailedAcceptanceStagesNothingAndChangesNothing)
 {
     const auto conAduana = [](const char *precio) {
         auto e = nueva("1", precio, {impuesto("Traslado", "IVA", "0.16", "0", "0")});
-        AduanaPartida a;
+        capture::AduanaPartida a;
         a.fecha = QDate(2026, 1, 1);
         a.aduana = QStringLiteral("AEROPUERTO");
         a.patente = QStringLiteral("3429");
@@ -335,25 +336,25 @@ TEST_P(PartidasCapturaTest, lookUpsOfTheEditor)
         "VALUES (1, 'A', 1, 'LOC1', 'LOCAL 1', 1500.5, 'SERV', '02')");
     exec("INSERT INTO DETHONORARIOS (FOLIO, SERIE, PARTIDA, ARTICULO, DESCRIPCION, PRECIO, UNIDAD) "
          "VALUES (1, 'A', 2, 'LOC''2', 'LOCAL 2', 10, 'PZA')");
-    auto h = leeHistorialArticulo(db(), QStringLiteral(" LOC1 "));
+    auto h = capture::leeHistorialArticulo(db(), QStringLiteral(" LOC1 "));
     ASSERT_TRUE(h.ok());
     ASSERT_TRUE(h->has_value());
     EXPECT_EQ((*h)->descripcion, u"LOCAL 1");
     EXPECT_EQ((*h)->precio, d("1500.5"));
     EXPECT_EQ((*h)->objetoImp, QStringLiteral("02"));
-    h = leeHistorialArticulo(db(), QStringLiteral("LOC'2"));
+    h = capture::leeHistorialArticulo(db(), QStringLiteral("LOC'2"));
     ASSERT_TRUE(h.ok() && h->has_value()) << "a quote is a value like any other";
     EXPECT_FALSE((*h)->objetoImp) << "a NULL ObjetoImp leaves the combo alone";
-    h = leeHistorialArticulo(db(), QStringLiteral("NUNCA"));
+    h = capture::leeHistorialArticulo(db(), QStringLiteral("NUNCA"));
     ASSERT_TRUE(h.ok());
     EXPECT_FALSE(h->has_value());
 
-    auto patentes = leePatentesAduana(db(), QStringLiteral("AEROPUERTO"));
+    auto patentes = capture::leePatentesAduana(db(), QStringLiteral("AEROPUERTO"));
     ASSERT_TRUE(patentes.ok());
     EXPECT_EQ(*patentes, capturatest::lista({"3429"}));
-    EXPECT_EQ(claveImpuesto(db(), QStringLiteral("iva")).valueOr({}), u"002");
-    EXPECT_EQ(claveImpuesto(db(), QStringLiteral("001")).valueOr({}), u"001");
-    EXPECT_EQ(claveImpuesto(db(), QStringLiteral("IVA'")).valueOr(QStringLiteral("x")), u"");
+    EXPECT_EQ(capture::claveImpuesto(db(), QStringLiteral("iva")).valueOr({}), u"002");
+    EXPECT_EQ(capture::claveImpuesto(db(), QStringLiteral("001")).valueOr({}), u"001");
+    EXPECT_EQ(capture::claveImpuesto(db(), QStringLiteral("IVA'")).valueOr(QStringLiteral("x")), u"");
 }
 
 TEST_P(PartidasCapturaTest, theArticleListSearchesWhereTheFilterSays)

@@ -7,7 +7,7 @@
 #include <functional>
 #include <tuple>
 
-using namespace capture;
+using capture::CamposDocumento;
 using platform::Answer;
 using platform::RecordingSink;
 

@@ -21,7 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace capture;
 using capturatest::d;
 using capture::ui::DetalleArticulos;
 using capture::ui::frmDetFactura;
@@ -162,13 +161,13 @@ TEST_P(frmDetFacturaTest, changeAndDeleteThroughTheItemGrid)
     QTest::keyClick(detalle->MSFGFactura, Qt::Key_Return);
     e = detalle->editor();
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->estado().modo(), ModoEditor::Modificar);
+    EXPECT_EQ(e->estado().modo(), capture::ModoEditor::Modificar);
     EXPECT_EQ(e->impuestosPartida->MSFGDetImpuestos->rowCount(), 2);
     EXPECT_EQ(celda(e->impuestosPartida->MSFGDetImpuestos, 0, 8), u"1") << "the staged PARTIDA";
 
     // "Agregar partida" while a line is being changed leaves the editor's mode alone.
     QTest::mouseClick(detalle->cmdAgregar, Qt::LeftButton);
-    EXPECT_EQ(e->estado().modo(), ModoEditor::Modificar);
+    EXPECT_EQ(e->estado().modo(), capture::ModoEditor::Modificar);
 
     e->tdbCantidad->setText(QStringLiteral("3"));
     emit e->tdbCantidad->editingFinished();

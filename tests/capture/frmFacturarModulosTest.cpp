@@ -23,7 +23,7 @@ namespace addenda::ui {
 void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoFormularios &e);
 }
 
-using namespace capture;
+using capture::TipoLeyenda;
 using platform::Answer;
 using pruebacaptura::d;
 using testsupport::hijo;

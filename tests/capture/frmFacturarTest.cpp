@@ -32,11 +32,10 @@
 
 #include <functional>
 
-using pruebacaptura::frmFacturarTest;
-using namespace capture;
 using capture::ui::frmFacturar;
 using platform::RecordingSink;
 using pruebacaptura::d;
+using pruebacaptura::frmFacturarTest;
 using pruebacaptura::kUuid;
 
 TELORINA_DB_TEST_SUITE(frmFacturarTest);

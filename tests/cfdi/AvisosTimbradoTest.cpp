@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace cfdi;
-
 namespace {
 
 QString t(const char *s)
@@ -27,12 +25,13 @@ TEST(UTF8aUnicode, givesBackTheLettersThePacEncoded)
     for (const char *texto : textos) {
         // The stamped CFDI reaches the client as Base64 of its UTF-8 bytes.
         const QString base64 = QString::fromLatin1(QByteArray(texto).toBase64());
-        EXPECT_EQ(UTF8aUnicode(platform::text::DecodificaBase64(base64)).toStdString(), std::string(texto))
+        EXPECT_EQ(cfdi::UTF8aUnicode(platform::text::DecodificaBase64(base64)).toStdString(),
+                  std::string(texto))
             << texto;
     }
-    EXPECT_TRUE(UTF8aUnicode(QString()).isEmpty());
+    EXPECT_TRUE(cfdi::UTF8aUnicode(QString()).isEmpty());
     // A byte that cannot start a UTF-8 sequence gives the replacement character, not a lost text.
-    EXPECT_EQ(UTF8aUnicode(t("a\u00e9b")), t("a\ufffdb"));
+    EXPECT_EQ(cfdi::UTF8aUnicode(t("a\u00e9b")), t("a\ufffdb"));
 }
 
 TEST(AlertaMensajePrueba, warnsOnceForATestModeStamp)
@@ -59,7 +58,7 @@ TEST(AlertaMensajePrueba, warnsOnceForATestModeStamp)
         auto respuesta = platform::net::SoapAnswer::parse(QByteArray(c.respuesta));
         ASSERT_TRUE(respuesta.ok()) << c.por;
         platform::RecordingSink sink;
-        AlertaMensajePrueba(sink, *respuesta);
+        cfdi::AlertaMensajePrueba(sink, *respuesta);
         ASSERT_EQ(sink.messages.size(), c.avisa ? 1 : 0) << c.por;
         if (!c.avisa)
             continue;

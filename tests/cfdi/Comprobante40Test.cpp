@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace cfdi;
+using cfdi::Comprobante;
+using cfdi::Concepto;
 using platform::Decimal;
 
 namespace {
@@ -38,7 +39,7 @@ Comprobante base()
     c.exportacion = t("01");
     c.metodoPago = t("PUE");
     c.lugarExpedicion = t("06600");
-    c.mascaraImporte = formato::mascaraImporte(2);
+    c.mascaraImporte = cfdi::formato::mascaraImporte(2);
     c.emisor = {t("EKU9003173C9"), t("ESCUELA KEMPER URGATE"), t("601"), std::nullopt};
     c.receptor = {t("URE180429TM6"), t("UNIVERSIDAD ROBOTICA ESPAÑOLA"),
                   t("86991"),        std::nullopt,
@@ -115,7 +116,7 @@ Comprobante variasTasas()
 Comprobante global()
 {
     Comprobante c = base();
-    c.informacionGlobal = InformacionGlobal{t("05"), t("13"), t("2024")};
+    c.informacionGlobal = cfdi::InformacionGlobal{t("05"), t("13"), t("2024")};
     c.emisor.regimenFiscal = t("621");
     c.receptor = {t("XAXX010101000"),
                   t("PUBLICO EN GENERAL"),
@@ -163,14 +164,14 @@ Comprobante traslado()
 Comprobante localesIne()
 {
     Comprobante c = base();
-    ImpuestosLocales l;
+    cfdi::ImpuestosLocales l;
     l.version = t("1.0");
     l.totalRetenciones = d("20");
     l.totalTraslados = d("30");
     l.retenciones.append({t("Retención 5 al millar & obra"), d("2"), d("20")});
     l.traslados.append({t("ISH"), d("3"), d("30")});
     c.impuestosLocales = l;
-    Ine ine;
+    cfdi::Ine ine;
     ine.version = t("1.1");
     ine.tipoProceso = t("Campaña");
     ine.entidades.append({t("AGU"), t("Local"), t("123")});
@@ -187,8 +188,8 @@ Comprobante exportacion()
     c.exportacion = t("02");
     c.receptor = {t("XEXX010101000"), t("ACME INC"), t("06600"), t("USA"),
                   t("123456789"),     t("616"),      t("G01")};
-    ComercioExterior ce;
-    ce.version = cce::kVersion20;
+    cfdi::ComercioExterior ce;
+    ce.version = cfdi::cce::kVersion20;
     ce.claveDePedimento = t("A1");
     ce.certificadoOrigen = t("0");
     ce.incoterm = t("FOB");
@@ -196,9 +197,9 @@ Comprobante exportacion()
     ce.totalUSD = d("57.14");
     ce.domicilioEmisor = {t("Av. Reforma"), t("10"),  std::nullopt, t("0001"), t("01"),
                           std::nullopt,     t("015"), t("CMX"),     t("MEX"),  t("06600")};
-    ce.receptor = DomicilioCce{t("Main St"), t("5"),      std::nullopt, t("Downtown"), std::nullopt,
-                               std::nullopt, t("Austin"), t("TX"),      t("USA"),      t("73301")};
-    MercanciaCce m;
+    ce.receptor = cfdi::DomicilioCce{t("Main St"), t("5"),      std::nullopt, t("Downtown"), std::nullopt,
+                                     std::nullopt, t("Austin"), t("TX"),      t("USA"),      t("73301")};
+    cfdi::MercanciaCce m;
     m.noIdentificacion = t("RENTA-01");
     m.fraccionArancelaria = t("8471300101");
     m.cantidadAduana = t("1");
@@ -207,7 +208,7 @@ Comprobante exportacion()
     m.valorUnitarioAduana = t("57.142857");
     m.valorDolares = d("57.1429");
     m.descripciones.append({t("ACME"), t("X1"), std::nullopt, t("SN-1")});
-    ce.mercancias = QList<MercanciaCce>{m};
+    ce.mercancias = QList<cfdi::MercanciaCce>{m};
     c.comercioExterior = ce;
     return c;
 }
@@ -215,7 +216,7 @@ Comprobante exportacion()
 Comprobante notariosSpc()
 {
     Comprobante c = base();
-    NotariosPublicos n;
+    cfdi::NotariosPublicos n;
     n.version = t("1.0");
     n.inmuebles.append({t("03"), t("Insurgentes"), t("100"), std::nullopt, t("Roma"), std::nullopt,
                         std::nullopt, t("Cuauhtémoc"), t("09"), t("MEX"), t("06700")});
@@ -227,28 +228,28 @@ Comprobante notariosSpc()
     n.curpNotario = t("AAAA800101HDFLRN09");
     n.numNotaria = t("12");
     n.entidadFederativa = t("09");
-    PartesNotario vende;
+    cfdi::PartesNotario vende;
     vende.personas.append(
         {t("JUAN"), t("PEREZ"), std::nullopt, t("PEPJ800101AB1"), t("PEPJ800101HDFRRN01"), d("0")});
     n.enajenantes = vende;
-    PartesNotario compra;
+    cfdi::PartesNotario compra;
     compra.copropiedad = true;
     compra.personas.append({t("ANA"), t("LOPEZ"), t("DIAZ"), t("LODA800101AB1"), std::nullopt, d("50")});
     compra.personas.append(
         {t("LUIS"), std::nullopt, std::nullopt, t("LUIS800101AB1"), std::nullopt, d("50")});
     n.adquirientes = compra;
     c.notariosPublicos = n;
-    c.servicioParcial = ServicioParcialConstruccion{t("1.0"),     t("PLA-123"), t("Juárez"),  t("3"),
-                                                    std::nullopt, t("Centro"),  std::nullopt, std::nullopt,
-                                                    t("Toluca"),  t("15"),      t("50000")};
+    c.servicioParcial = cfdi::ServicioParcialConstruccion{
+        t("1.0"),     t("PLA-123"), t("Juárez"), t("3"),  std::nullopt, t("Centro"),
+        std::nullopt, std::nullopt, t("Toluca"), t("15"), t("50000")};
     return c;
 }
 
 Comprobante educacion()
 {
     Comprobante c = base();
-    c.conceptos.first().iedu = InstEducativas{t("1.0"),      t("MARIA  LOPEZ"), t("LODM100101MDFPZR09"),
-                                              t("Primaria"), t("RVOE-1"),       t("LODA800101AB1")};
+    c.conceptos.first().iedu = cfdi::InstEducativas{t("1.0"),      t("MARIA  LOPEZ"), t("LODM100101MDFPZR09"),
+                                                    t("Primaria"), t("RVOE-1"),       t("LODA800101AB1")};
     return c;
 }
 
@@ -288,7 +289,7 @@ Comprobante liverpool()
         "\t\t\t\t<detallista:Amount>10.00</detallista:Amount>\n"
         "\t\t\t</detallista:TotalAllowanceCharge>\n"
         "\t\t</detallista:detallista>");
-    auto nodos = platform::xml::parseFragment(fragmento, {{t("xmlns:xsi"), ns::kXsi}});
+    auto nodos = platform::xml::parseFragment(fragmento, {{t("xmlns:xsi"), cfdi::ns::kXsi}});
     EXPECT_TRUE(nodos.ok()) << nodos.error().text().toStdString();
     if (nodos && nodos->size() == 1)
         c.detallista = nodos->first();

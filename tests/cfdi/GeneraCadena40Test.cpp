@@ -8,8 +8,9 @@
 
 #include <functional>
 
-using namespace cfdi;
-using namespace pruebacfdi;
+using pruebacfdi::dec;
+using pruebacfdi::kSesion;
+using pruebacfdi::t;
 
 namespace {
 
@@ -17,7 +18,7 @@ class GeneraCadena : public pruebacfdi::BaseCfdi40 {
 protected:
     QString cadena(int folio)
     {
-        auto c = leeComprobante40(db(), QStringLiteral("A"), folio);
+        auto c = cfdi::leeComprobante40(db(), QStringLiteral("A"), folio);
         EXPECT_TRUE(c.ok()) << (c ? "" : c.error().text().toStdString());
         return c ? GeneraCadena40(*c) : QString();
     }
@@ -118,7 +119,7 @@ TEST_P(GeneraCadena, readsInOneTransactionOrInsideTheCallersSave)
         ejecuta(QStringLiteral("UPDATE DETHONORARIOS SET DESCRIPCION = 'Renta de junio' WHERE SERIE = 'A' "
                                "AND FOLIO = 1"));
         EXPECT_TRUE(cadena(1).contains(QStringLiteral("|Renta de junio|")));
-        EXPECT_FALSE(leeComprobante40(db(), QStringLiteral("A"), 9).ok());
+        EXPECT_FALSE(cfdi::leeComprobante40(db(), QStringLiteral("A"), 9).ok());
         ejecuta(
             QStringLiteral("UPDATE HONORARIOS SET RFC = 'XAXX010101000' WHERE SERIE = 'A' AND FOLIO = 1"));
         EXPECT_TRUE(guardado.commit().ok()) << "a failed read inside leaves the save whole";
@@ -127,7 +128,7 @@ TEST_P(GeneraCadena, readsInOneTransactionOrInsideTheCallersSave)
               QStringLiteral("XAXX010101000"));
 
     // On its own, a failed read leaves no transaction open behind it.
-    EXPECT_FALSE(leeComprobante40(db(), QStringLiteral("A"), 9).ok());
+    EXPECT_FALSE(cfdi::leeComprobante40(db(), QStringLiteral("A"), 9).ok());
     platform::db::Transaction despues(db());
     ASSERT_TRUE(despues.begun().ok());
     ejecuta(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = 'A' AND FOLIO = 1"));
@@ -267,10 +268,10 @@ TEST_P(Resolucion, settlesTheHeaderCodesAgainstTheCatalogs)
     struct Caso {
         const char *por;
         QVariantMap cambios;
-        std::function<QString(const ValoresComprobante &)> campo;
+        std::function<QString(const cfdi::ValoresComprobante &)> campo;
         const char *esperado;
     };
-    using V = ValoresComprobante;
+    using V = cfdi::ValoresComprobante;
     const auto mascara = [](const V &v) { return v.mascaraImporte; };
     const auto moneda = [](const V &v) { return v.moneda; };
     const auto condiciones = [](const V &v) { return v.condicionesDePago; };
@@ -355,7 +356,7 @@ TEST_P(Resolucion, settlesTheHeaderCodesAgainstTheCatalogs)
         encabezado(++folio, c.cambios);
         auto h = db().query(QStringLiteral("SELECT * FROM HONORARIOS WHERE FOLIO = ?"), {folio});
         ASSERT_TRUE(h.ok() && h->size() == 1);
-        auto v = ResuelveValoresComprobante(db(), h->first());
+        auto v = cfdi::ResuelveValoresComprobante(db(), h->first());
         ASSERT_TRUE(v.ok()) << v.error().text().toStdString();
         EXPECT_EQ(c.campo(*v).toStdString(), QString::fromUtf8(c.esperado).toStdString());
     }
@@ -367,7 +368,7 @@ TEST_P(Resolucion, settlesTheHeaderCodesAgainstTheCatalogs)
     for (const auto &[folioCp, esperado] : {std::pair{200, "01000"}, std::pair{201, ""}}) {
         auto h = db().query(QStringLiteral("SELECT * FROM HONORARIOS WHERE FOLIO = ?"), {folioCp});
         ASSERT_TRUE(h.ok() && h->size() == 1);
-        auto v = ResuelveValoresComprobante(db(), h->first());
+        auto v = cfdi::ResuelveValoresComprobante(db(), h->first());
         ASSERT_TRUE(v.ok());
         EXPECT_EQ(v->lugarExpedicion.toStdString(), std::string(esperado));
     }
@@ -451,7 +452,7 @@ void global(GeneraCadena &f, int folio, const char *periodicidad)
 // A foreign-trade row with the issuer's Mexican address and one good.
 void cce(GeneraCadena &f, int folio, const QVariantMap &cambios)
 {
-    QVariantMap r = exportacionCce();
+    QVariantMap r = pruebacfdi::exportacionCce();
     r.insert({{QStringLiteral("SERIE"), t("A")},
               {QStringLiteral("FOLIO"), folio},
               {QStringLiteral("ECURP"), t("PEPJ800101HDFRRN01")},

@@ -14,11 +14,9 @@
 
 #include <memory>
 
-using namespace cfdi;
-using namespace pruebapki;
-using namespace pruebacfdi;
 using platform::Icon;
 using platform::RecordingSink;
+using pruebapki::kPasswordEku;
 
 namespace {
 
@@ -27,19 +25,19 @@ const QString kCadena =
                    "1740.00|I|01|PUE|06300|EKU9003173C9|ESCUELA KEMPER URGATE|Peña Año||");
 const QString kPrevio = QStringLiteral("previo");
 
-const Caja kSinCadena{"Generador de Sellos", "Aun no se genera la Cadena Original del documento",
-                      Icon::Information};
+const pruebacfdi::Caja kSinCadena{"Generador de Sellos", "Aun no se genera la Cadena Original del documento",
+                                  Icon::Information};
 
 // Series "A" with the published test key and certificate, by name, in the test's program folder;
 // document A-1 with its original string and an earlier seal.
-class GeneraSelloTest : public BaseConEsquema {
+class GeneraSelloTest : public pruebapki::BaseConEsquema {
 protected:
     static void SetUpTestSuite()
     {
         s_dir = std::make_unique<QTemporaryDir>();
-        s_otro = creaCsd(s_dir->path(), QStringLiteral("otro")).has_value();
-        QFile::copy(keyEku(), s_dir->filePath(QStringLiteral("EKU9003173C9.key")));
-        QFile::copy(cerEku(), s_dir->filePath(QStringLiteral("EKU9003173C9.cer")));
+        s_otro = pruebapki::creaCsd(s_dir->path(), QStringLiteral("otro")).has_value();
+        QFile::copy(pruebapki::keyEku(), s_dir->filePath(QStringLiteral("EKU9003173C9.key")));
+        QFile::copy(pruebapki::cerEku(), s_dir->filePath(QStringLiteral("EKU9003173C9.cer")));
         QFile danada(s_dir->filePath(QStringLiteral("danada.key")));
         if (danada.open(QIODevice::WriteOnly))
             danada.write(QByteArray(1200, 'x'));
@@ -52,7 +50,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_otro) << "openssl could not make the test certificate";
-        BaseConEsquema::SetUp();
+        pruebapki::BaseConEsquema::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ejecuta(
@@ -75,7 +73,7 @@ protected:
                          .arg(QString::fromLatin1(nombre)))
             .toString();
     }
-    void esperaCajas(const std::vector<Caja> &cajas, const char *caso)
+    void esperaCajas(const std::vector<pruebacfdi::Caja> &cajas, const char *caso)
     {
         pruebacfdi::esperaCajas(sink, cajas, caso);
     }
@@ -83,7 +81,7 @@ protected:
     static inline std::unique_ptr<QTemporaryDir> s_dir;
     static inline bool s_otro = false;
     RecordingSink sink;
-    OpcionesSello opciones{s_dir->path(), nullptr};
+    cfdi::OpcionesSello opciones{s_dir->path(), nullptr};
 };
 
 } // namespace
@@ -93,7 +91,8 @@ TEST_P(GeneraSelloTest, storesTheSealAndTheDigestItCarries)
     ASSERT_TRUE(sella().ok());
     EXPECT_TRUE(sink.messages.isEmpty());
     const QString sello = columna("SELLO");
-    EXPECT_EQ(sello, FirmaCadenaArchivo(sink, kCadena, QString::fromLatin1(kPasswordEku), keyEku()));
+    EXPECT_EQ(sello, cfdi::FirmaCadenaArchivo(sink, kCadena, QString::fromLatin1(kPasswordEku),
+                                              pruebapki::keyEku()));
     EXPECT_EQ(sello.size(), 344);
     EXPECT_EQ(columna("CERTIFICADO"),
               QString::fromLatin1(
@@ -110,15 +109,24 @@ TEST_P(GeneraSelloTest, keepsTheRowWhenTheSealCannotBeMadeOrVerified)
         const char *caso;
         const char *columna;
         QVariant valor;
-        std::vector<Caja> cajas;
+        std::vector<pruebacfdi::Caja> cajas;
     } kCasos[] = {
         {"wrong password",
          "CLAVE",
          platform::text::CodificaBase64(QStringLiteral("12345678b")),
-         {kPassword, kSelloVacio}},
-        {"damaged key file", "ARCHIVO", QStringLiteral("danada.key"), {kPassword, kSelloVacio}},
-        {"certificate of another taxpayer", "ARCHIVOCER", QStringLiteral("otro.cer"), {kNoVerifica}},
-        {"a file that is not a certificate", "ARCHIVOCER", QStringLiteral("texto.cer"), {kCertificado}},
+         {pruebacfdi::kPassword, pruebacfdi::kSelloVacio}},
+        {"damaged key file",
+         "ARCHIVO",
+         QStringLiteral("danada.key"),
+         {pruebacfdi::kPassword, pruebacfdi::kSelloVacio}},
+        {"certificate of another taxpayer",
+         "ARCHIVOCER",
+         QStringLiteral("otro.cer"),
+         {pruebacfdi::kNoVerifica}},
+        {"a file that is not a certificate",
+         "ARCHIVOCER",
+         QStringLiteral("texto.cer"),
+         {pruebacfdi::kCertificado}},
     };
     for (const auto &c : kCasos) {
         ejecuta(QStringLiteral(

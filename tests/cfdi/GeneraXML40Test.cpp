@@ -13,8 +13,10 @@
 
 #include <functional>
 
-using namespace cfdi;
-using namespace pruebacfdi;
+using cfdi::GeneraXML40;
+using pruebacfdi::dec;
+using pruebacfdi::leeArchivo;
+using pruebacfdi::t;
 
 namespace {
 
@@ -23,10 +25,10 @@ public:
     // Original string, seal and file, as the capture form's dispatch runs them.
     std::optional<QString> genera(int folio, const QString &ruta = {})
     {
-        const auto cadena = GeneraCadena40(db(), kSesion, QStringLiteral("A"), folio);
+        const auto cadena = GeneraCadena40(db(), pruebacfdi::kSesion, QStringLiteral("A"), folio);
         EXPECT_TRUE(cadena.ok()) << (cadena.ok() ? "" : cadena.error().text().toStdString());
         platform::RecordingSink sink;
-        const auto sello = GeneraSelloDocumento(db(), sink, QStringLiteral("A"), folio);
+        const auto sello = cfdi::GeneraSelloDocumento(db(), sink, QStringLiteral("A"), folio);
         EXPECT_TRUE(sello.ok());
         EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
         auto archivo = GeneraXML40(db(), QStringLiteral("A"), folio, ruta);
@@ -442,7 +444,7 @@ TEST_P(GeneraXml, aValueTheSchemaRefusesWritesNoFile)
     };
     int folio = 660;
     documentoSencillo(folio);
-    const auto sano = leeComprobante40(db(), QStringLiteral("A"), folio);
+    const auto sano = cfdi::leeComprobante40(db(), QStringLiteral("A"), folio);
     ASSERT_TRUE(sano.ok());
     EXPECT_TRUE(ValidaEsquemaComprobante40(*sano).ok()) << "an unsealed document is schema-valid";
     for (const auto &c : casos) {
@@ -451,13 +453,13 @@ TEST_P(GeneraXml, aValueTheSchemaRefusesWritesNoFile)
         linea(folio, 1, c.linea);
         impuesto(folio, 1, "Traslado", "002", "Tasa", dec("1000"), dec("0.16"), dec("160"));
         // What a save checks before its commit, with no seal yet.
-        const auto leido = leeComprobante40(db(), QStringLiteral("A"), folio);
+        const auto leido = cfdi::leeComprobante40(db(), QStringLiteral("A"), folio);
         ASSERT_TRUE(leido.ok());
         const auto previo = ValidaEsquemaComprobante40(*leido);
         ASSERT_FALSE(previo.ok());
         EXPECT_EQ(previo.error().message.toStdString(), std::string(c.mensaje));
 
-        ASSERT_TRUE(GeneraCadena40(db(), kSesion, QStringLiteral("A"), folio).ok());
+        ASSERT_TRUE(GeneraCadena40(db(), pruebacfdi::kSesion, QStringLiteral("A"), folio).ok());
         auto archivo = GeneraXML40(db(), QStringLiteral("A"), folio);
         ASSERT_FALSE(archivo.ok());
         EXPECT_EQ(archivo.error().kind, platform::ErrorKind::Validation);
@@ -495,7 +497,7 @@ TEST_P(GeneraXml, writesNothingItCannotStandBehind)
     ASSERT_FALSE(sinCadena.ok());
     EXPECT_EQ(sinCadena.error().message, t("Aun no se genera la Cadena Original del documento"));
 
-    ASSERT_TRUE(GeneraCadena40(db(), kSesion, QStringLiteral("A"), 11).ok());
+    ASSERT_TRUE(GeneraCadena40(db(), pruebacfdi::kSesion, QStringLiteral("A"), 11).ok());
     // An empty seal still gives a file; the stamping refuses it, not the writer.
     auto sinSello = GeneraXML40(db(), QStringLiteral("A"), 11);
     ASSERT_TRUE(sinSello.ok() && sinSello->has_value())

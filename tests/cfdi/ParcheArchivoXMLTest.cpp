@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace cfdi;
+using cfdi::ParcheArchivoXML;
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST(ParcheNamespaces, movesTheDeclarationsOfKnownComplementsToTheRoot)
            "</cfdi:Complemento></cfdi:Comprobante>")},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(ParcheNamespaces(c.entrada).toStdString(), c.salida.toStdString()) << c.por;
+        EXPECT_EQ(cfdi::ParcheNamespaces(c.entrada).toStdString(), c.salida.toStdString()) << c.por;
 }
 
 // The layout of a tidied file, line by line.

@@ -14,17 +14,20 @@
 #include <memory>
 #include <vector>
 
-using namespace cfdi;
-using namespace pruebapki;
-using namespace pruebacfdi;
+using cfdi::FirmaCadenaArchivo;
 using platform::Icon;
 using platform::RecordingSink;
+using pruebacfdi::kNoVerifica;
+using pruebapki::cerEku;
+using pruebapki::keyEku;
+using pruebapki::kPasswordEku;
 using testsupport::escribeArchivo;
 using testsupport::leeArchivo;
 
 namespace {
 
-const Caja kLongitud{"TELORINA", "Key length does not match length of signature block", Icon::Critical};
+const pruebacfdi::Caja kLongitud{"TELORINA", "Key length does not match length of signature block",
+                                 Icon::Critical};
 
 // The published test key and certificate, one generated pair of another taxpayer, and a few
 // broken files beside them.
@@ -33,8 +36,8 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = std::make_unique<QTemporaryDir>();
-        if (auto otro = creaCsd(s_dir->path(), QStringLiteral("otro")))
-            s_otro = std::make_unique<Csd>(*otro);
+        if (auto otro = pruebapki::creaCsd(s_dir->path(), QStringLiteral("otro")))
+            s_otro = std::make_unique<pruebapki::Csd>(*otro);
         QByteArray danada = leeArchivo(keyEku());
         danada[40] = char(danada[40] ^ 0x5a);
         escribeArchivo(s_dir->filePath(QStringLiteral("danada.key")), danada);
@@ -49,7 +52,7 @@ protected:
     static QString ruta(const char *nombre) { return s_dir->filePath(QString::fromUtf8(nombre)); }
 
     static inline std::unique_ptr<QTemporaryDir> s_dir;
-    static inline std::unique_ptr<Csd> s_otro;
+    static inline std::unique_ptr<pruebapki::Csd> s_otro;
     RecordingSink sink;
 };
 
@@ -67,16 +70,16 @@ TEST_F(SelloTest, sealOfTheTestKeyIsAcceptedByOpenssl)
     // The seal covers the UTF-8 bytes, as the XML file carries them.
     ASSERT_TRUE(escribeArchivo(ruta("cadena.txt"), cadena.toUtf8()));
     ASSERT_TRUE(escribeArchivo(ruta("sello.bin"), QByteArray::fromBase64(sello.toLatin1())));
-    const auto pub =
-        openssl({QStringLiteral("x509"), QStringLiteral("-inform"), QStringLiteral("DER"),
-                 QStringLiteral("-in"), cerEku(), QStringLiteral("-pubkey"), QStringLiteral("-noout")});
+    const auto pub = pruebapki::openssl({QStringLiteral("x509"), QStringLiteral("-inform"),
+                                         QStringLiteral("DER"), QStringLiteral("-in"), cerEku(),
+                                         QStringLiteral("-pubkey"), QStringLiteral("-noout")});
     ASSERT_TRUE(escribeArchivo(ruta("pub.pem"), pub.texto));
-    const auto check =
-        openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-verify"),
-                 ruta("pub.pem"), QStringLiteral("-signature"), ruta("sello.bin"), ruta("cadena.txt")});
+    const auto check = pruebapki::openssl(
+        {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-verify"), ruta("pub.pem"),
+         QStringLiteral("-signature"), ruta("sello.bin"), ruta("cadena.txt")});
     EXPECT_EQ(check.codigo, 0) << check.texto.toStdString();
 
-    const QString digest = VerificaFirmaArchivo(sink, sello, cadena, cerEku());
+    const QString digest = cfdi::VerificaFirmaArchivo(sink, sello, cadena, cerEku());
     EXPECT_EQ(digest,
               QString::fromLatin1(
                   QCryptographicHash::hash(cadena.toUtf8(), QCryptographicHash::Sha256).toHex().toUpper()));
@@ -85,12 +88,12 @@ TEST_F(SelloTest, sealOfTheTestKeyIsAcceptedByOpenssl)
 
 TEST_F(SelloTest, keyAndCertificateNamesAreLookedUpInTheProgramFolder)
 {
-    const QString carpeta = certs();
+    const QString carpeta = pruebapki::certs();
     const QString sello = FirmaCadenaArchivo(sink, QStringLiteral("||x||"), QString::fromLatin1(kPasswordEku),
                                              QStringLiteral("EKU9003173C9.key"), {carpeta});
     EXPECT_FALSE(sello.isEmpty());
-    EXPECT_EQ(VerificaFirmaArchivo(sink, sello, QStringLiteral("||x||"), QStringLiteral("EKU9003173C9.cer"),
-                                   {carpeta})
+    EXPECT_EQ(cfdi::VerificaFirmaArchivo(sink, sello, QStringLiteral("||x||"),
+                                         QStringLiteral("EKU9003173C9.cer"), {carpeta})
                   .size(),
               64);
     EXPECT_TRUE(sink.messages.isEmpty());
@@ -111,7 +114,7 @@ TEST_F(SelloTest, keyThatDoesNotOpenGivesThePasswordBoxAndNoSeal)
     for (const auto &c : kCasos) {
         RecordingSink s;
         EXPECT_TRUE(FirmaCadenaArchivo(s, QStringLiteral("||x||"), c.password, c.llave).isEmpty()) << c.caso;
-        esperaCajas(s, {kPassword}, c.caso);
+        pruebacfdi::esperaCajas(s, {pruebacfdi::kPassword}, c.caso);
     }
 }
 
@@ -129,11 +132,11 @@ TEST_F(SelloTest, checkRefusesSealsThatDoNotVerify)
         QString sello;
         QString texto;
         QString certificado;
-        Caja caja;
+        pruebacfdi::Caja caja;
     } kCasos[] = {
-        {"empty seal", {}, texto, cerEku(), kSelloVacio},
-        {"file that is not a certificate", sello, texto, ruta("texto.cer"), kCertificado},
-        {"missing certificate", sello, texto, ruta("no-existe.cer"), kCertificado},
+        {"empty seal", {}, texto, cerEku(), pruebacfdi::kSelloVacio},
+        {"file that is not a certificate", sello, texto, ruta("texto.cer"), pruebacfdi::kCertificado},
+        {"missing certificate", sello, texto, ruta("no-existe.cer"), pruebacfdi::kCertificado},
         {"seal shorter than the key", corto, texto, cerEku(), kLongitud},
         {"seal of another text", sello, QStringLiteral("||4.0|A|2||"), cerEku(), kNoVerifica},
         {"seal of another taxpayer's key", selloOtro, texto, cerEku(), kNoVerifica},
@@ -141,8 +144,8 @@ TEST_F(SelloTest, checkRefusesSealsThatDoNotVerify)
     };
     for (const auto &c : kCasos) {
         RecordingSink s;
-        EXPECT_TRUE(VerificaFirmaArchivo(s, c.sello, c.texto, c.certificado).isEmpty()) << c.caso;
-        esperaCajas(s, {c.caja}, c.caso);
+        EXPECT_TRUE(cfdi::VerificaFirmaArchivo(s, c.sello, c.texto, c.certificado).isEmpty()) << c.caso;
+        pruebacfdi::esperaCajas(s, {c.caja}, c.caso);
     }
 }
 
@@ -154,16 +157,21 @@ TEST_F(SelloTest, keyCheckPassesOnlyForTheCertificatesOwnKey)
         QString llave;
         QString password;
         bool valida;
-        std::vector<Caja> cajas;
+        std::vector<pruebacfdi::Caja> cajas;
     } kCasos[] = {
         {"the certificate's own key", cerEku(), keyEku(), QString::fromLatin1(kPasswordEku), true, {}},
-        {"wrong password", cerEku(), keyEku(), QStringLiteral("otra"), false, {kPassword, kSelloVacio}},
+        {"wrong password",
+         cerEku(),
+         keyEku(),
+         QStringLiteral("otra"),
+         false,
+         {pruebacfdi::kPassword, pruebacfdi::kSelloVacio}},
         {"damaged key file",
          cerEku(),
          ruta("danada.key"),
          QString::fromLatin1(kPasswordEku),
          false,
-         {kPassword, kSelloVacio}},
+         {pruebacfdi::kPassword, pruebacfdi::kSelloVacio}},
         {"key of another certificate",
          cerEku(),
          s_otro->key,
@@ -175,11 +183,11 @@ TEST_F(SelloTest, keyCheckPassesOnlyForTheCertificatesOwnKey)
          keyEku(),
          QString::fromLatin1(kPasswordEku),
          false,
-         {kCertificado}},
+         {pruebacfdi::kCertificado}},
     };
     for (const auto &c : kCasos) {
         RecordingSink s;
-        EXPECT_EQ(ValidaLlaveCertificado(s, c.certificado, c.llave, c.password), c.valida) << c.caso;
+        EXPECT_EQ(cfdi::ValidaLlaveCertificado(s, c.certificado, c.llave, c.password), c.valida) << c.caso;
         esperaCajas(s, c.cajas, c.caso);
     }
 }

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace cfdi;
 using platform::Decimal;
 
 namespace {
@@ -31,7 +30,7 @@ TEST(EscapaXML40, escapesTheFivePredefinedEntitiesOnly)
         {" Ñandú 12 ", " Ñandú 12 "},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(EscapaXML40(t(c.entrada), 1), t(c.salida)) << c.entrada;
+        EXPECT_EQ(cfdi::EscapaXML40(t(c.entrada), 1), t(c.salida)) << c.entrada;
 }
 
 TEST(GuardaUTF8, rewritesWindows1252AsUtf8WithCrLfLines)
@@ -64,42 +63,42 @@ TEST(GuardaUTF8, rewritesWindows1252AsUtf8WithCrLfLines)
             ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
             viejo.write("archivo anterior");
         }
-        ASSERT_TRUE(GuardaUTF8(origen, destino).ok());
+        ASSERT_TRUE(cfdi::GuardaUTF8(origen, destino).ok());
         QFile f(destino);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll().toHex().toStdString(), c.destino.toHex().toStdString());
         EXPECT_FALSE(QFile::exists(origen));
     }
-    const auto falta =
-        GuardaUTF8(dir.filePath(QStringLiteral("no-existe.xml")), dir.filePath(QStringLiteral("x.xml")));
+    const auto falta = cfdi::GuardaUTF8(dir.filePath(QStringLiteral("no-existe.xml")),
+                                        dir.filePath(QStringLiteral("x.xml")));
     ASSERT_FALSE(falta.ok());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.xml"))));
 }
 
 TEST(Formato40, writesValuesAsTheMasksSay)
 {
-    EXPECT_EQ(formato::mascaraImporte(2), t("#################0.00"));
-    EXPECT_EQ(formato::mascaraImporte(0), t("#################0"));
-    EXPECT_EQ(formato::mascaraImporte(-3), t("#################0"));
-    EXPECT_EQ(formato::mascaraImporte(6), t("#################0.000000"));
+    EXPECT_EQ(cfdi::formato::mascaraImporte(2), t("#################0.00"));
+    EXPECT_EQ(cfdi::formato::mascaraImporte(0), t("#################0"));
+    EXPECT_EQ(cfdi::formato::mascaraImporte(-3), t("#################0"));
+    EXPECT_EQ(cfdi::formato::mascaraImporte(6), t("#################0.000000"));
 
     const struct {
         const char *entrada, *salida;
     } codigos[] = {{"2", "002"}, {"002", "002"}, {" 02 ", "002"}, {"1234", "1234"}, {"IVA", "IVA"}, {"", ""}};
     for (const auto &c : codigos)
-        EXPECT_EQ(formato::codigoImpuesto(t(c.entrada)), t(c.salida)) << c.entrada;
+        EXPECT_EQ(cfdi::formato::codigoImpuesto(t(c.entrada)), t(c.salida)) << c.entrada;
 
     const auto d = [](const char *s) { return Decimal::parse(QString::fromLatin1(s)).value(); };
-    EXPECT_EQ(formato::tasa(d("0.16")), t("0.160000"));
-    EXPECT_EQ(formato::importeConcepto(d("1")), t("1.000000"));
-    EXPECT_EQ(formato::importeLocal(d("1.127")), t("1.13"));
-    EXPECT_EQ(formato::importeLocal(d("1.125")), t("1.13")) << "halfway rounds away from zero";
-    EXPECT_EQ(d("1234.5").format(formato::mascaraImporte(2)), t("1234.50"));
-    EXPECT_EQ(d("1234.5").format(formato::mascaraImporte(0)), t("1235"));
+    EXPECT_EQ(cfdi::formato::tasa(d("0.16")), t("0.160000"));
+    EXPECT_EQ(cfdi::formato::importeConcepto(d("1")), t("1.000000"));
+    EXPECT_EQ(cfdi::formato::importeLocal(d("1.127")), t("1.13"));
+    EXPECT_EQ(cfdi::formato::importeLocal(d("1.125")), t("1.13")) << "halfway rounds away from zero";
+    EXPECT_EQ(d("1234.5").format(cfdi::formato::mascaraImporte(2)), t("1234.50"));
+    EXPECT_EQ(d("1234.5").format(cfdi::formato::mascaraImporte(0)), t("1235"));
 
-    EXPECT_EQ(formato::normalizaEspacios(t("  a \t b\r\n\nc  ")), t("a b c"));
-    EXPECT_EQ(formato::normalizaEspacios(t("\u00A0x")), t("\u00A0x")) << "only XML blanks count";
-    EXPECT_EQ(formato::normalizaEspacios(t("   ")), QString());
+    EXPECT_EQ(cfdi::formato::normalizaEspacios(t("  a \t b\r\n\nc  ")), t("a b c"));
+    EXPECT_EQ(cfdi::formato::normalizaEspacios(t("\u00A0x")), t("\u00A0x")) << "only XML blanks count";
+    EXPECT_EQ(cfdi::formato::normalizaEspacios(t("   ")), QString());
 }
 
 TEST(XmlWriter, refusesWhatWouldMakeAMalformedFile)

@@ -2,7 +2,7 @@
 
 #include "shell/TablasCertificado.h"
 
-using namespace cfdi;
+using cfdi::RfcProvCertifTimbre;
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(RfcProvCertif, readsTheAttributeOfTheStampAsWritten)
         {"blanks", QStringLiteral("   "), ""},
     };
     for (const auto &c : kCasos)
-        EXPECT_EQ(RfcProvCertifDeTimbre(c.timbrado), QString::fromLatin1(c.rfc)) << c.caso;
+        EXPECT_EQ(cfdi::RfcProvCertifDeTimbre(c.timbrado), QString::fromLatin1(c.rfc)) << c.caso;
 }
 
 TEST_P(TimbreTest, readsTheStoredStampOfTheDocument)

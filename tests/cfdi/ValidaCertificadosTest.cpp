@@ -10,9 +10,9 @@
 
 #include <memory>
 
-using namespace cfdi;
-using namespace pruebapki;
+using cfdi::HexATexto;
 using platform::RecordingSink;
+using pruebapki::cerVencido;
 
 namespace {
 
@@ -81,7 +81,7 @@ protected:
              QStringLiteral("critical,digitalSignature,nonRepudiation")},
         };
         for (const auto &h : kHechos) {
-            OpcionesCsd o;
+            pruebapki::OpcionesCsd o;
             o.sujeto = h.sujeto;
             o.usoLlave = h.uso;
             if (auto csd = creaCsd(s_dir->path(), QString::fromLatin1(h.nombre), o))
@@ -147,7 +147,7 @@ TEST_F(ValidaCertificadoTest, verdictAndBoxesPerFailedTest)
         {"the exception RFC stands for the issuer",
          s_cer[QStringLiteral("satalfinal")],
          kEmpresa,
-         kRfcExcepcionEmisor,
+         cfdi::kRfcExcepcionEmisor,
          hoy,
          true,
          {}},
@@ -165,13 +165,13 @@ TEST_F(ValidaCertificadoTest, verdictAndBoxesPerFailedTest)
         {"before it is valid", cerVencido(), QStringLiteral("ACCEM SERVICIOS EMPRESARIALES SC"),
          QStringLiteral("AAA010101AAA"), utc(2017, 5, 18, 3, 54, 53), false, lista({kAunNo})},
         {"published test certificate, test issuer",
-         cerEku(),
+         pruebapki::cerEku(),
          QStringLiteral("ESCUELA KEMPER URGATE SA DE CV"),
          QStringLiteral("EKU9003173C9"),
          utc(2025, 1, 1),
          true,
          {}},
-        {"published test certificate, another RFC", cerEku(),
+        {"published test certificate, another RFC", pruebapki::cerEku(),
          QStringLiteral("ESCUELA KEMPER URGATE SA DE CV"), QStringLiteral("EKU9003173C8"), utc(2025, 1, 1),
          false, lista({kNoSat, kNoRfc})},
         {"empty path", QString(), kEmpresa, kRfc, hoy, false, {}},
@@ -185,7 +185,7 @@ TEST_F(ValidaCertificadoTest, verdictAndBoxesPerFailedTest)
     };
     for (const auto &c : kCasos) {
         RecordingSink sink;
-        OpcionesCertificado o;
+        cfdi::OpcionesCertificado o;
         o.ahora = c.ahora;
         EXPECT_EQ(ValidaCertificado(sink, c.ruta, c.nombre, c.rfc, o), c.valido) << c.caso;
         EXPECT_EQ(textos(sink), c.cajas) << c.caso;
@@ -200,7 +200,7 @@ TEST(HexTexto, hexadecimalDigitsAndPairs)
     } kNumeros[] = {
         {"1F", 31}, {"ff", 255}, {"G1", 0}, {"", 0}, {"00A0", 160}, {"1 F", 0}, {"7FFFFFFF", 2147483647}};
     for (const auto &c : kNumeros)
-        EXPECT_EQ(HexANumero(QString::fromLatin1(c.texto)), c.numero) << c.texto;
+        EXPECT_EQ(cfdi::HexANumero(QString::fromLatin1(c.texto)), c.numero) << c.texto;
 
     EXPECT_EQ(HexATexto(QStringLiteral("414243")), QStringLiteral("ABC"));
     EXPECT_EQ(HexATexto(QStringLiteral("4G41")), QStringLiteral("\x04"

@@ -11,10 +11,9 @@
 
 #include <memory>
 
-using namespace cfdi;
-using namespace pruebapki;
 using platform::Icon;
 using platform::RecordingSink;
+using pruebapki::keyEku;
 
 namespace {
 
@@ -40,13 +39,13 @@ const QString kQueHacer = QStringLiteral(
     "quedarán en la base de datos para todas las estaciones de trabajo.");
 
 // A series "A" whose CLAFIEL row names a certificate of the test's folder.
-class VigenciaTest : public TablasCertificado {
+class VigenciaTest : public pruebapki::TablasCertificado {
 protected:
     static void SetUpTestSuite()
     {
         s_dir = std::make_unique<QTemporaryDir>();
-        s_vigente = creaCsd(s_dir->path(), QStringLiteral("vigente")).has_value() &&
-                    QFile::copy(cerVencido(), s_dir->filePath(QStringLiteral("vencido.cer")));
+        s_vigente = pruebapki::creaCsd(s_dir->path(), QStringLiteral("vigente")).has_value() &&
+                    QFile::copy(pruebapki::cerVencido(), s_dir->filePath(QStringLiteral("vencido.cer")));
         QFile texto(s_dir->filePath(QStringLiteral("texto.cer")));
         if (texto.open(QIODevice::WriteOnly))
             texto.write("no soy un certificado");
@@ -81,7 +80,7 @@ protected:
     }
     bool valida(const QDateTime &ahora, const QString &cual = QStringLiteral("A"))
     {
-        return ValidaVigenciaCertificado(db(), sink, cual, {carpeta(), ahora});
+        return cfdi::ValidaVigenciaCertificado(db(), sink, cual, {carpeta(), ahora});
     }
 
     static inline std::unique_ptr<QTemporaryDir> s_dir;
@@ -234,15 +233,15 @@ TELORINA_DB_TEST_SUITE(VigenciaTest);
 
 TEST(VigenciaCertificado, readsDatesAndKeysOfCertificateFiles)
 {
-    EXPECT_EQ(*FechaVencimientoCertificado(cerEku()),
+    EXPECT_EQ(*cfdi::FechaVencimientoCertificado(pruebapki::cerEku()),
               QDateTime(QDate(2027, 5, 18), QTime(11, 43, 51), Qt::UTC));
-    EXPECT_FALSE(FechaVencimientoCertificado(keyEku()).ok());
-    EXPECT_EQ(ConvierteFechaCertificado(QStringLiteral("  2027-05-18T11:43:51Z")), QDate(2027, 5, 18));
-    EXPECT_FALSE(ConvierteFechaCertificado(QStringLiteral("18/05/2027")).isValid());
+    EXPECT_FALSE(cfdi::FechaVencimientoCertificado(keyEku()).ok());
+    EXPECT_EQ(cfdi::ConvierteFechaCertificado(QStringLiteral("  2027-05-18T11:43:51Z")), QDate(2027, 5, 18));
+    EXPECT_FALSE(cfdi::ConvierteFechaCertificado(QStringLiteral("18/05/2027")).isValid());
 
-    auto llave = RsaLeeLlavePrivada(keyEku(), QString::fromLatin1(kPasswordEku));
+    auto llave = cfdi::RsaLeeLlavePrivada(keyEku(), QString::fromLatin1(pruebapki::kPasswordEku));
     ASSERT_TRUE(llave.ok());
-    EXPECT_TRUE(llave->publicKey().sameAs(*RsaLlavePublicaCertificado(cerEku())));
-    EXPECT_FALSE(RsaLeeLlavePrivada(keyEku(), QStringLiteral("12345678A")).ok());
-    EXPECT_FALSE(RsaLlavePublicaCertificado(keyEku()).ok());
+    EXPECT_TRUE(llave->publicKey().sameAs(*cfdi::RsaLlavePublicaCertificado(pruebapki::cerEku())));
+    EXPECT_FALSE(cfdi::RsaLeeLlavePrivada(keyEku(), QStringLiteral("12345678A")).ok());
+    EXPECT_FALSE(cfdi::RsaLlavePublicaCertificado(keyEku()).ok());
 }

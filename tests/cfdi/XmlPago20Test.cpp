@@ -11,10 +11,16 @@
 
 #include <functional>
 
-using namespace cfdi;
+using cfdi::DoctoRelacionado;
+using cfdi::Pago20;
+using cfdi::Pagos20;
+using cfdi::TrasladoP;
 using platform::Decimal;
 using platform::xml::Element;
-using namespace pruebacfdi;
+using pruebacfdi::hijo;
+using pruebacfdi::leeArchivo;
+using pruebacfdi::raizDe;
+using pruebacfdi::t;
 
 namespace {
 
@@ -30,7 +36,7 @@ const QString kUuid = QStringLiteral("9A1B2C3D-4E5F-4A6B-8C7D-0E1F2A3B4C5D");
 Pagos20 pagosDePrueba()
 {
     Pagos20 p;
-    TotalesPagos20 tot;
+    cfdi::TotalesPagos20 tot;
     tot.totalTrasladosBaseIVA16 = d("12931.04");
     tot.totalTrasladosImpuestoIVA16 = d("2068.96");
     tot.totalTrasladosBaseIVA0 = d("100");
@@ -59,8 +65,8 @@ Pagos20 pagosDePrueba()
     a.impPagado = d("12000");
     a.impSaldoInsoluto = Decimal();
     a.objetoImpDR = t("02");
-    a.impuestosDR =
-        ImpuestosDR{{}, {TrasladoDR{d("10344.83"), t("002"), t("Tasa"), d("0.16"), d("1655.17")}}};
+    a.impuestosDR = cfdi::ImpuestosDR{
+        {}, {cfdi::TrasladoDR{d("10344.83"), t("002"), t("Tasa"), d("0.16"), d("1655.17")}}};
     DoctoRelacionado b = a;
     b.idDocumento = t("00000000-1111-2222-3333-00000000000B");
     b.folio = t("16");
@@ -68,13 +74,14 @@ Pagos20 pagosDePrueba()
     b.impSaldoAnt = d("10000");
     b.impPagado = d("3000");
     b.impSaldoInsoluto = d("7000");
-    b.impuestosDR = ImpuestosDR{{RetencionDR{d("2586.21"), t("001"), t("Tasa"), d("0.10"), d("258.62")}},
-                                {TrasladoDR{d("2586.21"), t("002"), t("Tasa"), d("0.16"), d("413.79")},
-                                 TrasladoDR{d("100"), t("002"), t("Exento"), {}, {}}}};
+    b.impuestosDR =
+        cfdi::ImpuestosDR{{cfdi::RetencionDR{d("2586.21"), t("001"), t("Tasa"), d("0.10"), d("258.62")}},
+                          {cfdi::TrasladoDR{d("2586.21"), t("002"), t("Tasa"), d("0.16"), d("413.79")},
+                           cfdi::TrasladoDR{d("100"), t("002"), t("Exento"), {}, {}}}};
     mxn.doctos = {a, b};
-    mxn.impuestosP = ImpuestosP{{RetencionP{t("001"), d("258.62")}},
-                                {TrasladoP{d("12931.04"), t("002"), t("Tasa"), d("0.16"), d("2068.96")},
-                                 TrasladoP{d("100"), t("002"), t("Exento"), {}, {}}}};
+    mxn.impuestosP = cfdi::ImpuestosP{{cfdi::RetencionP{t("001"), d("258.62")}},
+                                      {TrasladoP{d("12931.04"), t("002"), t("Tasa"), d("0.16"), d("2068.96")},
+                                       TrasladoP{d("100"), t("002"), t("Exento"), {}, {}}}};
 
     Pago20 usd;
     usd.fechaPago = t("2024-03-05T09:00:00");
@@ -153,7 +160,7 @@ public:
                            "UUID, TIMBRADO) VALUES (?, 'P', '', '', '30001000000500003416', '', '')"),
             {folio});
     }
-    std::optional<ArchivoTimbrado> escribe(int folio, const QString &destino = {})
+    std::optional<cfdi::ArchivoTimbrado> escribe(int folio, const QString &destino = {})
     {
         auto r = GeneraXMLTimbrado40Pagos20(db(), m_lector, QStringLiteral("P"), folio, destino);
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text().toStdString());
@@ -170,7 +177,7 @@ public:
         const QString cadena = pruebacfdi::cadenaPublicada(previo->ruta);
         platform::RecordingSink sink;
         const QString sello =
-            FirmaCadenaArchivo(sink, cadena, pruebacfdi::kContrasenaPrueba, pruebacfdi::llavePrueba());
+            cfdi::FirmaCadenaArchivo(sink, cadena, pruebacfdi::kContrasenaPrueba, pruebacfdi::llavePrueba());
         EXPECT_FALSE(sello.isEmpty());
         ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ?, SELLO = ? WHERE SERIE = 'P' AND "
                                "FOLIO = ?"),
@@ -193,8 +200,8 @@ public:
     }
 
     int m_lecturas = 0;
-    LectorPagos20 m_lector = [this](platform::db::Db &, const QString &serie,
-                                    int) -> platform::Result<Pagos20> {
+    cfdi::LectorPagos20 m_lector = [this](platform::db::Db &, const QString &serie,
+                                          int) -> platform::Result<Pagos20> {
         EXPECT_EQ(serie, t("P"));
         ++m_lecturas;
         return m_pagos();
@@ -458,7 +465,8 @@ TEST_P(XmlPago, writesWhereToldOrNothingAtAll)
     EXPECT_FALSE(arrendamiento->has_value());
 
     // Failures write nothing.
-    const LectorPagos20 falla = [](platform::db::Db &, const QString &, int) -> platform::Result<Pagos20> {
+    const cfdi::LectorPagos20 falla = [](platform::db::Db &, const QString &,
+                                         int) -> platform::Result<Pagos20> {
         return platform::Error{platform::ErrorKind::Database, t("42S02"), t("No existe la tabla"), {}};
     };
     auto sinPagos = GeneraXMLTimbrado40Pagos20(db(), falla, QStringLiteral("P"), 60);
@@ -530,7 +538,7 @@ TEST_P(XmlPago, receiptsOfEveryShapePassTheTaxAuthoritysChecks)
 TEST_P(XmlPago, aTaxableDocumentWithoutTaxesIsRefusedBeforeWriting)
 {
     const std::function<void(DoctoRelacionado &)> casos[] = {
-        [](DoctoRelacionado &b) { b.impuestosDR = ImpuestosDR{}; },
+        [](DoctoRelacionado &b) { b.impuestosDR = cfdi::ImpuestosDR{}; },
         [](DoctoRelacionado &b) { b.impuestosDR.reset(); },
     };
     int folio = 80;
@@ -602,7 +610,7 @@ TEST(NodoPagos20, writesEachAttributeByItsRule)
     Pagos20 p = pagosDePrueba();
     p.totales.reset();
     p.pagos[1].selloPago.reset();
-    p.pagos[0].impuestosP = ImpuestosP{};
+    p.pagos[0].impuestosP = cfdi::ImpuestosP{};
     const Element otro = NodoPagos20(p);
     ASSERT_EQ(otro.children.at(0).name, t("pago20:Totales")) << "always written";
     EXPECT_EQ(otro.children.at(0).attributes,
@@ -643,7 +651,7 @@ TEST(NodoPagos20, totalsComputedFromThePaymentsInPesos)
 {
     Pagos20 p = pagosDePrueba();
     p.totales.reset();
-    const TotalesPagos20 tot = calculaTotalesPagos20(p.pagos);
+    const cfdi::TotalesPagos20 tot = calculaTotalesPagos20(p.pagos);
     EXPECT_EQ(tot.montoTotalPagos, d("16750")) << "15000 + 100 dollars at 17.5";
     EXPECT_EQ(tot.totalTrasladosBaseIVA16, d("12931.04"));
     EXPECT_EQ(tot.totalTrasladosImpuestoIVA16, d("2068.96"));
@@ -654,10 +662,11 @@ TEST(NodoPagos20, totalsComputedFromThePaymentsInPesos)
     EXPECT_FALSE(tot.totalTrasladosImpuestoIVA0.has_value()) << "goes with its base";
 
     // A payment in dollars with its taxes counts at its rate.
-    p.pagos[1].impuestosP = ImpuestosP{{},
-                                       {TrasladoP{d("86.21"), t("002"), t("Tasa"), d("0.16"), d("13.79")},
-                                        TrasladoP{d("10"), t("002"), t("Tasa"), d("0"), d("0")}}};
-    const TotalesPagos20 usd = calculaTotalesPagos20(p.pagos);
+    p.pagos[1].impuestosP =
+        cfdi::ImpuestosP{{},
+                         {TrasladoP{d("86.21"), t("002"), t("Tasa"), d("0.16"), d("13.79")},
+                          TrasladoP{d("10"), t("002"), t("Tasa"), d("0"), d("0")}}};
+    const cfdi::TotalesPagos20 usd = calculaTotalesPagos20(p.pagos);
     EXPECT_EQ(usd.totalTrasladosBaseIVA16, d("14439.72")) << "12931.04 + 86.21 x 17.5 = 1508.675";
     // 2068.96 + 13.79 x 17.5 = 2310.285: the authority's rounding rule for the payment totals
     // takes half a cent away from zero (2310.29), where ties to even would give 2310.28.
@@ -689,7 +698,7 @@ TEST(FormatoEquivalencia, keepsUpToTenDecimals)
         {"abc", nullptr},
     };
     for (const auto &c : casos) {
-        const auto r = formatoEquivalencia(t(c.texto));
+        const auto r = cfdi::formatoEquivalencia(t(c.texto));
         EXPECT_EQ(r.has_value(), c.escrito != nullptr) << c.texto;
         if (r && c.escrito) {
             EXPECT_EQ(*r, t(c.escrito)) << c.texto;

@@ -12,9 +12,12 @@
 
 #include <functional>
 
-using namespace cfdi;
+using cfdi::GeneraXMLTimbrado40;
 using platform::xml::Element;
-using namespace pruebacfdi;
+using pruebacfdi::dec;
+using pruebacfdi::hijo;
+using pruebacfdi::leeArchivo;
+using pruebacfdi::t;
 
 namespace {
 
@@ -28,12 +31,12 @@ public:
     // Original string, seal and pre-stamp file, as the capture's dispatch runs them.
     void sellaDocumento(int folio)
     {
-        const auto cadena = GeneraCadena40(db(), kSesion, QStringLiteral("A"), folio);
+        const auto cadena = GeneraCadena40(db(), pruebacfdi::kSesion, QStringLiteral("A"), folio);
         ASSERT_TRUE(cadena.ok()) << cadena.error().text().toStdString();
         platform::RecordingSink sink;
-        ASSERT_TRUE(GeneraSelloDocumento(db(), sink, QStringLiteral("A"), folio).ok());
+        ASSERT_TRUE(cfdi::GeneraSelloDocumento(db(), sink, QStringLiteral("A"), folio).ok());
         ASSERT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
-        auto previo = GeneraXML40(db(), QStringLiteral("A"), folio);
+        auto previo = cfdi::GeneraXML40(db(), QStringLiteral("A"), folio);
         ASSERT_TRUE(previo.ok() && previo->has_value());
     }
     QString sello(int folio)
@@ -62,7 +65,7 @@ public:
         sellaDocumento(folio);
         timbra(folio);
     }
-    std::optional<ArchivoTimbrado> escribe(int folio, const QString &destino = {})
+    std::optional<cfdi::ArchivoTimbrado> escribe(int folio, const QString &destino = {})
     {
         auto r = GeneraXMLTimbrado40(db(), QStringLiteral("A"), folio, destino);
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text().toStdString());
@@ -258,7 +261,7 @@ TEST_P(XmlTimbrado, everyKindOfStampedDocumentPassesTheTaxAuthoritysChecks)
         EXPECT_TRUE(r.ok) << r.salida.toStdString();
         EXPECT_TRUE(r.salida.contains(QStringLiteral("seal: ok"))) << r.salida.toStdString();
 
-        const Element raiz = raizDe(xml);
+        const Element raiz = pruebacfdi::raizDe(xml);
         ASSERT_EQ(raiz.childrenNamed(QStringLiteral("cfdi:Complemento")).size(), 1u);
         const Element &comp = *hijo(raiz, "cfdi:Complemento");
         std::vector<QString> esperados;
@@ -316,7 +319,7 @@ TEST_P(XmlTimbrado, anUnstampedDocumentKeepsItsComplementsAndGetsNoStamp)
     ASSERT_TRUE(escrito.has_value());
     EXPECT_FALSE(escrito->timbrado);
     const QByteArray xml = leeArchivo(escrito->ruta);
-    const Element raiz = raizDe(xml);
+    const Element raiz = pruebacfdi::raizDe(xml);
     const Element *comp = hijo(raiz, "cfdi:Complemento");
     ASSERT_NE(comp, nullptr) << "the local taxes belong to the sealed string";
     ASSERT_EQ(comp->children.size(), 1u);
@@ -406,9 +409,10 @@ TEST_P(XmlTimbrado, refusesToWriteAFileThatWouldNotVerify)
          "Los datos del documento A11 ya no corresponden a su cadena original sellada"},
         {"a certificate replaced after the seal",
          [](XmlTimbrado &f) {
-             f.ejecuta(t("UPDATE CLAFIEL SET archivocer = 'CSD09_AAA010101AAA.cer', DATOSCER = ? WHERE serie "
-                         "= 'A'"),
-                       {contenidoPrueba(testsupport::satDir() + t("/certs/CSD09_AAA010101AAA.cer"))});
+             f.ejecuta(
+                 t("UPDATE CLAFIEL SET archivocer = 'CSD09_AAA010101AAA.cer', DATOSCER = ? WHERE serie "
+                   "= 'A'"),
+                 {pruebacfdi::contenidoPrueba(testsupport::satDir() + t("/certs/CSD09_AAA010101AAA.cer"))});
          },
          "El certificado de la serie ya no es el 30001000000500003416 con el que se selló el documento"},
         {"a stamp of another document",
@@ -538,7 +542,7 @@ TEST_P(XmlTimbrado, customerAddendaFollowTheLayoutOfTheirFirstRow)
         const auto escrito = escribe(folio);
         ASSERT_TRUE(escrito.has_value());
         const QByteArray xml = leeArchivo(escrito->ruta);
-        const Element raiz = raizDe(xml);
+        const Element raiz = pruebacfdi::raizDe(xml);
         const Element *addenda = hijo(raiz, "cfdi:Addenda");
         if (*c.addenda == '\0') {
             EXPECT_EQ(addenda, nullptr);
@@ -595,7 +599,7 @@ TEST_P(XmlTimbrado, aStampedFileOfAnotherStampIsKeptAsideNeverReplaced)
     // The database forgets the stamp; the folio's next document writes its pre-stamp file.
     ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, TIMBRADO = NULL WHERE FOLIO = 14"));
     QStringList avisos;
-    OpcionesXml opciones;
+    cfdi::OpcionesXml opciones;
     opciones.avisos = &avisos;
     auto previo = GeneraXML40(db(), QStringLiteral("A"), 14, {}, opciones);
     ASSERT_TRUE(previo.ok() && previo->has_value()) << (previo ? "" : previo.error().text().toStdString());

@@ -12,8 +12,7 @@
 
 namespace pruebacfdi33 {
 
-using namespace cfdi;
-using namespace pruebacfdi;
+using pruebacfdi::t;
 
 inline QVariant nulo()
 {
@@ -105,7 +104,8 @@ public:
         encabezado(folio, h);
         linea(folio, 1,
               {{QStringLiteral("CLAVEPRODSERV"), kRenta}, {QStringLiteral("CLAVEUNIDAD"), kUnidadServicio}});
-        impuesto(folio, 1, "Traslado", "IVA", "Tasa", dec("1000"), dec("0.16"), dec("160"));
+        impuesto(folio, 1, "Traslado", "IVA", "Tasa", pruebacfdi::dec("1000"), pruebacfdi::dec("0.16"),
+                 pruebacfdi::dec("160"));
     }
 
     // The electronic record as saving the document left it: number and certificate of the CSD
@@ -128,14 +128,15 @@ public:
         return ruta(QStringLiteral("%1%2.xml").arg(t(serie)).arg(folio));
     }
 
-    using Escritor = std::function<platform::Result<std::optional<ArchivoTimbrado>>(int)>;
+    using Escritor = std::function<platform::Result<std::optional<cfdi::ArchivoTimbrado>>(int)>;
     Escritor documento()
     {
-        return [this](int folio) { return GeneraXMLTimbrado33(db(), QStringLiteral("A"), folio); };
+        return [this](int folio) { return cfdi::GeneraXMLTimbrado33(db(), QStringLiteral("A"), folio); };
     }
     Escritor pago()
     {
-        return [this](int folio) { return GeneraXMLTimbrado33Pagos10(db(), QStringLiteral("P"), folio); };
+        return
+            [this](int folio) { return cfdi::GeneraXMLTimbrado33Pagos10(db(), QStringLiteral("P"), folio); };
     }
 
     // The sealing and stamping the document went through in its day: the published
@@ -150,7 +151,7 @@ public:
         const QString cadena = pruebacfdi::cadenaPublicada(archivo(folio, serie));
         platform::RecordingSink sink;
         const QString sello =
-            FirmaCadenaArchivo(sink, cadena, pruebacfdi::kContrasenaPrueba, pruebacfdi::llavePrueba());
+            cfdi::FirmaCadenaArchivo(sink, cadena, pruebacfdi::kContrasenaPrueba, pruebacfdi::llavePrueba());
         EXPECT_FALSE(sello.isEmpty());
         ejecuta(
             QStringLiteral("UPDATE DATOSELECTRONICA SET SELLO = ?, CADENAORIG = ?, UUID = ?, TIMBRADO = ? "
@@ -159,7 +160,7 @@ public:
         return cadena;
     }
 
-    std::optional<ArchivoTimbrado> escribe(const Escritor &e, int folio)
+    std::optional<cfdi::ArchivoTimbrado> escribe(const Escritor &e, int folio)
     {
         auto r = e(folio);
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text().toStdString());

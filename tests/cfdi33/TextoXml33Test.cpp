@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace cfdi;
-
 namespace {
 
 QString t(const char *s)
@@ -27,7 +25,7 @@ TEST(EscapaXML33, escapesTheFiveReservedCharactersOnceEachCall)
         {"Ñandú", "Ñandú", "letters stay as they are"},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(EscapaXML33(t(c.entrada)), t(c.salida)) << c.por;
+        EXPECT_EQ(cfdi::EscapaXML33(t(c.entrada)), t(c.salida)) << c.por;
 }
 
 TEST(DepuraTextoXML, modeTwoOnlyDropsTheByteOrderMarkOtherModesEscapeToo)
@@ -43,7 +41,7 @@ TEST(DepuraTextoXML, modeTwoOnlyDropsTheByteOrderMarkOtherModesEscapeToo)
         {0, "a\tb\t", "ab", "other modes: tabs removed"},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(DepuraTextoXML(t(c.entrada), c.modo), t(c.salida)) << c.por;
+        EXPECT_EQ(cfdi::DepuraTextoXML(t(c.entrada), c.modo), t(c.salida)) << c.por;
 }
 
 TEST(NormalizaValorXML, cleansTheReceiversRfcWithoutASecondTrim)
@@ -61,7 +59,7 @@ TEST(NormalizaValorXML, cleansTheReceiversRfcWithoutASecondTrim)
         {"", "", "empty text"},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(NormalizaValorXML(t(c.entrada)), t(c.salida)) << c.por;
+        EXPECT_EQ(cfdi::NormalizaValorXML(t(c.entrada)), t(c.salida)) << c.por;
 }
 
 } // namespace

@@ -14,10 +14,16 @@
 
 #include <functional>
 
-using namespace cfdi;
+using cfdi::GeneraXMLTimbrado33;
+using cfdi::leeComprobante33;
+using cfdi::OptText;
+using cfdi::Timbrador;
 using platform::xml::Element;
-using namespace pruebacfdi;
-using namespace pruebacfdi33;
+using pruebacfdi::dec;
+using pruebacfdi::hijo;
+using pruebacfdi::leeArchivo;
+using pruebacfdi::raizDe;
+using pruebacfdi33::t;
 
 namespace {
 
@@ -50,7 +56,7 @@ TEST_P(Cfdi33, aPlainDocumentGivesBackTheOriginalStringItWasSealedOver)
     const auto check = pruebacfdi::satCheck(archivo(1), esperada);
     EXPECT_TRUE(check.ok) << check.salida.toStdString();
     const Element raiz = raizDe(leeArchivo(archivo(1)));
-    EXPECT_EQ(raiz.attributeValue(QStringLiteral("xmlns:cfdi")), ns::kCfdi33);
+    EXPECT_EQ(raiz.attributeValue(QStringLiteral("xmlns:cfdi")), cfdi::ns::kCfdi33);
     const Element *comp = hijo(raiz, "cfdi:Complemento");
     ASSERT_NE(comp, nullptr);
     EXPECT_EQ(hijos(*comp), std::vector<QString>{QStringLiteral("tfd:TimbreFiscalDigital")});
@@ -162,8 +168,8 @@ std::vector<Complemento33> complementos()
                                {QStringLiteral("TOTAL"), dec("2320")},
                                {QStringLiteral("TOTALIMPUESTOSTRASLADADOS"), dec("320")}});
              f.linea(n, 2,
-                     {{QStringLiteral("CLAVEPRODSERV"), kRenta},
-                      {QStringLiteral("CLAVEUNIDAD"), kUnidadServicio}});
+                     {{QStringLiteral("CLAVEPRODSERV"), pruebacfdi33::kRenta},
+                      {QStringLiteral("CLAVEUNIDAD"), pruebacfdi33::kUnidadServicio}});
              f.impuesto(n, 2, "Traslado", "IVA", "Tasa", dec("1000"), dec("0.16"), dec("160"));
              f.fila("REGIEDU",
                     {{QStringLiteral("VERSION"), t("1.0")},
@@ -262,7 +268,7 @@ TEST_P(Cfdi33, headerRulesFollowTheStoredDescriptions)
          {{QStringLiteral("FORMAPAGO"), t("Trueque")}},
          {{"FormaPago", nullptr}, {"CondicionesDePago", "CONTADO"}}},
         {"payment in instalments is on credit",
-         {{QStringLiteral("METODOPAGO"), kParcialidades}},
+         {{QStringLiteral("METODOPAGO"), pruebacfdi33::kParcialidades}},
          {{"MetodoPago", "PPD"}, {"CondicionesDePago", "CREDITO"}}},
         {"a global sale has no payment conditions",
          {{QStringLiteral("INGRESOPOR"), t("VENTA GLOBAL")}},
@@ -407,7 +413,7 @@ void recibo(Cfdi33 &f, int folio, const char *complemento)
                {QStringLiteral("RFC"), t("URE180429TM6")},
                {QStringLiteral("NOMBRE"), t("UNIVERSIDAD ROBOTICA ESPAÑOLA")},
                {QStringLiteral("TIPODECOMPROBANTE"), t("Pago")},
-               {QStringLiteral("METODOPAGO"), kParcialidades},
+               {QStringLiteral("METODOPAGO"), pruebacfdi33::kParcialidades},
                {QStringLiteral("REGIMEN"), t("General de Ley Personas Morales")},
                {QStringLiteral("USOCFDI"), t("Por definir")},
                {QStringLiteral("LUGAREXPEDICION"), t("06600")},
@@ -416,7 +422,7 @@ void recibo(Cfdi33 &f, int folio, const char *complemento)
     f.fila("RECEPCION_PAGOS",
            {{QStringLiteral("VERSION"), t("1.0")},
             {QStringLiteral("FECHAPAGO"), QDateTime(QDate(2019, 7, 3), QTime(12, 0, 0))},
-            {QStringLiteral("FORMADEPAGOP"), kFormaTransferencia},
+            {QStringLiteral("FORMADEPAGOP"), pruebacfdi33::kFormaTransferencia},
             {QStringLiteral("MONEDAP"), t("Dolar americano")},
             {QStringLiteral("TIPOCAMBIOP"), dec("19.1234")},
             {QStringLiteral("MONTO"), dec("1500")},
@@ -428,9 +434,9 @@ void recibo(Cfdi33 &f, int folio, const char *complemento)
             {QStringLiteral("IDDOCUMENTO"), t("6F35D3B5-3651-4370-BC2C-000000000001")},
             {QStringLiteral("SERIEF"), t("A")},
             {QStringLiteral("FOLIOF"), 1},
-            {QStringLiteral("MONEDADR"), kPesoMexicano},
+            {QStringLiteral("MONEDADR"), pruebacfdi33::kPesoMexicano},
             {QStringLiteral("TIPOCAMBIODR"), dec("0.052291")},
-            {QStringLiteral("METODOPAGODR"), kParcialidades},
+            {QStringLiteral("METODOPAGODR"), pruebacfdi33::kParcialidades},
             {QStringLiteral("NUMPARCIALIDAD"), 2},
             {QStringLiteral("IMPSALDOANT"), dec("30000")},
             {QStringLiteral("IMPPAGADO"), dec("28685.1")},
@@ -481,16 +487,16 @@ TEST_P(Cfdi33, relatedDocumentsCarryOverWhatARowLeavesOut)
           {QStringLiteral("FOLIOF"), 9},
           {QStringLiteral("MONEDADR"), t("Dolar americano")},
           {QStringLiteral("TIPOCAMBIODR"), dec("1")},
-          {QStringLiteral("METODOPAGODR"), kUnaExhibicion},
+          {QStringLiteral("METODOPAGODR"), pruebacfdi33::kUnaExhibicion},
           {QStringLiteral("NUMPARCIALIDAD"), 1},
           {QStringLiteral("IMPPAGADO"), dec("12.5")},
           {QStringLiteral("IMPSALDOINSOLUTO"), dec("-1")}},
          3, "P");
 
-    auto leido = leeComprobantePago33(db(), QStringLiteral("P"), 3);
+    auto leido = cfdi::leeComprobantePago33(db(), QStringLiteral("P"), 3);
     ASSERT_TRUE(leido.ok()) << leido.error().text().toStdString();
     ASSERT_TRUE(leido->pagos.has_value());
-    const Pago10 &p = leido->pagos->pago;
+    const cfdi::Pago10 &p = leido->pagos->pago;
     EXPECT_EQ(p.monedaP, t("USD"));
     EXPECT_EQ(p.tipoCambioP, OptText(t("19.123400")));
     EXPECT_EQ(p.tipoCadPago, OptText(t("01")));
@@ -498,7 +504,7 @@ TEST_P(Cfdi33, relatedDocumentsCarryOverWhatARowLeavesOut)
     EXPECT_EQ(p.cadPago, OptText(t("cadena")));
     ASSERT_EQ(p.doctos.size(), 3);
 
-    const DoctoRelacionado10 &arrastrado = p.doctos[1];
+    const cfdi::DoctoRelacionado10 &arrastrado = p.doctos[1];
     EXPECT_EQ(arrastrado.serie, std::nullopt);
     EXPECT_EQ(arrastrado.folio, t("1"));
     EXPECT_EQ(arrastrado.monedaDR, t("MXN"));
@@ -508,7 +514,7 @@ TEST_P(Cfdi33, relatedDocumentsCarryOverWhatARowLeavesOut)
     EXPECT_EQ(arrastrado.impSaldoAnt, OptText(t("500.00")));
     EXPECT_EQ(arrastrado.impSaldoInsoluto, OptText(t("0.00")));
 
-    const DoctoRelacionado10 &enDolares = p.doctos[2];
+    const cfdi::DoctoRelacionado10 &enDolares = p.doctos[2];
     EXPECT_EQ(enDolares.folio, t("9"));
     EXPECT_EQ(enDolares.monedaDR, t("USD"));
     EXPECT_EQ(enDolares.tipoCambioDR, std::nullopt);
@@ -534,20 +540,20 @@ TEST_P(Cfdi33, theReadersNameTheDocumentTheyRefuse)
     };
     const QString a = QStringLiteral("A"), p = QStringLiteral("P");
     const Caso casos[] = {
-        {"4.0 invoice without row", [&] { return fallo(leeComprobante40(db(), a, 99)); }, "cfdi.documento",
-         "No existe el documento A99"},
-        {"4.0 receipt without row", [&] { return fallo(leeComprobantePago20(db(), p, 99)); },
+        {"4.0 invoice without row", [&] { return fallo(cfdi::leeComprobante40(db(), a, 99)); },
+         "cfdi.documento", "No existe el documento A99"},
+        {"4.0 receipt without row", [&] { return fallo(cfdi::leeComprobantePago20(db(), p, 99)); },
          "cfdi.documento", "No existe el recibo de pago P99"},
         {"3.3 invoice without row", [&] { return fallo(leeComprobante33(db(), a, 99)); }, "cfdi33.documento",
          "No existe el documento A99"},
-        {"3.3 receipt without row", [&] { return fallo(leeComprobantePago33(db(), p, 99)); },
+        {"3.3 receipt without row", [&] { return fallo(cfdi::leeComprobantePago33(db(), p, 99)); },
          "cfdi33.documento", "No existe el documento P99"},
         {"3.3 invoice without date", [&] { return fallo(leeComprobante33(db(), a, 5)); }, "cfdi33.vacio",
          "El documento A5 no tiene FECHA"},
-        {"4.0 receipt without date", [&] { return fallo(leeComprobantePago20(db(), p, 6)); }, "cfdi.vacio",
-         "El recibo de pago P6 no tiene FECHA"},
-        {"3.3 receipt without date", [&] { return fallo(leeComprobantePago33(db(), p, 6)); }, "cfdi33.vacio",
-         "El documento P6 no tiene FECHA"},
+        {"4.0 receipt without date", [&] { return fallo(cfdi::leeComprobantePago20(db(), p, 6)); },
+         "cfdi.vacio", "El recibo de pago P6 no tiene FECHA"},
+        {"3.3 receipt without date", [&] { return fallo(cfdi::leeComprobantePago33(db(), p, 6)); },
+         "cfdi33.vacio", "El documento P6 no tiene FECHA"},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.por);
@@ -614,7 +620,7 @@ TEST_P(Cfdi33, aFailureIsReportedAndLeavesThePreviousFileAsItWas)
         {"a stored stamp of another document",
          [](Cfdi33 &f, int n) {
              f.ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE FOLIO = ?"),
-                       {uuidDe(n + 1), n});
+                       {pruebacfdi33::uuidDe(n + 1), n});
          },
          "cfdi.timbre"},
         {"a stored certificate that is not the sealing one",
@@ -653,13 +659,13 @@ TEST_P(Cfdi33, theStoredVersionChoosesTheWriter)
     sellaYTimbra(91, documento());
     // A 4.0 lease receipt, sealed as the capture seals it.
     documentoSencillo(92);
-    const Sesion sesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
+    const cfdi::Sesion sesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
     ASSERT_TRUE(GeneraCadena40(db(), sesion, QStringLiteral("A"), 92).ok());
     platform::RecordingSink sink;
-    ASSERT_TRUE(GeneraSelloDocumento(db(), sink, QStringLiteral("A"), 92).ok());
+    ASSERT_TRUE(cfdi::GeneraSelloDocumento(db(), sink, QStringLiteral("A"), 92).ok());
     documento33(93, {{QStringLiteral("VersionCFDI"), t("3.2")}});
 
-    const LectorPagos20 sinPagos20;
+    const cfdi::LectorPagos20 sinPagos20;
     const struct {
         int folio;
         const char *version; // of the file written; nullptr: refused
@@ -667,8 +673,8 @@ TEST_P(Cfdi33, theStoredVersionChoosesTheWriter)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.folio);
         const QString destino = ruta(QStringLiteral("Duplicado%1.XML").arg(c.folio));
-        auto r = GuardaXMLTimbrado(db(), sinPagos20, TablaDocumento::Honorarios, QStringLiteral("A"), c.folio,
-                                   destino);
+        auto r = GuardaXMLTimbrado(db(), sinPagos20, cfdi::TablaDocumento::Honorarios, QStringLiteral("A"),
+                                   c.folio, destino);
         if (!c.version) {
             EXPECT_FALSE(r.ok());
             EXPECT_FALSE(QFile::exists(destino));
@@ -677,7 +683,7 @@ TEST_P(Cfdi33, theStoredVersionChoosesTheWriter)
         ASSERT_TRUE(r.ok() && r->has_value()) << (r ? "" : r.error().text().toStdString());
         EXPECT_EQ(raizDe(leeArchivo(destino)).attributeValue(QStringLiteral("Version")), t(c.version));
     }
-    auto ninguno = GuardaXMLTimbrado(db(), sinPagos20, TablaDocumento::Pagos, QStringLiteral("P"), 99);
+    auto ninguno = GuardaXMLTimbrado(db(), sinPagos20, cfdi::TablaDocumento::Pagos, QStringLiteral("P"), 99);
     EXPECT_FALSE(ninguno.ok());
 }
 
@@ -688,7 +694,7 @@ TEST(VersionTimbrable, onlyCfdi40MayStillBeStamped)
         bool permitido;
     } casos[] = {{"4.0", true}, {" 4.0 ", true}, {"", false}, {"3.3", false}, {"3.2", false}};
     for (const auto &c : casos) {
-        const auto s = VersionTimbrable(t(c.version));
+        const auto s = cfdi::VersionTimbrable(t(c.version));
         EXPECT_EQ(s.ok(), c.permitido) << c.version;
         if (!c.permitido) {
             EXPECT_EQ(s.error().message, t("Ya no es Posible Timbrar Documentos Versión 3.3"));
@@ -724,21 +730,21 @@ TEST_P(Cfdi33, thePreStampWritersHandTheirFileToStampingAndThenWriteTheStampedOn
 
     struct Caso {
         const char *por;
-        std::function<platform::Result<std::optional<ArchivoPrevio>>(const Timbrador &)> escribe;
+        std::function<platform::Result<std::optional<cfdi::ArchivoPrevio>>(const Timbrador &)> escribe;
         QString archivo, cadena, serie;
         int folio;
         std::vector<QString> complementosPrevios;
     };
     const Caso casos[] = {
         {"lease receipt",
-         [this](const Timbrador &tm) { return GeneraXML33(db(), QStringLiteral("A"), 101, tm); },
+         [this](const Timbrador &tm) { return cfdi::GeneraXML33(db(), QStringLiteral("A"), 101, tm); },
          archivo(101),
          cadena,
          QStringLiteral("A"),
          101,
          {QStringLiteral("implocal:ImpuestosLocales"), QStringLiteral("ine:INE")}},
         {"payment receipt",
-         [this](const Timbrador &tm) { return GeneraXML33Pagos10(db(), QStringLiteral("P"), 3, tm); },
+         [this](const Timbrador &tm) { return cfdi::GeneraXML33Pagos10(db(), QStringLiteral("P"), 3, tm); },
          archivo(3, "P"),
          cadenaPago,
          QStringLiteral("P"),
@@ -760,7 +766,8 @@ TEST_P(Cfdi33, thePreStampWritersHandTheirFileToStampingAndThenWriteTheStampedOn
                 ejecuta(
                     QStringLiteral(
                         "UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
-                    {uuidDe(folio), pruebacfdi::timbreFiscal(uuidDe(folio), sello), serie, folio});
+                    {pruebacfdi33::uuidDe(folio),
+                     pruebacfdi::timbreFiscal(pruebacfdi33::uuidDe(folio), sello), serie, folio});
                 return true;
             };
             auto r = c.escribe(timbra);

@@ -7,13 +7,17 @@
 #include "platform/db/Db.h"
 #include "support/BaseEsquema.h"
 
-using namespace complements;
+using complements::CapturaNotarios;
+using complements::DatosIEDU;
+using complements::DatosSPConstruccion;
+using complements::InmuebleCaptura;
+using complements::Parte;
 
 namespace {
 
-Decimal d(const char *t)
+platform::Decimal d(const char *t)
 {
-    return *Decimal::parse(QString::fromLatin1(t));
+    return *platform::Decimal::parse(QString::fromLatin1(t));
 }
 
 QString t(const char *s)
@@ -21,10 +25,10 @@ QString t(const char *s)
     return QString::fromUtf8(s);
 }
 
-const ClaveCaptura kCaja1{QStringLiteral("CAJA1"), QStringLiteral("captura-1")};
+const complements::ClaveCaptura kCaja1{QStringLiteral("CAJA1"), QStringLiteral("captura-1")};
 // The same login on another workstation, and another operator.
-const ClaveCaptura kCaja1Otra{QStringLiteral("caja1"), QStringLiteral("captura-2")};
-const ClaveCaptura kCaja2{QStringLiteral("CAJA2"), QStringLiteral("captura-3")};
+const complements::ClaveCaptura kCaja1Otra{QStringLiteral("caja1"), QStringLiteral("captura-2")};
+const complements::ClaveCaptura kCaja2{QStringLiteral("CAJA2"), QStringLiteral("captura-3")};
 
 class ComplementosTest : public testsupport::BaseEsquema {
 protected:
@@ -55,7 +59,7 @@ protected:
             t("Casa habitación"), t("Insurgentes"),      t("100"),   {}, t("Roma"), {}, {}, t("Cuauhtémoc"),
             t("06700"),           t("CIUDAD DE MEXICO"), t("México")};
     }
-    static PersonaCaptura persona(const char *nombre, const char *rfc)
+    static complements::PersonaCaptura persona(const char *nombre, const char *rfc)
     {
         return {t(nombre), t("PEREZ"), {}, t(rfc), t("PEPJ800101HDFRRN01"), d("50")};
     }
@@ -98,15 +102,16 @@ TEST(ImpLocales, theRateGivesTheAmountOverTheSubtotal)
     const Caso casos[] = {
         {"3", "1000", "30"}, {"2.5", "1234.56", "30.86"}, {"0", "1000", "0"}, {"1.125", "100", "1.13"}};
     for (const auto &c : casos)
-        EXPECT_EQ(importeDeTasa(d(c.tasa), d(c.subtotal)), d(c.importe)) << c.tasa << " x " << c.subtotal;
+        EXPECT_EQ(complements::importeDeTasa(d(c.tasa), d(c.subtotal)), d(c.importe))
+            << c.tasa << " x " << c.subtotal;
 }
 
 TEST_P(ComplementosTest, localTaxesAreStagedWithTheirKindsTotalsAndReloadedWithoutZeroAmounts)
 {
-    const QList<ImpLocal> lista = {{true, t("ISH"), d("3"), d("10")},
-                                   {true, t("Cedular"), d("1.5"), d("5.5")},
-                                   {false, t("Retención estatal"), d("0.123456"), d("2")},
-                                   {true, t("Sin importe"), d("0"), d("0")}};
+    const QList<complements::ImpLocal> lista = {{true, t("ISH"), d("3"), d("10")},
+                                                {true, t("Cedular"), d("1.5"), d("5.5")},
+                                                {false, t("Retención estatal"), d("0.123456"), d("2")},
+                                                {true, t("Sin importe"), d("0"), d("0")}};
     ASSERT_TRUE(GuardaTempImpLocales(db(), kCaja1, t("1.0"), lista).ok());
     EXPECT_EQ(filas(t("SELECT COUNT(*) FROM TEMP_IMPLOCALES WHERE TOTALTRASLADADOS = 15.5 AND SERIE = '' AND "
                       "FOLIO = 0")),
@@ -117,7 +122,7 @@ TEST_P(ComplementosTest, localTaxesAreStagedWithTheirKindsTotalsAndReloadedWitho
     auto cargada = CargaTempImpLocales(db(), kCaja1);
     ASSERT_TRUE(cargada.ok());
     ASSERT_EQ(cargada->size(), 3) << "a tax of amount 0 is stored but not shown again";
-    const TotalesLocales tot = totalesLocales(*cargada);
+    const complements::TotalesLocales tot = totalesLocales(*cargada);
     EXPECT_EQ(tot.trasladados, d("15.5"));
     EXPECT_EQ(tot.retenidos, d("2"));
 
@@ -130,9 +135,9 @@ TEST_P(ComplementosTest, localTaxesAreStagedWithTheirKindsTotalsAndReloadedWitho
 
 TEST_P(ComplementosTest, eachCaptureStagesReloadsCommitsAndDeletesOnlyItsOwnRows)
 {
-    const QList<ImpLocal> uno = {{true, t("ISH"), d("3"), d("30")}};
-    const QList<ImpLocal> otro = {{false, t("Estatal"), d("1"), d("10")},
-                                  {true, t("Cedular"), d("2"), d("20")}};
+    const QList<complements::ImpLocal> uno = {{true, t("ISH"), d("3"), d("30")}};
+    const QList<complements::ImpLocal> otro = {{false, t("Estatal"), d("1"), d("10")},
+                                               {true, t("Cedular"), d("2"), d("20")}};
     ASSERT_TRUE(GuardaTempImpLocales(db(), kCaja1, t("1.0"), uno).ok());
     ASSERT_TRUE(GuardaTempImpLocales(db(), kCaja1Otra, t("1.0"), otro).ok());
     ASSERT_TRUE(GuardaTempImpLocales(db(), kCaja2, t("1.0"), otro).ok());
@@ -187,7 +192,7 @@ TEST(Notarios, onlyCoOwnershipAdmitsASecondPersonAndItCannotBeClearedWithTwo)
 {
     for (Parte parte : {Parte::Enajenante, Parte::Adquiriente}) {
         const QString s = parte == Parte::Enajenante ? t("Enajenante") : t("Adquiriente");
-        ListaPersonas lista;
+        complements::ListaPersonas lista;
         EXPECT_FALSE(
             agregaPersona(parte, lista, {t(" JUAN "), t("PEREZ"), {}, t("PEPJ800101AB1"), t("X"), {}}));
         EXPECT_EQ(lista.personas.first().nombre, t("JUAN")) << "texts are trimmed";
@@ -375,19 +380,19 @@ TEST_P(ComplementosTest, notariesStagedUnderTheOperatorsNextFolioAndReloadedInPa
 
 TEST_P(ComplementosTest, theNotarysOwnDataAndTheDefaultCountry)
 {
-    EXPECT_EQ(paisPorOmision(db()).valueOr({}), t("México"))
+    EXPECT_EQ(complements::paisPorOmision(db()).valueOr({}), t("México"))
         << "chosen by code, not by its place in the list";
-    auto vacio = CargaNotarioDefault(db());
+    auto vacio = complements::CargaNotarioDefault(db());
     ASSERT_TRUE(vacio.ok());
     EXPECT_TRUE(vacio->curp.isEmpty());
-    const DatosNotario n{t("AAAA800101HDFLRN09"), t("12"), t("CIUDAD DE MEXICO"), t("Toluca")};
-    EXPECT_EQ(revisaDatosNotario(db(), {n.curp, n.numNotaria, t("JALISCO"), {}})->value().campo,
+    const complements::DatosNotario n{t("AAAA800101HDFLRN09"), t("12"), t("CIUDAD DE MEXICO"), t("Toluca")};
+    EXPECT_EQ(complements::revisaDatosNotario(db(), {n.curp, n.numNotaria, t("JALISCO"), {}})->value().campo,
               t("txtEntidadFederativa"));
     ASSERT_FALSE(revisaDatosNotario(db(), n).valueOr({}).has_value());
     ASSERT_TRUE(GuardaDatosNotario(db(), n).ok());
     ASSERT_TRUE(GuardaDatosNotario(db(), n).ok());
     EXPECT_EQ(filas(t("SELECT COUNT(*) FROM DATOSNOTARIO")), 1);
-    EXPECT_EQ(CargaNotarioDefault(db())->adscripcion, t("Toluca"));
+    EXPECT_EQ(complements::CargaNotarioDefault(db())->adscripcion, t("Toluca"));
 }
 
 TEST_P(ComplementosTest, constructionServicesChecksInOrder)
@@ -432,9 +437,9 @@ TEST_P(ComplementosTest, constructionServicesChecksInOrder)
 
 TEST(ComplementosElectoral, theSchemasRules)
 {
-    const EntidadINE ags{t("AGU"), {}, {}};
+    const complements::EntidadINE ags{t("AGU"), {}, {}};
     struct Caso {
-        DatosINE datos;
+        complements::DatosINE datos;
         const char *control; // nullptr: accepted
     };
     const Caso casos[] = {
@@ -495,13 +500,13 @@ TEST_P(ComplementosTest, educationAndElectoralStageAndReload)
     ASSERT_TRUE(GuardaTempIEDU(db(), kCaja1, alumno).ok());
     EXPECT_EQ(CargaTempIEDU(db(), kCaja1)->value().nivelEducativo, t("Primaria"));
 
-    const DatosINE nacional{t("Ordinario"), t("Ejecutivo Nacional"), t("123"), {}};
+    const complements::DatosINE nacional{t("Ordinario"), t("Ejecutivo Nacional"), t("123"), {}};
     ASSERT_TRUE(GuardaTempINE(db(), kCaja1, nacional).ok());
     auto ine = CargaTempINE(db(), kCaja1);
     ASSERT_TRUE(ine.ok() && ine->has_value());
     EXPECT_EQ((*ine)->idContabilidad, t("123"));
     EXPECT_TRUE((*ine)->entidades.isEmpty()) << "the national committee's one row carries no entity";
-    const DatosINE campana{
+    const complements::DatosINE campana{
         t("Campaña"), {}, {}, {{t("JAL"), t("Local"), t("1")}, {t("AGU"), t("Federal"), {}}}};
     ASSERT_TRUE(GuardaTempINE(db(), kCaja1, campana).ok());
     ine = CargaTempINE(db(), kCaja1);
@@ -514,9 +519,9 @@ TEST_P(ComplementosTest, foreignTradeTakesTheReceiverFromTheDocumentAtTheSave)
     ejecuta(t("DELETE FROM VARSIS"));
     ejecuta(t("INSERT INTO VARSIS (RFC, CURP, DIRECCION, CP) VALUES ('PEPJ800101AB1', 'PEPJ800101HDFRRN01', "
               "'Av. Reforma', '06600')"));
-    auto emisor = emisorCE(db());
+    auto emisor = complements::emisorCE(db());
     ASSERT_TRUE(emisor.ok());
-    DatosCE ce;
+    complements::DatosCE ce;
     ce.encabezado = *emisor;
     ce.encabezado += {{t("VERSION"), t("2.0")},
                       {t("CLAVEDEPEDIMENTO"), t("A1")},
@@ -532,7 +537,7 @@ TEST_P(ComplementosTest, foreignTradeTakesTheReceiverFromTheDocumentAtTheSave)
                       {"INCOTERM", "txtIncoterm"}};
     for (const auto &r : requeridos) {
         SCOPED_TRACE(r.columna);
-        DatosCE sin = ce;
+        complements::DatosCE sin = ce;
         sin.encabezado.removeIf([&r](const auto &c) { return c.first == QLatin1String(r.columna); });
         const auto revision = revisaCE(db(), sin);
         ASSERT_TRUE(revision.ok() && revision->has_value());
@@ -563,7 +568,7 @@ TEST_P(ComplementosTest, foreignTradeTakesTheReceiverFromTheDocumentAtTheSave)
     EXPECT_EQ((*cargado)->mercancias.size(), 1);
     EXPECT_EQ((*cargado)->descripciones.first().marca, t("ACME"));
 
-    const ReceptorCaptura receptor{
+    const complements::ReceptorCaptura receptor{
         t("123456789"), t("Main St"), t("Downtown"), {}, t("Austin"), t("Tex"), t("Estados Unidos (los)"),
         t("73301")};
     ASSERT_TRUE(GuardaComplementos(db(), kCaja1, t("A"), 3, receptor).ok());

@@ -22,8 +22,11 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace complements;
-using namespace complements::ui;
+using complements::ui::frmComercioExterior;
+using complements::ui::frmImpLocales;
+using complements::ui::frmNotariosPublicos;
+using complements::ui::frmServParConstruccion;
+using complements::ui::GridLista;
 using testsupport::hijo;
 
 namespace {
@@ -33,9 +36,9 @@ QString t(const char *s)
     return QString::fromUtf8(s);
 }
 
-Decimal d(const char *s)
+platform::Decimal d(const char *s)
 {
-    return *Decimal::parse(QString::fromLatin1(s));
+    return *platform::Decimal::parse(QString::fromLatin1(s));
 }
 
 class FormasComplementoTest : public testsupport::BaseEsquema {
@@ -80,7 +83,7 @@ protected:
 
     platform::RecordingSink sink;
     std::optional<testsupport::ContextoForma> forma;
-    EnlaceCaptura enlace;
+    complements::EnlaceCaptura enlace;
     int recalculos = 0;
     int quitados = 0;
 };
@@ -223,20 +226,21 @@ TEST_P(FormasComplementoTest, cancellingEducationOrElectoralDropsWhatTheyStaged)
                                {t("1.0"), t("MARIA"), t("LODM100101MDFPZR09"), t("Primaria"), t("RVOE"), {}})
                     .ok());
     ASSERT_TRUE(GuardaTempINE(db(), enlace.clave, {t("Ordinario"), t("Ejecutivo Nacional"), {}, {}}).ok());
-    ASSERT_TRUE(GuardaTempIEDU(db(), {t("CAJA2"), t("otra")},
-                               {t("1.0"), t("JUAN"), t("LODM100101MDFPZR09"), t("Primaria"), t("RVOE"), {}})
+    ASSERT_TRUE(complements::GuardaTempIEDU(
+                    db(), {t("CAJA2"), t("otra")},
+                    {t("1.0"), t("JUAN"), t("LODM100101MDFPZR09"), t("Primaria"), t("RVOE"), {}})
                     .ok());
-    QPointer<frmComplementoIEDU> iedu = abre<frmComplementoIEDU>();
+    QPointer<complements::ui::frmComplementoIEDU> iedu = abre<complements::ui::frmComplementoIEDU>();
     EXPECT_EQ(hijo<QLineEdit>(iedu, "txtNombreAlumno")->text(), t("MARIA"));
     pulsa(iedu, "cmdCancelar");
-    QPointer<frmComplementoINE> ine = abre<frmComplementoINE>();
+    QPointer<complements::ui::frmComplementoINE> ine = abre<complements::ui::frmComplementoINE>();
     EXPECT_EQ(hijo<QComboBox>(ine, "cmbTipoComite")->currentText(), t("Ejecutivo Nacional"));
     pulsa(ine, "cmdCancelar");
     EXPECT_TRUE(iedu.isNull() && ine.isNull());
     EXPECT_EQ(quitados, 2);
     EXPECT_FALSE(hayStaging(db(), t("TEMP_REGIEDU"), enlace.clave).valueOr(true));
     EXPECT_FALSE(hayStaging(db(), t("TEMP_REGINE"), enlace.clave).valueOr(true));
-    EXPECT_TRUE(hayStaging(db(), t("TEMP_REGIEDU"), {t("CAJA2"), t("otra")}).valueOr(false));
+    EXPECT_TRUE(complements::hayStaging(db(), t("TEMP_REGIEDU"), {t("CAJA2"), t("otra")}).valueOr(false));
 }
 
 // The capture's lines become the goods; their dollars follow the dollar's exchange rate, which
@@ -244,7 +248,7 @@ TEST_P(FormasComplementoTest, cancellingEducationOrElectoralDropsWhatTheyStaged)
 TEST_P(FormasComplementoTest, foreignTradeStartsFromTheCapturesLines)
 {
     enlace.partidas = [] {
-        return QList<QPair<QString, Decimal>>{{t("RENTA-01"), d("1000")}, {t("SERV"), d("750")}};
+        return QList<QPair<QString, platform::Decimal>>{{t("RENTA-01"), d("1000")}, {t("SERV"), d("750")}};
     };
     const struct Caso {
         const char *moneda;
@@ -298,7 +302,7 @@ TEST_P(FormasComplementoTest, foreignTradeStartsFromTheCapturesLines)
 TEST_P(FormasComplementoTest, foreignTradeCapturesVersion20)
 {
     // A staged capture of the earlier version: its version does not come back to the form.
-    DatosCE anterior;
+    complements::DatosCE anterior;
     anterior.encabezado = {
         {t("VERSION"), t("1.1")}, {t("TIPOOPERACION"), t("2")}, {t("SUBDIVISION"), t("0")}};
     ASSERT_TRUE(GuardaTempCE(db(), enlace.clave, anterior).ok());

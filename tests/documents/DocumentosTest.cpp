@@ -8,7 +8,8 @@
 
 #include <QDateTime>
 
-using namespace documents;
+using documents::FiltrosDocumentos;
+using documents::TipoDocumento;
 
 namespace {
 
@@ -75,7 +76,7 @@ protected:
         return f;
     }
 
-    QStringList busca(const FiltrosDocumentos &f, int desde = 0, int cuantas = kFilasPorPagina)
+    QStringList busca(const FiltrosDocumentos &f, int desde = 0, int cuantas = documents::kFilasPorPagina)
     {
         auto filas = BuscaDocumentos(db(), f, desde, cuantas);
         EXPECT_TRUE(filas.ok()) << (filas ? "" : filas.error().text().toStdString());
@@ -169,11 +170,11 @@ TEST_P(DocumentosTest, pagesFollowOneAnotherWithoutGapsOrRepeats)
 
 TEST_P(DocumentosTest, theStartUpCountsStampedDocumentsAndFindsOneInCancellation)
 {
-    auto n = TotalDocumentosTimbrados(db());
+    auto n = documents::TotalDocumentosTimbrados(db());
     ASSERT_TRUE(n.ok());
     EXPECT_EQ(*n, 8) << "every kind and branch, the unstamped ones left out";
 
-    auto enProceso = DocumentoEnCancelacion(db());
+    auto enProceso = documents::DocumentoEnCancelacion(db());
     ASSERT_TRUE(enProceso.ok());
     ASSERT_TRUE(enProceso->has_value());
     const auto &d = **enProceso;
@@ -182,7 +183,7 @@ TEST_P(DocumentosTest, theStartUpCountsStampedDocumentsAndFindsOneInCancellation
     EXPECT_EQ(d.tabla, d.serie == u"P" ? u"PAGOS" : u"HONORARIOS");
 
     ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '201'"));
-    enProceso = DocumentoEnCancelacion(db());
+    enProceso = documents::DocumentoEnCancelacion(db());
     ASSERT_TRUE(enProceso.ok());
     EXPECT_FALSE(enProceso->has_value());
 }
@@ -260,7 +261,7 @@ TEST(Completa, theFirstItemBeginningWithTheTextLetterCaseAside)
                  {"B", nullptr},
                  {"", nullptr}};
     for (const auto &c : casos) {
-        const auto r = completa(lista, QString::fromLatin1(c.texto));
+        const auto r = documents::completa(lista, QString::fromLatin1(c.texto));
         if (c.item)
             EXPECT_EQ(r.value_or(QString()), QString::fromLatin1(c.item)) << c.texto;
         else
@@ -286,9 +287,9 @@ TEST(TextosDocumento, nameTheKindOfDocumentNotItsTable)
     };
     for (const auto &c : casos) {
         const QString tabla = QString::fromLatin1(c.tabla);
-        const TextoCorreo t =
-            textoCorreo(tabla, QStringLiteral("A "), 15, QStringLiteral(" PEÑA Y ASOCIADOS "));
-        const QString generado = mensajeGenerado(tabla, QStringLiteral("/salida/A15.PDF"));
+        const documents::TextoCorreo t =
+            documents::textoCorreo(tabla, QStringLiteral("A "), 15, QStringLiteral(" PEÑA Y ASOCIADOS "));
+        const QString generado = documents::mensajeGenerado(tabla, QStringLiteral("/salida/A15.PDF"));
         EXPECT_EQ(t.asunto, u8(c.asunto)) << c.tabla;
         EXPECT_EQ(t.mensaje, u8(c.mensaje)) << c.tabla;
         EXPECT_EQ(generado, u8(c.generado)) << c.tabla;

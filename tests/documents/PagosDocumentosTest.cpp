@@ -15,13 +15,13 @@
 
 using documents::ui::EntornoDocumentos;
 using documents::ui::frmDocumentos;
-using namespace pruebapagos;
+using pruebapagos::t;
 
 namespace {
 
 const QString kUuid = QStringLiteral("7C1D2E3F-4F50-4A6B-8C7D-9E0F1A2B3C4D");
 
-class PagosDocumentosTest : public BasePagos {
+class PagosDocumentosTest : public pruebapagos::BasePagos {
 protected:
     void SetUp() override
     {
@@ -46,7 +46,7 @@ protected:
         p.formaDePagoP = t("03");
         auto f = payments::buscaFactura(db(), t("A"), 1);
         EXPECT_TRUE(f.ok() && f->has_value());
-        auto doc = payments::documentoDeFactura(db(), **f, {p}, 1, d("580"));
+        auto doc = payments::documentoDeFactura(db(), **f, {p}, 1, pruebapagos::d("580"));
         EXPECT_TRUE(doc.ok());
         p.documentos << *doc;
         p.monto = payments::calculaMontoPago(p).value();

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace mail;
+using mail::DatosCorreo;
 using platform::mail::Security;
 
 namespace {
@@ -61,7 +61,7 @@ protected:
 
     DatosCorreo datos(int puerto) const
     {
-        AjustesCorreo a;
+        mail::AjustesCorreo a;
         a.dominio = QStringLiteral("127.0.0.1");
         a.puerto = QString::number(puerto);
         a.remitente = QStringLiteral("facturas@emisor.mx");
@@ -320,7 +320,7 @@ TEST(ComposicionCorreo, passwordsNeverTravelInClearToAnotherMachine)
 
 TEST(PreparaCorreo, portSubjectAndServerFollowTheIssuersSettings)
 {
-    AjustesCorreo a;
+    mail::AjustesCorreo a;
     a.dominio = QStringLiteral("smtp.emisor.mx");
     a.asunto = QStringLiteral("Asunto");
     a.mensaje = QStringLiteral("Cuerpo");

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace mail;
 using platform::mail::Security;
 
 namespace {
@@ -50,7 +49,7 @@ protected:
     }
     // The sender, sent to the double's port whatever port the window asked for; the server the
     // window asked for is kept.
-    Enviador alDoble(int puerto)
+    mail::Enviador alDoble(int puerto)
     {
         return [this, puerto](const platform::mail::Server &s, const platform::mail::Message &m,
                               const std::function<void(platform::mail::Step)> &p) {
@@ -63,9 +62,9 @@ protected:
 
     // The component window's members for a sending from the issuer to one customer over `puerto`,
     // the PDF and the XML attached.
-    DatosCorreo aLaVentana(const char *puerto) const
+    mail::DatosCorreo aLaVentana(const char *puerto) const
     {
-        DatosCorreo d;
+        mail::DatosCorreo d;
         d.VServer = QStringLiteral("127.0.0.1");
         d.VPort = QString::fromLatin1(puerto);
         d.VFrom = QStringLiteral("facturas@emisor.mx");
@@ -76,7 +75,7 @@ protected:
     }
 
     // The socket window set for a sending from the issuer to one customer, both files attached.
-    void aLaVentana(ui::Mail &forma) const
+    void aLaVentana(mail::ui::Mail &forma) const
     {
         forma.VServer = QStringLiteral("127.0.0.1");
         forma.VFrom = QStringLiteral("facturas@emisor.mx");
@@ -109,7 +108,7 @@ TEST(CorreoDirecto, copyAndAttachmentsFollowTheBoxes)
         {"-", "Ninguno...", {}, 0, "no files when the indicator says none"},
     };
     for (const auto &c : casos) {
-        DatosMail d;
+        mail::DatosMail d;
         d.Servidor = QStringLiteral(" smtp.ejemplo.mx ");
         d.MiMail = QStringLiteral("facturas@emisor.mx");
         d.ParaMail = QStringLiteral("cliente@ejemplo.mx");
@@ -163,7 +162,7 @@ TEST(CorreoDirecto, eachFailureHasItsBox)
     for (const auto &c : casos) {
         const platform::Error e{platform::ErrorKind::Network, QString::fromLatin1(c.codigo),
                                 QString::fromUtf8(c.mensaje), QString::fromLatin1(c.detalle)};
-        const auto m = avisoFallaMail(e);
+        const auto m = mail::avisoFallaMail(e);
         EXPECT_EQ(m.title, QString::fromLatin1(c.titulo)) << c.detalle;
         EXPECT_EQ(m.text, QString::fromUtf8(c.texto)) << c.detalle;
         EXPECT_EQ(m.icon, c.icono) << c.detalle;
@@ -173,7 +172,7 @@ TEST(CorreoDirecto, eachFailureHasItsBox)
 TEST_F(FormasCorreoTest, theSocketWindowSendsBothFilesOnPort25AndCloses)
 {
     fakes::SmtpDouble servidor;
-    ui::Mail forma(sink, nullptr, alDoble(servidor.port()));
+    mail::ui::Mail forma(sink, nullptr, alDoble(servidor.port()));
     aLaVentana(forma);
     forma.VSubject = QStringLiteral("Comprobante B7");
     forma.VMensaje = QStringLiteral("Primera línea\r\n.\r\nÚltima");
@@ -219,7 +218,7 @@ TEST_F(FormasCorreoTest, theSocketWindowSaysWhyAndStaysOpen)
     };
     for (const auto &c : casos) {
         sink.messages.clear();
-        ui::Mail forma(sink, nullptr, alDoble(c.puerto));
+        mail::ui::Mail forma(sink, nullptr, alDoble(c.puerto));
         aLaVentana(forma);
         forma.show();
         asienta();
@@ -248,7 +247,8 @@ TEST(ComponenteCorreo, failureTextsAreCleanedAndPutInSpanish)
         {"Invalid remote port, please", "Invalid remote port, please"},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(TraduceFallaCorreo(QString::fromLatin1(c.del)), QString::fromUtf8(c.mostrado)) << c.del;
+        EXPECT_EQ(mail::TraduceFallaCorreo(QString::fromLatin1(c.del)), QString::fromUtf8(c.mostrado))
+            << c.del;
 }
 
 TEST_F(FormasCorreoTest, theComponentWindowRefusesWhatItCannotSend)
@@ -277,12 +277,12 @@ TEST_F(FormasCorreoTest, theComponentWindowRefusesWhatItCannotSend)
     for (const auto &c : casos) {
         sink.messages.clear();
         bool llamado = false;
-        ui::frmMail forma(sink, nullptr,
-                          [&](const platform::mail::Server &, const platform::mail::Message &,
-                              const std::function<void(platform::mail::Step)> &) {
-                              llamado = true;
-                              return platform::Status{};
-                          });
+        mail::ui::frmMail forma(sink, nullptr,
+                                [&](const platform::mail::Server &, const platform::mail::Message &,
+                                    const std::function<void(platform::mail::Step)> &) {
+                                    llamado = true;
+                                    return platform::Status{};
+                                });
         forma.datos = aLaVentana(c.puerto);
         forma.datos.VServer = QString::fromLatin1(c.servidor);
         forma.datos.VAddress = QString::fromLatin1(c.para);
@@ -302,7 +302,7 @@ TEST_F(FormasCorreoTest, theComponentWindowRefusesWhatItCannotSend)
 TEST_F(FormasCorreoTest, theComponentWindowSendsShowsItsProgressAndCloses)
 {
     fakes::SmtpDouble servidor({QStringLiteral("facturas"), kPassword, true, {}});
-    ui::frmMail forma(sink, nullptr, alDoble(servidor.port()));
+    mail::ui::frmMail forma(sink, nullptr, alDoble(servidor.port()));
     forma.datos = aLaVentana("587");
     forma.datos.VAddress = QStringLiteral("cliente@ejemplo.mx; conta@ejemplo.mx");
     forma.datos.VSubject = QStringLiteral("Comprobante B7");
@@ -340,7 +340,7 @@ TEST_F(FormasCorreoTest, theComponentWindowSendsShowsItsProgressAndCloses)
 TEST_F(FormasCorreoTest, theComponentWindowLeavesTheAccountOutWhenNotAuthenticating)
 {
     fakes::SmtpDouble servidor;
-    ui::frmMail forma(sink, nullptr, alDoble(servidor.port()));
+    mail::ui::frmMail forma(sink, nullptr, alDoble(servidor.port()));
     forma.datos = aLaVentana("25");
     forma.datos.VUsuarioCorreo = QStringLiteral("facturas");
     forma.datos.VPasswordCorreo = kPassword;
@@ -356,7 +356,7 @@ TEST_F(FormasCorreoTest, theComponentWindowLeavesTheAccountOutWhenNotAuthenticat
 TEST_F(FormasCorreoTest, aServerFailureReachesTheOperatorWithItsStep)
 {
     fakes::SmtpDouble servidor({QStringLiteral("facturas"), QStringLiteral("otra"), true, {}});
-    ui::frmMail forma(sink, nullptr, alDoble(servidor.port()));
+    mail::ui::frmMail forma(sink, nullptr, alDoble(servidor.port()));
     forma.datos = aLaVentana("25");
     forma.datos.VArchivoPDF.clear();
     forma.datos.VArchivoXML.clear();

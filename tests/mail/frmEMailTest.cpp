@@ -17,8 +17,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using namespace mail;
-
 namespace {
 
 void asienta()
@@ -71,9 +69,9 @@ protected:
             f.write(datos);
         }
     }
-    DatosCorreo datos(int puerto) const
+    mail::DatosCorreo datos(int puerto) const
     {
-        DatosCorreo d;
+        mail::DatosCorreo d;
         d.VServer = QStringLiteral("127.0.0.1");
         d.VPort = QString::number(puerto);
         d.VFrom = QStringLiteral("facturas@emisor.mx");
@@ -85,7 +83,7 @@ protected:
         return d;
     }
     // The window as the browser opens it: shown, it sends at once and closes.
-    bool envia(ui::frmEMail &forma, const DatosCorreo &d)
+    bool envia(mail::ui::frmEMail &forma, const mail::DatosCorreo &d)
     {
         forma.datos = d;
         forma.show();
@@ -93,7 +91,7 @@ protected:
         EXPECT_FALSE(forma.isVisible());
         return forma.enviado();
     }
-    QStringList estados(const ui::frmEMail &forma) const
+    QStringList estados(const mail::ui::frmEMail &forma) const
     {
         QStringList out;
         const auto *lista = forma.findChild<QListWidget *>(QStringLiteral("lstStatus"));
@@ -111,7 +109,7 @@ protected:
 TEST_F(frmEMailTest, sendsTheDocumentWithItsTwoFilesAndSaysSo)
 {
     fakes::SmtpDouble servidor;
-    ui::frmEMail forma(sink);
+    mail::ui::frmEMail forma(sink);
     EXPECT_TRUE(envia(forma, datos(servidor.port())));
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages[0].title, QStringLiteral("TELORINA"));
@@ -152,14 +150,14 @@ TEST_F(frmEMailTest, aRefusedRecipientOrASilentServerReachesTheOperator)
         SCOPED_TRACE(c.que);
         sink.messages.clear();
         // The silent server is given up after a second, not the window's two minutes.
-        ui::frmEMail forma(sink, nullptr,
-                           [](const platform::mail::Server &s, const platform::mail::Message &m,
-                              const std::function<void(platform::mail::Step)> &p) {
-                               platform::mail::Server corto = s;
-                               corto.connectTimeoutSeconds = 1;
-                               corto.timeoutSeconds = 1;
-                               return platform::mail::send(corto, m, p);
-                           });
+        mail::ui::frmEMail forma(sink, nullptr,
+                                 [](const platform::mail::Server &s, const platform::mail::Message &m,
+                                    const std::function<void(platform::mail::Step)> &p) {
+                                     platform::mail::Server corto = s;
+                                     corto.connectTimeoutSeconds = 1;
+                                     corto.timeoutSeconds = 1;
+                                     return platform::mail::send(corto, m, p);
+                                 });
         EXPECT_FALSE(envia(forma, datos(c.puerto)));
         ASSERT_EQ(sink.messages.size(), 1);
         EXPECT_EQ(sink.messages[0].title, QStringLiteral("Error en el envío del correo"));

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
-using namespace masterdata;
+using masterdata::Articulo;
+using masterdata::BusquedaArticulo;
+using masterdata::CambioTasa;
+using masterdata::CatalogoClaves;
+using masterdata::ImpuestosArticulo;
+using masterdata::leeArticulos;
+using masterdata::ModoArticulo;
 using platform::Decimal;
 
 namespace {
@@ -15,8 +21,8 @@ Decimal dec(const char *texto)
     return Decimal::parse(QString::fromLatin1(texto)).value();
 }
 
-ImpuestoArticulo fila(const char *tipo, const char *impuesto, const char *factor, const char *tasa,
-                      std::optional<int> partida = std::nullopt)
+masterdata::ImpuestoArticulo fila(const char *tipo, const char *impuesto, const char *factor,
+                                  const char *tasa, std::optional<int> partida = std::nullopt)
 {
     return {QString::fromUtf8(tipo), QString::fromUtf8(impuesto), QString::fromUtf8(factor),
             QString::fromUtf8(tasa), partida};
@@ -100,7 +106,7 @@ TEST_P(ArticuloDbTest, addWritesTheArticleAndItsTaxesUnderItsOwnId)
                                             QStringLiteral("2 R1'B Retencion ISR Tasa 0.100000"),
                                             QStringLiteral("3 R1'B Traslado IEPS Exento 0.000000")}));
 
-    auto leidos = leeImpuestosArticulo(db(), a.id);
+    auto leidos = masterdata::leeImpuestosArticulo(db(), a.id);
     ASSERT_TRUE(leidos.ok());
     ASSERT_EQ(leidos->size(), 3);
     EXPECT_EQ(leidos->at(1), fila("Retencion", "ISR", "Tasa", "0.100000", 2));
@@ -118,7 +124,7 @@ TEST_P(ArticuloDbTest, modifyUpdatesKeptRowsInsertsNewOnesAndDeletesRemovedOnesL
     a.id = *id;
 
     ImpuestosArticulo editado;
-    auto leidos = leeImpuestosArticulo(db(), a.id);
+    auto leidos = masterdata::leeImpuestosArticulo(db(), a.id);
     ASSERT_TRUE(leidos.ok());
     for (const auto &f : *leidos)
         editado.cargaFila(f);
@@ -226,7 +232,7 @@ TEST_P(ArticuloDbTest, codeIsFreeUnlessAnotherArticleCarriesIt)
         {"COD-1", dos, false, "a code carried by exactly one other article"},
     };
     for (const auto &c : casos) {
-        auto libre = codigoArticuloLibre(db(), QString::fromUtf8(c.codigo), c.propio);
+        auto libre = masterdata::codigoArticuloLibre(db(), QString::fromUtf8(c.codigo), c.propio);
         ASSERT_TRUE(libre.ok());
         EXPECT_EQ(*libre, c.libre) << c.por;
     }
@@ -323,11 +329,11 @@ TEST_P(ArticuloDbTest, ratesAndFactorsFollowTheChosenTaxAndType)
              {QString::fromUtf8(t.rango), QString::fromUtf8(t.maximo), QString::fromUtf8(t.impuesto),
               QString::fromUtf8(t.factor), QString::fromUtf8(t.traslado), QString::fromUtf8(t.retencion)});
 
-    auto todos = leeTiposFactorArticulo(db(), kTraslado);
+    auto todos = masterdata::leeTiposFactorArticulo(db(), masterdata::kTraslado);
     ASSERT_TRUE(todos.ok());
     EXPECT_EQ(*todos,
               (QStringList{QStringLiteral("Tasa"), QStringLiteral("Cuota"), QStringLiteral("Exento")}));
-    auto retenidos = leeTiposFactorArticulo(db(), kRetencion);
+    auto retenidos = masterdata::leeTiposFactorArticulo(db(), masterdata::kRetencion);
     ASSERT_TRUE(retenidos.ok());
     EXPECT_EQ(*retenidos, (QStringList{QStringLiteral("Tasa"), QStringLiteral("Cuota")}))
         << "no Exento withheld";

@@ -28,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace masterdata;
+using masterdata::kRango;
+using masterdata::kRetencion;
+using masterdata::kTraslado;
 using masterdata::ui::frmArticulos;
 using masterdata::ui::frmGridArticulos;
 using platform::Decimal;
@@ -116,9 +118,9 @@ protected:
         auto r = ctx ? ctx->db().exec(sql, params) : db().exec(sql, params);
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     }
-    QList<Articulo> articulos()
+    QList<masterdata::Articulo> articulos()
     {
-        auto r = leeArticulos(ctx->db());
+        auto r = masterdata::leeArticulos(ctx->db());
         EXPECT_TRUE(r.ok());
         return r.valueOr({});
     }
@@ -140,7 +142,7 @@ protected:
     // An article with three taxes, stored as PARTIDA 1, 2 and 3.
     qint64 guardaConTres()
     {
-        Articulo a;
+        masterdata::Articulo a;
         a.articulo = QStringLiteral("RENTA");
         a.descripcion = QStringLiteral("RENTA DE LOCAL");
         a.unidad = QStringLiteral("SERV");
@@ -149,12 +151,12 @@ protected:
         a.claveProdServ = QStringLiteral("80131500");
         a.claveUnidad = QStringLiteral("E48");
         a.objetoImp = QStringLiteral("02");
-        ImpuestosArticulo imp;
+        masterdata::ImpuestosArticulo imp;
         imp.agrega({kTraslado, QStringLiteral("IVA"), QStringLiteral("Tasa"), QStringLiteral("0.16"), {}});
         imp.agrega({kRetencion, QStringLiteral("ISR"), QStringLiteral("Tasa"), QStringLiteral("0.1"), {}});
         imp.agrega(
             {kRetencion, QStringLiteral("IVA"), QStringLiteral("Tasa"), QStringLiteral("0.106667"), {}});
-        return guardaArticulo(ctx->db(), ModoArticulo::Agregar, a, imp).valueOr(0);
+        return guardaArticulo(ctx->db(), masterdata::ModoArticulo::Agregar, a, imp).valueOr(0);
     }
 
     void llena(frmArticulos &f)
@@ -322,7 +324,7 @@ TEST_P(ArticuloFormTest, addStoresTheArticleAndItsStagedTaxes)
     EXPECT_FALSE(f.isVisible());
     const auto lista = articulos();
     ASSERT_EQ(lista.size(), 1);
-    const Articulo &a = lista.first();
+    const masterdata::Articulo &a = lista.first();
     EXPECT_EQ(a.articulo, QStringLiteral("LOC-1"));
     EXPECT_EQ(a.descripcion, QStringLiteral("RENTA LOCAL 1"));
     EXPECT_EQ(a.unidad, QStringLiteral("PZA"));

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace masterdata;
+using masterdata::pasoRango;
 using platform::Decimal;
 
 namespace {
@@ -13,8 +13,8 @@ Decimal dec(const char *texto)
     return Decimal::parse(QString::fromLatin1(texto)).value();
 }
 
-ImpuestoArticulo fila(const char *tipo, const char *impuesto, const char *factor, const char *tasa,
-                      std::optional<int> partida = std::nullopt)
+masterdata::ImpuestoArticulo fila(const char *tipo, const char *impuesto, const char *factor,
+                                  const char *tasa, std::optional<int> partida = std::nullopt)
 {
     return {QString::fromUtf8(tipo), QString::fromUtf8(impuesto), QString::fromUtf8(factor),
             QString::fromUtf8(tasa), partida};
@@ -34,12 +34,12 @@ TEST(SoloLetrasArticulo, keysOfTheUnitBox)
         {u'K', 10, false, "full"},  {13, 10, true, "Enter"},        {8, 10, true, "Backspace"},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(SoloLetrasArticulo(c.tecla, QString(c.largo, u'M')) != 0, c.pasa) << c.por;
+        EXPECT_EQ(masterdata::SoloLetrasArticulo(c.tecla, QString(c.largo, u'M')) != 0, c.pasa) << c.por;
 }
 
 TEST(RevisaLongitudesArticulo, typedTaxObjectLongerThanItsColumn)
 {
-    Articulo a;
+    masterdata::Articulo a;
     a.objetoImp = QString(20, u'0');
     a.articulo = QString(25, u'A');
     EXPECT_FALSE(revisaLongitudesArticulo(a).has_value());
@@ -51,14 +51,14 @@ TEST(RevisaLongitudesArticulo, typedTaxObjectLongerThanItsColumn)
 
 TEST(PrecioLista, priceMaskOfTheList)
 {
-    EXPECT_EQ(precioLista(dec("1234.5")), QStringLiteral("$1,234.50"));
-    EXPECT_EQ(precioLista(dec("0")), QStringLiteral("$0.00"));
-    EXPECT_EQ(precioLista(dec("1234567.005")), QStringLiteral("$1,234,567.01"));
+    EXPECT_EQ(masterdata::precioLista(dec("1234.5")), QStringLiteral("$1,234.50"));
+    EXPECT_EQ(masterdata::precioLista(dec("0")), QStringLiteral("$0.00"));
+    EXPECT_EQ(masterdata::precioLista(dec("1234567.005")), QStringLiteral("$1,234,567.01"));
 }
 
 TEST(ImpuestosArticulo, addModifyAndRemoveStagedRows)
 {
-    ImpuestosArticulo imp;
+    masterdata::ImpuestosArticulo imp;
     imp.reinicia();
     imp.cargaFila(fila("Traslado", "IVA", "Tasa", "0.160000", 1));
     imp.cargaFila(fila("Retencion", "ISR", "Tasa", "0.100000", 2));
@@ -75,9 +75,9 @@ TEST(ImpuestosArticulo, addModifyAndRemoveStagedRows)
     imp.agrega(fila("Retencion", "IVA", "Tasa", "0.040000"));
     EXPECT_EQ(imp.ModoImpuesto(), 0);
     imp.agrega(fila("Traslado", "IEPS", "Exento", ""));
-    const QList<ImpuestoArticulo> esperadas = {fila("Traslado", "IVA", "Tasa", "0.160000", 1),
-                                               fila("Retencion", "IVA", "Tasa", "0.040000", 3),
-                                               fila("Traslado", "IEPS", "Exento", "0")};
+    const QList<masterdata::ImpuestoArticulo> esperadas = {fila("Traslado", "IVA", "Tasa", "0.160000", 1),
+                                                           fila("Retencion", "IVA", "Tasa", "0.040000", 3),
+                                                           fila("Traslado", "IEPS", "Exento", "0")};
     EXPECT_EQ(imp.filas(), esperadas) << "the changed row keeps its PARTIDA, an empty rate becomes 0";
 
     // A row added in this opening leaves nothing to delete.
@@ -87,7 +87,7 @@ TEST(ImpuestosArticulo, addModifyAndRemoveStagedRows)
 
 TEST(ImpuestosArticulo, removingDropsAPendingEdit)
 {
-    ImpuestosArticulo imp;
+    masterdata::ImpuestosArticulo imp;
     imp.cargaFila(fila("Traslado", "IVA", "Tasa", "0.160000", 1));
     imp.cargaFila(fila("Traslado", "IEPS", "Tasa", "0.080000", 2));
     ASSERT_TRUE(imp.modifica(0).has_value());
@@ -100,7 +100,7 @@ TEST(ImpuestosArticulo, removingDropsAPendingEdit)
 
 TEST(ImpuestosArticulo, lastRowAndEmptyGrid)
 {
-    ImpuestosArticulo imp;
+    masterdata::ImpuestosArticulo imp;
     EXPECT_FALSE(imp.modifica(0).has_value()) << "Modificar on an empty grid does nothing";
     EXPECT_EQ(imp.ModoImpuesto(), 0);
     EXPECT_TRUE(imp.elimina(0)) << "Eliminar on the blank row shows the message";
@@ -130,8 +130,9 @@ TEST(ValidaCapturaImpuesto, checksInOrder)
         {"Retencion", "ISR", "Cuota", "1.5", nullptr, nullptr},
     };
     for (const auto &c : casos) {
-        const auto aviso = validaCapturaImpuesto(QString::fromUtf8(c.tipo), QString::fromUtf8(c.impuesto),
-                                                 QString::fromUtf8(c.factor), QString::fromUtf8(c.tasa));
+        const auto aviso =
+            masterdata::validaCapturaImpuesto(QString::fromUtf8(c.tipo), QString::fromUtf8(c.impuesto),
+                                              QString::fromUtf8(c.factor), QString::fromUtf8(c.tasa));
         if (!c.control) {
             EXPECT_FALSE(aviso.has_value()) << c.tipo << "/" << c.factor << "/" << c.tasa;
             continue;
@@ -145,16 +146,16 @@ TEST(ValidaCapturaImpuesto, checksInOrder)
 
 TEST(ListaTasas, rangeRowsGiveRangoAndTheBound)
 {
-    const QList<TasaCatalogo> filas = {{QStringLiteral("Fijo"), dec("0.16")},
-                                       {QStringLiteral("Rango"), dec("0.16")},
-                                       {QStringLiteral("Fijo"), dec("0")},
-                                       {QStringLiteral("Fijo"), dec("0.16")}};
+    const QList<masterdata::TasaCatalogo> filas = {{QStringLiteral("Fijo"), dec("0.16")},
+                                                   {QStringLiteral("Rango"), dec("0.16")},
+                                                   {QStringLiteral("Fijo"), dec("0")},
+                                                   {QStringLiteral("Fijo"), dec("0.16")}};
     const auto l = armaListaTasas(filas);
     EXPECT_EQ(l.items, (QStringList{QStringLiteral("0.160000"), QStringLiteral("Rango"),
                                     QStringLiteral("0.000000"), QStringLiteral("0.160000")}));
     EXPECT_EQ(l.maximo, dec("0.16"));
-    EXPECT_EQ(armaListaTasas({{QStringLiteral("Fijo"), dec("0.08")}}).maximo, Decimal(0));
-    EXPECT_EQ(etiquetaRango(dec("0.16")), QStringLiteral("0.000000 - 0.160000"));
+    EXPECT_EQ(masterdata::armaListaTasas({{QStringLiteral("Fijo"), dec("0.08")}}).maximo, Decimal(0));
+    EXPECT_EQ(masterdata::etiquetaRango(dec("0.16")), QStringLiteral("0.000000 - 0.160000"));
 }
 
 TEST(RangoTasa, valueStaysWithinZeroAndTheMaximum)
@@ -165,8 +166,8 @@ TEST(RangoTasa, valueStaysWithinZeroAndTheMaximum)
         const char *ajustado;
     } casos[] = {{"0.5", "0.16"}, {"-0.1", "0"}, {"0.1", "0.1"}, {"0.16", "0.16"}, {"0", "0"}};
     for (const auto &c : casos)
-        EXPECT_EQ(ajustaRango(dec(c.valor), max), dec(c.ajustado)) << c.valor;
-    EXPECT_EQ(ajustaRango(dec("0.3"), Decimal(0)), Decimal(0)) << "no range read: the bound is 0";
+        EXPECT_EQ(masterdata::ajustaRango(dec(c.valor), max), dec(c.ajustado)) << c.valor;
+    EXPECT_EQ(masterdata::ajustaRango(dec("0.3"), Decimal(0)), Decimal(0)) << "no range read: the bound is 0";
 
     EXPECT_EQ(pasoRango(dec("0.1595"), +1, max), max) << "up from 0.159500 stops at the maximum";
     EXPECT_EQ(pasoRango(dec("0.1"), +1, max), dec("0.101"));

@@ -7,12 +7,9 @@
 #include <QComboBox>
 #include <QSignalSpy>
 
-using namespace catalogotest;
-using namespace masterdata::ui;
-
 namespace {
 
-class CatalogoCombos : public CatalogoTest {
+class CatalogoCombos : public catalogotest::CatalogoTest {
 protected:
     void SetUp() override
     {
@@ -48,20 +45,20 @@ TEST_P(CatalogoCombos, fillingSelectsNothingUnlessTheFillerChooses)
     metodo->addItem(QStringLiteral("vieja"));
     metodo->setCurrentIndex(-1);
     eleccionMetodo.clear();
-    ASSERT_TRUE(LlenaMetodoPago(db(), metodo.get()).ok());
+    ASSERT_TRUE(masterdata::ui::LlenaMetodoPago(db(), metodo.get()).ok());
     EXPECT_EQ(metodo->count(), 2) << "emptied first";
     EXPECT_EQ(metodo->currentIndex(), -1);
     EXPECT_EQ(eleccionMetodo.count(), 0);
 
-    ASSERT_TRUE(LlenaMonedaP(db(), moneda.get()).ok());
+    ASSERT_TRUE(masterdata::ui::LlenaMonedaP(db(), moneda.get()).ok());
     EXPECT_EQ(moneda->currentText(), QStringLiteral("MXN - Peso Mexicano")) << "the peso by its code";
     EXPECT_EQ(eleccionMoneda.count(), 1) << "the form's choice handler runs once";
 
-    ASSERT_TRUE(LlenaExportacion(db(), exportacion.get()).ok());
+    ASSERT_TRUE(masterdata::ui::LlenaExportacion(db(), exportacion.get()).ok());
     EXPECT_EQ(exportacion->currentIndex(), 0);
 
     std::unique_ptr<QComboBox> residencia(combo()), pais(combo());
-    ASSERT_TRUE(LlenaPaisResidenciaP(db(), pais.get(), residencia.get()).ok());
+    ASSERT_TRUE(masterdata::ui::LlenaPaisResidenciaP(db(), pais.get(), residencia.get()).ok());
     EXPECT_EQ(pais->currentText(), QStringLiteral("México"));
     EXPECT_EQ(residencia->currentText(), QStringLiteral("México"));
 }
@@ -74,15 +71,16 @@ TEST_P(CatalogoCombos, voucherTypeTextAndEntryInTheTypesOrder)
     QObject::connect(tipo.get(), &QComboBox::editTextChanged,
                      [&](const QString &t) { vistos << QStringLiteral("%1@%2").arg(t).arg(tipo->count()); });
     documento->setCurrentIndex(0);
-    ASSERT_TRUE(AsignaTipoDeComprobanteP(db(), documento.get(), tipo.get()).ok());
+    ASSERT_TRUE(masterdata::ui::AsignaTipoDeComprobanteP(db(), documento.get(), tipo.get()).ok());
     EXPECT_EQ(vistos, QStringList{QStringLiteral("I - Ingreso@0")}) << "Ingreso: text set before the entry";
     vistos.clear();
     documento->setCurrentIndex(1);
-    ASSERT_TRUE(AsignaTipoDeComprobanteP(db(), documento.get(), tipo.get()).ok());
+    ASSERT_TRUE(masterdata::ui::AsignaTipoDeComprobanteP(db(), documento.get(), tipo.get()).ok());
     EXPECT_EQ(vistos, QStringList{QStringLiteral("P - Pago@1")}) << "Pago: entry first, then the text";
     EXPECT_EQ(tipo->count(), 1);
 
-    ASSERT_TRUE(LlenaTipoDeComprobante(db(), QStringLiteral("Arrendamientos"), tipo.get()).ok());
+    ASSERT_TRUE(
+        masterdata::ui::LlenaTipoDeComprobante(db(), QStringLiteral("Arrendamientos"), tipo.get()).ok());
     EXPECT_EQ(tipo->currentText(), QStringLiteral("I - Ingreso"));
     EXPECT_EQ(tipo->count(), 1);
 }
@@ -91,14 +89,17 @@ TEST_P(CatalogoCombos, filtersRestoreTheSavedChoices)
 {
     std::unique_ptr<QComboBox> uso(combo()), regimen(combo());
     const masterdata::SeleccionCatalogos guardada{QStringLiteral("612"), QStringLiteral("G03")};
-    ASSERT_TRUE(
-        FiltraUsoCFDIPorRegimen(db(), QStringLiteral("612"), guardada, uso.get(), regimen.get()).ok());
+    ASSERT_TRUE(masterdata::ui::FiltraUsoCFDIPorRegimen(db(), QStringLiteral("612"), guardada, uso.get(),
+                                                        regimen.get())
+                    .ok());
     EXPECT_EQ(uso->count(), 1);
     EXPECT_EQ(uso->itemText(0), QStringLiteral("D01 - Honorarios médicos"));
     EXPECT_EQ(uso->currentText(), QStringLiteral("G03 - Gastos en general")) << "shown although not listed";
     EXPECT_EQ(regimen->currentText(), QStringLiteral("612 - Personas Físicas"));
 
-    ASSERT_TRUE(FiltraRegimenPorUsoCFDI(db(), QStringLiteral("G03"), {}, uso.get(), regimen.get()).ok());
+    ASSERT_TRUE(
+        masterdata::ui::FiltraRegimenPorUsoCFDI(db(), QStringLiteral("G03"), {}, uso.get(), regimen.get())
+            .ok());
     EXPECT_EQ(regimen->count(), 1);
     EXPECT_EQ(regimen->itemText(0), QStringLiteral("601 - General de Ley"));
 }
@@ -115,7 +116,7 @@ TEST_P(CatalogoCombos, selectingByCodeTakesTheLastMatch)
     };
     const Caso casos[] = {{"601", 2}, {"601 ", 2}, {"", 2}, {"616", 3}, {"999", 3}};
     for (const auto &k : casos) {
-        SeleccionaClaveCombo(QString::fromLatin1(k.clave), c.get());
+        masterdata::ui::SeleccionaClaveCombo(QString::fromLatin1(k.clave), c.get());
         EXPECT_EQ(c->currentIndex(), k.seleccion) << k.clave;
     }
 }

@@ -5,12 +5,12 @@
 
 #include "masterdata/CatalogoConsultas.h"
 
-using namespace catalogotest;
-using namespace masterdata;
+using masterdata::CatalogoClaves;
+using masterdata::Relleno;
 
 namespace {
 
-class CatalogoConsultas : public CatalogoTest {
+class CatalogoConsultas : public catalogotest::CatalogoTest {
 protected:
     void SetUp() override
     {
@@ -54,12 +54,12 @@ protected:
         for (const char *s : sentencias)
             ASSERT_TRUE(db().exec(QString::fromUtf8(s)).ok()) << s;
     }
-    static QStringList textos(const QList<PasoCombo> &pasos)
+    static QStringList textos(const QList<masterdata::PasoCombo> &pasos)
     {
         QStringList out;
         for (const auto &p : pasos)
-            out << (p.tipo == PasoCombo::Tipo::FijaTexto ? QStringLiteral("texto ")
-                                                         : QStringLiteral("entrada ")) +
+            out << (p.tipo == masterdata::PasoCombo::Tipo::FijaTexto ? QStringLiteral("texto ")
+                                                                     : QStringLiteral("entrada ")) +
                        p.texto;
         return out;
     }
@@ -109,38 +109,42 @@ TEST_P(CatalogoConsultas, fillersListTheirCatalogAndSelectByCode)
 
 TEST_P(CatalogoConsultas, voucherTypesFollowTheDocument)
 {
-    EXPECT_EQ(textos(*leeTipoDeComprobante(db(), QStringLiteral("Arrendamientos"))),
+    EXPECT_EQ(textos(*masterdata::leeTipoDeComprobante(db(), QStringLiteral("Arrendamientos"))),
               L({"texto I - Ingreso", "entrada I - Ingreso"}));
-    EXPECT_EQ(textos(*leeTipoDeComprobante(db(), QStringLiteral("Recibo de Pago"))),
+    EXPECT_EQ(textos(*masterdata::leeTipoDeComprobante(db(), QStringLiteral("Recibo de Pago"))),
               L({"texto P - Pago", "entrada P - Pago"}));
-    EXPECT_TRUE(leeTipoDeComprobante(db(), QStringLiteral("Factura Global"))->isEmpty());
+    EXPECT_TRUE(masterdata::leeTipoDeComprobante(db(), QStringLiteral("Factura Global"))->isEmpty());
 
-    EXPECT_EQ(leeTiposDeComprobanteP(db(), QStringLiteral("Recibo de Pago"))->entradas,
+    EXPECT_EQ(masterdata::leeTiposDeComprobanteP(db(), QStringLiteral("Recibo de Pago"))->entradas,
               L({"P - Pago", "X - pago"}));
-    EXPECT_EQ(leeTiposDeComprobanteP(db(), QStringLiteral("Nota de Crédito"))->entradas, L({"E - Egreso"}));
-    EXPECT_TRUE(leeTiposDeComprobanteP(db(), QStringLiteral("Factura Global"))->entradas.isEmpty());
+    EXPECT_EQ(masterdata::leeTiposDeComprobanteP(db(), QStringLiteral("Nota de Crédito"))->entradas,
+              L({"E - Egreso"}));
+    EXPECT_TRUE(
+        masterdata::leeTiposDeComprobanteP(db(), QStringLiteral("Factura Global"))->entradas.isEmpty());
 
-    EXPECT_EQ(textos(*leeAsignaTipoDeComprobanteP(db(), QStringLiteral("Factura"))),
+    EXPECT_EQ(textos(*masterdata::leeAsignaTipoDeComprobanteP(db(), QStringLiteral("Factura"))),
               L({"texto I - Ingreso", "entrada I - Ingreso"}));
-    EXPECT_EQ(textos(*leeAsignaTipoDeComprobanteP(db(), QStringLiteral("Recibo de Pago"))),
+    EXPECT_EQ(textos(*masterdata::leeAsignaTipoDeComprobanteP(db(), QStringLiteral("Recibo de Pago"))),
               L({"entrada P - Pago", "texto P - Pago"}));
-    EXPECT_EQ(textos(*leeAsignaTipoDeComprobanteP(db(), QStringLiteral("Traslado"))),
+    EXPECT_EQ(textos(*masterdata::leeAsignaTipoDeComprobanteP(db(), QStringLiteral("Traslado"))),
               L({"entrada T - Traslado", "texto T - Traslado"}));
 }
 
 TEST_P(CatalogoConsultas, monthsFollowThePeriodicity)
 {
-    EXPECT_EQ(leeMesesPorPeriodicidad(db(), QStringLiteral("05"))->claves, L({"13", "18"}));
-    EXPECT_EQ(leeMesesPorPeriodicidad(db(), QString())->claves, L({"01", "02", "12", "13", "18"}));
-    EXPECT_EQ(leeMesesPorPeriodicidad(db(), QStringLiteral("04"))->claves, L({"01", "02", "12"}));
+    EXPECT_EQ(masterdata::leeMesesPorPeriodicidad(db(), QStringLiteral("05"))->claves, L({"13", "18"}));
+    EXPECT_EQ(masterdata::leeMesesPorPeriodicidad(db(), QString())->claves,
+              L({"01", "02", "12", "13", "18"}));
+    EXPECT_EQ(masterdata::leeMesesPorPeriodicidad(db(), QStringLiteral("04"))->claves, L({"01", "02", "12"}));
 }
 
 TEST_P(CatalogoConsultas, usesAndRegimesNarrowEachOther)
 {
-    EXPECT_EQ(leeUsosPorRegimen(db(), QStringLiteral("601"))->claves, L({"G01", "G03"}));
-    EXPECT_EQ(leeUsosPorRegimen(db(), QString())->claves, L({"CN01", "D01", "G01", "G03", "S01"}))
+    EXPECT_EQ(masterdata::leeUsosPorRegimen(db(), QStringLiteral("601"))->claves, L({"G01", "G03"}));
+    EXPECT_EQ(masterdata::leeUsosPorRegimen(db(), QString())->claves, L({"CN01", "D01", "G01", "G03", "S01"}))
         << "every use whose list is not NULL";
-    EXPECT_EQ(leeUsosCFDIP(db(), QString())->claves, L({"CN01", "D01", "G01", "G03", "P01", "S01"}));
+    EXPECT_EQ(masterdata::leeUsosCFDIP(db(), QString())->claves,
+              L({"CN01", "D01", "G01", "G03", "P01", "S01"}));
 
     struct Caso {
         const char *uso;
@@ -153,34 +157,38 @@ TEST_P(CatalogoConsultas, usesAndRegimesNarrowEachOther)
         {"ZZ", {}},                               // no use
     };
     for (const auto &c : casos)
-        EXPECT_EQ(leeRegimenesPorUso(db(), QString::fromLatin1(c.uso))->claves, c.regimenes) << c.uso;
+        EXPECT_EQ(masterdata::leeRegimenesPorUso(db(), QString::fromLatin1(c.uso))->claves, c.regimenes)
+            << c.uso;
 
     // A list that is not regime numbers is refused, not spliced into a statement.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CAT_USOCFDI SET C_REGIMENFISCALRECEPTOR='601);DELETE FROM "
                                          "CAT_REGIMENFISCAL;--' WHERE C_USOCFDI='D01'"))
                     .ok());
-    EXPECT_FALSE(leeRegimenesPorUso(db(), QStringLiteral("D01")).ok());
+    EXPECT_FALSE(masterdata::leeRegimenesPorUso(db(), QStringLiteral("D01")).ok());
     EXPECT_EQ(cuenta(QStringLiteral("CAT_REGIMENFISCAL")), 4);
 
-    EXPECT_EQ(leeRegimenesFiscalesP(db(), QStringLiteral("601,612"))->claves, L({"601", "612"}));
-    EXPECT_EQ(leeRegimenesFiscalesP(db(), QString())->claves, L({"601", "603", "612", "616"}));
+    EXPECT_EQ(masterdata::leeRegimenesFiscalesP(db(), QStringLiteral("601,612"))->claves, L({"601", "612"}));
+    EXPECT_EQ(masterdata::leeRegimenesFiscalesP(db(), QString())->claves, L({"601", "603", "612", "616"}));
 }
 
 TEST_P(CatalogoConsultas, gettersAndTheCustomersRegime)
 {
-    EXPECT_EQ(*TraeRegimenFiscalTexto(db(), QStringLiteral("601")),
+    EXPECT_EQ(*masterdata::TraeRegimenFiscalTexto(db(), QStringLiteral("601")),
               QStringLiteral("601 - General de Ley Personas Morales"));
-    EXPECT_EQ(*TraeUsoCFDITexto(db(), QStringLiteral("s01")), QStringLiteral("S01 - Sin efectos fiscales"));
-    EXPECT_EQ(*TraeMetodoPagoTexto(db(), QStringLiteral("PUE")),
+    EXPECT_EQ(*masterdata::TraeUsoCFDITexto(db(), QStringLiteral("s01")),
+              QStringLiteral("S01 - Sin efectos fiscales"));
+    EXPECT_EQ(*masterdata::TraeMetodoPagoTexto(db(), QStringLiteral("PUE")),
               QStringLiteral("PUE - Pago en una sola exhibición"));
-    EXPECT_EQ(*TraeMetodoPagoTexto(db(), QStringLiteral("X'Y")), QString());
+    EXPECT_EQ(*masterdata::TraeMetodoPagoTexto(db(), QStringLiteral("X'Y")), QString());
 
     ASSERT_TRUE(
         db().exec(QStringLiteral("INSERT INTO CLIENTES(CONTRIBUYENTE,RFC) VALUES('A','XAXX010101000'),"
                                  "('B','XAXX010101000'),('C','EKU9003173C9')"))
             .ok());
-    ASSERT_TRUE(GuardaRegimenCliente(db(), QStringLiteral("XAXX010101000"), QStringLiteral("616")).ok());
-    ASSERT_TRUE(GuardaRegimenCliente(db(), QStringLiteral("NOEXISTE"), QStringLiteral("601")).ok());
+    ASSERT_TRUE(
+        masterdata::GuardaRegimenCliente(db(), QStringLiteral("XAXX010101000"), QStringLiteral("616")).ok());
+    ASSERT_TRUE(
+        masterdata::GuardaRegimenCliente(db(), QStringLiteral("NOEXISTE"), QStringLiteral("601")).ok());
     auto filas = db().query(
         QStringLiteral("SELECT CONTRIBUYENTE, REGIMENFISCALRECEPTOR FROM CLIENTES ORDER BY CONTRIBUYENTE"));
     ASSERT_TRUE(filas.ok());
@@ -213,8 +221,8 @@ TEST_P(CatalogoConsultas, printedDescriptionsComeFromTheColumnMap)
         {"CAT_CLAVEUNIDAD", "Clave", "h87", "H87 - Pieza"},
     };
     for (const auto &c : casos) {
-        auto t = TraeDescripcionCatalogoPDF(db(), QString::fromLatin1(c.tabla), QString::fromLatin1(c.alias),
-                                            QString::fromLatin1(c.clave));
+        auto t = masterdata::TraeDescripcionCatalogoPDF(
+            db(), QString::fromLatin1(c.tabla), QString::fromLatin1(c.alias), QString::fromLatin1(c.clave));
         ASSERT_TRUE(t.ok()) << c.tabla << " " << c.clave << t.error().text().toStdString();
         EXPECT_EQ(*t, QString::fromUtf8(c.texto)) << c.tabla << " " << c.alias << " " << c.clave;
     }
@@ -243,8 +251,8 @@ TEST_P(CatalogoConsultas, keySearchNarrowsByKeyOrDescription)
     EXPECT_EQ(claves(CatalogoClaves::ClaveUnidad, true, "Uni"), L({"E48"})) << "names that begin with it";
     EXPECT_EQ(claves(CatalogoClaves::ClaveUnidad, true, "dad"), QStringList());
     EXPECT_EQ(claves(CatalogoClaves::ClaveUnidad, false, "x"), L({"XBG"}));
-    EXPECT_EQ(catalogoClaves(QStringLiteral("claveprodserv")), CatalogoClaves::ClaveProdServ);
-    EXPECT_FALSE(catalogoClaves(QStringLiteral("Aduana")).has_value());
+    EXPECT_EQ(masterdata::catalogoClaves(QStringLiteral("claveprodserv")), CatalogoClaves::ClaveProdServ);
+    EXPECT_FALSE(masterdata::catalogoClaves(QStringLiteral("Aduana")).has_value());
 }
 
 } // namespace

@@ -3,17 +3,14 @@
 
 #include "masterdata/CatalogosInicio.h"
 
-using namespace catalogotest;
-using namespace masterdata;
-
 namespace {
 
-class CatalogosInicio : public CatalogoTest {};
+class CatalogosInicio : public catalogotest::CatalogoTest {};
 TELORINA_DB_TEST_SUITE(CatalogosInicio);
 
 TEST_P(CatalogosInicio, missingCatalogsSendTheOperatorToTheImport)
 {
-    auto r = ValidaCatalogos40(db(), sink);
+    auto r = masterdata::ValidaCatalogos40(db(), sink);
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(*r);
     ASSERT_EQ(sink.messages.size(), 1);
@@ -24,14 +21,14 @@ TEST_P(CatalogosInicio, missingCatalogsSendTheOperatorToTheImport)
 
     sink.messages.clear();
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CAT_EXPORTACION VALUES('01','No aplica')")).ok());
-    r = ValidaCatalogos40(db(), sink);
+    r = masterdata::ValidaCatalogos40(db(), sink);
     ASSERT_TRUE(r.ok());
     EXPECT_FALSE(*r);
     EXPECT_TRUE(sink.messages.isEmpty());
 
     // A failure while reading ends the check silently, for the load to go on.
     ASSERT_TRUE(db().dropTable(QStringLiteral("CAT_EXPORTACION")).ok());
-    EXPECT_FALSE(ValidaCatalogos40(db(), sink).ok());
+    EXPECT_FALSE(masterdata::ValidaCatalogos40(db(), sink).ok());
     EXPECT_TRUE(sink.messages.isEmpty());
 }
 
@@ -55,7 +52,7 @@ TEST_P(CatalogosInicio, aMissingNameWithoutCorporateRegimeSendsTheOperatorToTheI
         }
         sink.messages.clear();
         int cargas = 0;
-        auto r = ValidaDenominacion(db(), sink, [&] {
+        auto r = masterdata::ValidaDenominacion(db(), sink, [&] {
             ++cargas;
             return platform::Status{};
         });
@@ -71,7 +68,7 @@ TEST_P(CatalogosInicio, aMissingNameWithoutCorporateRegimeSendsTheOperatorToTheI
         }
     }
     sink.messages.clear();
-    auto fallo = ValidaDenominacion(db(), sink, [] {
+    auto fallo = masterdata::ValidaDenominacion(db(), sink, [] {
         return platform::Status(
             platform::Error{platform::ErrorKind::Database, {}, QStringLiteral("sin operador"), {}});
     });

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace masterdata;
+using masterdata::BusquedaCliente;
+using masterdata::Cliente;
+using masterdata::leeClientes;
 
 namespace {
 
@@ -82,14 +84,14 @@ TEST_P(ClienteDbTest, storesReadsChangesAndDeletesACustomer)
     ASSERT_TRUE(todos.ok());
     EXPECT_EQ(todos->first(), cambiado);
 
-    ASSERT_TRUE(eliminaCliente(db(), c.id).ok());
+    ASSERT_TRUE(masterdata::eliminaCliente(db(), c.id).ok());
     todos = leeClientes(db());
     ASSERT_TRUE(todos.ok());
     EXPECT_TRUE(todos->isEmpty());
 
     // A modify or delete of a row that no longer exists touches nothing and is no error.
     EXPECT_TRUE(modificaCliente(db(), cambiado).ok());
-    EXPECT_TRUE(eliminaCliente(db(), c.id).ok());
+    EXPECT_TRUE(masterdata::eliminaCliente(db(), c.id).ok());
 }
 
 TEST_P(ClienteDbTest, rowsStoredWithoutTheLaterColumnsReadAsEmpty)
@@ -156,7 +158,7 @@ TEST_P(ClienteDbTest, searchIsAPrefixMatchOnTheChosenColumn)
 
 TEST_P(ClienteDbTest, editorListsComeFromTheCatalogs)
 {
-    auto vacias = leeDescripcionesFormaPago(db());
+    auto vacias = masterdata::leeDescripcionesFormaPago(db());
     ASSERT_TRUE(vacias.ok());
     EXPECT_TRUE(vacias->isEmpty()) << "an empty catalog leaves the list empty";
 
@@ -174,13 +176,13 @@ TEST_P(ClienteDbTest, editorListsComeFromTheCatalogs)
                       {QString::fromUtf8(c), QString::fromUtf8(d)})
                 .ok());
 
-    auto formas = leeDescripcionesFormaPago(db());
+    auto formas = masterdata::leeDescripcionesFormaPago(db());
     ASSERT_TRUE(formas.ok());
     EXPECT_EQ(*formas,
               (QStringList{QStringLiteral("Efectivo"), QStringLiteral("Transferencia electrónica de fondos"),
                            QStringLiteral("Por definir")}))
         << "descriptions alone, in code order";
-    auto regimenes = leeRegimenesFiscales(db());
+    auto regimenes = masterdata::leeRegimenesFiscales(db());
     ASSERT_TRUE(regimenes.ok());
     EXPECT_EQ(*regimenes, (QStringList{QStringLiteral("601 - General de Ley Personas Morales"),
                                        QStringLiteral("616 - Sin obligaciones fiscales")}));

@@ -27,7 +27,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace masterdata;
+using masterdata::Cliente;
 using masterdata::ui::frmClientes;
 using masterdata::ui::frmGridClientes;
 using shell::Permiso;
@@ -96,7 +96,7 @@ protected:
     }
     QList<Cliente> clientes()
     {
-        auto r = leeClientes(ctx->db());
+        auto r = masterdata::leeClientes(ctx->db());
         EXPECT_TRUE(r.ok());
         return r.valueOr({});
     }
@@ -389,12 +389,12 @@ TEST_P(ClienteFormTest, genericRfcOptions)
 {
     frmClientes f(*ctx, 1);
     QTest::mouseClick(f.optNacional, Qt::LeftButton);
-    EXPECT_EQ(f.txtRFC->text(), kRfcNacional);
+    EXPECT_EQ(f.txtRFC->text(), masterdata::kRfcNacional);
     EXPECT_TRUE(f.optNacional->isChecked());
     sale(f.txtRFC);
     EXPECT_TRUE(f.optNacional->isChecked()) << "leaving with a generic RFC keeps the option";
     QTest::mouseClick(f.optExtranjero, Qt::LeftButton);
-    EXPECT_EQ(f.txtRFC->text(), kRfcExtranjero);
+    EXPECT_EQ(f.txtRFC->text(), masterdata::kRfcExtranjero);
     EXPECT_FALSE(f.optNacional->isChecked());
     EXPECT_TRUE(f.optExtranjero->isChecked());
     QTest::keyClick(f.txtRFC, Qt::Key_Backspace);
@@ -402,7 +402,7 @@ TEST_P(ClienteFormTest, genericRfcOptions)
     EXPECT_FALSE(f.optNacional->isChecked());
     EXPECT_FALSE(f.optExtranjero->isChecked()) << "any other RFC clears both";
     f.txtRFC->clear();
-    teclea(f.txtRFC, kRfcNacional);
+    teclea(f.txtRFC, masterdata::kRfcNacional);
     sale(f.txtRFC);
     EXPECT_FALSE(f.optNacional->isChecked()) << "typing a generic RFC selects neither";
     EXPECT_TRUE(sink.messages.isEmpty()) << "leaving the box does not test the RFC's shape";

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace masterdata;
+using masterdata::Cliente;
 
 namespace {
 
@@ -38,7 +38,7 @@ const RfcCase kRfc[] = {
 TEST(ConfiguraRFC, shapeOfTheCustomerRfc)
 {
     for (const auto &c : kRfc)
-        EXPECT_EQ(ConfiguraRFC(QString::fromUtf8(c.rfc)), c.rechazado) << c.por;
+        EXPECT_EQ(masterdata::ConfiguraRFC(QString::fromUtf8(c.rfc)), c.rechazado) << c.por;
 }
 
 struct TeclaCase {
@@ -68,13 +68,14 @@ TEST(SoloLetrasCliente, keysOfThePaymentFormBox)
     };
     for (const auto &c : casos) {
         const QString texto(c.largo, u'X');
-        EXPECT_EQ(SoloLetrasCliente(c.tecla, texto) != 0, c.pasa) << c.por;
+        EXPECT_EQ(masterdata::SoloLetrasCliente(c.tecla, texto) != 0, c.pasa) << c.por;
         if (c.pasa) {
-            EXPECT_EQ(SoloLetrasCliente(c.tecla, texto), int(c.tecla)) << c.por;
+            EXPECT_EQ(masterdata::SoloLetrasCliente(c.tecla, texto), int(c.tecla)) << c.por;
         }
     }
     // Blanks around the text do not count toward the limit.
-    EXPECT_EQ(SoloLetrasCliente(u'A', QStringLiteral("   ") + QString(98, u'X') + QStringLiteral("   ")),
+    EXPECT_EQ(masterdata::SoloLetrasCliente(u'A', QStringLiteral("   ") + QString(98, u'X') +
+                                                      QStringLiteral("   ")),
               int(u'A'));
 }
 
@@ -86,7 +87,7 @@ TEST(CuentaCorta, oneToThreeCharactersAreWarned)
     } casos[] = {{"", false},     {"   ", false},           {"1", true}, {"123", true}, {" 12 ", true},
                  {"1234", false}, {"00001234567890", false}};
     for (const auto &c : casos)
-        EXPECT_EQ(CuentaCorta(QString::fromUtf8(c.cuenta)), c.corta) << c.cuenta;
+        EXPECT_EQ(masterdata::CuentaCorta(QString::fromUtf8(c.cuenta)), c.corta) << c.cuenta;
 }
 
 TEST(LimpiaCliente, cleansWhatTheStatementTakes)
@@ -113,7 +114,7 @@ TEST(LimpiaCliente, cleansWhatTheStatementTakes)
     EXPECT_EQ(l.ciudad, QStringLiteral("MÉRIDA"));
     EXPECT_EQ(l.cp, QStringLiteral("97000"));
     EXPECT_EQ(l.pais, QStringLiteral("MEXICO"));
-    EXPECT_EQ(l.metodoPago, kFormaPagoNoIdentificada) << "an empty payment form";
+    EXPECT_EQ(l.metodoPago, masterdata::kFormaPagoNoIdentificada) << "an empty payment form";
     EXPECT_EQ(l.numCtaPag, QStringLiteral("1234"));
     EXPECT_EQ(l.rfc, c.rfc) << "the RFC is used as typed";
     EXPECT_EQ(l.delegacion, c.delegacion) << "the municipality is used as typed";
@@ -207,7 +208,7 @@ TEST(TraeClaveCombo, codePartOfAComboText)
         {"", 3, ""},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(TraeClaveCombo(QString::fromUtf8(c.texto), QStringLiteral("-"), c.largo),
+        EXPECT_EQ(masterdata::TraeClaveCombo(QString::fromUtf8(c.texto), QStringLiteral("-"), c.largo),
                   QString::fromUtf8(c.clave))
             << c.texto << " / " << c.largo;
 }
@@ -225,7 +226,8 @@ TEST(SeleccionaPorClave, matchesTheCodeOrTheDescription)
         {"", -1},   {"60", -1}, {"sueldos y salarios", -1},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(SeleccionaPorClave(items, QString::fromUtf8(c.valor), QStringLiteral("-")), c.posicion)
+        EXPECT_EQ(masterdata::SeleccionaPorClave(items, QString::fromUtf8(c.valor), QStringLiteral("-")),
+                  c.posicion)
             << c.valor;
 }
 
@@ -239,7 +241,8 @@ TEST(PatronPrefijo, wildcardsOfTheTextStandForThemselves)
         {"A_B", "A!_B%"}, {"¡HOLA!", "¡HOLA!!%"}, {"O'HARA", "O'HARA%"},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(patronPrefijo(QString::fromUtf8(c.texto)), QString::fromUtf8(c.patron)) << c.texto;
+        EXPECT_EQ(masterdata::patronPrefijo(QString::fromUtf8(c.texto)), QString::fromUtf8(c.patron))
+            << c.texto;
 }
 
 } // namespace

@@ -6,33 +6,32 @@
 #include <QDir>
 #include <QFile>
 
-using namespace catalogotest;
-using namespace masterdata;
-
 namespace {
 
-class ImportaCatalogos : public CatalogoTest {
+class ImportaCatalogos : public catalogotest::CatalogoTest {
 protected:
     // Sheets of one catalog: its header row from the catalog's columns, then the rows given per
     // sheet (a catalog over several sheets gets one list per sheet).
-    QList<Sheet> hojasDe(const QString &nombre, const QList<QList<QList<Cell>>> &filasPorHoja,
-                         const QStringList &encabezados = {})
+    QList<catalogotest::Sheet> hojasDe(const QString &nombre,
+                                       const QList<QList<QList<catalogotest::Cell>>> &filasPorHoja,
+                                       const QStringList &encabezados = {})
     {
-        const Catalogo *cat = buscaCatalogo(nombre);
+        const masterdata::Catalogo *cat = masterdata::buscaCatalogo(nombre);
         EXPECT_TRUE(cat) << nombre.toStdString();
-        QList<Cell> encabezado;
+        QList<catalogotest::Cell> encabezado;
         for (int k = 0; k < int(cat->columnas.size()); ++k)
-            encabezado << t(encabezados.isEmpty() ? cat->columnas[size_t(k)].columna : encabezados.value(k));
-        QList<Sheet> hojas;
+            encabezado << catalogotest::t(encabezados.isEmpty() ? cat->columnas[size_t(k)].columna
+                                                                : encabezados.value(k));
+        QList<catalogotest::Sheet> hojas;
         for (int h = 0; h < cat->hojas.size(); ++h) {
-            Sheet s{cat->hojas[h], {encabezado}};
+            catalogotest::Sheet s{cat->hojas[h], {encabezado}};
             s.rows << filasPorHoja.value(h);
             hojas << s;
         }
         return hojas;
     }
 
-    bool importa(const QString &nombre, const QList<Sheet> &hojas, bool xls)
+    bool importa(const QString &nombre, const QList<catalogotest::Sheet> &hojas, bool xls)
     {
         auto c = ctx();
         return ImportaCatalogo(c, libro(QStringLiteral("libro%1").arg(++m_n), hojas, xls), nombre);
@@ -46,26 +45,27 @@ TELORINA_DB_TEST_SUITE(ImportaCatalogos);
 
 TEST_P(ImportaCatalogos, theTemplateInBothFormatsFillsTheSameTables)
 {
-    const auto hojas = plantilla(tamanosPrueba());
+    const auto hojas = plantilla(catalogotest::tamanosPrueba());
     QHash<QString, QStringList> porFormato[2];
     for (const bool xls : {false, true}) {
         const QString ruta = libro(QStringLiteral("Plantilla"), hojas, xls);
-        SesionLibro sesion;
+        masterdata::SesionLibro sesion;
         auto c = ctx();
         c.sesion = &sesion;
-        for (const QString &nombre : nombresCatalogos40())
+        for (const QString &nombre : masterdata::nombresCatalogos40())
             EXPECT_TRUE(ImportaCatalogo(c, ruta, nombre)) << nombre.toStdString() << (xls ? " xls" : " xlsx");
-        EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
-        for (const Catalogo &cat : catalogos40()) {
+        EXPECT_TRUE(sink.messages.isEmpty()) << catalogotest::textos(sink);
+        for (const masterdata::Catalogo &cat : masterdata::catalogos40()) {
             porFormato[xls][cat.nombre] = volcado(cat.tabla);
-            EXPECT_EQ(cuenta(cat.tabla), tamanosPrueba().de(cat.nombre)) << cat.nombre.toStdString();
+            EXPECT_EQ(cuenta(cat.tabla), catalogotest::tamanosPrueba().de(cat.nombre))
+                << cat.nombre.toStdString();
             // The schema made them; the import dropped them for its load and built them again.
             for (int i = 0; i < cat.indices.size(); ++i)
                 EXPECT_TRUE(db().indexExists(schema::nombreIndiceCatalogo(cat.tabla, i)).valueOr(false))
                     << cat.tabla.toStdString() << " " << i;
         }
     }
-    for (const Catalogo &cat : catalogos40())
+    for (const masterdata::Catalogo &cat : masterdata::catalogos40())
         EXPECT_EQ(porFormato[0][cat.nombre], porFormato[1][cat.nombre]) << cat.nombre.toStdString();
 
     // A few rows as the template's cells become them: masks, cleaning, numbers.
@@ -92,108 +92,145 @@ TEST_P(ImportaCatalogos, eachCatalogWritesItsMasksCleaningAndDuplicateRule)
 {
     struct Caso {
         const char *catalogo;
-        QList<QList<QList<Cell>>> hojas;
+        QList<QList<QList<catalogotest::Cell>>> hojas;
         QStringList esperado;
         const char *por;
     };
     const auto q = [](const char *s) { return QString::fromUtf8(s); };
     const Caso casos[] = {
         {"Aduana",
-         {{{n(1), t(q("X"))}, {t(q("01")), t(q("Y"))}}},
+         {{{catalogotest::n(1), catalogotest::t(q("X"))},
+           {catalogotest::t(q("01")), catalogotest::t(q("Y"))}}},
          {q("01|X")},
          "1 and \"01\" are both key 01"},
         {"Aduana",
-         {{{n(123), t(q("A"))}, {t(q("A1")), t(q("B"))}, {Cell{}, t(q("C"))}, {t(q("")), t(q("D"))}}},
+         {{{catalogotest::n(123), catalogotest::t(q("A"))},
+           {catalogotest::t(q("A1")), catalogotest::t(q("B"))},
+           {catalogotest::Cell{}, catalogotest::t(q("C"))},
+           {catalogotest::t(q("")), catalogotest::t(q("D"))}}},
          {q("|C"), q("123|A"), q("A1|B")},
          "no digit cut, a text key plain, one empty key kept"},
         {"ClaveProdServ",
-         {{{n(101), t(q("X"))}, {n(102), t(q("X"))}}},
+         {{{catalogotest::n(101), catalogotest::t(q("X"))}, {catalogotest::n(102), catalogotest::t(q("X"))}}},
          {q("00000101|X"), q("00000102|X")},
          "two keys with one description are two products"},
         {"ClaveProdServ",
-         {{{n(101), t(q("X"))}, {t(q("00000101")), t(q("Y"))}}},
+         {{{catalogotest::n(101), catalogotest::t(q("X"))},
+           {catalogotest::t(q("00000101")), catalogotest::t(q("Y"))}}},
          {q("00000101|X")},
          "a repeated key is dropped"},
         {"ClaveUnidad",
-         {{{t(q("A1")), t(q("Viga"))}, {t(q("A2")), t(q("Viga"))}, {t(q("a1 ")), t(q("Z"))}}},
+         {{{catalogotest::t(q("A1")), catalogotest::t(q("Viga"))},
+           {catalogotest::t(q("A2")), catalogotest::t(q("Viga"))},
+           {catalogotest::t(q("a1 ")), catalogotest::t(q("Z"))}}},
          {q("A1|Viga"), q("A2|Viga")},
          "by key, compared without case and trailing blanks"},
         {"ClaveUnidad",
-         {{{t(q("Ñ1")), t(q("Año"))}, {t(q("ñ1  ")), t(q("Z"))}, {t(q("N1")), t(q("Y"))}}},
+         {{{catalogotest::t(q("Ñ1")), catalogotest::t(q("Año"))},
+           {catalogotest::t(q("ñ1  ")), catalogotest::t(q("Z"))},
+           {catalogotest::t(q("N1")), catalogotest::t(q("Y"))}}},
          {q("N1|Y"), q("Ñ1|Año")},
          "an accented key too, and it is not its plain letter"},
         {"Impuesto",
-         {{{n(2), t(q("X"))}, {n(2), t(q("Y"))}, {n(2), t(q("X"))}}},
+         {{{catalogotest::n(2), catalogotest::t(q("X"))},
+           {catalogotest::n(2), catalogotest::t(q("Y"))},
+           {catalogotest::n(2), catalogotest::t(q("X"))}}},
          {q("002|X"), q("002|Y")},
          "key and description"},
         {"CodigoPostal",
-         {{{n(1000), t(q("AGU")), n(1), t(q("01"))}},
-          {{n(1000), t(q("AGU")), n(2), t(q("01"))}, {n(1000), t(q("AGU")), n(1), t(q("01"))}}},
+         {{{catalogotest::n(1000), catalogotest::t(q("AGU")), catalogotest::n(1), catalogotest::t(q("01"))}},
+          {{catalogotest::n(1000), catalogotest::t(q("AGU")), catalogotest::n(2), catalogotest::t(q("01"))},
+           {catalogotest::n(1000), catalogotest::t(q("AGU")), catalogotest::n(1), catalogotest::t(q("01"))}}},
          {q("01000|AGU|1|01"), q("01000|AGU|2|01")},
          "whole rows over both sheets"},
         {"NumPedimentoAduana",
-         {{{n(1), n(12), n(2020), n(5)}, {n(1), n(12), n(2020), n(5)}, {n(1), n(12), n(2021), n(5)}}},
+         {{{catalogotest::n(1), catalogotest::n(12), catalogotest::n(2020), catalogotest::n(5)},
+           {catalogotest::n(1), catalogotest::n(12), catalogotest::n(2020), catalogotest::n(5)},
+           {catalogotest::n(1), catalogotest::n(12), catalogotest::n(2021), catalogotest::n(5)}}},
          {q("01|0012|2020|000005"), q("01|0012|2021|000005")},
          "four masked columns, whole rows"},
         {"Moneda",
-         {{{t(q("AAA")), t(q("X")), n(2), n(35)},
-           {t(q("BBB")), t(q("Y")), n(2), Cell{}},
-           {t(q("CCC")), t(q("Z")), n(0), n(0.135)}}},
+         {{{catalogotest::t(q("AAA")), catalogotest::t(q("X")), catalogotest::n(2), catalogotest::n(35)},
+           {catalogotest::t(q("BBB")), catalogotest::t(q("Y")), catalogotest::n(2), catalogotest::Cell{}},
+           {catalogotest::t(q("CCC")), catalogotest::t(q("Z")), catalogotest::n(0), catalogotest::n(0.135)}}},
          {q("AAA|X|2|35"), q("BBB|Y|2|0"), q("CCC|Z|0|14")},
          "decimals and variation as numbers"},
         {"TasaOCuota",
-         {{{t(q("Fijo")), t(q("")), n(0.16), t(q("IVA")), t(q("Tasa")), t(q("Sí")), t(q("No"))},
-           {t(q("Fijo")), t(q("")), t(q("0.160")), t(q("IVA")), t(q("Tasa")), t(q("Sí")), t(q("No"))},
-           {t(q(" Rango ")), n(0), n(0.16), t(q("IEPS")), t(q("Tasa")), t(q("Si")), t(q("No"))}}},
+         {{{catalogotest::t(q("Fijo")), catalogotest::t(q("")), catalogotest::n(0.16),
+            catalogotest::t(q("IVA")), catalogotest::t(q("Tasa")), catalogotest::t(q("Sí")),
+            catalogotest::t(q("No"))},
+           {catalogotest::t(q("Fijo")), catalogotest::t(q("")), catalogotest::t(q("0.160")),
+            catalogotest::t(q("IVA")), catalogotest::t(q("Tasa")), catalogotest::t(q("Sí")),
+            catalogotest::t(q("No"))},
+           {catalogotest::t(q(" Rango ")), catalogotest::n(0), catalogotest::n(0.16),
+            catalogotest::t(q("IEPS")), catalogotest::t(q("Tasa")), catalogotest::t(q("Si")),
+            catalogotest::t(q("No"))}}},
          {q(" Rango |0|0.16|IEPS|Tasa|Si|No"), q("Fijo||0.16|IVA|Tasa|Sí|No")},
          "raw cells, the maximum as a number"},
         {"TipoDeComprobante",
-         {{{t(q("I")), t(q("Ingreso")), n(999), t(q(""))}}},
+         {{{catalogotest::t(q("I")), catalogotest::t(q("Ingreso")), catalogotest::n(999),
+            catalogotest::t(q(""))}}},
          {q("I|Ingreso|999|0")},
          "an empty quoted whole number is 0"},
         {"TipoFactor",
-         {{{t(q(" Tasa "))}, {t(q("Cuota"))}}},
+         {{{catalogotest::t(q(" Tasa "))}, {catalogotest::t(q("Cuota"))}}},
          {q(" Tasa "), q("Cuota")},
          "a raw key keeps its blanks"},
         {"UsoCFDI",
-         {{{t(q("G03")), t(q("Gastos  en\tgeneral")), t(q(" 601, 603 "))}}},
+         {{{catalogotest::t(q("G03")), catalogotest::t(q("Gastos  en\tgeneral")),
+            catalogotest::t(q(" 601, 603 "))}}},
          {q("G03|Gastos engeneral|601, 603")},
          "description and regimes cleaned"},
-        {"Exportacion", {{{n(1), t(q("X"))}}}, {q("01|X")}, "mask 00"},
-        {"ObjetoImp", {{{n(1), t(q("X"))}}}, {q("1|X")}, "no mask"},
-        {"TipoCadenaPago", {{{n(1), t(q("SPEI"))}}}, {q("01|SPEI")}, "mask #####00"},
+        {"Exportacion", {{{catalogotest::n(1), catalogotest::t(q("X"))}}}, {q("01|X")}, "mask 00"},
+        {"ObjetoImp", {{{catalogotest::n(1), catalogotest::t(q("X"))}}}, {q("1|X")}, "no mask"},
+        {"TipoCadenaPago",
+         {{{catalogotest::n(1), catalogotest::t(q("SPEI"))}}},
+         {q("01|SPEI")},
+         "mask #####00"},
         {"MotivoTraslado",
-         {{{n(1), t(q("X"))}, {t(q("01")), t(q("Y"))}}},
+         {{{catalogotest::n(1), catalogotest::t(q("X"))},
+           {catalogotest::t(q("01")), catalogotest::t(q("Y"))}}},
          {q("01|X")},
          "foreign trade, by key"},
         {"FraccionArancelaria",
-         {{{n(12), t(q("X")), t(q("")), n(6), t(q("")), t(q(""))},
-           {t(q("12")), t(q("Y")), t(q("")), n(1), t(q("")), t(q(""))}}},
+         {{{catalogotest::n(12), catalogotest::t(q("X")), catalogotest::t(q("")), catalogotest::n(6),
+            catalogotest::t(q("")), catalogotest::t(q(""))},
+           {catalogotest::t(q("12")), catalogotest::t(q("Y")), catalogotest::t(q("")), catalogotest::n(1),
+            catalogotest::t(q("")), catalogotest::t(q(""))}}},
          {q("0000000012|X||06||")},
          "ten-digit key, two-digit unit"},
         {"Colonia",
-         {{{n(1), n(1000), t(q("X"))}}, {{n(1), n(1000), t(q("X"))}}, {{n(2), n(1000), t(q("Y"))}}},
+         {{{catalogotest::n(1), catalogotest::n(1000), catalogotest::t(q("X"))}},
+          {{catalogotest::n(1), catalogotest::n(1000), catalogotest::t(q("X"))}},
+          {{catalogotest::n(2), catalogotest::n(1000), catalogotest::t(q("Y"))}}},
          {q("0001|01000|X"), q("0001|01000|X"), q("0002|01000|Y")},
          "every row over three sheets"},
         {"Municipio",
-         {{{n(1), t(q("A")), t(q("X"))}, {n(1), t(q("B")), t(q("Y"))}}},
+         {{{catalogotest::n(1), catalogotest::t(q("A")), catalogotest::t(q("X"))},
+           {catalogotest::n(1), catalogotest::t(q("B")), catalogotest::t(q("Y"))}}},
          {q("001|A|X"), q("001|B|Y")},
          "no duplicate check"},
-        {"Localidad", {{{n(1), t(q("AGU")), t(q("L"))}}}, {q("01|AGU|L")}, "mask 00"},
+        {"Localidad",
+         {{{catalogotest::n(1), catalogotest::t(q("AGU")), catalogotest::t(q("L"))}}},
+         {q("01|AGU|L")},
+         "mask 00"},
         {"Estados",
-         {{{t(q("A")), t(q("B")), t(q("X"))}, {t(q("A")), t(q("C")), t(q("Y"))}}},
+         {{{catalogotest::t(q("A")), catalogotest::t(q("B")), catalogotest::t(q("X"))},
+           {catalogotest::t(q("A")), catalogotest::t(q("C")), catalogotest::t(q("Y"))}}},
          {q("A|B|X")},
          "by state code alone"},
         {"ClavePedimento",
-         {{{n(1), t(q("  NÚMERO  1º “A”  "))}, {t(q("01")), t(q("25°C tapón"))}}},
+         {{{catalogotest::n(1), catalogotest::t(q("  NÚMERO  1º “A”  "))},
+           {catalogotest::t(q("01")), catalogotest::t(q("25°C tapón"))}}},
          {q("01|25oC tapón"), q("1|NUMERO 1o A")},
          "key as read, foreign-trade cleaning"},
         {"EntidadesFederativas",
-         {{{t(q("01")), t(q("AGUASCALIENTES"))}, {t(q("01")), t(q("AGUASCALIENTES"))}}},
+         {{{catalogotest::t(q("01")), catalogotest::t(q("AGUASCALIENTES"))},
+           {catalogotest::t(q("01")), catalogotest::t(q("AGUASCALIENTES"))}}},
          {q("01|AGUASCALIENTES"), q("01|AGUASCALIENTES")},
          "notaries: every row"},
         {"Aduana",
-         {{{t(q("0'1")), t(q("O'Higgins"))}}},
+         {{{catalogotest::t(q("0'1")), catalogotest::t(q("O'Higgins"))}}},
          {q("0'1|OHiggins")},
          "a quote in a key is a value, not SQL"},
     };
@@ -201,10 +238,11 @@ TEST_P(ImportaCatalogos, eachCatalogWritesItsMasksCleaningAndDuplicateRule)
         const QString nombre = QString::fromLatin1(c.catalogo);
         for (const bool xls : {false, true}) {
             sink.messages.clear();
-            EXPECT_TRUE(importa(nombre, hojasDe(nombre, c.hojas), xls)) << c.por << textos(sink);
+            EXPECT_TRUE(importa(nombre, hojasDe(nombre, c.hojas), xls))
+                << c.por << catalogotest::textos(sink);
             QStringList esperado = c.esperado;
             esperado.sort();
-            EXPECT_EQ(volcado(buscaCatalogo(nombre)->tabla), esperado)
+            EXPECT_EQ(volcado(masterdata::buscaCatalogo(nombre)->tabla), esperado)
                 << c.por << (xls ? " (xls)" : " (xlsx)");
         }
     }
@@ -213,10 +251,11 @@ TEST_P(ImportaCatalogos, eachCatalogWritesItsMasksCleaningAndDuplicateRule)
 TEST_P(ImportaCatalogos, headersAreMatchedTrimmedAndIgnoringCase)
 {
     EXPECT_TRUE(importa(QStringLiteral("Aduana"),
-                        hojasDe(QStringLiteral("Aduana"), {{{n(7), t(QStringLiteral("X"))}}},
+                        hojasDe(QStringLiteral("Aduana"),
+                                {{{catalogotest::n(7), catalogotest::t(QStringLiteral("X"))}}},
                                 {QStringLiteral(" c_Aduana "), QStringLiteral(" descripcion ")}),
                         false))
-        << textos(sink);
+        << catalogotest::textos(sink);
     EXPECT_EQ(volcado(QStringLiteral("CAT_ADUANA")), QStringList{QStringLiteral("07|X")});
 }
 
@@ -225,10 +264,11 @@ TEST_P(ImportaCatalogos, failuresShowTheirBoxesAndKeepThePreviousRows)
 {
     using platform::Icon;
     const QString previa = QStringLiteral("99|PREVIA");
-    const auto aduana = [&](const QList<QList<Cell>> &filas) {
+    const auto aduana = [&](const QList<QList<catalogotest::Cell>> &filas) {
         return hojasDe(QStringLiteral("Aduana"), {filas});
     };
-    const QList<QList<Cell>> unaFila{{n(1), t(QStringLiteral("X"))}};
+    const QList<QList<catalogotest::Cell>> unaFila{
+        {catalogotest::n(1), catalogotest::t(QStringLiteral("X"))}};
 
     const QString bueno = libro(QStringLiteral("bueno"), aduana(unaFila), false);
     QFile f(bueno);
@@ -246,13 +286,15 @@ TEST_P(ImportaCatalogos, failuresShowTheirBoxesAndKeepThePreviousRows)
     const QByteArray xls = testwb::xlsBytes(aduana(unaFila));
     const QString xlsDanado = guarda(QStringLiteral("danado.XLS"), xls.left(xls.size() / 3));
 
-    QList<Sheet> sinDescripcion{{QStringLiteral("c_Aduana"), {{t(QStringLiteral("C_ADUANA"))}, {n(1)}}}};
-    QList<Sheet> descripcionEnOtraHoja = sinDescripcion;
-    descripcionEnOtraHoja << Sheet{QStringLiteral("Otra"), {{t(QStringLiteral("DESCRIPCION"))}}};
-    QList<Sheet> conOtraHoja = aduana(unaFila);
+    QList<catalogotest::Sheet> sinDescripcion{
+        {QStringLiteral("c_Aduana"), {{catalogotest::t(QStringLiteral("C_ADUANA"))}, {catalogotest::n(1)}}}};
+    QList<catalogotest::Sheet> descripcionEnOtraHoja = sinDescripcion;
+    descripcionEnOtraHoja << catalogotest::Sheet{QStringLiteral("Otra"),
+                                                 {{catalogotest::t(QStringLiteral("DESCRIPCION"))}}};
+    QList<catalogotest::Sheet> conOtraHoja = aduana(unaFila);
     conOtraHoja[0].name = QStringLiteral("c_Aduanas");
 
-    const QString prov = texto::kTituloProveedor, tel = texto::kTelorin;
+    const QString prov = masterdata::texto::kTituloProveedor, tel = masterdata::texto::kTelorin;
     struct Esperado {
         QString titulo;
         QString texto; // the box's text begins with it
@@ -269,22 +311,23 @@ TEST_P(ImportaCatalogos, failuresShowTheirBoxesAndKeepThePreviousRows)
         {"a file type with no reader",
          csv,
          QStringLiteral("Aduana"),
-         {{prov, texto::kSinProveedor}, {tel, texto::kNoProveedorServicios}}},
+         {{prov, masterdata::texto::kSinProveedor}, {tel, masterdata::texto::kNoProveedorServicios}}},
         {"a damaged .xlsx",
          xlsxDanado,
          QStringLiteral("Aduana"),
-         {{prov, texto::kSinProveedor + QStringLiteral("\n\nEl libro de Excel (.xlsx) está dañado")},
-          {tel, texto::kNoProveedorServicios}}},
+         {{prov,
+           masterdata::texto::kSinProveedor + QStringLiteral("\n\nEl libro de Excel (.xlsx) está dañado")},
+          {tel, masterdata::texto::kNoProveedorServicios}}},
         {"a damaged .xls",
          xlsDanado,
          QStringLiteral("Aduana"),
-         {{prov,
-           texto::kSinProveedor + QStringLiteral("\n\nEl archivo no es un libro de Excel 97-2003 válido")},
-          {tel, texto::kNoProveedorServicios}}},
+         {{prov, masterdata::texto::kSinProveedor +
+                     QStringLiteral("\n\nEl archivo no es un libro de Excel 97-2003 válido")},
+          {tel, masterdata::texto::kNoProveedorServicios}}},
         {"no sheet of the catalog",
          libro(QStringLiteral("otra"), conOtraHoja, false),
          QStringLiteral("Aduana"),
-         {{tel, texto::kSinHoja}}},
+         {{tel, masterdata::texto::kSinHoja}}},
         {"a column named by no sheet",
          libro(QStringLiteral("sinDesc"), sinDescripcion, false),
          QStringLiteral("Aduana"),
@@ -293,15 +336,17 @@ TEST_P(ImportaCatalogos, failuresShowTheirBoxesAndKeepThePreviousRows)
          libro(QStringLiteral("otraHoja"), descripcionEnOtraHoja, true),
          QStringLiteral("Aduana"),
          {{QStringLiteral("Importaciòn de Catálogo"),
-           texto::kErrorLectura + QStringLiteral("\n\nLa hoja c_Aduana no tiene la columna DESCRIPCION")}}},
+           masterdata::texto::kErrorLectura +
+               QStringLiteral("\n\nLa hoja c_Aduana no tiene la columna DESCRIPCION")}}},
         {"a sheet with its header only",
          libro(QStringLiteral("vacia"), aduana({}), true),
          QStringLiteral("Aduana"),
-         {{tel, texto::kSinRegistros}}},
+         {{tel, masterdata::texto::kSinRegistros}}},
         {"the name in another case", bueno, QStringLiteral("aduana"), {}},
         {"a name of no catalog", bueno, QStringLiteral("Aduana'; DROP TABLE CAT_ADUANA; --"), {}},
         {"a description wider than its column",
-         libro(QStringLiteral("ancha"), aduana({{n(1), t(QString(201, QLatin1Char('x')))}}), false),
+         libro(QStringLiteral("ancha"),
+               aduana({{catalogotest::n(1), catalogotest::t(QString(201, QLatin1Char('x')))}}), false),
          QStringLiteral("Aduana"),
          {{tel, QStringLiteral("No se pudo guardar el catálogo Aduana; conserva sus datos anteriores.")}}},
     };
@@ -312,7 +357,7 @@ TEST_P(ImportaCatalogos, failuresShowTheirBoxesAndKeepThePreviousRows)
         auto k = ctx();
         EXPECT_FALSE(ImportaCatalogo(k, c.ruta, c.nombre)) << c.por;
         EXPECT_EQ(volcado(QStringLiteral("CAT_ADUANA")), QStringList{previa}) << c.por;
-        ASSERT_EQ(sink.messages.size(), c.cajas.size()) << c.por << "\n" << textos(sink);
+        ASSERT_EQ(sink.messages.size(), c.cajas.size()) << c.por << "\n" << catalogotest::textos(sink);
         for (int i = 0; i < c.cajas.size(); ++i) {
             EXPECT_EQ(sink.messages[i].title, c.cajas[i].titulo) << c.por;
             EXPECT_TRUE(sink.messages[i].text.startsWith(c.cajas[i].texto))
@@ -325,13 +370,15 @@ TEST_P(ImportaCatalogos, catalogsOverSeveralSheetsNeedEveryPartWithRows)
 {
     siembra(QStringLiteral("INSERT INTO CAT_CODIGOPOSTAL VALUES('99999','X','1','01')"));
     siembra(QStringLiteral("INSERT INTO CAT_COLONIA VALUES('0001','99999','PREVIA')"));
-    const QList<QList<Cell>> cp{{n(1000), t(QStringLiteral("AGU")), n(1), t(QStringLiteral("01"))}};
-    const QList<QList<Cell>> col{{n(1), n(1000), t(QStringLiteral("X"))}};
+    const QList<QList<catalogotest::Cell>> cp{{catalogotest::n(1000), catalogotest::t(QStringLiteral("AGU")),
+                                               catalogotest::n(1), catalogotest::t(QStringLiteral("01"))}};
+    const QList<QList<catalogotest::Cell>> col{
+        {catalogotest::n(1), catalogotest::n(1000), catalogotest::t(QStringLiteral("X"))}};
 
     struct Caso {
         const char *por;
         QString nombre;
-        QList<Sheet> hojas;
+        QList<catalogotest::Sheet> hojas;
         QString caja;
     };
     auto soloParte1 = hojasDe(QStringLiteral("CodigoPostal"), {cp, cp});
@@ -340,18 +387,19 @@ TEST_P(ImportaCatalogos, catalogsOverSeveralSheetsNeedEveryPartWithRows)
     dosDeTres.removeAt(1);
     const Caso casos[] = {
         {"postal codes without their second sheet", QStringLiteral("CodigoPostal"), soloParte1,
-         texto::kSinHoja},
-        {"neighbourhoods with two of three sheets", QStringLiteral("Colonia"), dosDeTres, texto::kSinHoja},
+         masterdata::texto::kSinHoja},
+        {"neighbourhoods with two of three sheets", QStringLiteral("Colonia"), dosDeTres,
+         masterdata::texto::kSinHoja},
         {"postal codes whose first sheet is empty", QStringLiteral("CodigoPostal"),
-         hojasDe(QStringLiteral("CodigoPostal"), {{}, cp}), texto::kSinRegistros},
+         hojasDe(QStringLiteral("CodigoPostal"), {{}, cp}), masterdata::texto::kSinRegistros},
         {"neighbourhoods whose middle sheet is empty", QStringLiteral("Colonia"),
-         hojasDe(QStringLiteral("Colonia"), {col, {}, col}), texto::kSinRegistros},
+         hojasDe(QStringLiteral("Colonia"), {col, {}, col}), masterdata::texto::kSinRegistros},
     };
     for (const auto &c : casos)
         for (const bool xls : {false, true}) {
             sink.messages.clear();
             EXPECT_FALSE(importa(c.nombre, c.hojas, xls)) << c.por;
-            ASSERT_EQ(sink.messages.size(), 1) << c.por << textos(sink);
+            ASSERT_EQ(sink.messages.size(), 1) << c.por << catalogotest::textos(sink);
             EXPECT_EQ(sink.messages[0].text, c.caja) << c.por;
         }
     EXPECT_EQ(volcado(QStringLiteral("CAT_CODIGOPOSTAL")), QStringList{QStringLiteral("99999|X|1|01")});
@@ -366,47 +414,52 @@ TEST_P(ImportaCatalogos, valuesTheColumnCannotTakeFailTheImportAndKeepTheRows)
     struct Caso {
         const char *por;
         QString nombre;
-        QList<Cell> fila;
+        QList<catalogotest::Cell> fila;
         QString titulo;
         QString texto;
     };
     const QString lectura = QStringLiteral("Importaciòn de Catálogo");
-    const QString guardar = texto::kTelorin;
+    const QString guardar = masterdata::texto::kTelorin;
     const Caso casos[] = {
         {"a variation that is no number",
          QStringLiteral("Moneda"),
-         {t(QStringLiteral("AAA")), t(QStringLiteral("X")), n(2), t(QStringLiteral("abc"))},
+         {catalogotest::t(QStringLiteral("AAA")), catalogotest::t(QStringLiteral("X")), catalogotest::n(2),
+          catalogotest::t(QStringLiteral("abc"))},
          lectura,
-         texto::kErrorLectura},
+         masterdata::texto::kErrorLectura},
         {"a variation beyond 16 bits",
          QStringLiteral("Moneda"),
-         {t(QStringLiteral("AAA")), t(QStringLiteral("X")), n(2), n(40000)},
+         {catalogotest::t(QStringLiteral("AAA")), catalogotest::t(QStringLiteral("X")), catalogotest::n(2),
+          catalogotest::n(40000)},
          lectura,
-         texto::kErrorLectura},
+         masterdata::texto::kErrorLectura},
         {"empty decimals, a bare number",
          QStringLiteral("Moneda"),
-         {t(QStringLiteral("AAA")), t(QStringLiteral("X")), Cell{}, n(1)},
+         {catalogotest::t(QStringLiteral("AAA")), catalogotest::t(QStringLiteral("X")), catalogotest::Cell{},
+          catalogotest::n(1)},
          guardar,
          QStringLiteral("No se pudo guardar el catálogo Moneda")},
         {"a maximum that is no whole number",
          QStringLiteral("TipoDeComprobante"),
-         {t(QStringLiteral("I")), t(QStringLiteral("X")), t(QStringLiteral("mucho")), n(1)},
+         {catalogotest::t(QStringLiteral("I")), catalogotest::t(QStringLiteral("X")),
+          catalogotest::t(QStringLiteral("mucho")), catalogotest::n(1)},
          guardar,
          QStringLiteral("No se pudo guardar el catálogo TipoDeComprobante")},
         {"an empty maximum rate, a bare number",
          QStringLiteral("TasaOCuota"),
-         {t(QStringLiteral("Fijo")), t(QString()), Cell{}, t(QStringLiteral("IVA")),
-          t(QStringLiteral("Tasa")), t(QStringLiteral("Sí")), t(QStringLiteral("No"))},
+         {catalogotest::t(QStringLiteral("Fijo")), catalogotest::t(QString()), catalogotest::Cell{},
+          catalogotest::t(QStringLiteral("IVA")), catalogotest::t(QStringLiteral("Tasa")),
+          catalogotest::t(QStringLiteral("Sí")), catalogotest::t(QStringLiteral("No"))},
          guardar,
          QStringLiteral("No se pudo guardar el catálogo TasaOCuota")},
     };
     for (const auto &c : casos) {
-        const QString tabla = buscaCatalogo(c.nombre)->tabla;
+        const QString tabla = masterdata::buscaCatalogo(c.nombre)->tabla;
         const QStringList antes = volcado(tabla);
         sink.messages.clear();
         EXPECT_FALSE(importa(c.nombre, hojasDe(c.nombre, {{c.fila}}), false)) << c.por;
         EXPECT_EQ(volcado(tabla), antes) << c.por;
-        ASSERT_EQ(sink.messages.size(), 1) << c.por << textos(sink);
+        ASSERT_EQ(sink.messages.size(), 1) << c.por << catalogotest::textos(sink);
         EXPECT_EQ(sink.messages[0].title, c.titulo) << c.por;
         EXPECT_TRUE(sink.messages[0].text.startsWith(c.texto))
             << c.por << ": " << sink.messages[0].text.toStdString();
@@ -420,16 +473,21 @@ TEST_P(ImportaCatalogos, aReadFailureAfterWrittenRowsKeepsTheRowsAndShowsOnlyThe
 {
     siembra(QStringLiteral("INSERT INTO CAT_MONEDA VALUES('OLD','PREVIA',2,35)"));
     const auto moneda = [](int i) {
-        return QList<Cell>{t(QStringLiteral("M%1").arg(i)), t(QStringLiteral("X")), n(2), n(5)};
+        return QList<catalogotest::Cell>{catalogotest::t(QStringLiteral("M%1").arg(i)),
+                                         catalogotest::t(QStringLiteral("X")), catalogotest::n(2),
+                                         catalogotest::n(5)};
     };
-    const QList<Cell> sinVariacion{t(QStringLiteral("BAD")), t(QStringLiteral("X")), n(2),
-                                   t(QStringLiteral("abc"))};
-    const QList<Cell> sinDecimales{t(QStringLiteral("AAA")), t(QStringLiteral("X")), Cell{}, n(1)};
+    const QList<catalogotest::Cell> sinVariacion{catalogotest::t(QStringLiteral("BAD")),
+                                                 catalogotest::t(QStringLiteral("X")), catalogotest::n(2),
+                                                 catalogotest::t(QStringLiteral("abc"))};
+    const QList<catalogotest::Cell> sinDecimales{catalogotest::t(QStringLiteral("AAA")),
+                                                 catalogotest::t(QStringLiteral("X")), catalogotest::Cell{},
+                                                 catalogotest::n(1)};
     struct Caso {
         const char *por;
-        QList<QList<Cell>> filas;
+        QList<QList<catalogotest::Cell>> filas;
     };
-    QList<QList<Cell>> muchas;
+    QList<QList<catalogotest::Cell>> muchas;
     for (int i = 0; i < 3000; ++i)
         muchas << moneda(i);
     Caso casos[] = {
@@ -444,9 +502,9 @@ TEST_P(ImportaCatalogos, aReadFailureAfterWrittenRowsKeepsTheRowsAndShowsOnlyThe
                 << c.por;
             EXPECT_EQ(volcado(QStringLiteral("CAT_MONEDA")), QStringList{QStringLiteral("OLD|PREVIA|2|35")})
                 << c.por;
-            ASSERT_EQ(sink.messages.size(), 1) << c.por << textos(sink);
+            ASSERT_EQ(sink.messages.size(), 1) << c.por << catalogotest::textos(sink);
             EXPECT_EQ(sink.messages[0].title, QStringLiteral("Importaciòn de Catálogo")) << c.por;
-            EXPECT_TRUE(sink.messages[0].text.startsWith(texto::kErrorLectura)) << c.por;
+            EXPECT_TRUE(sink.messages[0].text.startsWith(masterdata::texto::kErrorLectura)) << c.por;
         }
 }
 
@@ -456,7 +514,7 @@ TEST(CatalogosIndices, theSchemasListServesTheImportsCatalogs)
 {
     QStringList tablas;
     QStringList sinIndices;
-    for (const Catalogo &cat : catalogos40()) {
+    for (const masterdata::Catalogo &cat : masterdata::catalogos40()) {
         tablas << cat.tabla;
         if (cat.indices.isEmpty())
             sinIndices << cat.nombre;
@@ -469,7 +527,7 @@ TEST(CatalogosIndices, theSchemasListServesTheImportsCatalogs)
 
 TEST_P(ImportaCatalogos, eachEntryServesOnlyItsOwnCatalogs)
 {
-    const QString ruta = libro(QStringLiteral("Plantilla"), plantilla(tamanosPrueba()), false);
+    const QString ruta = libro(QStringLiteral("Plantilla"), plantilla(catalogotest::tamanosPrueba()), false);
     auto c = ctx();
     EXPECT_TRUE(ImportaCatalogo33(c, ruta, QStringLiteral("Aduana")));
     EXPECT_FALSE(ImportaCatalogo33(c, ruta, QStringLiteral("Colonia")));
@@ -479,7 +537,7 @@ TEST_P(ImportaCatalogos, eachEntryServesOnlyItsOwnCatalogs)
     EXPECT_FALSE(ImportaCatalogoTipoCadenaPago(c, ruta, QStringLiteral("Aduana")));
     EXPECT_TRUE(ImportaCatalogoNotarios(c, ruta, QStringLiteral("TipoInmueble")));
     EXPECT_FALSE(ImportaCatalogoNotarios(c, ruta, QStringLiteral("Pais")));
-    EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
+    EXPECT_TRUE(sink.messages.isEmpty()) << catalogotest::textos(sink);
 }
 
 } // namespace
@@ -490,11 +548,13 @@ TEST_P(ImportaCatalogos, aLateFailureInALargeCatalogKeepsTheRowsAndTheIndex)
 {
     const QString indice = QStringLiteral("IX_CAT_CLAVEUNIDAD_1");
     const auto filas = [](int n, bool malaAlFinal) {
-        QList<QList<Cell>> f;
+        QList<QList<catalogotest::Cell>> f;
         for (int i = 0; i < n; ++i)
-            f << QList<Cell>{t(QStringLiteral("U%1").arg(i)), t(QStringLiteral("Unidad\t%1").arg(i))};
+            f << QList<catalogotest::Cell>{catalogotest::t(QStringLiteral("U%1").arg(i)),
+                                           catalogotest::t(QStringLiteral("Unidad\t%1").arg(i))};
         if (malaAlFinal)
-            f << QList<Cell>{t(QString(21, QLatin1Char('X'))), t(QStringLiteral("demasiado larga"))};
+            f << QList<catalogotest::Cell>{catalogotest::t(QString(21, QLatin1Char('X'))),
+                                           catalogotest::t(QStringLiteral("demasiado larga"))};
         return f;
     };
     ASSERT_TRUE(db().indexExists(indice).valueOr(false)) << "the schema's upgrade made it";

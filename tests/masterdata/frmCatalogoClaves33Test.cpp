@@ -13,12 +13,11 @@
 #include <QTableView>
 #include <QtTest/QTest>
 
-using namespace catalogotest;
 using masterdata::ui::frmCatalogoClaves33;
 
 namespace {
 
-class FormaClaves : public CatalogoTest {
+class FormaClaves : public catalogotest::CatalogoTest {
 protected:
     void SetUp() override
     {

@@ -15,12 +15,13 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-using namespace catalogotest;
+using catalogotest::tamanosPrueba;
+using catalogotest::textos;
 using masterdata::ui::frmImportaCatalogos40;
 
 namespace {
 
-class FormaImportaCatalogos : public CatalogoTest {
+class FormaImportaCatalogos : public catalogotest::CatalogoTest {
 protected:
     void SetUp() override
     {

@@ -23,11 +23,9 @@
 #include <QTableView>
 #include <QTest>
 
-using namespace pruebapac;
-
 namespace {
 
-class AdministracionPacsTest : public BasePac {
+class AdministracionPacsTest : public pruebapac::BasePac {
 protected:
     void SetUp() override
     {
@@ -248,9 +246,10 @@ TEST_P(AdministracionPacsTest, anEndpointAddedFromTheFormsReceivesTheNextStamp)
                        fakes::ServicioTimbradoProdigia(QStringLiteral("true"), QStringLiteral("200"), {},
                                                        fakes::DocumentoTimbradoProdigia(timbre), timbre)),
                    0});
-    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio)) << estado.MensajeErrorPAC.toStdString();
+    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, pruebapac::kSerie, pruebapac::kFolio))
+        << estado.MensajeErrorPAC.toStdString();
     EXPECT_EQ(server.last().path, "/nuevo/timbrado");
-    EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID);
+    EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), pruebapac::kUUID);
 
     // A change touches that row's addresses only.
     ejecuta(QStringLiteral(

@@ -4,8 +4,6 @@
 
 #include "platform/settings/SecretStore.h"
 
-using namespace pruebapac;
-
 namespace {
 
 const QByteArray kRuta = "/timbradov2/wsTimbrado.asmx";
@@ -14,12 +12,12 @@ const QString kAccion = QStringLiteral("https://ateb.example/timbradov2/GeneraTi
 // The file as the PAC must receive it: no CR LF, Base64 without padding.
 QString cfdiBytesEsperado()
 {
-    QByteArray sinSaltos = kXmlPrevio;
+    QByteArray sinSaltos = pruebapac::kXmlPrevio;
     sinSaltos.replace("\r\n", "");
     return QString::fromLatin1(sinSaltos.toBase64(QByteArray::OmitTrailingEquals));
 }
 
-class AtebTest : public BasePac {
+class AtebTest : public pruebapac::BasePac {
 protected:
     bool timbra()
     {
@@ -39,7 +37,7 @@ protected:
 
 TEST_P(AtebTest, stampsAndStoresStampHeaderAndImage)
 {
-    ASSERT_NE((kXmlPrevio.size() - 8) % 3, 0)
+    ASSERT_NE((pruebapac::kXmlPrevio.size() - 8) % 3, 0)
         << "the payload must need padding for the check to mean anything";
     const QString timbre = fakes::TimbreFalso();
     responde(fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), timbre, true));
@@ -61,11 +59,11 @@ TEST_P(AtebTest, stampsAndStoresStampHeaderAndImage)
     EXPECT_TRUE(req.body.contains("<GeneraTimbre xmlns=\"https://ateb.example/timbradov2\">"));
 
     EXPECT_EQ(columna("DATOSELECTRONICA", "TIMBRADO"), timbre) << "the stamp as received";
-    EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID);
+    EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), pruebapac::kUUID);
     EXPECT_EQ(columna("DATOSELECTRONICA", "FECHATIMBRADO"), u"2024-03-01T10:15:30");
     EXPECT_EQ(columna("DATOSELECTRONICA", "CERTIFICADOSAT"), u"30001000000500003456");
     EXPECT_EQ(columna("DATOSELECTRONICA", "SELLOSAT"), fakes::SelloFalso('s')) << "cut whole before \" />\"";
-    EXPECT_EQ(qrGuardado(), VerificacionEsperada());
+    EXPECT_EQ(qrGuardado(), pruebapac::VerificacionEsperada());
 
     EXPECT_EQ(columna("DATOS_RESPONSE", "TRACKID"), u"TRK-0091");
     EXPECT_EQ(columna("DATOS_RESPONSE", "REQUESTDATETIME"), u"2024-03-01T10:15:29");
@@ -234,14 +232,14 @@ TEST_P(AtebTest, stampedAlreadyFetchesTheExistingStamp)
     EXPECT_TRUE(estado.MensajeErrorPAC.isEmpty());
     EXPECT_TRUE(estado.TimbradoExitoso);
     EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), otro);
-    EXPECT_EQ(qrGuardado(), VerificacionEsperada(otro));
+    EXPECT_EQ(qrGuardado(), pruebapac::VerificacionEsperada(otro));
 
     const auto rec = registro.de("/wsTimbradoRec.asmx");
     ASSERT_EQ(rec.size(), 1);
     EXPECT_EQ(rec.first().headers.value("soapaction"), "https://ateb.example/timbradov2/GeneraTimbreRec");
     EXPECT_TRUE(rec.first().body.contains("<GeneraTimbreRec xmlns=\"https://ateb.example/timbradov2\">"));
     // The recovery sends the document's own bytes ("Ñ" whole), padded.
-    QByteArray sinSaltos = kXmlPrevio;
+    QByteArray sinSaltos = pruebapac::kXmlPrevio;
     sinSaltos.replace("\r\n", "");
     EXPECT_EQ(fakes::ValorEnSolicitud(rec.first().body, QStringLiteral("cfdiBytes")),
               QString::fromLatin1(sinSaltos.toBase64()));
@@ -326,7 +324,7 @@ TEST_P(AtebTest, stampStoredWithoutItsImage)
     EXPECT_FALSE(timbra());
     EXPECT_EQ(estado.EstatusHttpPAC, u"200");
     EXPECT_TRUE(estado.TimbradoExitoso) << "the stamp itself is kept";
-    EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID);
+    EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), pruebapac::kUUID);
 }
 
 TELORINA_DB_TEST_SUITE(AtebTest);

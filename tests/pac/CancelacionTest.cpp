@@ -2,11 +2,11 @@
 
 #include "PacPrueba.h"
 
-using namespace pruebapac;
+using pruebapac::kUUID;
 
 namespace {
 
-class CancelacionTest : public BasePac {
+class CancelacionTest : public pruebapac::BasePac {
 protected:
     void SetUp() override
     {
@@ -92,8 +92,9 @@ protected:
     }
     bool cancela()
     {
-        return pac::CancelaDocumento(*entorno, carpeta.filePath(QStringLiteral("CancelXMLA12.xml")), kSerie,
-                                     kFolio, QStringLiteral("HONORARIOS"), clientes());
+        return pac::CancelaDocumento(*entorno, carpeta.filePath(QStringLiteral("CancelXMLA12.xml")),
+                                     pruebapac::kSerie, pruebapac::kFolio, QStringLiteral("HONORARIOS"),
+                                     clientes());
     }
     int cancelada() { return valor(QStringLiteral("SELECT CANCELADA FROM HONORARIOS")).toInt(); }
 
@@ -182,7 +183,7 @@ TEST_P(CancelacionTest, goesToTheFirstPacOnlyAndFollowsTheTaxAuthority)
 TEST_P(CancelacionTest, onlyHeaderTablesAreMarked)
 {
     activa("PRODIGIA", 1);
-    EXPECT_FALSE(pac::CancelaDocumento(*entorno, {}, kSerie, kFolio,
+    EXPECT_FALSE(pac::CancelaDocumento(*entorno, {}, pruebapac::kSerie, pruebapac::kFolio,
                                        QStringLiteral("HONORARIOS; DROP TABLE PACS"), clientes()));
     EXPECT_EQ(cancelada(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PACS")).toInt(), 1);

@@ -2,14 +2,16 @@
 
 #include "PacPrueba.h"
 
-using namespace pruebapac;
+using pruebapac::kFolio;
+using pruebapac::kSerie;
+using pruebapac::kUUID;
 
 namespace {
 
 const QByteArray kRuta = "/WSTimbradoSOAP.svc";
 const QString kAccion = QStringLiteral("http://tempuri.org/IWSTimbradoSOAP/TimbrarCFDI33");
 
-class DfactureTest : public BasePac {
+class DfactureTest : public pruebapac::BasePac {
 protected:
     // The PAC's own address from PACS.
     bool timbra()
@@ -39,7 +41,7 @@ TEST_P(DfactureTest, code100StoresTheRebuiltStamp)
     EXPECT_FALSE(req.body.contains("Header"));
     EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("user")), u"DIS010101AB1");
     EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("password")), u"secreto&12");
-    QByteArray sinSaltos = kXmlPrevio;
+    QByteArray sinSaltos = pruebapac::kXmlPrevio;
     sinSaltos.replace("\r\n", "");
     EXPECT_EQ(fakes::ValorEnSolicitud(req.body, QStringLiteral("xml")),
               QString::fromLatin1(sinSaltos.toBase64(QByteArray::OmitTrailingEquals)));
@@ -55,7 +57,7 @@ TEST_P(DfactureTest, code100StoresTheRebuiltStamp)
     EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID);
     EXPECT_EQ(columna("DATOSELECTRONICA", "CERTIFICADOSAT"), u"30001000000500003456");
     EXPECT_EQ(columna("DATOSELECTRONICA", "SELLOSAT"), fakes::SelloFalso('s'));
-    EXPECT_EQ(qrGuardado(), VerificacionEsperada());
+    EXPECT_EQ(qrGuardado(), pruebapac::VerificacionEsperada());
     EXPECT_TRUE(columna("DATOS_RESPONSE", "TRACKID").isEmpty()) << "Dfacture writes no answer header";
 }
 
@@ -64,7 +66,7 @@ TEST_P(DfactureTest, code506TakesTheStampOfTheReturnedDocument)
     const QString otro = QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
     fakes::DatosTimbre previo;
     previo.uuid = otro;
-    const QByteArray documento = "\xEF\xBB\xBF" + DocumentoTimbrado(previo);
+    const QByteArray documento = "\xEF\xBB\xBF" + pruebapac::DocumentoTimbrado(previo);
     responde(fakes::RespuestaDfacture(QStringLiteral("506"), QStringLiteral("Previamente timbrado"), {},
                                       nullptr, documento.toBase64()));
     ASSERT_TRUE(timbra()) << estado.MensajeErrorPAC.toStdString();
@@ -72,7 +74,7 @@ TEST_P(DfactureTest, code506TakesTheStampOfTheReturnedDocument)
     EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), otro);
     EXPECT_EQ(columna("DATOSELECTRONICA", "SELLOSAT"), fakes::SelloFalso('s'));
     EXPECT_TRUE(columna("DATOSELECTRONICA", "TIMBRADO").endsWith(u"\"  />"));
-    EXPECT_EQ(qrGuardado(), VerificacionEsperada(otro));
+    EXPECT_EQ(qrGuardado(), pruebapac::VerificacionEsperada(otro));
 }
 
 TEST_P(DfactureTest, failuresLeaveTheirTextAndNoStamp)

@@ -6,7 +6,6 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 
-using namespace pruebapac;
 using pac::OperacionDirectorio;
 
 namespace {
@@ -142,7 +141,7 @@ TEST(LeeRespuestas, aBadRecordSpoilsTheWholeAnswer)
     }
 }
 
-class ActualizaPacsTest : public BasePac {
+class ActualizaPacsTest : public pruebapac::BasePac {
 protected:
     void SetUp() override
     {

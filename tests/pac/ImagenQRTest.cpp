@@ -6,7 +6,9 @@
 
 #include <QImage>
 
-using namespace pruebapac;
+using pruebapac::kFolio;
+using pruebapac::kSerie;
+using pruebapac::kUUID;
 
 namespace {
 
@@ -24,7 +26,7 @@ TEST(Qr, encodesTextThatAReaderDecodes)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(*bytes);
         f.close();
-        EXPECT_EQ(DecodificaQR(archivo), QString::fromUtf8(texto)) << formato;
+        EXPECT_EQ(pruebapac::DecodificaQR(archivo), QString::fromUtf8(texto)) << formato;
     }
     auto imagen = platform::qr::encode(texto, {platform::qr::Level::M, 3, 4});
     ASSERT_TRUE(imagen.ok());
@@ -63,7 +65,7 @@ TEST(TextoVerificacion, totalMaskAndSealEnding)
     }
 }
 
-class ImagenQRDb : public BasePac {};
+class ImagenQRDb : public pruebapac::BasePac {};
 
 TEST_P(ImagenQRDb, storesTheImageOfTheStoredDocument)
 {
@@ -71,10 +73,10 @@ TEST_P(ImagenQRDb, storesTheImageOfTheStoredDocument)
             {kUUID, kSerie, kFolio});
     const auto texto = pac::TextoVerificacion(*entorno, kSerie, kFolio, ruta);
     ASSERT_TRUE(texto.has_value());
-    EXPECT_EQ(*texto, VerificacionEsperada());
+    EXPECT_EQ(*texto, pruebapac::VerificacionEsperada());
     ASSERT_TRUE(pac::GeneraImagenQR(*entorno, *texto, kSerie, kFolio))
         << estado.MensajeErrorPAC.toStdString();
-    EXPECT_EQ(qrGuardado(), VerificacionEsperada());
+    EXPECT_EQ(qrGuardado(), pruebapac::VerificacionEsperada());
     EXPECT_FALSE(QFile::exists(QStringLiteral("tempQR.bmp"))) << "no work file in the current folder";
 }
 
@@ -103,7 +105,7 @@ TEST_P(ImagenQRDb, theExpressionCarriesTheStampedDocumentsValuesEscaped)
         const QString documento = carpeta.filePath(QStringLiteral("estampado.xml"));
         QFile f(documento);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(XmlPrevio(QString::fromUtf8(c.emisor), QString::fromUtf8(c.receptor)));
+        f.write(pruebapac::XmlPrevio(QString::fromUtf8(c.emisor), QString::fromUtf8(c.receptor)));
         f.close();
         ASSERT_TRUE(pac::ValidaArchivoPrevio(documento).ok()) << "the fixture is a valid document";
         const auto texto = pac::TextoVerificacion(*entorno, kSerie, kFolio, documento);

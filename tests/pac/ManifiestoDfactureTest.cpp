@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace pruebapac;
+using pruebapac::kRutaServicio;
 
 namespace {
 
@@ -22,7 +22,7 @@ QByteArray respuestaManifiesto(const QString &manifiesto)
                                              {{QStringLiteral("a:manifiesto"), manifiesto}});
 }
 
-class ManifiestoDfactureTest : public BaseCancelacion {
+class ManifiestoDfactureTest : public pruebapac::BaseCancelacion {
 protected:
     void SetUp() override
     {

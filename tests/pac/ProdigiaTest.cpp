@@ -4,13 +4,13 @@
 #include "PacPrueba.h"
 #include "fakes/PacProdigia.h"
 
-using namespace pruebapac;
+using pruebapac::kUUID;
 
 namespace {
 
 const QByteArray kRuta = "/prodigia/timbrado";
 
-class ProdigiaTest : public BasePac {
+class ProdigiaTest : public pruebapac::BasePac {
 protected:
     bool timbra(const pac::ConfiguracionProdigia &c)
     {
@@ -106,7 +106,7 @@ TEST_P(ProdigiaTest, stampedOrStampedBeforeStoresTheStampAndItsImage)
         EXPECT_EQ(columna("DATOSELECTRONICA", "SELLOSAT"), fakes::SelloFalso('s'));
         EXPECT_EQ(columna("DATOSELECTRONICA", "FECHATIMBRADO"), u"2024-03-01T10:15:30");
         EXPECT_TRUE(columna("DATOSELECTRONICA", "TIMBRADO").startsWith(u"<tfd:TimbreFiscalDigital "));
-        EXPECT_EQ(qrGuardado(), VerificacionEsperada()) << c.why;
+        EXPECT_EQ(qrGuardado(), pruebapac::VerificacionEsperada()) << c.why;
     }
 }
 
@@ -239,7 +239,7 @@ TEST_P(ProdigiaTest, theDispatchOffersTheDocumentToProdigia)
     pac::ClientesTimbrado clientes = pac::ClientesPrograma();
     clientes.ateb = nullptr;
     clientes.dfacture = nullptr;
-    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio, clientes))
+    EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, pruebapac::kSerie, pruebapac::kFolio, clientes))
         << estado.MensajeErrorPAC.toStdString();
     EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID);
     EXPECT_EQ(columna("DATOS_RESPONSE", "PROVEEDORTIMBRADO"), u"PRODIGIA");

@@ -10,7 +10,8 @@
 
 #include <map>
 
-using namespace pruebapac;
+using pruebapac::kFolio;
+using pruebapac::kSerie;
 
 namespace {
 
@@ -32,7 +33,7 @@ struct Llamada {
     QString direccion;
 };
 
-class TimbradoTest : public BasePac {
+class TimbradoTest : public pruebapac::BasePac {
 protected:
     void SetUp() override
     {
@@ -267,10 +268,10 @@ TEST_P(TimbradoTest, failsOverFromAnUnreachablePacToOneThatStamps)
     EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio));
     EXPECT_TRUE(estado.TimbradoExitoso);
     EXPECT_EQ(estado.EstatusHttpPAC, u"200");
-    EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID);
+    EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), pruebapac::kUUID);
     EXPECT_EQ(columna("DATOS_RESPONSE", "PROVEEDORTIMBRADO"), pac::kAteb);
     EXPECT_TRUE(columna("DATOS_RESPONSE", "ERRORTIMBRADO").isEmpty());
-    EXPECT_EQ(qrGuardado(), VerificacionEsperada());
+    EXPECT_EQ(qrGuardado(), pruebapac::VerificacionEsperada());
     EXPECT_EQ(server.count(), 1) << "one request reached Ateb";
 }
 
@@ -405,7 +406,7 @@ TEST_P(TimbradoTest, aFileTheSchemaRefusesNeverReachesAPac)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.por);
-        QByteArray xml = kXmlPrevio;
+        QByteArray xml = pruebapac::kXmlPrevio;
         ASSERT_TRUE(xml.contains(c.busca));
         xml.replace(c.busca, c.pon);
         QFile f(ruta);
@@ -424,7 +425,7 @@ TEST_P(TimbradoTest, aFileTheSchemaRefusesNeverReachesAPac)
     // The valid file goes out.
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kXmlPrevio);
+    f.write(pruebapac::kXmlPrevio);
     f.close();
     EXPECT_TRUE(pac::TimbraDocumento(*entorno, ruta, kSerie, kFolio)) << estado.MensajeErrorPAC.toStdString();
     EXPECT_EQ(server.count(), 1);

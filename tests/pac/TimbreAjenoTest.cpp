@@ -10,8 +10,6 @@
 
 #include <functional>
 
-using namespace pruebapac;
-
 namespace {
 
 const QByteArray kRutaAteb = "/timbradov2/wsTimbrado.asmx";
@@ -98,7 +96,7 @@ const Caso kCasos[] = {
      "el comprobante devuelto no lleva el RFC del emisor del enviado", "URE180429TM6"},
 };
 
-class TimbreAjenoTest : public BasePac {
+class TimbreAjenoTest : public pruebapac::BasePac {
 protected:
     bool timbra(Cliente cliente)
     {
@@ -133,8 +131,9 @@ TEST_P(TimbreAjenoTest, aStampOfAnotherDocumentIsNeverStoredAndTheRightOneStillI
                                "CERTIFICADOSAT = NULL, FECHATIMBRADO = NULL, IMGCBBPAC = NULL"));
         estado = {};
         const QString rfc = c.rfcEmisor ? QString::fromLatin1(c.rfcEmisor) : QStringLiteral("EKU9003173C9");
-        const QByteArray devuelto =
-            c.devuelveDocumento ? DocumentoTimbrado(c.timbre, c.serie, c.folio, rfc) : QByteArray();
+        const QByteArray devuelto = c.devuelveDocumento
+                                        ? pruebapac::DocumentoTimbrado(c.timbre, c.serie, c.folio, rfc)
+                                        : QByteArray();
         responde(c.cliente, respuesta(c.cliente, c.timbre, devuelto));
         EXPECT_FALSE(timbra(c.cliente)) << c.why;
         EXPECT_FALSE(estado.TimbradoExitoso) << c.why;
@@ -150,12 +149,13 @@ TEST_P(TimbreAjenoTest, aStampOfAnotherDocumentIsNeverStoredAndTheRightOneStillI
 
         // The next attempt, answered with this document's own stamp, stamps it.
         estado = {};
-        const QByteArray correcto = c.devuelveDocumento ? DocumentoTimbrado(propio()) : QByteArray();
+        const QByteArray correcto =
+            c.devuelveDocumento ? pruebapac::DocumentoTimbrado(propio()) : QByteArray();
         responde(c.cliente, respuesta(c.cliente, propio(), correcto));
         EXPECT_TRUE(timbra(c.cliente)) << c.why << ": " << estado.MensajeErrorPAC.toStdString();
-        EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID) << c.why;
+        EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), pruebapac::kUUID) << c.why;
         EXPECT_EQ(columna("DATOSELECTRONICA", "SELLOSAT"), fakes::SelloFalso('s')) << c.why;
-        EXPECT_EQ(qrGuardado(), VerificacionEsperada()) << c.why;
+        EXPECT_EQ(qrGuardado(), pruebapac::VerificacionEsperada()) << c.why;
     }
 }
 

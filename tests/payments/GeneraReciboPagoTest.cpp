@@ -12,14 +12,14 @@
 
 #include <functional>
 
-using namespace payments;
-using namespace pruebapagos;
+using payments::ReciboPagoCaptura;
+using pruebapagos::t;
 
 namespace {
 
 const QString kUuid = QStringLiteral("7B1C2D3E-4F50-4A6B-8C7D-9E0F1A2B3C4D");
 
-class GeneraPago : public BasePagos {
+class GeneraPago : public pruebapagos::BasePagos {
 protected:
     void SetUp() override
     {
@@ -63,13 +63,13 @@ protected:
     {
         ReciboPagoCaptura r;
         r.encabezado = encabezadoPago();
-        PagoCapturado p;
+        payments::PagoCapturado p;
         p.controlRP = 1;
         p.fechaPago = QDate(2024, 5, 17);
         p.formaDePagoP = t("03");
         for (int folio : {1, 2}) {
-            auto f = buscaFactura(db(), t("A"), folio);
-            auto doc = documentoDeFactura(db(), **f, {p}, 1, d("580"));
+            auto f = payments::buscaFactura(db(), t("A"), folio);
+            auto doc = documentoDeFactura(db(), **f, {p}, 1, pruebapagos::d("580"));
             EXPECT_TRUE(doc.ok());
             if (doc)
                 p.documentos << *doc;

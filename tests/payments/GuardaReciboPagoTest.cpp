@@ -6,12 +6,21 @@
 #include "cfdi/TimbradoPrueba.h"
 #include "cfdi/XmlPago20.h"
 
-using namespace payments;
-using namespace pruebapagos;
+using payments::buscaFactura;
+using payments::CatalogoPago;
+using payments::documentoExterno;
+using payments::FiltroPendientes;
+using payments::leePagos20;
+using payments::PagoCapturado;
+using payments::PasoPago;
+using payments::ReciboPagoCaptura;
+using platform::Decimal;
+using pruebapagos::d;
+using pruebapagos::t;
 
 namespace {
 
-class GuardaPago : public BasePagos {
+class GuardaPago : public pruebapagos::BasePagos {
 public:
     // One payment paying `pagados` of the invoices of those folios, each at its balance.
     PagoCapturado pagoDe(int control, QList<QPair<int, const char *>> pagados,
@@ -38,7 +47,7 @@ public:
         return p;
     }
 
-    int guarda(const ReciboPagoCaptura &r, const FallaPago &falla = {})
+    int guarda(const ReciboPagoCaptura &r, const payments::FallaPago &falla = {})
     {
         auto folio = GuardaReciboPago(db(), sink, r, sesion, {}, falla);
         EXPECT_TRUE(folio.ok() || falla) << (folio ? "" : folio.error().text().toStdString());
@@ -55,7 +64,7 @@ public:
 
     shell::Revision revision(const ReciboPagoCaptura &r)
     {
-        auto a = revisaReciboPago(r, [this](const QString &c) { return paisEnCatalogo(db(), c); });
+        auto a = revisaReciboPago(r, [this](const QString &c) { return payments::paisEnCatalogo(db(), c); });
         EXPECT_TRUE(a.ok()) << (a ? "" : a.error().text().toStdString());
         return a ? *a : shell::Revision();
     }
@@ -175,8 +184,8 @@ TEST_P(GuardaPago, refusesInvoicesThatCannotBePaid)
         EXPECT_TRUE(doc.error().message.contains(t(c.mensaje))) << doc.error().message.toStdString();
     }
     PagoCapturado p = pagoDe(1, {{4, "100"}});
-    auto repetido =
-        documentoDeFactura(db(), *buscaFacturaUuid(db(), uuidFactura(4).toLower()).value(), {p}, 1);
+    auto repetido = documentoDeFactura(
+        db(), *payments::buscaFacturaUuid(db(), pruebapagos::uuidFactura(4).toLower()).value(), {p}, 1);
     ASSERT_FALSE(repetido.ok());
     EXPECT_EQ(repetido.error().message, t("Ese documento ya está registrado."));
 }
@@ -301,7 +310,7 @@ TEST_P(GuardaPago, theSearchListsTheCustomersOpenInvoicesWithTheirBalances)
         auto r = buscaFacturasPendientes(db(), c.filtro, c.captura);
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         QStringList vistos;
-        for (const FacturaPendiente &f : *r)
+        for (const payments::FacturaPendiente &f : *r)
             vistos << QStringLiteral("%1:%2:%3")
                           .arg(f.factura.folio)
                           .arg(f.estado.parcialidad)
@@ -334,7 +343,7 @@ TEST_P(GuardaPago, aDocumentFromOutsideTakesWhatItsEarlierPaymentsLeft)
     EXPECT_EQ(revision(r)->campo, t("TDBMonto"));
 
     // The operator completes it: a receipt of another system, paid 300 of 1000.
-    DocumentoPagado &x = r.pagos[0].documentos[0];
+    payments::DocumentoPagado &x = r.pagos[0].documentos[0];
     x.serieF = t("X");
     x.folioF = 7;
     x.metodoPagoDR = t("PPD");
@@ -444,7 +453,7 @@ TEST_P(GuardaPago, storedDescriptionsGoOutAsCatalogCodes)
         {CatalogoPago::Moneda, "Peso Chileno", nullptr},
         {CatalogoPago::FormaPago, "", nullptr},
     };
-    ClavesCatalogo claves(db());
+    payments::ClavesCatalogo claves(db());
     for (const Caso &c : casos) {
         auto r = claves.busca(c.catalogo, t(c.guardado));
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
@@ -459,7 +468,7 @@ TEST_P(GuardaPago, storedDescriptionsGoOutAsCatalogCodes)
     ASSERT_TRUE(f.ok() && f->has_value());
     EXPECT_EQ((*f)->moneda, t("MXN"));
     EXPECT_EQ((*f)->metodoPago, t("PPD"));
-    auto pendientes = buscaFacturasPendientes(db(), {t("URE180429TM6"), {}, {}, {}, {}, {}}, {});
+    auto pendientes = payments::buscaFacturasPendientes(db(), {t("URE180429TM6"), {}, {}, {}, {}, {}}, {});
     ASSERT_TRUE(pendientes.ok());
     ASSERT_EQ(pendientes->size(), 1);
     EXPECT_EQ(pendientes->first().factura.moneda, t("MXN"));
@@ -481,7 +490,7 @@ TEST_P(GuardaPago, storedDescriptionsGoOutAsCatalogCodes)
     EXPECT_EQ(pago.monedaP, t("MXN"));
     EXPECT_EQ(pago.tipoCambioP.value_or(Decimal()).toString(), t("1"));
     EXPECT_EQ(pago.doctos.first().monedaDR, t("MXN"));
-    auto externo = documentoExterno(db(), uuidFactura(1), {}, 1);
+    auto externo = documentoExterno(db(), pruebapagos::uuidFactura(1), {}, 1);
     ASSERT_TRUE(externo.ok());
     EXPECT_EQ(externo->monedaDR + QLatin1Char(' ') + externo->metodoPagoDR, t("MXN PPD"));
 }

@@ -10,7 +10,10 @@
 
 #include <functional>
 
-using namespace payments;
+using payments::DocumentoPagado;
+using payments::PagoCapturado;
+using payments::ReciboPagoCaptura;
+using platform::Decimal;
 
 namespace {
 
@@ -24,12 +27,13 @@ QString t(const char *s)
     return QString::fromUtf8(s);
 }
 
-ImpuestoDocumento traslado16(const char *base)
+payments::ImpuestoDocumento traslado16(const char *base)
 {
     return {false, t("002"), t("Tasa"), d(base), d("0.16"), d(base) * d("0.16"), {}};
 }
 
-ImpuestoDocumento retencion(const char *impuesto, const char *base, const char *tasa, const char *importe)
+payments::ImpuestoDocumento retencion(const char *impuesto, const char *base, const char *tasa,
+                                      const char *importe)
 {
     return {true, t(impuesto), t("Tasa"), d(base), d(tasa), d(importe), {}};
 }
@@ -37,7 +41,7 @@ ImpuestoDocumento retencion(const char *impuesto, const char *base, const char *
 // An invoice in pesos with its taxes at full base and its total.
 struct Factura {
     const char *moneda;
-    QList<ImpuestoDocumento> impuestos;
+    QList<payments::ImpuestoDocumento> impuestos;
     const char *total;
 };
 
@@ -125,7 +129,8 @@ PagoCapturado captura(const Pago &p, int control)
         doc.impSaldoAnt = d(a.factura.total);
         doc.impPagado = d(a.pagado);
         doc.impSaldoInsoluto = doc.impSaldoAnt - doc.impPagado;
-        auto impuestos = prorrateaImpuestos({a.factura.impuestos, d(a.factura.total)}, doc.impPagado);
+        auto impuestos =
+            payments::prorrateaImpuestos({a.factura.impuestos, d(a.factura.total)}, doc.impPagado);
         EXPECT_TRUE(impuestos.ok());
         if (impuestos)
             doc.impuestos = *impuestos;
@@ -138,7 +143,7 @@ PagoCapturado captura(const Pago &p, int control)
     return x;
 }
 
-QString texto(const OptDecimal &v)
+QString texto(const payments::OptDecimal &v)
 {
     return v ? v->toFixed(2) : t("(ausente)");
 }
@@ -175,7 +180,7 @@ TEST(ModeloPagos20, computesTaxesAndTotalsToTheCent)
 TEST(ModeloPagos20, withheldTaxesOfAPaymentAreSummedByTax)
 {
     const Pago p{"MXN", "1", {{kConRetenciones, "953.33", "1"}, {kConRetenciones, "953.33", "1"}}};
-    auto modelo = modeloPagos20({captura(p, 1)});
+    auto modelo = payments::modeloPagos20({captura(p, 1)});
     ASSERT_TRUE(modelo.ok());
     const auto &r = modelo->pagos.first().impuestosP->retenciones;
     ASSERT_EQ(r.size(), 2);
@@ -188,7 +193,7 @@ TEST(ModeloPagos20, withheldTaxesOfAPaymentAreSummedByTax)
 
 TEST(ModeloPagos20, refusesWhatWouldDivideByZero)
 {
-    auto sinTotal = prorrateaImpuestos({{traslado16("1000")}, Decimal()}, d("500"));
+    auto sinTotal = payments::prorrateaImpuestos({{traslado16("1000")}, Decimal()}, d("500"));
     ASSERT_FALSE(sinTotal.ok());
     EXPECT_TRUE(sinTotal.error().message.contains(t("no tiene un total")))
         << sinTotal.error().text().toStdString();
@@ -198,7 +203,7 @@ TEST(ModeloPagos20, refusesWhatWouldDivideByZero)
         p.documentos.first().equivalenciaDR = t(equivalencia);
         EXPECT_FALSE(calculaImpuestosP(p).ok()) << equivalencia;
         EXPECT_FALSE(calculaMontoPago(p).ok()) << equivalencia;
-        EXPECT_FALSE(modeloPagos20({p}).ok()) << equivalencia;
+        EXPECT_FALSE(payments::modeloPagos20({p}).ok()) << equivalencia;
     }
 }
 
@@ -273,16 +278,17 @@ TEST(RevisaReciboPago, namesTheFieldOfTheFirstFinding)
         };
     };
     // The country catalog of the checks: two countries.
-    const BuscaPais pais = [](const QString &codigo) -> platform::Result<bool> {
+    const payments::BuscaPais pais = [](const QString &codigo) -> platform::Result<bool> {
         return codigo == QLatin1String("USA") || codigo == QLatin1String("MEX");
     };
     // The relation-type catalog of the checks: two types; the other catalogs hold everything.
-    const BuscaClave clave = [](const QString &control, const QString &codigo) -> platform::Result<bool> {
+    const payments::BuscaClave clave = [](const QString &control,
+                                          const QString &codigo) -> platform::Result<bool> {
         return control != QLatin1String("txtTipoRelacion") || codigo == QLatin1String("04") ||
                codigo == QLatin1String("07");
     };
     const auto relacionados = [](const char *combo, std::initializer_list<const char *> tipos) {
-        QList<CfdiRelacionado> lista;
+        QList<payments::CfdiRelacionado> lista;
         for (const char *tipo : tipos)
             lista.append({t(tipo), t("7B1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D")});
         return [combo, lista](ReciboPagoCaptura &r) {
@@ -438,13 +444,13 @@ TEST(FolioFiscal, acceptsTheTwoFormsOfADocumentsId)
         {"", false},
     };
     for (const Forma &c : casos)
-        EXPECT_EQ(esFolioFiscal(t(c.texto)), c.valido) << c.texto;
+        EXPECT_EQ(payments::esFolioFiscal(t(c.texto)), c.valido) << c.texto;
 }
 
 TEST(FolioFiscal, uuidAtEveryGroupsLength)
 {
     for (const auto &c : testsupport::casosUuid())
-        EXPECT_EQ(esFolioFiscal(c.texto), c.valido) << c.por.toStdString();
+        EXPECT_EQ(payments::esFolioFiscal(c.texto), c.valido) << c.por.toStdString();
 }
 
 } // namespace
@@ -467,7 +473,7 @@ TEST(FormaSinDatosBancarios, readsTheDescriptionOfTheEntryOrTheBareText)
         {"", false},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(formaSinDatosBancarios(t(c.texto)), c.sinBanco) << c.texto;
+        EXPECT_EQ(payments::formaSinDatosBancarios(t(c.texto)), c.sinBanco) << c.texto;
 }
 
 TEST(RevisaPago, checksTheBanksTheChainAndTheAccountsOfAPayment)
@@ -486,11 +492,11 @@ TEST(RevisaPago, checksTheBanksTheChainAndTheAccountsOfAPayment)
     struct Caso {
         const char *nombre;
         std::function<void(PagoCapturado &)> cambia;
-        RevisionPago modo;
+        payments::RevisionPago modo;
         const char *campo;   // nullptr: passes
         const char *mensaje; // the whole text
     };
-    using M = RevisionPago;
+    using M = payments::RevisionPago;
     const auto nada = [](PagoCapturado &) {};
     // A whole SPEI chain with the test issuer's certificate (read from its file), then changed.
     QFile archivo(pruebapki::cerEku());

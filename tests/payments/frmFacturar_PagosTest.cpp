@@ -46,17 +46,18 @@
 #include <QTest>
 #include <QToolButton>
 
-using namespace payments;
-using namespace pruebapagos;
 using payments::ui::frmBuscarFacPago;
 using payments::ui::frmDetPago;
 using payments::ui::frmFacturar_Pagos;
+using pruebapagos::d;
+using pruebapagos::t;
+using pruebapagos::uuidFactura;
 
 namespace {
 
 const QString kUuid = QStringLiteral("8C1C2D3E-4F50-4A6B-8C7D-9E0F1A2B3C4D");
 
-class frmPagosTest : public BasePagos {
+class frmPagosTest : public pruebapagos::BasePagos {
 protected:
     void SetUp() override
     {
@@ -306,7 +307,7 @@ TEST_P(frmPagosTest, theGenericRfcOptionsAndTheForeignReceiverReachTheReceipt)
                                .toString();
     forma->txtResidenciaFiscal->setCurrentIndex(1);
     escribe(forma->txtNumIdentificadorReceptor, t(" 123456789 "));
-    const EncabezadoPago e = forma->recibo().encabezado;
+    const payments::EncabezadoPago e = forma->recibo().encabezado;
     EXPECT_EQ(e.rfc, t("XEXX010101000"));
     EXPECT_EQ(e.residenciaFiscal, codigo);
     EXPECT_FALSE(codigo.isEmpty());
@@ -446,13 +447,13 @@ TEST_P(frmPagosTest, theDetailProratesTheTaxesToTheAmountPaid)
 
     det->recalculaSaldo();
     ASSERT_TRUE(det->Aceptar()) << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
-    const DocumentoPagado &doc = forma->pagos().first().documentos.first();
+    const payments::DocumentoPagado &doc = forma->pagos().first().documentos.first();
     EXPECT_EQ(doc.impPagado.toFixed(2), t("580.00"));
     EXPECT_EQ(doc.impSaldoInsoluto.toFixed(2), t("1740.00"));
     ASSERT_EQ(doc.impuestos.size(), 1);
     EXPECT_EQ(doc.impuestos.first().impuesto, t("002"));
     EXPECT_EQ(doc.impuestos.first().base.toFixed(6), t("500.000000"));
-    EXPECT_EQ(doc.impuestos.first().importe.value_or(Decimal()).toFixed(6), t("80.000000"));
+    EXPECT_EQ(doc.impuestos.first().importe.value_or(platform::Decimal()).toFixed(6), t("80.000000"));
     EXPECT_EQ(forma->TDBMonto->text(), t("580.00"));
     EXPECT_EQ(forma->MSFGDR->item(0, 6)->text(), t("580.00"));
 }

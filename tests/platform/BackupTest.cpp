@@ -8,19 +8,24 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::db;
+using platform::db::SslMode;
 using testsupport::DbTest;
 
 namespace {
 
 const QStringList kTablas = {QStringLiteral("VARSIS"), QStringLiteral("CLIENTES")};
 
-TableDef tabla(const char *nombre)
+platform::db::TableDef tabla(const char *nombre)
 {
     return {QString::fromLatin1(nombre),
-            {{QStringLiteral("ID"), ColumnType::of(SqlType::Int), false, true, true, {}},
-             {QStringLiteral("NOMBRE"), ColumnType::varchar(40), true, false, false, {}},
-             {QStringLiteral("SALDO"), ColumnType::decimal(18, 6), true, false, false, {}}},
+            {{QStringLiteral("ID"),
+              platform::db::ColumnType::of(platform::db::SqlType::Int),
+              false,
+              true,
+              true,
+              {}},
+             {QStringLiteral("NOMBRE"), platform::db::ColumnType::varchar(40), true, false, false, {}},
+             {QStringLiteral("SALDO"), platform::db::ColumnType::decimal(18, 6), true, false, false, {}}},
             {}};
 }
 
@@ -59,7 +64,7 @@ protected:
                 out << QStringLiteral("%1|%2|%3|%4")
                            .arg(QLatin1String(t), r.text(QStringLiteral("ID")),
                                 r.text(QStringLiteral("NOMBRE")),
-                                numericText(r.value(QStringLiteral("SALDO"))));
+                                platform::db::numericText(r.value(QStringLiteral("SALDO"))));
         }
         return out;
     }
@@ -124,17 +129,17 @@ TEST_P(BackupTest, theToolsUseTheConnectionsTlsModeNotTheEnvironments)
         }
     } entorno;
     for (const SslMode modo : {SslMode::Disable, SslMode::Prefer}) {
-        ConnSettings s = db().settings();
+        platform::db::ConnSettings s = db().settings();
         s.sslMode = modo;
-        auto otra = Db::open(s);
+        auto otra = platform::db::Db::open(s);
         ASSERT_TRUE(otra.ok()) << otra.error().text().toStdString();
         const QString archivo = carpeta.filePath(QStringLiteral("respaldo.bak"));
         const auto r = backup(**otra, archivo);
         EXPECT_TRUE(r.ok()) << sslModeName(modo).toStdString() << ": " << r.error().text().toStdString();
     }
-    ConnSettings requerida = db().settings();
+    platform::db::ConnSettings requerida = db().settings();
     requerida.sslMode = SslMode::Require;
-    const auto fallida = Db::open(requerida);
+    const auto fallida = platform::db::Db::open(requerida);
     ASSERT_FALSE(fallida.ok());
     EXPECT_TRUE(fallida.error().message.contains(u"el servidor no ofrece conexión cifrada"))
         << fallida.error().text().toStdString();
@@ -158,10 +163,10 @@ TEST_P(BackupTest, foreignFilesAreRefusedAndTheDatabaseStaysAsItWas)
 {
     // A backup of a database without the program's tables.
     QTemporaryDir otra;
-    ConnSettings ajena;
+    platform::db::ConnSettings ajena;
     ajena.path = otra.filePath(QStringLiteral("ajena.db"));
     {
-        auto db2 = Db::open(ajena);
+        auto db2 = platform::db::Db::open(ajena);
         ASSERT_TRUE(db2.ok());
         ASSERT_TRUE((*db2)->createTable(tabla("OTRA")).ok());
     }
@@ -220,6 +225,7 @@ TEST(BackupName, endsInItsExtensionOnce)
         {"/DATA/base.DATA/respaldo", "/DATA/base.DATA/respaldo.bak"},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(withBackupSuffix(QString::fromLatin1(c.entrada)), QString::fromLatin1(c.salida))
+        EXPECT_EQ(platform::db::withBackupSuffix(QString::fromLatin1(c.entrada)),
+                  QString::fromLatin1(c.salida))
             << c.entrada;
 }

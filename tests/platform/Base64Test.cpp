@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::text;
+using platform::text::Base64ABytes;
+using platform::text::Base64ATexto;
+using platform::text::CodificaBase64;
+using platform::text::DecodificaBase64;
+using platform::text::EscapaXML;
 
 namespace {
 
@@ -99,10 +103,11 @@ TEST(DecodificaBase64, isTheInverseOfCodificaBase64OverTheCodePage)
 TEST(Base64, textCodecUsesWindows1252WhileByteCodecUsesQuestionMark)
 {
     const QString euro = u8("\xE2\x82\xAC");
-    EXPECT_EQ(CodificaBase64(euro), QStringLiteral("gA")); // byte 0x80
-    EXPECT_EQ(TextoABase64(euro), QStringLiteral("Pw==")); // "?"
+    EXPECT_EQ(CodificaBase64(euro), QStringLiteral("gA"));                 // byte 0x80
+    EXPECT_EQ(platform::text::TextoABase64(euro), QStringLiteral("Pw==")); // "?"
     EXPECT_EQ(DecodificaBase64(QStringLiteral("gA")), euro);
-    EXPECT_EQ(CodificaBase64(u8("\xC3\xB1")), TextoABase64(u8("\xC3\xB1")).remove(QLatin1Char('=')));
+    EXPECT_EQ(CodificaBase64(u8("\xC3\xB1")),
+              platform::text::TextoABase64(u8("\xC3\xB1")).remove(QLatin1Char('=')));
 }
 
 TEST(CaracterBase64, mapsIndexesBothWays)
@@ -110,19 +115,19 @@ TEST(CaracterBase64, mapsIndexesBothWays)
     const QString alfabeto =
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
     for (int k = 0; k < 64; ++k) {
-        EXPECT_EQ(CaracterBase64(k), alfabeto.mid(k, 1)) << k;
-        EXPECT_EQ(IndiceBase64(alfabeto.mid(k, 1)), k) << k;
+        EXPECT_EQ(platform::text::CaracterBase64(k), alfabeto.mid(k, 1)) << k;
+        EXPECT_EQ(platform::text::IndiceBase64(alfabeto.mid(k, 1)), k) << k;
     }
     for (const int k : {-1, -64, 64, 1000})
-        EXPECT_EQ(CaracterBase64(k), QString()) << k;
+        EXPECT_EQ(platform::text::CaracterBase64(k), QString()) << k;
     for (const char *s : {"", "=", " ", "-", "_", "\xC3\xB1", "AB"})
-        EXPECT_EQ(IndiceBase64(u8(s)), -1) << s;
+        EXPECT_EQ(platform::text::IndiceBase64(u8(s)), -1) << s;
 }
 
 TEST(Base64ABytes, decodesRfc4648Vectors)
 {
     for (const auto &v : kRfc4648Base64) {
-        EXPECT_EQ(TextoABase64(QString::fromLatin1(v.data)), QString::fromLatin1(v.base64));
+        EXPECT_EQ(platform::text::TextoABase64(QString::fromLatin1(v.data)), QString::fromLatin1(v.base64));
         if (*v.data == '\0')
             continue; // no byte would result: see refusals
         const auto b = Base64ABytes(QString::fromLatin1(v.base64));
@@ -133,7 +138,7 @@ TEST(Base64ABytes, decodesRfc4648Vectors)
     }
     EXPECT_EQ(Base64ABytes(QStringLiteral("QQ==")).valueOr("x"), QByteArray("A"));
     const QByteArray bytes = todosLosBytes();
-    EXPECT_EQ(Base64ABytes(BytesABase64(bytes)).valueOr("x"), bytes);
+    EXPECT_EQ(Base64ABytes(platform::text::BytesABase64(bytes)).valueOr("x"), bytes);
 }
 
 TEST(Base64ABytes, refusesMalformedInput)
@@ -181,19 +186,20 @@ TEST(Base64ATexto, emptyInputIsEmptyText)
     const auto r = Base64ATexto(QString());
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r->isEmpty());
-    EXPECT_EQ(BytesABase64(QByteArray()), QString());
+    EXPECT_EQ(platform::text::BytesABase64(QByteArray()), QString());
 }
 
 TEST(TextoABytes, takesOneByteACharacter)
 {
-    EXPECT_EQ(TextoABytes(QString()), QByteArray());
-    EXPECT_EQ(TextoABytes(u8("a\xC3\xB1\xC3\xBF\xE2\x82\xAC\xD0\x96")), QByteArray("a\xF1\xFF??"));
+    EXPECT_EQ(platform::text::TextoABytes(QString()), QByteArray());
+    EXPECT_EQ(platform::text::TextoABytes(u8("a\xC3\xB1\xC3\xBF\xE2\x82\xAC\xD0\x96")),
+              QByteArray("a\xF1\xFF??"));
     const QByteArray bytes = todosLosBytes();
-    const QString texto = BytesATexto(bytes);
+    const QString texto = platform::text::BytesATexto(bytes);
     ASSERT_EQ(texto.size(), 256);
     for (int i = 0; i < 256; ++i)
         EXPECT_EQ(texto[i].unicode(), i);
-    EXPECT_EQ(TextoABytes(texto), bytes);
+    EXPECT_EQ(platform::text::TextoABytes(texto), bytes);
 }
 
 TEST(CodificaBytesBase64, encodesTheFirstCountBytes)
@@ -206,7 +212,7 @@ TEST(CodificaBytesBase64, encodesTheFirstCountBytes)
     const Case cases[] = {{0, ""},         {-3, ""},        {1, "Zg=="},     {3, "Zm9v"},
                           {5, "Zm9vYmE="}, {6, "Zm9vYmFy"}, {99, "Zm9vYmFy"}};
     for (const auto &c : cases)
-        EXPECT_EQ(CodificaBytesBase64(foobar, c.n), QString::fromLatin1(c.out)) << c.n;
+        EXPECT_EQ(platform::text::CodificaBytesBase64(foobar, c.n), QString::fromLatin1(c.out)) << c.n;
 }
 
 TEST(EscapaXML, escapesThePredefinedEntities)
@@ -248,15 +254,15 @@ TEST(EscapaXML, readsBackThroughAnXmlParser)
 TEST(CnvWrappers, convertAndNeverFail)
 {
     const QByteArray bytes("\x00\x01\xAB\xFF", 4);
-    EXPECT_EQ(CnvHexDeBytes(bytes), QStringLiteral("0001ABFF"));
-    EXPECT_EQ(CnvBytesDeHex(QStringLiteral("0001abFF")), bytes);
-    EXPECT_EQ(CnvBase64DeBytes(bytes), QStringLiteral("AAGr/w=="));
-    EXPECT_EQ(CnvBytesDeBase64(QStringLiteral("AAGr\r\n/w==")), bytes);
+    EXPECT_EQ(platform::text::CnvHexDeBytes(bytes), QStringLiteral("0001ABFF"));
+    EXPECT_EQ(platform::text::CnvBytesDeHex(QStringLiteral("0001abFF")), bytes);
+    EXPECT_EQ(platform::text::CnvBase64DeBytes(bytes), QStringLiteral("AAGr/w=="));
+    EXPECT_EQ(platform::text::CnvBytesDeBase64(QStringLiteral("AAGr\r\n/w==")), bytes);
 
-    EXPECT_EQ(CnvHexDeBytes(QByteArray()), QString());
-    EXPECT_EQ(CnvBase64DeBytes(QByteArray()), QString());
+    EXPECT_EQ(platform::text::CnvHexDeBytes(QByteArray()), QString());
+    EXPECT_EQ(platform::text::CnvBase64DeBytes(QByteArray()), QString());
     for (const char *malo : {"no es base64!", "AAG", "AA=A"})
-        EXPECT_TRUE(CnvBytesDeBase64(QString::fromLatin1(malo)).isEmpty()) << malo;
+        EXPECT_TRUE(platform::text::CnvBytesDeBase64(QString::fromLatin1(malo)).isEmpty()) << malo;
     for (const char *malo : {"0G", "ABC", "0x01"})
-        EXPECT_TRUE(CnvBytesDeHex(QString::fromLatin1(malo)).isEmpty()) << malo;
+        EXPECT_TRUE(platform::text::CnvBytesDeHex(QString::fromLatin1(malo)).isEmpty()) << malo;
 }

@@ -3,19 +3,20 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::db;
+using platform::db::ColumnType;
 using testsupport::DbTest;
 
 namespace {
 
-TableDef catalogo()
+platform::db::TableDef catalogo()
 {
-    return {QStringLiteral("CAT_PRUEBA"),
-            {{QStringLiteral("CLAVE"), ColumnType::varchar(20), false, false, false, {}},
-             {QStringLiteral("DESCRIPCION"), ColumnType::varchar(200), true, false, false, {}},
-             {QStringLiteral("DECIMALES"), ColumnType::of(SqlType::Int), true, false, false, {}},
-             {QStringLiteral("TASA"), ColumnType::decimal(18, 6), true, false, false, {}}},
-            {}};
+    return {
+        QStringLiteral("CAT_PRUEBA"),
+        {{QStringLiteral("CLAVE"), ColumnType::varchar(20), false, false, false, {}},
+         {QStringLiteral("DESCRIPCION"), ColumnType::varchar(200), true, false, false, {}},
+         {QStringLiteral("DECIMALES"), ColumnType::of(platform::db::SqlType::Int), true, false, false, {}},
+         {QStringLiteral("TASA"), ColumnType::decimal(18, 6), true, false, false, {}}},
+        {}};
 }
 
 struct Fila {
@@ -25,7 +26,7 @@ struct Fila {
     QString tasa;
 };
 
-void envia(BulkInsert &b, const Fila &f)
+void envia(platform::db::BulkInsert &b, const Fila &f)
 {
     b.text(f.clave);
     if (f.descripcion)
@@ -39,7 +40,7 @@ void envia(BulkInsert &b, const Fila &f)
     b.text(f.tasa);
 }
 
-int cuenta(Db &db)
+int cuenta(platform::db::Db &db)
 {
     auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_PRUEBA"));
     return n ? n->toInt() : -1;
@@ -65,7 +66,7 @@ TEST_P(DbBulkTest, storesWhatABoundInsertStores)
         {QStringLiteral("06"), QString(), -2147483648LL, QStringLiteral("0.000001")},
     };
     {
-        Transaction tx(db());
+        platform::db::Transaction tx(db());
         auto b = db().bulkInsert(QStringLiteral("CAT_PRUEBA"),
                                  {QStringLiteral("CLAVE"), QStringLiteral("DESCRIPCION"),
                                   QStringLiteral("DECIMALES"), QStringLiteral("TASA")});
@@ -78,7 +79,7 @@ TEST_P(DbBulkTest, storesWhatABoundInsertStores)
         ASSERT_TRUE(tx.commit().ok());
     }
     // The same rows through a bound INSERT, into a twin table, to compare value by value.
-    TableDef gemela = catalogo();
+    platform::db::TableDef gemela = catalogo();
     gemela.name = QStringLiteral("CAT_GEMELA");
     ASSERT_TRUE(db().createTable(gemela).ok());
     for (const Fila &f : filas)
@@ -120,7 +121,7 @@ TEST_P(DbBulkTest, aFailureRollsBackEveryRow)
          {Falla::NullEnColumnaObligada, Falla::FilaCorta, Falla::FilaLarga, Falla::NumeroNoValido}) {
         SCOPED_TRACE(int(falla));
         {
-            Transaction tx(db());
+            platform::db::Transaction tx(db());
             ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CAT_PRUEBA")).ok());
             auto b = db().bulkInsert(QStringLiteral("CAT_PRUEBA"),
                                      {QStringLiteral("CLAVE"), QStringLiteral("DESCRIPCION"),
@@ -157,7 +158,8 @@ TEST_P(DbBulkTest, aFailureRollsBackEveryRow)
             }
             if (st.ok())
                 st = (*b)->finish();
-            const bool debeFallar = !(falla == Falla::NumeroNoValido && db().engine() == Engine::SQLite);
+            const bool debeFallar =
+                !(falla == Falla::NumeroNoValido && db().engine() == platform::db::Engine::SQLite);
             EXPECT_EQ(!st.ok(), debeFallar);
             if (debeFallar) {
                 EXPECT_FALSE((*b)->endRow().ok()) << "a failed load stays failed";

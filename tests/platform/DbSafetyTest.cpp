@@ -14,13 +14,13 @@
 #include <future>
 #include <thread>
 
-using namespace platform::db;
+using platform::db::Db;
 
 namespace {
 
-ConnSettings sqliteAt(const QString &path)
+platform::db::ConnSettings sqliteAt(const QString &path)
 {
-    ConnSettings s;
+    platform::db::ConnSettings s;
     s.path = path;
     return s;
 }
@@ -162,7 +162,7 @@ TEST(DbSqliteFile, aTransactionThatReadsFirstWaitsForAnotherWriter)
             holding.set_value();
             return;
         }
-        Transaction tx(**second);
+        platform::db::Transaction tx(**second);
         (void)(*second)->exec(QStringLiteral("INSERT INTO T VALUES (1)"));
         holding.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -171,7 +171,7 @@ TEST(DbSqliteFile, aTransactionThatReadsFirstWaitsForAnotherWriter)
     holding.get_future().wait();
     platform::Status outcome;
     {
-        Transaction tx(*db);
+        platform::db::Transaction tx(*db);
         outcome = tx.begun();
         if (outcome) {
             auto n = db->scalar(QStringLiteral("SELECT COUNT(*) FROM T"));

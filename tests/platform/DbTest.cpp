@@ -12,12 +12,17 @@
 
 #include <functional>
 
-using namespace platform::db;
+using platform::db::ColumnType;
+using platform::db::ConnSettings;
+using platform::db::Db;
+using platform::db::ReadTransaction;
+using platform::db::SqlType;
+using platform::db::Transaction;
 using testsupport::DbTest;
 
 namespace {
 
-TableDef sampleTable()
+platform::db::TableDef sampleTable()
 {
     return {
         QStringLiteral("CLIENTES"),
@@ -53,7 +58,7 @@ TEST_P(DbEngineTest, boundValuesAreStoredLiterallyAndReadByAnyCase)
     ASSERT_EQ(expectOk(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC, NOMBRE) VALUES (?, ?)"),
                                  {QStringLiteral("EKU9003173C9"), hostile.left(20)})),
               1);
-    const Rows rows =
+    const platform::db::Rows rows =
         expectOk(db().query(QStringLiteral("SELECT id, rfc, Nombre, activo FROM clientes WHERE rfc = ?"),
                             {QStringLiteral("EKU9003173C9")}));
     ASSERT_EQ(rows.size(), 1);
@@ -248,7 +253,7 @@ TEST_P(DbEngineTest, probesReportSqlServerTypesAndLengths)
         {ColumnType::of(SqlType::Date), "date", 3},
         {ColumnType::of(SqlType::Image), "image", 16},
     };
-    TableDef t{QStringLiteral("TIPOS"), {}, {}};
+    platform::db::TableDef t{QStringLiteral("TIPOS"), {}, {}};
     for (size_t i = 0; i < std::size(cases); ++i)
         t.columns.append({QStringLiteral("C%1").arg(i), cases[i].type, true, false, false, {}});
     expectOk(db().createTable(t));
@@ -321,13 +326,13 @@ TEST_P(DbEngineTest, decimalTextAndDatesRoundTrip)
                         .ok());
     for (int i = 0; i < amounts.size(); ++i) {
         const QString &a = amounts[i];
-        const Rows r = expectOk(db().query(QStringLiteral("SELECT SALDO, CUANDO FROM CLIENTES WHERE RFC = ?"),
-                                           {QString::number(i)}));
+        const platform::db::Rows r = expectOk(db().query(
+            QStringLiteral("SELECT SALDO, CUANDO FROM CLIENTES WHERE RFC = ?"), {QString::number(i)}));
         ASSERT_EQ(r.size(), 1);
         // PostgreSQL pads to the column's scale; compare as numbers written exactly.
-        EXPECT_EQ(numericText(r[0].value(QStringLiteral("SALDO"))).toDouble(), a.toDouble())
+        EXPECT_EQ(platform::db::numericText(r[0].value(QStringLiteral("SALDO"))).toDouble(), a.toDouble())
             << a.toStdString();
-        QString got = numericText(r[0].value(QStringLiteral("SALDO")));
+        QString got = platform::db::numericText(r[0].value(QStringLiteral("SALDO")));
         if (got.contains(QLatin1Char('.')))
             while (got.endsWith(QLatin1Char('0')))
                 got.chop(1);
@@ -431,7 +436,7 @@ TEST(DbSqliteReads, valuesAndBindingsMatchQtSql)
         int r = 0;
         while (qt.next()) {
             ASSERT_LT(r, nativas->size()) << c.sql;
-            const Row &row = nativas->at(r);
+            const platform::db::Row &row = nativas->at(r);
             ASSERT_EQ(row.count(), qt.record().count()) << c.sql;
             for (int i = 0; i < row.count(); ++i) {
                 EXPECT_EQ(row.columns().at(i), qt.record().fieldName(i)) << c.sql;
@@ -481,7 +486,7 @@ TEST(DbOpen, badConnectionsGiveClearErrors)
         {"no path at all", sqliteAt({})},
     };
     ConnSettings unreachable;
-    unreachable.engine = Engine::PostgreSQL;
+    unreachable.engine = platform::db::Engine::PostgreSQL;
     unreachable.host = QStringLiteral("127.0.0.1");
     unreachable.port = 1; // nothing listens there
     unreachable.user = QStringLiteral("postgres");
@@ -544,7 +549,7 @@ const RazonCase kRazones[] = {
 TEST(DbServerReason, operatorWordsFromTheCodeOrTheClientText)
 {
     for (const auto &c : kRazones)
-        EXPECT_EQ(serverReason(QString::fromLatin1(c.code), QString::fromUtf8(c.text)),
+        EXPECT_EQ(platform::db::serverReason(QString::fromLatin1(c.code), QString::fromUtf8(c.text)),
                   QString::fromUtf8(c.words))
             << c.code << " " << c.text;
 }

@@ -18,8 +18,6 @@
 #include <thread>
 #include <vector>
 
-using namespace platform;
-
 namespace {
 
 const char *const kZlib = "libz.so.1";
@@ -30,7 +28,7 @@ TEST(LazyLibrary, opensARealLibraryAndItsFunctionWorks)
     struct Zlib {
         ZLIB_FUNCTIONS(PLATFORM_LAZY_MEMBER)
     };
-    const Result<Zlib> z = PLATFORM_LAZY_LOAD(Zlib, kZlib, ZLIB_FUNCTIONS);
+    const platform::Result<Zlib> z = PLATFORM_LAZY_LOAD(Zlib, kZlib, ZLIB_FUNCTIONS);
     ASSERT_TRUE(z.ok()) << qPrintable(z.error().text());
     ASSERT_NE(z->crc32, nullptr);
     // CRC-32's published check value: the nine digits "123456789".
@@ -55,11 +53,11 @@ TEST(LazyLibrary, namesTheLibraryOrTheFunctionItCannotFind)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.mensaje);
-        sys::LazyLibrary biblioteca(c.soname);
+        platform::sys::LazyLibrary biblioteca(c.soname);
         for (int vez = 0; vez < 2; ++vez) { // the second time gives the same answer
-            Result<void *> a = biblioteca.address(c.funcion);
+            platform::Result<void *> a = biblioteca.address(c.funcion);
             ASSERT_FALSE(a.ok());
-            EXPECT_EQ(a.error().kind, ErrorKind::Internal);
+            EXPECT_EQ(a.error().kind, platform::ErrorKind::Internal);
             EXPECT_EQ(a.error().code, QStringLiteral("biblioteca"));
             EXPECT_EQ(a.error().message, QString::fromUtf8(c.mensaje));
             EXPECT_TRUE(a.error().detail.contains(QString::fromUtf8(c.enDetalle)))
@@ -75,12 +73,12 @@ TEST(LazyLibrary, aTableKeepsItsFirstMissingFunction)
         decltype(&::adler32) adler32 = nullptr;
         decltype(&::zlibVersion) zlibVersion = nullptr;
     } table;
-    sys::LazyLibrary zlib(kZlib);
-    sys::Symbols symbols(zlib);
+    platform::sys::LazyLibrary zlib(kZlib);
+    platform::sys::Symbols symbols(zlib);
     symbols.resolve(table.crc32, "crc32");
     symbols.resolve(table.adler32, "telorina_primera");
     symbols.resolve(table.zlibVersion, "telorina_segunda");
-    const Result<Zlib> t = symbols.table(table);
+    const platform::Result<Zlib> t = symbols.table(table);
     ASSERT_FALSE(t.ok());
     EXPECT_TRUE(t.error().message.contains(QStringLiteral("telorina_primera")))
         << qPrintable(t.error().message);
@@ -90,12 +88,12 @@ TEST(LazyLibrary, aTableKeepsItsFirstMissingFunction)
 
 TEST(LazyLibrary, threadsAskingAtOnceGetOneAnswer)
 {
-    sys::LazyLibrary zlib(kZlib);
+    platform::sys::LazyLibrary zlib(kZlib);
     std::vector<void *> direcciones(8, nullptr);
     std::vector<std::thread> hilos;
     for (size_t i = 0; i < direcciones.size(); ++i)
         hilos.emplace_back([&, i] {
-            Result<void *> a = zlib.address("crc32");
+            platform::Result<void *> a = zlib.address("crc32");
             direcciones[i] = a.ok() ? *a : nullptr;
         });
     for (auto &h : hilos)
@@ -114,8 +112,9 @@ TEST(LazyLibrary, eachLibraryOpensWhenItsFeatureIsFirstUsed)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto llave = pki::PrivateKey::fromEncryptedPkcs8File(pruebapki::keyEku(), pruebapki::kPasswordEku);
-    auto certificado = pki::Certificate::fromFile(pruebapki::cerEku());
+    auto llave =
+        platform::pki::PrivateKey::fromEncryptedPkcs8File(pruebapki::keyEku(), pruebapki::kPasswordEku);
+    auto certificado = platform::pki::Certificate::fromFile(pruebapki::cerEku());
     ASSERT_TRUE(llave.ok() && certificado.ok());
 
     struct Uso {
@@ -125,25 +124,25 @@ TEST(LazyLibrary, eachLibraryOpensWhenItsFeatureIsFirstUsed)
     const Uso usos[] = {
         {{sonames.at(0)},
          [] {
-             const auto &c = net::curl();
+             const auto &c = platform::net::curl();
              return c.ok() ? QString() : c.error().text();
          }},
         {{sonames.at(2), sonames.at(3)},
          [&] {
-             auto firmado = pki::signEnveloped("<a/>", *llave, *certificado);
+             auto firmado = platform::pki::signEnveloped("<a/>", *llave, *certificado);
              return firmado.ok() ? QString() : firmado.error().text();
          }},
         {{sonames.at(4)},
          [&] {
-             workbook::WorkbookWriter libro(dir.filePath(QStringLiteral("libro.xlsx")));
-             Status s = libro.addSheet(QStringLiteral("Hoja"));
+             platform::workbook::WorkbookWriter libro(dir.filePath(QStringLiteral("libro.xlsx")));
+             platform::Status s = libro.addSheet(QStringLiteral("Hoja"));
              if (s)
                  s = libro.close();
              return s.ok() ? QString() : s.error().text();
          }},
         {{sonames.at(6)},
          [] {
-             const auto m = ui::printModule();
+             const auto m = platform::ui::printModule();
              return m.ok() ? QString() : m.error().text();
          }},
     };

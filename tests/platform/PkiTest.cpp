@@ -12,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::pki;
-using namespace pruebapki;
+using platform::pki::Certificate;
+using platform::pki::PrivateKey;
+using platform::pki::PublicKey;
+using pruebapki::cerEku;
+using pruebapki::keyEku;
+using pruebapki::kPasswordEku;
+using pruebapki::openssl;
 
 namespace {
 
@@ -29,7 +34,7 @@ bool escribeArchivo(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-QString valor(const QList<NameEntry> &entries, const QString &type)
+QString valor(const QList<platform::pki::NameEntry> &entries, const QString &type)
 {
     for (const auto &e : entries)
         if (e.type == type)
@@ -43,9 +48,9 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new QTemporaryDir;
-        auto otro = creaCsd(s_dir->path(), QStringLiteral("otro"));
+        auto otro = pruebapki::creaCsd(s_dir->path(), QStringLiteral("otro"));
         if (otro)
-            s_otro = new Csd(*otro);
+            s_otro = new pruebapki::Csd(*otro);
     }
     static void TearDownTestSuite()
     {
@@ -71,7 +76,7 @@ protected:
     QString ruta(const char *nombre) const { return s_dir->filePath(QString::fromUtf8(nombre)); }
 
     static inline QTemporaryDir *s_dir = nullptr;
-    static inline Csd *s_otro = nullptr;
+    static inline pruebapki::Csd *s_otro = nullptr;
 };
 
 } // namespace
@@ -82,7 +87,7 @@ TEST_F(PkiTest, readsTheTaxAuthorityTestCertificate)
     EXPECT_EQ(cert.number(), QStringLiteral("30001000000500003416"));
     EXPECT_EQ(cert.notBefore(), QDateTime(QDate(2023, 5, 18), QTime(11, 43, 51), Qt::UTC));
     EXPECT_EQ(cert.notAfter(), QDateTime(QDate(2027, 5, 18), QTime(11, 43, 51), Qt::UTC));
-    EXPECT_EQ(cert.keyUsage(), DigitalSignature | NonRepudiation);
+    EXPECT_EQ(cert.keyUsage(), platform::pki::DigitalSignature | platform::pki::NonRepudiation);
     EXPECT_EQ(valor(cert.issuer(), QStringLiteral("O")),
               QStringLiteral("SERVICIO DE ADMINISTRACION TRIBUTARIA"));
     EXPECT_EQ(valor(cert.subject(), QStringLiteral("CN")), QStringLiteral("ESCUELA KEMPER URGATE SA DE CV"));
@@ -98,7 +103,7 @@ TEST_F(PkiTest, readsTheTaxAuthorityTestCertificate)
 
 TEST_F(PkiTest, decodesAccentedNamesAndReadsPem)
 {
-    auto vencido = Certificate::fromFile(cerVencido());
+    auto vencido = Certificate::fromFile(pruebapki::cerVencido());
     ASSERT_TRUE(vencido.ok());
     EXPECT_EQ(valor(vencido->issuer(), QStringLiteral("O")),
               QStringLiteral("Servicio de Administración Tributaria"));
@@ -185,7 +190,8 @@ TEST_F(PkiTest, refusesWrongPasswordAndDamagedKeys)
 TEST_F(PkiTest, sealAcceptedByOpensslAndCarriesTheDigest)
 {
     const PrivateKey key = llaveEku();
-    const QByteArray message = messageBytes(QStringLiteral("||4.0|A|1|Señor Pérez|1500.00|MXN||"));
+    const QByteArray message =
+        platform::pki::messageBytes(QStringLiteral("||4.0|A|1|Señor Pérez|1500.00|MXN||"));
     EXPECT_TRUE(message.contains("Se\xc3\xb1or P\xc3\xa9rez"));
     auto signature = key.sign(message);
     ASSERT_TRUE(signature.ok());
@@ -235,12 +241,13 @@ TEST_F(PkiTest, pfxRoundTripInMemoryAndOwnerOnlyFile)
     const Certificate cert = certEku();
     auto pfx = makePfx(key, cert, "secreto", QStringLiteral("EKU9003173C9"));
     ASSERT_TRUE(pfx.ok()) << pfx.error().text().toStdString();
-    EXPECT_TRUE(verifyPfx(*pfx, "secreto").ok());
-    EXPECT_EQ(verifyPfx(*pfx, "otro").error().code, QStringLiteral("pki.pfx.password"));
-    EXPECT_EQ(verifyPfx("no es pfx", "secreto").error().code, QStringLiteral("pki.pfx.format"));
-    EXPECT_EQ(readPfx(*pfx, "otro").error().code, QStringLiteral("pki.pfx.password"));
+    EXPECT_TRUE(platform::pki::verifyPfx(*pfx, "secreto").ok());
+    EXPECT_EQ(platform::pki::verifyPfx(*pfx, "otro").error().code, QStringLiteral("pki.pfx.password"));
+    EXPECT_EQ(platform::pki::verifyPfx("no es pfx", "secreto").error().code,
+              QStringLiteral("pki.pfx.format"));
+    EXPECT_EQ(platform::pki::readPfx(*pfx, "otro").error().code, QStringLiteral("pki.pfx.password"));
 
-    auto contents = readPfx(*pfx, "secreto");
+    auto contents = platform::pki::readPfx(*pfx, "secreto");
     ASSERT_TRUE(contents.ok());
     EXPECT_EQ(contents->certificate.der(), cert.der());
     EXPECT_TRUE(contents->key.belongsTo(cert));
@@ -255,7 +262,7 @@ TEST_F(PkiTest, pfxRoundTripInMemoryAndOwnerOnlyFile)
         openssl({QStringLiteral("pkcs12"), QStringLiteral("-in"), path, QStringLiteral("-passin"),
                  QStringLiteral("pass:secreto"), QStringLiteral("-nokeys"), QStringLiteral("-noout")});
     EXPECT_EQ(info.codigo, 0) << info.texto.toStdString();
-    EXPECT_TRUE(readPfxFile(path, "secreto").ok());
+    EXPECT_TRUE(platform::pki::readPfxFile(path, "secreto").ok());
 
     auto otra = PrivateKey::fromEncryptedPkcs8File(s_otro->key, s_otro->password);
     ASSERT_TRUE(otra.ok());
@@ -268,8 +275,8 @@ TEST(PkiSecret, wipeEmptiesTheSecretWithoutTouchingSharedCopies)
     const QByteArray copia = password;
     QString texto = QStringLiteral("12345678a");
     {
-        WipeOnExit a(password);
-        WipeOnExit b(texto);
+        platform::pki::WipeOnExit a(password);
+        platform::pki::WipeOnExit b(texto);
     }
     EXPECT_TRUE(password.isEmpty());
     EXPECT_TRUE(texto.isEmpty());
@@ -278,7 +285,7 @@ TEST(PkiSecret, wipeEmptiesTheSecretWithoutTouchingSharedCopies)
 
 TEST(PkiText, utf8OfLatin1Bytes)
 {
-    EXPECT_EQ(utf8FromLatin1("\xf1"), QByteArray("\xc3\xb1"));
-    EXPECT_EQ(utf8FromLatin1("abc"), QByteArray("abc"));
-    EXPECT_EQ(messageBytes(QStringLiteral("€")), QByteArray("\xe2\x82\xac"));
+    EXPECT_EQ(platform::pki::utf8FromLatin1("\xf1"), QByteArray("\xc3\xb1"));
+    EXPECT_EQ(platform::pki::utf8FromLatin1("abc"), QByteArray("abc"));
+    EXPECT_EQ(platform::pki::messageBytes(QStringLiteral("€")), QByteArray("\xe2\x82\xac"));
 }

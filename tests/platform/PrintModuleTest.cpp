@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform;
-
 namespace {
 
 // The program's module opens where the build put it; a module that is missing, or a library that
@@ -21,7 +19,7 @@ TEST(PrintModule, opensTheModuleOrNamesWhatItCannotFind)
         QString enDetalle;
     };
     const Caso casos[] = {
-        {ui::printModulePath(), {}, {}},
+        {platform::ui::printModulePath(), {}, {}},
         {ausente, QStringLiteral("No se pudo cargar la biblioteca ") + ausente, ausente},
         {QStringLiteral("libz.so.1"),
          QStringLiteral("No se encontró la función telorina_print en la biblioteca libz.so.1"),
@@ -29,7 +27,7 @@ TEST(PrintModule, opensTheModuleOrNamesWhatItCannotFind)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.ruta.toStdString());
-        const Result<ui::PrintModule> m = ui::openPrintModule(c.ruta);
+        const platform::Result<platform::ui::PrintModule> m = platform::ui::openPrintModule(c.ruta);
         if (c.mensaje.isEmpty()) {
             ASSERT_TRUE(m.ok()) << qPrintable(m.error().text());
             EXPECT_NE(m->telorina_print, nullptr);

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::report;
+using platform::report::DataSet;
+using platform::report::Page;
+using platform::report::PageItem;
+using platform::report::Report;
 
 namespace {
 
@@ -255,7 +258,7 @@ TEST(ReportEngine, pdfTextAndPageCount)
     EXPECT_TRUE(all.contains(QStringLiteral("Parte A3-3")));
     EXPECT_TRUE(all.contains(QStringLiteral("FIN DEL REPORTE")));
 
-    Document vacio;
+    platform::report::Document vacio;
     EXPECT_FALSE(writePdf(vacio, dir.filePath(QStringLiteral("vacio.pdf"))).ok());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("vacio.pdf"))));
 }
@@ -431,7 +434,7 @@ TEST(ReportEngine, exportsCarryTheTexts)
 {
     ListaReport l;
     ASSERT_TRUE(l.report->run().ok());
-    const Document &doc = *l.report->document();
+    const platform::report::Document &doc = *l.report->document();
     QTemporaryDir dir;
     auto read = [&dir](const char *name) {
         QFile f(dir.filePath(QString::fromLatin1(name)));
@@ -450,7 +453,7 @@ TEST(ReportEngine, exportsCarryTheTexts)
     EXPECT_TRUE(html.contains(QStringLiteral("Total A: $15,002.50")));
     EXPECT_EQ(html.count(QStringLiteral("class=\"pagina\"")), 3);
 
-    TextOptions to;
+    platform::report::TextOptions to;
     to.delimiter = QStringLiteral(";");
     to.suppressEmptyLines = true;
     ASSERT_TRUE(writeText(doc, dir.filePath(QStringLiteral("l.txt")), to).ok());
@@ -472,7 +475,7 @@ TEST(ReportEngine, exportsCarryTheTexts)
     EXPECT_EQ(QColor(first.pixel(400, (720 + 900) * 100 / 1440)).lightness(), 0);
     EXPECT_EQ(QColor(first.pixel(400, (720 + 800) * 100 / 1440)).lightness(), 255);
 
-    WorkbookOptions wo;
+    platform::report::WorkbookOptions wo;
     ASSERT_TRUE(writeWorkbook(doc, dir.filePath(QStringLiteral("l.xlsx")), wo).ok());
     auto book = platform::workbook::Workbook::open(dir.filePath(QStringLiteral("l.xlsx")),
                                                    platform::workbook::Workbook::Format::Xlsx);
@@ -494,7 +497,7 @@ TEST(ReportEngine, exportsCarryTheTexts)
     EXPECT_TRUE(textos.contains(QStringLiteral("A3")));
     EXPECT_TRUE(textos.contains(QStringLiteral("Total A: $15,002.50")));
 
-    Document vacio;
+    platform::report::Document vacio;
     EXPECT_FALSE(writeRtf(vacio, dir.filePath(QStringLiteral("v.rtf"))).ok());
     EXPECT_FALSE(writeTiff(vacio, dir.filePath(QStringLiteral("v.tif"))).ok());
 }
@@ -514,7 +517,7 @@ TEST(ReportFont, layoutFamiliesTakeTheirMetricTwinsWhenInstalled)
     for (int vuelta = 0; vuelta < 2; ++vuelta)
         for (const auto &c : casos) {
             SCOPED_TRACE(c.familia);
-            Style s;
+            platform::report::Style s;
             s.family = QString::fromLatin1(c.familia);
             s.size = 9;
             s.bold = true;

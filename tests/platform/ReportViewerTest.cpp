@@ -14,21 +14,20 @@
 #include <gtest/gtest.h>
 
 using platform::ui::ReportViewer;
-using namespace platform::report;
 
 namespace {
 
 // Three pages: one detail band per page, each naming its row.
-std::shared_ptr<const Document> tresPaginas()
+std::shared_ptr<const platform::report::Document> tresPaginas()
 {
-    auto r = Report::fromJson(QByteArray(R"({"caption": "Tres", "sections": [
+    auto r = platform::report::Report::fromJson(QByteArray(R"({"caption": "Tres", "sections": [
       {"name": "Detalle", "kind": "Detail", "height": 12000, "controls": [
         {"name": "txtN", "kind": "Field", "field": "N", "left": 0, "top": 0, "width": 3000, "height": 300}]}]})"));
     EXPECT_TRUE(r.ok());
     (*r)->setDataSource([] {
-        return platform::Result<DataSet>(
-            DataSet({QStringLiteral("N")},
-                    {{QStringLiteral("uno")}, {QStringLiteral("dos")}, {QStringLiteral("tres")}}));
+        return platform::Result<platform::report::DataSet>(platform::report::DataSet(
+            {QStringLiteral("N")},
+            {{QStringLiteral("uno")}, {QStringLiteral("dos")}, {QStringLiteral("tres")}}));
     });
     EXPECT_TRUE((*r)->run().ok());
     return (*r)->document();

@@ -16,8 +16,6 @@
 
 #include <functional>
 
-using namespace platform;
-
 namespace {
 
 QByteArray lee(const QString &ruta)
@@ -26,13 +24,13 @@ QByteArray lee(const QString &ruta)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no se pudo leer>");
 }
 
-report::Document unaPagina()
+platform::report::Document unaPagina()
 {
-    report::PageItem texto;
+    platform::report::PageItem texto;
     texto.text = QStringLiteral("Recibo de arrendamiento");
     texto.rect = QRectF(1440, 1440, 5000, 400);
-    report::Document doc;
-    doc.pages.append(report::Page{{texto}});
+    platform::report::Document doc;
+    doc.pages.append(platform::report::Page{{texto}});
     return doc;
 }
 
@@ -44,53 +42,58 @@ const testsupport::EscrituraEnDisco kEscritores[] = {
      kDestino,
      kPrevio,
      {},
-     [](const QString &r) { return sys::writeFile(r, QByteArray("<a>nuevo</a>")); }},
+     [](const QString &r) { return platform::sys::writeFile(r, QByteArray("<a>nuevo</a>")); }},
     {"la única copia de un archivo",
      kDestino,
      kPrevio,
      {},
-     [](const QString &r) { return sys::writeFile(r, QByteArray("<a>nuevo</a>"), {sys::Copy::Only}); }},
+     [](const QString &r) {
+         return platform::sys::writeFile(r, QByteArray("<a>nuevo</a>"), {platform::sys::Copy::Only});
+     }},
     {"un archivo solo para el usuario",
      kDestino,
      kPrevio,
      {},
-     [](const QString &r) { return sys::writeFile(r, QByteArray("secreto"), {.ownerOnly = true}); }},
+     [](const QString &r) {
+         return platform::sys::writeFile(r, QByteArray("secreto"), {.ownerOnly = true});
+     }},
     {"un archivo escrito por partes",
      kDestino,
      kPrevio,
      {},
-     [](const QString &r) -> Status {
+     [](const QString &r) -> platform::Status {
          QSaveFile f(r);
          if (!f.open(QIODevice::WriteOnly))
-             return Error{ErrorKind::Io, {}, QStringLiteral("sin abrir"), f.errorString()};
+             return platform::Error{
+                 platform::ErrorKind::Io, {}, QStringLiteral("sin abrir"), f.errorString()};
          for (int i = 0; i < 10; ++i)
              f.write("parte ");
-         return sys::commitFile(f, sys::Copy::Only);
+         return platform::sys::commitFile(f, platform::sys::Copy::Only);
      }},
     {"el reporte como texto",
      kDestino,
      kPrevio,
      {},
-     [](const QString &r) { return report::writeText(unaPagina(), r); }},
+     [](const QString &r) { return platform::report::writeText(unaPagina(), r); }},
     {"el reporte como HTML",
      kDestino,
      kPrevio,
      {},
-     [](const QString &r) { return report::writeHtml(unaPagina(), r); }},
+     [](const QString &r) { return platform::report::writeHtml(unaPagina(), r); }},
     {"el reporte como PDF",
      kDestino,
      kPrevio,
      {},
-     [](const QString &r) { return report::writePdf(unaPagina(), r); }},
+     [](const QString &r) { return platform::report::writePdf(unaPagina(), r); }},
     {"un libro de Excel",
      kDestino,
      kPrevio,
      {},
-     [](const QString &r) -> Status {
-         workbook::WorkbookWriter w(r);
+     [](const QString &r) -> platform::Status {
+         platform::workbook::WorkbookWriter w(r);
          if (auto s = w.addSheet(QStringLiteral("Hoja")); !s)
              return s;
-         if (auto s = w.appendRow({workbook::Cell::ofText(QStringLiteral("dato"))}); !s)
+         if (auto s = w.appendRow({platform::workbook::Cell::ofText(QStringLiteral("dato"))}); !s)
              return s;
          return w.close();
      }},
@@ -98,12 +101,14 @@ const testsupport::EscrituraEnDisco kEscritores[] = {
      kDestino,
      kPrevio,
      {},
-     [](const QString &r) -> Status {
-         auto llave = pki::PrivateKey::fromEncryptedPkcs8File(pruebapki::keyEku(), pruebapki::kPasswordEku);
-         auto cer = pki::Certificate::fromFile(pruebapki::cerEku());
+     [](const QString &r) -> platform::Status {
+         auto llave =
+             platform::pki::PrivateKey::fromEncryptedPkcs8File(pruebapki::keyEku(), pruebapki::kPasswordEku);
+         auto cer = platform::pki::Certificate::fromFile(pruebapki::cerEku());
          if (!llave || !cer)
-             return Error{ErrorKind::Crypto, {}, QStringLiteral("sin material de prueba"), {}};
-         return pki::writePfxFile(r, *llave, *cer, QByteArray("clave"), QStringLiteral("prueba"));
+             return platform::Error{
+                 platform::ErrorKind::Crypto, {}, QStringLiteral("sin material de prueba"), {}};
+         return platform::pki::writePfxFile(r, *llave, *cer, QByteArray("clave"), QStringLiteral("prueba"));
      }},
 };
 
@@ -119,8 +124,9 @@ TEST(SafeFile, errorNamesThePathAndTheReason)
 {
     testsupport::DiscoLleno disco;
     const QString ruta = disco.carpeta() + QStringLiteral("/acuse.xml");
-    Status s;
-    disco.lleno([&] { s = sys::writeFile(ruta, QByteArray("<acuse/>"), {sys::Copy::Only}); });
+    platform::Status s;
+    disco.lleno(
+        [&] { s = platform::sys::writeFile(ruta, QByteArray("<acuse/>"), {platform::sys::Copy::Only}); });
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().code, QStringLiteral("archivo.escribe"));
     EXPECT_TRUE(s.error().message.contains(ruta)) << s.error().message.toStdString();
@@ -133,7 +139,7 @@ TEST(SafeFile, ownerOnlyFileIsTheUsersAlone)
 {
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("llave"));
-    ASSERT_TRUE(sys::writeFile(ruta, QByteArray("secreto"), {.ownerOnly = true}).ok());
+    ASSERT_TRUE(platform::sys::writeFile(ruta, QByteArray("secreto"), {.ownerOnly = true}).ok());
     const auto otros = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     EXPECT_FALSE(QFile::permissions(ruta) & otros);

@@ -6,8 +6,6 @@
 
 #include <functional>
 
-using namespace platform;
-
 namespace {
 
 QByteArray nested(int levels)
@@ -70,12 +68,13 @@ struct Reader {
 std::vector<Reader> readers()
 {
     return {
-        {"provider answer", [](const QByteArray &t) { return net::SoapAnswer::parse(t).ok(); }},
-        {"document from bytes", [](const QByteArray &t) { return xml::parseDocument(t).ok(); }},
+        {"provider answer", [](const QByteArray &t) { return platform::net::SoapAnswer::parse(t).ok(); }},
+        {"document from bytes", [](const QByteArray &t) { return platform::xml::parseDocument(t).ok(); }},
         {"document from text",
-         [](const QByteArray &t) { return xml::parseDocument(QString::fromUtf8(t)).ok(); }},
-        {"fragment", [](const QByteArray &t) { return xml::parseFragment(QString::fromUtf8(t)).ok(); }},
-        {"root of a file", [](const QByteArray &t) { return xml::readRoot(t).ok(); }},
+         [](const QByteArray &t) { return platform::xml::parseDocument(QString::fromUtf8(t)).ok(); }},
+        {"fragment",
+         [](const QByteArray &t) { return platform::xml::parseFragment(QString::fromUtf8(t)).ok(); }},
+        {"root of a file", [](const QByteArray &t) { return platform::xml::readRoot(t).ok(); }},
     };
 }
 
@@ -114,13 +113,13 @@ TEST(XmlBounds, realDocumentsStayWithinTheBounds)
         {"quotes and equal signs inside values", "<r a='x=\"y\"' b=\"p='q'>\"/>"},
     };
     for (const auto &c : cases) {
-        EXPECT_FALSE(xml::boundsViolation(c.text).has_value()) << c.why;
-        EXPECT_FALSE(xml::boundsViolation(QString::fromUtf8(c.text)).has_value()) << c.why;
+        EXPECT_FALSE(platform::xml::boundsViolation(c.text).has_value()) << c.why;
+        EXPECT_FALSE(platform::xml::boundsViolation(QString::fromUtf8(c.text)).has_value()) << c.why;
     }
-    auto root = xml::parseDocument(stamped);
+    auto root = platform::xml::parseDocument(stamped);
     ASSERT_TRUE(root.ok()) << root.error().text().toStdString();
     EXPECT_EQ(root->children.size(), 5001u);
-    auto head = xml::readRoot(stamped);
+    auto head = platform::xml::readRoot(stamped);
     ASSERT_TRUE(head.ok());
     EXPECT_EQ(head->attributeValue(QStringLiteral("Folio")), QStringLiteral("7"));
 }
@@ -130,24 +129,24 @@ TEST(XmlBounds, utf16TextIsScannedAsText)
     const QString deep = QString::fromLatin1(nested(300));
     QByteArray utf16("\xFF\xFE", 2);
     utf16 += QByteArray(reinterpret_cast<const char *>(deep.utf16()), deep.size() * 2);
-    EXPECT_TRUE(xml::boundsViolation(utf16).has_value());
-    EXPECT_FALSE(xml::parseDocument(utf16).ok());
+    EXPECT_TRUE(platform::xml::boundsViolation(utf16).has_value());
+    EXPECT_FALSE(platform::xml::parseDocument(utf16).ok());
 }
 
 TEST(XmlBounds, writerRefusesTreesDeeperThanTheReadersAccept)
 {
     const auto deepTree = [](int levels) {
-        xml::Element root(QStringLiteral("a"));
-        xml::Element *e = &root;
+        platform::xml::Element root(QStringLiteral("a"));
+        platform::xml::Element *e = &root;
         for (int i = 1; i < levels; ++i)
             e = &e->child(QStringLiteral("a"));
         return root;
     };
-    EXPECT_TRUE(xml::write(deepTree(256)).ok());
+    EXPECT_TRUE(platform::xml::write(deepTree(256)).ok());
     // Built in code, not read: 20,000 levels would once write hundreds of MB of indentation.
-    const auto written = xml::write(deepTree(20000));
+    const auto written = platform::xml::write(deepTree(20000));
     ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.error().kind, ErrorKind::Validation);
+    EXPECT_EQ(written.error().kind, platform::ErrorKind::Validation);
 }
 
 // The detail says what the refused text did, as a sentence, and a text too long gives its size.
@@ -171,12 +170,12 @@ TEST(XmlBounds, refusalsSayWhatTheTextDid)
         {"a DTD", "<!DOCTYPE r><r/>", "la respuesta declara un DTD", "el fragmento declara un DTD"},
     };
     for (const auto &c : casos) {
-        const auto r = net::SoapAnswer::parse(c.text);
+        const auto r = platform::net::SoapAnswer::parse(c.text);
         ASSERT_FALSE(r.ok()) << c.why;
         EXPECT_EQ(r.error().detail.toStdString(), c.respuesta) << c.why;
         if (!c.fragmento)
             continue;
-        const auto f = xml::parseFragment(QString::fromUtf8(c.text));
+        const auto f = platform::xml::parseFragment(QString::fromUtf8(c.text));
         ASSERT_FALSE(f.ok()) << c.why;
         EXPECT_EQ(f.error().detail.toStdString(), c.fragmento) << c.why;
     }

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 
-using namespace pruebaimpresion;
 using printing::ui::ReporteDocumento;
+using pruebaimpresion::elementos;
+using pruebaimpresion::Recibo;
+using pruebaimpresion::texto;
 
 namespace {
 
@@ -43,7 +45,7 @@ QString textoQrPago()
            QStringLiteral("&re=EKU9003173C9&rr=CACX7605101P8&tt=0&fe=ABCDEFGH");
 }
 
-class AnterioresTest : public BaseImpresion {
+class AnterioresTest : public pruebaimpresion::BaseImpresion {
 protected:
     void SetUp() override
     {
@@ -452,7 +454,7 @@ TEST_P(AnterioresTest, aLongCfdi32ReceiptKeepsItsTotalsAndSealCaptionsOnItsRealL
     r.rfc = QStringLiteral("XAXX010101000");
     r.lineas.clear();
     for (int i = 0; i < 40; ++i) {
-        Linea l;
+        pruebaimpresion::Linea l;
         l.importe = QStringLiteral("250");
         l.precio = QStringLiteral("250");
         l.impuestos.clear();
@@ -484,7 +486,7 @@ TEST_P(AnterioresTest, aCfdInvoicePrintsItsTotalsAndSealOnThePageOfItsLastLineWh
     r.folio = 90;
     r.lineas.clear();
     for (int i = 0; i < 20; ++i) {
-        Linea l;
+        pruebaimpresion::Linea l;
         l.descripcion = QStringLiteral("ARRENDAMIENTO DE LOCAL COMERCIAL EN PLAZA ").repeated(6);
         l.impuestos.clear();
         r.lineas << l;
@@ -599,7 +601,7 @@ TEST_P(AnterioresTest, aCfdi32NoteShowsItsTotalsOnThePageOfItsLastLineAndItsLege
         r.folio = ++folio;
         r.lineas.clear();
         for (int i = 0; i < c.lineas; ++i) {
-            Linea l;
+            pruebaimpresion::Linea l;
             l.impuestos.clear();
             r.lineas << l;
         }

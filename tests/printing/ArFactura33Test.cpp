@@ -4,12 +4,12 @@
 
 #include <QFile>
 
-using namespace pruebaimpresion;
 using printing::ui::PreparaFactura;
+using pruebaimpresion::texto;
 
 namespace {
 
-class ArFactura33Test : public BaseImpresion {
+class ArFactura33Test : public pruebaimpresion::BaseImpresion {
 protected:
     std::unique_ptr<printing::ui::ReporteFactura> corre(int folio, bool vistaPrevia = false)
     {
@@ -30,7 +30,7 @@ TELORINA_DB_TEST_SUITE(ArFactura33Test);
 
 TEST_P(ArFactura33Test, printsStoredNamesWithoutLookUps)
 {
-    Recibo r = recibo33(40);
+    pruebaimpresion::Recibo r = recibo33(40);
     r.rfc = QStringLiteral("XAXX010101000");
     r.nombre = QStringLiteral("PUBLICO EN GENERAL");
     guarda33(r);
@@ -49,7 +49,7 @@ TEST_P(ArFactura33Test, printsStoredNamesWithoutLookUps)
     EXPECT_EQ(texto(doc, "txtIvaTras"), QStringLiteral("$1,600.00"));
     EXPECT_EQ(f->sec("ReportHeader").height, 4500);
     // Without the detail of taxes no line prints its taxes.
-    EXPECT_TRUE(elementos(doc, QStringLiteral("txtImporteImpuesto")).isEmpty());
+    EXPECT_TRUE(pruebaimpresion::elementos(doc, QStringLiteral("txtImporteImpuesto")).isEmpty());
     // The hidden local-tax rows only move: the total stands 50 below the retention slot's top,
     // the payment method 90 below the total when there are no observations.
     EXPECT_EQ(f->ctl("Field28").top, f->ctl("txtDescRetenciones").top + 50);
@@ -64,7 +64,7 @@ TEST_P(ArFactura33Test, printsStoredNamesWithoutLookUps)
 
 TEST_P(ArFactura33Test, taxesAreReadByTheirNames)
 {
-    Recibo r = recibo33(41);
+    pruebaimpresion::Recibo r = recibo33(41);
     r.lineas[0].impuestos = {{QStringLiteral("Traslado"), QStringLiteral("002"), QStringLiteral("Tasa"),
                               QStringLiteral("0.160000"), QStringLiteral("1600")},
                              {QStringLiteral("Retencion"), QStringLiteral("ISR"), QStringLiteral("Tasa"),
@@ -73,9 +73,10 @@ TEST_P(ArFactura33Test, taxesAreReadByTheirNames)
     auto f = corre(41);
     ASSERT_TRUE(f);
     const auto &doc = *f->reporte().document();
-    EXPECT_TRUE(elementos(doc, QStringLiteral("lblTituloIvaTras")).isEmpty()); // a code is not a name
+    EXPECT_TRUE(pruebaimpresion::elementos(doc, QStringLiteral("lblTituloIvaTras"))
+                    .isEmpty()); // a code is not a name
     EXPECT_EQ(texto(doc, "txtIsrRet"), QStringLiteral("$0.00"));
-    EXPECT_FALSE(elementos(doc, QStringLiteral("lblImpuestosRetenidos")).isEmpty());
+    EXPECT_FALSE(pruebaimpresion::elementos(doc, QStringLiteral("lblImpuestosRetenidos")).isEmpty());
 }
 
 TEST_P(ArFactura33Test, generateAndPreview)
@@ -135,7 +136,7 @@ TEST_P(ArFactura33Test, theLocalTaxesPrintInTheTotalsOfEveryLayoutOfTheFamily)
     int folio = 60;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.que);
-        Recibo r = recibo33(++folio);
+        pruebaimpresion::Recibo r = recibo33(++folio);
         r.complemento = QString::fromLatin1(c.complemento);
         guarda33(r);
         if (c.traslado)

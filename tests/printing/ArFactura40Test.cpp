@@ -2,14 +2,17 @@
 #include "printing/BaseImpresion.h"
 #include "printing/ui/ImprimeFactura.h"
 
-using namespace pruebaimpresion;
 using printing::ui::ArFactura40;
 using printing::ui::PreparaFactura;
 using printing::ui::ReporteFactura;
+using pruebaimpresion::elementos;
+using pruebaimpresion::Linea;
+using pruebaimpresion::Recibo;
+using pruebaimpresion::texto;
 
 namespace {
 
-class ArFactura40Test : public BaseImpresion {
+class ArFactura40Test : public pruebaimpresion::BaseImpresion {
 protected:
     struct Corrida {
         std::unique_ptr<ReporteFactura> f;

@@ -9,14 +9,14 @@
 
 #include <algorithm>
 
-using namespace pruebaimpresion;
 using printing::ui::ReporteDocumento;
+using pruebaimpresion::elementos;
 
 namespace {
 
 // This edition keeps its notes with the lease receipts; the note tables that the launcher reads
 // for the note's total and currency are made by the test, as an earlier edition kept them.
-class ArNotas33Test : public BaseImpresion {
+class ArNotas33Test : public pruebaimpresion::BaseImpresion {
 protected:
     void SetUp() override
     {
@@ -29,15 +29,15 @@ protected:
     }
 
     // A CFDI 3.3 note of `lineas` lines; the first line carries IVA, the second customs data.
-    Recibo nota(int folio, int lineas, bool timbrada = true)
+    pruebaimpresion::Recibo nota(int folio, int lineas, bool timbrada = true)
     {
-        Recibo r = recibo33(folio);
+        pruebaimpresion::Recibo r = recibo33(folio);
         r.tipo = QStringLiteral("E");
         r.timbrado = timbrada;
         r.relacionados = 1;
         r.lineas.clear();
         for (int i = 0; i < lineas; ++i) {
-            Linea l = recibo33(folio).lineas.first();
+            pruebaimpresion::Linea l = recibo33(folio).lineas.first();
             if (i > 0)
                 l.impuestos.clear();
             l.descripcion = QStringLiteral("DEVOLUCION %1").arg(i + 1);
@@ -88,7 +88,7 @@ TELORINA_DB_TEST_SUITE(ArNotas33Test);
 TEST_P(ArNotas33Test, aStampedNotePrintsToPdfWithItsTotalsSealsLegendAndQr)
 {
     entorno().DetalleImpuestosPDF = 1;
-    const Recibo r = nota(301, 2);
+    const pruebaimpresion::Recibo r = nota(301, 2);
     auto f = prepara(301, 1);
     ASSERT_TRUE(f);
     ASSERT_TRUE(f->Show().ok());
@@ -200,7 +200,9 @@ TEST_P(ArNotas33Test, thePreviewPrintsUnderItsTitleAndRemovesTheNoteAllOrNothing
         f.Tabla = c.tabla;
         const auto st = f.Show();
         EXPECT_EQ(st.ok(), c.borra) << c.why;
-        EXPECT_EQ(texto(*f.reporte().document(), "lblFactura"), QStringLiteral("VISTA PREVIA")) << c.why;
+        EXPECT_EQ(pruebaimpresion::texto(*f.reporte().document(), "lblFactura"),
+                  QStringLiteral("VISTA PREVIA"))
+            << c.why;
         EXPECT_EQ(filas("DATOSELECTRONICA", folio), c.borra ? 0 : 1) << c.why;
         EXPECT_EQ(filas("IMPUESTOS", folio), c.borra ? 0 : 1) << c.why;
         EXPECT_EQ(filas("COMP_RELACIONADOS", folio), c.borra ? 0 : 1) << c.why;

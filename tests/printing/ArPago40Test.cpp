@@ -7,8 +7,9 @@
 
 #include <QFile>
 
-using namespace pruebaimpresion;
 using printing::ui::ReporteDocumento;
+using pruebaimpresion::elementos;
+using pruebaimpresion::texto;
 
 namespace {
 
@@ -31,7 +32,7 @@ struct Pago {
     const char *numOperacion;
 };
 
-class ArPago40Test : public BaseImpresion {
+class ArPago40Test : public pruebaimpresion::BaseImpresion {
 protected:
     void SetUp() override
     {

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <functional>
 
-using namespace pruebaimpresion;
 using printing::ui::ImprimeFactura;
 using printing::ui::PreparaFactura;
+using pruebaimpresion::Recibo;
 
 namespace {
 
 // The complements a CFDI 4.0 lease receipt carries, printed after its lines.
-class ComplementosPdfTest : public BaseImpresion {
+class ComplementosPdfTest : public pruebaimpresion::BaseImpresion {
 public:
     void ine(int folio)
     {
@@ -338,10 +338,10 @@ TEST_P(ComplementosPdfTest, theEducationBlockGoesUnderTheRelatedDocumentsWhenBot
         ASSERT_TRUE(f.ok()) << f.error().text().toStdString();
         ASSERT_TRUE((*f)->Show().ok());
         const auto doc = (*f)->reporte().document();
-        const auto titulo = elementos(*doc, QStringLiteral("Label101"));
+        const auto titulo = pruebaimpresion::elementos(*doc, QStringLiteral("Label101"));
         ASSERT_EQ(titulo.size(), 1);
         EXPECT_EQ(titulo.first()->text, QStringLiteral("DATOS COMPLEMENTO IEDU"));
-        const auto uuids = elementos(*doc, QStringLiteral("fldUUID"));
+        const auto uuids = pruebaimpresion::elementos(*doc, QStringLiteral("fldUUID"));
         if (relacionados) {
             ASSERT_FALSE(uuids.isEmpty());
             EXPECT_GE(titulo.first()->rect.top(), uuids.last()->rect.bottom());

@@ -2,13 +2,13 @@
 #include "printing/BaseImpresion.h"
 #include "printing/ConsultasReporte.h"
 
-using namespace pruebaimpresion;
 using platform::report::DataSet;
 using platform::report::queryDataSet;
 using platform::report::Record;
 using printing::ConsultaImpresion;
+using pruebaimpresion::Recibo;
 
-class ConsultaImpresionTest : public BaseImpresion {
+class ConsultaImpresionTest : public pruebaimpresion::BaseImpresion {
 protected:
     DataSet filas(const printing::Consulta &c)
     {
@@ -27,7 +27,7 @@ TELORINA_DB_TEST_SUITE(ConsultaImpresionTest);
 TEST_P(ConsultaImpresionTest, oneRowPerLineWithTheStamp)
 {
     Recibo r;
-    Linea a, b, c;
+    pruebaimpresion::Linea a, b, c;
     a.descripcion = QStringLiteral("PRIMERA");
     b.descripcion = QStringLiteral("SEGUNDA");
     c.descripcion = QStringLiteral("TERCERA");
@@ -145,10 +145,10 @@ TEST_P(ConsultaImpresionTest, cfdi33RowsKeepOnlyTextsTheCatalogsKnow)
         r.moneda = QStringLiteral("PESO MEXICANO"); // accents and case do not count
         r.formaPago = QStringLiteral("Transferencia electronica de fondos");
         r.metodoPago = QStringLiteral("Pago en una sola exhibicion ");
-        Linea conocida;
+        pruebaimpresion::Linea conocida;
         conocida.claveUnidad = QStringLiteral("unidad de servicio");
         conocida.claveProdServ = QStringLiteral("Alquiler de edificios");
-        Linea desconocida = conocida;
+        pruebaimpresion::Linea desconocida = conocida;
         desconocida.claveUnidad = QStringLiteral("Pieza");
         r.lineas = {conocida, desconocida};
         guarda(r);

@@ -16,11 +16,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
-using namespace pruebaimpresion;
 using printing::ui::ImprimeFactura;
 using printing::ui::PreparaFactura;
+using pruebaimpresion::Linea;
+using pruebaimpresion::Recibo;
 
-class ImprimeFacturaTest : public BaseImpresion {};
+class ImprimeFacturaTest : public pruebaimpresion::BaseImpresion {};
 TELORINA_DB_TEST_SUITE(ImprimeFacturaTest);
 
 TEST_P(ImprimeFacturaTest, generateWritesThePdfOfTheStampedReceipt)
@@ -66,7 +67,8 @@ TEST_P(ImprimeFacturaTest, generateWritesThePdfOfTheStampedReceipt)
 
 namespace {
 
-std::unique_ptr<printing::ui::ReporteFactura> prepara(BaseImpresion &b, printing::ui::EntornoImpresion &e,
+std::unique_ptr<printing::ui::ReporteFactura> prepara(pruebaimpresion::BaseImpresion &b,
+                                                      printing::ui::EntornoImpresion &e,
                                                       bool mantenAbierto = true,
                                                       const QString &version = QStringLiteral("4.0"))
 {
@@ -124,13 +126,13 @@ TEST_P(ImprimeFacturaTest, theLauncherFillsTheLayout)
     EXPECT_EQ(f->partidasFormateadas(), 17);
     const auto doc = f->reporte().document();
     ASSERT_GE(doc->pages.size(), 2);
-    EXPECT_EQ(texto(*doc, "Field24"), QString::number(doc->pages.size()));
+    EXPECT_EQ(pruebaimpresion::texto(*doc, "Field24"), QString::number(doc->pages.size()));
     // Every line printed once; the promissory note prints with the words of the amount.
-    EXPECT_EQ(elementos(*doc, QStringLiteral("Field15")).size(), 17);
-    EXPECT_EQ(texto(*doc, "Label49"), QString()); // the lease query has no words in LETRA
-    EXPECT_FALSE(elementos(*doc, QStringLiteral("Label45")).isEmpty());
+    EXPECT_EQ(pruebaimpresion::elementos(*doc, QStringLiteral("Field15")).size(), 17);
+    EXPECT_EQ(pruebaimpresion::texto(*doc, "Label49"), QString()); // the lease query has no words in LETRA
+    EXPECT_FALSE(pruebaimpresion::elementos(*doc, QStringLiteral("Label45")).isEmpty());
     // The seal's title prints with the totals on the last page even though earlier pages hid it.
-    EXPECT_FALSE(elementos(*doc, QStringLiteral("Label30")).isEmpty());
+    EXPECT_FALSE(pruebaimpresion::elementos(*doc, QStringLiteral("Label30")).isEmpty());
 }
 
 TEST_P(ImprimeFacturaTest, optionalBlocksFollowTheirTexts)

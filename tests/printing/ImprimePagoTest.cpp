@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-using namespace pruebaimpresion;
 using printing::ui::EntornoImpresion;
 using printing::ui::ReporteDocumento;
 
@@ -87,7 +86,7 @@ QString nombreDe(const ReporteDocumento &r)
     return static_cast<const DisenoPrueba &>(r).m_nombre;
 }
 
-class ImprimePagoTest : public BaseImpresion {
+class ImprimePagoTest : public pruebaimpresion::BaseImpresion {
 protected:
     void SetUp() override
     {
@@ -157,8 +156,8 @@ TEST_P(ImprimePagoTest, theCfdi40LayoutGetsOneRowOfItsOwnQuery)
     EXPECT_FALSE(r->ctl("Label45").visible);
     ASSERT_TRUE(r->Show().ok());
     const auto doc = r->reporte().document();
-    EXPECT_EQ(elementos(*doc, QStringLiteral("txtMonto")).size(), 1);
-    EXPECT_FALSE(texto(*doc, "txtControl").isEmpty());
+    EXPECT_EQ(pruebaimpresion::elementos(*doc, QStringLiteral("txtMonto")).size(), 1);
+    EXPECT_FALSE(pruebaimpresion::texto(*doc, "txtControl").isEmpty());
 
     // The CFDI 3.3 layout takes the caller's query as it is.
     auto r33 = prepara(7, QString(),
@@ -166,7 +165,7 @@ TEST_P(ImprimePagoTest, theCfdi40LayoutGetsOneRowOfItsOwnQuery)
     ASSERT_TRUE(r33);
     EXPECT_EQ(nombreDe(*r33), QStringLiteral("ArPago33"));
     ASSERT_TRUE(r33->Show().ok());
-    EXPECT_EQ(elementos(*r33->reporte().document(), QStringLiteral("txtMonto")).size(), 2);
+    EXPECT_EQ(pruebaimpresion::elementos(*r33->reporte().document(), QStringLiteral("txtMonto")).size(), 2);
 }
 
 TEST_P(ImprimePagoTest, promissoryNoteAndItemsOfTheReportFooter)

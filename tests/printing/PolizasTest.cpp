@@ -7,11 +7,9 @@
 
 #include "platform/report/Render.h"
 
-using namespace pruebaimpresion;
-
 namespace {
 
-class PolizasTest : public BaseImpresion {
+class PolizasTest : public pruebaimpresion::BaseImpresion {
 protected:
     using Decimal = platform::Decimal;
 
@@ -19,7 +17,7 @@ protected:
     void recibo(const QString &serie, int folio, const QDate &fecha, const QVariant &retIva,
                 const QVariant &retIsr, const QVariant &ingresoPor)
     {
-        Recibo r;
+        pruebaimpresion::Recibo r;
         r.serie = serie;
         r.folio = folio;
         guarda(r);
@@ -36,7 +34,7 @@ protected:
     static QStringList textos(const platform::report::Document &d, const char *nombre)
     {
         QStringList out;
-        for (const auto *i : elementos(d, QString::fromLatin1(nombre)))
+        for (const auto *i : pruebaimpresion::elementos(d, QString::fromLatin1(nombre)))
             out << i->text;
         return out;
     }
@@ -87,10 +85,10 @@ TEST_P(PolizasTest, aReceiptsVoucherBalances)
         EXPECT_EQ(conceptos.at(3), QString::fromLatin1(c.ingreso));
         EXPECT_EQ(conceptos.at(4), QStringLiteral("IVA POR PAGAR "));
         // Debit and credit always balance: total + withholdings = income + VAT.
-        EXPECT_EQ(texto(doc, "Field5"), QString::fromLatin1(c.total)) << folio;
-        EXPECT_EQ(texto(doc, "Field6"), QString::fromLatin1(c.total)) << folio;
+        EXPECT_EQ(pruebaimpresion::texto(doc, "Field5"), QString::fromLatin1(c.total)) << folio;
+        EXPECT_EQ(pruebaimpresion::texto(doc, "Field6"), QString::fromLatin1(c.total)) << folio;
         // Credit entries print indented under the debit ones.
-        const auto items = elementos(doc, QStringLiteral("Field1"));
+        const auto items = pruebaimpresion::elementos(doc, QStringLiteral("Field1"));
         EXPECT_LT(items.at(0)->rect.left(), items.at(3)->rect.left());
         EXPECT_EQ(items.at(0)->rect.left(), items.at(2)->rect.left());
     }

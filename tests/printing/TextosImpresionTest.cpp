@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace printing;
 using platform::Decimal;
+using printing::LineaDireccionEmisor;
+using printing::ResumeImpuestos;
+using printing::RutaImagen;
+using printing::TextoSinAcentos;
 
 namespace {
 
@@ -34,24 +37,24 @@ TEST(TextosImpresion, promissoryNoteTerms)
         {"2.5/15 dias", "2.5%", "15 dias"},
     };
     for (const Caso &c : casos) {
-        EXPECT_EQ(TasaPagare(q(c.pagare)), q(c.tasa)) << c.pagare;
-        EXPECT_EQ(PlazoPagare(q(c.pagare)), q(c.plazo)) << c.pagare;
+        EXPECT_EQ(printing::TasaPagare(q(c.pagare)), q(c.tasa)) << c.pagare;
+        EXPECT_EQ(printing::PlazoPagare(q(c.pagare)), q(c.plazo)) << c.pagare;
     }
     const QDateTime fecha(QDate(2024, 1, 15), QTime(10, 0));
-    EXPECT_EQ(FechaPagare(fecha), q("15 de ene"));
-    EXPECT_EQ(VencimientoPagare(fecha, 30), q("14/02/2024"));
-    EXPECT_EQ(VencimientoPagare(QDateTime(QDate(2024, 12, 20), QTime()), 15), q("04/01/2025"));
+    EXPECT_EQ(printing::FechaPagare(fecha), q("15 de ene"));
+    EXPECT_EQ(printing::VencimientoPagare(fecha, 30), q("14/02/2024"));
+    EXPECT_EQ(printing::VencimientoPagare(QDateTime(QDate(2024, 12, 20), QTime()), 15), q("04/01/2025"));
 }
 
 TEST(TextosImpresion, issuerBlock)
 {
-    EXPECT_EQ(RfcConGuiones(q("XAXX010101000")), q("XAXX-010101-000"));
-    EXPECT_EQ(RfcConGuiones(q("EKU9003173C9")), q("EKU-900317-3C9"));
-    EXPECT_EQ(RfcConGuiones(q("ABC")), q("ABC--"));
-    struct Linea {
+    EXPECT_EQ(printing::RfcConGuiones(q("XAXX010101000")), q("XAXX-010101-000"));
+    EXPECT_EQ(printing::RfcConGuiones(q("EKU9003173C9")), q("EKU-900317-3C9"));
+    EXPECT_EQ(printing::RfcConGuiones(q("ABC")), q("ABC--"));
+    struct CasoLinea {
         const char *cp, *lada, *telefono, *esperado;
     };
-    const Linea lineas[] = {
+    const CasoLinea lineas[] = {
         {"64000", "81", "83000000", "RFC: EKU-900317-3C9 C.P. 64000 TEL:(81) 83000000"},
         {"64000", "", "", "RFC: EKU-900317-3C9 C.P. 64000"},
         {"64000", "81", "", "RFC: EKU-900317-3C9 C.P. 64000"},
@@ -60,7 +63,8 @@ TEST(TextosImpresion, issuerBlock)
         {" ", " ", " ", "RFC: EKU-900317-3C9"},
     };
     for (const auto &l : lineas)
-        EXPECT_EQ(LineaRfcEmisor(q("EKU9003173C9"), q(l.cp), q(l.lada), q(l.telefono)), q(l.esperado))
+        EXPECT_EQ(printing::LineaRfcEmisor(q("EKU9003173C9"), q(l.cp), q(l.lada), q(l.telefono)),
+                  q(l.esperado))
             << l.esperado;
     EXPECT_EQ(LineaDireccionEmisor(q("AV. JUAREZ 10"), q("CENTRO")), q("AV. JUAREZ 10 COL. CENTRO"));
     EXPECT_EQ(LineaDireccionEmisor(q("AV. JUAREZ 10"), q("")), q("AV. JUAREZ 10"));
@@ -71,11 +75,13 @@ TEST(TextosImpresion, issuerBlock)
     EXPECT_EQ(LineaDireccionEmisor(q("AVENIDA JUAREZ Num. Ext. 120 Num. Int.5"), q("")),
               q("AVENIDA JUAREZ 120 INT. 5"));
     EXPECT_EQ(LineaDireccionEmisor(q("AVENIDA JUAREZ Num. Int.5"), q("")), q("AVENIDA JUAREZ INT. 5"));
-    EXPECT_EQ(LineaCiudadEmisor(q("MONTERREY"), q("NUEVO LEON"), q("MONTERREY")), q("MONTERREY,NUEVO LEON"));
-    EXPECT_EQ(LineaCiudadEmisor(q("MEXICO"), q("CDMX"), q("COYOACAN")), q("MEXICO,CDMX DELEG. COYOACAN"));
-    EXPECT_EQ(LineaCiudadEmisor(q("MEXICO"), q("CDMX"), q("")), q("MEXICO,CDMX"));
-    EXPECT_EQ(TituloDocumento(q("A"), 15), q("A  15"));
-    EXPECT_EQ(q("A") + q("  ") + FolioConEspacio(15), q("A   15"));
+    EXPECT_EQ(printing::LineaCiudadEmisor(q("MONTERREY"), q("NUEVO LEON"), q("MONTERREY")),
+              q("MONTERREY,NUEVO LEON"));
+    EXPECT_EQ(printing::LineaCiudadEmisor(q("MEXICO"), q("CDMX"), q("COYOACAN")),
+              q("MEXICO,CDMX DELEG. COYOACAN"));
+    EXPECT_EQ(printing::LineaCiudadEmisor(q("MEXICO"), q("CDMX"), q("")), q("MEXICO,CDMX"));
+    EXPECT_EQ(printing::TituloDocumento(q("A"), 15), q("A  15"));
+    EXPECT_EQ(q("A") + q("  ") + printing::FolioConEspacio(15), q("A   15"));
 }
 
 TEST(TextosImpresion, amountInWordsByExactCurrency)
@@ -89,13 +95,14 @@ TEST(TextosImpresion, amountInWordsByExactCurrency)
         {"EUR", "EUROS"}, {"Euros", "EUROS"},         {"mxn", ""},        {"MXN ", ""},
         {"Euro", ""}};
     for (const Caso &c : casos)
-        EXPECT_EQ(PalabraMoneda(q(c.moneda)), q(c.palabra)) << c.moneda;
-    EXPECT_EQ(ImporteConLetra(Decimal(1160), q("MXN")), q("( UN MIL CIENTO SESENTA PESOS 00/100 M.N.)"));
-    EXPECT_EQ(ImporteConLetra(Decimal(1160), q("mxn")), QString());
+        EXPECT_EQ(printing::PalabraMoneda(q(c.moneda)), q(c.palabra)) << c.moneda;
+    EXPECT_EQ(printing::ImporteConLetra(Decimal(1160), q("MXN")),
+              q("( UN MIL CIENTO SESENTA PESOS 00/100 M.N.)"));
+    EXPECT_EQ(printing::ImporteConLetra(Decimal(1160), q("mxn")), QString());
     for (const char *m : {"Euro", "EUROS", "E", " Euro "})
-        EXPECT_TRUE(EsMonedaEuro(q(m))) << m;
+        EXPECT_TRUE(printing::EsMonedaEuro(q(m))) << m;
     for (const char *m : {"EUR", "euro", "Euros", "MXN"})
-        EXPECT_FALSE(EsMonedaEuro(q(m))) << m;
+        EXPECT_FALSE(printing::EsMonedaEuro(q(m))) << m;
 }
 
 TEST(TextosImpresion, pagesOfSixteenLines)
@@ -103,10 +110,10 @@ TEST(TextosImpresion, pagesOfSixteenLines)
     const std::pair<double, int> casos[] = {{0, 1},  {1, 1},  {16, 1}, {17, 2},
                                             {32, 2}, {33, 3}, {48, 3}, {49, 4}};
     for (const auto &[lineas, paginas] : casos)
-        EXPECT_EQ(PaginasDe(lineas), paginas) << lineas;
+        EXPECT_EQ(printing::PaginasDe(lineas), paginas) << lineas;
     const std::pair<double, int> cfd[] = {{0, 1}, {23, 1}, {24, 1}, {25, 2}, {48, 2}, {49, 3}};
     for (const auto &[lineas, paginas] : cfd)
-        EXPECT_EQ(PaginasDe(lineas, 24), paginas) << lineas;
+        EXPECT_EQ(printing::PaginasDe(lineas, 24), paginas) << lineas;
 }
 
 TEST(TextosImpresion, filesOfTheOutput)
@@ -121,9 +128,9 @@ TEST(TextosImpresion, filesOfTheOutput)
         {"C:\\CFDI", "C:/CFDI/A125.PDF"},
     };
     for (const auto &[carpeta, archivo] : pdf)
-        EXPECT_EQ(*ArchivoPdf(q(carpeta), q("A"), 125), q(archivo)) << carpeta;
+        EXPECT_EQ(*printing::ArchivoPdf(q(carpeta), q("A"), 125), q(archivo)) << carpeta;
     for (const char *serie : {"../A", "A/B", "A\\B", "..", "A:"})
-        EXPECT_FALSE(ArchivoPdf(q("/srv/cfdi/"), q(serie), 1).ok()) << serie;
+        EXPECT_FALSE(printing::ArchivoPdf(q("/srv/cfdi/"), q(serie), 1).ok()) << serie;
 
     struct Ext {
         const char *archivo;
@@ -141,7 +148,8 @@ TEST(TextosImpresion, filesOfTheOutput)
         {"C:recibo", "rtf", true, "C:recibo.rtf"},
     };
     for (const Ext &c : casos)
-        EXPECT_EQ(ChangeFileExtension(q(c.archivo), q(c.extension), c.agrega), q(c.resultado)) << c.archivo;
+        EXPECT_EQ(printing::ChangeFileExtension(q(c.archivo), q(c.extension), c.agrega), q(c.resultado))
+            << c.archivo;
 
     const QString imagenes = QDir(q("/opt/programa")).filePath(q("imagenes"));
     EXPECT_EQ(RutaImagen(q("/opt/programa"), q("logo.png")), imagenes + q("/logo.png"));
@@ -152,8 +160,8 @@ TEST(TextosImpresion, filesOfTheOutput)
     const std::pair<const char *, int> numeros[] = {{"59", 59}, {"12abc", 12}, {"abc", 0},
                                                     {"2.6", 3}, {" 7 ", 7},    {"", 0}};
     for (const auto &[t, n] : numeros)
-        EXPECT_EQ(NumeroInicial(q(t)), n) << t;
-    EXPECT_EQ(ExtensionDe(FormatoExportacion::Excel), q("xlsx"));
+        EXPECT_EQ(printing::NumeroInicial(q(t)), n) << t;
+    EXPECT_EQ(ExtensionDe(printing::FormatoExportacion::Excel), q("xlsx"));
 }
 
 TEST(TextosImpresion, catalogTextsWithoutAccents)
@@ -167,10 +175,10 @@ TEST(TextosImpresion, catalogTextsWithoutAccents)
 TEST(TextosImpresion, taxSummaryRules)
 {
     auto s = [](const char *impuesto, const char *factor, const char *importe) {
-        return SumaImpuesto{q(impuesto), q(factor), *Decimal::parse(q(importe))};
+        return printing::SumaImpuesto{q(impuesto), q(factor), *Decimal::parse(q(importe))};
     };
     // Transferred IVA is any text holding IVA or 002; IEPS and ISR only by equality.
-    ResumenImpuestos r =
+    printing::ResumenImpuestos r =
         ResumeImpuestos({s("IVA 16%", "Tasa", "10"), s("002", "Tasa", "5"), s("IEPS 8%", "Tasa", "3"),
                          s("003", "Tasa", "4"), s("ISR", "Exento", "0")},
                         {});
@@ -211,7 +219,7 @@ TEST(TextosImpresion, paymentReportFooterHeights)
         {true, true, true, true, true, 10895},     {true, true, true, false, true, 10895},
     };
     for (const Caso &c : casos) {
-        const auto h = AlturaPiePago(c.pagare, c.garantia, c.cupon, c.servicio, c.promocion);
+        const auto h = printing::AlturaPiePago(c.pagare, c.garantia, c.cupon, c.servicio, c.promocion);
         EXPECT_EQ(h.value_or(0), c.altura) << c.pagare << c.garantia << c.cupon << c.servicio << c.promocion;
     }
 }

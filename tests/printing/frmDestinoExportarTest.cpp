@@ -16,18 +16,18 @@
 #include <gtest/gtest.h>
 
 using printing::ui::frmDestinoExportar;
-using namespace platform::report;
 
 namespace {
 
-std::shared_ptr<const Document> documento()
+std::shared_ptr<const platform::report::Document> documento()
 {
-    auto r = Report::fromJson(QByteArray(R"({"caption": "Recibo", "sections": [
+    auto r = platform::report::Report::fromJson(QByteArray(R"({"caption": "Recibo", "sections": [
       {"name": "Detalle", "kind": "Detail", "height": 600, "controls": [
         {"name": "txtN", "kind": "Field", "field": "N", "left": 0, "top": 0, "width": 3000, "height": 300}]}]})"));
     EXPECT_TRUE(r.ok());
     (*r)->setDataSource([] {
-        return platform::Result<DataSet>(DataSet({QStringLiteral("N")}, {{QStringLiteral("RECIBO 125")}}));
+        return platform::Result<platform::report::DataSet>(
+            platform::report::DataSet({QStringLiteral("N")}, {{QStringLiteral("RECIBO 125")}}));
     });
     EXPECT_TRUE((*r)->run().ok());
     return (*r)->document();
@@ -144,7 +144,7 @@ TEST(frmDestinoExportar, acceptDoesNothingUntilItCan)
     x.formato(1);
     x.acepta(); // no file
     EXPECT_TRUE(x.d && x.d->isVisible());
-    x.d->Reporte = std::make_shared<const Document>(); // a report without pages
+    x.d->Reporte = std::make_shared<const platform::report::Document>(); // a report without pages
     x.archivo(1, dir.filePath(QStringLiteral("vacio.pdf")));
     x.acepta();
     EXPECT_TRUE(x.d && x.d->isVisible());

@@ -23,8 +23,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
-using namespace reports;
 using platform::Decimal;
+using reports::Parametros;
+using reports::Seleccion;
 
 namespace {
 
@@ -108,7 +109,7 @@ protected:
 
     // Runs the layout over the selection and writes its PDF; the text of the PDF, as a reader
     // extracts it.
-    QString pdf(ReporteMensual &r, Seleccion s, const Parametros &p)
+    QString pdf(reports::ReporteMensual &r, Seleccion s, const Parametros &p)
     {
         platform::db::Db &base = db();
         r.reporte().setDataSource([&base, s, p] { return DatosReporte(base, s, p); });
@@ -165,7 +166,7 @@ TEST_P(ReportesTest, theMonthsDocumentsPrintInPesosWithTotalsOfTheLiveOnes)
         totales << Decimal::parse(t)->toFixed(2);
     EXPECT_EQ(totales, lista({"1160.00", "2030.00", "2320.00", "580.00"}));
 
-    auto r = ReporteMensual::crea(Disposicion::Documentos);
+    auto r = reports::ReporteMensual::crea(reports::Disposicion::Documentos);
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     const QString texto = pdf(**r, Seleccion::M1, p);
     const auto &t = (*r)->totales();
@@ -189,7 +190,7 @@ TEST_P(ReportesTest, aReceiptsPaymentsMeetOnlyTheirOwnRelatedDocuments)
     ASSERT_EQ(datos->size(), 2) << "one line per payment and its related document, nothing of Q1";
     EXPECT_EQ(columna(*datos, "FOLIOFAC"), lista({"1", "2"}));
 
-    auto r = ReporteMensual::crea(Disposicion::Pagos);
+    auto r = reports::ReporteMensual::crea(reports::Disposicion::Pagos);
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     const QString texto = pdf(**r, Seleccion::M2, p);
     const auto &t = (*r)->totales();
@@ -204,10 +205,10 @@ TEST_P(ReportesTest, aReceiptsPaymentsMeetOnlyTheirOwnRelatedDocuments)
 
 TEST_P(ReportesTest, detailedSelectionsJoinReceiptsAsDocuments)
 {
-    auto tabla = TablaDeSerie(db(), QStringLiteral("A"));
+    auto tabla = reports::TablaDeSerie(db(), QStringLiteral("A"));
     ASSERT_TRUE(tabla.ok());
     EXPECT_EQ(*tabla, u"PAGOS") << "a later branch holds A as its payment series";
-    tabla = TablaDeSerie(db(), QStringLiteral("Z"));
+    tabla = reports::TablaDeSerie(db(), QStringLiteral("Z"));
     ASSERT_TRUE(tabla.ok());
     EXPECT_TRUE(tabla->isEmpty());
 
@@ -252,7 +253,7 @@ TEST(EligeDetalle, theCriteriaChooseOneStatementOrSayWhatIsMissing)
         {"AAA", "", "  ", true, "", std::nullopt},
     };
     for (const auto &c : casos) {
-        CriteriosDetalle k;
+        reports::CriteriosDetalle k;
         k.rfc = QString::fromLatin1(c.rfc);
         k.nombre = QString::fromLatin1(c.nombre);
         k.serie = QString::fromLatin1(c.serie);

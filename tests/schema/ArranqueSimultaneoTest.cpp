@@ -3,11 +3,9 @@
 
 #include <thread>
 
-using namespace schematest;
-
 namespace {
 
-class ArranqueSimultaneo : public EsquemaTest {};
+class ArranqueSimultaneo : public schematest::EsquemaTest {};
 TELORINA_DB_TEST_SUITE(ArranqueSimultaneo);
 
 struct Estacion {
@@ -26,11 +24,11 @@ TEST_P(ArranqueSimultaneo, bothCreateOrFindTheSchemaAndTheSecondWaits)
             return;
         }
         auto &db = **abierta;
-        if (auto creada = schema::CreaBaseDatos(db, kHashPrueba); !creada) {
+        if (auto creada = schema::CreaBaseDatos(db, schematest::kHashPrueba); !creada) {
             estacion.falla = creada.error().text();
             return;
         }
-        schema::Entorno e{db, estacion.sink, [] { return kHashPrueba; }};
+        schema::Entorno e{db, estacion.sink, [] { return schematest::kHashPrueba; }};
         schema::actualizaEsquema(e);
     };
     for (int ronda = 0; ronda < 2; ++ronda) {
@@ -42,11 +40,11 @@ TEST_P(ArranqueSimultaneo, bothCreateOrFindTheSchemaAndTheSecondWaits)
             EXPECT_TRUE(estacion.falla.isEmpty())
                 << "round " << ronda << ": " << estacion.falla.toStdString();
             EXPECT_TRUE(estacion.sink.messages.isEmpty())
-                << "round " << ronda << ": " << textos(estacion.sink);
+                << "round " << ronda << ": " << schematest::textos(estacion.sink);
         }
     }
     EXPECT_EQ(cuenta(QStringLiteral("USUARIOS")), 1) << "one administrator, not two";
-    const QString d = diferencias(listadoReferencia(), listado(db()));
+    const QString d = schematest::diferencias(schematest::listadoReferencia(), schematest::listado(db()));
     EXPECT_TRUE(d.isEmpty()) << d.toStdString();
 }
 

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 
-using namespace schematest;
 using platform::db::ColumnDef;
 using platform::db::ColumnType;
 using platform::db::SqlType;
@@ -320,7 +319,7 @@ QList<Fila> filasPrimeraEdicion()
     };
 }
 
-class BaseAnterior : public EsquemaTest {
+class BaseAnterior : public schematest::EsquemaTest {
 protected:
     void SetUp() override
     {
@@ -360,10 +359,10 @@ TEST_P(BaseAnterior, oneStartBringsItToTheGoldenListing)
 {
     auto e = entorno();
     schema::actualizaEsquema(e);
-    EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
-    const QString d = diferencias(listadoReferencia(), listado(db()));
+    EXPECT_TRUE(sink.messages.isEmpty()) << schematest::textos(sink);
+    const QString d = schematest::diferencias(schematest::listadoReferencia(), schematest::listado(db()));
     EXPECT_TRUE(d.isEmpty()) << d.toStdString();
-    EXPECT_EQ(indicesQueFaltan(db()), QStringList());
+    EXPECT_EQ(schematest::indicesQueFaltan(db()), QStringList());
 
     const int ddl = db().ddlCount();
     schema::actualizaEsquema(e);
@@ -444,7 +443,7 @@ TEST_P(BaseAnterior, theOperatorsTableIsRebuiltWithTheAdministratorOnly)
     ASSERT_TRUE(filas.ok());
     ASSERT_EQ(filas->size(), 1);
     EXPECT_EQ(filas->first().text(QStringLiteral("login")), QStringLiteral("ADMIN"));
-    EXPECT_EQ(filas->first().text(QStringLiteral("password")), kHashPrueba);
+    EXPECT_EQ(filas->first().text(QStringLiteral("password")), schematest::kHashPrueba);
     EXPECT_EQ(filas->first().integer(QStringLiteral("p_todo")), 1);
 }
 

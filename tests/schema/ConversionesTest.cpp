@@ -10,11 +10,9 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
-using namespace schematest;
-
 namespace {
 
-class Conversiones : public EsquemaTest {
+class Conversiones : public schematest::EsquemaTest {
 protected:
     void SetUp() override
     {
@@ -229,7 +227,7 @@ TEST_P(Conversiones, aRebuildThatFailsKeepsTheOldOperators)
     ASSERT_TRUE(vieja.ok());
     EXPECT_TRUE(vieja->has_value());
 
-    hash = kHashPrueba;
+    hash = schematest::kHashPrueba;
     schema::CreaTablaUsuarios(en());
     EXPECT_EQ(cuenta(QStringLiteral("USUARIOS")), 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT login FROM USUARIOS")).toString(), QStringLiteral("ADMIN"));

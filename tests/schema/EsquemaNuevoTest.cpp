@@ -3,32 +3,32 @@
 
 #include "schema/Tablas.h"
 
-using namespace schematest;
+using schematest::kHashPrueba;
 
 namespace {
 
-class EsquemaNuevo : public EsquemaTest {};
+class EsquemaNuevo : public schematest::EsquemaTest {};
 TELORINA_DB_TEST_SUITE(EsquemaNuevo);
 
 TEST_P(EsquemaNuevo, theFirstStartLeavesTheSchemaOfTheGoldenListing)
 {
     creaYActualiza();
-    EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
-    const QString d = diferencias(listadoReferencia(), listado(db()));
+    EXPECT_TRUE(sink.messages.isEmpty()) << schematest::textos(sink);
+    const QString d = schematest::diferencias(schematest::listadoReferencia(), schematest::listado(db()));
     EXPECT_TRUE(d.isEmpty()) << d.toStdString();
 }
 
 TEST_P(EsquemaNuevo, aSecondStartIssuesNoSchemaStatement)
 {
     creaYActualiza();
-    const Listado antes = listado(db());
+    const schematest::Listado antes = schematest::listado(db());
     const int ddl = db().ddlCount();
 
     auto e = entorno();
     schema::actualizaEsquema(e);
     EXPECT_EQ(db().ddlCount(), ddl);
-    EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
-    EXPECT_EQ(listado(db()), antes);
+    EXPECT_TRUE(sink.messages.isEmpty()) << schematest::textos(sink);
+    EXPECT_EQ(schematest::listado(db()), antes);
 
     auto otra = schema::CreaBaseDatos(db(), kHashPrueba);
     ASSERT_TRUE(otra.ok());

@@ -5,12 +5,13 @@
 #include "platform/text/Decimal.h"
 #include "schema/Tablas.h"
 
-using namespace schematest;
 using platform::db::ColumnType;
+using schematest::kHashPrueba;
+using schematest::textos;
 
 namespace {
 
-class Pasos : public EsquemaTest {
+class Pasos : public schematest::EsquemaTest {
 protected:
     QStringList titulos() const
     {
@@ -197,7 +198,7 @@ TEST_P(Pasos, stagingTablesMadeWithoutTheOperatorGetItAndKeepTheirRows)
         EXPECT_EQ(columna(c.tabla, "QUIEN").type, schema::tipo::varchar(20)) << c.tabla;
         EXPECT_EQ(cuenta(antigua.name), 1) << c.tabla;
     }
-    const QString d = diferencias(listadoReferencia(), listado(db()));
+    const QString d = schematest::diferencias(schematest::listadoReferencia(), schematest::listado(db()));
     EXPECT_TRUE(d.isEmpty()) << d.toStdString();
 }
 
@@ -314,7 +315,7 @@ TEST_P(Pasos, theUpgradeMakesItsIndexesOnceAndLeavesThemAlone)
     auto e = entorno();
     schema::actualizaEsquema(e);
     EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
-    EXPECT_EQ(indicesQueFaltan(db()), QStringList());
+    EXPECT_EQ(schematest::indicesQueFaltan(db()), QStringList());
     const int ddl = db().ddlCount();
     schema::actualizaEsquema(e);
     EXPECT_TRUE(sink.messages.isEmpty()) << textos(sink);
@@ -335,7 +336,7 @@ TEST_P(Pasos, theUpgradeMakesItsIndexesOnceAndLeavesThemAlone)
         c.paso(e);
         EXPECT_TRUE(db().indexExists(indice).valueOr(false)) << c.indice;
     }
-    EXPECT_EQ(indicesQueFaltan(db()), QStringList());
+    EXPECT_EQ(schematest::indicesQueFaltan(db()), QStringList());
 }
 
 // The catalogs' indexes are of the key look-ups' own form: the engine answers a look-up by key

@@ -16,8 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace setup;
-
 namespace acceso {
 
 const QString kAdmin = QStringLiteral("ADMIN");
@@ -38,12 +36,12 @@ protected:
         FormSetup::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Operador cajero;
+        setup::Operador cajero;
         cajero.login = QStringLiteral("CAJA");
         cajero.password = QStringLiteral("CAJA1");
         cajero.nombre = QStringLiteral("Cajero");
         cajero.activado = true;
-        const auto alta = guardaOperador(db(), sink, admin, AccionUsuario::Agregar, cajero);
+        const auto alta = guardaOperador(db(), sink, admin, setup::AccionUsuario::Agregar, cajero);
         ASSERT_TRUE(alta && *alta) << pruebasetup::mensajes(sink);
     }
 
@@ -90,7 +88,7 @@ protected:
         return std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
     }
 
-    SesionUsuario admin{kAdmin, {}, pruebasetup::permisos({shell::Permiso::p_todo})};
+    setup::SesionUsuario admin{kAdmin, {}, pruebasetup::permisos({shell::Permiso::p_todo})};
 };
 
 // A fresh database's administrator, and an operator an earlier edition left without a password:
@@ -99,7 +97,7 @@ protected:
 TEST_P(AccesoTest, theBuiltInOrAnEmptyPasswordOpensNothingUntilANewOneIsStored)
 {
     ejecuta(QStringLiteral("UPDATE USUARIOS SET PASSWORD = ? WHERE LOGIN = 'CAJA'"),
-            {*hashPasswordUsuario(QString())});
+            {*setup::hashPasswordUsuario(QString())});
     settings->setValue(QString::fromLatin1(schema::kClavePasswordAdministrador), QStringLiteral("PROPIA"));
     const struct {
         const char *nuevo;
@@ -178,13 +176,13 @@ TEST_P(AccesoTest, aKeyWrappedUnderTheBuiltInPasswordIsWrappedAgainAndNothingIsL
     const QString nueva = QStringLiteral("Nueva-Admin-2");
     const auto e = entra(*aqui->ctx, kAdmin, kInicial, std::pair{nueva, nueva});
     ASSERT_TRUE(e.aceptada) << pruebasetup::mensajes(sink);
-    EXPECT_EQ(PasswordPacEmisor(db(), &*aqui->secretos).valueOr({}), u"pac-secreto");
+    EXPECT_EQ(setup::PasswordPacEmisor(db(), &*aqui->secretos).valueOr({}), u"pac-secreto");
 
     auto otra = estacion();
     const auto conNueva =
         companykey::AbreLlaveEmpresa(db(), *otra->secretos, kAdmin, QStringLiteral("Nueva-Admin-2"));
     ASSERT_TRUE(conNueva && conNueva->abierta) << pruebasetup::mensajes(sink);
-    EXPECT_EQ(PasswordPacEmisor(db(), &*otra->secretos).valueOr({}), u"pac-secreto");
+    EXPECT_EQ(setup::PasswordPacEmisor(db(), &*otra->secretos).valueOr({}), u"pac-secreto");
     auto tercera = estacion();
     const auto conInicial = companykey::AbreLlaveEmpresa(db(), *tercera->secretos, kAdmin, kInicial);
     EXPECT_FALSE(conInicial && conInicial->abierta) << "the built-in password opens nothing now";
@@ -226,7 +224,7 @@ TEST_P(AccesoTest, wrongPasswordsMakeTheLoginWaitAtEveryWorkstationUntilAnAdmini
     for (const auto &c : casos) {
         SCOPED_TRACE(c.quien);
         ctx->UsuarioActual = QString::fromLatin1(c.quien);
-        ui::FrmUsuarios editor(*ctx);
+        setup::ui::FrmUsuarios editor(*ctx);
         editor.configura(2, caja);
         editor.show();
         sink.messages.clear();
@@ -250,7 +248,7 @@ TEST_P(AccesoTest, wrongPasswordsMakeTheLoginWaitAtEveryWorkstationUntilAnAdmini
 TEST_P(AccesoTest, whatTheEditorStoresIsTypedAtTheSignInAndNothingIsEmpty)
 {
     {
-        ui::FrmUsuarios editor(*ctx);
+        setup::ui::FrmUsuarios editor(*ctx);
         shell::ui::frmSplash splash(*ctx);
         EXPECT_EQ(editor.TxtContra->maxLength(), splash.txtPassword->maxLength());
         EXPECT_EQ(splash.txtPassword->maxLength(), companykey::kLargoPassword);
@@ -268,7 +266,7 @@ TEST_P(AccesoTest, whatTheEditorStoresIsTypedAtTheSignInAndNothingIsEmpty)
         SCOPED_TRACE(c.login);
         const QString login = QString::fromLatin1(c.login);
         const QString password = QString::fromLatin1(c.password);
-        ui::FrmUsuarios editor(*ctx);
+        setup::ui::FrmUsuarios editor(*ctx);
         editor.configura(1, {});
         editor.show();
         QTest::keyClicks(editor.TxtLogin, login);
@@ -279,7 +277,7 @@ TEST_P(AccesoTest, whatTheEditorStoresIsTypedAtTheSignInAndNothingIsEmpty)
         click(editor.cmdAceptar);
         ASSERT_EQ(sink.messages.size(), 1);
         if (!c.guarda) {
-            EXPECT_EQ(sink.messages[0].text, kPasswordVacio);
+            EXPECT_EQ(sink.messages[0].text, setup::kPasswordVacio);
             EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE LOGIN = ?"), {login}).toInt(),
                       0);
             continue;
@@ -296,13 +294,13 @@ TEST_P(AccesoTest, whatTheEditorStoresIsTypedAtTheSignInAndNothingIsEmpty)
 TEST_P(AccesoTest, theEditorsButtonRenewsTheCompanyKeyOnRequest)
 {
     const QString clave = QStringLiteral("CLAVE-ADMIN");
-    Operador propio;
+    setup::Operador propio;
     propio.login = kAdmin;
     propio.password = clave;
     propio.nombre = QStringLiteral("Administrador");
     propio.activado = true;
     propio.todo = true;
-    ASSERT_TRUE(guardaOperador(db(), sink, admin, AccionUsuario::Modificar, propio).valueOr(false))
+    ASSERT_TRUE(guardaOperador(db(), sink, admin, setup::AccionUsuario::Modificar, propio).valueOr(false))
         << pruebasetup::mensajes(sink);
     ASSERT_TRUE(companykey::AbreLlaveEmpresa(db(), *secretos, kAdmin, clave).valueOr({}).abierta);
     const auto sellado =
@@ -333,7 +331,7 @@ TEST_P(AccesoTest, theEditorsButtonRenewsTheCompanyKeyOnRequest)
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.quien) + " " + c.password);
         ctx->UsuarioActual = QString::fromLatin1(c.quien);
-        ui::FrmUsuarios editor(*ctx);
+        setup::ui::FrmUsuarios editor(*ctx);
         editor.configura(2, kAdmin);
         editor.show();
         QTest::keyClicks(editor.TxtContraAdministrador, QString::fromLatin1(c.password));
@@ -346,14 +344,14 @@ TEST_P(AccesoTest, theEditorsButtonRenewsTheCompanyKeyOnRequest)
         EXPECT_EQ(filaVieja() != vieja, c.renueva);
     }
     // The secret written before opens here and, with the administrator's password, elsewhere.
-    EXPECT_EQ(PasswordPacEmisor(db(), secretos.get()).valueOr({}), u"pac-secreto");
+    EXPECT_EQ(setup::PasswordPacEmisor(db(), secretos.get()).valueOr({}), u"pac-secreto");
     auto otra = estacion();
     ASSERT_TRUE(companykey::AbreLlaveEmpresa(db(), *otra->secretos, kAdmin, clave).valueOr({}).abierta);
-    EXPECT_EQ(PasswordPacEmisor(db(), &*otra->secretos).valueOr({}), u"pac-secreto");
+    EXPECT_EQ(setup::PasswordPacEmisor(db(), &*otra->secretos).valueOr({}), u"pac-secreto");
     // The old row still unwraps the old key, which opens nothing now.
     auto copia = estacion();
     ASSERT_TRUE(copia->secretos->unwrapCompanyKey(vieja, clave));
-    EXPECT_FALSE(PasswordPacEmisor(db(), &*copia->secretos).ok());
+    EXPECT_FALSE(setup::PasswordPacEmisor(db(), &*copia->secretos).ok());
 }
 
 TELORINA_DB_TEST_SUITE(AccesoTest);

@@ -4,8 +4,6 @@
 #include "platform/settings/Settings.h"
 #include "setup/Configuracion.h"
 
-using namespace setup;
-
 namespace {
 
 TEST(ValidaRazonSocial, findsTheFirstProblemInTheFormsOrder)
@@ -27,7 +25,7 @@ TEST(ValidaRazonSocial, findsTheFirstProblemInTheFormsOrder)
         {"ÑOÑO SA", "ÑOÑ010101AB1", nullptr, nullptr},
     };
     for (const auto &c : casos) {
-        const auto r = ValidaRazonSocial({QString::fromUtf8(c.nombre), QString::fromUtf8(c.rfc)});
+        const auto r = setup::ValidaRazonSocial({QString::fromUtf8(c.nombre), QString::fromUtf8(c.rfc)});
         if (!c.campo) {
             EXPECT_FALSE(r) << c.nombre << " / " << c.rfc;
             continue;
@@ -42,7 +40,7 @@ class CorreccionEmisorTest : public pruebasetup::BaseSetup {
 protected:
     QStringList fila()
     {
-        const auto r = LeeRazonSocial(db());
+        const auto r = setup::LeeRazonSocial(db());
         EXPECT_TRUE(r.ok());
         return r ? QStringList{r->contribuyente, r->rfc} : QStringList{};
     }
@@ -68,8 +66,8 @@ TEST_P(CorreccionEmisorTest, changesTheSharedRowAndTheWorkstationsCopyWithSingle
                 QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC, CIUDAD) VALUES (?, 'XAXX010101000', "
                                "'MERIDA')"),
                 {QString::fromLatin1(c.previo)});
-        const auto r =
-            CorrigeRazonSocial(db(), settings, {QString::fromUtf8(c.nombre), QString::fromUtf8(c.rfc)});
+        const auto r = setup::CorrigeRazonSocial(db(), settings,
+                                                 {QString::fromUtf8(c.nombre), QString::fromUtf8(c.rfc)});
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         const QString rfc = QString::fromUtf8(c.rfc).toUpper();
         EXPECT_EQ(fila(), (QStringList{QString::fromUtf8(c.guardado), rfc}));
@@ -78,7 +76,7 @@ TEST_P(CorreccionEmisorTest, changesTheSharedRowAndTheWorkstationsCopyWithSingle
             EXPECT_EQ(valor(QStringLiteral("SELECT CIUDAD FROM VARSIS")).toString(), QStringLiteral("MERIDA"))
                 << "the rest of the row stays";
         }
-        const auto guardados = LeeDatosGuardados(settings, secretos.get());
+        const auto guardados = setup::LeeDatosGuardados(settings, secretos.get());
         ASSERT_TRUE(guardados.ok());
         EXPECT_EQ(guardados->emisor.nombre, QString::fromUtf8(c.guardado));
         EXPECT_EQ(guardados->emisor.rfc, rfc);
@@ -88,11 +86,13 @@ TEST_P(CorreccionEmisorTest, changesTheSharedRowAndTheWorkstationsCopyWithSingle
 TEST_P(CorreccionEmisorTest, aFailedWriteLeavesTheSettingsAlone)
 {
     platform::settings::Settings settings(carpeta.filePath(QStringLiteral("ajustes.ini")));
-    ASSERT_TRUE(GuardaRazonSocial(settings, QStringLiteral("ANTES"), QStringLiteral("AAA010101AAA")).ok());
+    ASSERT_TRUE(
+        setup::GuardaRazonSocial(settings, QStringLiteral("ANTES"), QStringLiteral("AAA010101AAA")).ok());
     ejecuta(QStringLiteral("DROP TABLE VARSIS"));
     EXPECT_FALSE(
-        CorrigeRazonSocial(db(), settings, {QStringLiteral("DESPUES"), QStringLiteral("EKU9003173C9")}).ok());
-    const auto guardados = LeeDatosGuardados(settings, secretos.get());
+        setup::CorrigeRazonSocial(db(), settings, {QStringLiteral("DESPUES"), QStringLiteral("EKU9003173C9")})
+            .ok());
+    const auto guardados = setup::LeeDatosGuardados(settings, secretos.get());
     ASSERT_TRUE(guardados.ok());
     EXPECT_EQ(guardados->emisor.nombre, QStringLiteral("ANTES"));
 }

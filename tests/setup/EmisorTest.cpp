@@ -8,8 +8,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-using namespace setup;
 using pruebasetup::permisos;
+using setup::Emisor;
+using setup::leeEmisor;
+using setup::SerieSucursal;
 using shell::Permiso;
 
 namespace {
@@ -23,10 +25,10 @@ TEST(FiltrosEmisor, keepOnlyTheirSetComparedExactly)
         const char *caen;
     };
     const Caso casos[] = {
-        {SoloNumerosCalculos, "SoloNumerosCalculos", "0189.", "a-, "},
-        {SoloLetrasSinEspacio, "SoloLetrasSinEspacio", "AZÑ", "a1 -ñÁ"},
-        {SoloLetras, "SoloLetras", "AÑ/-+*. ", "a1#,"},
-        {SoloNumerosLetras, "SoloNumerosLetras", "0AÑ/-+*. ", "a#,ñá'"},
+        {setup::SoloNumerosCalculos, "SoloNumerosCalculos", "0189.", "a-, "},
+        {setup::SoloLetrasSinEspacio, "SoloLetrasSinEspacio", "AZÑ", "a1 -ñÁ"},
+        {setup::SoloLetras, "SoloLetras", "AÑ/-+*. ", "a1#,"},
+        {setup::SoloNumerosLetras, "SoloNumerosLetras", "0AÑ/-+*. ", "a#,ñá'"},
     };
     for (const auto &c : casos) {
         for (const QChar ch : QString::fromUtf8(c.pasan))
@@ -51,7 +53,7 @@ TEST(ConfiguraRFC, acceptsTheTwoShapesInUpperCaseWithÑ)
         {"eku9003173C9", true},   {"EKU90A3173C9", true},   {"EKU9003173C ", true},   {"GOD5561231GR8", true},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(ConfiguraRFC(QString::fromUtf8(c.rfc)), c.falla) << c.rfc;
+        EXPECT_EQ(setup::ConfiguraRFC(QString::fromUtf8(c.rfc)), c.falla) << c.rfc;
 }
 
 TEST(ContieneCorreo, searchesTheSenderPatternAnywhere)
@@ -73,18 +75,18 @@ TEST(ContieneCorreo, searchesTheSenderPatternAnywhere)
         {"ñoño@empresa.com", true},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(contieneCorreo(QString::fromUtf8(c.texto)), c.pasa) << c.texto;
+        EXPECT_EQ(setup::contieneCorreo(QString::fromUtf8(c.texto)), c.pasa) << c.texto;
 
     // A long address that does not match must not take the check exponential time.
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(contieneCorreo(QString(90, QLatin1Char('a')) + QStringLiteral("@b!")));
+    EXPECT_FALSE(setup::contieneCorreo(QString(90, QLatin1Char('a')) + QStringLiteral("@b!")));
     EXPECT_LT(t.elapsed(), 1000);
 }
 
 TEST(PresetsCorreo, fillServerPortAuthenticationAndSsl)
 {
-    ASSERT_EQ(presetsCorreo().size(), 6);
+    ASSERT_EQ(setup::presetsCorreo().size(), 6);
     struct Caso {
         const char *proveedor;
         const char *puerto;
@@ -98,28 +100,28 @@ TEST(PresetsCorreo, fillServerPortAuthenticationAndSsl)
         {"Prodigy Telmex", "587", true, false, true}, {"AOL", "587", true, false, true},
     };
     for (const auto &c : casos) {
-        const auto *p = presetCorreo(QString::fromUtf8(c.proveedor));
+        const auto *p = setup::presetCorreo(QString::fromUtf8(c.proveedor));
         ASSERT_NE(p, nullptr) << c.proveedor;
         EXPECT_EQ(p->puerto, QString::fromLatin1(c.puerto));
         EXPECT_EQ(p->autenticacion, c.autenticacion);
         EXPECT_EQ(p->ssl, c.ssl);
         EXPECT_EQ(!p->servidor.isEmpty(), c.servidor);
     }
-    EXPECT_EQ(presetCorreo(QStringLiteral("gmail")), nullptr);
+    EXPECT_EQ(setup::presetCorreo(QStringLiteral("gmail")), nullptr);
 }
 
 TEST(PuedeGuardarEmisor, needsAllPermissionsAndTheModifyFlag)
 {
-    EXPECT_FALSE(puedeGuardarEmisor(permisos({Permiso::p_modificar_contribuyente})));
-    EXPECT_FALSE(puedeGuardarEmisor(permisos({Permiso::p_todo})));
-    EXPECT_TRUE(puedeGuardarEmisor(permisos({Permiso::p_todo, Permiso::p_modificar_contribuyente})));
+    EXPECT_FALSE(setup::puedeGuardarEmisor(permisos({Permiso::p_modificar_contribuyente})));
+    EXPECT_FALSE(setup::puedeGuardarEmisor(permisos({Permiso::p_todo})));
+    EXPECT_TRUE(setup::puedeGuardarEmisor(permisos({Permiso::p_todo, Permiso::p_modificar_contribuyente})));
 }
 
 TEST(ComparaSeries, reportsTheFirstClashOfTheSetTheOptionsChoose)
 {
     using S = SerieSucursal;
     struct Caso {
-        SeriesSucursal series; // factura, nota de crédito, nota de cargo, nota de descuento, pago
+        setup::SeriesSucursal series; // factura, nota de crédito, nota de cargo, nota de descuento, pago
         std::optional<S> sinSerie;
         const char *texto; // nullptr: no clash
         const char *titulo;
@@ -231,21 +233,22 @@ TEST(CopiaImagen, copiesIntoThePicturesFolderAndLeavesTheCopyItself)
     f.write("PNG");
     f.close();
     const QString programa = dir.filePath(QStringLiteral("programa"));
-    ASSERT_TRUE(copiaImagen(origen, programa).ok());
-    const QString copia = QDir(carpetaImagenes(programa)).filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(setup::copiaImagen(origen, programa).ok());
+    const QString copia = QDir(setup::carpetaImagenes(programa)).filePath(QStringLiteral("logo.png"));
     QFile c(copia);
     ASSERT_TRUE(c.open(QIODevice::ReadOnly));
     EXPECT_EQ(c.readAll(), QByteArray("PNG"));
     c.close();
-    EXPECT_TRUE(copiaImagen(copia, programa).ok()) << "a picture not chosen again is its own copy";
+    EXPECT_TRUE(setup::copiaImagen(copia, programa).ok()) << "a picture not chosen again is its own copy";
     ASSERT_TRUE(c.open(QIODevice::ReadOnly));
     EXPECT_EQ(c.readAll(), QByteArray("PNG"));
-    EXPECT_FALSE(copiaImagen(dir.filePath(QStringLiteral("falta.png")), programa).ok());
+    EXPECT_FALSE(setup::copiaImagen(dir.filePath(QStringLiteral("falta.png")), programa).ok());
 }
 
 class EmisorDbTest : public pruebasetup::BaseSetup {
 protected:
-    SesionUsuario sesion{QStringLiteral("ADMIN"), QStringLiteral("EQUIPO"), permisos({Permiso::p_todo})};
+    setup::SesionUsuario sesion{QStringLiteral("ADMIN"), QStringLiteral("EQUIPO"),
+                                permisos({Permiso::p_todo})};
 
     static Emisor emisor()
     {
@@ -273,9 +276,9 @@ protected:
         e.ssl = true;
         return e;
     }
-    static SucursalEmisor sucursal(std::optional<SerieSucursal> sinSerie = std::nullopt)
+    static setup::SucursalEmisor sucursal(std::optional<SerieSucursal> sinSerie = std::nullopt)
     {
-        SucursalEmisor s;
+        setup::SucursalEmisor s;
         s.series = {QStringLiteral("A"), QStringLiteral("\"NC\""), QString(), QStringLiteral(" "), QString()};
         s.serieTraslado = QStringLiteral("T");
         s.iva = QStringLiteral("16");
@@ -283,7 +286,7 @@ protected:
         s.sinSerie = sinSerie;
         return s;
     }
-    void guarda(int opcion, const Emisor &e = emisor(), const SucursalEmisor &s = sucursal())
+    void guarda(int opcion, const Emisor &e = emisor(), const setup::SucursalEmisor &s = sucursal())
     {
         auto r = guardaEmisor(db(), opcion, e, s, sesion, secretos.get());
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
@@ -333,8 +336,9 @@ TEST_P(EmisorDbTest, addModeLeavesOneIssuerRowAndBranchOne)
     // The passwords are sealed, and read back in clear.
     for (const char *c : {"PASSWORDCORREO", "PASSWORDPAC"})
         EXPECT_TRUE(platform::settings::SecretStore::isSealed(var(c).toString())) << c;
-    EXPECT_EQ(PasswordCorreoEmisor(db(), secretos.get()).valueOr({}), QStringLiteral("correo-secreto"));
-    EXPECT_EQ(PasswordPacEmisor(db(), secretos.get()).valueOr({}), QStringLiteral("pac-secreto"));
+    EXPECT_EQ(setup::PasswordCorreoEmisor(db(), secretos.get()).valueOr({}),
+              QStringLiteral("correo-secreto"));
+    EXPECT_EQ(setup::PasswordPacEmisor(db(), secretos.get()).valueOr({}), QStringLiteral("pac-secreto"));
     auto leido = leeEmisor(db(), secretos.get());
     ASSERT_TRUE(leido.ok() && leido->has_value());
     EXPECT_EQ((*leido)->passwordPac, QStringLiteral("pac-secreto"));
@@ -419,7 +423,7 @@ TEST_P(EmisorDbTest, aPasswordSealedOnAnotherWorkstationSurvivesASaveThatCannotS
     EXPECT_EQ((*leido)->passwordPac, QString()) << "not readable here";
     ASSERT_TRUE(guardaEmisor(db(), 2, **leido, sucursal(), sesion, &*otro).ok());
     EXPECT_EQ(var("PASSWORDPAC").toString(), pac);
-    EXPECT_EQ(PasswordPacEmisor(db(), secretos.get()).valueOr({}), QStringLiteral("pac-secreto"));
+    EXPECT_EQ(setup::PasswordPacEmisor(db(), secretos.get()).valueOr({}), QStringLiteral("pac-secreto"));
 
     // Where it can be read, emptying the box empties the password.
     Emisor e = emisor();
@@ -431,7 +435,7 @@ TEST_P(EmisorDbTest, aPasswordSealedOnAnotherWorkstationSurvivesASaveThatCannotS
 TEST_P(EmisorDbTest, rowsOfEarlierEditionsLoadWithTheirNullsAndClearPasswords)
 {
     EXPECT_FALSE(leeEmisor(db(), secretos.get())->has_value());
-    EXPECT_FALSE(leeSucursalEmisor(db())->has_value());
+    EXPECT_FALSE(setup::leeSucursalEmisor(db())->has_value());
     ejecuta(QStringLiteral(
         "INSERT INTO VARSIS (CONTRIBUYENTE, RFC, PASSWORDPAC) VALUES ('X', 'EKU9003173C9', 'en claro')"));
     ejecuta(QStringLiteral(
@@ -440,10 +444,10 @@ TEST_P(EmisorDbTest, rowsOfEarlierEditionsLoadWithTheirNullsAndClearPasswords)
     ASSERT_TRUE(e.ok() && e->has_value());
     EXPECT_EQ((*e)->proveedorCorreo, QStringLiteral("Otro"));
     EXPECT_EQ((*e)->passwordPac, QStringLiteral("en claro"));
-    EXPECT_EQ(PasswordPacEmisor(db(), nullptr).valueOr({}), QStringLiteral("en claro"));
+    EXPECT_EQ(setup::PasswordPacEmisor(db(), nullptr).valueOr({}), QStringLiteral("en claro"));
     EXPECT_FALSE((*e)->desgloce);
     EXPECT_EQ((*e)->limiteDia, QString());
-    auto s = leeSucursalEmisor(db());
+    auto s = setup::leeSucursalEmisor(db());
     ASSERT_TRUE(s.ok() && s->has_value());
     EXPECT_EQ((*s)->series[0], std::optional<QString>(QStringLiteral(" A ")));
     EXPECT_EQ((*s)->series[1], std::optional<QString>(QString()));
@@ -456,11 +460,11 @@ TEST_P(EmisorDbTest, theRegimeIsLookedUpByItsCode)
 {
     ejecuta(QStringLiteral("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES "
                            "('612', 'Personas Físicas'), ('601', 'General de Ley Personas Morales')"));
-    EXPECT_EQ(ConsultaRegimen(db(), QStringLiteral("612")).valueOr({}),
+    EXPECT_EQ(setup::ConsultaRegimen(db(), QStringLiteral("612")).valueOr({}),
               std::optional<QString>(QStringLiteral("612 - Personas Físicas")));
-    EXPECT_FALSE(ConsultaRegimen(db(), QStringLiteral("999"))->has_value());
-    EXPECT_TRUE(existeRegimen(db(), QStringLiteral("601")).valueOr(false));
-    EXPECT_FALSE(existeRegimen(db(), QStringLiteral("60'")).valueOr(true));
+    EXPECT_FALSE(setup::ConsultaRegimen(db(), QStringLiteral("999"))->has_value());
+    EXPECT_TRUE(setup::existeRegimen(db(), QStringLiteral("601")).valueOr(false));
+    EXPECT_FALSE(setup::existeRegimen(db(), QStringLiteral("60'")).valueOr(true));
 }
 
 TELORINA_DB_TEST_SUITE(EmisorDbTest);

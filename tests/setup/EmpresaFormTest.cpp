@@ -23,7 +23,7 @@
 
 #include <functional>
 
-using namespace setup;
+using setup::carpetaImagenes;
 using setup::ui::frmEmpresasuc;
 using setup::ui::frmFormatoImagenes;
 

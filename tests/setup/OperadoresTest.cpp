@@ -3,10 +3,14 @@
 #include "BaseSetup.h"
 #include "platform/settings/PasswordHash.h"
 
-using namespace setup;
 using platform::settings::PasswordHash;
 using pruebasetup::mensajes;
 using pruebasetup::permisos;
+using setup::AccionUsuario;
+using setup::FiltroUsuarios;
+using setup::Operador;
+using setup::permisosUsuario;
+using setup::SesionUsuario;
 using shell::Permiso;
 
 namespace {
@@ -33,9 +37,9 @@ TEST(FiltroUsuarios, followsTheSelectorAndTheEvent)
     for (const auto &c : casos) {
         const QString s = QString::fromUtf8(c.selector);
         const QString t = QString::fromUtf8(c.texto);
-        EXPECT_EQ(filtroAlActivar(s, t), c.activar) << c.selector << "/" << c.texto;
-        EXPECT_EQ(filtroAlEscribir(s), c.escribir) << c.selector;
-        EXPECT_EQ(filtroAlElegir(s), c.elegir) << c.selector;
+        EXPECT_EQ(setup::filtroAlActivar(s, t), c.activar) << c.selector << "/" << c.texto;
+        EXPECT_EQ(setup::filtroAlEscribir(s), c.escribir) << c.selector;
+        EXPECT_EQ(setup::filtroAlElegir(s), c.elegir) << c.selector;
     }
 }
 
@@ -56,7 +60,7 @@ TEST(PermisosUsuario, everyFlagHasItsColumnOnceAndOnlyTheImportHasNoBox)
                 conocida || QLatin1String(shell::columnaPermiso(Permiso(i))) == QLatin1String(p.columna);
         EXPECT_TRUE(conocida) << p.columna;
     }
-    EXPECT_EQ(columnas.size(), kNumPermisosUsuario);
+    EXPECT_EQ(columnas.size(), setup::kNumPermisosUsuario);
     EXPECT_EQ(sinCaja, 1);
 }
 
@@ -115,7 +119,7 @@ TEST_P(OperadoresTest, eachFlagIsStoredInItsOwnColumnAndReadBack)
         o.login = QStringLiteral("U%1").arg(i);
         o.permisos[i] = true;
         ASSERT_TRUE(guarda(admin, AccionUsuario::Agregar, o)) << lista[i].columna;
-        const auto leido = leeOperador(db(), o.login);
+        const auto leido = setup::leeOperador(db(), o.login);
         ASSERT_TRUE(leido.ok() && leido->has_value());
         for (std::size_t j = 0; j < lista.size(); ++j) {
             const QString columna = QString::fromLatin1(lista[j].columna);
@@ -136,7 +140,7 @@ TEST_P(OperadoresTest, anOperatorAddedWithTheBoxesAsTheyOpenIsInactiveWithoutPer
     o.login = QStringLiteral("NUEVO");
     o.password = QStringLiteral("CLAVE1"); // no operator is saved without one
     ASSERT_TRUE(guarda(admin, AccionUsuario::Agregar, o));
-    auto leido = leeOperador(db(), QStringLiteral("nuevo"));
+    auto leido = setup::leeOperador(db(), QStringLiteral("nuevo"));
     ASSERT_TRUE(leido.ok() && leido->has_value());
     EXPECT_EQ((*leido)->login, QStringLiteral("NUEVO"));
     EXPECT_FALSE((*leido)->activado);
@@ -230,7 +234,7 @@ TEST_P(OperadoresTest, nobodyGivesWhatTheyDoNotHoldNorTouchesAnAdministrator)
     yo.permisos[indice("p_generar_documentos")] = true;
     ASSERT_TRUE(guarda(admin, AccionUsuario::Agregar, yo));
     const QString passwordAdmin = password(QStringLiteral("ADMIN"));
-    auto leido = leeOperador(db(), QStringLiteral("ADMIN"));
+    auto leido = setup::leeOperador(db(), QStringLiteral("ADMIN"));
     ASSERT_TRUE(leido && leido->has_value());
 
     const auto con = [&](Operador o, const char *columna) {
@@ -325,7 +329,7 @@ TEST_P(OperadoresTest, modifyAndDeleteOfAMissingLoginAreRefusedAndDeleteTakesEve
                          return c;
                      }())
                          .join(QLatin1Char(',')),
-                     QStringList(kNumPermisosUsuario, QStringLiteral("0")).join(QLatin1Char(','))));
+                     QStringList(setup::kNumPermisosUsuario, QStringLiteral("0")).join(QLatin1Char(','))));
     EXPECT_TRUE(guarda(admin, AccionUsuario::Eliminar, operador("doble")));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE login = 'DOBLE'")).toInt(), 0);
 }

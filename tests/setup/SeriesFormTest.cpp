@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-using namespace setup;
+using setup::kPagos;
 using setup::ui::frmFiel;
 using setup::ui::frmfoliacion;
 
@@ -121,7 +121,7 @@ TEST_P(SeriesFormTest, theListOpensOnAnEmptySeriesNameAndSearchesByNameOrKind)
     emit lista->cmbBusqueda->activated(1);
     EXPECT_TRUE(lista->txtBusqueda->isHidden());
     EXPECT_FALSE(lista->cmbTipoDocumento->isHidden());
-    EXPECT_EQ(lista->cmbTipoDocumento->currentText(), kArrendamientos);
+    EXPECT_EQ(lista->cmbTipoDocumento->currentText(), setup::kArrendamientos);
     lista->cmbTipoDocumento->setEditText(QStringLiteral(" Pagos "));
     click(lista->cmdBuscar);
     EXPECT_EQ(series(), (QStringList{QStringLiteral("AB"), QStringLiteral("P")}));
@@ -195,7 +195,7 @@ TEST_P(SeriesFormTest, aSeriesAddedThroughTheEditorKeepsItsFilesAndIsListed)
               QStringLiteral("30001000000500009999"));
     EXPECT_EQ(valor(QStringLiteral("SELECT RUTA FROM CLAFIEL")).toString(),
               QString(salida + QStringLiteral("/")));
-    EXPECT_EQ(valor(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL")).toString(), kArrendamientos);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL")).toString(), setup::kArrendamientos);
     EXPECT_TRUE(platform::settings::SecretStore::isSealed(
         valor(QStringLiteral("SELECT CLAVE FROM CLAFIEL")).toString()));
     EXPECT_FALSE(valor(QStringLiteral("SELECT DATOSLLAVE FROM CLAFIEL")).toByteArray().isEmpty());
@@ -220,7 +220,7 @@ TEST_P(SeriesFormTest, aSeriesAddedThroughTheEditorKeepsItsFilesAndIsListed)
     EXPECT_EQ(e->txtContrasena->echoMode(), QLineEdit::Password);
     EXPECT_EQ(e->Txtserie->text(), QString());
     EXPECT_EQ(e->txtUbicacion->text(), QString());
-    EXPECT_EQ(e->cmbTipoDocumento->currentText(), kArrendamientos);
+    EXPECT_EQ(e->cmbTipoDocumento->currentText(), setup::kArrendamientos);
     e->cmbTipoDocumento->setEditText(QStringLiteral("Pagos"));
     e->cmbTipoDocumento->setEditText(QStringLiteral("Otro"));
     EXPECT_EQ(e->TipoDocumentoSerie, kPagos) << "any other text keeps the kind last set";

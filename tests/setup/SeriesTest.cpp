@@ -10,9 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-using namespace setup;
 using pruebasetup::mensajes;
 using pruebasetup::permisos;
+using setup::AccionSerie;
+using setup::ClaveLlaveSerie;
+using setup::contrasenaDeClave;
+using setup::CriterioSeries;
+using setup::EntradaSerie;
+using setup::SesionUsuario;
 using shell::Permiso;
 
 namespace {
@@ -28,27 +33,27 @@ TEST(NombreSerie, refusesWhatWouldChangeAFilePath)
         {"..", false}, {" .. ", false},  {"A\\B", false}, {"A\tB", false}, {"../X", false}, {".", false},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(nombreSerieValido(QString::fromUtf8(c.nombre)), c.valido) << c.nombre;
+        EXPECT_EQ(setup::nombreSerieValido(QString::fromUtf8(c.nombre)), c.valido) << c.nombre;
 
     const Caso archivos[] = {
         {"llave.key", true},       {"", false},   {"sub/llave.key", false},
         {"/tmp/llave.key", false}, {"..", false}, {"C:\\x.key", false},
     };
     for (const auto &c : archivos)
-        EXPECT_EQ(nombreArchivoValido(QString::fromUtf8(c.nombre)), c.valido) << c.nombre;
+        EXPECT_EQ(setup::nombreArchivoValido(QString::fromUtf8(c.nombre)), c.valido) << c.nombre;
 }
 
 TEST(NumeroCertificado, isTheSerialReadAsCharacters)
 {
-    EXPECT_EQ(NumeroCertificado(pruebapki::cerEku()), QStringLiteral("30001000000500003416"));
+    EXPECT_EQ(setup::NumeroCertificado(pruebapki::cerEku()), QStringLiteral("30001000000500003416"));
     QTemporaryDir dir;
     const QString basura = dir.filePath(QStringLiteral("x.cer"));
     QFile f(basura);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("no es un certificado");
     f.close();
-    EXPECT_EQ(NumeroCertificado(basura), QString());
-    EXPECT_EQ(NumeroCertificado(dir.filePath(QStringLiteral("falta.cer"))), QString());
+    EXPECT_EQ(setup::NumeroCertificado(basura), QString());
+    EXPECT_EQ(setup::NumeroCertificado(dir.filePath(QStringLiteral("falta.cer"))), QString());
 }
 
 class SeriesTest : public pruebasetup::BaseSetup {
@@ -74,7 +79,7 @@ protected:
         ASSERT_TRUE(s_a && s_b);
         csd = carpeta.filePath(QStringLiteral("programa"));
         ASSERT_TRUE(QDir().mkpath(csd));
-        opciones = OpcionesSerie{csd, secretos.get()};
+        opciones = setup::OpcionesSerie{csd, secretos.get()};
         ejecuta(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES ('1')"));
     }
 
@@ -83,7 +88,7 @@ protected:
     {
         EntradaSerie e;
         e.sucursal = QStringLiteral("1");
-        e.tipoDocumento = kArrendamientos;
+        e.tipoDocumento = setup::kArrendamientos;
         e.serie = serie;
         e.ruta = QStringLiteral(" ") + carpeta.path() + QStringLiteral("/ ");
         e.rutaLlave = c.key;
@@ -121,7 +126,7 @@ protected:
     static inline std::optional<pruebapki::Csd> s_a;
     static inline std::optional<pruebapki::Csd> s_b;
     QString csd;
-    OpcionesSerie opciones;
+    setup::OpcionesSerie opciones;
     SesionUsuario admin{QStringLiteral("ADMIN"), QStringLiteral("EQUIPO"), permisos({Permiso::p_todo})};
 };
 
@@ -138,7 +143,7 @@ TEST_P(SeriesTest, addingTheFirstSeriesKeepsItsFilesInTheDatabaseAndSealsItsPass
     EXPECT_EQ(columna(QStringLiteral("CERTIFICADO"), QStringLiteral("A ")),
               QStringLiteral("30001000000500000001"));
     EXPECT_EQ(columna(QStringLiteral("ARCHIVO"), QStringLiteral("A ")), QStringLiteral("csd_a.key"));
-    EXPECT_EQ(columna(QStringLiteral("TIPO_DOCUMENTO"), QStringLiteral("A ")), kArrendamientos);
+    EXPECT_EQ(columna(QStringLiteral("TIPO_DOCUMENTO"), QStringLiteral("A ")), setup::kArrendamientos);
 
     const QString clave = columna(QStringLiteral("CLAVE"), QStringLiteral("A "));
     EXPECT_TRUE(platform::settings::SecretStore::isSealed(clave));
@@ -225,7 +230,7 @@ TEST_P(SeriesTest, aModifiedSeriesWritesItsCsdIntoEverySeries)
 {
     ASSERT_TRUE(guarda(AccionSerie::Agregar, nueva(QStringLiteral("A"), *s_a)));
     EntradaSerie p = nueva(QStringLiteral("P"), *s_a);
-    p.tipoDocumento = kPagos;
+    p.tipoDocumento = setup::kPagos;
     ASSERT_TRUE(guarda(AccionSerie::Agregar, p));
 
     EntradaSerie m = nueva(QStringLiteral(" P "), *s_b);
@@ -245,7 +250,7 @@ TEST_P(SeriesTest, aModifiedSeriesWritesItsCsdIntoEverySeries)
     EXPECT_EQ(columna(QStringLiteral("SUCURSAL"), QStringLiteral("P")), QStringLiteral("2"));
     EXPECT_EQ(columna(QStringLiteral("RUTA"), QStringLiteral("P")), QStringLiteral("/otra/"));
     EXPECT_EQ(columna(QStringLiteral("SUCURSAL"), QStringLiteral("A")), QStringLiteral("1"));
-    EXPECT_EQ(columna(QStringLiteral("TIPO_DOCUMENTO"), QStringLiteral("P")), kArrendamientos);
+    EXPECT_EQ(columna(QStringLiteral("TIPO_DOCUMENTO"), QStringLiteral("P")), setup::kArrendamientos);
 
     // A series that is gone is not reported as saved, and no CSD is rewritten for it.
     sink.messages.clear();
@@ -258,7 +263,7 @@ TEST_P(SeriesTest, aModifiedSeriesWritesItsCsdIntoEverySeries)
 TEST_P(SeriesTest, aSeriesWithoutChosenFilesUsesThoseTheDatabaseKeeps)
 {
     ASSERT_TRUE(guarda(AccionSerie::Agregar, nueva(QStringLiteral("A"), *s_a)));
-    auto previo = leeCsdPrimeraSerie(db(), secretos.get());
+    auto previo = setup::leeCsdPrimeraSerie(db(), secretos.get());
     ASSERT_TRUE(previo.ok() && previo->has_value());
     EntradaSerie e = nueva(QStringLiteral("B"), *s_a);
     e.rutaLlave.clear();
@@ -391,22 +396,22 @@ TEST_P(SeriesTest, theEditorReadsRowsOfEarlierEditions)
             {platform::text::CodificaBase64(QStringLiteral("12345678a"))});
     EXPECT_EQ(platform::text::CodificaBase64(QStringLiteral("12345678a")), QStringLiteral("MTIzNDU2Nzhh"));
 
-    EXPECT_EQ(leeSucursales(db()).valueOr({}), (QStringList{QStringLiteral("1"), QString()}));
-    auto primera = leeCsdPrimeraSerie(db(), secretos.get());
+    EXPECT_EQ(setup::leeSucursales(db()).valueOr({}), (QStringList{QStringLiteral("1"), QString()}));
+    auto primera = setup::leeCsdPrimeraSerie(db(), secretos.get());
     ASSERT_TRUE(primera.ok() && primera->has_value());
     EXPECT_EQ((*primera)->archivoLlave, QStringLiteral("v.key"));
     EXPECT_EQ((*primera)->archivoCertificado, QString());
     EXPECT_EQ((*primera)->contrasena, QStringLiteral("12345678a"));
 
-    auto serie = leeSerie(db(), QStringLiteral(" v "), secretos.get());
+    auto serie = setup::leeSerie(db(), QStringLiteral(" v "), secretos.get());
     ASSERT_TRUE(serie.ok() && serie->has_value());
-    EXPECT_EQ((*serie)->tipoDocumento, kPagos);
+    EXPECT_EQ((*serie)->tipoDocumento, setup::kPagos);
     EXPECT_FALSE((*serie)->archivoCertificado.has_value());
     EXPECT_EQ((*serie)->certificado, std::optional<QString>(QStringLiteral("300")));
     EXPECT_FALSE((*serie)->ruta.has_value());
     EXPECT_EQ(ClaveLlaveSerie(db(), nullptr, QStringLiteral("V")).valueOr({}), QStringLiteral("12345678a"));
     EXPECT_FALSE(ClaveLlaveSerie(db(), nullptr, QStringLiteral("NO")).ok());
-    EXPECT_FALSE(leeSerie(db(), QStringLiteral("NO"), nullptr)->has_value());
+    EXPECT_FALSE(setup::leeSerie(db(), QStringLiteral("NO"), nullptr)->has_value());
 }
 
 TEST_P(SeriesTest, theListFindsTheWholeNameOrTheTrimmedKindOrderedBySeries)
@@ -428,7 +433,7 @@ TEST_P(SeriesTest, theListFindsTheWholeNameOrTheTrimmedKindOrderedBySeries)
     EXPECT_EQ(series(CriterioSeries::Serie, "A' OR '1'='1"), QStringList());
     EXPECT_EQ(series(CriterioSeries::TipoDocumento, " Pagos "),
               (QStringList{QStringLiteral("AB"), QStringLiteral("P")}));
-    EXPECT_EQ(nombresSeries(db()).valueOr({}).size(), 3);
+    EXPECT_EQ(setup::nombresSeries(db()).valueOr({}).size(), 3);
 }
 
 TELORINA_DB_TEST_SUITE(SeriesTest);

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-using namespace setup;
 using setup::ui::brwusuarios;
 using setup::ui::FrmUsuarios;
 
@@ -26,12 +25,12 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         for (const auto &[login, nombre] : {std::pair{"ZETA", "ANA LOPEZ"}, {"BETA", "CARLOS RUIZ"}}) {
-            Operador o;
+            setup::Operador o;
             o.login = QString::fromLatin1(login);
             o.nombre = QString::fromLatin1(nombre);
             o.password = QStringLiteral("x");
             o.activado = true;
-            auto r = guardaOperador(db(), sink, admin, AccionUsuario::Agregar, o);
+            auto r = guardaOperador(db(), sink, admin, setup::AccionUsuario::Agregar, o);
             ASSERT_TRUE(r.ok() && *r);
         }
         lista = std::make_unique<brwusuarios>(*ctx);
@@ -58,7 +57,7 @@ protected:
         return e;
     }
 
-    SesionUsuario admin{QStringLiteral("ADMIN"), {}, pruebasetup::permisos({shell::Permiso::p_todo})};
+    setup::SesionUsuario admin{QStringLiteral("ADMIN"), {}, pruebasetup::permisos({shell::Permiso::p_todo})};
     std::unique_ptr<brwusuarios> lista;
 };
 

@@ -12,8 +12,8 @@
 
 #include <sys/stat.h>
 
-using namespace shell;
-using namespace pruebapki;
+using pruebapki::keyEku;
+using shell::ArchivoCsd;
 
 namespace {
 
@@ -31,7 +31,7 @@ unsigned modo(const QString &ruta)
 
 // A program folder holding the published test files as an earlier edition left them, and series A
 // and B naming them by bare name.
-class ArchivosCsdTest : public TablasCertificado {
+class ArchivosCsdTest : public pruebapki::TablasCertificado {
 protected:
     void SetUp() override
     {
@@ -39,7 +39,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(QFile::copy(keyEku(), programa.filePath(QStringLiteral("EKU9003173C9.key"))));
-        ASSERT_TRUE(QFile::copy(cerEku(), programa.filePath(QStringLiteral("EKU9003173C9.cer"))));
+        ASSERT_TRUE(QFile::copy(pruebapki::cerEku(), programa.filePath(QStringLiteral("EKU9003173C9.cer"))));
         for (const char *serie : {"A", "B"})
             ejecuta(QStringLiteral("INSERT INTO CLAFIEL (SERIE, ARCHIVO, ARCHIVOCER) VALUES (?, ?, ?)"),
                     {QString::fromLatin1(serie), QStringLiteral("EKU9003173C9.key"),
@@ -62,7 +62,7 @@ TELORINA_DB_TEST_SUITE(ArchivosCsdTest);
 TEST_P(ArchivosCsdTest, anEarlierSeriesIsMovedIntoTheDatabaseOnFirstUseAndThenNeedsNoFile)
 {
     const QByteArray llave = contenido(keyEku());
-    const QByteArray cer = contenido(cerEku());
+    const QByteArray cer = contenido(pruebapki::cerEku());
     ASSERT_FALSE(llave.isEmpty());
 
     const auto leida = LeeArchivoCsd(db(), QStringLiteral("a"), ArchivoCsd::Llave, programa.path());
@@ -135,7 +135,7 @@ TEST_P(ArchivosCsdTest, aPathIsWrittenIntoTheWorkstationsOwnPrivateFolder)
     }
     EXPECT_EQ(modo(carpeta), 0700u);
     EXPECT_EQ(contenido(rutas[0]), contenido(keyEku()));
-    EXPECT_EQ(contenido(rutas[1]), contenido(cerEku()));
+    EXPECT_EQ(contenido(rutas[1]), contenido(pruebapki::cerEku()));
     EXPECT_TRUE(rutas[0].endsWith(u".key") && rutas[1].endsWith(u".cer"));
 
     // A folder left open to others is closed again; the file is not written twice.

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace shell;
+using shell::ClaveEncriptaTexto;
 
 namespace {
 
@@ -15,7 +15,7 @@ QString u8(const char *s)
 
 QString encripta(const QString &texto, const QString &clave)
 {
-    auto r = EncriptaTexto(texto, clave);
+    auto r = shell::EncriptaTexto(texto, clave);
     EXPECT_TRUE(r.ok());
     return r.valueOr(QString());
 }
@@ -24,7 +24,7 @@ QString encripta(const QString &texto, const QString &clave)
 
 TEST(EncriptaTexto, refusesAnEmptyKey)
 {
-    const auto r = EncriptaTexto(QStringLiteral("secreto"), QString());
+    const auto r = shell::EncriptaTexto(QStringLiteral("secreto"), QString());
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, platform::ErrorKind::Validation);
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace shell;
-
 namespace {
 
 struct Case {
@@ -21,7 +19,7 @@ platform::Decimal importe(const char *texto)
 
 void verifica(const Case &c)
 {
-    EXPECT_EQ(NumeroALetras(importe(c.importe), QString::fromLatin1(c.moneda)).toStdString(),
+    EXPECT_EQ(shell::NumeroALetras(importe(c.importe), QString::fromLatin1(c.moneda)).toStdString(),
               std::string(c.letras))
         << c.importe << " " << c.moneda;
 }
@@ -123,5 +121,6 @@ TEST(NumeroALetras, handlesAmountsFromOneThousandMillions)
     };
     for (const auto &c : cases)
         verifica(c);
-    EXPECT_EQ(NumeroALetras(platform::Decimal(1) / platform::Decimal(0), QStringLiteral("PESOS")), QString());
+    EXPECT_EQ(shell::NumeroALetras(platform::Decimal(1) / platform::Decimal(0), QStringLiteral("PESOS")),
+              QString());
 }

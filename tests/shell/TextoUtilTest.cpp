@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace shell;
-
 namespace {
 
 QString u8(const char *s)
@@ -154,8 +152,8 @@ std::optional<TipoRfc> leeTipoRfc()
 TEST(LimpiaTexto, cleansBothWays)
 {
     for (const auto &c : kLimpia) {
-        EXPECT_EQ(LimpiaTexto(u8(c.in)), u8(c.texto)) << c.why;
-        EXPECT_EQ(LimpiaTextoXML(u8(c.in)), u8(c.xml)) << c.why;
+        EXPECT_EQ(shell::LimpiaTexto(u8(c.in)), u8(c.texto)) << c.why;
+        EXPECT_EQ(shell::LimpiaTextoXML(u8(c.in)), u8(c.xml)) << c.why;
     }
 }
 
@@ -181,7 +179,8 @@ TEST(PliegaTexto, ignoresCaseAndAccents)
         {"PUBLICO  EN GENERAL", "PUBLICO EN GENERAL", false},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(PliegaTexto(u8(c.a)) == PliegaTexto(u8(c.b)), c.iguales) << c.a << " / " << c.b;
+        EXPECT_EQ(shell::PliegaTexto(u8(c.a)) == shell::PliegaTexto(u8(c.b)), c.iguales)
+            << c.a << " / " << c.b;
 }
 
 TEST(SoloNumerosComas, keepsDigitsAndCommas)
@@ -199,7 +198,7 @@ TEST(SoloNumerosComas, keepsDigitsAndCommas)
         {"\xC2\xbd \xD9\xA3", "\xC2\xbd \xD9\xA3"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SoloNumerosComas(u8(c.in)), u8(c.out)) << c.in;
+        EXPECT_EQ(shell::SoloNumerosComas(u8(c.in)), u8(c.out)) << c.in;
 }
 
 TEST(DuplicaComillas, doublesEveryApostrophe)
@@ -219,13 +218,13 @@ TEST(DuplicaComillas, doublesEveryApostrophe)
          "Brien \"x\""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DuplicaComillas(u8(c.in)), u8(c.out)) << c.in;
+        EXPECT_EQ(shell::DuplicaComillas(u8(c.in)), u8(c.out)) << c.in;
 }
 
 TEST(ValidaRFC, refusesMalformedRfc)
 {
     for (const auto &c : kRfc)
-        EXPECT_EQ(ValidaRFC(u8(c.rfc)), c.invalid) << c.rfc << ": " << c.why;
+        EXPECT_EQ(shell::ValidaRFC(u8(c.rfc)), c.invalid) << c.rfc << ": " << c.why;
 }
 
 // Whatever the tax authority's own type accepts must pass; the check may accept more (small
@@ -242,7 +241,7 @@ TEST(ValidaRFC, acceptsEveryRfcOfTheTaxAuthoritysType)
             rfc.size() >= tipo->minimo && rfc.size() <= tipo->maximo && tipo->patron.match(rfc).hasMatch();
         if (sat) {
             ++aceptadasPorElSat;
-            EXPECT_FALSE(ValidaRFC(rfc)) << c.rfc << " matches t_RFC";
+            EXPECT_FALSE(shell::ValidaRFC(rfc)) << c.rfc << " matches t_RFC";
         }
     }
     // The table holds RFCs with Ñ that the type accepts, so the comparison is not vacuous.

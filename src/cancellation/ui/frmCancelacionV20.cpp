@@ -3,6 +3,7 @@
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
 #include "pac/Cancelacion.h"
 #include "shell/Contexto.h"
+#include "shell/ui/FormHelpers.h"
 #include "shell/ui/MuestraAlFrente.h"
 
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 
 namespace cancellation::ui {
 
+using shell::ui::textoCelda;
+
 namespace {
 
 const QString kConfirmacion = QStringLiteral("Confirmación");
@@ -37,19 +40,13 @@ QComboBox *listaEditable(QWidget *padre)
     return c;
 }
 
-QString celda(const QTableWidget *g, int fila, int columna)
-{
-    const auto *i = g->item(fila, columna);
-    return i ? i->text() : QString();
-}
-
 // A grid counts as empty with at most one data row whose cells are all blank.
 bool GridVacio(const QTableWidget *g)
 {
     if (g->rowCount() > 1)
         return false;
     for (int c = 0; c < g->columnCount() && g->rowCount() == 1; ++c)
-        if (!celda(g, 0, c).trimmed().isEmpty())
+        if (!textoCelda(g, 0, c).trimmed().isEmpty())
             return false;
     return true;
 }
@@ -293,10 +290,10 @@ void frmCancelacionV20::accion(int fila)
 {
     if (GridVacio(GridDocumentos) || fila < 0 || fila >= GridDocumentos->rowCount())
         return;
-    const QString serie = celda(GridDocumentos, fila, Serie);
-    const int folio = celda(GridDocumentos, fila, Folio).toInt();
-    const QString estado = celda(GridDocumentos, fila, Status);
-    const QString uuid = celda(GridDocumentos, fila, UUID).trimmed();
+    const QString serie = textoCelda(GridDocumentos, fila, Serie);
+    const int folio = textoCelda(GridDocumentos, fila, Folio).toInt();
+    const QString estado = textoCelda(GridDocumentos, fila, Status);
+    const QString uuid = textoCelda(GridDocumentos, fila, UUID).trimmed();
     const QString documento = QStringLiteral(" el Documento con Serie ") + serie +
                               QStringLiteral(" y Folio ") + QString::number(folio) + QStringLiteral(" de ") +
                               cmbDocumento->currentText() + QStringLiteral(" ?");
@@ -339,13 +336,13 @@ void frmCancelacionV20::accion(int fila)
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->setWindowModality(Qt::WindowModal);
     DocumentoCancelar d;
-    d.sucursal = celda(GridDocumentos, fila, Sucursal);
+    d.sucursal = textoCelda(GridDocumentos, fila, Sucursal);
     d.serie = serie;
     d.folio = folio;
-    d.total = platform::Decimal::parse(celda(GridDocumentos, fila, Total)).valueOr({});
+    d.total = platform::Decimal::parse(textoCelda(GridDocumentos, fila, Total)).valueOr({});
     d.uuid = uuid;
     d.tabla = TablaDocumento;
-    d.rfcReceptor = celda(GridDocumentos, fila, RFCReceptor);
+    d.rfcReceptor = textoCelda(GridDocumentos, fila, RFCReceptor);
     dialogo->carga(d);
     connect(dialogo, &frmCancelacionMotivoV20::enviada, this, &frmCancelacionV20::cmdbuscar_Click);
     shell::ui::muestraAlFrente(dialogo, this);

@@ -50,6 +50,7 @@ namespace capture::ui {
 using platform::Buttons;
 using platform::Decimal;
 using platform::Icon;
+using shell::ui::textoCelda;
 
 namespace {
 
@@ -87,12 +88,6 @@ QTableWidget *rejilla(QWidget *padre, const char *nombre, const QStringList &col
     t->horizontalHeader()->setStretchLastSection(true);
     t->setMinimumHeight(110);
     return t;
-}
-
-QString celda(const QTableWidget *t, int fila, int columna)
-{
-    const QTableWidgetItem *i = t->item(fila, columna);
-    return i ? i->text() : QString();
 }
 
 void fijaCelda(QTableWidget *t, int fila, int columna, const QString &valor)
@@ -1003,8 +998,8 @@ void frmFacturar::agregaRelacionado()
 void frmFacturar::cargaRelacionado()
 {
     const int fila = MSFGrelacionados->currentRow() >= 0 ? MSFGrelacionados->currentRow() : 0;
-    txtTipoRelacion->setEditText(celda(MSFGrelacionados, fila, 0));
-    txtUUID->setText(celda(MSFGrelacionados, fila, 1));
+    txtTipoRelacion->setEditText(textoCelda(MSFGrelacionados, fila, 0));
+    txtUUID->setText(textoCelda(MSFGrelacionados, fila, 1));
     txtUUID->setFocus();
     m_modificandoRelacionado = true;
 }
@@ -1264,10 +1259,10 @@ DocumentoCaptura frmFacturar::documento() const
     DocumentoCaptura d{
         e, &const_cast<DetalleArticulos *>(detalle)->partidas(), chkTipoRelacion->isChecked(), {}};
     for (int i = 0; i < PartidaRelacionados && i < MSFGrelacionados->rowCount(); ++i)
-        d.relacionados.append({celda(MSFGrelacionados, i, 0), celda(MSFGrelacionados, i, 1)});
+        d.relacionados.append({textoCelda(MSFGrelacionados, i, 0), textoCelda(MSFGrelacionados, i, 1)});
     // The free addendum is stored whether or not its switch is on, as the fields were entered.
     for (int i = 0; i < PartidaAddenda && i < MSFGaddenda->rowCount(); ++i)
-        d.addenda.append({celda(MSFGaddenda, i, 0), celda(MSFGaddenda, i, 1)});
+        d.addenda.append({textoCelda(MSFGaddenda, i, 0), textoCelda(MSFGaddenda, i, 1)});
     d.folioTempLiverpool = m_liverpool.folioTemp;
     d.addendaPdf = chkAddendaPdf->isChecked();
     return d;

@@ -35,6 +35,7 @@ namespace masterdata::ui {
 namespace {
 
 using platform::Decimal;
+using shell::ui::cajaEntera;
 using shell::ui::kAmarilloRequerido;
 using shell::ui::pintaFondo;
 
@@ -62,15 +63,6 @@ public:
     }
 };
 
-QSpinBox *entero(QWidget *padre, const char *nombre, int minimo, int maximo)
-{
-    auto *s = new QSpinBox(padre);
-    s->setObjectName(QLatin1String(nombre));
-    s->setRange(minimo, maximo);
-    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    return s;
-}
-
 qint64 entero64(const Decimal &d)
 {
     return d.toInt64().value_or(0);
@@ -93,7 +85,7 @@ void frmArticulos::construye()
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
-    tdbClave = entero(this, "tdbClave", -99999, std::numeric_limits<int>::max());
+    tdbClave = cajaEntera(this, "tdbClave", -99999, std::numeric_limits<int>::max());
     txtArticulo = new QLineEdit(this);
     txtArticulo->setObjectName(QStringLiteral("txtArticulo"));
     txtArticulo->setMaxLength(20);
@@ -116,13 +108,13 @@ void frmArticulos::construye()
     fraGravado->setObjectName(QStringLiteral("fraGravado"));
     ChkGrabado = new QCheckBox(QStringLiteral("Imp Grabado?"), fraGravado);
     ChkGrabado->setObjectName(QStringLiteral("ChkGrabado"));
-    tdbPorcentajeIva = entero(fraGravado, "tdbPorcentajeIva", 0, 99);
+    tdbPorcentajeIva = cajaEntera(fraGravado, "tdbPorcentajeIva", 0, 99);
     fraGravado->setVisible(false);
 
     fraDescuento = new QGroupBox(QStringLiteral("Descuento"), this);
     fraDescuento->setObjectName(QStringLiteral("fraDescuento"));
     fraDescuento->setToolTip(QStringLiteral("Descuento Aplica al Facturar"));
-    tdbPorcentajeDscto = entero(fraDescuento, "tdbPorcentajeDscto", 0, 99);
+    tdbPorcentajeDscto = cajaEntera(fraDescuento, "tdbPorcentajeDscto", 0, 99);
     tdbPorcentajeDscto->setToolTip(fraDescuento->toolTip());
     txtDescuento = new QLineEdit(fraDescuento);
     txtDescuento->setObjectName(QStringLiteral("txtDescuento"));

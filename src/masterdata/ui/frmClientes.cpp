@@ -32,6 +32,7 @@ namespace masterdata::ui {
 
 namespace {
 
+using shell::ui::cajaEntera;
 using shell::ui::kAmarilloRequerido;
 using shell::ui::pintaFondo;
 
@@ -41,14 +42,6 @@ QLineEdit *caja(QWidget *padre, const char *nombre, int largo)
     e->setObjectName(QLatin1String(nombre));
     e->setMaxLength(largo);
     return e;
-}
-
-QSpinBox *numero(QWidget *padre, const char *nombre)
-{
-    auto *s = new QSpinBox(padre);
-    s->setObjectName(QLatin1String(nombre));
-    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    return s;
 }
 
 } // namespace
@@ -121,8 +114,7 @@ void frmClientes::construye()
     setObjectName(QStringLiteral("frmClientes"));
 
     // Entry controls in their tab order.
-    tdbCliente = numero(this, "tdbCliente");
-    tdbCliente->setRange(-99999, std::numeric_limits<int>::max());
+    tdbCliente = cajaEntera(this, "tdbCliente", -99999, std::numeric_limits<int>::max());
     txtNombreCliente = caja(this, "txtNombreCliente", 190);
     txtRFC = caja(this, "txtRFC", 13);
     txtDireccion = caja(this, "txtDireccion", 190);
@@ -134,8 +126,7 @@ void frmClientes::construye()
     txtCodigoPostal->setAlignment(Qt::AlignRight);
     txtPais = caja(this, "txtPais", 150);
     txtCorreoElectronico = caja(this, "txtCorreoElectronico", 400);
-    tdbPlazo = numero(this, "tdbPlazo");
-    tdbPlazo->setRange(-99999, 99999);
+    tdbPlazo = cajaEntera(this, "tdbPlazo", -99999, 99999);
     txtMetodoPago = new QComboBox(this);
     txtMetodoPago->setObjectName(QStringLiteral("txtMetodoPago"));
     txtMetodoPago->setEditable(true);

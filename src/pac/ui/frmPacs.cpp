@@ -35,15 +35,6 @@ QLineEdit *caja(QWidget *padre, const char *nombre)
     return c;
 }
 
-QSpinBox *numero(QWidget *padre, const char *nombre)
-{
-    auto *n = new QSpinBox(padre);
-    n->setObjectName(QString::fromLatin1(nombre));
-    n->setRange(0, 999999999);
-    n->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    return n;
-}
-
 } // namespace
 
 frmPacs::frmPacs(shell::Contexto &ctx, int accion, QWidget *parent)
@@ -51,9 +42,9 @@ frmPacs::frmPacs(shell::Contexto &ctx, int accion, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmPacs"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    TDBNID = numero(this, "TDBNID");
-    TDBNPartida = numero(this, "TDBNPartida");
-    TDBNPrincipal = numero(this, "TDBNPrincipal");
+    TDBNID = shell::ui::cajaEntera(this, "TDBNID", 0, 999999999);
+    TDBNPartida = shell::ui::cajaEntera(this, "TDBNPartida", 0, 999999999);
+    TDBNPrincipal = shell::ui::cajaEntera(this, "TDBNPrincipal", 0, 999999999);
     cmbPac = new QComboBox(this);
     cmbPac->setObjectName(QStringLiteral("cmbPac"));
     // Only the providers the program has a client for: a row under another name would never

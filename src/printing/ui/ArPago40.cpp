@@ -29,7 +29,7 @@ template <class T> platform::Result<std::unique_ptr<T>> creaSub(const char *nomb
     return s;
 }
 
-int entero(const platform::report::Record &f, const char *columna, int nulo)
+int enteroDeColumna(const platform::report::Record &f, const char *columna, int nulo)
 {
     const QString c = QString::fromLatin1(columna);
     if (f.isNull(c))
@@ -248,7 +248,7 @@ void ArSubPagos::GroupHeader1_Format()
     if (!f.isValid())
         return;
     pon("SubTotalesPagos", m_totales, "ArSubTotalesPagos",
-        ConsultaTotalesPagosRecibo(f.text(QStringLiteral("SERIE")), entero(f, "FOLIO", 0)));
+        ConsultaTotalesPagosRecibo(f.text(QStringLiteral("SERIE")), enteroDeColumna(f, "FOLIO", 0)));
 }
 
 void ArSubPagos::Detail_Format()
@@ -257,8 +257,8 @@ void ArSubPagos::Detail_Format()
     if (!f.isValid())
         return;
     pon("SubRecepcionPagosP", m_recepcion, "ArSubRecepcionPagos",
-        ConsultaRecepcionPago(f.text(QStringLiteral("SERIE")), entero(f, "FOLIO", 0),
-                              entero(f, "PARTIDA", 0)));
+        ConsultaRecepcionPago(f.text(QStringLiteral("SERIE")), enteroDeColumna(f, "FOLIO", 0),
+                              enteroDeColumna(f, "PARTIDA", 0)));
 }
 
 namespace {
@@ -298,7 +298,8 @@ void ArSubTotalesPagos::Detail_Format()
     const auto &f = m_reporte->fields();
     if (!f.isValid())
         return;
-    const auto totales = LeeTotalesPagos(m_db, f.text(QStringLiteral("SERIE")), entero(f, "FOLIO", 0));
+    const auto totales =
+        LeeTotalesPagos(m_db, f.text(QStringLiteral("SERIE")), enteroDeColumna(f, "FOLIO", 0));
     if (!totales) {
         falla(totales.error());
         return;
@@ -363,9 +364,9 @@ void ArSubRecepcionPagos::Detail_Format()
     if (!f.isValid())
         return;
     const QString serie = f.text(QStringLiteral("SERIE"));
-    const int folio = entero(f, "FOLIO", 0);
-    const int partida = entero(f, "PARTIDA", 1);
-    const int control = entero(f, "CONTROL_RP", 1);
+    const int folio = enteroDeColumna(f, "FOLIO", 0);
+    const int partida = enteroDeColumna(f, "PARTIDA", 1);
+    const int control = enteroDeColumna(f, "CONTROL_RP", 1);
     llena({
         {"txtFechaPago", "FECHAPAGO", "yyyy-mm-ddThh:mm:ss", ""},
         {"txtFormaDePagoP", "FORMADEPAGOP", "", "", "CAT_FORMAPAGO"},
@@ -433,9 +434,10 @@ void ArDocRelPagos40::Detail_Format()
         {"txtObjetoImpDR", "OBJETOIMPDR", "", "", "CAT_OBJETOIMP"},
     });
     const QString serie = f.text(QStringLiteral("SERIE"));
-    const int folio = entero(f, "FOLIO", 0);
+    const int folio = enteroDeColumna(f, "FOLIO", 0);
     ponSiHay("SubImpDR", m_impuestos, "ArSubImpuestosDR",
-             ConsultaDocumentoPago(serie, folio, entero(f, "PARTIDA", 0), entero(f, "CONTROL_RP", 0)));
+             ConsultaDocumentoPago(serie, folio, enteroDeColumna(f, "PARTIDA", 0),
+                                   enteroDeColumna(f, "CONTROL_RP", 0)));
 }
 
 ArSubImpuestosPago::~ArSubImpuestosPago() = default;
@@ -452,11 +454,11 @@ void ArSubImpuestosPago::Detail_Format()
     if (!f.isValid())
         return;
     const QString serie = f.text(QStringLiteral("SERIE"));
-    const int folio = entero(f, "FOLIO", 0);
+    const int folio = enteroDeColumna(f, "FOLIO", 0);
     // Retained taxes are looked at first; each side shows only when this row has taxes of its kind.
     if (m_documento) {
-        const int partida = entero(f, "PARTIDA", 0);
-        const int control = entero(f, "CONTROL_RP", 0);
+        const int partida = enteroDeColumna(f, "PARTIDA", 0);
+        const int control = enteroDeColumna(f, "CONTROL_RP", 0);
         ponSiHay("SubImpRDR", m_retenciones, "ArSubImpRetDR",
                  ConsultaImpuestosDocumentoPago(serie, folio, partida, control, true));
         ponSiHay("SubImpTDR", m_traslados, "ArSubImpTrasDR",
@@ -465,7 +467,7 @@ void ArSubImpuestosPago::Detail_Format()
         ctl("SubImpTDR").visible = ctl("SubImpTDR").subReport != nullptr;
         return;
     }
-    const int partida = entero(f, "PARTIDA_RP", 0);
+    const int partida = enteroDeColumna(f, "PARTIDA_RP", 0);
     ponSiHay("SubImpRP", m_retenciones, "ArSubImpRetP", ConsultaRetencionesPago(serie, folio, partida));
     ponSiHay("SubImpTP", m_traslados, "ArSubImpTrasP", ConsultaTrasladosPago(serie, folio, partida));
 }

@@ -17,11 +17,27 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 
 #include <algorithm>
 
 namespace shell::ui {
+
+QSpinBox *cajaEntera(QWidget *padre, const char *nombre, int minimo, int maximo)
+{
+    auto *s = new QSpinBox(padre);
+    s->setObjectName(QLatin1String(nombre));
+    s->setRange(minimo, maximo);
+    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    return s;
+}
+
+QString textoCelda(const QTableWidget *rejilla, int fila, int columna)
+{
+    const auto *i = rejilla->item(fila, columna);
+    return i ? i->text() : QString();
+}
 
 void pintaFondo(QWidget *campo, const QColor &color)
 {

@@ -6,12 +6,21 @@
 #include <QColor>
 
 class QLineEdit;
+class QSpinBox;
+class QTableWidget;
 class QWidget;
 
 namespace shell::ui {
 
 // The light yellow of a field that is missing or wrong (red 255, green 255, blue 128).
 inline const QColor kAmarilloRequerido{255, 255, 128};
+
+// A number box for whole numbers from minimo to maximo, named for its form's lookups, without the
+// arrows (the operator types the number).
+QSpinBox *cajaEntera(QWidget *padre, const char *nombre, int minimo, int maximo);
+
+// The text of a grid's cell; "" where the cell has no item.
+QString textoCelda(const QTableWidget *rejilla, int fila, int columna);
 
 // Paints the field's background (the Base role of its palette).
 void pintaFondo(QWidget *campo, const QColor &color);
