@@ -3,6 +3,7 @@
 #include "pac/AltaClientePac.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
+#include "shell/CalleNumeros.h"
 #include "shell/Contexto.h"
 
 #include <QString>
@@ -82,20 +83,10 @@ platform::Status GuardaDatos(platform::settings::Settings &settings,
 platform::Status GuardaRazonSocial(platform::settings::Settings &settings, const QString &nombre,
                                    const QString &rfc);
 
-// The street as the settings and VARSIS keep it, with the numbers joined in:
-// street + " Num. Ext. " + ext + " Num. Int." + int, or + " Num. Ext." + ext, or
-// + " Num. Int." + int. A number counts when it is not blank; it is joined as typed.
-QString ComponeCalle(const QString &calle, const QString &numExterior, const QString &numInterior);
-
-// The street and its numbers apart again, from what ComponeCalle wrote, so that the set-up shows
-// each in its own box and writes the same street when accepted again. A street without the
-// joiners comes back whole, with no numbers.
-struct CalleYNumeros {
-    QString calle;
-    QString numExterior;
-    QString numInterior;
-};
-CalleYNumeros SeparaCalle(const QString &direccion);
+// The street and its numbers as VARSIS keeps them: shell/CalleNumeros.h.
+using shell::CalleYNumeros;
+using shell::ComponeCalle;
+using shell::SeparaCalle;
 
 // The sign-up's configuration; `config.endpoint` is empty when no address is configured.
 struct ConfigAltaPac {
