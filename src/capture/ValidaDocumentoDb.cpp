@@ -2,7 +2,9 @@
 
 #include "capture/EncabezadoFiscal.h"
 
+#include "cfdi/DomicilioCce.h"
 #include "cfdi/ResuelveValores.h"
+#include "complements/OtrosComplementos.h"
 #include "masterdata/ArticuloDb.h"
 #include "platform/db/Db.h"
 
@@ -470,7 +472,6 @@ Result<shell::Revision> domicilioComercioExterior(Db &db, const CamposDocumento 
         const char *columna;
         const char *mensaje;
     } domicilio[] = {
-        {"Estado", c.estado, false, "CAT_ESTADOS", "C_DESCRIPCION", "El Estado no es V\u00e1lido."},
         {"CodigoPostal", c.codigoPostal, false, "CAT_CODIGOPOSTAL", "C_CODIGOPOSTAL",
          "El C\u00f3digo Postal no es V\u00e1lido."},
         {"Colonia", c.colonia, true, "CAT_COLONIA", "DESCOLONIA", "El Campo Colonia no es V\u00e1lido."},
@@ -491,6 +492,45 @@ Result<shell::Revision> domicilioComercioExterior(Db &db, const CamposDocumento 
     return shell::Revision();
 }
 
+// In a country whose states the catalog lists (Mexico, the United States, Canada) the receiver's
+// state is one of them, by key or by name as typed; elsewhere any name goes.
+Result<shell::Revision> estadoReceptorComercioExterior(Db &db, const CamposDocumento &c, bool vistaPrevia)
+{
+    if (c.estado.trimmed().isEmpty())
+        return shell::Revision();
+    auto listados = cfdi::paisConEstados(db, c.pais);
+    if (!listados)
+        return listados.error();
+    if (!*listados)
+        return shell::Revision();
+    auto estado = cfdi::claveEstadoCce(db, c.estado, c.pais);
+    if (!estado)
+        return estado.error();
+    if (!estado->isEmpty())
+        return shell::Revision();
+    return avisoComercioExterior(
+        vistaPrevia, "Estado",
+        QString::fromUtf8(
+            "El Estado del Receptor, \"%1\", no es un estado del cat\u00e1logo del pa\u00eds %2: "
+            "escriba su nombre o su clave.")
+            .arg(c.estado.trimmed(), c.pais.trimmed()));
+}
+
+// The issuer's address staged by the foreign-trade form, checked again as the complement's rules
+// take it: the capture may have changed since, or reloaded data staged before.
+Result<shell::Revision> emisorComercioExterior(Db &db, const CamposDocumento &c, bool vistaPrevia)
+{
+    auto staged = complements::CargaTempCE(db, c.captura);
+    if (!staged)
+        return staged.error();
+    if (!*staged)
+        return shell::Revision();
+    auto r = complements::revisaDomicilioEmisorCE(db, **staged);
+    if (!r || !*r)
+        return r;
+    return avisoComercioExterior(vistaPrevia, "Complementos", (*r)->mensaje);
+}
+
 } // namespace
 
 Result<shell::Revision> revisaComercioExterior(Db &db, const CamposDocumento &c, bool vistaPrevia)
@@ -498,7 +538,13 @@ Result<shell::Revision> revisaComercioExterior(Db &db, const CamposDocumento &c,
     auto receptor = receptorComercioExterior(db, c, vistaPrevia);
     if (!receptor || *receptor)
         return receptor;
-    return domicilioComercioExterior(db, c, vistaPrevia);
+    auto estado = estadoReceptorComercioExterior(db, c, vistaPrevia);
+    if (!estado || *estado)
+        return estado;
+    auto domicilio = domicilioComercioExterior(db, c, vistaPrevia);
+    if (!domicilio || *domicilio)
+        return domicilio;
+    return emisorComercioExterior(db, c, vistaPrevia);
 }
 
 } // namespace capture

@@ -1,5 +1,6 @@
 #include "cfdi/LeeComprobante.h"
 
+#include "cfdi/DomicilioCce.h"
 #include "cfdi/Formato40.h"
 #include "cfdi/LecturaComun.h"
 #include "masterdata/ArticuloDb.h"
@@ -37,52 +38,63 @@ Result<QString> primerValor(Db &db, const QString &sql, const QVariantList &para
     return r->isEmpty() ? QString() : r->first().value(0).toString().trimmed();
 }
 
-// The country's key for a captured country: the catalog's key or its name, letter case and
-// accents aside, as the capture's check accepts it.
-Result<QString> clavePais(Db &db, const QString &capturado)
+Error estadoFuera(const QString &parte, const QString &estado, const QString &pais)
 {
-    const QString buscado = masterdata::pliegaClave(capturado.trimmed());
-    if (buscado.isEmpty())
-        return QString();
-    auto filas = db.query(QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS ORDER BY C_PAIS"));
-    if (!filas)
-        return filas.error();
-    for (const auto &r : *filas)
-        if (masterdata::pliegaClave(r.text(QStringLiteral("C_PAIS"))) == buscado ||
-            masterdata::pliegaClave(r.text(QStringLiteral("DESCRIPCION"))) == buscado)
-            return r.text(QStringLiteral("C_PAIS")).trimmed();
-    return QString();
+    return Error{ErrorKind::Validation,
+                 QStringLiteral("cfdi.cce.estado"),
+                 QStringLiteral("El Estado del domicilio del %1 (Comercio Exterior), \"%2\", no es un estado "
+                                "del catálogo del país %3.")
+                     .arg(parte, estado.trimmed(), pais),
+                 {}};
 }
 
-Result<QString> claveEstado(Db &db, const QString &descripcion)
+// The state's key of an address in a country whose states the catalog lists: an address with none
+// is one the authority refuses, so it is never written with an empty or guessed state.
+Result<QString> claveEstado(Db &db, const QString &estado, const QString &pais, const QString &parte)
 {
-    if (descripcion.isEmpty())
-        return QString();
-    return primerValor(db,
-                       QStringLiteral("SELECT C_ESTADO FROM CAT_ESTADOS WHERE %1 "
-                                      "ORDER BY CASE WHEN C_PAIS = 'MEX' THEN 0 ELSE 1 END, C_ESTADO")
-                           .arg(db.ciEquals(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
-                       {descripcion});
+    auto clave = claveEstadoCce(db, estado, pais);
+    if (!clave)
+        return clave.error();
+    if (clave->isEmpty())
+        return estadoFuera(parte, estado, pais);
+    return clave;
+}
+
+// The key of the first row whose key or name is the captured text, letter case and accents aside.
+QString claveEnFilas(const QList<Row> &filas, const QString &clave, const QString &nombre,
+                     const QString &capturado)
+{
+    const QString buscado = masterdata::pliegaClave(capturado.simplified());
+    for (const auto &r : filas)
+        if (masterdata::pliegaClave(r.text(nombre).simplified()) == buscado ||
+            masterdata::pliegaClave(r.text(clave)) == buscado)
+            return r.text(clave).trimmed();
+    return QString();
 }
 
 // The neighbourhood of a Mexican postal code: the one whose name (or code) was captured.
 Result<QString> claveColonia(Db &db, const QString &colonia, const QString &cp)
 {
-    return primerValor(
-        db,
-        QStringLiteral("SELECT CLAVECOLONIA FROM CAT_COLONIA WHERE CLAVECP = ? AND (%1 OR CLAVECOLONIA = ?) "
-                       "ORDER BY CLAVECOLONIA")
-            .arg(db.ciEquals(QStringLiteral("DESCOLONIA"), QStringLiteral("?"))),
-        {cp, colonia, colonia});
+    auto filas = db.query(
+        QStringLiteral(
+            "SELECT CLAVECOLONIA, DESCOLONIA FROM CAT_COLONIA WHERE CLAVECP = ? ORDER BY CLAVECOLONIA"),
+        {cp});
+    if (!filas)
+        return filas.error();
+    return claveEnFilas(*filas, QStringLiteral("CLAVECOLONIA"), QStringLiteral("DESCOLONIA"), colonia);
 }
 
 Result<QString> claveMunicipio(Db &db, const QString &municipio, const QString &estado)
 {
-    return primerValor(
-        db,
-        QStringLiteral("SELECT C_MUNICIPIO FROM CAT_MUNICIPIO WHERE %1 AND C_ESTADO = ? ORDER BY C_MUNICIPIO")
-            .arg(db.ciEquals(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
-        {municipio, estado});
+    if (municipio.trimmed().isEmpty())
+        return QString();
+    auto filas =
+        db.query(QStringLiteral("SELECT C_MUNICIPIO, C_DESCRIPCION FROM CAT_MUNICIPIO WHERE C_ESTADO = ? "
+                                "ORDER BY C_MUNICIPIO"),
+                 {estado});
+    if (!filas)
+        return filas.error();
+    return claveEnFilas(*filas, QStringLiteral("C_MUNICIPIO"), QStringLiteral("C_DESCRIPCION"), municipio);
 }
 
 struct Columnas {
@@ -133,7 +145,7 @@ Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
 {
     const Columnas k = columnas(QStringLiteral("E"), true);
     DomicilioCce d = calleYNumero(r, k);
-    auto estado = claveEstado(db, trimmedText(r, k.estado));
+    auto estado = claveEstado(db, trimmedText(r, k.estado), QStringLiteral("MEX"), QStringLiteral("emisor"));
     if (!estado)
         return estado.error();
     d.estado = *estado;
@@ -153,7 +165,7 @@ Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
     if (!municipio)
         return municipio.error();
     d.municipio = siHay(*municipio);
-    auto pais = clavePais(db, trimmedText(r, k.pais));
+    auto pais = clavePaisCce(db, trimmedText(r, k.pais));
     if (!pais)
         return pais.error();
     d.pais = *pais;
@@ -163,16 +175,18 @@ Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
 // A receiver's or addressee's address: coded like the issuer's in Mexico, as captured abroad.
 Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &prefijo)
 {
+    const QString parte =
+        prefijo == QLatin1String("R") ? QStringLiteral("receptor") : QStringLiteral("destinatario");
     const Columnas k = columnas(prefijo, false);
     DomicilioCce d = calleYNumero(r, k);
     const QString paisCapturado = r.text(k.pais);
-    auto pais = clavePais(db, paisCapturado);
+    auto pais = clavePaisCce(db, paisCapturado);
     if (!pais)
         return pais.error();
     d.pais = *pais;
     const QString estado = trimmedText(r, k.estado);
     if (d.pais == QLatin1String("MEX")) {
-        auto e = claveEstado(db, estado);
+        auto e = claveEstado(db, estado, d.pais, parte);
         if (!e)
             return e.error();
         d.estado = *e;
@@ -198,14 +212,30 @@ Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &pref
     d.colonia = siHay(trimmedText(r, k.colonia));
     d.localidad = siHay(trimmedText(r, k.localidad));
     d.municipio = siHay(trimmedText(r, k.municipio));
-    auto e = primerValor(
-        db,
-        QStringLiteral("SELECT C_ESTADO FROM CAT_ESTADOS WHERE %1 AND C_PAIS = ? ORDER BY C_ESTADO")
-            .arg(db.ciLike(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
-        {QString(QLatin1Char('%') + estado + QLatin1Char('%')), d.pais});
+    auto listados = paisConEstados(db, d.pais);
+    if (!listados)
+        return listados.error();
+    if (!*listados) {
+        d.estado = estado;
+        return d;
+    }
+    auto e = claveEstadoCce(db, estado, d.pais);
     if (!e)
         return e.error();
-    d.estado = e->isEmpty() ? estado : *e;
+    // A document saved before the state had to be typed whole was written with the first state
+    // whose name holds the text: it is written again the same.
+    if (e->isEmpty() && !estado.isEmpty()) {
+        e = primerValor(
+            db,
+            QStringLiteral("SELECT C_ESTADO FROM CAT_ESTADOS WHERE %1 AND C_PAIS = ? ORDER BY C_ESTADO")
+                .arg(db.ciLike(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
+            {QString(QLatin1Char('%') + estado + QLatin1Char('%')), d.pais});
+        if (!e)
+            return e.error();
+    }
+    if (e->isEmpty())
+        return estadoFuera(parte, estado, d.pais);
+    d.estado = *e;
     return d;
 }
 
@@ -311,7 +341,7 @@ platform::Status partesCce(Db &db, const Row &r, const QString &rfcEmisor, const
         const QString numero = trimmedText(r, QStringLiteral("PNUMREGIDTRIB"));
         const QString residencia = trimmedText(r, QStringLiteral("PRESIDENCIAFISCAL"));
         if (!numero.isEmpty() && !residencia.isEmpty()) {
-            auto pais = clavePais(db, residencia);
+            auto pais = clavePaisCce(db, residencia);
             if (!pais)
                 return pais.error();
             ce.propietario = ComercioExterior::Propietario{numero, *pais};

@@ -2,6 +2,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/Values.h"
+#include "shell/CalleNumeros.h"
 
 namespace complements {
 
@@ -129,13 +130,21 @@ Status GuardaComplementos(Db &db, const ClaveCaptura &clave, const QString &seri
             return s;
     }
     // The receiver's tax number and address travel from the document to the foreign-trade header.
+    // A street kept with its numbers joined in gives them apart; the numbers typed in the
+    // complement's own boxes come first.
+    const shell::CalleYNumeros calle = shell::SeparaCalle(receptor.calle);
     if (auto s = execute(
             db,
             QStringLiteral("UPDATE COMERCIOEXTERIOR SET RNUMREGIDTRIB = ?, RCALLE = ?, RCOLONIA = ?, "
-                           "RLOCALIDAD = ?, RMUNICIPIO = ?, RESTADO = ?, RPAIS = ?, RCODIGOPOSTAL = ? "
+                           "RLOCALIDAD = ?, RMUNICIPIO = ?, RESTADO = ?, RPAIS = ?, RCODIGOPOSTAL = ?, "
+                           "RNUMEROEXTERIOR = CASE WHEN RNUMEROEXTERIOR IS NULL OR RNUMEROEXTERIOR = '' "
+                           "THEN ? ELSE RNUMEROEXTERIOR END, "
+                           "RNUMEROINTERIOR = CASE WHEN RNUMEROINTERIOR IS NULL OR RNUMEROINTERIOR = '' "
+                           "THEN ? ELSE RNUMEROINTERIOR END "
                            "WHERE SERIE = ? AND FOLIO = ?"),
-            {receptor.numRegIdTrib, receptor.calle, receptor.colonia, receptor.localidad, receptor.municipio,
-             receptor.estado, receptor.pais, receptor.codigoPostal, serie, folio});
+            {receptor.numRegIdTrib, calle.calle.trimmed(), receptor.colonia, receptor.localidad,
+             receptor.municipio, receptor.estado, receptor.pais, receptor.codigoPostal,
+             calle.numExterior.trimmed(), calle.numInterior.trimmed(), serie, folio});
         !s)
         return s;
     return tx.commit();

@@ -110,6 +110,11 @@ struct DatosCE {
 // The issuer's data from VARSIS as the header's E* columns (CURP only for a 13-character RFC).
 platform::Result<QList<QPair<QString, QString>>> emisorCE(platform::db::Db &db);
 platform::Result<shell::Revision> revisaCE(platform::db::Db &db, const DatosCE &d);
+// The issuer's address as the complement's rules take it: street, state, country and postal code
+// given; a Mexican state of the catalog (by key or name as typed); a postal code of that state.
+// The finding names the form's control. revisaCE runs it; the capture runs it again before the
+// folio, on what was staged.
+platform::Result<shell::Revision> revisaDomicilioEmisorCE(platform::db::Db &db, const DatosCE &d);
 platform::Status GuardaTempCE(platform::db::Db &db, const ClaveCaptura &clave, const DatosCE &d);
 platform::Result<std::optional<DatosCE>> CargaTempCE(platform::db::Db &db, const ClaveCaptura &clave);
 

@@ -1,7 +1,9 @@
 #include "complements/Campos.h"
 #include "complements/OtrosComplementos.h"
 
+#include "cfdi/DomicilioCce.h"
 #include "platform/db/Db.h"
+#include "shell/CalleNumeros.h"
 
 namespace complements {
 
@@ -201,8 +203,12 @@ Result<QList<QPair<QString, QString>>> emisorCE(Db &db)
         return out;
     const Row &r = filas->first();
     const auto t = [&r](const char *c) { return r.text(QString::fromLatin1(c)).trimmed(); };
+    // The set-up keeps the numbers joined to the street; foreign trade writes each apart.
+    const shell::CalleYNumeros calle = shell::SeparaCalle(t("DIRECCION"));
     out = {{QStringLiteral("ECURP"), t("RFC").size() == 13 ? t("CURP") : QString()},
-           {QStringLiteral("ECALLE"), t("DIRECCION")},
+           {QStringLiteral("ECALLE"), calle.calle.trimmed()},
+           {QStringLiteral("ENUMEXTERIOR"), calle.numExterior.trimmed()},
+           {QStringLiteral("ENUMINTERIOR"), calle.numInterior.trimmed()},
            {QStringLiteral("ECOLONIA"), t("COLONIA")},
            {QStringLiteral("ELOCALIDAD"), t("CIUDAD")},
            {QStringLiteral("EREFERENCIA"), t("REFERENCIA")},
@@ -211,6 +217,58 @@ Result<QList<QPair<QString, QString>>> emisorCE(Db &db)
            {QStringLiteral("EPAIS"), t("PAIS")},
            {QStringLiteral("ECODIGOPOSTAL"), t("CP")}};
     return out;
+}
+
+Result<Revision> revisaDomicilioEmisorCE(Db &db, const DatosCE &d)
+{
+    const auto v = [&d](const char *columna) { return d.valor(QString::fromLatin1(columna)).trimmed(); };
+    const struct {
+        const char *columna;
+        const char *control;
+        const char *nombre;
+    } requeridos[] = {{"ECALLE", "txtECalle", "Calle"},
+                      {"EESTADO", "txtEEstado", "Estado"},
+                      {"EPAIS", "txtEPais", "País"},
+                      {"ECODIGOPOSTAL", "txtECodigoPostal", "Código Postal"}};
+    for (const auto &q : requeridos)
+        if (v(q.columna).isEmpty())
+            return aviso(QString::fromLatin1(q.control),
+                         QStringLiteral("El campo %1 del Emisor (Comercio Exterior) es requerido.")
+                             .arg(QString::fromUtf8(q.nombre)));
+    // The issuer exports from Mexico: its address is Mexican, its state one of the list.
+    auto pais = cfdi::clavePaisCce(db, v("EPAIS"));
+    if (!pais)
+        return pais.error();
+    if (*pais != QLatin1String("MEX"))
+        return aviso(QStringLiteral("txtEPais"),
+                     QStringLiteral("El País del Emisor (Comercio Exterior), \"%1\", debe ser México.")
+                         .arg(v("EPAIS")));
+    const QString estado = v("EESTADO");
+    auto clave = cfdi::claveEstadoCce(db, estado, *pais);
+    if (!clave)
+        return clave.error();
+    if (clave->isEmpty())
+        return aviso(QStringLiteral("txtEEstado"),
+                     QStringLiteral("El Estado del Emisor (Comercio Exterior), \"%1\", no es un estado de "
+                                    "México del catálogo: escriba su nombre o elíjalo de la lista.")
+                         .arg(estado));
+    // The authority checks the postal code against the state.
+    const QString cp = v("ECODIGOPOSTAL");
+    auto estadoCp = db.scalar(
+        db.limit(QStringLiteral("SELECT C_ESTADO FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ?"), 1), {cp});
+    if (!estadoCp)
+        return estadoCp.error();
+    if (!estadoCp->isValid())
+        return aviso(QStringLiteral("txtECodigoPostal"),
+                     QStringLiteral("El Código Postal del Emisor (Comercio Exterior), %1, no está en el "
+                                    "catálogo de códigos postales.")
+                         .arg(cp));
+    if (estadoCp->toString().trimmed().compare(*clave, Qt::CaseInsensitive) != 0)
+        return aviso(QStringLiteral("txtECodigoPostal"),
+                     QStringLiteral("El Código Postal del Emisor (Comercio Exterior), %1, no es del Estado "
+                                    "%2.")
+                         .arg(cp, estado));
+    return Revision();
 }
 
 Result<Revision> revisaCE(Db &db, const DatosCE &d)
@@ -253,6 +311,8 @@ Result<Revision> revisaCE(Db &db, const DatosCE &d)
                          QStringLiteral("La descripción %1 no corresponde a ninguna mercancía.")
                              .arg(x.noIdentificacion));
     }
+    if (auto r = revisaDomicilioEmisorCE(db, d); !r || *r)
+        return r;
     return revisaLongitudes(db, kCE, filaCE(d), {});
 }
 
@@ -266,13 +326,16 @@ Status GuardaTempCE(Db &db, const ClaveCaptura &clave, const DatosCE &d)
     QList<Fila> mercancias;
     for (int i = 0; i < d.mercancias.size(); ++i) {
         const MercanciaCE &m = d.mercancias.at(i);
-        mercancias.append({{QStringLiteral("PARTIDA"), i + 1},
-                           {QStringLiteral("NOIDENTIFICACION"), m.noIdentificacion.trimmed()},
-                           {QStringLiteral("FRACCIONARANCELARIA"), m.fraccionArancelaria.trimmed()},
-                           {QStringLiteral("CANTIDADADUANA"), m.cantidadAduana.round(3).toString()},
-                           {QStringLiteral("UNIDADADUANA"), m.unidadAduana.trimmed()},
-                           {QStringLiteral("VALORUNITARIOADUANA"), m.valorUnitarioAduana.round(6).toString()},
-                           {QStringLiteral("VALORDOLARES"), m.valorDolares.round(4).toString()}});
+        mercancias.append(
+            {{QStringLiteral("PARTIDA"), i + 1},
+             {QStringLiteral("NOIDENTIFICACION"), m.noIdentificacion.trimmed()},
+             {QStringLiteral("FRACCIONARANCELARIA"), m.fraccionArancelaria.trimmed()},
+             // No quantity is none, not a zero the authority refuses.
+             {QStringLiteral("CANTIDADADUANA"),
+              m.cantidadAduana.isZero() ? QVariant() : QVariant(m.cantidadAduana.round(3).toString())},
+             {QStringLiteral("UNIDADADUANA"), m.unidadAduana.trimmed()},
+             {QStringLiteral("VALORUNITARIOADUANA"), m.valorUnitarioAduana.round(6).toString()},
+             {QStringLiteral("VALORDOLARES"), m.valorDolares.round(4).toString()}});
     }
     if (auto s = staging::reemplaza(db, kMercancias, clave, mercancias); !s)
         return s;

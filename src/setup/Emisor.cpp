@@ -47,7 +47,9 @@ int SoloLetrasSinEspacio(int tecla)
 
 int SoloLetras(int tecla)
 {
-    return filtra(tecla, kLetras + QStringLiteral("/-+*. "));
+    // State and country names are written with their accents ("MICHOACÁN", "MÉXICO"), and foreign
+    // trade finds the state in the catalog by its name.
+    return filtra(tecla, kLetras + QStringLiteral("ÁÉÍÓÚÜ/-+*. "));
 }
 
 int SoloNumerosLetras(int tecla)

@@ -93,7 +93,7 @@ platform::Result<QString> secretoEmisor(platform::db::Db &db, const QString &gua
 // (compared exactly), Enter (13) and Backspace (8), else 0.
 int SoloNumerosCalculos(int tecla);  // "0123456789."
 int SoloLetrasSinEspacio(int tecla); // "A" to "Z" and "Ñ"
-int SoloLetras(int tecla);           // the same, "/-+*." and the blank
+int SoloLetras(int tecla);           // the same, the accented capitals, "/-+*." and the blank
 int SoloNumerosLetras(int tecla);    // digits, "A" to "Z", "Ñ", "/-+*." and the blank
 
 // True when the RFC is NOT well formed: twelve characters (three letters, six digits, three

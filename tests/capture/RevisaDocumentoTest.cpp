@@ -350,7 +350,8 @@ TEST_P(RevisaDocumentoTest, foreignTradeChecksTheReceiverAndItsAddress)
     for (const auto &[quien, captura, motivo] :
          {std::tuple{"CAJA1", "C1", "01"}, std::tuple{"CAJA2", "C2", "02"}})
         ejecuta(QStringLiteral("INSERT INTO TEMP_COMERCIOEXTERIOR (SERIE, FOLIO, MOTIVOTRASLADO, QUIEN, "
-                               "CAPTURA) VALUES ('', 0, ?, ?, ?)"),
+                               "CAPTURA, ECALLE, EESTADO, EPAIS, ECODIGOPOSTAL) VALUES ('', 0, ?, ?, ?, "
+                               "'AV. REFORMA', 'CIUDAD DE MEXICO', 'MEXICO', '06600')"),
                 {t(motivo), t(quien), t(captura)});
     const QString otroMotivo = QStringLiteral("UPDATE TEMP_COMERCIOEXTERIOR SET MOTIVOTRASLADO = ? "
                                               "WHERE QUIEN = 'CAJA1'");
@@ -421,8 +422,12 @@ TEST_P(RevisaDocumentoTest, foreignTradeChecksTheReceiverAndItsAddress)
          "El campo País del Receptor (\"MEXICO\") no es una clave del catálogo de países: elija el país de "
          "la lista.",
          "Pais"},
-        {"abroad, a state of no catalog is the receiver's own",
-         [](CamposDocumento &c) { c.estado = t("Ohio"); }, "01", false, "", "", ""},
+        {"in a country whose states the catalog lists, a state it does not list",
+         [](CamposDocumento &c) { c.estado = t("Ohio"); }, "01", false, "TELORINRH",
+         "El Estado del Receptor, \"Ohio\", no es un estado del catálogo del país USA: escriba su nombre o "
+         "su "
+         "clave.",
+         "Estado"},
         {"a Mexican address of the catalogs, no colonia", enMexico, "01", false, "", "", ""},
         {"a Mexican address whatever the key's letter case",
          [](CamposDocumento &c) {
@@ -435,7 +440,11 @@ TEST_P(RevisaDocumentoTest, foreignTradeChecksTheReceiverAndItsAddress)
              enMexico(c);
              c.estado = QStringLiteral("O'HIGGINS");
          },
-         "01", false, "TELORINRH", "El Estado no es Válido.", "Estado"},
+         "01", false, "TELORINRH",
+         "El Estado del Receptor, \"O'HIGGINS\", no es un estado del catálogo del país MEX: escriba su "
+         "nombre "
+         "o su clave.",
+         "Estado"},
         {"a Mexican postal code of no catalog",
          [](CamposDocumento &c) {
              enMexico(c);

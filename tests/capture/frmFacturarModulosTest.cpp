@@ -228,8 +228,9 @@ TEST_P(ModulosCapturaTest, foreignTradeAsksOnlyAboutThisCapturesStagedData)
 
 // The foreign-trade road through the forms: the foreign customer brings its country into the
 // capture by the catalog's key, the complement's form is filled from the capture, and a value the
-// tax authority's schema refuses (a good without its customs quantity) is named as the form labels
-// it, with no folio taken; once mended the receipt is stamped and its file passes the checks.
+// tax authority's schema refuses (an Incoterm outside its list) is named as the form labels it,
+// with no folio taken; once mended, each good with its customs quantity, the receipt is stamped and
+// its file passes the checks.
 TEST_P(ModulosCapturaTest, foreignTradeThroughTheFormsNamesTheFieldTheSchemaRefuses)
 {
     inserta(t("CLIENTES"), {{t("RFC"), t("XEXX010101000")},
@@ -268,7 +269,7 @@ TEST_P(ModulosCapturaTest, foreignTradeThroughTheFormsNamesTheFieldTheSchemaRefu
                                                             {"txtEEstado", "Ciudad de México"},
                                                             {"txtEPais", "México"},
                                                             {"txtECodigoPostal", "06600"},
-                                                            {"txtIncoterm", "FOB"}};
+                                                            {"txtIncoterm", "FOBX"}};
     for (const auto &[campo, texto] : emisor)
         hijo<QLineEdit>(f, campo)->setText(t(texto));
     auto *cambio = hijo<QLineEdit>(f, "TDBNcambio");
@@ -283,8 +284,8 @@ TEST_P(ModulosCapturaTest, foreignTradeThroughTheFormsNamesTheFieldTheSchemaRefu
     EXPECT_FALSE(forma->GenerarDocumento());
     ASSERT_FALSE(sink.messages.isEmpty());
     EXPECT_EQ(sink.messages.last().text,
-              t("El campo \"Cantidad Aduana\" de las Mercancías (Comercio Exterior) no es válido: el valor "
-                "\"0\" está fuera del intervalo que admite el esquema del SAT."));
+              t("El campo \"Incoterm\" de la Operación (Comercio Exterior) no es válido: el valor "
+                "\"FOBX\" no es uno de los valores que admite el esquema del SAT."));
     EXPECT_FALSE(sink.messages.last().text.contains(t("cce20:"))) << "no XML names for the operator";
     EXPECT_EQ(cuenta(t("SELECT COUNT(*) FROM HONORARIOS")), 0) << "a refused receipt takes no folio";
 
@@ -292,6 +293,7 @@ TEST_P(ModulosCapturaTest, foreignTradeThroughTheFormsNamesTheFieldTheSchemaRefu
     sink.answers = {Answer::Yes};
     QPointer<QWidget> g = complemento("COMERCIO EXTERIOR");
     ASSERT_TRUE(g);
+    hijo<QLineEdit>(g, "txtIncoterm")->setText(t("FOB"));
     auto *mercancias = hijo<complements::ui::GridLista>(g, "MSFlexMerc");
     ASSERT_EQ(mercancias->rowCount(), 2);
     for (int i = 0; i < 2; ++i) {

@@ -5,6 +5,7 @@
 #include "complements/Notarios.h"
 #include "complements/OtrosComplementos.h"
 #include "platform/db/Db.h"
+#include "shell/CalleNumeros.h"
 #include "support/BaseEsquema.h"
 
 using complements::CapturaNotarios;
@@ -517,8 +518,12 @@ TEST_P(ComplementosTest, educationAndElectoralStageAndReload)
 TEST_P(ComplementosTest, foreignTradeTakesTheReceiverFromTheDocumentAtTheSave)
 {
     ejecuta(t("DELETE FROM VARSIS"));
-    ejecuta(t("INSERT INTO VARSIS (RFC, CURP, DIRECCION, CP) VALUES ('PEPJ800101AB1', 'PEPJ800101HDFRRN01', "
-              "'Av. Reforma', '06600')"));
+    ejecuta(t("INSERT INTO VARSIS (RFC, CURP, DIRECCION, ESTADO, PAIS, CP) VALUES ('PEPJ800101AB1', "
+              "'PEPJ800101HDFRRN01', 'Av. Reforma', 'CIUDAD DE MEXICO', 'MEXICO', '06600')"));
+    // The issuer's address is checked against the catalogs' states and postal codes.
+    ejecuta(t("INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES ('CMX', 'MEX', 'Ciudad de "
+              "México')"));
+    ejecuta(t("INSERT INTO CAT_CODIGOPOSTAL (C_CODIGOPOSTAL, C_ESTADO) VALUES ('06600', 'CMX')"));
     auto emisor = complements::emisorCE(db());
     ASSERT_TRUE(emisor.ok());
     complements::DatosCE ce;
@@ -568,12 +573,22 @@ TEST_P(ComplementosTest, foreignTradeTakesTheReceiverFromTheDocumentAtTheSave)
     EXPECT_EQ((*cargado)->mercancias.size(), 1);
     EXPECT_EQ((*cargado)->descripciones.first().marca, t("ACME"));
 
-    const complements::ReceptorCaptura receptor{
-        t("123456789"), t("Main St"), t("Downtown"), {}, t("Austin"), t("Tex"), t("Estados Unidos (los)"),
-        t("73301")};
+    // A street kept with its number joined in, as the set-up joins them: the complement takes each
+    // apart.
+    const complements::ReceptorCaptura receptor{t("123456789"),
+                                                shell::ComponeCalle(t("Main St"), t("100"), QString()),
+                                                t("Downtown"),
+                                                {},
+                                                t("Austin"),
+                                                t("Tex"),
+                                                t("Estados Unidos (los)"),
+                                                t("73301")};
     ASSERT_TRUE(GuardaComplementos(db(), kCaja1, t("A"), 3, receptor).ok());
     EXPECT_EQ(valor(t("SELECT RCALLE FROM COMERCIOEXTERIOR WHERE SERIE = 'A' AND FOLIO = 3")).toString(),
               t("Main St"));
+    EXPECT_EQ(
+        valor(t("SELECT RNUMEROEXTERIOR FROM COMERCIOEXTERIOR WHERE SERIE = 'A' AND FOLIO = 3")).toString(),
+        t("100"));
     EXPECT_EQ(filas(t("SELECT COUNT(*) FROM COMERCIOEXTERIORMERCANCIA WHERE FOLIO = 3")), 1);
     EXPECT_EQ(filas(t("SELECT COUNT(*) FROM DESCRIPCIONESESPECIFICAS WHERE FOLIO = 3")), 1);
 }

@@ -54,6 +54,13 @@ protected:
         ejecuta(t("INSERT INTO CAT_TIPOINMUEBLE (CLAVE, DESCRIPCION) VALUES ('03', 'Casa habitación')"));
         for (const auto &[clave, desc] : {std::pair{"AFG", "Afganistán"}, std::pair{"MEX", "México"}})
             ejecuta(t("INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES (?, ?)"), {t(clave), t(desc)});
+        // The issuer's address, which foreign trade checks against the catalogs.
+        ejecuta(
+            t("INSERT INTO VARSIS (RFC, DIRECCION, ESTADO, PAIS, CP) VALUES ('EKU9003173C9', 'AV. REFORMA', "
+              "'CIUDAD DE MEXICO', 'MEXICO', '06600')"));
+        ejecuta(t("INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES ('CMX', 'MEX', "
+                  "'Ciudad de México')"));
+        ejecuta(t("INSERT INTO CAT_CODIGOPOSTAL (C_CODIGOPOSTAL, C_ESTADO) VALUES ('06600', 'CMX')"));
         forma.emplace(sink, scratch(), t("CAJA1"));
         enlace.clave = {t("CAJA1"), t("captura-1")};
         enlace.subtotal = [] { return d("1000"); };
@@ -304,7 +311,9 @@ TEST_P(FormasComplementoTest, foreignTradeCapturesVersion20)
     // A staged capture of the earlier version: its version does not come back to the form.
     complements::DatosCE anterior;
     anterior.encabezado = {
-        {t("VERSION"), t("1.1")}, {t("TIPOOPERACION"), t("2")}, {t("SUBDIVISION"), t("0")}};
+        {t("VERSION"), t("1.1")},        {t("TIPOOPERACION"), t("2")},          {t("SUBDIVISION"), t("0")},
+        {t("ECALLE"), t("AV. REFORMA")}, {t("EESTADO"), t("CIUDAD DE MEXICO")}, {t("EPAIS"), t("MEXICO")},
+        {t("ECODIGOPOSTAL"), t("06600")}};
     ASSERT_TRUE(GuardaTempCE(db(), enlace.clave, anterior).ok());
     QPointer<frmComercioExterior> f = abre<frmComercioExterior>();
     for (const char *fuera : {"cmbTipoOperacion", "cmbSubdivision"})

@@ -27,7 +27,7 @@ TEST(FiltrosEmisor, keepOnlyTheirSetComparedExactly)
     const Caso casos[] = {
         {setup::SoloNumerosCalculos, "SoloNumerosCalculos", "0189.", "a-, "},
         {setup::SoloLetrasSinEspacio, "SoloLetrasSinEspacio", "AZÑ", "a1 -ñÁ"},
-        {setup::SoloLetras, "SoloLetras", "AÑ/-+*. ", "a1#,"},
+        {setup::SoloLetras, "SoloLetras", "AÑÁÉÍÓÚÜ/-+*. ", "a1#,á"},
         {setup::SoloNumerosLetras, "SoloNumerosLetras", "0AÑ/-+*. ", "a#,ñá'"},
     };
     for (const auto &c : casos) {

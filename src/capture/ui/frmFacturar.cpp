@@ -9,6 +9,7 @@
 #include "masterdata/ArticuloDb.h"
 #include "masterdata/Cliente.h"
 #include "masterdata/ClienteComun.h"
+#include "masterdata/ui/BuscaEnCombo.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
@@ -390,6 +391,10 @@ QWidget *frmFacturar::construyeCliente(QWidget *padre)
     // A foreign receiver (XEXX010101000) is written with both.
     txtResidenciaFiscal = combo(padre, "txtResidenciaFiscal");
     txtResidenciaFiscal->setEditable(false);
+    // Both lists find a country by its key and by its name as typed, never the first that shares a
+    // letter with it.
+    for (QComboBox *paises : {txtPais, txtResidenciaFiscal})
+        masterdata::ui::buscaPorClaveYNombre(paises);
     txtResidenciaFiscal->setToolTip(
         QStringLiteral("Seleccione el país de residencia del cliente en caso de ser extranjero."));
     txtNumIdentificadorReceptor = nuevoTexto(padre, "txtNumIdentificadorReceptor");

@@ -1,10 +1,12 @@
 #include "complements/ui/frmComercioExterior.h"
 #include "complements/ui/Numeros.h"
 
+#include "cfdi/DomicilioCce.h"
 #include "platform/ui/ScrollPanel.h"
 #include "shell/Contexto.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,6 +50,12 @@ const CampoCE kEmisor[] = {
     {"EESTADO", "txtEEstado", "Estado:", nullptr, ""},
     {"EPAIS", "txtEPais", "País:", nullptr, ""},
     {"ECODIGOPOSTAL", "txtECodigoPostal", "Código Postal:", nullptr, ""},
+};
+// The receiver's street and place come from the capture; its numbers, which the capture has no
+// box for, are typed here.
+const CampoCE kReceptor[] = {
+    {"RNUMEROEXTERIOR", "txtRNumExterior", "Núm. Exterior:", nullptr, ""},
+    {"RNUMEROINTERIOR", "txtRNumInterior", "Núm. Interior:", nullptr, ""},
 };
 const CampoCE kPropietario[] = {
     {"PNUMREGIDTRIB", "txtPNumRegIdTrib", "Núm. Reg. Id. Trib.:", nullptr, ""},
@@ -133,6 +141,10 @@ frmComercioExterior::frmComercioExterior(shell::Contexto &ctx, QWidget *parent)
 
     auto *otros = new QWidget(tabs);
     auto *vo = new QVBoxLayout(otros);
+    auto *receptor = new QGroupBox(QStringLiteral("Receptor"), otros);
+    auto *fr = new QFormLayout(receptor);
+    campos(fr, kReceptor);
+    vo->addWidget(receptor);
     framePropietario = new QGroupBox(QStringLiteral("Propietario"), otros);
     framePropietario->setObjectName(QStringLiteral("framePropietario"));
     auto *fp = new QFormLayout(framePropietario);
@@ -142,7 +154,7 @@ frmComercioExterior::frmComercioExterior(shell::Contexto &ctx, QWidget *parent)
     auto *fd = new QFormLayout(destinatario);
     campos(fd, kDestinatario);
     vo->addWidget(destinatario);
-    tabs->addTab(platform::ui::scrollPanel(otros), QStringLiteral("Propietario y Destinatario"));
+    tabs->addTab(platform::ui::scrollPanel(otros), QStringLiteral("Receptor, Propietario y Destinatario"));
 
     auto *mercancias = new QWidget(tabs);
     auto *vm = new QVBoxLayout(mercancias);
@@ -232,6 +244,21 @@ void frmComercioExterior::carga()
         cmbMtraslado->setEnabled(traslado);
     framePropietario->setEnabled(traslado);
 
+    // The issuer's state is offered from the catalog's list; a name typed without its accents is
+    // matched when the data is accepted.
+    if (auto *estado = qobject_cast<QLineEdit *>(m_campos.value(QStringLiteral("EESTADO")));
+        estado && !estado->completer()) {
+        auto nombres = cfdi::nombresEstados(m_ctx.db(), QStringLiteral("MEX"));
+        if (!nombres) {
+            avisa(nombres.error());
+            return;
+        }
+        auto *completa = new QCompleter(*nombres, estado);
+        completa->setCaseSensitivity(Qt::CaseInsensitive);
+        completa->setFilterMode(Qt::MatchContains);
+        estado->setCompleter(completa);
+    }
+
     auto staged = CargaTempCE(m_ctx.db(), m_enlace.clave);
     if (!staged) {
         avisa(staged.error());
@@ -281,6 +308,13 @@ void frmComercioExterior::cmdAgregaMercancia_Click()
 {
     if (txtNoIdentificacion->text().trimmed().isEmpty()) {
         revisa(shell::requerido(QStringLiteral("txtNoIdentificacion"), QString()));
+        return;
+    }
+    // The authority takes no customs quantity of zero: an empty box leaves it out, a zero is refused.
+    if (!txtCantidadAduana->text().trimmed().isEmpty() && leeNumero(txtCantidadAduana).sign() <= 0) {
+        revisa(shell::Revision(shell::Aviso{QStringLiteral("txtCantidadAduana"),
+                                            QStringLiteral("La Cantidad Aduana debe ser mayor a cero."),
+                                            QStringLiteral("TELORIN"), platform::Icon::Warning}));
         return;
     }
     m_mercancias.append({txtNoIdentificacion->text().trimmed(), txtFraccionArancelaria->text().trimmed(),
@@ -337,7 +371,8 @@ void frmComercioExterior::muestra()
 {
     MSFlexMerc->vacia();
     for (const MercanciaCE &m : m_mercancias)
-        MSFlexMerc->pon(-1, {m.noIdentificacion, m.fraccionArancelaria, m.cantidadAduana.toString(),
+        MSFlexMerc->pon(-1, {m.noIdentificacion, m.fraccionArancelaria,
+                             m.cantidadAduana.isZero() ? QString() : m.cantidadAduana.toString(),
                              m.unidadAduana, m.valorUnitarioAduana.toString(), m.valorDolares.toString()});
     MSFlexDet->vacia();
     for (const DescripcionCE &x : m_descripciones)

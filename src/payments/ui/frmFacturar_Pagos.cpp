@@ -7,6 +7,7 @@
 #include "cfdi/ValidaVigenciaCertificado.h"
 #include "masterdata/CatalogoConsultas.h"
 #include "masterdata/ClienteComun.h"
+#include "masterdata/ui/BuscaEnCombo.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
@@ -190,6 +191,7 @@ QWidget *frmFacturar_Pagos::construyeReceptor(QWidget *padre)
     auto *frameRFC = capture::ui::marcoRfcGenerico(clienteCaja, optNacional, optExtranjero);
     txtResidenciaFiscal = nuevoCombo(clienteCaja, "txtResidenciaFiscal");
     txtResidenciaFiscal->setEditable(false);
+    masterdata::ui::buscaPorClaveYNombre(txtResidenciaFiscal);
     txtNumIdentificadorReceptor = nuevoTexto(clienteCaja, "txtNumIdentificadorReceptor");
     txtNumIdentificadorReceptor->setMaxLength(40);
     txtNumIdentificadorReceptor->setToolTip(

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace masterdata {
+
+// An entry of a list of a catalog: its key and its name as the list shows it.
+struct EntradaCatalogo {
+    QString clave;
+    QString nombre;
+};
+
+// The entry an operator means by what they typed into a list of a catalog, letter case, accents
+// and blanks aside: the one whose key is the text, else the one whose name is, else the only one
+// whose key or name begins with it ("USA" is USA, "Estados" is "Estados Unidos (los)"); -1 when
+// none is or several could be meant, so that a list never guesses between them.
+int buscaEntrada(const QList<EntradaCatalogo> &entradas, const QString &tecleado);
+
+} // namespace masterdata
