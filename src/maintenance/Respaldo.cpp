@@ -1,6 +1,5 @@
 #include "maintenance/Respaldo.h"
 
-#include "companykey/Password.h"
 #include "platform/db/Backup.h"
 #include "schema/Esquema.h"
 #include "shell/Permisos.h"
@@ -51,14 +50,21 @@ platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuar
         !shell::Permitido(propios, shell::Permiso::p_restaurar_info))
         return negado(shell::MensajeSinPermiso(usuarioActual));
 
-    const QString rechazo = QStringLiteral("Usuario o contraseña de administrador no válidos");
-    auto admin = shell::ValidaUsuario(db, loginAdministrador);
-    if (!admin)
-        return admin.error();
-    if (!admin->has_value() || !companykey::PasswordValido(passwordAdministrador, (*admin)->password))
+    // The sign-in's check, its count and its wait: the restore is no second door for guesses.
+    const auto acceso = shell::CompruebaAcceso(db, loginAdministrador, passwordAdministrador);
+    if (!acceso)
+        return acceso.error();
+    if (acceso->sinComprobar)
+        return negado(shell::MensajeEspera(acceso->espera));
+    QString rechazo = QStringLiteral("Usuario o contraseña de administrador no válidos");
+    if (!acceso->valido) {
+        if (acceso->espera > 0)
+            rechazo += QStringLiteral("\n\n") + shell::MensajeEspera(acceso->espera);
         return negado(rechazo);
+    }
     shell::Permisos suyos;
-    if (!shell::CargaPermisos(db, (*admin)->login, suyos).ok() || suyos.valor(shell::Permiso::p_todo) != 1)
+    if (!shell::CargaPermisos(db, acceso->operador->login, suyos).ok() ||
+        suyos.valor(shell::Permiso::p_todo) != 1)
         return negado(rechazo);
     return {};
 }

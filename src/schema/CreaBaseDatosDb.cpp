@@ -1,5 +1,6 @@
 #include "schema/Esquema.h"
 #include "schema/Tablas.h"
+#include "shell/Sesion.h"
 
 namespace schema {
 
@@ -46,6 +47,14 @@ platform::Result<bool> CreaBaseDatos(Db &db, const QString &hashAdministrador)
     if (auto r = db.exec(QStringLiteral("INSERT INTO USUARIOS (%1) VALUES (%2)")
                              .arg(columnas.join(QLatin1Char(',')), marcas.join(QLatin1Char(','))),
                          valores);
+        !r)
+        return r.error();
+    // The seeded password is one its workstation's settings hold: every workstation asks for a
+    // new one before anything else.
+    if (auto s = shell::CreaCambiarPassword(db); !s)
+        return s.error();
+    if (auto r = db.exec(QStringLiteral("UPDATE USUARIOS SET ") +
+                         QString::fromLatin1(shell::kColumnaCambiarPassword) + QStringLiteral(" = 1"));
         !r)
         return r.error();
     if (auto s = tx.commit(); !s)

@@ -45,6 +45,7 @@ void GuardaArchivosCsdSerie(Entorno &e);     // 29: the series' certificate and 
 void ActualizaTablaPacs(Entorno &e);         // 30: a provider's service, status and CA columns
 void GuardaLogotipoEmisor(Entorno &e);       // 31: the issuer's logo kept in VARSIS
 void CreaTablaIntentosAcceso(Entorno &e);    // 32: wrong passwords in a row, per login
+void AgregaCambiarPassword(Entorno &e);      // 33: "this password must change", per operator
 
 // The index steps make what is missing, never alter what is there, and only log a failure: an
 // index speeds a search up, the program works without it.
@@ -83,7 +84,7 @@ inline const QString kTurnoEsquema = QStringLiteral("telorina.esquema");
 // step changes the layout (a test holds the layout of each version), so a restore knows a backup
 // made before a change and brings it up to date with the steps before it replaces anything.
 inline constexpr qint32 kIdAplicacion = 0x544C524E;
-inline constexpr int kVersionEsquema = 5;
+inline constexpr int kVersionEsquema = 6;
 // Sets both marks (nothing on PostgreSQL, whose backups are checked by their objects alone).
 platform::Status MarcaBaseDatos(platform::db::Db &db);
 

@@ -70,21 +70,33 @@ void CreaTablaUsuarios(Entorno &e)
     // The administrator keeps the password already chosen (the sign-in asks for one before this
     // step first runs on a fresh database); the initial one only when there was none.
     QString hash;
+    bool cambiar = false;
+    const QString columnaCambiar = QString::fromLatin1(shell::kColumnaCambiarPassword);
     if (*existe) {
-        const auto previo = e.db.scalar(QStringLiteral("SELECT PASSWORD FROM USUARIOS WHERE ") +
-                                            e.db.ciEquals(QStringLiteral("LOGIN"), QStringLiteral("?")),
-                                        {QStringLiteral("ADMIN")});
-        // Only one of our hashes: an earlier edition's clear text is not kept.
-        if (previo && previo->toString().startsWith(QLatin1String("$scrypt$")))
-            hash = previo->toString();
+        const auto marca = e.db.column(QStringLiteral("USUARIOS"), columnaCambiar);
+        const auto previo =
+            e.db.query(QStringLiteral("SELECT PASSWORD") +
+                           (marca && marca->has_value() ? QStringLiteral(", ") + columnaCambiar : QString()) +
+                           QStringLiteral(" FROM USUARIOS WHERE ") +
+                           e.db.ciEquals(QStringLiteral("LOGIN"), QStringLiteral("?")),
+                       {QStringLiteral("ADMIN")});
+        // Only one of our hashes: an earlier edition's clear text is not kept. Whether it must
+        // change goes with it.
+        if (previo && !previo->isEmpty() &&
+            previo->first().text(QStringLiteral("PASSWORD")).startsWith(QLatin1String("$scrypt$"))) {
+            hash = previo->first().text(QStringLiteral("PASSWORD"));
+            cambiar = previo->first().has(columnaCambiar) && previo->first().integer(columnaCambiar) == 1;
+        }
         if (auto s = e.db.dropTable(QStringLiteral("USUARIOS")); !s)
             return falla(s.error());
     }
     if (auto s = e.db.createTable(layout); !s)
         return falla(s.error());
     const QString inicial = e.hashAdministrador();
-    if (hash.isEmpty())
+    if (hash.isEmpty()) {
         hash = inicial;
+        cambiar = true;
+    }
     if (hash.isEmpty()) {
         qCWarning(lcSchema) << "USUARIOS sin reconstruir: no se obtuvo el hash de la contraseña inicial";
         return;
@@ -107,6 +119,12 @@ void CreaTablaUsuarios(Entorno &e)
                            valores);
         !r)
         return falla(r.error());
+    if (auto s = shell::CreaCambiarPassword(e.db); !s)
+        return falla(s.error());
+    if (auto r = e.db.exec(QStringLiteral("UPDATE USUARIOS SET ") + columnaCambiar + QStringLiteral(" = ?"),
+                           {cambiar ? 1 : 0});
+        !r)
+        return falla(r.error());
     if (auto s = tx.commit(); !s)
         falla(s.error());
 }
@@ -117,6 +135,15 @@ void CreaTablaIntentosAcceso(Entorno &e)
 {
     // Shows nothing: the sign-in makes the table itself when it is still missing.
     if (auto s = shell::CreaIntentosAcceso(e.db); !s)
+        qCWarning(lcSchema).noquote() << s.error().text();
+}
+
+// ---- 33 -------------------------------------------------------------------------------------
+
+void AgregaCambiarPassword(Entorno &e)
+{
+    // Shows nothing: the sign-in adds the column itself when it is still missing.
+    if (auto s = shell::CreaCambiarPassword(e.db); !s)
         qCWarning(lcSchema).noquote() << s.error().text();
 }
 

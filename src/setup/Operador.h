@@ -69,14 +69,21 @@ extern const QString kPasswordVacio;
 // administrator at the keyboard.
 extern const QString kPideContrasena;
 
+// What the sink says when an administrator would demote or delete themselves in a database with a
+// company key (the renewal wraps the new key for the administrator at the keyboard).
+extern const QString kQuitarseAsiMismo;
+
 // Adds, modifies or deletes an operator. Refuses, with its message through the sink and false:
 // an operator without the flag of the action (p_agregar_usuarios, p_modificar_usuarios,
 // p_eliminar_usuarios) and without p_todo; granting or taking away p_todo, or modifying an
 // operator who holds it, without holding it; giving a flag the operator at the keyboard does not
 // hold; a login that another operator has (letter case ignored); a modify or delete whose login
 // no longer exists; a new operator without a password (kPasswordVacio) or a password longer
-// than companykey::kLargoPassword. A modify with an empty password keeps the stored one; a new one is
-// stored by shell::GuardaPassword, as the sign-in stores the one it asks for. Removing or demoting an
+// than companykey::kLargoPassword; demoting, deactivating or deleting the last active
+// administrator; an administrator demoting or deleting themselves where the key is renewed
+// (kQuitarseAsiMismo). A modify with an empty password keeps the stored one; a new one is stored by
+// shell::GuardaPassword, as the sign-in stores the one it asks for (the built-in or this
+// workstation's seeded password must change at the next sign-in). Removing or demoting an
 // administrator of a database with a company key renews the key in the same transaction
 // (companykey::RenuevaLlaveEmpresa), wrapped under `contrasenaAdministrador`, the password of the
 // administrator at the keyboard: without it, or when it is wrong, nothing is saved. Database

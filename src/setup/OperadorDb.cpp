@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace setup {
 
 using platform::Error;
@@ -30,6 +32,10 @@ const QString kPasswordVacio = QStringLiteral("La contraseña no puede quedar va
 const QString kPideContrasena =
     QStringLiteral("Quitar a un administrador renueva la llave de datos de la empresa: escriba su propia "
                    "contraseña para confirmarlo.");
+
+const QString kQuitarseAsiMismo = QStringLiteral(
+    "Un administrador no puede quitarse a sí mismo los permisos ni eliminarse: la llave de datos "
+    "de la empresa se renueva para quien hace el cambio. Pida a otro administrador que lo haga.");
 
 namespace {
 
@@ -59,6 +65,7 @@ QVariantList valoresPermisos(const Operador &o)
 struct Existente {
     int filas = 0;
     bool todo = false;
+    bool administradorActivo = false;                 // a row of the login with all permissions and active
     std::array<bool, kNumPermisosUsuario> permisos{}; // held in any row of the login
 };
 
@@ -72,7 +79,9 @@ Result<Existente> existente(Db &db, const QString &login)
     e.filas = int(rows->size());
     const auto &lista = permisosUsuario();
     for (const auto &r : *rows) {
-        e.todo = e.todo || r.integer(QStringLiteral("p_todo")) == 1;
+        const bool todo = r.integer(QStringLiteral("p_todo")) == 1;
+        e.todo = e.todo || todo;
+        e.administradorActivo = e.administradorActivo || (todo && r.integer(QStringLiteral("activado")) == 1);
         for (std::size_t i = 0; i < lista.size(); ++i) {
             const QString columna = QString::fromLatin1(lista[i].columna);
             e.permisos[i] = e.permisos[i] || (r.has(columna) && r.integer(columna) == 1);
@@ -160,23 +169,14 @@ Result<std::optional<Operador>> leeOperador(Db &db, const QString &login)
     return std::optional<Operador>(std::move(o));
 }
 
-Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionUsuario accion,
-                            const Operador &operador, const QString &contrasenaAdministrador)
+namespace {
+
+// The editor's rules over who may do what, before anything is written: the first one broken
+// says why through the sink and stops the save.
+bool cumpleReglas(MessageSink &sink, const SesionUsuario &sesion, AccionUsuario accion,
+                  const Operador &operador, const Existente &previo)
 {
-    if (!shell::Permitido(sesion.permisos, permisoDe(accion))) {
-        sink.info(kTituloAplicacion, shell::MensajeSinPermiso(sesion.usuario));
-        return false;
-    }
-    const bool administrador = sesion.permisos.valor(Permiso::p_todo) == 1;
-
-    platform::db::Transaction tx(db);
-    if (!tx.begun())
-        return tx.begun().error();
-    const auto previo = existente(db, operador.login);
-    if (!previo)
-        return previo.error();
-
-    if (accion == AccionUsuario::Agregar && previo->filas > 0) {
+    if (accion == AccionUsuario::Agregar && previo.filas > 0) {
         sink.warning(kTituloUsuarios, QStringLiteral("Ya existe un Usuario ") + operador.login.trimmed());
         return false;
     }
@@ -188,68 +188,84 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
         sink.warning(kTituloUsuarios, QStringLiteral("La contraseña es demasiado larga."));
         return false;
     }
-    if (accion != AccionUsuario::Agregar && previo->filas == 0) {
+    if (accion != AccionUsuario::Agregar && previo.filas == 0) {
         sink.warning(kTituloUsuarios, QStringLiteral("No existe el Usuario ") + operador.login.trimmed());
         return false;
     }
     // All permissions may only be handed out or taken away by whoever holds them.
     const bool cambiaTodo = accion == AccionUsuario::Agregar    ? operador.todo
-                            : accion == AccionUsuario::Eliminar ? previo->todo
-                                                                : previo->todo != operador.todo;
+                            : accion == AccionUsuario::Eliminar ? previo.todo
+                                                                : previo.todo != operador.todo;
     // An administrator's password and flags are the company key's way in: only an administrator
     // changes them.
-    if ((cambiaTodo || (accion == AccionUsuario::Modificar && previo->todo)) && !administrador) {
+    const bool administrador = sesion.permisos.valor(Permiso::p_todo) == 1;
+    if ((cambiaTodo || (accion == AccionUsuario::Modificar && previo.todo)) && !administrador) {
         sink.info(kTituloAplicacion, shell::MensajeSinPermiso(sesion.usuario));
         return false;
     }
     if (accion != AccionUsuario::Eliminar)
-        if (const auto ajeno = permisoAjeno(sesion, operador, *previo, accion == AccionUsuario::Agregar)) {
+        if (const auto ajeno = permisoAjeno(sesion, operador, previo, accion == AccionUsuario::Agregar)) {
             sink.info(kTituloAplicacion,
                       QStringLiteral("No puede dar a un usuario un permiso que usted no tiene (") + *ajeno +
                           QStringLiteral(")."));
             return false;
         }
-    // Removing or demoting an administrator renews the company key, wrapped under the password
-    // of the administrator at the keyboard: asked for first, checked by the renewal.
-    const bool quitaAdministrador = previo->todo && (accion == AccionUsuario::Eliminar || !operador.todo);
-    bool renueva = false;
-    if (quitaAdministrador) {
-        const auto hay = companykey::HayLlaveEmpresa(db);
-        if (!hay)
-            return hay.error();
-        renueva = *hay;
-        if (renueva && contrasenaAdministrador.isEmpty()) {
-            sink.info(kTituloAplicacion, kPideContrasena);
-            return false;
-        }
-        if (renueva && sesion.secretos == nullptr)
-            return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
-                         QStringLiteral("No se puede renovar la llave de datos de la empresa"),
-                         QStringLiteral("sin almacén de secretos")};
-    }
+    return true;
+}
 
+// Nobody leaves the database without an active administrator: the last one is not demoted,
+// deactivated or deleted. On PostgreSQL two workstations taking away the last two at once take
+// turns, so that the second sees the first's change; SQLite lets one writer in at a time already.
+Result<bool> quedaAdministrador(Db &db, MessageSink &sink, AccionUsuario accion, const Operador &operador,
+                                const Existente &previo, std::optional<platform::db::SessionLock> &turno)
+{
+    const bool sigue = accion != AccionUsuario::Eliminar && operador.todo && operador.activado;
+    if (!previo.administradorActivo || sigue)
+        return true;
+    if (db.engine() == platform::db::Engine::PostgreSQL) {
+        turno.emplace(db, QStringLiteral("telorina.administradores"));
+        if (!turno->taken())
+            return turno->taken().error();
+    }
+    const auto otros =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE p_todo = 1 AND activado = 1 "
+                                 "AND NOT (") +
+                      loginIgual(db) + QLatin1Char(')'),
+                  {notNullText(operador.login)});
+    if (!otros)
+        return otros.error();
+    if (otros->toLongLong() > 0)
+        return true;
+    sink.warning(kTituloUsuarios,
+                 QStringLiteral("El usuario ") + operador.login.trimmed() +
+                     QStringLiteral(" es el único administrador activo: no puede quitarle "
+                                    "todos los permisos, desactivarlo ni eliminarlo, o nadie "
+                                    "podría administrar el sistema. Antes dé todos los "
+                                    "permisos a otro usuario activo."));
+    return false;
+}
+
+// The row itself: added (its password follows, as a change does), modified or deleted.
+Result<int> escribeOperador(Db &db, AccionUsuario accion, const Operador &operador)
+{
     QStringList columnas;
     for (const auto &p : permisosUsuario())
         columnas << QString::fromLatin1(p.columna);
-
-    Result<int> hecho = 0;
     if (accion == AccionUsuario::Agregar) {
-        auto hash = hashPasswordUsuario(operador.password);
-        if (!hash)
-            return hash.error();
         QStringList marcas;
-        for (int i = 0; i < columnas.size() + 6; ++i)
+        for (int i = 0; i < columnas.size() + 4; ++i)
             marcas << QStringLiteral("?");
-        QVariantList valores = {notNullText(operador.login),  *hash,
-                                notNullText(operador.nombre), 0,
-                                bandera(operador.activado),   bandera(operador.todo)};
+        QVariantList valores = {notNullText(operador.login), notNullText(operador.nombre), 0,
+                                bandera(operador.activado), bandera(operador.todo)};
         valores += valoresPermisos(operador);
-        hecho = db.exec(
+        // No hash matches an empty text: the password is stored next, in the same transaction.
+        return db.exec(
             QStringLiteral("INSERT INTO USUARIOS (login, password, nombre, sucursal, activado, p_todo, ") +
-                columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                columnas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?, '', ") +
                 marcas.join(QLatin1Char(',')) + QLatin1Char(')'),
             valores);
-    } else if (accion == AccionUsuario::Modificar) {
+    }
+    if (accion == AccionUsuario::Modificar) {
         QStringList asignaciones;
         QVariantList valores;
         asignaciones << QStringLiteral("NOMBRE = ?") << QStringLiteral("sucursal = 0")
@@ -259,23 +275,82 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
             asignaciones << c + QStringLiteral(" = ?");
         valores += valoresPermisos(operador);
         valores << notNullText(operador.login);
-        hecho = db.exec(QStringLiteral("UPDATE USUARIOS SET ") + asignaciones.join(QStringLiteral(", ")) +
-                            QStringLiteral(" WHERE ") + loginIgual(db),
-                        valores);
-    } else {
-        hecho = db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE ") + loginIgual(db),
-                        {notNullText(operador.login)});
+        return db.exec(QStringLiteral("UPDATE USUARIOS SET ") + asignaciones.join(QStringLiteral(", ")) +
+                           QStringLiteral(" WHERE ") + loginIgual(db),
+                       valores);
     }
-    if (!hecho)
-        return hecho.error();
+    return db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE ") + loginIgual(db),
+                   {notNullText(operador.login)});
+}
+
+// A password everybody may know: the built-in one, or the one this workstation seeds.
+bool passwordConocido(const SesionUsuario &sesion, const QString &password)
+{
+    if (sesion.ajustes)
+        return shell::PasswordPorCambiar(password, *sesion.ajustes);
+    return password.compare(QLatin1String(shell::kPasswordAdministradorInicial), Qt::CaseInsensitive) == 0;
+}
+
+// The company key's rows after the change: a new password goes the sign-in's way (a known one
+// must change at the next sign-in and wraps nothing); otherwise the operator's row follows their
+// rights.
+platform::Status ajustaLlave(Db &db, const SesionUsuario &sesion, AccionUsuario accion,
+                             const Operador &operador)
+{
     const bool sigueAdministrador = accion != AccionUsuario::Eliminar && operador.todo;
-    // A new password goes the same way as the one the sign-in asks for.
-    if (auto s = accion == AccionUsuario::Modificar && !operador.password.isEmpty()
-                     ? shell::GuardaPassword(db, sesion.secretos, operador.login, operador.password,
-                                             sigueAdministrador)
-                     : companykey::ReenvuelveLlaveEmpresa(db, sesion.secretos, operador.login,
-                                                          operador.password, sigueAdministrador);
-        !s)
+    if (accion != AccionUsuario::Eliminar && !operador.password.isEmpty())
+        return shell::GuardaPassword(db, sesion.secretos, operador.login, operador.password,
+                                     sigueAdministrador, passwordConocido(sesion, operador.password));
+    return companykey::ReenvuelveLlaveEmpresa(db, sesion.secretos, operador.login, {}, sigueAdministrador);
+}
+
+} // namespace
+
+Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionUsuario accion,
+                            const Operador &operador, const QString &contrasenaAdministrador)
+{
+    if (!shell::Permitido(sesion.permisos, permisoDe(accion))) {
+        sink.info(kTituloAplicacion, shell::MensajeSinPermiso(sesion.usuario));
+        return false;
+    }
+    // Declared before the transaction, so that the turn ends after the commit.
+    std::optional<platform::db::SessionLock> turno;
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
+    const auto previo = existente(db, operador.login);
+    if (!previo)
+        return previo.error();
+    if (!cumpleReglas(sink, sesion, accion, operador, *previo))
+        return false;
+    if (auto queda = quedaAdministrador(db, sink, accion, operador, *previo, turno); !queda || !*queda)
+        return queda;
+    // Removing or demoting an administrator renews the company key, wrapped under the password
+    // of the administrator at the keyboard: asked for first, checked by the renewal.
+    const bool quitaAdministrador = previo->todo && (accion == AccionUsuario::Eliminar || !operador.todo);
+    bool renueva = false;
+    if (quitaAdministrador) {
+        const auto hay = companykey::HayLlaveEmpresa(db);
+        if (!hay)
+            return hay.error();
+        renueva = *hay;
+        // The new key is wrapped for the administrator at the keyboard, who must stay one.
+        if (renueva && operador.login.trimmed().compare(sesion.usuario.trimmed(), Qt::CaseInsensitive) == 0) {
+            sink.info(kTituloAplicacion, kQuitarseAsiMismo);
+            return false;
+        }
+        if (renueva && contrasenaAdministrador.isEmpty()) {
+            sink.info(kTituloAplicacion, kPideContrasena);
+            return false;
+        }
+        if (renueva && sesion.secretos == nullptr)
+            return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
+                         QStringLiteral("No se puede renovar la llave de datos de la empresa"),
+                         QStringLiteral("sin almacén de secretos")};
+    }
+    if (auto hecho = escribeOperador(db, accion, operador); !hecho)
+        return hecho.error();
+    if (auto s = ajustaLlave(db, sesion, accion, operador); !s)
         return s.error();
     if (renueva)
         if (auto s = companykey::RenuevaLlaveEmpresa(db, *sesion.secretos, sesion.usuario,

@@ -6,7 +6,8 @@
 
 namespace platform::settings {
 class SecretStore;
-}
+class Settings;
+} // namespace platform::settings
 
 namespace setup {
 
@@ -20,6 +21,9 @@ struct SesionUsuario {
     // The workstation's store, holding the company key once an administrator signed in: a
     // changed administrator password wraps the key again with it. May be null.
     const platform::settings::SecretStore *secretos = nullptr;
+    // The workstation's settings, which may hold a seeded first password: a password stored as
+    // that one (or the built-in one) must be changed at its next sign-in. May be null.
+    const platform::settings::Settings *ajustes = nullptr;
 };
 
 } // namespace setup

@@ -53,9 +53,11 @@ TEST_P(EsquemaNuevo, theCreationMakesTheThirteenBaseTablesAndTheFirstAdministrat
     EXPECT_EQ(admin.text(QStringLiteral("LOGIN")), QStringLiteral("ADMIN"));
     EXPECT_EQ(admin.text(QStringLiteral("NOMBRE")), QStringLiteral("Administrador"));
     EXPECT_EQ(admin.text(QStringLiteral("PASSWORD")), kHashPrueba);
+    // The seeded password is marked to be changed at the first sign-in, whichever workstation's.
     for (const QString &flag : admin.columns().mid(3)) {
         const bool concedido = flag.compare(QLatin1String("PTODOS"), Qt::CaseInsensitive) == 0 ||
-                               flag.compare(QLatin1String("ACTIVADO"), Qt::CaseInsensitive) == 0;
+                               flag.compare(QLatin1String("ACTIVADO"), Qt::CaseInsensitive) == 0 ||
+                               flag.compare(QLatin1String("CAMBIARPASSWORD"), Qt::CaseInsensitive) == 0;
         EXPECT_EQ(admin.integer(flag), concedido ? 1 : 0) << flag.toStdString();
     }
 }
@@ -81,6 +83,8 @@ TEST_P(EsquemaNuevo, theFirstStartSeedsTheAdministratorAndTheUpdateState)
         }
     }
     EXPECT_EQ(flags, 40);
+    EXPECT_EQ(admin.integer(QStringLiteral("CAMBIARPASSWORD")), 1)
+        << "the rebuilt table keeps the seed to change";
 
     auto estado = db().query(QStringLiteral("SELECT * FROM ESTADO_ACTUALIZACION"));
     ASSERT_TRUE(estado.ok());

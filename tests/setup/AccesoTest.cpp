@@ -20,7 +20,7 @@ namespace acceso {
 
 const QString kAdmin = QStringLiteral("ADMIN");
 const QString kInicial = QString::fromLatin1(schema::kPasswordAdministradorInicial);
-const QString kInvalido = QStringLiteral("¡Password inválido!\nInténtelo nuevamente");
+const QString kInvalido = QStringLiteral("¡Usuario o password inválido!\nInténtelo nuevamente");
 
 // What one sign-in did.
 struct Entrada {
@@ -236,7 +236,8 @@ TEST_P(AccesoTest, wrongPasswordsMakeTheLoginWaitAtEveryWorkstationUntilAnAdmini
         EXPECT_EQ(entra(*otra->ctx, caja, QStringLiteral("CAJA1")).aceptada, c.levanta)
             << pruebasetup::mensajes(sink);
     }
-    // A right password starts the count again.
+    // Once lifted, the count starts from nothing (that a right password clears it is shown where
+    // no administrator lifted the wait first).
     sink.messages.clear();
     EXPECT_FALSE(entra(*una->ctx, caja, QStringLiteral("MALA")).aceptada);
     ASSERT_EQ(sink.messages.size(), 1);

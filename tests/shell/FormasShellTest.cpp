@@ -114,8 +114,9 @@ TEST_P(FormasShellDbTest, splashAnswersTheKeyboard)
     QTest::keyClicks(splash.txtUserName, QStringLiteral("nadie"));
     EXPECT_EQ(splash.txtUserName->text(), u"NADIE") << "typed in capitals";
     QTest::keyClick(splash.txtUserName, Qt::Key_Tab);
-    QTRY_COMPARE(e.sink.messages.size(), 1);
-    EXPECT_TRUE(splash.txtUserName->hasFocus()) << "an unknown login keeps the focus";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(e.sink.messages.isEmpty()) << "leaving the login box tells nothing of whether it exists";
+    EXPECT_TRUE(splash.txtPassword->hasFocus());
 
     e.sink.messages.clear();
     splash.txtUserName->setText(QStringLiteral("ADMIN"));

@@ -79,15 +79,16 @@ struct Rechazo {
 };
 
 const Rechazo kRechazos[] = {
-    {"wrong password", "ADMIN", "SECRETA2", "¡Password inválido!\nInténtelo nuevamente"},
+    {"wrong password", "ADMIN", "SECRETA2", "¡Usuario o password inválido!\nInténtelo nuevamente"},
     {"empty password", "ADMIN", "", "Escriba su contraseña: no puede quedar vacía."},
-    {"unknown login", "NADIE", "SECRETA1", "¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"},
-    {"inactive operator", "BAJA", "BAJA", "¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"},
-    {"quotes and SQL in the login", "' OR P_TODO=1--", "",
-     "¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"},
+    {"unknown login", "NADIE", "SECRETA1", "¡Usuario o password inválido!\nInténtelo nuevamente"},
+    {"inactive operator", "BAJA", "BAJA", "¡Usuario o password inválido!\nInténtelo nuevamente"},
+    {"quotes and SQL in the login", "' OR P_TODO=1--", "X",
+     "¡Usuario o password inválido!\nInténtelo nuevamente"},
     {"quotes and SQL with a password", "ADMIN' --", "X",
-     "¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"},
-    {"another operator's password", "CAJERO", "SECRETA1", "¡Password inválido!\nInténtelo nuevamente"},
+     "¡Usuario o password inválido!\nInténtelo nuevamente"},
+    {"another operator's password", "CAJERO", "SECRETA1",
+     "¡Usuario o password inválido!\nInténtelo nuevamente"},
 };
 
 TEST_P(SesionTest, refusesAndSaysWhy)

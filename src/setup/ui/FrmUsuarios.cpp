@@ -254,8 +254,8 @@ void FrmUsuarios::cmdAceptar_Click()
         return;
     // The flags of the moment decide, not those of the opening.
     recargaPermisos();
-    const SesionUsuario sesion{m_ctx.UsuarioActual, m_ctx.NombreEquipo, m_ctx.PermisosUsuario,
-                               m_ctx.secretos};
+    const SesionUsuario sesion{m_ctx.UsuarioActual, m_ctx.NombreEquipo, m_ctx.PermisosUsuario, m_ctx.secretos,
+                               &m_ctx.settings};
     QString confirmacion = companykey::CopiaPrivada(TxtContraAdministrador->text());
     TxtContraAdministrador->clear();
     Operador campos = leeCampos();
@@ -308,8 +308,8 @@ void FrmUsuarios::cmdRenovarLlave_Click()
 void FrmUsuarios::cmdQuitarEspera_Click()
 {
     recargaPermisos();
-    const SesionUsuario sesion{m_ctx.UsuarioActual, m_ctx.NombreEquipo, m_ctx.PermisosUsuario,
-                               m_ctx.secretos};
+    const SesionUsuario sesion{m_ctx.UsuarioActual, m_ctx.NombreEquipo, m_ctx.PermisosUsuario, m_ctx.secretos,
+                               &m_ctx.settings};
     const auto hecho = quitaEsperaAcceso(m_ctx.db(), m_ctx.sink, sesion, TxtLogin->text());
     if (!hecho) {
         shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("cmdQuitarEspera"), hecho.error(),

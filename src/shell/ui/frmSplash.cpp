@@ -9,14 +9,12 @@
 #include "shell/ui/EtiquetaEnlace.h"
 #include "shell/ui/FormHelpers.h"
 
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -152,8 +150,9 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     connect(cmdCancel, &QPushButton::clicked, this, &frmSplash::lblCancelar_Click);
     connect(&m_comprobacion, &QFutureWatcher<bool>::finished, this,
             [this] { alComprobar(m_comprobacion.result()); });
-    txtUserName->installEventFilter(this);
     setFixedWidth(360);
+    // The first unknown login's comparison would otherwise make that hash too, and take longer.
+    (void)QtConcurrent::run([] { (void)HashDeRelleno(); });
 }
 
 frmSplash::~frmSplash()
@@ -166,45 +165,25 @@ frmSplash::~frmSplash()
         companykey::BorraTexto(*m_tecleado);
 }
 
-bool frmSplash::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtUserName && event->type() == QEvent::FocusOut) {
-        const auto razon = static_cast<QFocusEvent *>(event)->reason();
-        if (razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason)
-            QTimer::singleShot(0, this, [this] {
-                if (isVisible() && !m_enCurso)
-                    ValidaUsuario();
-            });
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 bool frmSplash::ValidaUsuario()
 {
     txtUserName->setText(txtUserName->text().trimmed());
     // Whatever happens below, no earlier operator's password is kept.
     m_passwordGuardado.clear();
+    m_operador.reset();
     lblLabels[3]->clear();
     if (!m_ctx.conectado())
         return true;
-    const auto operador = shell::ValidaUsuario(m_ctx.db(), txtUserName->text());
+    auto operador = shell::ValidaUsuario(m_ctx.db(), txtUserName->text());
     if (!operador) {
         MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), operador.error(),
                             m_ctx.ErrorInsercion);
         return true;
     }
-    if (!operador->has_value()) {
-        m_ctx.sink.show({kTitulo,
-                         QStringLiteral("¡No existe el Usuario! o Esta Inactivo\nInténtelo nuevamente"),
-                         platform::Icon::None, platform::Buttons::Ok});
-        txtUserName->selectAll();
-        pintaFondo(txtUserName, kAmarilloRequerido);
-        txtUserName->setFocus(Qt::OtherFocusReason);
-        return true;
-    }
-    m_passwordGuardado = (*operador)->password;
-    pintaFondo(txtUserName, Qt::white);
-    lblLabels[3]->setText((*operador)->nombre);
+    // An unknown or inactive login goes on to the password's check like any other, and is refused
+    // in the same words as a wrong password: the answer tells no login apart.
+    m_operador = std::move(*operador);
+    m_passwordGuardado = m_operador ? m_operador->password : QString();
     return false;
 }
 
@@ -236,9 +215,11 @@ void frmSplash::cmdAccept_Click()
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     m_tecleado = std::make_shared<QString>(companykey::CopiaPrivada(txtPassword->text()));
     txtPassword->clear();
-    m_comprobacion.setFuture(QtConcurrent::run([clave = m_tecleado, guardado = m_passwordGuardado] {
-        return companykey::PasswordValido(*clave, guardado);
-    }));
+    // An unknown login is compared with a hash nothing matches, so that its answer takes as long.
+    m_comprobacion.setFuture(QtConcurrent::run(
+        [clave = m_tecleado, guardado = m_passwordGuardado, existe = m_operador.has_value()] {
+            return companykey::PasswordValido(*clave, existe ? guardado : HashDeRelleno()) && existe;
+        }));
     // While the worker hashes, this thread takes the company key's turn and reads what opening the
     // key needs. Nothing is written and nothing opened before the password is known good.
     if (m_ctx.secretos)
@@ -263,7 +244,7 @@ void frmSplash::alComprobar(bool valido)
         companykey::BorraTexto(*m_tecleado);
         QString texto = QStringLiteral("Escriba su contraseña: no puede quedar vacía.");
         if (!vacio) {
-            texto = QStringLiteral("¡Password inválido!\nInténtelo nuevamente");
+            texto = QStringLiteral("¡Usuario o password inválido!\nInténtelo nuevamente");
             const auto espera = RegistraFallo(m_ctx.db(), login);
             if (!espera)
                 MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), espera.error(),
@@ -279,7 +260,9 @@ void frmSplash::alComprobar(bool valido)
     if (auto s = LimpiaFallos(m_ctx.db(), login); !s)
         MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), s.error(),
                             m_ctx.ErrorInsercion);
-    if (PasswordPorCambiar(*m_tecleado, m_ctx.settings)) {
+    lblLabels[3]->setText(m_operador->nombre);
+    // The database says so for a seeded password, which another workstation's settings hold.
+    if (m_operador->cambiarPassword || PasswordPorCambiar(*m_tecleado, m_ctx.settings)) {
         // Nothing of the company key is touched with a password everybody knows.
         terminaEspera();
         pideCambio();
@@ -378,6 +361,7 @@ void frmSplash::entra(std::optional<platform::Result<companykey::LlaveAbierta>> 
         m_ctx.sink.show({kTitulo, (*llave)->aviso, platform::Icon::Information, platform::Buttons::Ok});
     m_ctx.UsuarioActual = txtUserName->text();
     m_passwordGuardado.clear();
+    m_operador.reset();
     if (alEntrar)
         alEntrar();
     accept();

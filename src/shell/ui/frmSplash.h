@@ -2,6 +2,7 @@
 
 #include "companykey/LlaveEmpresa.h"
 #include "shell/Contexto.h"
+#include "shell/Sesion.h"
 
 #include <QDialog>
 #include <QFutureWatcher>
@@ -27,17 +28,18 @@ class EtiquetaEnlace;
 // Once the answer is acted on, comprobacionTerminada() is emitted.
 //
 // A login that has had too many wrong passwords in a row is told how long to wait, and its
-// password is not checked until then. A right password that must not open the main window (empty,
-// or the built-in one) shows the boxes of a new password instead: Enter then stores it, wraps the
-// company key again for it and only then signs in.
+// password is not checked until then. The operator's name is shown once the password is right. A right
+// password that must not open the main window (empty, or the built-in one) shows the boxes of a new password
+// instead: Enter then stores it, wraps the company key again for it and only then signs in.
 class frmSplash : public QDialog {
     Q_OBJECT
 public:
     explicit frmSplash(Contexto &ctx, QWidget *parent = nullptr);
     ~frmSplash() override;
 
-    // The login look-up: true when the login is refused (the caller stops). A failed look-up
-    // refuses too.
+    // The login look-up, made at Enter: true only when the look-up failed (the caller stops). An
+    // unknown or inactive login is not refused here: its password is checked against a hash that
+    // nothing matches and refused in the words of a wrong one, so no answer tells logins apart.
     bool ValidaUsuario();
     // The sign-in (lblAceptar, cmdAccept, Enter): looks the login up and starts the password's check.
     void cmdAccept_Click();
@@ -66,7 +68,6 @@ signals:
     void comprobacionTerminada();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
@@ -79,7 +80,8 @@ private:
     void entra(std::optional<platform::Result<companykey::LlaveAbierta>> llave);
 
     Contexto &m_ctx;
-    QString m_passwordGuardado; // the operator's stored hash, from the last look-up
+    QString m_passwordGuardado;         // the operator's stored hash, from the last look-up
+    std::optional<Operador> m_operador; // what the last look-up found
     QFutureWatcher<bool> m_comprobacion;
     bool m_enCurso = false; // from Enter until its answer has been acted on
     bool m_cambiando = false;

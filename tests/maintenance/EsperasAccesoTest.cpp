@@ -1,0 +1,212 @@
+// The sign-in and the restore's administrator check are one door for a guesser: wrong passwords
+// counted in the database at either make the login wait at both, in the same words; an unknown
+// login is refused as a wrong password is; a right password clears the count; and a run of
+// failures that went quiet no longer counts.
+#include "maintenance/ui/FrmRespaldoZEV.h"
+#include "setup/ContextoSetup.h"
+#include "setup/Operador.h"
+#include "shell/EsperaRespuesta.h"
+#include "shell/Sesion.h"
+#include "shell/ui/frmSplash.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace esperas {
+
+const QString kAdmin = QStringLiteral("ADMIN");
+const QString kClave = QStringLiteral("CLAVE-ADMIN");
+const QString kInvalido = QStringLiteral("¡Usuario o password inválido!\nInténtelo nuevamente");
+const QString kNoValidos = QStringLiteral("Usuario o contraseña de administrador no válidos");
+const QString kEspere = QStringLiteral("Demasiadas contraseñas equivocadas para este usuario.\nEspere ");
+
+enum class Puerta { Inicio, Restauracion };
+
+const char *nombre(Puerta p)
+{
+    return p == Puerta::Inicio ? "sign-in" : "restore";
+}
+
+// What the door said to one try.
+struct Respuesta {
+    bool entra = false;
+    QString texto; // the last message, "" when none
+};
+
+class EsperasAccesoTest : public pruebasetup::FormSetup {
+protected:
+    void SetUp() override
+    {
+        FormSetup::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The administrator's own password, chosen in the editor (the built-in one would ask for
+        // a change first), and an operator who has left.
+        setup::Operador propio;
+        ASSERT_TRUE(setup::leeOperador(db(), kAdmin).valueOr({}).has_value());
+        propio = *setup::leeOperador(db(), kAdmin).valueOr({});
+        propio.password = kClave;
+        ASSERT_TRUE(guardaOperador(db(), sink, admin, setup::AccionUsuario::Modificar, propio).valueOr(false))
+            << pruebasetup::mensajes(sink);
+        setup::Operador baja;
+        baja.login = QStringLiteral("BAJA");
+        baja.password = QStringLiteral("BAJA1");
+        baja.nombre = QStringLiteral("Dado de baja");
+        baja.activado = false;
+        ASSERT_TRUE(guardaOperador(db(), sink, admin, setup::AccionUsuario::Agregar, baja).valueOr(false))
+            << pruebasetup::mensajes(sink);
+        otra = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
+    }
+    void TearDown() override
+    {
+        otra.reset();
+        FormSetup::TearDown();
+    }
+
+    // One try at a door, typed as the operator does: the sign-in of a second workstation, or the
+    // restore's authorisation at this one (which stops at the choice of the file).
+    Respuesta intenta(Puerta puerta, const QString &login, const QString &password)
+    {
+        sink.messages.clear();
+        Respuesta r;
+        if (puerta == Puerta::Inicio) {
+            shell::ui::frmSplash splash(*otra->ctx);
+            splash.show();
+            QTest::keyClicks(splash.txtUserName, login);
+            QTest::keyClicks(splash.txtPassword, password);
+            splash.cmdAccept_Click();
+            pruebas::esperaRespuesta(splash);
+            r.entra = splash.result() == QDialog::Accepted;
+        } else {
+            maintenance::ui::FrmRespaldoZEV forma(*ctx, carpeta.filePath(QStringLiteral("Respaldos")));
+            forma.dialogos.pideAdministrador = [&](QWidget *) {
+                return std::optional{std::pair{login, password}};
+            };
+            forma.dialogos.eligeRespaldo = [&r](QWidget *) {
+                r.entra = true;
+                return QString();
+            };
+            forma.OptRestaurar->click();
+            forma.ChkAcepto->setChecked(true);
+            forma.CmdRestaurar->click();
+        }
+        if (!sink.messages.isEmpty())
+            r.texto = sink.messages.last().text;
+        return r;
+    }
+    // Time passes for the login's failures: its last one is moved back by the database's clock.
+    void atrasa(const QString &login, qint64 segundos)
+    {
+        const auto ahora = db().now();
+        ASSERT_TRUE(ahora.ok());
+        ejecuta(QStringLiteral("UPDATE INTENTOSACCESO SET ULTIMOFALLO = ? WHERE LOGIN = ?"),
+                {ahora->addSecs(-segundos).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), login});
+    }
+    // An administrator lifts the wait from the operators' editor.
+    void levanta(const QString &login)
+    {
+        ASSERT_TRUE(setup::quitaEsperaAcceso(db(), sink, admin, login).valueOr(false))
+            << pruebasetup::mensajes(sink);
+    }
+    static QString rechazo(Puerta p) { return p == Puerta::Inicio ? kInvalido : kNoValidos; }
+
+    setup::SesionUsuario admin{kAdmin, {}, pruebasetup::permisos({shell::Permiso::p_todo})};
+    std::unique_ptr<testsupport::ContextoForma> otra;
+};
+
+// Wrong passwords at one door make the login wait at the other, right password or not, and the
+// wait is told in the sign-in's words at both.
+TEST_P(EsperasAccesoTest, wrongPasswordsAtEitherDoorMakeTheLoginWaitAtBoth)
+{
+    const Puerta puertas[] = {Puerta::Inicio, Puerta::Restauracion};
+    for (const Puerta falla : puertas)
+        for (const Puerta luego : puertas) {
+            SCOPED_TRACE(std::string(nombre(falla)) + " then " + nombre(luego));
+            levanta(kAdmin);
+            for (int i = 1; i <= shell::kFallosSinEspera; ++i) {
+                const auto r = intenta(falla, kAdmin, QStringLiteral("MALA"));
+                EXPECT_FALSE(r.entra) << i;
+                EXPECT_TRUE(r.texto.startsWith(rechazo(falla))) << i << ": " << r.texto.toStdString();
+                EXPECT_EQ(r.texto.contains(kEspere), i == shell::kFallosSinEspera)
+                    << i << ": " << r.texto.toStdString();
+            }
+            const auto r = intenta(luego, kAdmin, kClave);
+            EXPECT_FALSE(r.entra) << "the right password waits too";
+            EXPECT_TRUE(r.texto.startsWith(kEspere)) << r.texto.toStdString();
+        }
+}
+
+// A guesser learns nothing of which logins exist: an unknown or inactive login is refused in the
+// words of a wrong password and counts towards a wait the same way.
+TEST_P(EsperasAccesoTest, unknownAndInactiveLoginsAreRefusedAndCountedAsAWrongPasswordIs)
+{
+    const struct {
+        Puerta puerta;
+        const char *login;
+        const char *password;
+    } casos[] = {
+        {Puerta::Inicio, "ADMIN", "MALA"},         {Puerta::Inicio, "NADIE", "MALA"},
+        {Puerta::Inicio, "BAJA", "BAJA1"},         {Puerta::Restauracion, "ADMIN", "MALA"},
+        {Puerta::Restauracion, "NINGUNO", "MALA"}, {Puerta::Restauracion, "BAJA", "BAJA1"},
+    };
+    for (const auto &c : casos) {
+        const QString login = QString::fromLatin1(c.login);
+        SCOPED_TRACE(std::string(nombre(c.puerta)) + " " + c.login);
+        // Nobody lifts an unknown login's wait: each is tried at one door only.
+        if (login != QLatin1String("NADIE") && login != QLatin1String("NINGUNO"))
+            levanta(login);
+        for (int i = 1; i <= shell::kFallosSinEspera; ++i) {
+            const auto r = intenta(c.puerta, login, QString::fromLatin1(c.password));
+            EXPECT_FALSE(r.entra);
+            const QString esperado = i < shell::kFallosSinEspera
+                                         ? rechazo(c.puerta)
+                                         : rechazo(c.puerta) + QStringLiteral("\n\n") + kEspere;
+            EXPECT_TRUE(i < shell::kFallosSinEspera ? r.texto == esperado : r.texto.startsWith(esperado))
+                << i << ": " << r.texto.toStdString();
+        }
+    }
+}
+
+// A right password clears the count: the failures before it no longer add to the ones after it.
+TEST_P(EsperasAccesoTest, aRightPasswordClearsTheCount)
+{
+    for (const Puerta puerta : {Puerta::Inicio, Puerta::Restauracion}) {
+        SCOPED_TRACE(nombre(puerta));
+        levanta(kAdmin);
+        for (int i = 1; i < shell::kFallosSinEspera; ++i)
+            EXPECT_EQ(intenta(puerta, kAdmin, QStringLiteral("MALA")).texto, rechazo(puerta)) << i;
+        const auto bien = intenta(puerta, kAdmin, kClave);
+        EXPECT_TRUE(bien.entra) << bien.texto.toStdString();
+        for (int i = 1; i < shell::kFallosSinEspera; ++i)
+            EXPECT_EQ(intenta(puerta, kAdmin, QStringLiteral("MALA")).texto, rechazo(puerta))
+                << i << " after the right password: no wait yet";
+    }
+}
+
+// Failures that went quiet for the quiet period no longer count, so one try now and then never
+// keeps a login waiting; a shorter quiet keeps the run going.
+TEST_P(EsperasAccesoTest, failuresThatWentQuietNoLongerCount)
+{
+    const struct {
+        qint64 quieto;
+        bool espera;
+    } casos[] = {{shell::kPeriodoQuieto, false},
+                 {shell::kPeriodoQuieto + 3600, false},
+                 {shell::kPeriodoQuieto - 60, true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.quieto);
+        levanta(kAdmin);
+        for (int i = 0; i < shell::kFallosSinEspera + 2; ++i)
+            (void)intenta(Puerta::Inicio, kAdmin, QStringLiteral("MALA"));
+        atrasa(kAdmin, c.quieto);
+        const auto r = intenta(Puerta::Inicio, kAdmin, QStringLiteral("MALA"));
+        EXPECT_EQ(r.texto.contains(kEspere), c.espera) << r.texto.toStdString();
+        EXPECT_EQ(intenta(Puerta::Restauracion, kAdmin, kClave).entra, !c.espera);
+    }
+}
+
+TELORINA_DB_TEST_SUITE(EsperasAccesoTest);
+
+} // namespace esperas
