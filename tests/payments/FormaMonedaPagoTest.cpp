@@ -104,7 +104,9 @@ TEST_P(FormaMonedaPagoTest, aPaymentToBeDefinedOrInNoCurrencyTakesNoFolio)
             EXPECT_TRUE(folio.ok()) << (folio ? "" : folio.error().text().toStdString());
             EXPECT_GT(folio.valueOr(0), 0);
         } else {
-            ASSERT_FALSE(folio.ok()) << "the save refuses it before the folio";
+            EXPECT_FALSE(folio.ok()) << "the save refuses it before the folio";
+            if (folio)
+                continue;
             EXPECT_EQ(folio.error().message, t(k.mensaje));
             EXPECT_EQ(folio.error().detail, t(k.control));
             EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), antes);
