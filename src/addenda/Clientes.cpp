@@ -45,6 +45,7 @@ Cliente gamesa()
 {
     Cliente c = cliente("frmAddendaGamesa", "Addenda Gamesa", "GAMESA", "Datos Addenda Gamesa",
                         "Información de Addenda Gamesa Almacenada.");
+    c.antesDelFolio = true;
     c.folioMaximo = 32767;
     c.campos = {
         {s("txtVersion"), s("Versión:"), s("1.0"), s("La \"Versión\" es requerida"), {}},
@@ -71,6 +72,7 @@ Cliente femsa()
     using T = Campo::Tipo;
     Cliente c = cliente("frmAddendaFemsa", "Addenda Femsa", "FEMSA", "Datos Addenda Femsa",
                         "Información de Addenda Femsa Almacenada.");
+    c.antesDelFolio = true;
     c.folioMaximo = 32767;
     const QString retencion =
         s("Valor de acuerdo al tipo de Retencion. Ejemplo: Fletes, Honorarios, Arrendamientos, "
@@ -1088,6 +1090,7 @@ Cliente commsa()
     using T = Campo::Tipo;
     Cliente c = cliente("frmAddendaCommsa", "Addenda Commsa", "COMMSA", "Datos de Encabezado",
                         "Información de Addenda COMMSA Almacenada.");
+    c.antesDelFolio = true;
     c.folioMaximo = 32767;
     auto rejilla = [](QStringList columnas, QStringList fuentes, const char *agregar, const char *eliminar,
                       const char *modificar) {

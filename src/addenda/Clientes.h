@@ -129,6 +129,9 @@ struct Cliente {
     // The fragment's lines.
     std::function<QStringList(const Datos &)> lineas;
     bool cierraAlGuardar = true; // else the form stays open for the next document
+    // The fragment takes nothing of the document (its series, folio or lines): opened from the
+    // capture, the form can build it before the document exists, to be saved with it.
+    bool antesDelFolio = false;
     // Object names of the search box and of the main frame.
     QString nombreBusqueda = QStringLiteral("Frame2");
     QString nombreMarco = QStringLiteral("Frame1");

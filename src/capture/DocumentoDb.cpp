@@ -1,6 +1,7 @@
 #include "addenda/Liverpool.h"
 #include "capture/Documento.h"
 #include "capture/EncabezadoFiscal.h"
+#include "capture/ReglasSat.h"
 #include "cfdi/ResuelveValores.h"
 #include "complements/Complementos.h"
 
@@ -295,6 +296,9 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
     // Refused before the save: PostgreSQL would refuse an over-long value or a NUL with its own
     // words, and SQLite would keep what no schema check can pass.
     if (auto s = RevisaTextosDocumento(doc); !s)
+        return s.error();
+    // What the authority would refuse at the stamp must not take a folio first.
+    if (auto s = RevisaReglasSat(db, doc); !s)
         return s.error();
     const auto paso = [&falla](PasoGuardado p) -> Status { return falla ? falla(p) : Status{}; };
     const EncabezadoDocumento &e = doc.encabezado;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/Documento.h"
 #include "complements/Complementos.h"
 #include "platform/MessageSink.h"
 #include "platform/Result.h"
@@ -55,8 +56,13 @@ struct CamposDocumento {
     QString delegacion;
     QString estado;
     QString pais;
-    // Whose staged foreign-trade data counts (its transfer motive).
+    // Whose staged foreign-trade data counts (its transfer motive, and whether there is any).
     complements::ClaveCaptura captura;
+    QString exportacion; // as the combo shows it ("02 - Definitiva con clave A1")
+    // The addendum the save stores: whether its switch is on, its title and the grid's rows.
+    bool conAddenda = false;
+    QString tituloAddenda;
+    QList<CampoAddenda> addenda;
 };
 
 // The outcome of the checks: go on or stop, the fields painted light yellow (in order) and the

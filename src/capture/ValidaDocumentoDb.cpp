@@ -1,6 +1,7 @@
 #include "capture/ValidaDocumento.h"
 
 #include "capture/EncabezadoFiscal.h"
+#include "capture/ReglasSat.h"
 
 #include "cfdi/DomicilioCce.h"
 #include "cfdi/ResuelveValores.h"
@@ -342,6 +343,35 @@ Result<bool> complementoComercioExterior(Revisor &v)
     return v.para((*ce)->campo, (*ce)->titulo, (*ce)->mensaje);
 }
 
+// The authority's rules beyond its schema that the save asks again before the folio.
+Result<bool> reglasSat(Revisor &v)
+{
+    const CamposDocumento &c = v.c;
+    auto exportacion = revisaExportacion(v.db, clave(c.exportacion), c.complementos, c.captura);
+    if (!exportacion)
+        return exportacion.error();
+    shell::Revision hallazgo = *exportacion;
+    if (!hallazgo) {
+        auto uso = revisaUsoRegimen(v.db, c.rfc, clave(c.usoCfdi), clave(c.regimenFiscalReceptor));
+        if (!uso)
+            return uso.error();
+        hallazgo = *uso;
+    }
+    // Rows under the addendum's switch need the title the file names them by.
+    if (!hallazgo && c.conAddenda && !c.addenda.isEmpty() && c.tituloAddenda.trimmed().isEmpty())
+        hallazgo =
+            shell::Aviso{QStringLiteral("Titulo"),
+                         QString::fromUtf8("El T\u00edtulo de la Addenda es requerido cuando la Addenda "
+                                           "tiene filas."),
+                         kTitulo};
+    if (!hallazgo)
+        hallazgo = revisaAddenda(c.tituloAddenda.trimmed(), c.addenda);
+    if (!hallazgo)
+        return false;
+    return v.para(hallazgo->campo, v.vistaPrevia ? QStringLiteral("VARNEL") : hallazgo->titulo,
+                  hallazgo->mensaje);
+}
+
 const Regla kReglas[] = {
     sucursalYTipoCambio,
     serieYLugar,
@@ -354,6 +384,7 @@ const Regla kReglas[] = {
     sinImpuestos,
     faltanRelacionados,
     complementoComercioExterior,
+    reglasSat,
 };
 
 } // namespace

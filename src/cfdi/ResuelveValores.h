@@ -61,7 +61,8 @@ bool EsPublicoEnGeneral(const QString &rfc, const QString &nombre);
 // The receiver node as both writers give it: RFC and name upper-cased and cleaned (the public in
 // general always named "PUBLICO EN GENERAL"); the generic RFCs take the place of issue as their
 // fiscal address and regime 616; residence and tax registry only for a foreign-trade document
-// that has both; use S01 for a global receipt.
+// that has both; use S01 for a global receipt and for any other generic receiver of a document
+// that is not a payment receipt.
 Receptor resuelveReceptor(const ValoresComprobante &v);
 
 // Settles the values from the document's header row (HONORARIOS). Fails on a database error

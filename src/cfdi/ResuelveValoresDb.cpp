@@ -54,7 +54,10 @@ Receptor resuelveReceptor(const ValoresComprobante &v)
         r.numRegIdTrib = registro;
     }
     r.regimenFiscalReceptor = generico ? QStringLiteral("616") : v.regimenFiscalReceptor.trimmed();
-    r.usoCFDI = v.publicoEnGeneral ? QStringLiteral("S01") : limpio(v.usoCFDI);
+    // The authority takes a generic receiver only "without fiscal effects" (S01); a payment
+    // receipt to a named generic receiver keeps its own use (CP01).
+    const bool sinEfectos = v.publicoEnGeneral || (generico && v.tipoDeComprobante != QLatin1String("P"));
+    r.usoCFDI = sinEfectos ? QStringLiteral("S01") : limpio(v.usoCFDI);
     return r;
 }
 

@@ -73,13 +73,18 @@ platform::Status compruebaEscritura(const Element &e)
 
 } // namespace
 
+bool EsAddendaDeCliente(const QString &nombre)
+{
+    return kFragmentos.contains(nombre);
+}
+
 Result<std::optional<Element>> NodoAddenda(const QList<FilaAddenda> &filas)
 {
     if (filas.isEmpty())
         return std::optional<Element>();
     const QString nombre = filas.first().nombre;
     Element addenda(QStringLiteral("cfdi:Addenda"));
-    if (kFragmentos.contains(nombre)) {
+    if (EsAddendaDeCliente(nombre)) {
         QStringList lineas;
         for (const auto &f : filas)
             lineas.append(f.valor);

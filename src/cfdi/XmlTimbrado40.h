@@ -41,6 +41,10 @@ struct FilaAddenda {
 // title or field name is no XML name: such rows would break the whole file.
 platform::Result<std::optional<platform::xml::Element>> NodoAddenda(const QList<FilaAddenda> &filas);
 
+// Whether an addendum of that name is a customer's fragment (its rows the lines of a finished XML)
+// rather than the capture's free fields; compared exactly, as NodoAddenda does.
+bool EsAddendaDeCliente(const QString &nombre);
+
 // The stamp stored with a document (DATOSELECTRONICA.TIMBRADO), read with the safe reader: one
 // tfd:TimbreFiscalDigital element declaring the stamp's namespace, whose UUID is the stored one
 // (letter case aside) and whose SelloCFD is the document's seal. Fails with a Validation error

@@ -128,7 +128,9 @@ platform::Result<ListaCatalogo> leeListaCatalogo(Db &db, Relleno relleno)
     for (const auto &f : std::as_const(*filas)) {
         const QString codigo = f.value(0).toString();
         const QString descripcion = f.value(1).toString();
-        if (relleno == Relleno::FormaPagoP && descripcion == QLatin1String("Por definir"))
+        // A payment is received in a known way: "Por definir" is for invoices alone.
+        if (relleno == Relleno::FormaPagoP &&
+            (descripcion == QLatin1String("Por definir") || recortaBlancos(codigo) == QLatin1String("99")))
             continue;
         QString entrada;
         switch (def->forma) {

@@ -333,6 +333,10 @@ Result<int> GuardaReciboPago(Db &db, platform::MessageSink &sink, const ReciboPa
     // words, and SQLite would keep what no schema check can pass.
     if (auto m = cfdi::ValidaTextosCapturados(cfdi::textosEncabezado(recibo.encabezado)))
         return Error{ErrorKind::Validation, QStringLiteral("payments.texto"), *m, {}};
+    // What the authority would refuse at the stamp must not take a folio first.
+    for (qsizetype i = 0; i < recibo.pagos.size(); ++i)
+        if (const auto a = revisaFormaYMonedaPago(recibo.pagos.at(i), int(i + 1)))
+            return Error{ErrorKind::Validation, QStringLiteral("payments.sat"), a->mensaje, a->campo};
     const auto paso = [&falla](PasoPago p) -> Status { return falla ? falla(p) : Status{}; };
     const EncabezadoPago &e = recibo.encabezado;
     // Everything the rows carry is computed before the first write.

@@ -255,6 +255,24 @@ const LargosCuenta *largosCuenta(const QString &forma)
 
 } // namespace
 
+shell::Revision revisaFormaYMonedaPago(const PagoCapturado &p, int numero)
+{
+    const QString delPago =
+        numero > 0 ? QStringLiteral(" el Pago %1").arg(numero) : QStringLiteral(" el pago");
+    const QString forma = p.formaDePagoP.trimmed();
+    if (forma == QLatin1String("99") || forma.compare(QLatin1String("Por definir"), Qt::CaseInsensitive) == 0)
+        return shell::Aviso{QStringLiteral("txtFormaDePagoP"),
+                            QStringLiteral("La Forma de Pago 99 (Por definir) no se admite en un pago: elija "
+                                           "la forma en que se recibió") +
+                                delPago + QLatin1Char('.')};
+    if (p.monedaP.trimmed().compare(QLatin1String("XXX"), Qt::CaseInsensitive) == 0)
+        return shell::Aviso{QStringLiteral("txtMonedaP"),
+                            QStringLiteral("La moneda XXX (sin moneda) no se admite en un pago: elija la "
+                                           "moneda en que se recibió") +
+                                delPago + QLatin1Char('.')};
+    return std::nullopt;
+}
+
 shell::Revision revisaPago(const PagoCapturado &p, int numero, RevisionPago modo)
 {
     const bool recibo = modo == RevisionPago::Recibo;
@@ -269,6 +287,8 @@ shell::Revision revisaPago(const PagoCapturado &p, int numero, RevisionPago modo
                       : shell::Aviso{QStringLiteral("txtMonedaP"),
                                      QStringLiteral("El campo MonedaP es requerido"),
                                      QStringLiteral("TELORINR (Validando  el campo MonedaP)")};
+    if (auto a = revisaFormaYMonedaPago(p, recibo ? numero : 0))
+        return a;
     if (p.monedaP.trimmed() != QLatin1String("MXN") && p.tipoCambioP.sign() <= 0)
         return aviso("TDBTipoCambioP",
                      recibo ? QStringLiteral("El Tipo de cambio del Pago %1, no puede ser Cero.").arg(n)

@@ -208,6 +208,12 @@ enum class RevisionPago { EnCaptura, Recibo };
 // lengths for the form of payment, and at least one paid document.
 shell::Revision revisaPago(const PagoCapturado &p, int numero, RevisionPago modo);
 
+// What the authority refuses of a payment beyond its schema: the form of payment 99 ("Por
+// definir", also by its description) and the currency XXX: a payment records money received, in a
+// currency, in a known way. The finding names the control and, with `numero` > 0, the payment.
+// The save asks it of every payment before it takes a folio.
+shell::Revision revisaFormaYMonedaPago(const PagoCapturado &p, int numero);
+
 // The checks before the save, over the form's values: the first finding, with the control to
 // focus (the payment fields name the payment in the message). A fiscal residence must be a
 // country of the catalog; the generic foreign RFC needs both the residence and the registration

@@ -317,6 +317,7 @@ CamposDocumento exportacion()
 {
     CamposDocumento c = completo();
     c.complementos = QStringLiteral("COMERCIO EXTERIOR");
+    c.exportacion = QStringLiteral("02 - Definitiva con clave A1");
     c.rfc = QStringLiteral("XEXX010101000");
     c.residenciaFiscal = QStringLiteral("USA");
     c.residenciaFiscalTexto = t("Estados Unidos (los)");
@@ -479,6 +480,7 @@ TEST_P(RevisaDocumentoTest, foreignTradeChecksTheReceiverAndItsAddress)
         {"without the complement the address is not checked",
          [](CamposDocumento &c) {
              c.complementos.clear();
+             c.exportacion = QStringLiteral("01 - No aplica");
              c.direccion.clear();
              c.pais = QStringLiteral("ATLANTIDA");
          },
@@ -503,7 +505,8 @@ TEST_P(RevisaDocumentoTest, foreignTradeChecksTheReceiverAndItsAddress)
     }
 }
 
-// No staged data (the complement's form not stored yet): a transfer to a national RFC goes on.
+// No staged data (the complement's form not stored yet): the transfer to a national RFC passes
+// the receiver's checks, and what stops it is the complement's missing data.
 TEST_P(RevisaDocumentoTest, foreignTradeWithNothingStagedTakesTheTransferAsIs)
 {
     CamposDocumento c = exportacion();
@@ -511,6 +514,9 @@ TEST_P(RevisaDocumentoTest, foreignTradeWithNothingStagedTakesTheTransferAsIs)
     RecordingSink sink;
     auto r = RevisaDocumento(db(), sink, c, false);
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
-    EXPECT_TRUE(r->continua);
-    EXPECT_TRUE(sink.messages.isEmpty());
+    EXPECT_FALSE(r->continua);
+    EXPECT_EQ(r->foco, QStringLiteral("Complementos"));
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_TRUE(
+        sink.messages.first().text.startsWith(t("El complemento de Comercio Exterior no tiene datos")));
 }

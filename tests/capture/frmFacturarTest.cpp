@@ -873,7 +873,7 @@ TEST_P(frmFacturarTest, aForeignReceiverIsCheckedAndStampedWithItsResidenceAndNu
             .toString();
     const auto check = pruebacfdi::satCheck(xml, cadena);
     EXPECT_TRUE(check.ok) << check.salida.toStdString();
-    EXPECT_TRUE(cadena.contains(QStringLiteral("|XEXX010101000|ACME INC|06600|USA|123456789|616|G03|")))
+    EXPECT_TRUE(cadena.contains(QStringLiteral("|XEXX010101000|ACME INC|06600|USA|123456789|616|S01|")))
         << cadena.toStdString();
     EXPECT_TRUE(pruebacfdi::leeArchivo(xml).contains("ResidenciaFiscal=\"USA\" NumRegIdTrib=\"123456789\""));
     EXPECT_EQ(

@@ -558,7 +558,7 @@ std::vector<CasoCadena> casosCadena()
                                      {QStringLiteral("NUMREGIDTRIB"), t("123456789")}});
              aduana(f, n, 1, "21  47  3807  8003832");
          },
-         {"|XEXX010101000|UNIVERSIDAD ROBOTICA ESPAÑOLA|06600|USA|123456789|616|G03|"},
+         {"|XEXX010101000|UNIVERSIDAD ROBOTICA ESPAÑOLA|06600|USA|123456789|616|S01|"},
          {"3807"}},
         {"foreign receiver without registration: neither",
          [](F &f, int n) {
@@ -566,7 +566,7 @@ std::vector<CasoCadena> casosCadena()
                                      {QStringLiteral("COMPLEMENTO"), t("CExterior")},
                                      {QStringLiteral("RESIDENCIAFISCAL"), t("USA")}});
          },
-         {"|06600|616|G03|"},
+         {"|06600|616|S01|"},
          {"|USA|"}},
         {"issuer's name with an apostrophe, no attribute of the acquirer",
          [](F &f, int n) {

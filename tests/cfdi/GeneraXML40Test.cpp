@@ -413,7 +413,9 @@ TEST_P(GeneraXml, theReceiversNameIsWrittenAsTheTaxAuthorityReadsIt)
         const auto *receptor = pruebacfdi::hijo(raiz, "cfdi:Receptor");
         ASSERT_NE(receptor, nullptr);
         EXPECT_EQ(receptor->attributeValue(QStringLiteral("Nombre")), t(c.escrito));
-        EXPECT_EQ(receptor->attributeValue(QStringLiteral("UsoCFDI")), c.global ? t("S01") : t("G03"));
+        // A generic RFC goes out without fiscal effects, global or not.
+        const bool generico = t(c.rfc).trimmed().toUpper() == QLatin1String("XAXX010101000");
+        EXPECT_EQ(receptor->attributeValue(QStringLiteral("UsoCFDI")), generico ? t("S01") : t("G03"));
         EXPECT_TRUE(cadenaGuardada(folio).contains(QLatin1Char('|') + t(c.escrito) + QLatin1Char('|')));
         esperaSatCheck(*archivo, folio);
     }

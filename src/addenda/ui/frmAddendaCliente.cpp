@@ -1,6 +1,7 @@
 #include "addenda/ui/frmAddendaCliente.h"
 
 #include "addenda/ui/ValidadorMascara.h"
+#include "cfdi/XmlTimbrado40.h"
 #include "platform/ui/ScrollPanel.h"
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
@@ -464,8 +465,40 @@ bool frmAddendaCliente::ValidaControles()
     return false;
 }
 
+void frmAddendaCliente::entregaACaptura(std::function<void(const Addenda &)> entrega)
+{
+    m_entrega = m_cliente.antesDelFolio ? std::move(entrega) : nullptr;
+}
+
+// The capture's document: the fragment goes to the capture, checked as the file will carry it.
+bool frmAddendaCliente::entregaSinDocumento()
+{
+    if (const QString falta = validaCampos(m_cliente, captura()); !falta.isEmpty()) {
+        m_ctx.sink.warning(kValidando, falta);
+        return false;
+    }
+    const Addenda addenda = armaAddenda(m_cliente, captura());
+    QList<cfdi::FilaAddenda> filas;
+    for (const QString &linea : addenda.lineas)
+        filas.append({addenda.palabra, QString(), linea});
+    if (auto nodo = cfdi::NodoAddenda(filas); !nodo) {
+        qWarning("addenda %s: %s", qUtf8Printable(addenda.palabra), qUtf8Printable(nodo.error().text()));
+        m_ctx.sink.critical(m_cliente.titulo, QStringLiteral("La addenda no es un XML válido: revise sus "
+                                                             "campos."));
+        return false;
+    }
+    m_entrega(addenda);
+    m_ctx.sink.show({{}, QStringLiteral("Addenda lista: se guardará con el documento al generarlo.")});
+    return true;
+}
+
 void frmAddendaCliente::cmdAlmacenar_Click()
 {
+    if (m_entrega && !m_documento.encontrado()) {
+        if (entregaSinDocumento())
+            shell::ui::cierraForma(this);
+        return;
+    }
     if (!ValidaControles())
         return;
     // The document the search found, whatever the boxes hold now.

@@ -5,7 +5,10 @@
 #include "shell/ui/MIDZEV.h"
 
 #include <QHash>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -31,12 +34,19 @@ public:
     // The values and the grids' rows.
     Captura captura() const;
 
+    // Opened from the capture of a document not yet saved: for a customer whose fragment needs
+    // nothing of the document, "Guardar Addenda" with no stamped document found checks the
+    // fields, builds the fragment, checks it is XML the file can carry and hands it to `entrega`,
+    // which the capture saves with its document.
+    void entregaACaptura(std::function<void(const Addenda &)> entrega);
+
 signals:
     void guardada(const QString &archivo);
 
 private:
     void cmdbuscar_Click();
     void cmdAlmacenar_Click();
+    bool entregaSinDocumento();
     bool ValidaControles();
     void agregaFila(const Campo &campo);
     void eliminaFila(const Campo &campo);
@@ -53,6 +63,7 @@ private:
     // Per grid, the row (from 1) that the next add writes, armed by the modify button. Each grid
     // keeps its own, so an edit armed on one grid never lands on another.
     QHash<QString, int> m_edicion;
+    std::function<void(const Addenda &)> m_entrega;
 };
 
 } // namespace addenda::ui

@@ -1204,6 +1204,11 @@ CamposDocumento frmFacturar::campos() const
     c.estado = txtEstado->currentText();
     c.pais = txtPais->currentData().toString();
     c.captura = {m_ctx.UsuarioActual, detalle->partidas().captura()};
+    c.exportacion = txtExportacion->currentText();
+    c.conAddenda = chkAddenda->isChecked();
+    c.tituloAddenda = txtTitulo->currentText();
+    for (int i = 0; i < PartidaAddenda && i < MSFGaddenda->rowCount(); ++i)
+        c.addenda.append({textoCelda(MSFGaddenda, i, 0), textoCelda(MSFGaddenda, i, 1)});
     c.lugarExpedicion = txtLugarExpedicion->text();
     c.codigoPostal = txtCodigoPostal->text();
     c.partidas = detalle->partidas().Partida();
@@ -1276,7 +1281,8 @@ DocumentoCaptura frmFacturar::documento() const
 void frmFacturar::marca(const QStringList &campos, const QString &foco)
 {
     for (const QString &c : campos) {
-        for (const QString &prefijo : {QStringLiteral("txt"), QStringLiteral("cmb"), QStringLiteral("tdb")}) {
+        for (const QString &prefijo :
+             {QStringLiteral("txt"), QStringLiteral("cmb"), QStringLiteral("tdb"), QStringLiteral("MSFG")}) {
             if (auto *w = findChild<QWidget *>(prefijo + c)) {
                 w->setStyleSheet(kAmarillo);
                 // The tab that holds the field, and its scrolled panel, bring it into sight.

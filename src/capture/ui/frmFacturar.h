@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addenda/Liverpool.h"
+#include "addenda/MarcoAddenda.h"
 #include "capture/Documento.h"
 #include "capture/EncabezadoFiscal.h"
 #include "capture/Leyendas.h"
@@ -218,6 +219,7 @@ private:
     complements::EnlaceCaptura enlaceComplemento();
     addenda::DocumentoLiverpool documentoLiverpool() const;
     void liverpoolGuardada(const addenda::EntregaLiverpool &entrega);
+    void ponAddendaCliente(const addenda::Addenda &a);
     // The complement and addendum forms of this capture are closed and the staged Liverpool
     // addendum discarded: the capture is reset or left.
     void cierraModulos();

@@ -3,6 +3,7 @@
 
 #include "capture/ui/frmFacturar.h"
 
+#include "addenda/ui/frmAddendaCliente.h"
 #include "addenda/ui/frmAddendaLiverpool.h"
 #include "capture/ui/DetalleArticulos.h"
 #include "complements/Complementos.h"
@@ -13,6 +14,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableWidget>
+
+#include <algorithm>
 
 namespace capture::ui {
 
@@ -101,6 +105,10 @@ void frmFacturar::abreAddenda()
 {
     const QString texto = txtTitulo->currentText();
     QWidget *w = abreModulo(formaModulo(addendasCaptura(), texto));
+    if (auto *cliente = qobject_cast<addenda::ui::frmAddendaCliente *>(w)) {
+        cliente->entregaACaptura([this](const addenda::Addenda &a) { ponAddendaCliente(a); });
+        return;
+    }
     auto *liverpool = qobject_cast<addenda::ui::frmAddendaLiverpool *>(w);
     if (!liverpool)
         return;
@@ -114,6 +122,20 @@ void frmFacturar::abreAddenda()
     });
     connect(liverpool, &addenda::ui::frmAddendaLiverpool::guardada, this, &frmFacturar::liverpoolGuardada,
             Qt::UniqueConnection);
+}
+
+// The customer's fragment becomes the capture's addendum: its word the title, each line a row,
+// as the customer's own form stores it on a stamped document.
+void frmFacturar::ponAddendaCliente(const addenda::Addenda &a)
+{
+    txtTitulo->setEditText(a.palabra);
+    MSFGaddenda->clearContents();
+    MSFGaddenda->setRowCount(int(std::max<qsizetype>(1, a.lineas.size())));
+    for (int i = 0; i < a.lineas.size(); ++i) {
+        MSFGaddenda->setItem(i, 0, new QTableWidgetItem(QString()));
+        MSFGaddenda->setItem(i, 1, new QTableWidgetItem(a.lineas.at(i)));
+    }
+    PartidaAddenda = int(a.lineas.size());
 }
 
 void frmFacturar::liverpoolGuardada(const addenda::EntregaLiverpool &entrega)

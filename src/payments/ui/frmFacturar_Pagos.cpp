@@ -88,7 +88,7 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent,
     auto &db = m_ctx.db();
     for (const auto &s :
          {masterdata::ui::LlenaRegimenFiscalReceptor(db, txtRegimenFiscalReceptor),
-          masterdata::ui::LlenaUsoCFDI(db, txtUsoCFDI), masterdata::ui::LlenaFormaPago(db, txtFormaDePagoP),
+          masterdata::ui::LlenaUsoCFDI(db, txtUsoCFDI), masterdata::ui::LlenaFormaPagoP(db, txtFormaDePagoP),
           masterdata::ui::LlenaMoneda(db, txtMonedaP),
           masterdata::ui::LlenaTipoCadenaPago(db, datosBanco->txtTipoCadPago),
           masterdata::ui::LlenaTipoRelacion(db, txtTipoRelacion)})

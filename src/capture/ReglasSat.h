@@ -1,0 +1,49 @@
+#pragma once
+
+#include "capture/Documento.h"
+#include "complements/Complementos.h"
+#include "platform/Result.h"
+#include "shell/Aviso.h"
+
+#include <QList>
+#include <QString>
+
+namespace platform::db {
+class Db;
+}
+
+namespace capture {
+
+// Rules the tax authority applies beyond its schema, judged on what the receipt will carry. A
+// receipt that breaks one would be refused at the stamp after it took its folio, so the form's
+// checks and the save both ask them first. Each finding names the capture form's field without
+// its prefix ("Exportacion", "Complementos", "UsoCFDI", "Titulo", "addenda"), as the form paints
+// it.
+
+// The export code and the foreign-trade complement go together: "02" (a definitive export) only
+// with "COMERCIO EXTERIOR" chosen and its data stored by this capture's form, and that complement
+// only with "02". `exportacion` is the code; `complemento` the complement box's text.
+platform::Result<shell::Revision> revisaExportacion(platform::db::Db &db, const QString &exportacion,
+                                                    const QString &complemento,
+                                                    const complements::ClaveCaptura &captura);
+
+// The receiver's use of the CFDI must be one the use catalog (CAT_USOCFDI) allows for the
+// receiver's regime. A generic receiver is not judged here: it goes out with 616 and S01 whatever
+// was chosen. A use the catalog lacks, or whose list of regimes is empty, is not judged either
+// (the catalog check speaks of the first; the second says nothing). Codes, not combo texts.
+platform::Result<shell::Revision> revisaUsoRegimen(platform::db::Db &db, const QString &rfc,
+                                                   const QString &usoCfdi, const QString &regimen);
+
+// The addendum the save stores from the capture (its title and the grid's rows), built as the
+// stamped file will carry it: a customer's word ("FEMSA"...) takes the rows' contents as the lines
+// of its XML fragment, any other title makes an element of the title and one per label. A title
+// or a label that is no XML name, or lines that are no XML, are refused naming the field and the
+// row. Nothing to judge without rows or without a title (the addendum switched off: the file
+// carries none), nor Liverpool's, which its own form builds and the pre-stamp file checks.
+shell::Revision revisaAddenda(const QString &titulo, const QList<CampoAddenda> &campos);
+
+// The three rules over a receipt about to be saved: the first finding as a Validation error whose
+// message is the finding's and whose detail names the field.
+platform::Status RevisaReglasSat(platform::db::Db &db, const DocumentoCaptura &doc);
+
+} // namespace capture

@@ -1,0 +1,197 @@
+#include "capture/ReglasSat.h"
+
+#include "addenda/Liverpool.h"
+#include "capture/EncabezadoFiscal.h"
+#include "cfdi/ResuelveValores.h"
+#include "cfdi/XmlTimbrado40.h"
+#include "platform/db/Db.h"
+
+#include <QRegularExpression>
+
+namespace capture {
+
+using platform::Error;
+using platform::ErrorKind;
+using platform::Result;
+using platform::db::Db;
+
+namespace {
+
+const QString kExportacionDefinitiva = QStringLiteral("02");
+
+shell::Revision hallazgoSat(const char *campo, const QString &mensaje)
+{
+    return shell::Aviso{QString::fromLatin1(campo), mensaje, QStringLiteral("TELORINRH")};
+}
+
+// The regimes a use's catalog row lists ("601, 603, 606"), as codes.
+QStringList regimenesDeLista(const QString &lista)
+{
+    static const QRegularExpression kSeparador(QStringLiteral("[,;\\s]+"));
+    return lista.split(kSeparador, Qt::SkipEmptyParts);
+}
+
+// The row of the stored fragment the parser stopped at: the lines are joined one per row, and the
+// parser names the line ("línea 3: ...").
+int filaDelFragmento(const QString &detalle)
+{
+    static const QRegularExpression kLinea(QStringLiteral("l\u00ednea (\\d+)"));
+    const auto m = kLinea.match(detalle);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+bool seConstruye(const QList<cfdi::FilaAddenda> &filas)
+{
+    return cfdi::NodoAddenda(filas).ok();
+}
+
+const QString kNombreXml = QString::fromUtf8(
+    "use letras, n\u00fameros, guiones, guiones bajos o puntos, sin espacios, y empiece con "
+    "una letra.");
+
+} // namespace
+
+Result<shell::Revision> revisaExportacion(Db &db, const QString &exportacion, const QString &complemento,
+                                          const complements::ClaveCaptura &captura)
+{
+    const bool definitiva = exportacion.trimmed() == kExportacionDefinitiva;
+    const bool comercioExterior = complemento == kComercioExterior;
+    if (comercioExterior && !definitiva)
+        return hallazgoSat("Exportacion",
+                           QString::fromUtf8("El complemento de Comercio Exterior solo se incluye con la "
+                                             "Exportaci\u00f3n 02 (definitiva): elija la Exportaci\u00f3n 02 "
+                                             "o quite el complemento."));
+    if (!definitiva)
+        return shell::Revision();
+    if (!comercioExterior)
+        return hallazgoSat("Exportacion",
+                           QString::fromUtf8("La Exportaci\u00f3n 02 (definitiva) requiere el complemento de "
+                                             "Comercio Exterior: elija \"COMERCIO EXTERIOR\" en Complementos "
+                                             "y capture sus datos, o elija otra Exportaci\u00f3n."));
+    bool guardado = false;
+    if (captura.valida()) {
+        auto hay = complements::hayStaging(db, QStringLiteral("TEMP_COMERCIOEXTERIOR"), captura);
+        if (!hay)
+            return hay.error();
+        guardado = *hay;
+    }
+    if (!guardado)
+        return hallazgoSat(
+            "Complementos",
+            QString::fromUtf8("El complemento de Comercio Exterior no tiene datos guardados en "
+                              "esta captura: \u00e1bralo en Complementos, capture sus datos y "
+                              "pulse Aceptar."));
+    return shell::Revision();
+}
+
+Result<shell::Revision> revisaUsoRegimen(Db &db, const QString &rfc, const QString &usoCfdi,
+                                         const QString &regimen)
+{
+    const QString receptor = rfc.trimmed().toUpper();
+    if (receptor == cfdi::kRfcPublicoGeneral || receptor == cfdi::kRfcExtranjero)
+        return shell::Revision();
+    const QString uso = usoCfdi.trimmed();
+    const QString clave = regimen.trimmed();
+    if (uso.isEmpty() || clave.isEmpty())
+        return shell::Revision();
+    auto filas = db.query(db.limit(QStringLiteral("SELECT C_REGIMENFISCALRECEPTOR FROM CAT_USOCFDI WHERE ") +
+                                       db.ciEquals(QStringLiteral("rtrim(C_USOCFDI)"), QStringLiteral("?")),
+                                   1),
+                          {uso});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return shell::Revision();
+    const QStringList permitidos =
+        regimenesDeLista(filas->first().text(QStringLiteral("C_REGIMENFISCALRECEPTOR")));
+    if (permitidos.isEmpty() || permitidos.contains(clave))
+        return shell::Revision();
+    return hallazgoSat(
+        "UsoCFDI", QString::fromUtf8("El Uso CFDI %1 no corresponde al R\u00e9gimen Fiscal del Receptor %2: "
+                                     "el cat\u00e1logo lo admite solo con los reg\u00edmenes %3. Elija otro "
+                                     "Uso CFDI o corrija el r\u00e9gimen.")
+                       .arg(uso, clave, permitidos.join(QStringLiteral(", "))));
+}
+
+shell::Revision revisaAddenda(const QString &titulo, const QList<CampoAddenda> &campos)
+{
+    // Without a title the addendum is switched off: its rows stay with the receipt, not in its file.
+    if (campos.isEmpty() || titulo.trimmed().isEmpty() || titulo == addenda::kPalabraLiverpool)
+        return shell::Revision();
+    QList<cfdi::FilaAddenda> filas;
+    for (const CampoAddenda &c : campos)
+        filas.append({titulo, c.etiqueta, c.contenido});
+    auto nodo = cfdi::NodoAddenda(filas);
+    if (nodo)
+        return shell::Revision();
+
+    // A customer's word takes every row as a line of its fragment.
+    if (cfdi::EsAddendaDeCliente(titulo)) {
+        // Every line of a fragment is markup; the first that is not is the one to mend, else the
+        // line the parser stopped at.
+        int fila = 0;
+        for (qsizetype i = 0; i < campos.size() && fila == 0; ++i) {
+            const QString linea = campos.at(i).contenido.trimmed();
+            if (!linea.startsWith(QLatin1Char('<')) || !linea.endsWith(QLatin1Char('>')))
+                fila = int(i + 1);
+        }
+        if (fila == 0)
+            fila = filaDelFragmento(nodo.error().detail);
+        return hallazgoSat(
+            "addenda", fila > 0 && fila <= campos.size()
+                           ? QString::fromUtf8("La Addenda %1 no es un XML v\u00e1lido: revise el Contenido "
+                                               "de la fila %2 (cada fila es una l\u00ednea del XML del "
+                                               "cliente).")
+                                 .arg(titulo)
+                                 .arg(fila)
+                           : QString::fromUtf8("La Addenda %1 no es un XML v\u00e1lido: revise el Contenido "
+                                               "de sus filas (cada fila es una l\u00ednea del XML del "
+                                               "cliente).")
+                                 .arg(titulo));
+    }
+    if (!seConstruye({{titulo, QStringLiteral("Campo"), QString()}}))
+        return hallazgoSat(
+            "Titulo", QString::fromUtf8("El T\u00edtulo de la Addenda \"%1\" no es v\u00e1lido en el XML: ")
+                              .arg(titulo) +
+                          kNombreXml);
+    for (qsizetype i = 0; i < campos.size(); ++i) {
+        const CampoAddenda &c = campos.at(i);
+        if (!seConstruye({{titulo, c.etiqueta, QString()}}))
+            return hallazgoSat("addenda",
+                               QString::fromUtf8("La Etiqueta \"%1\" de la fila %2 de la Addenda no es "
+                                                 "v\u00e1lida en el XML: ")
+                                       .arg(c.etiqueta)
+                                       .arg(i + 1) +
+                                   kNombreXml);
+        if (!seConstruye({{titulo, c.etiqueta, c.contenido}}))
+            return hallazgoSat("addenda", QString::fromUtf8("El Contenido de la fila %1 de la Addenda tiene "
+                                                            "caracteres que el XML no admite.")
+                                              .arg(i + 1));
+    }
+    return hallazgoSat("addenda", QString::fromUtf8("La Addenda %1 no es un XML v\u00e1lido.").arg(titulo));
+}
+
+platform::Status RevisaReglasSat(Db &db, const DocumentoCaptura &doc)
+{
+    const EncabezadoDocumento &e = doc.encabezado;
+    const complements::ClaveCaptura captura =
+        doc.partidas ? complements::ClaveCaptura{doc.partidas->usuario(), doc.partidas->captura()}
+                     : complements::ClaveCaptura{};
+    auto exportacion = revisaExportacion(db, e.exportacion, e.complementos, captura);
+    if (!exportacion)
+        return exportacion.error();
+    shell::Revision hallazgo = *exportacion;
+    if (!hallazgo) {
+        auto uso = revisaUsoRegimen(db, e.rfc, e.usoCfdi, e.regimenFiscalReceptor);
+        if (!uso)
+            return uso.error();
+        hallazgo = *uso;
+    }
+    if (!hallazgo)
+        hallazgo = revisaAddenda(e.addenda, doc.addenda);
+    if (!hallazgo)
+        return {};
+    return Error{ErrorKind::Validation, QStringLiteral("capture.sat"), hallazgo->mensaje, hallazgo->campo};
+}
+
+} // namespace capture
