@@ -68,6 +68,10 @@ platform::Result<QByteArray> completa(platform::xml::Element raiz,
 // safely (not XML, a DTD, beyond the readers' bounds).
 std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ruta);
 
+// The refusal of a writer whose document no longer gives the original string it was sealed with:
+// a file of it would not verify, so none is written.
+platform::Error cadenaDistinta(const QString &serie, int folio);
+
 // What a writer of a sealed document's file starts from: the series' certificate, the output
 // file and the stored electronic record.
 struct Sellado {

@@ -224,6 +224,15 @@ std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ru
                      raiz->attributeValue(QStringLiteral("Folio")).trimmed()};
 }
 
+Error cadenaDistinta(const QString &serie, int folio)
+{
+    return invalidoTimbrado(
+        QStringLiteral("distinta"),
+        QStringLiteral("Los datos del documento %1%2 ya no corresponden a su cadena original sellada")
+            .arg(serie.trimmed())
+            .arg(folio));
+}
+
 Result<std::optional<Sellado>> leeSellado(Db &db, const QString &serie, int folio, const QString &tipo,
                                           const QString &ruta, const QString &carpeta)
 {
@@ -263,11 +272,7 @@ Result<std::optional<Sellado40>> leeSellado40(Db &db, const QString &serie, int 
     if (auto ok = compruebaCertificado(serieArchivo.certificado, c.noCertificado); !ok)
         return ok.error();
     if (GeneraCadena40(c) != s.sellado.electronica.cadena)
-        return invalidoTimbrado(
-            QStringLiteral("distinta"),
-            QStringLiteral("Los datos del documento %1%2 ya no corresponden a su cadena original sellada")
-                .arg(serie.trimmed())
-                .arg(folio));
+        return cadenaDistinta(serie, folio);
     return Salida(std::move(s));
 }
 
