@@ -196,7 +196,7 @@ TEST_P(PagoSelladoAntesTest, aReceiptSealedUnderTheEarlierRuleIsWrittenAgainAsSe
     // "Duplicado XML" gives the stamped file byte for byte, and it verifies.
     pulsa(f.get(), "cmdDuplicadoXML");
     ASSERT_TRUE(QFile::exists(duplicado)) << testsupport::mensajes(sink);
-    EXPECT_EQ(pruebacfdi::leeArchivo(duplicado), antes);
+    EXPECT_TRUE(pruebacfdi::leeArchivo(duplicado) == antes) << "the duplicate differs from the stamped file";
     const auto copia = pruebacfdi::satCheck(duplicado, cadenaAntes);
     EXPECT_TRUE(copia.ok) << copia.salida.toStdString();
     EXPECT_TRUE(copia.salida.contains(t("seal: ok"))) << copia.salida.toStdString();
@@ -204,7 +204,8 @@ TEST_P(PagoSelladoAntesTest, aReceiptSealedUnderTheEarlierRuleIsWrittenAgainAsSe
     // Written over the series' copy, it leaves the same bytes.
     duplicado = archivoSerie();
     pulsa(f.get(), "cmdDuplicadoXML");
-    EXPECT_EQ(pruebacfdi::leeArchivo(archivoSerie()), antes) << testsupport::mensajes(sink);
+    EXPECT_TRUE(pruebacfdi::leeArchivo(archivoSerie()) == antes) << "the stamped file was replaced\n"
+                                                                 << testsupport::mensajes(sink);
 
     // A stored value changed after the seal: no file, the operator told why, nothing "Generado".
     struct Cambio {
@@ -234,7 +235,7 @@ TEST_P(PagoSelladoAntesTest, aReceiptSealedUnderTheEarlierRuleIsWrittenAgainAsSe
                 std::string::npos)
                 << dicho;
         }
-        EXPECT_EQ(pruebacfdi::leeArchivo(archivoSerie()), antes);
+        EXPECT_TRUE(pruebacfdi::leeArchivo(archivoSerie()) == antes) << "the stamped file was replaced";
         EXPECT_FALSE(QFile::exists(otro));
         ejecuta(t("UPDATE ") + tabla + t(" SET ") + columna + t(" = ?") + donde, {guardado});
     }
