@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace cfdi::timbrado {
 
 using platform::Error;
@@ -26,6 +28,38 @@ namespace {
 Error invalidoTimbrado(const QString &codigo, const QString &mensaje, const QString &detalle = {})
 {
     return Error{ErrorKind::Validation, QStringLiteral("cfdi.timbrado.") + codigo, mensaje, detalle};
+}
+
+// What a file says fiscally: its elements, attributes and texts, without what the original string
+// and the seal never cover.
+bool igualFiscal(const platform::xml::Element &a, const platform::xml::Element &b)
+{
+    if (a.name != b.name || a.text.trimmed() != b.text.trimmed())
+        return false;
+    const auto atributos = [](const platform::xml::Element &e) {
+        QList<platform::xml::Attribute> v;
+        for (const auto &x : e.attributes)
+            if (!x.name.startsWith(QLatin1String("xmlns")) && x.name != QLatin1String("xsi:schemaLocation"))
+                v.append(x);
+        std::sort(v.begin(), v.end(), [](const auto &x, const auto &y) { return x.name < y.name; });
+        return v;
+    };
+    if (atributos(a) != atributos(b))
+        return false;
+    const auto hijos = [](const platform::xml::Element &e) {
+        std::vector<const platform::xml::Element *> v;
+        for (const auto &h : e.children)
+            if (h.name != QLatin1String("cfdi:Addenda"))
+                v.push_back(&h);
+        return v;
+    };
+    const auto ha = hijos(a), hb = hijos(b);
+    if (ha.size() != hb.size())
+        return false;
+    for (size_t i = 0; i < ha.size(); ++i)
+        if (!igualFiscal(*ha[i], *hb[i]))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -222,6 +256,29 @@ std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ru
         return std::nullopt;
     return std::pair{raiz->attributeValue(QStringLiteral("Serie")).trimmed(),
                      raiz->attributeValue(QStringLiteral("Folio")).trimmed()};
+}
+
+Status compruebaCopiaTimbrada(const QString &enSerie, const QByteArray &contenido, const QString &serie,
+                              int folio)
+{
+    const QString uuid = uuidDeContenido(contenido);
+    if (uuid.isEmpty() || uuidDelArchivo(enSerie).compare(uuid, Qt::CaseInsensitive) != 0)
+        return {};
+    QFile f(enSerie);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const auto copia = platform::xml::parseDocument(f.read(platform::xml::Bounds{}.maxBytes + 1));
+    const auto nuevo = platform::xml::parseDocument(contenido);
+    if (copia && nuevo && igualFiscal(*copia, *nuevo))
+        return {};
+    return invalidoTimbrado(
+        QStringLiteral("copia"),
+        QStringLiteral("Los datos del documento %1%2 ya no corresponden a su archivo timbrado %3; no se "
+                       "escribió el XML")
+            .arg(serie.trimmed())
+            .arg(folio)
+            .arg(enSerie),
+        copia ? QString() : copia.error().detail);
 }
 
 Error cadenaDistinta(const QString &serie, int folio)
