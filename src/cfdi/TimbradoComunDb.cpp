@@ -30,6 +30,18 @@ Error invalidoTimbrado(const QString &codigo, const QString &mensaje, const QStr
     return Error{ErrorKind::Validation, QStringLiteral("cfdi.timbrado.") + codigo, mensaje, detalle};
 }
 
+QString uuidDeRaiz(const platform::xml::Element &raiz)
+{
+    for (const auto &hijo : raiz.children) {
+        if (!hijo.name.endsWith(QLatin1String("Complemento")))
+            continue;
+        for (const auto &complemento : hijo.children)
+            if (complemento.name.endsWith(QLatin1String("TimbreFiscalDigital")))
+                return complemento.attributeValue(QStringLiteral("UUID")).trimmed();
+    }
+    return {};
+}
+
 // What a file says fiscally: its elements, attributes and texts, without what the original string
 // and the seal never cover.
 bool igualFiscal(const platform::xml::Element &a, const platform::xml::Element &b)
@@ -193,16 +205,7 @@ Status escribe(const QString &destino, const QByteArray &contenido, const QStrin
 QString uuidDeContenido(const QByteArray &contenido)
 {
     auto raiz = platform::xml::parseDocument(contenido);
-    if (!raiz)
-        return {};
-    for (const auto &hijo : raiz->children) {
-        if (!hijo.name.endsWith(QLatin1String("Complemento")))
-            continue;
-        for (const auto &complemento : hijo.children)
-            if (complemento.name.endsWith(QLatin1String("TimbreFiscalDigital")))
-                return complemento.attributeValue(QStringLiteral("UUID")).trimmed();
-    }
-    return {};
+    return raiz ? uuidDeRaiz(*raiz) : QString();
 }
 
 QString uuidDelArchivo(const QString &ruta)
@@ -261,15 +264,17 @@ std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ru
 Status compruebaCopiaTimbrada(const QString &enSerie, const QByteArray &contenido, const QString &serie,
                               int folio)
 {
-    const QString uuid = uuidDeContenido(contenido);
-    if (uuid.isEmpty() || uuidDelArchivo(enSerie).compare(uuid, Qt::CaseInsensitive) != 0)
-        return {};
-    QFile f(enSerie);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const auto copia = platform::xml::parseDocument(f.read(platform::xml::Bounds{}.maxBytes + 1));
     const auto nuevo = platform::xml::parseDocument(contenido);
-    if (copia && nuevo && igualFiscal(*copia, *nuevo))
+    const QString uuid = nuevo ? uuidDeRaiz(*nuevo) : QString();
+    QFile f(enSerie);
+    if (uuid.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    // A copy that cannot be read within the readers' bounds shows no stamp to keep.
+    const QByteArray bytes = f.read(platform::xml::Bounds{}.maxBytes + 1);
+    if (bytes.size() > platform::xml::Bounds{}.maxBytes)
+        return {};
+    const auto copia = platform::xml::parseDocument(bytes);
+    if (!copia || uuidDeRaiz(*copia).compare(uuid, Qt::CaseInsensitive) != 0 || igualFiscal(*copia, *nuevo))
         return {};
     return invalidoTimbrado(
         QStringLiteral("copia"),
@@ -277,8 +282,7 @@ Status compruebaCopiaTimbrada(const QString &enSerie, const QByteArray &contenid
                        "escribió el XML")
             .arg(serie.trimmed())
             .arg(folio)
-            .arg(enSerie),
-        copia ? QString() : copia.error().detail);
+            .arg(enSerie));
 }
 
 Error cadenaDistinta(const QString &serie, int folio)
