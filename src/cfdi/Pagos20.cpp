@@ -1,8 +1,10 @@
 #include "cfdi/Pagos20.h"
 #include "cfdi/NodosCfdi.h"
 
+#include "cfdi/CadenaOriginal40.h"
 #include "cfdi/Formato40.h"
 #include "cfdi/XmlComprobante40.h"
+#include "platform/text/Base64.h"
 
 #include <QRegularExpression>
 
@@ -133,6 +135,17 @@ void pago(Element &pagos, const Pago20 &p)
         documento(e, d, p.monedaP);
     if (p.impuestosP)
         impuestosPago(e, *p.impuestosP);
+}
+
+// The values of a node and its children in the order the writer puts them, which for Pagos 2.0
+// is the order of the published transformation.
+void camposCadenaPagos(QString &s, const Element &e)
+{
+    for (const auto &a : e.attributes)
+        if (!a.name.startsWith(QLatin1String("xmlns")) && !a.name.startsWith(QLatin1String("xsi:")))
+            s += QLatin1Char('|') + formato::normalizaEspacios(a.value);
+    for (const auto &h : e.children)
+        camposCadenaPagos(s, h);
 }
 
 } // namespace
@@ -309,6 +322,41 @@ Element NodoComprobantePago20(const ComprobantePago20 &p)
         complemento->children.insert(complemento->children.begin(), NodoPagos20(*p.pagos));
     }
     return raiz;
+}
+
+QString GeneraCadena40Pagos20(const ComprobantePago20 &p)
+{
+    // The fixed concept goes in with the very texts its node carries.
+    QString cadena = GeneraCadena40(p.comprobante);
+    cadena.chop(2);
+    namespace k = conceptoPago;
+    for (const QString &v : {k::kClaveProdServ, k::kCantidad, k::kClaveUnidad, k::kDescripcion,
+                             k::kValorUnitario, k::kImporte, k::kObjetoImp})
+        cadena += QLatin1Char('|') + v;
+    if (p.pagos)
+        camposCadenaPagos(cadena, NodoPagos20(*p.pagos));
+    return cadena + QStringLiteral("||");
+}
+
+std::optional<ComprobantePago20> comoFueSellado(const ComprobantePago20 &p, const QString &cadena)
+{
+    using Regla = void (*)(Pagos20 &);
+    const Regla reglas[] = {
+        [](Pagos20 &) {},
+        [](Pagos20 &pagos) {
+            for (auto &pago : pagos.pagos)
+                if (pago.certPago)
+                    pago.certPago = platform::text::TextoABase64(*pago.certPago);
+        },
+    };
+    for (const Regla regla : reglas) {
+        ComprobantePago20 escrito = p;
+        if (escrito.pagos)
+            regla(*escrito.pagos);
+        if (GeneraCadena40Pagos20(escrito) == cadena)
+            return escrito;
+    }
+    return std::nullopt;
 }
 
 } // namespace cfdi

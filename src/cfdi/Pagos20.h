@@ -179,6 +179,18 @@ platform::xml::Element NodoPagos20(const Pagos20 &p);
 // carries it. Pure.
 platform::xml::Element NodoComprobantePago20(const ComprobantePago20 &p);
 
+// The original string of a payment receipt: the CFDI 4.0 fields with the fixed concept, then
+// the Pagos 2.0 fields read off the same node the XML writes, so both carry the same values.
+// Pure.
+QString GeneraCadena40Pagos20(const ComprobantePago20 &p);
+
+// The receipt as it was sealed. A stamped receipt is written again under the rule of its writer
+// that gave the original string it was sealed with (`cadena`), tried from the rule in force back
+// to the earliest: in force, CertPago goes out as stored (the Base64 the operator pasted); before,
+// it went out as the Base64 of the stored text. Nothing when no rule gives `cadena`: the values
+// changed after the seal, and no file of them would verify. Pure.
+std::optional<ComprobantePago20> comoFueSellado(const ComprobantePago20 &p, const QString &cadena);
+
 // Reads a saved payment receipt's body (PAGOS and the tables of its nodes) into the model; the
 // complement is left empty for the reader of the payment tables. NoCertificado is the series'
 // CLAFIEL.CERTIFICADO; Sello and Certificado are left empty. SubTotal and Total are written as

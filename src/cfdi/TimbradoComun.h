@@ -68,6 +68,19 @@ platform::Result<QByteArray> completa(platform::xml::Element raiz,
 // safely (not XML, a DTD, beyond the readers' bounds).
 std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ruta);
 
+// For the writers that cannot rebuild the original string a document was sealed with (CFDI 3.3):
+// fails, naming the file, when `enSerie` holds the stamped copy of the document that `contenido`
+// carries (the same UUID) and the two differ in anything but layout, namespace declarations,
+// schema locations and customer addenda. That copy is what was stamped: a file that differs from
+// it would not verify, and it is never replaced by one. Nothing to compare (no copy, no stamp, a
+// copy of another stamp) passes.
+platform::Status compruebaCopiaTimbrada(const QString &enSerie, const QByteArray &contenido,
+                                        const QString &serie, int folio);
+
+// The refusal of a writer whose document no longer gives the original string it was sealed with:
+// a file of it would not verify, so none is written.
+platform::Error cadenaDistinta(const QString &serie, int folio);
+
 // What a writer of a sealed document's file starts from: the series' certificate, the output
 // file and the stored electronic record.
 struct Sellado {

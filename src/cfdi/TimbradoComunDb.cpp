@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace cfdi::timbrado {
 
 using platform::Error;
@@ -26,6 +28,50 @@ namespace {
 Error invalidoTimbrado(const QString &codigo, const QString &mensaje, const QString &detalle = {})
 {
     return Error{ErrorKind::Validation, QStringLiteral("cfdi.timbrado.") + codigo, mensaje, detalle};
+}
+
+QString uuidDeRaiz(const platform::xml::Element &raiz)
+{
+    for (const auto &hijo : raiz.children) {
+        if (!hijo.name.endsWith(QLatin1String("Complemento")))
+            continue;
+        for (const auto &complemento : hijo.children)
+            if (complemento.name.endsWith(QLatin1String("TimbreFiscalDigital")))
+                return complemento.attributeValue(QStringLiteral("UUID")).trimmed();
+    }
+    return {};
+}
+
+// What a file says fiscally: its elements, attributes and texts, without what the original string
+// and the seal never cover.
+bool igualFiscal(const platform::xml::Element &a, const platform::xml::Element &b)
+{
+    if (a.name != b.name || a.text.trimmed() != b.text.trimmed())
+        return false;
+    const auto atributos = [](const platform::xml::Element &e) {
+        QList<platform::xml::Attribute> v;
+        for (const auto &x : e.attributes)
+            if (!x.name.startsWith(QLatin1String("xmlns")) && x.name != QLatin1String("xsi:schemaLocation"))
+                v.append(x);
+        std::sort(v.begin(), v.end(), [](const auto &x, const auto &y) { return x.name < y.name; });
+        return v;
+    };
+    if (atributos(a) != atributos(b))
+        return false;
+    const auto hijos = [](const platform::xml::Element &e) {
+        std::vector<const platform::xml::Element *> v;
+        for (const auto &h : e.children)
+            if (h.name != QLatin1String("cfdi:Addenda"))
+                v.push_back(&h);
+        return v;
+    };
+    const auto ha = hijos(a), hb = hijos(b);
+    if (ha.size() != hb.size())
+        return false;
+    for (size_t i = 0; i < ha.size(); ++i)
+        if (!igualFiscal(*ha[i], *hb[i]))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -159,16 +205,7 @@ Status escribe(const QString &destino, const QByteArray &contenido, const QStrin
 QString uuidDeContenido(const QByteArray &contenido)
 {
     auto raiz = platform::xml::parseDocument(contenido);
-    if (!raiz)
-        return {};
-    for (const auto &hijo : raiz->children) {
-        if (!hijo.name.endsWith(QLatin1String("Complemento")))
-            continue;
-        for (const auto &complemento : hijo.children)
-            if (complemento.name.endsWith(QLatin1String("TimbreFiscalDigital")))
-                return complemento.attributeValue(QStringLiteral("UUID")).trimmed();
-    }
-    return {};
+    return raiz ? uuidDeRaiz(*raiz) : QString();
 }
 
 QString uuidDelArchivo(const QString &ruta)
@@ -224,6 +261,39 @@ std::optional<std::pair<QString, QString>> documentoDelArchivo(const QString &ru
                      raiz->attributeValue(QStringLiteral("Folio")).trimmed()};
 }
 
+Status compruebaCopiaTimbrada(const QString &enSerie, const QByteArray &contenido, const QString &serie,
+                              int folio)
+{
+    const auto nuevo = platform::xml::parseDocument(contenido);
+    const QString uuid = nuevo ? uuidDeRaiz(*nuevo) : QString();
+    QFile f(enSerie);
+    if (uuid.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    // A copy that cannot be read within the readers' bounds shows no stamp to keep.
+    const QByteArray bytes = f.read(platform::xml::Bounds{}.maxBytes + 1);
+    if (bytes.size() > platform::xml::Bounds{}.maxBytes)
+        return {};
+    const auto copia = platform::xml::parseDocument(bytes);
+    if (!copia || uuidDeRaiz(*copia).compare(uuid, Qt::CaseInsensitive) != 0 || igualFiscal(*copia, *nuevo))
+        return {};
+    return invalidoTimbrado(
+        QStringLiteral("copia"),
+        QStringLiteral("Los datos del documento %1%2 ya no corresponden a su archivo timbrado %3; no se "
+                       "escribió el XML")
+            .arg(serie.trimmed())
+            .arg(folio)
+            .arg(enSerie));
+}
+
+Error cadenaDistinta(const QString &serie, int folio)
+{
+    return invalidoTimbrado(
+        QStringLiteral("distinta"),
+        QStringLiteral("Los datos del documento %1%2 ya no corresponden a su cadena original sellada")
+            .arg(serie.trimmed())
+            .arg(folio));
+}
+
 Result<std::optional<Sellado>> leeSellado(Db &db, const QString &serie, int folio, const QString &tipo,
                                           const QString &ruta, const QString &carpeta)
 {
@@ -263,11 +333,7 @@ Result<std::optional<Sellado40>> leeSellado40(Db &db, const QString &serie, int 
     if (auto ok = compruebaCertificado(serieArchivo.certificado, c.noCertificado); !ok)
         return ok.error();
     if (GeneraCadena40(c) != s.sellado.electronica.cadena)
-        return invalidoTimbrado(
-            QStringLiteral("distinta"),
-            QStringLiteral("Los datos del documento %1%2 ya no corresponden a su cadena original sellada")
-                .arg(serie.trimmed())
-                .arg(folio));
+        return cadenaDistinta(serie, folio);
     return Salida(std::move(s));
 }
 

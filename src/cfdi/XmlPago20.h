@@ -30,11 +30,14 @@ platform::Result<QByteArray> GeneraXMLTimbrado40Pagos20(const ComprobantePago20 
 // certificate number and stamp; the customer addenda (a Mabe addendum is stored for payment
 // receipts too), with unsound ones left out and reported. The output folder is trimmed.
 //
+// The receipt is written under the rule it was sealed with (comoFueSellado), so a receipt sealed
+// before a change of the writer keeps the file that verifies against its seal.
+//
 // Gives no file when the series is not of the kind "Pagos" or its certificate cannot be read.
 // Fails, writing nothing, when the receipt or its complement cannot be read, it has no original
-// string yet, its certificate is no longer the series' one, its stored stamp does not belong to
-// it, the file name would leave the folder or holds another document, or the file cannot be
-// written.
+// string yet, no rule gives the stored original string from its values (changed after the seal),
+// its certificate is no longer the series' one, its stored stamp does not belong to it, the file
+// name would leave the folder or holds another document, or the file cannot be written.
 platform::Result<std::optional<ArchivoTimbrado>>
 GeneraXMLTimbrado40Pagos20(platform::db::Db &db, const LectorPagos20 &leePagos, const QString &serie,
                            int folio, const QString &ruta = {}, const OpcionesXml &opciones = {});

@@ -50,10 +50,14 @@ Result<std::optional<ArchivoTimbrado>> GeneraXMLTimbrado40Pagos20(Db &db, const 
             return pagos.error();
         p.pagos = std::move(*pagos);
     }
+    // The file carries what was sealed, under the rule it was sealed with, or it is not written.
+    auto sellado = comoFueSellado(p, electronica->cadena);
+    if (!sellado)
+        return timbrado::cadenaDistinta(serie, folio);
 
     auto salida = timbrado::escribeFinal(db, *electronica, *destino, serie, folio, ruta.trimmed().isEmpty(),
-                                         [&p](const auto &timbre, const auto &addenda) {
-                                             return GeneraXMLTimbrado40Pagos20(p, timbre, addenda);
+                                         [&sellado](const auto &timbre, const auto &addenda) {
+                                             return GeneraXMLTimbrado40Pagos20(*sellado, timbre, addenda);
                                          });
     if (!salida)
         return salida.error();

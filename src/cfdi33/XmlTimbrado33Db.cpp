@@ -86,6 +86,8 @@ Result<std::optional<QString>> certificadoSellado(Db &db, const QString &serie, 
 // electronic record and the certificate.
 struct Preparado {
     QString destino;
+    QString enSerie; // the document's file in the series' folder
+
     timbrado::Electronica electronica;
     QString certificado;
 };
@@ -110,7 +112,10 @@ Result<std::optional<Preparado>> prepara(Db &db, const QString &serie, int folio
         return certificado.error();
     if (!*certificado)
         return Salida();
-    return Salida(Preparado{*destino, *electronica, **certificado});
+    auto enSerie = timbrado::archivoDestino((*datosSerie)->carpeta, serie, folio, {});
+    if (!enSerie)
+        return enSerie.error();
+    return Salida(Preparado{*destino, *enSerie, *electronica, **certificado});
 }
 
 void sella(Comprobante &c, const Preparado &p)
@@ -137,6 +142,9 @@ Result<std::optional<ArchivoTimbrado>> escribeTimbrado(Db &db, const QString &se
     auto contenido = timbrado::completa(std::move(raiz), *tfd, addenda ? *addenda : std::optional<Element>());
     if (!contenido)
         return contenido.error();
+    // No 3.3 original string is rebuilt here: the stamped copy is what the file must match.
+    if (auto ok = timbrado::compruebaCopiaTimbrada(p.enSerie, *contenido, serie, folio); !ok)
+        return ok.error();
     if (auto ok = timbrado::escribe(p.destino, *contenido, serie, folio, ruta.trimmed().isEmpty()); !ok)
         return ok.error();
     return std::optional<ArchivoTimbrado>(salida);

@@ -320,7 +320,7 @@ Status cadena(Db &db, const cfdi::Sesion &sesion, const QString &serie, int foli
     recibo->pagos = std::move(*pagos);
     if (auto s = cfdi::ValidaPagos20(*recibo->pagos); !s)
         return s;
-    return cfdi::GuardaCadenaOriginal(db, sesion, serie, folio, GeneraCadena40Pagos20(*recibo));
+    return cfdi::GuardaCadenaOriginal(db, sesion, serie, folio, cfdi::GeneraCadena40Pagos20(*recibo));
 }
 
 } // namespace

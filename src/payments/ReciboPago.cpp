@@ -1,6 +1,5 @@
 #include "payments/ReciboPago.h"
 
-#include "cfdi/CadenaOriginal40.h"
 #include "cfdi/Formato40.h"
 #include "cfdi/ResuelveValores.h"
 #include "masterdata/Cliente.h"
@@ -538,33 +537,6 @@ int siguienteControl(const QList<PagoCapturado> &pagos, int ultimoDado)
     for (const auto &p : pagos)
         mayor = std::max(mayor, p.controlRP);
     return mayor + 1;
-}
-
-namespace {
-
-void campos(QString &s, const platform::xml::Element &e)
-{
-    for (const auto &a : e.attributes)
-        if (!a.name.startsWith(QLatin1String("xmlns")) && !a.name.startsWith(QLatin1String("xsi:")))
-            s += QLatin1Char('|') + cfdi::formato::normalizaEspacios(a.value);
-    for (const auto &h : e.children)
-        campos(s, h);
-}
-
-} // namespace
-
-QString GeneraCadena40Pagos20(const cfdi::ComprobantePago20 &p)
-{
-    // The fixed concept goes in with the very texts its node carries.
-    QString cadena = cfdi::GeneraCadena40(p.comprobante);
-    cadena.chop(2);
-    namespace k = cfdi::conceptoPago;
-    for (const QString &v : {k::kClaveProdServ, k::kCantidad, k::kClaveUnidad, k::kDescripcion,
-                             k::kValorUnitario, k::kImporte, k::kObjetoImp})
-        cadena += QLatin1Char('|') + v;
-    if (p.pagos)
-        campos(cadena, cfdi::NodoPagos20(*p.pagos));
-    return cadena + QStringLiteral("||");
 }
 
 } // namespace payments

@@ -115,10 +115,6 @@ void eliminaPago(QList<PagoCapturado> &pagos, int controlRP);
 // The next control number of a capture: one above the highest given, never one reused.
 int siguienteControl(const QList<PagoCapturado> &pagos, int ultimoDado);
 
-// The original string of a payment receipt: the CFDI 4.0 fields with the fixed concept, then
-// the Pagos 2.0 fields read off the same node the XML writes, so both carry the same values.
-QString GeneraCadena40Pagos20(const cfdi::ComprobantePago20 &p);
-
 // The header of a payment receipt as the form holds it, combo values reduced to their codes.
 struct EncabezadoPago {
     QString sucursal;

@@ -160,8 +160,25 @@ public:
                            "UUID, TIMBRADO) VALUES (?, 'P', '', '', '30001000000500003416', '', '')"),
             {folio});
     }
+    // The save's last step: the original string of the rows as they stand, stored before the
+    // seal. A writer refuses a receipt whose rows no longer give it.
+    void guardaCadena(int folio)
+    {
+        auto p = cfdi::leeComprobantePago20(db(), QStringLiteral("P"), folio);
+        ASSERT_TRUE(p.ok()) << p.error().text().toStdString();
+        p->comprobante.noCertificado = QStringLiteral("30001000000500003416");
+        if (p->complemento == cfdi::kRecepcionPagos20)
+            p->pagos = m_pagos();
+        ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ? WHERE SERIE = 'P' AND FOLIO = ?"),
+                {cfdi::GeneraCadena40Pagos20(*p), folio});
+    }
     std::optional<cfdi::ArchivoTimbrado> escribe(int folio, const QString &destino = {})
     {
+        if (valor(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"),
+                  {folio})
+                .toString()
+                .isEmpty())
+            guardaCadena(folio);
         auto r = GeneraXMLTimbrado40Pagos20(db(), m_lector, QStringLiteral("P"), folio, destino);
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text().toStdString());
         return r.ok() ? *r : std::nullopt;
@@ -549,6 +566,7 @@ TEST_P(XmlPago, aTaxableDocumentWithoutTaxesIsRefusedBeforeWriting)
             return p;
         };
         recibo(++folio);
+        guardaCadena(folio);
         auto r = GeneraXMLTimbrado40Pagos20(db(), m_lector, QStringLiteral("P"), folio);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error().kind, platform::ErrorKind::Validation);
