@@ -169,6 +169,14 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
     }
     const bool administrador = sesion.permisos.valor(Permiso::p_todo) == 1;
 
+    // Removing or demoting an administrator may renew the company key: its turn comes before the
+    // transaction, as at the sign-in.
+    std::optional<companykey::TurnoRenovacion> turno;
+    if (accion != AccionUsuario::Agregar) {
+        turno.emplace(db);
+        if (!turno->tomado())
+            return turno->tomado().error();
+    }
     platform::db::Transaction tx(db);
     if (!tx.begun())
         return tx.begun().error();
@@ -278,7 +286,7 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
         !s)
         return s.error();
     if (renueva)
-        if (auto s = companykey::RenuevaLlaveEmpresa(db, *sesion.secretos, sesion.usuario,
+        if (auto s = companykey::RenuevaLlaveEmpresa(*turno, db, *sesion.secretos, sesion.usuario,
                                                      contrasenaAdministrador);
             !s) {
             sink.warning(kTituloAplicacion, s.error().message);
