@@ -85,7 +85,10 @@ platform::Result<int> SellaSecretosEmpresa(platform::db::Db &db,
 // Seals one secret to be kept in the database at `lugar` (its table, column and row key): under
 // the company key, bound to that place, when the store holds it; an Error saying what to do when
 // the database has a company key this workstation lacks; under the workstation's key while the
-// database has none (it is sealed again when the key is made).
+// database has none (it is sealed again when the key is made). With the company key, in the
+// caller's transaction, the key is first checked to be the database's current one (the key's
+// record locked, so a renewal waits for that transaction): a key renewed at another workstation
+// is refused with kLlaveRenovada, and so is a key record missing or older than the one recorded.
 platform::Result<QString> SellaSecretoEmpresa(platform::db::Db &db,
                                               const platform::settings::SecretStore &secretos,
                                               const QString &claro,
@@ -96,7 +99,8 @@ platform::Result<QString> SellaSecretoEmpresa(platform::db::Db &db,
 // for another place (copied there), an earlier edition's unbound one left after the conversion,
 // and, once the database has a company key, a clear value or one under a workstation's key.
 // Before the database has a company key, those open as they were written (CLAFIEL.CLAVE in
-// Base64).
+// Base64). A session whose key was renewed at another workstation is told so (kLlaveRenovada),
+// never that the value was altered.
 platform::Result<QString> AbreSecretoEmpresa(platform::db::Db &db,
                                              const platform::settings::SecretStore *secretos,
                                              const QString &guardado,
@@ -112,8 +116,32 @@ inline platform::settings::SecretPlace LugarEmisor(const QString &columna)
     return {QStringLiteral("VARSIS"), columna, {}};
 }
 
-// True when the database has a company key (LLAVEEMPRESA names one).
+// True when the database has a company key, or had one: the database records that it had one
+// apart from the key's rows, so deleting them does not bring back the older ways of keeping
+// secrets.
 platform::Result<bool> HayLlaveEmpresa(platform::db::Db &db);
+
+// The key's turn alone, as the sign-in takes it: a renewal takes it before its transaction
+// begins, so a sign-in that holds it (and may be wrapping the key for its administrator) ends
+// first, and one that comes later reads the new key.
+class TurnoRenovacion {
+public:
+    explicit TurnoRenovacion(platform::db::Db &db);
+    ~TurnoRenovacion();
+    TurnoRenovacion(const TurnoRenovacion &) = delete;
+    TurnoRenovacion &operator=(const TurnoRenovacion &) = delete;
+    const platform::Status &tomado() const;
+
+private:
+    std::unique_ptr<platform::db::SessionLock> m_turno;
+};
+
+// The name of the database's company key as recorded ("" before it has one): a renewal changes
+// it, so a form can tell whether a save renewed the key.
+platform::Result<QString> IdentificadorLlaveEmpresa(platform::db::Db &db);
+
+// What a workstation whose session holds a key renewed elsewhere is told.
+extern const QString kLlaveRenovada;
 
 // A new company key, for when an administrator was removed or demoted or on request: every
 // company secret that opens where it is kept is sealed again under it, the key gets a new name
@@ -123,7 +151,9 @@ platform::Result<bool> HayLlaveEmpresa(platform::db::Db &db);
 // the new copy. Every other workstation's copy names the old key, which opens nothing written
 // from now on: it is told that an administrator must sign in there. On failure the store keeps
 // the old key.
-platform::Status RenuevaLlaveEmpresa(platform::db::Db &db, const platform::settings::SecretStore &secretos,
-                                     const QString &login, const QString &password);
+// `turno` taken before the caller's transaction began.
+platform::Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, platform::db::Db &db,
+                                     const platform::settings::SecretStore &secretos, const QString &login,
+                                     const QString &password);
 
 } // namespace companykey

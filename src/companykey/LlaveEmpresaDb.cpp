@@ -28,6 +28,11 @@ using platform::db::Transaction;
 using platform::settings::SecretPlace;
 using platform::settings::SecretStore;
 
+const QString kLlaveRenovada = QStringLiteral(
+    "La llave de datos de la empresa se renovó en otra estación de trabajo y esta estación aún tiene la "
+    "anterior: con ella no se cifra, no se abre ni se guarda nada. Un administrador debe iniciar sesión "
+    "en esta estación; después cualquier operador podrá trabajar en ella.");
+
 namespace {
 
 // TIPO of a row of LLAVEEMPRESA.
@@ -39,14 +44,17 @@ const QString kTurnoLlave = QStringLiteral("telorina.llave");
 struct ColumnaSecreta {
     const char *tabla;
     const char *columna;
-    const char *fila; // the columns that name a row, comma-separated; "" for the one-row VARSIS
-    bool base64;      // the clear value is the password in Base64
+    const char *fila;   // the columns that name a row, comma-separated; "" for the one-row VARSIS
+    bool base64;        // the clear value is the password in Base64
+    const char *nombre; // what the operator calls it; the row's key follows when it has one
 };
 
 const ColumnaSecreta kColumnas[] = {
-    {"VARSIS", "PASSWORDCORREO", "", false}, {"VARSIS", "PASSWORDPAC", "", false},
-    {"PACS", "PASSWORDPAC", "PAC", false},   {"USUARIOSPACS", "PASSWORDPAC", "RFC,PAC", false},
-    {"CLAFIEL", "CLAVE", "SERIE", true},
+    {"VARSIS", "PASSWORDCORREO", "", false, "La contraseña del correo del emisor"},
+    {"VARSIS", "PASSWORDPAC", "", false, "La contraseña del PAC del emisor"},
+    {"PACS", "PASSWORDPAC", "PAC", false, "La contraseña del PAC"},
+    {"USUARIOSPACS", "PASSWORDPAC", "RFC,PAC", false, "La contraseña de la cuenta del PAC"},
+    {"CLAFIEL", "CLAVE", "SERIE", true, "La contraseña de la llave privada de la serie"},
 };
 
 const ColumnaSecreta *columnaDe(const SecretPlace &lugar)
@@ -58,9 +66,24 @@ const ColumnaSecreta *columnaDe(const SecretPlace &lugar)
     return nullptr;
 }
 
+// Said to the operator: never a table or a column.
 QString nombreLugar(const SecretPlace &lugar)
 {
-    return lugar.table.toUpper() + QLatin1Char('.') + lugar.column.toUpper();
+    for (const auto &c : kColumnas)
+        if (lugar.table.compare(QLatin1String(c.tabla), Qt::CaseInsensitive) == 0 &&
+            lugar.column.compare(QLatin1String(c.columna), Qt::CaseInsensitive) == 0) {
+            QString r = QString::fromUtf8(c.nombre);
+            const QString fila = QString(lugar.row).replace(QLatin1Char('|'), QLatin1Char(' ')).trimmed();
+            return fila.isEmpty() ? r : r + QLatin1Char(' ') + fila;
+        }
+    return QStringLiteral("Una contraseña guardada en la base de datos");
+}
+
+QString nombreEnFrase(const SecretPlace &lugar)
+{
+    QString r = nombreLugar(lugar);
+    r[0] = r[0].toLower();
+    return r;
 }
 
 Error errorLlave(const QString &code, const QString &message, const QString &detail = {})
@@ -130,25 +153,28 @@ QString archivoLlaves(const SecretStore &secretos)
 Result<QHash<QString, QString>> leeCopias(const QString &ruta)
 {
     QHash<QString, QString> copias;
-    QFile f(ruta);
-    if (!f.exists())
+    if (!platform::sys::isLink(ruta) && !QFileInfo::exists(ruta))
         return copias;
     // As private as the workstation's key file, or not used: a copy others could read may have
-    // been taken already, and the operator must know.
-    const QFileInfo info(ruta);
-    constexpr auto otros = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (!info.isFile() || info.ownerId() != ::geteuid() || info.permissions().testAnyFlags(otros))
-        return Error{ErrorKind::Crypto, QStringLiteral("llave.permisos"),
-                     QStringLiteral("El archivo de llaves de la empresa puede ser leído por otros usuarios o "
-                                    "pertenece a otro; no se usará. Deje el permiso de lectura solo para su "
-                                    "usuario (chmod 600)."),
-                     ruta};
-    if (!f.open(QIODevice::ReadOnly))
+    // been taken already, and the operator must know. A link is never followed.
+    auto leido = platform::sys::readPrivateFile(ruta, QStringLiteral("El archivo de llaves de la empresa"),
+                                                1024 * 1024);
+    if (!leido) {
+        const QString code = leido.error().code;
+        if (code == QLatin1String("archivo.enlace"))
+            return Error{ErrorKind::Crypto, QStringLiteral("llave.enlace"), leido.error().message, ruta};
+        if (leido.error().kind == ErrorKind::Crypto)
+            return Error{
+                ErrorKind::Crypto, QStringLiteral("llave.permisos"),
+                QStringLiteral("El archivo de llaves de la empresa puede ser leído por otros usuarios o "
+                               "pertenece a otro; no se usará. Deje el permiso de lectura solo para su "
+                               "usuario (chmod 600)."),
+                ruta};
         return Error{ErrorKind::Io, QStringLiteral("llave.leer"),
                      QStringLiteral("No se pudo leer el archivo de llaves de la empresa."),
-                     ruta + QStringLiteral(": ") + f.errorString()};
-    for (const QByteArray &linea : f.readAll().split('\n')) {
+                     leido.error().detail};
+    }
+    for (const QByteArray &linea : leido->split('\n')) {
         const QList<QByteArray> partes = linea.trimmed().split(' ');
         if (partes.size() == 2)
             copias.insert(QString::fromLatin1(partes[0]), QString::fromLatin1(partes[1]));
@@ -157,7 +183,9 @@ Result<QHash<QString, QString>> leeCopias(const QString &ruta)
 }
 
 // `nueva`: the file was set aside and a new one is begun (the old one did not open or read).
-Status guardaCopia(const SecretStore &secretos, const QString &identificador, bool nueva = false)
+// `quita`: this database's keys renewed away, whose copies go.
+Status guardaCopia(const SecretStore &secretos, const QString &identificador, bool nueva = false,
+                   const QStringList &quita = {})
 {
     const QString ruta = archivoLlaves(secretos);
     QLockFile turno(ruta + QStringLiteral(".lock"));
@@ -170,16 +198,20 @@ Status guardaCopia(const SecretStore &secretos, const QString &identificador, bo
     const auto sellada = secretos.sealedCompanyKey();
     if (!sellada)
         return sellada.error();
+    for (const QString &vieja : quita)
+        copias->remove(vieja);
     copias->insert(identificador, *sellada);
     QByteArray texto;
     for (auto it = copias->cbegin(); it != copias->cend(); ++it)
         texto += it.key().toLatin1() + ' ' + it.value().toLatin1() + '\n';
     // Private before a byte of it is written, as the workstation's key file is; the only copy of
     // this workstation's way into the company's secrets.
-    if (auto s = platform::sys::writeFile(ruta, texto, {platform::sys::Copy::Only, true}); !s)
-        return Error{ErrorKind::Io, QStringLiteral("llave.escribir"),
-                     QStringLiteral("No se pudo guardar la llave de la empresa en esta estación."),
-                     s.error().detail};
+    if (auto s = platform::sys::writeFile(ruta, texto, {platform::sys::Copy::Only, true, true}); !s)
+        return s.error().code == QLatin1String("archivo.enlace")
+                   ? Error{ErrorKind::Crypto, QStringLiteral("llave.enlace"), s.error().message, ruta}
+                   : Error{ErrorKind::Io, QStringLiteral("llave.escribir"),
+                           QStringLiteral("No se pudo guardar la llave de la empresa en esta estación."),
+                           s.error().detail};
     return {};
 }
 
@@ -253,6 +285,153 @@ Result<QString> escribeIdentidad(Db &db, const SecretStore &secretos)
         !r)
         return r.error();
     return identificador;
+}
+
+// ---- What the database records of its key, apart from the key's rows ----------------------
+
+// Deleting the key's rows, or writing back older ones, must not take the database back to an
+// older way of keeping its secrets: a table of its own records the name of the current key, the
+// names renewed away and that the earlier edition's values were converted.
+const QString kRegistro = QStringLiteral("REGISTROESQUEMA");
+const QString kRegistroLlave = QStringLiteral("LLAVEEMPRESA");
+const QString kRegistroAnteriores = QStringLiteral("LLAVEEMPRESA.ANTERIORES");
+const QString kRegistroConversion = QStringLiteral("LLAVEEMPRESA.CONVERSION");
+
+Result<QString> leeRegistro(Db &db, const QString &clave)
+{
+    const auto hay = db.tableExists(kRegistro);
+    if (!hay)
+        return hay.error();
+    if (!*hay)
+        return QString();
+    const auto r = db.query(QStringLiteral("SELECT VALOR FROM REGISTROESQUEMA WHERE CLAVE = ?"), {clave});
+    if (!r)
+        return r.error();
+    return r->isEmpty() ? QString() : r->first().text(QStringLiteral("VALOR"));
+}
+
+Status escribeRegistro(Db &db, const QString &clave, const QString &valor)
+{
+    const auto hay = db.tableExists(kRegistro);
+    if (!hay)
+        return hay.error();
+    if (!*hay) {
+        platform::db::TableDef t;
+        t.name = kRegistro;
+        for (const auto &[nombre, tipo] : {std::pair{"CLAVE", ColumnType::varchar(60)},
+                                           std::pair{"VALOR", ColumnType::of(SqlType::Text)}}) {
+            platform::db::ColumnDef c;
+            c.name = QString::fromLatin1(nombre);
+            c.type = tipo;
+            c.nullable = false;
+            t.columns.append(c);
+        }
+        t.primaryKey = {QStringLiteral("CLAVE")};
+        if (auto s = db.createTable(t); !s)
+            return s.error();
+    }
+    if (auto r = db.exec(QStringLiteral("DELETE FROM REGISTROESQUEMA WHERE CLAVE = ?"), {clave}); !r)
+        return r.error();
+    if (auto r = db.exec(QStringLiteral("INSERT INTO REGISTROESQUEMA (CLAVE, VALOR) VALUES (?, ?)"),
+                         {clave, valor});
+        !r)
+        return r.error();
+    return {};
+}
+
+Result<QStringList> anteriores(Db &db)
+{
+    const auto v = leeRegistro(db, kRegistroAnteriores);
+    if (!v)
+        return v.error();
+    return v->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// A key the sign-in opened, recorded when the database did not record it yet (it had its key
+// before the record existed). `convertida`: its values are bound to their places.
+Status registraLlave(Db &db, const QString &identificador, bool convertida)
+{
+    const auto registrada = leeRegistro(db, kRegistroLlave);
+    if (!registrada)
+        return registrada.error();
+    if (registrada->isEmpty())
+        if (auto s = escribeRegistro(db, kRegistroLlave, identificador); !s)
+            return s;
+    if (!convertida)
+        return {};
+    const auto hecha = leeRegistro(db, kRegistroConversion);
+    if (!hecha)
+        return hecha.error();
+    return hecha->isEmpty() ? escribeRegistro(db, kRegistroConversion, QStringLiteral("1")) : Status();
+}
+
+const QString kRestaura = QStringLiteral(
+    " No se usó ni se cambió nada. Restaure la base de datos de su último respaldo o pida ayuda a quien "
+    "la administra.");
+
+// The identity row as the record expects it: once the database has had a key, a missing one, one
+// renewed away or one from before the conversion is refused, never taken as "no key" or as a key.
+Result<std::optional<Identidad>> identidadVigente(Db &db)
+{
+    const auto hayTabla = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+    if (!hayTabla)
+        return hayTabla.error();
+    auto id = *hayTabla ? leeIdentidad(db) : Result<std::optional<Identidad>>(std::optional<Identidad>());
+    if (!id)
+        return id.error();
+    const auto registrada = leeRegistro(db, kRegistroLlave);
+    if (!registrada)
+        return registrada.error();
+    if (registrada->isEmpty())
+        return id;
+    if (!id->has_value())
+        return errorLlave(QStringLiteral("llave.falta"),
+                          QStringLiteral("La base de datos tuvo una llave de datos de la empresa y ya no se "
+                                         "encuentra en ella.") +
+                              kRestaura);
+    const auto convertida = leeRegistro(db, kRegistroConversion);
+    if (!convertida)
+        return convertida.error();
+    if ((*id)->identificador != *registrada ||
+        (!convertida->isEmpty() && !SecretStore::isBound((*id)->testigo)))
+        return errorLlave(
+            QStringLiteral("llave.anterior"),
+            QStringLiteral("La llave de datos de la empresa que se encuentra en la base de datos "
+                           "no es la vigente, sino una anterior.") +
+                kRestaura);
+    return id;
+}
+
+Error llaveRenovada()
+{
+    return errorLlave(QStringLiteral("llave.renovada"), kLlaveRenovada);
+}
+
+Error refusal();
+
+// Whether the key the session holds is the database's current one, read in the caller's
+// transaction. `aparta`: the identity row is locked too, so a renewal waits for this transaction
+// to end and seals again what it wrote, or has ended and the key is found renewed.
+Status llaveVigente(Db &db, const SecretStore &secretos, bool aparta)
+{
+    if (aparta) {
+        const auto hayTabla = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+        if (!hayTabla)
+            return hayTabla.error();
+        if (*hayTabla)
+            if (auto r = db.exec(QStringLiteral("UPDATE LLAVEEMPRESA SET LLAVE = LLAVE WHERE TIPO = ?"),
+                                 {kIdentidad});
+                !r)
+                return r.error();
+    }
+    const auto id = identidadVigente(db);
+    if (!id)
+        return id.error();
+    if (!id->has_value())
+        return refusal();
+    if (!abreIdentidad(secretos, **id))
+        return llaveRenovada();
+    return {};
 }
 
 // ---- Sealing every company secret again ----------------------------------------------------
@@ -329,6 +508,16 @@ Status convierteSecretos(Db &db, const SecretStore &secretos, const Identidad &i
 {
     if (SecretStore::isBound(id.testigo))
         return {};
+    // Recorded once done: an earlier identity row written back never runs it again.
+    const auto hecha = leeRegistro(db, kRegistroConversion);
+    if (!hecha)
+        return hecha.error();
+    if (!hecha->isEmpty())
+        return errorLlave(
+            QStringLiteral("llave.anterior"),
+            QStringLiteral("La llave de datos de la empresa que se encuentra en la base de datos "
+                           "no es la vigente, sino una anterior.") +
+                kRestaura);
     Transaction tx(db);
     if (!tx.begun())
         return tx.begun();
@@ -351,13 +540,18 @@ Status convierteSecretos(Db &db, const SecretStore &secretos, const Identidad &i
                          {QString(id.identificador + QLatin1Char(' ') + *testigo), kIdentidad});
         !r)
         return r.error();
+    if (auto s = registraLlave(db, id.identificador, true); !s)
+        return s;
     return tx.commit();
 }
 
 // Once the key is open at a sign-in: the one-time conversion, whose failure is told, not fatal.
 LlaveAbierta abierta(Db &db, const SecretStore &secretos, const Identidad &id, LlaveAbierta r)
 {
-    if (auto s = convierteSecretos(db, secretos, id); !s && r.aviso.isEmpty())
+    auto s = convierteSecretos(db, secretos, id);
+    if (s)
+        s = registraLlave(db, id.identificador, true);
+    if (!s && r.aviso.isEmpty())
         r.aviso = s.error().text();
     return r;
 }
@@ -409,6 +603,8 @@ Result<LlaveAbierta> creaLlave(Db &db, const SecretStore &secretos, const QStrin
         return falla(identificador.error());
     if (auto s = guardaFilaAdministrador(db, secretos, login, password); !s)
         return falla(s.error());
+    if (auto s = registraLlave(db, *identificador, true); !s)
+        return falla(s.error());
     if (auto s = tx.commit(); !s)
         return falla(s.error());
     LlaveAbierta r{true, {}};
@@ -440,7 +636,7 @@ Result<int> SellaSecretosEmpresa(Db &db, const SecretStore &secretos)
                                   QStringLiteral("Esta estación de trabajo no puede abrir los datos cifrados "
                                                  "de %1: inicie sesión como administrador en la estación "
                                                  "que los guardó. No se cambió nada.")
-                                      .arg(nombreLugar(lugar)),
+                                      .arg(nombreEnFrase(lugar)),
                                   abierto.error().message);
             return std::optional<QString>(*abierto);
         });
@@ -460,6 +656,7 @@ struct TurnoLlaveEmpresa::Leido {
     std::optional<Identidad> identidad;
     QHash<QString, QString> copias;       // read only when the database names a key
     std::optional<Error> copiasIlegibles; // the workstation's file could not be read
+    QStringList anteriores;               // this database's keys renewed away
 };
 
 TurnoLlaveEmpresa::TurnoLlaveEmpresa(std::unique_ptr<Leido> leido) : m_leido(std::move(leido)) {}
@@ -480,17 +677,22 @@ Result<TurnoLlaveEmpresa> TomaTurnoLlaveEmpresa(Db &db, const SecretStore &secre
     if (!administrador)
         return administrador.error();
     leido->administrador = *administrador;
-    if (!leido->hayTabla)
-        return TurnoLlaveEmpresa(std::move(leido));
-    auto identidad = leeIdentidad(db);
+    // Without the key's table too: a database that had a key is refused, never given a new one.
+    auto identidad = identidadVigente(db);
     if (!identidad)
         return identidad.error();
     leido->identidad = std::move(*identidad);
+    auto renovadas = anteriores(db);
+    if (!renovadas)
+        return renovadas.error();
+    leido->anteriores = std::move(*renovadas);
     if (leido->identidad) {
         // An unreadable file is for the password to decide: an administrator replaces it.
         auto copias = leeCopias(archivoLlaves(secretos));
         if (copias)
             leido->copias = std::move(*copias);
+        else if (copias.error().code == QLatin1String("llave.enlace"))
+            return copias.error(); // not set aside: whoever planted it must be looked into
         else
             leido->copiasIlegibles = copias.error();
     }
@@ -501,8 +703,10 @@ Result<LlaveAbierta> AbreLlaveEmpresa(Db &db, const SecretStore &secretos, const
                                       const QString &password)
 {
     auto turno = TomaTurnoLlaveEmpresa(db, secretos, login);
-    if (!turno)
+    if (!turno) {
+        secretos.forgetCompanyKey(); // a key record refused opens nothing for this session
         return turno.error();
+    }
     return AbreLlaveEmpresa(std::move(*turno), db, secretos, login, password);
 }
 
@@ -546,6 +750,12 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
     }
     if (copiaAjena && !leido.administrador)
         return leido.copiasIlegibles ? *leido.copiasIlegibles : refusal();
+    // A copy of a key this database had before a renewal: replaced from the administrator's row.
+    bool renovada = false;
+    for (const QString &vieja : leido.anteriores)
+        renovada = renovada || leido.copias.contains(vieja);
+    if (renovada && !leido.administrador)
+        return LlaveAbierta{false, kLlaveRenovada};
     const QString sinLlave = QStringLiteral(
         "Esta estación de trabajo aún no tiene la llave de datos de la empresa, con la que se "
         "abren las contraseñas de los certificados y de los PAC guardadas en la base de datos. "
@@ -575,8 +785,11 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
         }
         apartada = *a;
     }
-    if (auto s = guardaCopia(secretos, id.identificador, copiaAjena); !s)
+    if (auto s = guardaCopia(secretos, id.identificador, copiaAjena, leido.anteriores); !s)
         r.aviso = s.error().text();
+    else if (renovada && !copiaAjena)
+        r.aviso = QStringLiteral("La llave de datos de la empresa se renovó en otra estación de trabajo; la "
+                                 "copia que guardaba esta estación se reemplazó con la nueva.");
     else if (copiaAjena)
         r.aviso = QStringLiteral("La copia de la llave de datos de la empresa que guardaba esta estación "
                                  "de trabajo no abría la de esta base de datos; se reemplazó con la de su "
@@ -592,12 +805,18 @@ Result<bool> hayLlaveEmpresa(Db &db)
     const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
     if (!hay)
         return hay.error();
-    if (!*hay)
-        return false;
-    const auto identidad = leeIdentidad(db);
-    if (!identidad)
-        return identidad.error();
-    return identidad->has_value();
+    if (*hay) {
+        const auto identidad = leeIdentidad(db);
+        if (!identidad)
+            return identidad.error();
+        if (identidad->has_value())
+            return true;
+    }
+    // Its rows gone, the database still had a key.
+    const auto registrada = leeRegistro(db, kRegistroLlave);
+    if (!registrada)
+        return registrada.error();
+    return !registrada->isEmpty();
 }
 
 } // namespace
@@ -610,8 +829,11 @@ Result<bool> HayLlaveEmpresa(Db &db)
 Result<QString> SellaSecretoEmpresa(Db &db, const SecretStore &secretos, const QString &claro,
                                     const SecretPlace &lugar)
 {
-    if (secretos.hasCompanyKey())
+    if (secretos.hasCompanyKey()) {
+        if (auto s = llaveVigente(db, secretos, true); !s)
+            return s.error();
         return secretos.encryptShared(claro, lugar);
+    }
     const auto hay = hayLlaveEmpresa(db);
     if (!hay)
         return hay.error();
@@ -628,16 +850,19 @@ Result<QString> AbreSecretoEmpresa(Db &db, const SecretStore *secretos, const QS
     const auto fueraDeLugar = [&lugar](const QString &porque) {
         return Error{ErrorKind::Crypto,
                      QStringLiteral("secreto.lugar"),
-                     QStringLiteral("La contraseña guardada en %1 %2; no se usó. Captúrela de nuevo en su "
-                                    "formulario.")
+                     QStringLiteral("%1 %2; no se usó. Captúrela de nuevo en su formulario.")
                          .arg(nombreLugar(lugar), porque),
                      {}};
     };
     if (secretos == nullptr && SecretStore::isSealed(guardado))
         return Error{ErrorKind::Crypto, QStringLiteral("secreto.almacen"),
-                     QStringLiteral("No se puede leer la contraseña guardada en ") + nombreLugar(lugar),
+                     QStringLiteral("No se puede leer ") + nombreEnFrase(lugar),
                      QStringLiteral("sin almacén de secretos")};
     if (SecretStore::isBound(guardado)) {
+        // A key renewed at another workstation is told as such, never as an altered value.
+        if (secretos->hasCompanyKey())
+            if (auto s = llaveVigente(db, *secretos, false); !s)
+                return s.error();
         auto claro = secretos->decryptShared(guardado, lugar);
         if (!claro && claro.error().code == QLatin1String("secret.auth"))
             return fueraDeLugar(QStringLiteral("no fue cifrada para ese lugar o fue alterada"));
@@ -683,8 +908,37 @@ Status ReenvuelveLlaveEmpresa(Db &db, const SecretStore *secretos, const QString
     return {};
 }
 
-Status RenuevaLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &login, const QString &password)
+TurnoRenovacion::TurnoRenovacion(Db &db)
+    : m_turno(std::make_unique<platform::db::SessionLock>(db, kTurnoLlave))
 {
+}
+TurnoRenovacion::~TurnoRenovacion() = default;
+const Status &TurnoRenovacion::tomado() const
+{
+    return m_turno->taken();
+}
+
+Result<QString> IdentificadorLlaveEmpresa(Db &db)
+{
+    const auto registrada = leeRegistro(db, kRegistroLlave);
+    if (!registrada || !registrada->isEmpty())
+        return registrada;
+    const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+    if (!hay)
+        return hay.error();
+    if (!*hay)
+        return QString();
+    const auto id = leeIdentidad(db);
+    if (!id)
+        return id.error();
+    return id->has_value() ? (*id)->identificador : QString();
+}
+
+Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, Db &db, const SecretStore &secretos,
+                           const QString &login, const QString &password)
+{
+    if (!turno.tomado())
+        return turno.tomado();
     const auto llaveVieja = secretos.sealedCompanyKey();
     const auto hay = hayLlaveEmpresa(db);
     if (!hay)
@@ -728,6 +982,17 @@ Status RenuevaLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &l
     Transaction tx(db);
     if (!tx.begun())
         return tx.begun();
+    // First of all, the identity row locked: a seal at another workstation that came before ends
+    // first and is sealed again below; one that comes after finds the key renewed. A key renewed
+    // elsewhere meanwhile opens nothing here, so this one must not renew with it.
+    if (auto s = llaveVigente(db, secretos, true); !s)
+        return s;
+    const auto vieja = identidadVigente(db);
+    if (!vieja || !vieja->has_value())
+        return vieja ? Status(refusal()) : Status(vieja.error());
+    auto renovadas = anteriores(db);
+    if (!renovadas)
+        return renovadas.error();
     auto leidos = resella(db, secretos,
                           [&](const QString &guardado, const SecretPlace &lugar,
                               const ColumnaSecreta &) -> Result<std::optional<QString>> {
@@ -771,9 +1036,18 @@ Status RenuevaLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &l
         return restituye(identificador.error());
     if (auto s = guardaFilaAdministrador(db, secretos, login, password); !s)
         return restituye(s.error());
+    // The old name recorded, so a workstation that still holds it is told the key was renewed
+    // and its row written back is refused.
+    *renovadas << (*vieja)->identificador;
+    if (auto s = escribeRegistro(db, kRegistroAnteriores, renovadas->join(QLatin1Char(' '))); !s)
+        return restituye(s.error());
+    if (auto s = escribeRegistro(db, kRegistroLlave, *identificador); !s)
+        return restituye(s.error());
+    if (auto s = registraLlave(db, *identificador, true); !s)
+        return restituye(s.error());
     if (auto s = tx.commit(); !s)
         return restituye(s.error());
-    return guardaCopia(secretos, *identificador);
+    return guardaCopia(secretos, *identificador, false, *renovadas);
 }
 
 } // namespace companykey

@@ -313,6 +313,14 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
         sink.info(kTituloAplicacion, shell::MensajeSinPermiso(sesion.usuario));
         return false;
     }
+    // Removing or demoting an administrator may renew the company key: its turn comes before the
+    // transaction, as at the sign-in.
+    std::optional<companykey::TurnoRenovacion> turnoLlave;
+    if (accion != AccionUsuario::Agregar) {
+        turnoLlave.emplace(db);
+        if (!turnoLlave->tomado())
+            return turnoLlave->tomado().error();
+    }
     // Declared before the transaction, so that the turn ends after the commit.
     std::optional<platform::db::SessionLock> turno;
     platform::db::Transaction tx(db);
@@ -353,7 +361,7 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
     if (auto s = ajustaLlave(db, sesion, accion, operador); !s)
         return s.error();
     if (renueva)
-        if (auto s = companykey::RenuevaLlaveEmpresa(db, *sesion.secretos, sesion.usuario,
+        if (auto s = companykey::RenuevaLlaveEmpresa(*turnoLlave, db, *sesion.secretos, sesion.usuario,
                                                      contrasenaAdministrador);
             !s) {
             sink.warning(kTituloAplicacion, s.error().message);

@@ -130,9 +130,9 @@ Result<QString> EscribeArchivoCsd(Db &db, const QString &serie, ArchivoCsd cual,
                          QStringLiteral(" de la serie ") + serie.trimmed() + QStringLiteral(" en ") + ruta,
                      detalle};
     };
-    constexpr auto soloUsuario = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!QDir().mkpath(carpetaEstacion) || !QFile::setPermissions(carpetaEstacion, soloUsuario))
-        return falla(carpetaEstacion, QStringLiteral("sin carpeta"));
+    // Private and not a link: a link would take the key file wherever it points.
+    if (auto s = platform::sys::makePrivateFolder(carpetaEstacion); !s)
+        return Error{ErrorKind::Io, QStringLiteral("csd.escribe"), s.error().message, s.error().detail};
     // Named by their contents: never by a series or a file name from the database, and a changed
     // certificate never meets the file of the one before.
     const QString ruta =
@@ -140,10 +140,17 @@ Result<QString> EscribeArchivoCsd(Db &db, const QString &serie, ArchivoCsd cual,
             .filePath(
                 QString::fromLatin1(QCryptographicHash::hash(*datos, QCryptographicHash::Sha256).toHex()) +
                 columnas(cual).extension);
-    if (QFileInfo(ruta).isFile() && QFileInfo(ruta).size() == datos->size())
-        return ruta;
-    if (auto s = platform::sys::writeFile(ruta, *datos, {.ownerOnly = true}); !s)
-        return falla(ruta, s.error().detail);
+    // Kept when it holds these very bytes, read without following a link; a link is refused.
+    if (platform::sys::isLink(ruta) || QFileInfo::exists(ruta)) {
+        const auto previo =
+            platform::sys::readPrivateFile(ruta, QStringLiteral("El archivo ") + ruta, datos->size());
+        if (!previo && previo.error().code == QLatin1String("archivo.enlace"))
+            return previo.error();
+        if (previo && *previo == *datos)
+            return ruta;
+    }
+    if (auto s = platform::sys::writeFile(ruta, *datos, {.ownerOnly = true, .noFollow = true}); !s)
+        return s.error().code == QLatin1String("archivo.enlace") ? s.error() : falla(ruta, s.error().detail);
     return ruta;
 }
 

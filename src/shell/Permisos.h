@@ -71,7 +71,8 @@ struct Permisos {
 bool Permitido(const Permisos &permisos, std::optional<Permiso> flag);
 
 // The flags of one operator, by login (letter case ignored, as the server compared it). Fails
-// when the operator's row cannot be read; the flags are all 0 then, never the previous ones.
+// when the operator's row cannot be read (a removed operator); the flags are all 0 then, never
+// the previous ones. A deactivated operator has all 0.
 platform::Status CargaPermisos(platform::db::Db &db, const QString &usuario, Permisos &permisos);
 
 // "<login> no tiene permisos para este modulo"

@@ -74,6 +74,12 @@ platform::Status CargaPermisos(platform::db::Db &db, const QString &usuario, Per
                                QStringLiteral("No se encontró el usuario ") + usuario,
                                {}};
     const auto &row = rows->first();
+    // A deactivated operator keeps no right, even in a session opened before (the sign-in reads
+    // ACTIVO where the table has it, ACTIVADO otherwise).
+    const QString activo =
+        row.has(QStringLiteral("ACTIVO")) ? QStringLiteral("ACTIVO") : QStringLiteral("ACTIVADO");
+    if (row.has(activo) && row.integer(activo) != 1)
+        return {};
     for (std::size_t i = 0; i < kColumnas.size(); ++i) {
         const QString col = QString::fromLatin1(kColumnas[i]);
         permisos.valores[i] = row.has(col) ? row.integer(col) : 0;

@@ -16,6 +16,7 @@
 #include "shell/Contexto.h"
 #include "shell/ui/frmAyuda.h"
 #include "support/ContextoForma.h"
+#include "support/OperadorPrueba.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,6 +64,9 @@ protected:
         ctx->cnSistema = scratch().reopen();
         ASSERT_TRUE(ctx->cnSistema);
         ctx->UsuarioActual = QStringLiteral("CAJA1");
+        // The operator signed in, as the operators' editor leaves one: the form reads the rights
+        // from the database when it generates.
+        ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), QStringLiteral("CAJA1"), true));
         ctx->NombreEquipo = QStringLiteral("EQUIPO1");
         ctx->RFCContribuyente = QStringLiteral("EKU9003173C9");
         ctx->PermisosUsuario.asigna(shell::Permiso::p_todo, 1);

@@ -26,6 +26,7 @@
 #include "support/CertificadosPrueba.h"
 #include "support/ContextoForma.h"
 #include "support/ListaClientes.h"
+#include "support/OperadorPrueba.h"
 #include "support/TextoCortado.h"
 
 #include <QApplication>
@@ -70,6 +71,9 @@ protected:
         facturaTimbrada(1, "1000");
         facturaTimbrada(2, "2000");
         estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), t("CAJA1"));
+        // The operator signed in, as the operators' editor leaves one: the form reads the rights
+        // from the database when it generates.
+        ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), QStringLiteral("CAJA1"), true));
         estacion->ctx->NombreEquipo = t("EQUIPO1");
         estacion->ctx->RFCContribuyente = t("EKU9003173C9");
         const pac::ClienteTimbrado c = [this](pac::EntornoPac &e, const pac::SolicitudTimbrado &s) {

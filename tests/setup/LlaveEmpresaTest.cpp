@@ -171,6 +171,8 @@ TEST_P(LlaveEmpresa, anEarlierEditionsUnboundSecretsAreBoundOnceWithNothingLost)
     }
     if (cuenta(u"VARSIS"_s) == 0)
         ejecuta(u"INSERT INTO VARSIS (RFC) VALUES ('EKU9003173C9')"_s);
+    // That edition kept no record of its key beside the key's rows.
+    ejecuta(u"DROP TABLE REGISTROESQUEMA"_s);
     ejecuta(u"DELETE FROM LLAVEEMPRESA"_s);
     ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (0, '', ?)"_s,
             {QString(u"0123456789abcdef0123456789abcdef "_s + testigo)});

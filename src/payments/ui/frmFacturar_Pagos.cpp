@@ -1122,6 +1122,13 @@ bool frmFacturar_Pagos::GenerarDocumento()
 {
     if (m_generando)
         return false;
+    // The rights of the moment decide: the operator may have been removed, demoted or deactivated
+    // since the form opened.
+    (void)shell::CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario);
+    if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_generar_documentos)) {
+        m_ctx.sink.info(kTitulo, shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+        return false;
+    }
     guardaCampos();
     m_folio = 0;
     m_timbrado = false;

@@ -81,7 +81,7 @@ Status createKeyFile(const QString &path)
     Wipe wipe{key};
     if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kKeySize) != 1)
         return opensslError("RAND_bytes");
-    if (auto s = sys::writeFile(path, key, {sys::Copy::Only, true}); !s)
+    if (auto s = sys::writeFile(path, key, {sys::Copy::Only, true, true}); !s)
         return Error{ErrorKind::Io, u"secret.keywrite"_s, u"No se pudo crear el archivo de llave."_s,
                      s.error().detail};
     return {};
@@ -114,13 +114,10 @@ Result<SecretStore> SecretStore::open()
 
 Result<SecretStore> SecretStore::open(const QString &folder)
 {
-    // Made private from the start, whatever the umask: it holds the key files.
+    // Private, whatever the umask or whoever widened it: it holds the key files.
     const QString absolute = QDir(folder).absolutePath();
-    if (!QFileInfo(absolute).isDir() &&
-        (!QDir().mkpath(QFileInfo(absolute).absolutePath()) ||
-         !QDir().mkdir(absolute, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)))
-        return Error{ErrorKind::Io, u"secret.folder"_s,
-                     u"No se pudo crear la carpeta de datos del usuario."_s, folder};
+    if (auto s = sys::makePrivateFolder(absolute); !s)
+        return Error{ErrorKind::Io, u"secret.folder"_s, s.error().message, s.error().detail};
     const QString path = QDir(folder).filePath(QString::fromLatin1(kKeyFileName));
 
     // Two programs starting at once must not each write a key of their own.
@@ -128,34 +125,36 @@ Result<SecretStore> SecretStore::open(const QString &folder)
     if (!lock.tryLock(10000))
         return Error{ErrorKind::Io, u"secret.lock"_s, u"El archivo de llave está en uso."_s, path};
 
-    if (!QFileInfo::exists(path)) {
+    // A link (even one naming nothing) is not a missing key file: it is refused, not written through.
+    if (!sys::isLink(path) && !QFileInfo::exists(path)) {
         if (auto created = createKeyFile(path); !created)
             return created.error();
     }
 
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return keyError(u"secret.keyfile"_s, u"El archivo de llave no es válido."_s, path);
-    if (info.ownerId() != ::geteuid())
-        return keyError(u"secret.keyowner"_s, u"El archivo de llave pertenece a otro usuario; no se usará."_s,
-                        path);
-    constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (info.permissions().testAnyFlags(others))
-        return keyError(u"secret.keyperm"_s,
-                        u"El archivo de llave puede ser leído por otros usuarios; no se usará. "
-                        u"Deje el permiso de lectura solo para su usuario (chmod 600)."_s,
-                        path);
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    auto bytes = sys::readPrivateFile(path, u"El archivo de llave"_s, kKeySize);
+    if (!bytes) {
+        const QString code = bytes.error().code;
+        const auto as = [&](const QString &mine) {
+            return Error{bytes.error().kind, mine, bytes.error().message, bytes.error().detail};
+        };
+        if (code == u"archivo.permisos"_s)
+            return as(u"secret.keyperm"_s);
+        if (code == u"archivo.dueno"_s)
+            return as(u"secret.keyowner"_s);
+        if (code == u"archivo.enlace"_s)
+            return as(u"secret.keylink"_s);
+        if (code == u"archivo.tipo"_s)
+            return keyError(u"secret.keyfile"_s, u"El archivo de llave no es válido."_s, path);
+        if (code == u"archivo.tamano"_s)
+            return keyError(u"secret.keysize"_s, u"El archivo de llave no es válido."_s, path);
         return Error{ErrorKind::Io, u"secret.keyread"_s, u"No se pudo leer el archivo de llave."_s,
-                     path + u": "_s + file.errorString()};
-    auto key = std::make_unique<Key>();
-    const qint64 got = file.read(reinterpret_cast<char *>(key->bytes), kKeySize);
-    char extra = 0;
-    if (got != kKeySize || file.read(&extra, 1) != 0)
+                     bytes.error().detail};
+    }
+    Wipe wipe{*bytes};
+    if (bytes->size() != kKeySize)
         return keyError(u"secret.keysize"_s, u"El archivo de llave no es válido."_s, path);
+    auto key = std::make_unique<Key>();
+    std::memcpy(key->bytes, bytes->constData(), kKeySize);
     return SecretStore(std::move(key), path);
 }
 

@@ -19,6 +19,11 @@ namespace setup::ui {
 
 namespace {
 
+// What a renewal of the company key means for the other workstations.
+const QString kLlaveRenovadaAqui =
+    QStringLiteral("Se renovó la llave de datos de la empresa. Las demás estaciones de trabajo "
+                   "necesitan que un administrador inicie sesión en ellas una vez.");
+
 // Captions of the boxes outside the catalog grid, by flag index.
 const char *leyenda(std::size_t i)
 {
@@ -259,6 +264,8 @@ void FrmUsuarios::cmdAceptar_Click()
     QString confirmacion = companykey::CopiaPrivada(TxtContraAdministrador->text());
     TxtContraAdministrador->clear();
     Operador campos = leeCampos();
+    // Removing or demoting an administrator renews the key: told as the renewal's button tells it.
+    const auto llaveAntes = companykey::IdentificadorLlaveEmpresa(m_ctx.db());
     const auto hecho =
         guardaOperador(m_ctx.db(), m_ctx.sink, sesion, AccionUsuario(Accion), campos, confirmacion);
     companykey::BorraTexto(confirmacion);
@@ -271,8 +278,12 @@ void FrmUsuarios::cmdAceptar_Click()
     if (!*hecho)
         return;
     recargaPermisos();
+    const auto llaveDespues = companykey::IdentificadorLlaveEmpresa(m_ctx.db());
+    const bool renovada =
+        llaveAntes && llaveDespues && !llaveAntes->isEmpty() && *llaveAntes != *llaveDespues;
     m_ctx.sink.info(QStringLiteral("TELORIN"),
-                    QStringLiteral(" Se han realizado los cambios en la base de datos"));
+                    QStringLiteral(" Se han realizado los cambios en la base de datos") +
+                        (renovada ? QStringLiteral(".\n") + kLlaveRenovadaAqui : QString()));
     cierra();
 }
 
@@ -292,17 +303,15 @@ void FrmUsuarios::cmdRenovarLlave_Click()
                            "de la empresa."));
         return;
     }
-    const auto s =
-        companykey::RenuevaLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, m_ctx.UsuarioActual, confirmacion);
+    const companykey::TurnoRenovacion turno(m_ctx.db());
+    const auto s = companykey::RenuevaLlaveEmpresa(turno, m_ctx.db(), *m_ctx.secretos, m_ctx.UsuarioActual,
+                                                   confirmacion);
     companykey::BorraTexto(confirmacion);
     if (!s) {
         m_ctx.sink.warning(QStringLiteral("TELORINA"), s.error().message);
         return;
     }
-    m_ctx.sink.info(
-        QStringLiteral("TELORINA"),
-        QStringLiteral("Se renovó la llave de datos de la empresa. Las demás estaciones de trabajo "
-                       "necesitan que un administrador inicie sesión en ellas una vez."));
+    m_ctx.sink.info(QStringLiteral("TELORINA"), kLlaveRenovadaAqui);
 }
 
 void FrmUsuarios::cmdQuitarEspera_Click()

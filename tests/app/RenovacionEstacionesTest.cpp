@@ -1,0 +1,335 @@
+// Workstations that keep running, each with its own data folder and connection, while the company
+// key is renewed at another one: nothing is sealed with the old key, each is told what to do, an
+// administrator's sign-in brings the new key, and a removed administrator's open session is
+// refused.
+
+#include "capture/BaseRecibo.h"
+#include "companykey/LlaveEmpresa.h"
+#include "platform/settings/SecretStore.h"
+#include "schema/AdministradorInicial.h"
+#include "setup/Operador.h"
+#include "setup/Serie.h"
+#include "setup/ui/FrmUsuarios.h"
+#include "shell/Permisos.h"
+#include "shell/Sesion.h"
+#include "support/CertificadosPrueba.h"
+#include "support/ContextoForma.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUuid>
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+namespace renovacion {
+
+using platform::settings::SecretStore;
+using pruebarecibo::kSesion;
+
+const QString kAdmin = QStringLiteral("ADMIN");
+const QString kClaveAdmin = QStringLiteral("CLAVE-ADMIN");
+const QString kClaveJefa = QStringLiteral("CLAVE-JEFA");
+const QString kRenovada = QStringLiteral("se renovó en otra estación de trabajo");
+
+// A workstation: its own data folder (key file, copies of the company key), settings and
+// connection to the one database, as the program's start makes them.
+struct Estacion {
+    Estacion(platform::RecordingSink &sink, const testsupport::ScratchDb &base, const QString &login)
+        : forma(sink, base, login)
+    {
+    }
+    shell::Contexto &ctx() { return *forma.ctx; }
+    platform::db::Db &db() { return forma.ctx->db(); }
+    const SecretStore &secretos() { return *forma.ctx->secretos; }
+    QString copias() const
+    {
+        return QFileInfo(forma.ctx->secretos->keyFile())
+            .dir()
+            .filePath(QString::fromLatin1(companykey::kArchivoLlaves));
+    }
+    // The sign-in's company key step, once the password is known good.
+    platform::Result<companykey::LlaveAbierta> entra(const QString &login, const QString &password)
+    {
+        forma.ctx->UsuarioActual = login;
+        return companykey::AbreLlaveEmpresa(db(), secretos(), login, password);
+    }
+    testsupport::ContextoForma forma;
+};
+
+shell::Permisos todo()
+{
+    shell::Permisos p;
+    p.asigna(shell::Permiso::p_todo, 1);
+    return p;
+}
+
+class RenovacionEstacionesTest : public pruebarecibo::BaseGeneracion {
+protected:
+    void SetUp() override
+    {
+        BaseGeneracion::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        paraImprimir();
+        ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
+        // The built-in password changed, as the first sign-in makes it change.
+        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClaveAdmin, true));
+    }
+    QString hashAdministrador() const override
+    {
+        static const QString hash =
+            schema::hashPasswordAdministrador(QString::fromLatin1(schema::kPasswordAdministradorInicial))
+                .valueOr({});
+        return hash;
+    }
+
+    std::unique_ptr<Estacion> estacion(const QString &login = kAdmin)
+    {
+        return std::make_unique<Estacion>(sink, scratch(), login);
+    }
+
+    // An administrator added at `e` by ADMIN, with the editor's function.
+    void agregaAdministrador(Estacion &e, const QString &login, const QString &password)
+    {
+        setup::Operador o;
+        o.login = login;
+        o.password = password;
+        o.nombre = login;
+        o.activado = true;
+        o.todo = true;
+        const setup::SesionUsuario admin{kAdmin, QStringLiteral("UNO"), todo(), &e.secretos()};
+        const auto r = setup::guardaOperador(e.db(), sink, admin, setup::AccionUsuario::Agregar, o);
+        ASSERT_TRUE(r && *r) << (r ? testsupport::mensajes(sink) : r.error().text().toStdString());
+    }
+
+    setup::EntradaSerie serie()
+    {
+        setup::EntradaSerie s;
+        s.sucursal = QStringLiteral("MATRIZ");
+        s.tipoDocumento = setup::kArrendamientos;
+        s.serie = QStringLiteral("A");
+        s.ruta = carpeta.path() + QLatin1Char('/');
+        s.rutaLlave = pruebapki::keyEku();
+        s.rutaCertificado = pruebapki::cerEku();
+        s.archivoLlave = QFileInfo(s.rutaLlave).fileName();
+        s.archivoCertificado = QFileInfo(s.rutaCertificado).fileName();
+        s.contrasena = QString::fromLatin1(pruebapki::kPasswordEku);
+        return s;
+    }
+
+    // The series' form at `e` saving: with the signed-in operator's rights read at the save, as
+    // the form reads them.
+    platform::Result<bool> guardaSerie(Estacion &e, setup::AccionSerie accion)
+    {
+        shell::Permisos permisos;
+        (void)shell::CargaPermisos(e.db(), e.ctx().UsuarioActual, permisos);
+        return setup::guardaSerie(e.db(), sink, {e.ctx().UsuarioActual, QStringLiteral("EQ"), permisos},
+                                  accion, serie(), {e.forma.carpeta.path(), &e.secretos()});
+    }
+
+    capture::DocumentoCaptura documento(platform::db::Db &base)
+    {
+        partidas = std::make_unique<capture::PartidasCaptura>(base, kSesion.usuario);
+        capture::EdicionPartida p;
+        p.linea.articulo = QStringLiteral("RENTA");
+        p.linea.descripcion = QStringLiteral("Renta del local 5");
+        p.linea.unidad = QStringLiteral("SERV");
+        p.linea.cantidad = platform::Decimal(1);
+        p.linea.precio = platform::Decimal(1000);
+        p.linea.porcentajeIva = platform::Decimal(16);
+        p.linea.claveProdServ = QStringLiteral("80131500");
+        p.linea.claveUnidad = QStringLiteral("E48");
+        p.linea.objetoImp = QStringLiteral("02");
+        p.impuestos = {testsupport::impuestoRenta("Traslado", "IVA", "0.16")};
+        capture::CalcularValores(p.linea, p.impuestos);
+        const auto r = partidas->acepta(p, capture::ParametrosTotales{});
+        EXPECT_TRUE(r.ok()) << r.error().text().toStdString();
+        capture::EncabezadoDocumento h = testsupport::encabezadoRecibo();
+        h.subtotal = platform::Decimal(1000);
+        h.trasladados = platform::Decimal(160);
+        h.total = platform::Decimal(1160);
+        h.porcentajeIva = platform::Decimal(16);
+        return capture::DocumentoCaptura{h, partidas.get(), false, {}};
+    }
+
+    // "Generar Documento" at `e`: sealed with what the database keeps, stamped by a provider.
+    platform::Result<capture::ResultadoGeneracion> genera(Estacion &e)
+    {
+        pac::EntornoPac entorno{e.db(),        sink,    config, estado, QStringLiteral("EKU9003173C9"),
+                                &e.secretos(), nullptr, nullptr};
+        const auto cliente = responde(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        capture::EntornoGeneracion g{entorno,          *impresion,
+                                     kSesion,          {e.forma.carpeta.path(), &e.secretos()},
+                                     {carpeta.path()}, pac::ClientesTimbrado{cliente, cliente, cliente}};
+        return capture::GeneraRecibo(g, documento(e.db()));
+    }
+
+    // What the database keeps of the series, the secrets and the key, to tell that nothing changed.
+    QString guardado()
+    {
+        QString out;
+        for (const char *sql : {"SELECT SERIE, CLAVE, DATOSLLAVE, DATOSCER FROM CLAFIEL",
+                                "SELECT PASSWORDPAC, PASSWORDCORREO FROM VARSIS",
+                                "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
+                                "SELECT COUNT(*) FROM HONORARIOS"}) {
+            auto filas = db().query(QString::fromLatin1(sql));
+            EXPECT_TRUE(filas.ok());
+            if (!filas)
+                continue;
+            for (const auto &f : *filas)
+                for (int i = 0; i < f.count(); ++i)
+                    out += f.value(i).toString() + QLatin1Char('|');
+        }
+        return out;
+    }
+
+    // A refusal that says the key was renewed elsewhere, never that a value was altered or must
+    // be typed again, and names no table.
+    static ::testing::AssertionResult diceRenovada(const QString &texto)
+    {
+        for (const char *prohibido : {"alterad", "Captúrela", "CLAFIEL", "VARSIS", "LLAVEEMPRESA"})
+            if (texto.contains(QString::fromUtf8(prohibido)))
+                return ::testing::AssertionFailure()
+                       << "says \"" << prohibido << "\": " << texto.toStdString();
+        if (!texto.contains(kRenovada) ||
+            !texto.contains(QStringLiteral("Un administrador debe iniciar sesión")))
+            return ::testing::AssertionFailure() << "does not say what happened: " << texto.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    QString textoDe(const platform::Result<bool> &r)
+    {
+        return r ? QString::fromStdString(testsupport::mensajes(sink)) : r.error().text();
+    }
+};
+TELORINA_DB_TEST_SUITE(RenovacionEstacionesTest);
+
+TEST_P(RenovacionEstacionesTest, anAdministratorRemovedAtOneWorkstationLeavesNoOtherSealingWithTheOldKey)
+{
+    auto uno = estacion();
+    ASSERT_TRUE(uno->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    auto alta = guardaSerie(*uno, setup::AccionSerie::Agregar);
+    ASSERT_TRUE(alta && *alta) << textoDe(alta).toStdString();
+    agregaAdministrador(*uno, QStringLiteral("JEFA"), kClaveJefa);
+
+    auto dos = estacion();
+    ASSERT_TRUE(dos->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    auto tres = estacion(QStringLiteral("JEFA"));
+    ASSERT_TRUE(tres->entra(QStringLiteral("JEFA"), kClaveJefa).valueOr({}).abierta);
+
+    // JEFA removed at the first workstation, through the operators' editor.
+    {
+        setup::ui::FrmUsuarios editor(uno->ctx());
+        uno->ctx().PermisosUsuario = todo();
+        editor.configura(3, QStringLiteral("JEFA"));
+        editor.show();
+        QTest::keyClicks(editor.TxtContraAdministrador, kClaveAdmin);
+        sink.messages.clear();
+        QTest::mouseClick(editor.cmdAceptar, Qt::LeftButton);
+        ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
+        EXPECT_TRUE(sink.messages[0].text.contains(
+            QStringLiteral("Las demás estaciones de trabajo necesitan que un administrador inicie sesión")))
+            << sink.messages[0].text.toStdString();
+    }
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE login = 'JEFA'")).toInt(), 0);
+
+    // The second workstation, its session opened before: the series' password and a receipt are
+    // refused with the reason, and nothing is written.
+    const QString antes = guardado();
+    sink.messages.clear();
+    const auto clave = guardaSerie(*dos, setup::AccionSerie::Modificar);
+    EXPECT_FALSE(clave && *clave);
+    EXPECT_TRUE(diceRenovada(textoDe(clave)));
+    const auto refusado = genera(*dos);
+    ASSERT_FALSE(refusado.ok()) << "sealed with a key renewed away";
+    EXPECT_TRUE(diceRenovada(refusado.error().text()));
+    EXPECT_EQ(guardado(), antes);
+
+    // An administrator's sign-in there brings the new key and replaces the copy, and says so.
+    const auto otraVez = dos->entra(kAdmin, kClaveAdmin);
+    ASSERT_TRUE(otraVez) << otraVez.error().text().toStdString();
+    EXPECT_TRUE(otraVez->abierta);
+    EXPECT_TRUE(otraVez->aviso.contains(kRenovada) && otraVez->aviso.contains(QStringLiteral("reemplazó")))
+        << otraVez->aviso.toStdString();
+    QFile copias(dos->copias());
+    ASSERT_TRUE(copias.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copias.readAll().count('\n'), 1) << "the old copy is gone, not kept beside the new one";
+    const auto sellado = genera(*dos);
+    ASSERT_TRUE(sellado) << sellado.error().text().toStdString();
+    EXPECT_GT(sellado->folio, 0);
+    const auto nueva = guardaSerie(*dos, setup::AccionSerie::Modificar);
+    EXPECT_TRUE(nueva && *nueva) << textoDe(nueva).toStdString();
+
+    // The first workstation, which renewed, seals on: what the second wrote is under the same key.
+    const auto primera = genera(*uno);
+    ASSERT_TRUE(primera) << primera.error().text().toStdString();
+    EXPECT_GT(primera->folio, sellado->folio);
+
+    // The removed administrator's session, still open, is refused: no right at the save (read
+    // from the database, not from the session's start) and no key for the receipt.
+    const QString despues = guardado();
+    sink.messages.clear();
+    const auto ajena = guardaSerie(*tres, setup::AccionSerie::Modificar);
+    EXPECT_FALSE(ajena && *ajena);
+    EXPECT_TRUE(textoDe(ajena).contains(shell::MensajeSinPermiso(QStringLiteral("JEFA"))))
+        << textoDe(ajena).toStdString();
+    const auto recibo = genera(*tres);
+    ASSERT_FALSE(recibo.ok());
+    EXPECT_TRUE(diceRenovada(recibo.error().text()));
+    EXPECT_EQ(guardado(), despues);
+}
+
+// A sign-in that took the key's turn before a renewal: the renewal waits for it, so no wrapped row
+// is written under the key being renewed away.
+TEST_P(RenovacionEstacionesTest, aSignInHoldingTheKeysTurnEndsBeforeARenewalBegins)
+{
+    auto uno = estacion();
+    ASSERT_TRUE(uno->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    auto alta = guardaSerie(*uno, setup::AccionSerie::Agregar);
+    ASSERT_TRUE(alta && *alta) << textoDe(alta).toStdString();
+    agregaAdministrador(*uno, QStringLiteral("JEFA"), kClaveJefa);
+    agregaAdministrador(*uno, QStringLiteral("OTRO"), QStringLiteral("CLAVE-OTRO"));
+    auto dos = estacion(QStringLiteral("JEFA"));
+    ASSERT_TRUE(dos->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+
+    // JEFA's sign-in at the second workstation has the turn; meanwhile OTRO is removed at the
+    // first, on a connection of its own.
+    auto turno = companykey::TomaTurnoLlaveEmpresa(dos->db(), dos->secretos(), QStringLiteral("JEFA"));
+    ASSERT_TRUE(turno) << turno.error().text().toStdString();
+    const auto ajustes = scratch().settings();
+    const SecretStore *llavesUno = &uno->secretos();
+    auto quita = std::async(std::launch::async, [ajustes, llavesUno]() -> QString {
+        auto conexion = platform::db::Db::open(ajustes);
+        if (!conexion)
+            return conexion.error().text();
+        platform::RecordingSink propio;
+        setup::Operador otro;
+        otro.login = QStringLiteral("OTRO");
+        const setup::SesionUsuario admin{kAdmin, QStringLiteral("UNO"), todo(), llavesUno};
+        const auto r = setup::guardaOperador(**conexion, propio, admin, setup::AccionUsuario::Eliminar, otro,
+                                             kClaveAdmin);
+        return !r ? r.error().text() : *r ? QString() : QString::fromStdString(testsupport::mensajes(propio));
+    });
+    EXPECT_NE(quita.wait_for(std::chrono::seconds(2)), std::future_status::ready)
+        << "the renewal did not wait for the sign-in's turn";
+    const auto abierta = companykey::AbreLlaveEmpresa(std::move(*turno), dos->db(), dos->secretos(),
+                                                      QStringLiteral("JEFA"), kClaveJefa);
+    ASSERT_TRUE(abierta) << abierta.error().text().toStdString();
+    EXPECT_EQ(quita.get(), QString());
+
+    // Every wrapped row opens the current key: JEFA, whose row the renewal took away, is told to
+    // sign in where the key is, not refused for a key that is not this database's.
+    auto cuatro = estacion(QStringLiteral("JEFA"));
+    const auto jefa = cuatro->entra(QStringLiteral("JEFA"), kClaveJefa);
+    EXPECT_TRUE(jefa.ok()) << jefa.error().text().toStdString();
+    auto cinco = estacion();
+    EXPECT_TRUE(cinco->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    // And the second workstation, whose key was renewed away meanwhile, seals nothing with it.
+    const auto recibo = genera(*dos);
+    ASSERT_FALSE(recibo.ok());
+    EXPECT_TRUE(diceRenovada(recibo.error().text()));
+}
+
+} // namespace renovacion

@@ -1,0 +1,226 @@
+// A database that once had a company key is never taken back to an older way of keeping its
+// secrets by deleting the key's rows or writing older ones back: such a key record is refused
+// with a plain message and nothing changes, no clear or workstation-sealed value is taken in a
+// company column, and the one-time conversion of an earlier edition's values never runs twice.
+#include "companykey/LlaveEmpresa.h"
+
+#include "BaseSetup.h"
+#include "setup/Emisor.h"
+#include "setup/Operador.h"
+
+#include <QTemporaryDir>
+
+namespace retroceso {
+
+using companykey::AbreLlaveEmpresa;
+using platform::settings::SecretPlace;
+using platform::settings::SecretStore;
+using Qt::Literals::StringLiterals::operator""_s;
+
+const QString kAdmin = u"ADMIN"_s;
+const QString kPasswordAdmin = QString::fromLatin1(schema::kPasswordAdministradorInicial);
+
+struct Estacion {
+    Estacion()
+    {
+        auto s = SecretStore::open(dir.path());
+        EXPECT_TRUE(s.ok());
+        secretos = std::make_unique<SecretStore>(std::move(*s));
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<SecretStore> secretos;
+};
+
+// An earlier edition's database: its key wrapped for ADMIN under "SECRETA1", its known text and
+// the issuer's PAC password sealed as "c1:" texts bound to no place (made outside this program:
+// AES-256-GCM under that key, associated data "c1").
+const QString kEnvueltaAnterior =
+    u"$scrypt$ln=14,r=8,p=1$+5/4McDW7htvG1+VWvs9Iw$G1hkcDLMd3KiHc1Oqjh9vhuzuA1YgIL5NpuLuP/"
+    u"zwTXJ7lM0HTs6uqs327RBJLsT3iQRDJm1uP/nUJ78"_s;
+const QString kIdentidadAnterior =
+    u"0123456789abcdef0123456789abcdef c1:N7xbacln84vY+E0b1EtLmJM133BNPq4q9UbVBdC6s3A8f4Q+"_s;
+const QString kPacAnterior =
+    u"c1:5mAAVMmgD0Y6B6aZCrkjLRImp35nKx6Q22+c6+XOkK0sN7lQsadTrcPDxC6RsU0fm/Z35ljE3Q=="_s;
+
+class LlaveRetroceso : public pruebasetup::BaseSetup {
+protected:
+    void SetUp() override
+    {
+        BaseSetup::SetUp();
+        if (IsSkipped())
+            return;
+        if (cuenta(u"VARSIS"_s) == 0)
+            ejecuta(u"INSERT INTO VARSIS (RFC) VALUES ('EKU9003173C9')"_s);
+        ejecuta(u"INSERT INTO PACS (ID, PAC) VALUES (1, 'ATEB')"_s);
+        ejecuta(u"INSERT INTO USUARIOSPACS (RFC, PAC) VALUES ('EKU9003173C9', 'ATEB')"_s);
+        ejecuta(u"INSERT INTO CLAFIEL (SERIE) VALUES ('A')"_s);
+    }
+    // Every secret the database keeps and the key's rows, to tell that nothing changed.
+    QString estado()
+    {
+        QString out;
+        for (const char *sql :
+             {"SELECT CLAVE FROM CLAFIEL ORDER BY SERIE", "SELECT PASSWORDPAC, PASSWORDCORREO FROM VARSIS",
+              "SELECT PASSWORDPAC FROM PACS", "SELECT PASSWORDPAC FROM USUARIOSPACS",
+              "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO"}) {
+            auto filas = db().query(QString::fromLatin1(sql));
+            if (!filas) {
+                out += QStringLiteral("(sin tabla)|"); // the key's table dropped
+                continue;
+            }
+            for (const auto &f : *filas)
+                for (int i = 0; i < f.count(); ++i)
+                    out += f.value(i).toString() + QLatin1Char('|');
+        }
+        return out;
+    }
+    // A message the operator can act on: it says what happened and names no table or column.
+    static ::testing::AssertionResult sencillo(const platform::Error &e, const char *dice)
+    {
+        for (const char *interno : {"LLAVEEMPRESA", "REGISTRO", "VARSIS", "CLAFIEL", "TIPO", "PASSWORD"})
+            if (e.message.contains(QString::fromLatin1(interno)))
+                return ::testing::AssertionFailure()
+                       << "names " << interno << ": " << e.message.toStdString();
+        if (!e.message.contains(QString::fromUtf8(dice)))
+            return ::testing::AssertionFailure()
+                   << "does not say \"" << dice << "\": " << e.message.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+};
+TELORINA_DB_TEST_SUITE(LlaveRetroceso);
+
+// The places of company secrets, each with the row the fixture made.
+const SecretPlace kLugares[] = {
+    {u"CLAFIEL"_s, u"CLAVE"_s, u"A"_s},
+    {u"VARSIS"_s, u"PASSWORDPAC"_s, {}},
+    {u"VARSIS"_s, u"PASSWORDCORREO"_s, {}},
+    {u"PACS"_s, u"PASSWORDPAC"_s, u"ATEB"_s},
+    {u"USUARIOSPACS"_s, u"PASSWORDPAC"_s, u"EKU9003173C9|ATEB"_s},
+};
+
+// The key's rows deleted, or those from before a renewal written back: the sign-in and every
+// reader refuse, say why in plain words, make no new key and change nothing; and no clear,
+// workstation-sealed or unbound value is taken in any company column.
+TEST_P(LlaveRetroceso, aMissingOrEarlierKeyRecordIsRefusedAndNoOlderValueIsTaken)
+{
+    Estacion uno;
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    // A second administrator, and a copy of the key's rows before the renewal that removes him.
+    setup::Operador jefe;
+    jefe.login = u"JEFE"_s;
+    jefe.password = u"CLAVE-JEFE"_s;
+    jefe.activado = true;
+    jefe.todo = true;
+    const setup::SesionUsuario admin{
+        kAdmin, {}, pruebasetup::permisos({shell::Permiso::p_todo}), uno.secretos.get()};
+    ASSERT_TRUE(setup::guardaOperador(db(), sink, admin, setup::AccionUsuario::Agregar, jefe).valueOr(false));
+    auto filasViejas = db().query(u"SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA"_s);
+    ASSERT_TRUE(filasViejas);
+    Estacion delJefe;
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *delJefe.secretos, u"JEFE"_s, u"CLAVE-JEFE"_s).valueOr({}).abierta);
+    ASSERT_TRUE(setup::guardaOperador(db(), sink, admin, setup::AccionUsuario::Eliminar, jefe, kPasswordAdmin)
+                    .valueOr(false))
+        << pruebasetup::mensajes(sink);
+
+    const struct {
+        const char *caso;
+        std::function<void()> hace;
+        const char *dice;
+    } casos[] = {
+        {"identity row deleted", [&] { ejecuta(u"DELETE FROM LLAVEEMPRESA WHERE TIPO = 0"_s); },
+         "ya no se encuentra"},
+        {"every key row deleted", [&] { ejecuta(u"DELETE FROM LLAVEEMPRESA"_s); }, "ya no se encuentra"},
+        {"rows from before the renewal written back",
+         [&] {
+             ejecuta(u"DELETE FROM LLAVEEMPRESA"_s);
+             for (const auto &f : *filasViejas)
+                 ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (?, ?, ?)"_s,
+                         {f.value(0), f.value(1), f.value(2)});
+         },
+         "no es la vigente"},
+        // Last: the rows cannot be put back for another case.
+        {"the key's table dropped", [&] { ejecuta(u"DROP TABLE LLAVEEMPRESA"_s); }, "ya no se encuentra"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto vigentes = db().query(u"SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA"_s);
+        ASSERT_TRUE(vigentes);
+        c.hace();
+        // Values an insider could put in: the clear text, one sealed under this workstation's key
+        // (an old backup, a settings file), and an earlier edition's unbound one.
+        for (const auto &lugar : kLugares) {
+            for (const QString &puesto :
+                 {u"clave-en-claro"_s, *uno.secretos->encrypt(u"clave-vieja"_s), kPacAnterior}) {
+                SCOPED_TRACE(
+                    QString(lugar.table + u'.' + lugar.column + u' ' + puesto.left(3)).toStdString());
+                for (const SecretStore *quien : {uno.secretos.get(), delJefe.secretos.get()})
+                    EXPECT_FALSE(companykey::AbreSecretoEmpresa(db(), quien, puesto, lugar).ok());
+            }
+            EXPECT_FALSE(companykey::SellaSecretoEmpresa(db(), *uno.secretos, u"nueva"_s, lugar).ok());
+        }
+        ejecuta(u"UPDATE VARSIS SET PASSWORDCORREO = ?"_s, {*uno.secretos->encrypt(u"clave-vieja"_s)});
+        EXPECT_FALSE(setup::PasswordCorreoEmisor(db(), uno.secretos.get()).ok());
+
+        // The administrator's sign-in, here and at a fresh workstation, and the removed one's with
+        // his old copy: refused in plain words; no key made, nothing sealed again.
+        const QString antes = estado();
+        Estacion nueva;
+        for (const auto &[e, login, password] :
+             {std::tuple{&uno, kAdmin, kPasswordAdmin}, std::tuple{&nueva, kAdmin, kPasswordAdmin},
+              std::tuple{&delJefe, u"JEFE"_s, u"CLAVE-JEFE"_s}}) {
+            const auto r = AbreLlaveEmpresa(db(), *e->secretos, login, password);
+            ASSERT_FALSE(r.ok()) << login.toStdString();
+            EXPECT_TRUE(sencillo(r.error(), c.dice));
+            EXPECT_FALSE(e->secretos->hasCompanyKey());
+        }
+        EXPECT_EQ(estado(), antes);
+        EXPECT_TRUE(companykey::HayLlaveEmpresa(db()).valueOr(false));
+
+        // Put right again, by the rows as they were, for the next case: the key opens as before.
+        if (!db().tableExists(u"LLAVEEMPRESA"_s).valueOr(false))
+            break;
+        ejecuta(u"DELETE FROM LLAVEEMPRESA"_s);
+        for (const auto &f : *vigentes)
+            ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (?, ?, ?)"_s,
+                    {f.value(0), f.value(1), f.value(2)});
+        ejecuta(u"UPDATE VARSIS SET PASSWORDCORREO = NULL"_s);
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    }
+}
+
+// An earlier edition's database converted once: its identity row from before the conversion
+// written back, with an unbound value moved into the mail password, is refused; the moved value is
+// never bound where it now stands.
+TEST_P(LlaveRetroceso, theConversionOfAnEarlierEditionsValuesRunsOnce)
+{
+    // The key's table as the program makes it, then the earlier edition's rows in it; that edition
+    // kept no record of its key beside them.
+    {
+        Estacion previa;
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *previa.secretos, kAdmin, kPasswordAdmin));
+    }
+    ejecuta(u"DROP TABLE REGISTROESQUEMA"_s);
+    ejecuta(u"DELETE FROM LLAVEEMPRESA"_s);
+    ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (0, '', ?)"_s, {kIdentidadAnterior});
+    ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (1, 'ADMIN', ?)"_s, {kEnvueltaAnterior});
+    ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = ?"_s, {kPacAnterior});
+
+    Estacion uno;
+    const auto convertida = AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, u"SECRETA1"_s);
+    ASSERT_TRUE(convertida) << convertida.error().text().toStdString();
+    ASSERT_TRUE(convertida->abierta);
+    ASSERT_EQ(setup::PasswordPacEmisor(db(), uno.secretos.get()).valueOr({}), u"Contraseña del certificado");
+
+    // The identity row from before, and the certificate's password moved into the mail's.
+    ejecuta(u"UPDATE LLAVEEMPRESA SET LLAVE = ? WHERE TIPO = 0"_s, {kIdentidadAnterior});
+    ejecuta(u"UPDATE VARSIS SET PASSWORDCORREO = ?"_s, {kPacAnterior});
+    const QString antes = estado();
+    Estacion otra;
+    const auto r = AbreLlaveEmpresa(db(), *otra.secretos, kAdmin, u"SECRETA1"_s);
+    ASSERT_FALSE(r.ok()) << "the earlier identity row was taken";
+    EXPECT_TRUE(sencillo(r.error(), "no es la vigente"));
+    EXPECT_EQ(estado(), antes) << "nothing converted again";
+    EXPECT_FALSE(setup::PasswordCorreoEmisor(db(), uno.secretos.get()).ok());
+}
+
+} // namespace retroceso
