@@ -1,6 +1,7 @@
 #include "companykey/LlaveEmpresa.h"
 
 #include "companykey/Password.h"
+#include "companykey/TablaLlave.h"
 #include "platform/sys/SafeFile.h"
 #include "platform/text/Base64.h"
 
@@ -76,24 +77,7 @@ QString normaliza(const QString &password)
 
 Status aseguraTabla(Db &db)
 {
-    const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
-    if (!hay)
-        return hay.error();
-    if (*hay)
-        return {};
-    platform::db::TableDef t;
-    t.name = QStringLiteral("LLAVEEMPRESA");
-    for (const auto &[nombre, tipo] :
-         {std::pair{"TIPO", ColumnType::of(SqlType::Int)}, std::pair{"USUARIO", ColumnType::varchar(50)},
-          std::pair{"LLAVE", ColumnType::varchar(600)}}) {
-        platform::db::ColumnDef c;
-        c.name = QString::fromLatin1(nombre);
-        c.type = tipo;
-        c.nullable = false;
-        t.columns.append(c);
-    }
-    t.primaryKey = {QStringLiteral("TIPO"), QStringLiteral("USUARIO")};
-    return db.createTable(t);
+    return CreaTablaLlaveEmpresa(db);
 }
 
 Result<QString> filaLlave(Db &db, int tipo, const QString &usuario)
@@ -774,6 +758,35 @@ Status RenuevaLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &l
     if (auto s = tx.commit(); !s)
         return restituye(s.error());
     return guardaCopia(secretos, *identificador);
+}
+
+Status CreaTablaLlaveEmpresa(Db &db)
+{
+    const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+    if (!hay)
+        return hay.error();
+    if (*hay)
+        return {};
+    platform::db::TableDef t;
+    t.name = QStringLiteral("LLAVEEMPRESA");
+    for (const auto &[nombre, tipo] :
+         {std::pair{"TIPO", ColumnType::of(SqlType::Int)}, std::pair{"USUARIO", ColumnType::varchar(50)},
+          std::pair{"LLAVE", ColumnType::varchar(600)}}) {
+        platform::db::ColumnDef c;
+        c.name = QString::fromLatin1(nombre);
+        c.type = tipo;
+        c.nullable = false;
+        t.columns.append(c);
+    }
+    t.primaryKey = {QStringLiteral("TIPO"), QStringLiteral("USUARIO")};
+    if (auto s = db.createTable(t); !s) {
+        // Another workstation made it meanwhile.
+        const auto ahora = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+        if (ahora && *ahora)
+            return {};
+        return s;
+    }
+    return {};
 }
 
 } // namespace companykey

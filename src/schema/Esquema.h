@@ -45,6 +45,7 @@ void GuardaArchivosCsdSerie(Entorno &e);     // 29: the series' certificate and 
 void ActualizaTablaPacs(Entorno &e);         // 30: a provider's service, status and CA columns
 void GuardaLogotipoEmisor(Entorno &e);       // 31: the issuer's logo kept in VARSIS
 void CreaTablaIntentosAcceso(Entorno &e);    // 32: wrong passwords in a row, per login
+void CreaTablaLlaveEmpresa(Entorno &e);      // 33: the company key's wrapped rows
 
 // The index steps make what is missing, never alter what is there, and only log a failure: an
 // index speeds a search up, the program works without it.
@@ -83,7 +84,7 @@ inline const QString kTurnoEsquema = QStringLiteral("telorina.esquema");
 // step changes the layout (a test holds the layout of each version), so a restore knows a backup
 // made before a change and brings it up to date with the steps before it replaces anything.
 inline constexpr qint32 kIdAplicacion = 0x544C524E;
-inline constexpr int kVersionEsquema = 5;
+inline constexpr int kVersionEsquema = 6;
 // Sets both marks (nothing on PostgreSQL, whose backups are checked by their objects alone).
 platform::Status MarcaBaseDatos(platform::db::Db &db);
 
@@ -100,7 +101,7 @@ const QList<PasoEsquema> &pasosEsquema();
 void ejecutaPasos(Entorno &e, int desde, int hasta);
 // Steps 1 to 6: the main window's load runs them before the PAC downloads.
 void actualizaEsquemaAntesDeDescargas(Entorno &e);
-// Steps 9 to 28: after the downloads.
+// Steps 9 to 33: after the downloads.
 void actualizaEsquemaDespuesDeDescargas(Entorno &e);
 // Marks the database as this program's, at the layout the last step leaves (MarcaBaseDatos); a
 // failure is reported through the sink. Run after the last step on every road that upgrades.

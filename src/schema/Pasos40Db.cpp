@@ -1,6 +1,8 @@
 // Steps 19 to 22: the CFDI 4.0 catalogs and Pagos 2.0 tables, the operators table and the
 // CFDI 4.0 columns.
 #include "schema/Esquema.h"
+
+#include "companykey/TablaLlave.h"
 #include "schema/Tablas.h"
 #include "shell/Sesion.h"
 
@@ -118,6 +120,18 @@ void CreaTablaIntentosAcceso(Entorno &e)
     // Shows nothing: the sign-in makes the table itself when it is still missing.
     if (auto s = shell::CreaIntentosAcceso(e.db); !s)
         qCWarning(lcSchema).noquote() << s.error().text();
+}
+
+// ---- 33 -------------------------------------------------------------------------------------
+
+void CreaTablaLlaveEmpresa(Entorno &e)
+{
+    // Made here and not only at the first key: a backup brought up to date by these steps must
+    // hold every table a database of this version holds, or its restore is refused.
+    Paso p(e);
+    if (auto s = companykey::CreaTablaLlaveEmpresa(e.db); !s)
+        p.falla(s.error());
+    p.revisa(titulo::TELORIN, texto::conexionAlter("LLAVEEMPRESA"));
 }
 
 // ---- 22 -------------------------------------------------------------------------------------

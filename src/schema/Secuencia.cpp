@@ -35,6 +35,7 @@ const QList<PasoEsquema> &pasosEsquema()
         {30, "ActualizaTablaPacs", &ActualizaTablaPacs},
         {31, "GuardaLogotipoEmisor", &GuardaLogotipoEmisor},
         {32, "CreaTablaIntentosAcceso", &CreaTablaIntentosAcceso},
+        {33, "CreaTablaLlaveEmpresa", &CreaTablaLlaveEmpresa},
     };
     return pasos;
 }
@@ -57,7 +58,7 @@ void actualizaEsquemaAntesDeDescargas(Entorno &e)
 
 void actualizaEsquemaDespuesDeDescargas(Entorno &e)
 {
-    ejecutaPasos(e, 9, 32);
+    ejecutaPasos(e, 9, 33);
     marcaEsquemaCompleto(e);
 }
 

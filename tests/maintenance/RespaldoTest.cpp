@@ -447,6 +447,7 @@ TEST_P(RespaldoTest, eachLayoutChangeMovesTheSchemaVersion)
         {3, "f3fc029ea977dbe8"},
         {4, "88956d5e2f9f4775"}, // HONORARIOS.ADDENDAPDF
         {5, "bb2628125ac82660"}, // INTENTOSACCESO
+        {6, "117c6ec2d0da74ce"}, // LLAVEEMPRESA made by the upgrade
     };
     auto capa = platform::db::describeSqliteLayout(db());
     ASSERT_TRUE(capa.ok()) << capa.error().text().toStdString();
