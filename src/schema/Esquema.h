@@ -85,8 +85,12 @@ inline const QString kTurnoEsquema = QStringLiteral("telorina.esquema");
 // made before a change and brings it up to date with the steps before it replaces anything.
 inline constexpr qint32 kIdAplicacion = 0x544C524E;
 inline constexpr int kVersionEsquema = 6;
-// Sets both marks (nothing on PostgreSQL, whose backups are checked by their objects alone).
+// Sets both marks. On PostgreSQL the connection's schema carries them as its comment
+// (MarcaPostgres), so that an archive of it tells its layout; a user that may not comment on the
+// schema leaves it unmarked (logged), and its archives are then taken for an earlier layout's.
 platform::Status MarcaBaseDatos(platform::db::Db &db);
+// "TELORINA <application_id> <layout version>".
+QString MarcaPostgres();
 
 struct PasoEsquema {
     int numero;

@@ -389,7 +389,8 @@ TEST_P(RespaldoTest, backupsOfEarlierVersionsAreBroughtUpToDateAndRestored)
           QStringLiteral("PRAGMA user_version = 2")}},
         {"an archive before the providers' service columns and the issuer's logo",
          {QStringLiteral("ALTER TABLE pacs DROP COLUMN certificadoca"),
-          QStringLiteral("ALTER TABLE varsis DROP COLUMN datoslogotipo")},
+          QStringLiteral("ALTER TABLE varsis DROP COLUMN datoslogotipo"),
+          QStringLiteral("COMMENT ON SCHEMA prueba IS NULL")},
          true},
     };
     int n = 0;
