@@ -1,10 +1,12 @@
 #include "app/Arranque.h"
 
 #include "app/Formularios.h"
+#include "maintenance/Respaldo.h"
 #include "platform/ui/AfterFirstPaint.h"
 #include "updater/ui/FrmActualizacion.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -138,9 +140,27 @@ void Arranque::entra()
         registra("ActualizaUsuariosPacs", pac::ActualizaUsuariosPacs(e));
     };
     revisionesInicio(m_pasos, *m_ctx, *m_ventana);
+    quitaRestosDeRestauracion();
     m_ventana->showMaximized();
     // The load waits for the window to be drawn, and runs before any command the operator gives.
     platform::ui::afterFirstPaint(m_ventana.get(), [this] { carga(); });
+}
+
+void Arranque::quitaRestosDeRestauracion()
+{
+    // Full copies of the database that a killed restore left would stay for good otherwise.
+    // A workstation of its own (a test's) keeps its backups in its data folder.
+    const QString carpeta = m_lugar.carpetaDatos.isEmpty()
+                                ? maintenance::CarpetaRespaldos()
+                                : QDir(m_lugar.carpetaDatos).filePath(QStringLiteral("Respaldos"));
+    auto quitados = maintenance::LimpiaRestauracionesInterrumpidas(m_ctx->db(), carpeta);
+    if (!quitados) {
+        qWarning("%s", qUtf8Printable(quitados.error().text()));
+        return;
+    }
+    if (!quitados->isEmpty())
+        m_sink.show({kTitulo, maintenance::AvisoRestosRestauracion(*quitados), platform::Icon::Information,
+                     platform::Buttons::Ok});
 }
 
 void Arranque::carga()

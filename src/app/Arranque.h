@@ -50,8 +50,9 @@ public:
     // The main window with the program's forms, built once (while the operator types, or at the
     // sign-in when the operator was quicker).
     shell::ui::MIDZEV *construyeVentana();
-    // Once signed in: the PAC settings read, the start-up checks given their forms, the main
-    // window shown; its load follows its first paint.
+    // Once signed in: the PAC settings read, the start-up checks given their forms, what a killed
+    // restore left removed (and the operator told), the main window shown; its load follows its
+    // first paint.
     void entra();
     // The main window's load (schema steps, the PAC lists, the start-up checks); runs once.
     void carga();
@@ -63,6 +64,7 @@ public:
 
 private:
     pac::EntornoPac entornoPac();
+    void quitaRestosDeRestauracion();
 
     platform::MessageSink &m_sink;
     LugarEstacion m_lugar;

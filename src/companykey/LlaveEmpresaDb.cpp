@@ -1,6 +1,7 @@
 #include "companykey/LlaveEmpresa.h"
 
 #include "companykey/Password.h"
+#include "companykey/TablaLlave.h"
 #include "platform/sys/SafeFile.h"
 #include "platform/text/Base64.h"
 
@@ -99,24 +100,7 @@ QString normaliza(const QString &password)
 
 Status aseguraTabla(Db &db)
 {
-    const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
-    if (!hay)
-        return hay.error();
-    if (*hay)
-        return {};
-    platform::db::TableDef t;
-    t.name = QStringLiteral("LLAVEEMPRESA");
-    for (const auto &[nombre, tipo] :
-         {std::pair{"TIPO", ColumnType::of(SqlType::Int)}, std::pair{"USUARIO", ColumnType::varchar(50)},
-          std::pair{"LLAVE", ColumnType::varchar(600)}}) {
-        platform::db::ColumnDef c;
-        c.name = QString::fromLatin1(nombre);
-        c.type = tipo;
-        c.nullable = false;
-        t.columns.append(c);
-    }
-    t.primaryKey = {QStringLiteral("TIPO"), QStringLiteral("USUARIO")};
-    return db.createTable(t);
+    return CreaTablaLlaveEmpresa(db);
 }
 
 Result<QString> filaLlave(Db &db, int tipo, const QString &usuario)
@@ -310,7 +294,7 @@ Result<QString> leeRegistro(Db &db, const QString &clave)
     return r->isEmpty() ? QString() : r->first().text(QStringLiteral("VALOR"));
 }
 
-Status escribeRegistro(Db &db, const QString &clave, const QString &valor)
+Status creaTablaRegistro(Db &db)
 {
     const auto hay = db.tableExists(kRegistro);
     if (!hay)
@@ -327,9 +311,20 @@ Status escribeRegistro(Db &db, const QString &clave, const QString &valor)
             t.columns.append(c);
         }
         t.primaryKey = {QStringLiteral("CLAVE")};
-        if (auto s = db.createTable(t); !s)
-            return s.error();
+        if (auto s = db.createTable(t); !s) {
+            // Another workstation made it meanwhile.
+            const auto ahora = db.tableExists(kRegistro);
+            if (!ahora || !*ahora)
+                return s.error();
+        }
     }
+    return {};
+}
+
+Status escribeRegistro(Db &db, const QString &clave, const QString &valor)
+{
+    if (auto s = creaTablaRegistro(db); !s)
+        return s.error();
     if (auto r = db.exec(QStringLiteral("DELETE FROM REGISTROESQUEMA WHERE CLAVE = ?"), {clave}); !r)
         return r.error();
     if (auto r = db.exec(QStringLiteral("INSERT INTO REGISTROESQUEMA (CLAVE, VALOR) VALUES (?, ?)"),
@@ -1048,6 +1043,37 @@ Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, Db &db, const SecretSto
     if (auto s = tx.commit(); !s)
         return restituye(s.error());
     return guardaCopia(secretos, *identificador, false, *renovadas);
+}
+
+Status CreaTablaLlaveEmpresa(Db &db)
+{
+    if (auto s = creaTablaRegistro(db); !s)
+        return s;
+    const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+    if (!hay)
+        return hay.error();
+    if (*hay)
+        return {};
+    platform::db::TableDef t;
+    t.name = QStringLiteral("LLAVEEMPRESA");
+    for (const auto &[nombre, tipo] :
+         {std::pair{"TIPO", ColumnType::of(SqlType::Int)}, std::pair{"USUARIO", ColumnType::varchar(50)},
+          std::pair{"LLAVE", ColumnType::varchar(600)}}) {
+        platform::db::ColumnDef c;
+        c.name = QString::fromLatin1(nombre);
+        c.type = tipo;
+        c.nullable = false;
+        t.columns.append(c);
+    }
+    t.primaryKey = {QStringLiteral("TIPO"), QStringLiteral("USUARIO")};
+    if (auto s = db.createTable(t); !s) {
+        // Another workstation made it meanwhile.
+        const auto ahora = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+        if (ahora && *ahora)
+            return {};
+        return s;
+    }
+    return {};
 }
 
 } // namespace companykey

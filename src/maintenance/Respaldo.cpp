@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -71,6 +72,9 @@ platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuar
 
 namespace {
 
+// The stage in which a backup of an earlier layout is brought up to date, on its copy.
+constexpr const char *kPoniendoAlDia = "Poniendo al día el respaldo";
+
 platform::Error detenida()
 {
     return platform::stopped(QStringLiteral("Restauración detenida; la base de datos no cambió."));
@@ -115,6 +119,8 @@ public:
                 return detenida();
         }
         tmp.close();
+        if (!platform::advance(avance, 0, 0, QString::fromUtf8(kPoniendoAlDia)))
+            return detenida();
         platform::db::ConnSettings conexion;
         conexion.path = m_ruta;
         auto copia = platform::db::Db::open(conexion);
@@ -125,7 +131,8 @@ public:
         (*copia)->close();
         return !solo ? solo : pasos;
     }
-    platform::Status preparaPostgres(platform::db::Db &db, const QString &archivo, const QString &carpeta)
+    platform::Status preparaPostgres(platform::db::Db &db, const QString &archivo, const QString &carpeta,
+                                     platform::Progress *avance)
     {
         if (auto s = platform::db::inspectPostgresArchive(db, archivo); !s)
             return s;
@@ -137,6 +144,8 @@ public:
             if (auto s = reserva(carpeta, tmp); !s)
                 return s;
         }
+        if (!platform::advance(avance, 0, 0, QString::fromUtf8(kPoniendoAlDia)))
+            return detenida();
         auto copia = platform::db::Db::open((*aparte)->settings());
         if (!copia)
             return copia.error();
@@ -187,6 +196,84 @@ private:
 
 } // namespace
 
+namespace {
+
+const QString kCopiaTrabajo = QStringLiteral("restaurando-*.tmp");
+// The file a safety backup is written to before it takes its name.
+const QString kSeguridadAMedias = QStringLiteral("*-antes-de-restaurar-*.bak.*.tmp");
+
+// The turn of the restores that use one backups folder, held for a restore's whole run: the working
+// copies of a restore that still runs are never taken for an interrupted one's. A holder that died
+// is found by its process id.
+std::unique_ptr<QLockFile> turnoRestauracion(const QString &carpeta, int esperaMs)
+{
+    auto turno = std::make_unique<QLockFile>(QDir(carpeta).filePath(QStringLiteral("restaurando.lock")));
+    turno->setStaleLockTime(0);
+    if (!turno->tryLock(esperaMs))
+        return nullptr;
+    return turno;
+}
+
+QString tamano(qint64 bytes)
+{
+    return bytes >= 1024 * 1024
+               ? QString::number(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB")
+               : QString::number((bytes + 1023) / 1024) + QStringLiteral(" KB");
+}
+
+// With the folder's turn held: every working copy there is an interrupted restore's.
+QStringList quitaCopiasDeTrabajo(const QString &carpeta)
+{
+    QStringList quitadas;
+    const QDir dir(carpeta);
+    for (const QFileInfo &fi :
+         dir.entryInfoList({kCopiaTrabajo, kSeguridadAMedias}, QDir::Files | QDir::Hidden)) {
+        const qint64 bytes = fi.size();
+        if (QFile::remove(fi.absoluteFilePath()))
+            quitadas << QStringLiteral("la copia de trabajo %1 (%2)").arg(fi.fileName(), tamano(bytes));
+        else
+            qWarning("no se pudo quitar %s", qUtf8Printable(fi.absoluteFilePath()));
+    }
+    // What SQLite kept beside a copy it had open.
+    for (const QFileInfo &fi :
+         dir.entryInfoList({kCopiaTrabajo + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        QFile::remove(fi.absoluteFilePath());
+    return quitadas;
+}
+
+platform::Result<QStringList> quitaBasesDeTrabajo(platform::db::Db &db)
+{
+    auto bases = platform::db::dropLeftoverScratchDatabases(db);
+    if (!bases)
+        return bases.error();
+    QStringList quitadas;
+    for (const QString &b : *bases)
+        quitadas << QStringLiteral("la base de datos de trabajo %1 del servidor").arg(b);
+    return quitadas;
+}
+
+} // namespace
+
+platform::Result<QStringList> LimpiaRestauracionesInterrumpidas(platform::db::Db &db, const QString &carpeta)
+{
+    QStringList quitadas;
+    if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir()) {
+        if (const auto turno = turnoRestauracion(carpeta, 0))
+            quitadas = quitaCopiasDeTrabajo(carpeta);
+    }
+    auto bases = quitaBasesDeTrabajo(db);
+    if (!bases)
+        return bases.error();
+    return quitadas + *bases;
+}
+
+QString AvisoRestosRestauracion(const QStringList &quitados)
+{
+    return QStringLiteral(
+               "Una restauración anterior se interrumpió y dejó copias de trabajo; se quitaron:\n\n") +
+           quitados.join(QLatin1Char('\n'));
+}
+
 platform::Result<QStringList> TimbradosQueSalen(platform::db::Db &db, const QString &archivo)
 {
     const QStringList columnas = {QStringLiteral("SERIE"), QStringLiteral("FOLIO"), QStringLiteral("UUID")};
@@ -211,26 +298,54 @@ platform::Result<QStringList> TimbradosQueSalen(platform::db::Db &db, const QStr
 platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString &archivo,
                                             const QString &carpetaSeguridad,
                                             const std::function<bool(const QStringList &)> &confirmaSalientes,
-                                            platform::Progress *avance)
+                                            platform::Progress *avance,
+                                            const std::function<void(const QString &)> &avisa)
 {
     const platform::db::BackupRules reglas{TablasRespaldo(), schema::kIdAplicacion};
+    if (!QDir().mkpath(carpetaSeguridad))
+        return Error{ErrorKind::Io, QStringLiteral("restaurar.carpeta"),
+                     QStringLiteral("No se pudo crear la carpeta de respaldos"), carpetaSeguridad};
+    const auto turno = turnoRestauracion(carpetaSeguridad, 2000);
+    if (!turno)
+        return Error{
+            ErrorKind::Validation, QStringLiteral("restaurar.turno"),
+            QStringLiteral("Otra restauración está en curso en esta estación; espere a que termine."),
+            carpetaSeguridad};
+    {
+        QStringList quitadas = quitaCopiasDeTrabajo(carpetaSeguridad);
+        if (auto bases = quitaBasesDeTrabajo(db))
+            quitadas += *bases;
+        else
+            qWarning("%s", qUtf8Printable(bases.error().text()));
+        if (!quitadas.isEmpty() && avisa)
+            avisa(AvisoRestosRestauracion(quitadas));
+    }
     const auto etapa = [avance](const char *nombre) {
         return platform::advance(avance, 0, 0, QString::fromUtf8(nombre));
     };
     CopiaAlDia alDia;
     QString aRestaurar = archivo;
+    // An archive of the current layout is checked once here; the replacement checks it again.
+    bool revisado = false;
     if (!etapa("Preparando el respaldo"))
         return detenida();
     if (db.engine() == platform::db::Engine::SQLite) {
         if (auto s = alDia.preparaSqlite(archivo, carpetaSeguridad, reglas, avance); !s)
             return s.error();
         aRestaurar = alDia.ruta();
-    } else if (auto directo = platform::db::validateBackup(db, archivo, reglas);
-               !directo && directo.error().kind == ErrorKind::Validation) {
+    } else if (auto directo = platform::db::validateBackup(db, archivo, reglas); directo) {
+        revisado = true;
+    } else if (directo.error().kind == ErrorKind::Validation) {
+        // An archive marked with this very layout that differs from the database is refused as it
+        // is: the program's steps would have nothing to bring up to date.
+        if (auto marca = platform::db::archiveSchemaComment(db, archivo);
+            !marca || *marca == schema::MarcaPostgres())
+            return directo.error();
         // Perhaps an archive of an earlier layout: brought up to date apart, then checked below.
-        if (auto s = alDia.preparaPostgres(db, archivo, carpetaSeguridad); !s) {
-            if (s.error().code != QLatin1String("restaurar.pasos") &&
-                s.error().code != QLatin1String("backup.foreign")) {
+        if (auto s = alDia.preparaPostgres(db, archivo, carpetaSeguridad, avance); !s) {
+            if (!platform::isStopped(s.error()) && s.error().code != QLatin1String("restaurar.pasos") &&
+                s.error().code != QLatin1String("backup.foreign") &&
+                s.error().code != QLatin1String(platform::db::kNoCreateDatabase)) {
                 Error e = directo.error();
                 e.detail += QStringLiteral("; no se pudo poner al día: ") + s.error().text();
                 return e;
@@ -241,7 +356,7 @@ platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString 
     }
     if (!etapa("Revisando el respaldo"))
         return detenida();
-    if (auto s = platform::db::validateBackup(db, aRestaurar, reglas); !s)
+    if (auto s = revisado ? platform::Status() : platform::db::validateBackup(db, aRestaurar, reglas); !s)
         return s.error();
     // Stamped documents the backup lacks leave the database; their files stay where they are.
     if (confirmaSalientes) {

@@ -35,6 +35,14 @@ platform::Result<QStringList> TimbradosQueSalen(platform::db::Db &db, const QStr
 // SERIE, FOLIO and UUID of every stamped document of the live database.
 platform::Result<QList<QStringList>> LeeTimbrados(platform::db::Db &db);
 
+// Removes what a restore that was stopped dead (a killed program, a lost connection) left behind:
+// its working copies "restaurando-*.tmp" in `carpeta` and, on PostgreSQL, the server's scratch
+// databases of this database. Leaves alone what a restore still running uses. Answers what it
+// removed, one line each, for the operator (AvisoRestosRestauracion); nothing when there was none.
+platform::Result<QStringList> LimpiaRestauracionesInterrumpidas(platform::db::Db &db, const QString &carpeta);
+// What the operator is told about those lines.
+QString AvisoRestosRestauracion(const QStringList &quitados);
+
 // The error code of a restore the operator called off.
 inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 
@@ -45,13 +53,17 @@ inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 // earlier version), and the copy is what is checked and restored. When stamped documents of the
 // live database are not in the backup, `confirmaSalientes` is asked with them (TimbradosQueSalen);
 // a "no" restores nothing (Error kRestauracionCancelada). `avance` hears each stage by name
-// ("Preparando el respaldo", "Revisando el respaldo", "Respaldo de seguridad", "Restaurando la base
-// de datos") and its steps; it may stop the restore up to the safety backup's end, leaving the
-// database and the backup folder as they were (platform::stopped()). The replacement itself
-// cannot be stopped: `avance` is told so before it starts.
+// ("Preparando el respaldo", "Poniendo al día el respaldo" for one of an earlier layout on
+// PostgreSQL and for every one on SQLite, "Revisando el respaldo", "Respaldo de seguridad", "Restaurando la
+// base de datos") and its steps; it may stop the restore up to the safety backup's end, leaving the database
+// and the backup folder as they were (platform::stopped()). The replacement itself cannot be stopped:
+// `avance` is told so before it starts. What an interrupted restore left is removed first
+// (LimpiaRestauracionesInterrumpidas) and `avisa` told of it. Two restores at once in one backups folder are
+// refused.
 platform::Result<QString>
 RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
                   const std::function<bool(const QStringList &)> &confirmaSalientes = {},
-                  platform::Progress *avance = nullptr);
+                  platform::Progress *avance = nullptr,
+                  const std::function<void(const QString &)> &avisa = {});
 
 } // namespace maintenance

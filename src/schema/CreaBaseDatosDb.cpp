@@ -62,10 +62,31 @@ platform::Result<bool> CreaBaseDatos(Db &db, const QString &hashAdministrador)
     return true;
 }
 
+QString MarcaPostgres()
+{
+    return QStringLiteral("TELORINA %1 %2").arg(kIdAplicacion).arg(kVersionEsquema);
+}
+
 platform::Status MarcaBaseDatos(Db &db)
 {
-    if (db.engine() != platform::db::Engine::SQLite)
+    if (db.engine() != platform::db::Engine::SQLite) {
+        const auto esquema = db.scalar(QStringLiteral("SELECT current_schema()"));
+        if (!esquema)
+            return esquema.error();
+        // Written once: a start that finds the mark issues no schema statement.
+        const auto actual =
+            db.scalar(QStringLiteral("SELECT coalesce(obj_description(n.oid, 'pg_namespace'), '') FROM "
+                                     "pg_namespace n WHERE n.nspname = current_schema()"));
+        if (actual && actual->toString() == MarcaPostgres())
+            return {};
+        QString nombre = esquema->toString();
+        nombre.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        // The mark's text is ours and holds no quote.
+        if (auto r = db.exec(QStringLiteral("COMMENT ON SCHEMA \"%1\" IS '%2'").arg(nombre, MarcaPostgres()));
+            !r)
+            qCWarning(lcSchema).noquote() << r.error().text();
         return {};
+    }
     for (const QString &marca : {QStringLiteral("PRAGMA application_id = %1").arg(kIdAplicacion),
                                  QStringLiteral("PRAGMA user_version = %1").arg(kVersionEsquema)})
         if (auto r = db.exec(marca); !r)

@@ -46,6 +46,7 @@ void ActualizaTablaPacs(Entorno &e);         // 30: a provider's service, status
 void GuardaLogotipoEmisor(Entorno &e);       // 31: the issuer's logo kept in VARSIS
 void CreaTablaIntentosAcceso(Entorno &e);    // 32: wrong passwords in a row, per login
 void AgregaCambiarPassword(Entorno &e);      // 33: "this password must change", per operator
+void CreaTablaLlaveEmpresa(Entorno &e);      // 34: the company key's wrapped rows
 
 // The index steps make what is missing, never alter what is there, and only log a failure: an
 // index speeds a search up, the program works without it.
@@ -85,8 +86,12 @@ inline const QString kTurnoEsquema = QStringLiteral("telorina.esquema");
 // made before a change and brings it up to date with the steps before it replaces anything.
 inline constexpr qint32 kIdAplicacion = 0x544C524E;
 inline constexpr int kVersionEsquema = 6;
-// Sets both marks (nothing on PostgreSQL, whose backups are checked by their objects alone).
+// Sets both marks. On PostgreSQL the connection's schema carries them as its comment
+// (MarcaPostgres), so that an archive of it tells its layout; a user that may not comment on the
+// schema leaves it unmarked (logged), and its archives are then taken for an earlier layout's.
 platform::Status MarcaBaseDatos(platform::db::Db &db);
+// "TELORINA <application_id> <layout version>".
+QString MarcaPostgres();
 
 struct PasoEsquema {
     int numero;
@@ -101,7 +106,7 @@ const QList<PasoEsquema> &pasosEsquema();
 void ejecutaPasos(Entorno &e, int desde, int hasta);
 // Steps 1 to 6: the main window's load runs them before the PAC downloads.
 void actualizaEsquemaAntesDeDescargas(Entorno &e);
-// Steps 9 to 28: after the downloads.
+// Steps 9 to 34: after the downloads.
 void actualizaEsquemaDespuesDeDescargas(Entorno &e);
 // Marks the database as this program's, at the layout the last step leaves (MarcaBaseDatos); a
 // failure is reported through the sink. Run after the last step on every road that upgrades.

@@ -1,6 +1,8 @@
 // Steps 19 to 22: the CFDI 4.0 catalogs and Pagos 2.0 tables, the operators table and the
 // CFDI 4.0 columns.
 #include "schema/Esquema.h"
+
+#include "companykey/TablaLlave.h"
 #include "schema/Tablas.h"
 #include "shell/Sesion.h"
 
@@ -145,6 +147,18 @@ void AgregaCambiarPassword(Entorno &e)
     // Shows nothing: the sign-in adds the column itself when it is still missing.
     if (auto s = shell::CreaCambiarPassword(e.db); !s)
         qCWarning(lcSchema).noquote() << s.error().text();
+}
+
+// ---- 34 -------------------------------------------------------------------------------------
+
+void CreaTablaLlaveEmpresa(Entorno &e)
+{
+    // Made here and not only at the first key: a backup brought up to date by these steps must
+    // hold every table a database of this version holds, or its restore is refused.
+    Paso p(e);
+    if (auto s = companykey::CreaTablaLlaveEmpresa(e.db); !s)
+        p.falla(s.error());
+    p.revisa(titulo::TELORIN, texto::conexionAlter("LLAVEEMPRESA"));
 }
 
 // ---- 22 -------------------------------------------------------------------------------------

@@ -36,6 +36,7 @@ const QList<PasoEsquema> &pasosEsquema()
         {31, "GuardaLogotipoEmisor", &GuardaLogotipoEmisor},
         {32, "CreaTablaIntentosAcceso", &CreaTablaIntentosAcceso},
         {33, "AgregaCambiarPassword", &AgregaCambiarPassword},
+        {34, "CreaTablaLlaveEmpresa", &CreaTablaLlaveEmpresa},
     };
     return pasos;
 }
@@ -58,7 +59,7 @@ void actualizaEsquemaAntesDeDescargas(Entorno &e)
 
 void actualizaEsquemaDespuesDeDescargas(Entorno &e)
 {
-    ejecutaPasos(e, 9, 33);
+    ejecutaPasos(e, 9, 34);
     marcaEsquemaCompleto(e);
 }
 

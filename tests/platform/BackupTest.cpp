@@ -1,4 +1,5 @@
 #include "platform/db/Backup.h"
+#include "support/ServidorTls.h"
 #include "support/TestDb.h"
 
 #include <QDir>
@@ -110,12 +111,14 @@ TEST_P(BackupTest, restoreGivesBackTheBackedUpRows)
 }
 
 // The server tools take the connection's own TLS mode, not one the workstation's environment
-// happens to hold: with "require" inherited, the test server (no TLS) is still reached by a
+// happens to hold: with "require" inherited, a server without TLS is still reached by a
 // connection that chose otherwise, by the program and by the backup tool alike.
 TEST_P(BackupTest, theToolsUseTheConnectionsTlsModeNotTheEnvironments)
 {
     if (GetParam() != testsupport::Engine::PostgreSQL)
         GTEST_SKIP() << "a PostgreSQL connection's TLS mode";
+    if (testsupport::servidorOfreceTls(db()))
+        GTEST_SKIP() << testsupport::kNecesitaSinTls;
     struct Entorno {
         Entorno()
         {

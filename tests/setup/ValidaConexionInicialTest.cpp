@@ -6,6 +6,7 @@
 #include "setup/ui/frmAltaAteb.h"
 #include "shell/EncriptaTexto.h"
 #include "shell/ui/MarcoConexion.h"
+#include "support/ServidorTls.h"
 #include "support/TestDb.h"
 
 #include <QComboBox>
@@ -288,13 +289,19 @@ TEST_F(ValidaConexionInicialTest, firstRunWithAPostgreSqlServer)
 }
 
 // The TLS mode chosen in the dialog is the one the connection uses, saved and used again at the
-// next start. The test server offers no TLS: a required one fails at once with plain words, and a
+// next start. On a server that offers no TLS, a required one fails at once with plain words, and a
 // CA file name with a blank, a quote and a backslash reaches the client library whole.
 TEST_F(ValidaConexionInicialTest, theTlsModeOfTheDialogIsTheConnections)
 {
     const auto pg = testsupport::postgresSettings();
     if (!pg)
         GTEST_SKIP() << "TELORINA_PG is not set: PostgreSQL case skipped";
+    {
+        auto servidor = platform::db::Db::open(*pg);
+        ASSERT_TRUE(servidor.ok()) << servidor.error().text().toStdString();
+        if (testsupport::servidorOfreceTls(**servidor))
+            GTEST_SKIP() << testsupport::kNecesitaSinTls;
+    }
     const QString base =
         QStringLiteral("T_TLS_") + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
     const QString ca = e.ruta("ca de 'oficina'\\1.pem");

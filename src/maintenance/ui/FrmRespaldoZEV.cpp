@@ -103,7 +103,10 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
     };
     auto progreso =
         dialogos.avance ? dialogos.avance(duenio, QStringLiteral("Restaurar Base de Datos")) : nullptr;
-    auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get());
+    const auto avisa = [&ctx](const QString &texto) {
+        ctx.sink.show({kVarnel, texto, platform::Icon::Information, platform::Buttons::Ok});
+    };
+    auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get(), avisa);
     progreso.reset(); // closed before any message, which it would stand over
     if (!r && r.error().code == QLatin1String(kRestauracionCancelada))
         return std::nullopt;

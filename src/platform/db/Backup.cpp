@@ -1,6 +1,7 @@
 #include "platform/db/Backup.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -376,18 +377,7 @@ Result<ToolOutput> runTool(const char *tool, const QStringList &args, const Conn
         return fault(ErrorKind::Internal, "backup.tool", failure,
                      QStringLiteral("no se encontró %1 (cliente de PostgreSQL)").arg(name));
     QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("PGPASSFILE"));
-    if (!s.password.isEmpty())
-        env.insert(QStringLiteral("PGPASSWORD"), s.password);
-    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QString::number(qMax(1, s.connectTimeoutSeconds)));
-    // The connection's own TLS choice, as the program's connection makes it; never on the command line.
-    env.insert(QStringLiteral("PGSSLMODE"), sslModeName(s.sslMode));
-    env.remove(QStringLiteral("PGSSLROOTCERT"));
-    if (s.sslMode == SslMode::VerifyFull)
-        env.insert(QStringLiteral("PGSSLROOTCERT"), s.sslRootCert);
-    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(toolEnvironment(s, QProcessEnvironment::systemEnvironment()));
     p.start(program, args);
     if (!p.waitForStarted())
         return fault(ErrorKind::Internal, "backup.tool", failure,
@@ -597,17 +587,11 @@ QString identifier(QStringView text, QStringView *rest)
 }
 
 // The columns of each table the archive creates, upper-case and sorted, from its schema as SQL.
-Result<QMap<QString, QStringList>> archiveColumns(const ConnSettings &s, const QString &file,
-                                                  const QString &schema)
+QMap<QString, QStringList> archiveColumns(const QByteArray &schemaSql, const QString &schema)
 {
-    auto sql = runTool("pg_restore", {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file}, s,
-                       notABackup());
-    if (!sql)
-        return Error{ErrorKind::Validation, QStringLiteral("backup.foreign"), notABackup(),
-                     sql.error().detail};
     QMap<QString, QStringList> out;
     QString current;
-    for (const QByteArray &raw : sql->out.split('\n')) {
+    for (const QByteArray &raw : schemaSql.split('\n')) {
         const QString line = QString::fromUtf8(raw);
         if (current.isEmpty()) {
             QString head = line;
@@ -739,21 +723,32 @@ QSet<QString> statements(const QByteArray &sql)
 
 // The archive's schema SQL against the live schema's, statement by statement: what the tables of
 // contents do not show (a CHECK or a default written inside a table's definition) differs here.
-Status compareDefinitions(const ConnSettings &s, const QString &file, const QString &schema)
+const QStringList &schemaOnlyArgs()
 {
-    const QStringList common = {QStringLiteral("--schema-only"), QStringLiteral("--no-owner"),
-                                QStringLiteral("--no-privileges"), QStringLiteral("--file=-")};
-    auto archived = runTool("pg_restore", common + QStringList{file}, s, notABackup());
+    static const QStringList args = {QStringLiteral("--schema-only"), QStringLiteral("--no-owner"),
+                                     QStringLiteral("--no-privileges"), QStringLiteral("--file=-")};
+    return args;
+}
+
+// The archive's schema as SQL, as pg_dump writes the live one for compareDefinitions.
+Result<QByteArray> archiveSchemaSql(const ConnSettings &s, const QString &file)
+{
+    auto archived = runTool("pg_restore", schemaOnlyArgs() + QStringList{file}, s, notABackup());
     if (!archived)
         return fault(ErrorKind::Validation, "backup.foreign", notABackup(), archived.error().detail);
-    QStringList args = connectionArgs(s) + common;
+    return archived->out;
+}
+
+Status compareDefinitions(const ConnSettings &s, const QByteArray &archived, const QString &schema)
+{
+    QStringList args = connectionArgs(s) + schemaOnlyArgs();
     if (!s.schema.isEmpty())
         args << QStringLiteral("--schema=") + schema;
     args << QStringLiteral("--dbname=") + s.database;
     auto live = runTool("pg_dump", args, s, QStringLiteral("No se pudo leer la base de datos"));
     if (!live)
         return live.error();
-    const QSet<QString> theirs = statements(archived->out);
+    const QSet<QString> theirs = statements(archived);
     const QSet<QString> ours = statements(live->out);
     for (const QString &st : theirs)
         if (!ours.contains(st))
@@ -826,9 +821,11 @@ Status validatePostgres(Db &db, const QString &file, const BackupRules &rules)
     }
     if (!any)
         return foreign(QStringLiteral("el respaldo está vacío"));
-    auto columns = archiveColumns(s, file, schemaName);
-    if (!columns)
-        return columns.error();
+    auto schemaSql = archiveSchemaSql(s, file);
+    if (!schemaSql)
+        return schemaSql.error();
+    const QMap<QString, QStringList> columnMap = archiveColumns(*schemaSql, schemaName);
+    const auto *columns = &columnMap;
     for (auto it = columns->cbegin(); it != columns->cend(); ++it) {
         if (!live->tables.contains(it.key()))
             return foreign(QStringLiteral("contiene la tabla ajena ") + it.key());
@@ -841,7 +838,7 @@ Status validatePostgres(Db &db, const QString &file, const BackupRules &rules)
     for (const auto &t : rules.requiredTables)
         if (!columns->contains(t.toUpper()))
             return foreign(QStringLiteral("falta la tabla ") + t);
-    return compareDefinitions(s, file, schemaName);
+    return compareDefinitions(s, *schemaSql, schemaName);
 }
 
 Status restorePostgres(Db &db, const QString &file)
@@ -873,6 +870,21 @@ Status restorePostgres(Db &db, const QString &file)
 }
 
 } // namespace
+
+QProcessEnvironment toolEnvironment(const ConnSettings &s, QProcessEnvironment env)
+{
+    env.remove(QStringLiteral("PGPASSFILE"));
+    if (!s.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), s.password);
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QString::number(qMax(1, s.connectTimeoutSeconds)));
+    // The connection's own TLS choice, as the program's connection makes it; never on the command line.
+    env.insert(QStringLiteral("PGSSLMODE"), sslModeName(s.sslMode));
+    env.remove(QStringLiteral("PGSSLROOTCERT"));
+    if (s.sslMode == SslMode::VerifyFull)
+        env.insert(QStringLiteral("PGSSLROOTCERT"), s.sslRootCert);
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+    return env;
+}
 
 QString withBackupSuffix(const QString &path)
 {
@@ -1026,21 +1038,85 @@ Status inspectPostgresArchive(Db &db, const QString &file)
     return ownKindsOnly(*contents, schemaOf(db.settings()));
 }
 
+Result<QString> archiveSchemaComment(Db &db, const QString &file)
+{
+    const auto &s = db.settings();
+    auto sql = archiveSchemaSql(s, file);
+    if (!sql)
+        return sql.error();
+    const QString schema = schemaOf(s);
+    const QLatin1String head("COMMENT ON SCHEMA ");
+    for (const QByteArray &raw : sql->split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (!line.startsWith(head))
+            continue;
+        QStringView rest;
+        if (identifier(QStringView(line).mid(head.size()), &rest) != schema)
+            continue;
+        const QStringView value = rest.trimmed();
+        if (!value.startsWith(QLatin1String("IS '")) || !value.endsWith(QLatin1String("';")))
+            return QString();
+        return value.mid(4, value.size() - 6).toString().replace(QStringLiteral("''"), QStringLiteral("'"));
+    }
+    return QString();
+}
+
+namespace {
+
+// The lock a restore holds on its scratch database, keyed by the database's name, in the live
+// database (advisory locks are kept per database): a held one is a restore still running.
+const QString kScratchLock = QStringLiteral("telorina.restaura");
+
+// "telorina_restaura_" and a tag of the live database: scratch databases of restores of another
+// database on the same server are never taken for this one's.
+QString scratchPrefix(const ConnSettings &s)
+{
+    const QByteArray tag = QCryptographicHash::hash(s.database.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("telorina_restaura_") + QString::fromLatin1(tag.left(8)) + QLatin1Char('_');
+}
+
+bool lacksCreateDatabase(const Error &e)
+{
+    return e.code == QLatin1String("42501") ||
+           e.detail.contains(QLatin1String("permission denied to create database"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 Result<std::unique_ptr<ScratchDatabase>> ScratchDatabase::create(Db &db, const QString &file)
 {
     const QString failure = QStringLiteral("No se pudo preparar el respaldo para ponerlo al día");
     if (db.engine() != Engine::PostgreSQL)
         return fault(ErrorKind::Internal, "backup.scratch", failure, QStringLiteral("solo PostgreSQL"));
     // A name of the program's own making: letters, digits and "_" only.
-    const QString name = QStringLiteral("telorina_restaura_%1")
-                             .arg(QString::number(QDateTime::currentMSecsSinceEpoch(), 16) +
-                                  QString::number(QCoreApplication::applicationPid(), 16));
-    if (auto r = db.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(name)); !r) {
+    const QString name = scratchPrefix(db.settings()) +
+                         QString::number(QDateTime::currentMSecsSinceEpoch(), 16) +
+                         QString::number(QCoreApplication::applicationPid(), 16);
+    // Held before the database exists, so that no cleanup takes it for a dead restore's.
+    if (auto r = db.scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext(?), hashtext(?))"),
+                           {kScratchLock, name});
+        !r) {
         Error e = r.error();
         e.message = failure;
         return e;
     }
     std::unique_ptr<ScratchDatabase> out(new ScratchDatabase(db, name));
+    if (auto r = db.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(name)); !r) {
+        Error e = r.error();
+        if (lacksCreateDatabase(e))
+            return Error{ErrorKind::Validation, QString::fromLatin1(kNoCreateDatabase),
+                         QStringLiteral(
+                             "El respaldo es de una versión anterior del programa. Para ponerlo al día antes "
+                             "de restaurarlo se crea aparte una base de datos de trabajo, y el usuario %1 "
+                             "del servidor no tiene permiso de crear bases de datos (permission denied to "
+                             "create database). Pida al administrador del servidor PostgreSQL que le dé "
+                             "ese permiso (CREATEDB) o restaure con un usuario que lo tenga. No se "
+                             "restauró nada.")
+                             .arg(db.settings().user),
+                         e.detail};
+        e.message = failure;
+        return e;
+    }
     QStringList args = connectionArgs(out->m_settings);
     args << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error")
          << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges")
@@ -1059,6 +1135,40 @@ ScratchDatabase::~ScratchDatabase()
 {
     if (auto r = m_live.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(m_settings.database)); !r)
         qWarning("%s", qUtf8Printable(r.error().text()));
+    (void)m_live.scalar(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?), hashtext(?))"),
+                        {kScratchLock, m_settings.database});
+}
+
+Result<QStringList> dropLeftoverScratchDatabases(Db &db)
+{
+    if (db.engine() != Engine::PostgreSQL)
+        return QStringList();
+    const QString prefix = scratchPrefix(db.settings());
+    auto names = db.query(QStringLiteral("SELECT datname AS nombre FROM pg_database WHERE datname LIKE ? "
+                                         "ORDER BY datname"),
+                          {QString(prefix + QLatin1Char('%'))});
+    if (!names)
+        return names.error();
+    QStringList dropped;
+    for (const auto &row : *names) {
+        const QString name = row.text(QStringLiteral("nombre"));
+        // Only names of the program's own making go into the statement.
+        if (!name.startsWith(prefix) || !plainIdentifier(name))
+            continue;
+        auto mine = db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(?), hashtext(?))"),
+                              {kScratchLock, name});
+        if (!mine)
+            return mine.error();
+        if (!mine->toBool())
+            continue; // a restore still running, at this workstation or another
+        auto r = db.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name));
+        (void)db.scalar(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?), hashtext(?))"),
+                        {kScratchLock, name});
+        if (!r)
+            return r.error();
+        dropped << name;
+    }
+    return dropped;
 }
 
 Result<int> inspectSqliteBackup(const QString &file, const BackupRules &rules, int newestVersion)

@@ -4,6 +4,7 @@
 #include "platform/Result.h"
 #include "platform/db/Db.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,11 @@ namespace platform::db {
 // nothing. The password goes to the tools through their environment, never on a command line.
 //
 // Backup files are readable by the user only.
+
+// The environment the server's tools (pg_dump, pg_restore) run with: `inherited` with the
+// connection's password, time-out and TLS mode (PGSSLMODE, and PGSSLROOTCERT for a verified
+// server) in place of any the workstation's environment holds, and messages in English.
+QProcessEnvironment toolEnvironment(const ConnSettings &s, QProcessEnvironment inherited);
 
 // The extension every backup file carries.
 inline constexpr const char *kBackupSuffix = ".bak";
@@ -73,9 +79,18 @@ Status makeSelfContained(Db &db);
 // the connection's schema; nothing that would run. Reads the archive's contents only.
 Status inspectPostgresArchive(Db &db, const QString &file);
 
+// PostgreSQL: the comment an archive keeps on the connection's schema, "" when it keeps none. Reads
+// the archive only.
+Result<QString> archiveSchemaComment(Db &db, const QString &file);
+
 // A PostgreSQL database of its own beside the connection's, holding an archive loaded into it, to
 // bring the archive up to date with the program's steps before it replaces anything. Dropped when
-// this goes (close every connection to it first). Needs the right to create databases.
+// this goes (close every connection to it first). Its name tells which database it serves
+// ("telorina_restaura_<tag of the database>_<unique part>"), and the connection holds a lock on it
+// while it exists, so that a later restore or start drops it when this one was killed
+// (dropLeftoverScratchDatabases). Needs the right to create databases: without it, fails with code
+// kNoCreateDatabase and a message that says so and what to ask for.
+inline constexpr const char *kNoCreateDatabase = "backup.createdb";
 class ScratchDatabase {
 public:
     static Result<std::unique_ptr<ScratchDatabase>> create(Db &db, const QString &archive);
@@ -89,6 +104,11 @@ private:
     Db &m_live;
     ConnSettings m_settings;
 };
+
+// PostgreSQL: drops the scratch databases that restores of the connection's database left behind
+// when they were stopped dead (a killed program, a lost connection); one whose restore still runs
+// is left alone. Answers the names dropped. Nothing on SQLite.
+Result<QStringList> dropLeftoverScratchDatabases(Db &db);
 
 // The layout of a SQLite database as a restore compares it, one line per table (its columns) and
 // index, in a stable order: what a layout version stands for.
