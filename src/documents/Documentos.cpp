@@ -1,5 +1,7 @@
 #include "documents/Documentos.h"
 
+#include "shell/CompletaLista.h"
+
 namespace documents {
 
 QString textoTipo(TipoDocumento t)
@@ -101,12 +103,7 @@ QStringList encabezadosDocumentos()
 
 std::optional<QString> completa(const QStringList &items, const QString &texto)
 {
-    if (texto.isEmpty())
-        return std::nullopt;
-    for (const QString &i : items)
-        if (i.startsWith(texto, Qt::CaseInsensitive))
-            return i;
-    return std::nullopt;
+    return shell::CompletaDeLista(items, texto);
 }
 
 } // namespace documents

@@ -121,6 +121,15 @@ Result<std::optional<FacturaPorPagar>> buscaFactura(Db &db, const QString &serie
     return lee(db, serie.trimmed(), folio);
 }
 
+Result<bool> serieRegistrada(Db &db, const QString &serie)
+{
+    auto r =
+        db.query(db.limit(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE = ?"), 1), {serie.trimmed()});
+    if (!r)
+        return r.error();
+    return !r->isEmpty();
+}
+
 Result<std::optional<FacturaPorPagar>> buscaFacturaUuid(Db &db, const QString &uuid)
 {
     auto r = db.query(
@@ -268,9 +277,16 @@ Result<DocumentoPagado> documentoDeFactura(Db &db, const FacturaPorPagar &factur
                        QStringLiteral("El documento %1 está cancelado: no puede agregarse").arg(nombre));
     if (factura.uuid.isEmpty())
         return rechazo(QStringLiteral("timbre"), QStringLiteral("Ese documento no está timbrado"));
-    if (factura.metodoPago.isEmpty() || factura.metodoPago == QLatin1String("PUE"))
+    // A receipt without a method cannot be told from one paid at once: neither takes a payment.
+    if (factura.metodoPago.trimmed().isEmpty())
         return rechazo(QStringLiteral("pue"),
-                       QStringLiteral("El documento %1 se pagó en una sola exhibición (PUE)").arg(nombre));
+                       QStringLiteral("El Documento no cuenta con un Metodo de Pago, por "
+                                      "lo que no se le puede aplicar un Pago."));
+    if (factura.metodoPago == QLatin1String("PUE") ||
+        factura.metodoPago == QStringLiteral("Pago en una sola exhibición"))
+        return rechazo(QStringLiteral("pue"),
+                       QStringLiteral("El Documento tiene un Metodo de Pago: ") + factura.metodoPago +
+                           QStringLiteral(", por lo que no se le puede aplicar un Pago."));
     if (yaEnElPago(captura, controlRP, factura.uuid))
         return rechazo(QStringLiteral("duplicado"), QStringLiteral("Ese documento ya está registrado."));
     auto estado = estadoFactura(db, factura, otrosPagos(captura, controlRP));

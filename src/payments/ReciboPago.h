@@ -268,6 +268,8 @@ struct FacturaPorPagar {
 platform::Result<std::optional<FacturaPorPagar>> buscaFactura(platform::db::Db &db, const QString &serie,
                                                               int folio);
 platform::Result<std::optional<FacturaPorPagar>> buscaFacturaUuid(platform::db::Db &db, const QString &uuid);
+// True when some branch keeps the series (CLAFIEL): a folio of an unknown series is no document.
+platform::Result<bool> serieRegistrada(platform::db::Db &db, const QString &serie);
 
 // Where an invoice stands before the payment being captured.
 struct EstadoFactura {

@@ -3,6 +3,7 @@
 #include "companykey/LlaveEmpresa.h"
 #include "companykey/Password.h"
 #include "platform/db/Values.h"
+#include "shell/NombrePermiso.h"
 #include "shell/Sesion.h"
 
 #include <QStringList>
@@ -99,7 +100,8 @@ std::optional<Permiso> permisoDeColumna(const char *columna)
     return std::nullopt;
 }
 
-// The first flag the operator would be given that the one at the keyboard does not hold.
+// The first flag the operator would be given that the one at the keyboard does not hold, in
+// plain words.
 std::optional<QString> permisoAjeno(const SesionUsuario &sesion, const Operador &o, const Existente &previo,
                                     bool nuevo)
 {
@@ -108,8 +110,10 @@ std::optional<QString> permisoAjeno(const SesionUsuario &sesion, const Operador 
         if (!lista[i].control || !o.permisos[i] || (!nuevo && previo.permisos[i]))
             continue;
         const auto p = permisoDeColumna(lista[i].columna);
-        if (!p || !shell::Permitido(sesion.permisos, *p))
+        if (!p)
             return QString::fromLatin1(lista[i].columna);
+        if (!shell::Permitido(sesion.permisos, *p))
+            return shell::nombrePermiso(*p);
     }
     return std::nullopt;
 }
@@ -309,8 +313,9 @@ platform::Status ajustaLlave(Db &db, const SesionUsuario &sesion, AccionUsuario 
 Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionUsuario accion,
                             const Operador &operador, const QString &contrasenaAdministrador)
 {
+    // Inside the operator editor the operator knows the window: the message names the action's flag.
     if (!shell::Permitido(sesion.permisos, permisoDe(accion))) {
-        sink.info(kTituloAplicacion, shell::MensajeSinPermiso(sesion.usuario));
+        sink.info(kTituloAplicacion, shell::MensajeFaltaPermiso(sesion.usuario, permisoDe(accion)));
         return false;
     }
     // Removing or demoting an administrator may renew the company key: its turn comes before the

@@ -1,4 +1,5 @@
 #include "platform/db/Db.h"
+#include "shell/NombrePermiso.h"
 #include "shell/Permisos.h"
 
 namespace shell {
@@ -46,7 +47,58 @@ constexpr std::array<const char *, kNumPermisos> kColumnas = {
     "p_todo",
 };
 
+constexpr std::array<const char *, kNumPermisos> kNombres = {
+    "Visualizar Contribuyente",
+    "Agregar Contribuyente",
+    "Modificar Contribuyente",
+    "Eliminar Contribuyente",
+    "Visualizar Sucursales",
+    "Agregar Sucursales",
+    "Modificar Sucursales",
+    "Eliminar Sucursales",
+    "Visualizar Series",
+    "Agregar Series",
+    "Modificar Series",
+    "Eliminar Series",
+    "Genera Documentos",
+    "Visualizar Documentos",
+    "Regenerar Documentos",
+    "Visualizar Clientes",
+    "Agregar Clientes",
+    "Modificar Clientes",
+    "Eliminar Clientes",
+    "Visualizar Artículos",
+    "Agregar Artículos",
+    "Modificar Artículos",
+    "Eliminar Artículos",
+    "Visualizar Usuarios",
+    "Agregar Usuarios",
+    "Modificar Usuarios",
+    "Eliminar Usuarios",
+    "Visualizar PDF Documentos",
+    "Duplicado XML",
+    "Envíar Documentos",
+    "Cancelar Documentos",
+    "Consultas Status SAT",
+    "Importar Catalogos SAT",
+    "Importar Documentos",
+    "Respaldo",
+    "Generación de Reporte",
+    "Restaurar Base de Datos",
+    "Todos los permisos",
+};
+
 } // namespace
+
+QString nombrePermiso(Permiso p)
+{
+    return QString::fromUtf8(kNombres[std::size_t(p)]);
+}
+
+QString MensajeFaltaPermiso(const QString &usuario, Permiso p)
+{
+    return usuario + QStringLiteral(" no tiene el permiso de ") + nombrePermiso(p);
+}
 
 const char *columnaPermiso(Permiso p)
 {

@@ -1,4 +1,5 @@
 #include "shell/TextoUtil.h"
+#include "shell/CompletaLista.h"
 
 namespace shell {
 
@@ -104,6 +105,16 @@ QString PliegaTexto(const QString &texto)
         if (c.category() != QChar::Mark_NonSpacing)
             out.append(c);
     return out.toCaseFolded();
+}
+
+std::optional<QString> CompletaDeLista(const QStringList &items, const QString &texto)
+{
+    if (texto.isEmpty())
+        return std::nullopt;
+    for (const QString &i : items)
+        if (i.startsWith(texto, Qt::CaseInsensitive))
+            return i;
+    return std::nullopt;
 }
 
 QString DuplicaComillas(const QString &texto)

@@ -46,10 +46,10 @@ const QHash<QString, QString> &tabla()
 std::optional<QString> TextoAyuda(const QString &clave)
 {
     static const QString pagos = QStringLiteral("FRMFACTURAR_PAGOS_");
-    QString buscada = clave;
-    if (buscada.startsWith(pagos))
-        buscada = QStringLiteral("FRMFACTURAR_") + buscada.mid(pagos.size());
-    const auto it = tabla().constFind(buscada);
+    auto it = tabla().constFind(clave);
+    // A control of the payment form without a text of its own shares the capture form's.
+    if (it == tabla().constEnd() && clave.startsWith(pagos))
+        it = tabla().constFind(QStringLiteral("FRMFACTURAR_") + clave.mid(pagos.size()));
     if (it == tabla().constEnd())
         return std::nullopt;
     return *it;

@@ -6,9 +6,9 @@
 
 namespace shell {
 
-// The context-help text of a key (upper-case form name, "_", control name). The payment form's
-// keys (FRMFACTURAR_PAGOS_...) find the capture form's texts (FRMFACTURAR_...). Nothing when
-// the key has no text.
+// The context-help text of a key (upper-case form name, "_", control name). A payment form's key
+// (FRMFACTURAR_PAGOS_...) shows its own text, else the capture form's (FRMFACTURAR_...). Nothing
+// when the key has no text.
 std::optional<QString> TextoAyuda(const QString &clave);
 int numeroTextosAyuda();
 

@@ -142,7 +142,7 @@ TEST_P(frmCancelacion, CancelsAStampedReceipt)
 
         EXPECT_EQ(refrescos, 1);
         ASSERT_FALSE(sink.messages.isEmpty());
-        EXPECT_EQ(sink.messages.last().text, QStringLiteral("Recibo de Arrendamiento Cancelado"));
+        EXPECT_EQ(sink.messages.last().text, QStringLiteral("Factura Electrónica Cancelada"));
         EXPECT_EQ(sink.messages.last().title, QStringLiteral("Cancelación de Recibo de Arrendamiento"));
         EXPECT_EQ(columna("CANCELACION", "MOTIVO"), c.motivoGuardado);
         EXPECT_EQ(columna("CANCELACION", "UUIDSUSTITUYE"), c.sustituto.toUpper());

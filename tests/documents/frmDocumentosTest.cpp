@@ -515,3 +515,39 @@ TEST_P(frmDocumentosTest, openingTheBrowserLeavesTheDatabaseAsItFindsIt)
     ASSERT_TRUE(existe.ok());
     EXPECT_FALSE(*existe);
 }
+
+// An office of one branch finds it chosen and searches at once; with two the operator chooses.
+TEST_P(frmDocumentosTest, theOnlyBranchIsChosenForTheSearch)
+{
+    documentoSencillo(12, {{QStringLiteral("CANCELADA"), 0}});
+    timbrado(12);
+    const QString unica = valor(QStringLiteral("SELECT MIN(SUCURSAL) FROM SUCURSALES")).toString();
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM SUCURSALES")).toInt(), 1);
+    const QString pide =
+        QStringLiteral("Seleccione una Sucursal para realizar la busqueda del Documento Fiscal.");
+    for (const int sucursales : {1, 2}) {
+        if (sucursales == 2)
+            ejecuta(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES ('ZNORTE')"));
+        EntornoDocumentos e;
+        e.carpetaPrograma = carpeta.path();
+        frmDocumentos f(*estacion->ctx, std::move(e));
+        f.carga();
+        auto *sucursal = testsupport::hijo<QComboBox>(&f, "cmbSucursal");
+        auto *tipo = testsupport::hijo<QComboBox>(&f, "cmbDocumento");
+        sink.messages.clear();
+        tipo->setCurrentIndex(0);
+        f.cmbDocumento_Click();
+        testsupport::hijo<QPushButton>(&f, "cmdbuscar")->click();
+        QStringList textos;
+        for (const auto &m : sink.messages)
+            textos << m.text;
+        if (sucursales == 1) {
+            EXPECT_EQ(sucursal->currentText(), unica);
+            EXPECT_FALSE(textos.contains(pide)) << testsupport::mensajes(sink);
+            EXPECT_EQ(renglones(&f), QStringList{QStringLiteral("A12 Timbrada")});
+        } else {
+            EXPECT_EQ(sucursal->currentIndex(), -1) << "two branches: none is taken for the operator";
+            EXPECT_TRUE(textos.contains(pide)) << testsupport::mensajes(sink);
+        }
+    }
+}

@@ -1,13 +1,17 @@
 #include "pac/ManifiestoDfacture.h"
 
 #include "CancelacionPrueba.h"
+#include "pac/AdministracionPacs.h"
 #include "pac/ui/frmManifiestoDfacture.h"
+#include "pac/ui/frmPacs.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using pruebapac::kRutaServicio;
@@ -185,6 +189,66 @@ TEST_P(ManifiestoDfactureTest, theDialogSignsWithTheSeriesCertificate)
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages.first().text, u"El campo llave es requerido");
     EXPECT_EQ(seguro->count(), antes);
+}
+
+// A provider set up from the screens alone, with nothing in the settings file: the agreement goes
+// to the service address and authority of the row chosen in "Consulta Pacs", as stamping does.
+TEST_P(ManifiestoDfactureTest, theAgreementFromTheGridGoesToTheChosenRowsService)
+{
+    platform::settings::Settings ajustes(carpeta.filePath(QStringLiteral("vacio.ini")));
+    shell::Contexto ctx(sink, ajustes);
+    ctx.cnSistema = scratch().reopen();
+    ctx.RFCContribuyente = QStringLiteral("EKU9003173C9");
+    ctx.NombreContribuyente = QStringLiteral("ESCUELA KEMPER URGATE");
+    auto almacen = platform::settings::SecretStore::open(carpeta.filePath(QStringLiteral("datos")));
+    ASSERT_TRUE(almacen.ok());
+    ctx.secretos = &*almacen;
+
+    QFile ca(config.soap.caFile);
+    ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
+    const QByteArray pem = ca.readAll();
+    const QString otraRuta = QStringLiteral("/OtroServicio.svc");
+    for (const QString &camino : {otraRuta, kRutaServicio}) {
+        pac::EndpointPac p;
+        p.pac = QStringLiteral("DFACTURE");
+        p.urlSoap = p.urlPost = p.urlSoapCan = p.urlPostCan = QStringLiteral("https://pac.example/");
+        p.urlServicio = seguro->url(camino);
+        p.certificadoCA = pem;
+        ASSERT_TRUE(pac::AgregaEndpointPac(db(), p).ok());
+    }
+    seguro->answer(kRutaServicio.toUtf8(),
+                   {200, "text/xml", respuestaManifiesto(QString::fromLatin1(kPdf.toBase64())), 0});
+
+    pac::ui::frmGridPacs grid(ctx);
+    grid.show();
+    const auto *modelo = grid.DataGrid1->model();
+    int elegida = -1;
+    for (int n = 0; n < modelo->rowCount(); ++n)
+        for (int c = 0; c < modelo->columnCount(); ++c)
+            if (modelo->index(n, c).data().toString() == seguro->url(kRutaServicio))
+                elegida = n;
+    ASSERT_GE(elegida, 0);
+    grid.DataGrid1->selectRow(elegida);
+    QTest::mouseClick(grid.cmdManifiesto, Qt::LeftButton);
+    pac::ui::frmManifiestoDfacture *d = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"frmManifiestoDfacture" && w->isVisible())
+            d = qobject_cast<pac::ui::frmManifiestoDfacture *>(w);
+    ASSERT_NE(d, nullptr);
+    d->carpetaManifiesto = salida;
+    d->abreArchivo = [](const QString &) {};
+    // The operator's own files, as the file dialogs hand them over.
+    d->eligeCertificado(carpeta.filePath(QStringLiteral("EKU9003173C9.cer")));
+    d->eligeLlave(llave);
+    d->txtContrasena->setText(QStringLiteral("12345678a"));
+    sink.messages.clear();
+    QTest::mouseClick(d->cmdFirmar, Qt::LeftButton);
+    EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+    EXPECT_TRUE(d->FirmoManifiesto);
+    EXPECT_EQ(seguro->count(), 1);
+    EXPECT_EQ(seguro->last().path, kRutaServicio.toUtf8()) << "the chosen row, not the other";
+    EXPECT_TRUE(QFileInfo::exists(archivo()));
+    delete d;
 }
 
 TELORINA_DB_TEST_SUITE(ManifiestoDfactureTest);

@@ -171,7 +171,7 @@ TEST_P(GuardaPago, refusesInvoicesThatCannotBePaid)
         const char *mensaje;
     };
     const Caso casos[] = {
-        {1, nullptr, "está cancelado"},   {2, nullptr, "(PUE)"},
+        {1, nullptr, "está cancelado"},   {2, nullptr, "Metodo de Pago: PUE,"},
         {3, nullptr, "no está timbrado"}, {4, "1160.01", "no mayor que su saldo de 1160.00"},
         {4, "0", "mayor que cero"},
     };

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using platform::Decimal;
@@ -201,6 +202,38 @@ TEST_P(ReportesTest, aReceiptsPaymentsMeetOnlyTheirOwnRelatedDocuments)
     EXPECT_TRUE(texto.contains(QStringLiteral("Reporte de Recibos de Pagos"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("$3,190.00"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Saldo Total:")));
+}
+
+// A folio or series printed right-aligned just before its UUID must not run into it: whoever
+// copies the UUID from the report copies it whole and nothing more.
+TEST_P(ReportesTest, theColumnBeforeTheUuidReadsAsAWordOfItsOwn)
+{
+    const struct {
+        reports::Disposicion disposicion;
+        Seleccion seleccion;
+        const char *serie;
+        const char *antes; // the word printed just before the UUID
+        const char *uuid;
+    } casos[] = {
+        {reports::Disposicion::Documentos, Seleccion::M1, "A", "1", "288BA64F-1D2E-4C3B-9A8F-7E6D5C4B3A21"},
+        {reports::Disposicion::Pagos, Seleccion::M2, "P", "P", "8E2D0C1B-5A4F-4E3D-8C2B-1A0F9E8D7C6B"},
+    };
+    Parametros p;
+    p.mes = 3;
+    p.anio = 2024;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.serie);
+        ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = 1"),
+                {QString::fromLatin1(c.uuid), QString::fromLatin1(c.serie)});
+        auto r = reports::ReporteMensual::crea(c.disposicion);
+        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+        const QString texto = pdf(**r, c.seleccion, p);
+        const QStringList palabras =
+            texto.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const qsizetype en = palabras.indexOf(QString::fromLatin1(c.uuid));
+        ASSERT_GT(en, 0) << texto.toStdString();
+        EXPECT_EQ(palabras.at(en - 1), QString::fromLatin1(c.antes)) << texto.toStdString();
+    }
 }
 
 TEST_P(ReportesTest, detailedSelectionsJoinReceiptsAsDocuments)

@@ -181,7 +181,12 @@ TEST_P(OperadoresTest, eachActionNeedsItsFlagOrAllPermissions)
             EXPECT_NE(cuenta(QStringLiteral("USUARIOS")) == antes, c.accion != AccionUsuario::Modificar) << n;
         } else {
             ASSERT_EQ(sink.messages.size(), 1) << n;
-            EXPECT_EQ(sink.messages[0].text, QStringLiteral("PEPE no tiene permisos para este modulo"));
+            // The operator is in the editor already: the message names the flag the action needs.
+            const char *falta = c.accion == AccionUsuario::Agregar     ? "Agregar Usuarios"
+                                : c.accion == AccionUsuario::Modificar ? "Modificar Usuarios"
+                                                                       : "Eliminar Usuarios";
+            EXPECT_EQ(sink.messages[0].text,
+                      QStringLiteral("PEPE no tiene el permiso de ") + QString::fromLatin1(falta));
             EXPECT_EQ(sink.messages[0].icon, platform::Icon::Information);
             EXPECT_EQ(cuenta(QStringLiteral("USUARIOS")), antes);
         }

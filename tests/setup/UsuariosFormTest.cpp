@@ -184,7 +184,7 @@ TEST_P(UsuariosFormTest, anOperatorWithoutTheFlagIsRefusedAndTheEditorStaysOpen)
     click(e->chkPTodos);
     click(e->cmdAceptar);
     ASSERT_EQ(sink.messages.size(), 1) << pruebasetup::mensajes(sink);
-    EXPECT_EQ(sink.messages[0].text, QStringLiteral("PEPE no tiene permisos para este modulo"));
+    EXPECT_EQ(sink.messages[0].text, QStringLiteral("PEPE no tiene el permiso de Agregar Usuarios"));
     EXPECT_TRUE(e->isVisible());
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE login = 'INTRUSO'")).toInt(), 0);
 
@@ -195,6 +195,17 @@ TEST_P(UsuariosFormTest, anOperatorWithoutTheFlagIsRefusedAndTheEditorStaysOpen)
     EXPECT_TRUE(e->isVisible());
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE login = 'INTRUSO'")).toInt(), 0);
     click(e->chkPTodos);
+    // Nor a flag PEPE lacks, named as its box is.
+    auto *cancelar = e->findChild<QCheckBox *>(QStringLiteral("checkCancelar"));
+    ASSERT_NE(cancelar, nullptr);
+    click(cancelar);
+    sink.messages.clear();
+    click(e->cmdAceptar);
+    ASSERT_EQ(sink.messages.size(), 1) << pruebasetup::mensajes(sink);
+    EXPECT_EQ(
+        sink.messages[0].text,
+        QStringLiteral("No puede dar a un usuario un permiso que usted no tiene (Cancelar Documentos)."));
+    click(cancelar);
     click(e->cmdAceptar);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE login = 'INTRUSO'")).toInt(), 1);
 }

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -87,6 +88,43 @@ TEST(frmAltaAteb, acceptChecksTheFieldsInOrderAndStaysOpen)
         }
         EXPECT_EQ(shell::ui::fondo(campo) == shell::ui::kAmarilloRequerido, r.amarillo) << r.why;
         EXPECT_FALSE(QFile::exists(e.ruta("x.sqlite"))) << r.why;
+    }
+}
+
+// Several boxes left empty are all painted and named by one press; every required box's label
+// stands out, the optional ones' do not.
+TEST(frmAltaAteb, everyEmptyRequiredBoxIsMarkedAtOnePress)
+{
+    pruebas::Estacion e;
+    frmAltaAteb d(*e.ctx);
+    llena(d, e.ruta("x.sqlite"));
+    const QList<QLineEdit *> vacias = {d.txtDireccion, d.txtColonia, d.txtPais};
+    for (QLineEdit *c : vacias)
+        c->clear();
+    d.lblAceptar_Click();
+    ASSERT_EQ(e.sink.messages.size(), 1);
+    EXPECT_EQ(e.sink.messages[0].text, QStringLiteral("Los campos Dirección, Colonia y País son requeridos"));
+    for (QLineEdit *c : {d.txtanombrede, d.txtDireccion, d.txtColonia, d.txtCiudad, d.txtPais})
+        EXPECT_EQ(shell::ui::fondo(c) == shell::ui::kAmarilloRequerido, vacias.contains(c))
+            << c->objectName().toStdString();
+    EXPECT_FALSE(QFile::exists(e.ruta("x.sqlite")));
+
+    const auto etiqueta = [&d](QWidget *campo) -> const QLabel * {
+        for (const QLabel *l : d.findChildren<QLabel *>())
+            if (l->buddy() == campo)
+                return l;
+        return nullptr;
+    };
+    for (QLineEdit *c : {d.txtRFC, d.txtanombrede, d.txtDireccion, d.txtColonia, d.txtCiudad, d.txtDelegacion,
+                         d.txtEstado, d.txtPais, d.txtCodigoPostal, d.txtEmail}) {
+        const QLabel *l = etiqueta(c);
+        ASSERT_NE(l, nullptr) << c->objectName().toStdString();
+        EXPECT_TRUE(l->font().bold()) << c->objectName().toStdString() << " is required";
+    }
+    for (QLineEdit *c : {d.txtNumExterior, d.txtNumInterior}) {
+        const QLabel *l = etiqueta(c);
+        ASSERT_NE(l, nullptr) << c->objectName().toStdString();
+        EXPECT_FALSE(l->font().bold()) << c->objectName().toStdString() << " may stay empty";
     }
 }
 

@@ -19,8 +19,11 @@ const QString kInicial =
 TEST(TextosAyuda, tableHoldsItsEntriesAndMapsThePaymentForm)
 {
     EXPECT_EQ(shell::numeroTextosAyuda(), 150);
+    // The payment form's own text first; the capture form's where it has none.
     EXPECT_EQ(shell::TextoAyuda(QStringLiteral("FRMFACTURAR_PAGOS_TXTRFC")),
-              shell::TextoAyuda(QStringLiteral("FRMFACTURAR_TXTRFC")));
+              QStringLiteral("Ingrese el RFC del cliente."));
+    EXPECT_EQ(shell::TextoAyuda(QStringLiteral("FRMFACTURAR_TXTRFC")),
+              QStringLiteral("Seleccione el RFC del cliente al que se le generará este documento."));
     EXPECT_EQ(shell::TextoAyuda(QStringLiteral("FRMFACTURAR_PAGOS_TDBMONTOP")),
               QStringLiteral(
                   "Monto total del pago. Debe ser mayor o igual a la sumatoria del Importe Pagado de los "
@@ -71,7 +74,7 @@ TEST_F(AyudaTest, panelStandsBesideTheFormAndFollowsTheKeys)
     EXPECT_EQ(marcoPanel->pos(), QPoint(marco->x() + marco->width() + 10, 0));
 
     ayuda.MuestraTextoAyuda(QStringLiteral("FRMFACTURAR_PAGOS_TXTRFC"));
-    EXPECT_EQ(panel->texto(), *shell::TextoAyuda(QStringLiteral("FRMFACTURAR_TXTRFC")));
+    EXPECT_EQ(panel->texto(), u"Ingrese el RFC del cliente.") << "the payment form's own text";
     panel->MostrarMensaje(QStringLiteral("cambiado"));
     ayuda.MuestraTextoAyuda(QStringLiteral("FRMFACTURAR_PAGOS_TXTRFC"));
     EXPECT_EQ(panel->texto(), u"cambiado") << "a repeated key is dropped";

@@ -392,7 +392,7 @@ void frmCancelacionMotivoV20::envia()
                            ((**codigo).trimmed() == u"211" || (**codigo).trimmed() == u"214");
     if (cancelado)
         m_ctx.sink.info(QStringLiteral("Cancelación de ") + shell::NombreDocumento(m_doc.tabla),
-                        shell::NombreDocumento(m_doc.tabla) + QStringLiteral(" Cancelado"));
+                        QStringLiteral("Factura Electrónica Cancelada"));
     else if (enProceso)
         m_ctx.sink.info(
             QStringLiteral("Cancelación de ") + shell::NombreDocumento(m_doc.tabla),

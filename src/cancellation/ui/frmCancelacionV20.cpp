@@ -3,6 +3,7 @@
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
 #include "pac/Cancelacion.h"
 #include "shell/Contexto.h"
+#include "shell/ui/AutocompletaCliente.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/MuestraAlFrente.h"
 
@@ -159,6 +160,18 @@ frmCancelacionV20::frmCancelacionV20(shell::Contexto &ctx, const pac::Configurac
         txtNombreCliente->addItems(*nombres);
     txtRFC->setCurrentIndex(-1);
     txtNombreCliente->setCurrentIndex(-1);
+    new shell::ui::AutocompletaCliente(
+        txtNombreCliente, txtRFC,
+        [this](bool porNombre, const QString &valor) -> std::optional<shell::ui::ClienteTecleado> {
+            auto c = BuscaClienteCatalogo(m_ctx.db(), porNombre, valor);
+            if (!c) {
+                m_ctx.sink.critical(QStringLiteral("TELORINA"), c.error().message);
+                return std::nullopt;
+            }
+            if (!*c)
+                return std::nullopt;
+            return shell::ui::ClienteTecleado{(*c)->rfc, (*c)->nombre};
+        });
 
     connect(cmbDocumento, &QComboBox::activated, this, &frmCancelacionV20::tipoElegido);
     connect(cmdbuscar, &QPushButton::clicked, this, &frmCancelacionV20::cmdbuscar_Click);

@@ -1,11 +1,11 @@
 #include "documents/ui/frmDocumentos.h"
 
-#include "documents/ui/AutocompletaCliente.h"
 #include "platform/Twips.h"
 #include "platform/ui/Columns.h"
 #include "platform/ui/InitialFolder.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
+#include "shell/ui/AutocompletaCliente.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -146,15 +146,17 @@ frmDocumentos::frmDocumentos(shell::Contexto &ctx, EntornoDocumentos entorno, QW
     lay->addWidget(lblTotalDocumentos);
     resize(1047, 523);
 
-    m_autocompleta = new AutocompletaCliente(
+    m_autocompleta = new shell::ui::AutocompletaCliente(
         txtNombreCliente, txtRFC,
-        [this](bool porNombre, const QString &valor) -> std::optional<ClienteEncontrado> {
+        [this](bool porNombre, const QString &valor) -> std::optional<shell::ui::ClienteTecleado> {
             auto c = BuscaClienteDocumento(m_ctx.db(), m_tipo, porNombre, valor);
             if (!c) {
                 reporta(c.error());
                 return std::nullopt;
             }
-            return *c;
+            if (!*c)
+                return std::nullopt;
+            return shell::ui::ClienteTecleado{(*c)->rfc, (*c)->nombre};
         },
         [this] { return tipoElegido(); });
 
@@ -246,7 +248,8 @@ void frmDocumentos::LlenaSucursales()
     txtNombreCliente->clear();
     txtRFC->clear();
     cmbSucursal->addItems(*s);
-    cmbSucursal->setCurrentIndex(-1);
+    // An office of one branch has nothing to choose: it is chosen.
+    cmbSucursal->setCurrentIndex(s->size() == 1 ? 0 : -1);
 }
 
 void frmDocumentos::LlenaClientes()

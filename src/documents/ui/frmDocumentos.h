@@ -26,14 +26,15 @@ class QTableWidget;
 
 namespace shell {
 struct Contexto;
+namespace ui {
+class AutocompletaCliente;
 }
+} // namespace shell
 namespace printing::ui {
 struct EntornoImpresion;
 }
 
 namespace documents::ui {
-
-class AutocompletaCliente;
 
 // What the browser needs besides the context; the program's own services unless a test gives
 // others.
@@ -149,7 +150,7 @@ private:
     QLabel *lblTitulo;
     QLabel *lblTotalDocumentos;
     QTableWidget *GridDocumentos;
-    AutocompletaCliente *m_autocompleta = nullptr;
+    shell::ui::AutocompletaCliente *m_autocompleta = nullptr;
 };
 
 } // namespace documents::ui

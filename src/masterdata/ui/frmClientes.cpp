@@ -53,6 +53,15 @@ void instalaFiltroTeclas(QWidget *caja, std::function<int(int)> filtro)
 
 void muestraJuntoA(QWidget *ventana, QWidget *desde)
 {
+    // A window shown before comes forward in its own frame, over whatever covers it now.
+    if (auto *propio = qobject_cast<QMdiSubWindow *>(ventana->parentWidget()); propio && propio->mdiArea()) {
+        ventana->show();
+        if (propio->isMinimized() || propio->isHidden())
+            propio->showNormal();
+        propio->mdiArea()->setActiveSubWindow(propio);
+        propio->raise();
+        return;
+    }
     QMdiSubWindow *sub = nullptr;
     for (QWidget *w = desde; w && !sub; w = w->parentWidget())
         sub = qobject_cast<QMdiSubWindow *>(w);

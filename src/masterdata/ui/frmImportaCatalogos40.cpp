@@ -113,6 +113,10 @@ frmImportaCatalogos40::frmImportaCatalogos40(shell::Contexto &ctx, QWidget *pare
     PBStatus = new QProgressBar(this);
     PBStatus->setObjectName(QStringLiteral("PBStatus"));
     PBStatus->setVisible(false);
+    // Its place is kept while hidden: shown during an import, it fits the form as laid out.
+    QSizePolicy lugar = PBStatus->sizePolicy();
+    lugar.setRetainSizeWhenHidden(true);
+    PBStatus->setSizePolicy(lugar);
 
     auto *arriba = new QHBoxLayout;
     arriba->addStretch(1);

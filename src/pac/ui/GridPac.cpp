@@ -29,6 +29,11 @@ EntornoPac EntornoForma::entorno()
                       m_ctx.secretos, &m_ctx.settings, m_ctx.espera};
 }
 
+void EntornoForma::usaServicio(const QString &pac, const ServicioPac &servicio)
+{
+    m_config = ConfiguracionConServicio(m_config, pac, servicio);
+}
+
 GridPac::GridPac(shell::Contexto &ctx, const QStringList &encabezados, QWidget *parent)
     : QWidget(parent), m_ctx(ctx)
 {

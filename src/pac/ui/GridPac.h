@@ -2,6 +2,7 @@
 
 #include "pac/AdministracionPacs.h"
 #include "pac/EntornoPac.h"
+#include "pac/Timbrado.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QWidget>
@@ -23,6 +24,9 @@ class EntornoForma {
 public:
     explicit EntornoForma(shell::Contexto &ctx);
     EntornoPac entorno();
+    // Takes a provider row's service address and certificates where the settings file keeps
+    // none, as the stamping does, so that a provider set up from the screens is reached.
+    void usaServicio(const QString &pac, const ServicioPac &servicio);
 
 private:
     shell::Contexto &m_ctx;

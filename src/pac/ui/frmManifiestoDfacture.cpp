@@ -194,6 +194,11 @@ void frmManifiestoDfacture::eligeLlave(const QString &ruta)
     txtllave->setText(QFileInfo(ruta).fileName());
 }
 
+void frmManifiestoDfacture::usaServicio(const ServicioPac &servicio)
+{
+    m_entorno.usaServicio(kDfacture, servicio);
+}
+
 bool frmManifiestoDfacture::validainformacion()
 {
     for (QLineEdit *c : {txtllave, TxtCertificado, TxtArchiCerti, txtContrasena})

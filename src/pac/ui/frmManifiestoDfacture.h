@@ -36,6 +36,8 @@ public:
     // The files, as chosen in the file dialogs; a certificate that fails its checks is not taken.
     void eligeCertificado(const QString &ruta);
     void eligeLlave(const QString &ruta);
+    // The Dfacture row the agreement is signed through: its service address and certificates.
+    void usaServicio(const ServicioPac &servicio);
     // True when something is missing or wrong and the agreement must not be signed.
     bool validainformacion();
 

@@ -387,8 +387,11 @@ void frmGridPacs::cmdManifiesto_Click()
 {
     if (!filaDfacture())
         return;
-    // Opened by choice, the agreement can be left for later.
-    abreEdicion(new frmManifiestoDfacture(m_ctx, m_ctx.RFCContribuyente, m_ctx.NombreContribuyente, 1));
+    // Opened by choice, the agreement can be left for later; it goes to the chosen row's service.
+    const EndpointPac &fila = m_filas.at(filaActual());
+    auto *forma = new frmManifiestoDfacture(m_ctx, m_ctx.RFCContribuyente, m_ctx.NombreContribuyente, 1);
+    forma->usaServicio(ServicioPac{{}, {}, fila.urlServicio, fila.urlConsulta, fila.certificadoCA});
+    abreEdicion(forma);
 }
 
 } // namespace pac::ui

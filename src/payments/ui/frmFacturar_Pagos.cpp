@@ -850,6 +850,13 @@ bool frmFacturar_Pagos::AgregaDocumento()
         txtFolioDR->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    const auto serie = serieRegistrada(m_ctx.db(), txtSerieDR->text());
+    if (!serie)
+        return !reporta(serie.error());
+    if (!*serie) {
+        m_ctx.sink.warning(kTitulo, QStringLiteral("El Documento a Ingresar No Existe"));
+        return false;
+    }
     const auto encontrada = buscaFactura(m_ctx.db(), txtSerieDR->text(), txtFolioDR->text().toInt());
     if (!encontrada)
         return !reporta(encontrada.error());

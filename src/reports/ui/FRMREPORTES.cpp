@@ -1,11 +1,11 @@
 #include "reports/ui/FRMREPORTES.h"
 
 #include "documents/Documentos.h"
-#include "documents/ui/AutocompletaCliente.h"
 #include "platform/db/Db.h"
 #include "platform/ui/ReportViewer.h"
 #include "printing/ui/frmDestinoExportar.h"
 #include "shell/Contexto.h"
+#include "shell/ui/AutocompletaCliente.h"
 #include "shell/ui/ConfiguraVisorReporte.h"
 #include "shell/ui/MuestraAlFrente.h"
 
@@ -131,15 +131,17 @@ FRMREPORTES::FRMREPORTES(shell::Contexto &ctx, std::function<void(QWidget *)> mu
     // The report buttons take no focus, so going from a combo straight to them runs no fill.
     CmdSHP->setFocusPolicy(Qt::NoFocus);
     CmdExportarPDF->setFocusPolicy(Qt::NoFocus);
-    new documents::ui::AutocompletaCliente(
+    new shell::ui::AutocompletaCliente(
         txtNombreCliente, txtRFC,
-        [this](bool porNombre, const QString &valor) -> std::optional<documents::ClienteEncontrado> {
+        [this](bool porNombre, const QString &valor) -> std::optional<shell::ui::ClienteTecleado> {
             auto c = documents::BuscaClienteCatalogo(m_ctx.db(), porNombre, valor);
             if (!c) {
                 m_ctx.sink.critical(QStringLiteral("TELORINA"), c.error().message);
                 return std::nullopt;
             }
-            return *c;
+            if (!*c)
+                return std::nullopt;
+            return shell::ui::ClienteTecleado{(*c)->rfc, (*c)->nombre};
         });
 
     connect(CmdSHP, &QPushButton::clicked, this, &FRMREPORTES::CmdSHP_Click);

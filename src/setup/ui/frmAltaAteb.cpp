@@ -123,16 +123,21 @@ frmAltaAteb::frmAltaAteb(shell::Contexto &ctx, QWidget *parent) : QDialog(parent
     auto *forma = new QFormLayout(Frame2);
     forma->addRow(etiquetaResaltada("RFC:", txtRFC, true), filaRfc);
     forma->addRow(etiquetaResaltada("Registrado a nombre de:", txtanombrede, true), txtanombrede);
-    forma->addRow(etiquetaResaltada("Dirección:", txtDireccion, false), txtDireccion);
+    forma->addRow(etiquetaResaltada("Dirección:", txtDireccion, true), txtDireccion);
     forma->addRow(etiquetaResaltada("Num Ext:", txtNumExterior, false), filaNumeros);
-    forma->addRow(etiquetaResaltada("Colonia:", txtColonia, false), txtColonia);
-    forma->addRow(etiquetaResaltada("Ciudad:", txtCiudad, false), txtCiudad);
-    forma->addRow(etiquetaResaltada("Delegación:", txtDelegacion, false), txtDelegacion);
-    forma->addRow(etiquetaResaltada("Estado:", txtEstado, false), txtEstado);
-    forma->addRow(etiquetaResaltada("País:", txtPais, false), txtPais);
-    forma->addRow(etiquetaResaltada("Código Postal:", txtCodigoPostal, false), txtCodigoPostal);
-    forma->addRow(etiquetaResaltada("Correo:", txtEmail, false), txtEmail);
+    forma->addRow(etiquetaResaltada("Colonia:", txtColonia, true), txtColonia);
+    forma->addRow(etiquetaResaltada("Ciudad:", txtCiudad, true), txtCiudad);
+    forma->addRow(etiquetaResaltada("Delegación:", txtDelegacion, true), txtDelegacion);
+    forma->addRow(etiquetaResaltada("Estado:", txtEstado, true), txtEstado);
+    forma->addRow(etiquetaResaltada("País:", txtPais, true), txtPais);
+    forma->addRow(etiquetaResaltada("Código Postal:", txtCodigoPostal, true), txtCodigoPostal);
+    forma->addRow(etiquetaResaltada("Correo:", txtEmail, true), txtEmail);
     forma->addRow(lblTipCorreo);
+    // Every box the dialog requires has its label in bold, and the dialog says so.
+    auto *lblRequeridos =
+        new QLabel(QStringLiteral("Los datos con su nombre en negritas son requeridos."), Frame2);
+    lblRequeridos->setObjectName(QStringLiteral("lblRequeridos"));
+    forma->addRow(lblRequeridos);
 
     lblAceptar = new shell::ui::EtiquetaEnlace(QStringLiteral("Aceptar"), this);
     lblAceptar->setObjectName(QStringLiteral("lblAceptar"));
@@ -290,6 +295,16 @@ void frmAltaAteb::CmdRFC_Click()
         }
 }
 
+QString frmAltaAteb::etiquetaDe(QWidget *campo) const
+{
+    for (const QLabel *l : findChildren<QLabel *>())
+        if (l->buddy() == campo) {
+            QString t = l->text();
+            return t.endsWith(QLatin1Char(':')) ? t.chopped(1) : t;
+        }
+    return shell::ui::nombreCampo(campo);
+}
+
 bool frmAltaAteb::ValidaMailCliente(QLineEdit *campo)
 {
     const QString nombre = shell::ui::nombreCampo(campo);
@@ -334,10 +349,31 @@ void frmAltaAteb::lblAceptar_Click()
         return;
     if (RevisaRFC())
         return;
+    // Every empty box is painted at once; one alone is named as always, several in one message.
+    QList<QLineEdit *> faltan;
     for (QLineEdit *e : {txtanombrede, txtDireccion, txtColonia, txtCiudad, txtDelegacion, txtEstado,
-                         txtCodigoPostal, txtPais})
-        if (CampoRequerido(e, sink))
-            return;
+                         txtCodigoPostal, txtPais}) {
+        const bool vacio = e->text().trimmed().isEmpty();
+        shell::ui::pintaFondo(e, vacio ? shell::ui::kAmarilloRequerido : QColor(Qt::white));
+        if (vacio)
+            faltan << e;
+    }
+    if (faltan.size() == 1) {
+        CampoRequerido(faltan.first(), sink);
+        return;
+    }
+    if (!faltan.isEmpty()) {
+        QStringList nombres;
+        for (QLineEdit *e : faltan)
+            nombres << etiquetaDe(e);
+        const QString ultimo = nombres.takeLast();
+        sink.show({kTitulo,
+                   QStringLiteral("Los campos ") + nombres.join(QStringLiteral(", ")) +
+                       QStringLiteral(" y ") + ultimo + QStringLiteral(" son requeridos"),
+                   Icon::Warning, Buttons::Ok});
+        faltan.first()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (ValidaMailCliente(txtEmail))
         return;
     if (!conexionCompleta())

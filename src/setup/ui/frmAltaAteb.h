@@ -74,6 +74,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The label of a box, as the operator reads it, without its colon.
+    QString etiquetaDe(QWidget *campo) const;
     bool ValidaMailCliente(QLineEdit *campo);
     bool conexionCompleta();
     void termina(bool ok);

@@ -475,6 +475,23 @@ void MIDZEV::closeEvent(QCloseEvent *event)
     }
 }
 
+void MIDZEV::changeEvent(QEvent *event)
+{
+    // Active again (a message box closed, the desktop gave the window back), the window gives the
+    // focus back to where it last was, and the work area then brings that form over the one opened
+    // meanwhile: the focus is kept in the form in front.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        if (QMdiSubWindow *marco = m_area->activeSubWindow(); marco && marco->widget()) {
+            QWidget *foco = focusWidget();
+            if (!foco || !marco->isAncestorOf(foco)) {
+                QWidget *propio = marco->widget()->focusWidget();
+                (propio && marco->isAncestorOf(propio) ? propio : marco->widget())
+                    ->setFocus(Qt::ActiveWindowFocusReason);
+            }
+        }
+    QMainWindow::changeEvent(event);
+}
+
 bool MIDZEV::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_area->viewport() && event->type() == QEvent::Resize) {

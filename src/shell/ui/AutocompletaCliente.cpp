@@ -1,13 +1,14 @@
-#include "documents/ui/AutocompletaCliente.h"
+#include "shell/ui/AutocompletaCliente.h"
 
 #include "platform/ui/KeyFilter.h"
+#include "shell/CompletaLista.h"
 #include "shell/FiltrosTecla.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace documents::ui {
+namespace shell::ui {
 
 AutocompletaCliente::AutocompletaCliente(QComboBox *nombre, QComboBox *rfc, Busca busca,
                                          Precondicion precondicion)
@@ -72,7 +73,7 @@ void AutocompletaCliente::cambia(QComboBox *combo, const QString &texto)
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
-    const auto item = completa(items, texto);
+    const auto item = CompletaDeLista(items, texto);
     if (!item)
         return;
     QLineEdit *edit = combo->lineEdit();
@@ -95,4 +96,4 @@ void AutocompletaCliente::llena(bool porNombre)
     m_llenando = false;
 }
 
-} // namespace documents::ui
+} // namespace shell::ui

@@ -1,15 +1,20 @@
 #pragma once
 
-#include "documents/Documentos.h"
-
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <optional>
 
 class QComboBox;
 
-namespace documents::ui {
+namespace shell::ui {
+
+// A customer found by name or RFC: both values as stored.
+struct ClienteTecleado {
+    QString rfc;
+    QString nombre;
+};
 
 // The customer type-ahead of a pair of editable combos, name and RFC: typed keys go upper case
 // through the name's or the RFC's key filter; typing completes the text from the combo's list and
@@ -19,7 +24,7 @@ namespace documents::ui {
 class AutocompletaCliente : public QObject {
     Q_OBJECT
 public:
-    using Busca = std::function<std::optional<ClienteEncontrado>(bool porNombre, const QString &valor)>;
+    using Busca = std::function<std::optional<ClienteTecleado>(bool porNombre, const QString &valor)>;
     using Precondicion = std::function<bool()>;
 
     AutocompletaCliente(QComboBox *nombre, QComboBox *rfc, Busca busca, Precondicion precondicion = {});
@@ -41,4 +46,4 @@ private:
     bool m_llenando = false;
 };
 
-} // namespace documents::ui
+} // namespace shell::ui
