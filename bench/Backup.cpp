@@ -5,6 +5,7 @@
 #include "setup/EmisorVarsis.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -70,14 +71,17 @@ void BM_RestauraSqlite(benchmark::State &state)
         return;
     }
     const QString archivo = base.dir.filePath(QStringLiteral("respaldo.bak"));
-    if (!platform::db::backup(*base.db, archivo)) {
+    // The folder of the safety backups exists, as the backups' folder the operator restores from.
+    const QString seguridad = base.dir.filePath(QStringLiteral("seguridad"));
+    if (!QDir().mkpath(seguridad) || !platform::db::backup(*base.db, archivo)) {
         state.SkipWithError("falló el respaldo");
         return;
     }
     for (auto _ : state)
-        if (!maintenance::RestauraBaseDatos(*base.db, archivo,
-                                            base.dir.filePath(QStringLiteral("seguridad"))))
-            state.SkipWithError("falló la restauración");
+        if (const auto r = maintenance::RestauraBaseDatos(*base.db, archivo, seguridad); !r) {
+            state.SkipWithError(qPrintable(QStringLiteral("falló la restauración: ") + r.error().text()));
+            return;
+        }
 }
 BENCHMARK(BM_RestauraSqlite)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
