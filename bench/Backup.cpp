@@ -1,7 +1,9 @@
 #include "platform/db/Backup.h"
 #include "Compartido.h"
 #include "maintenance/Respaldo.h"
+#include "platform/MessageSink.h"
 #include "schema/AdministradorInicial.h"
+#include "schema/Esquema.h"
 #include "setup/EmisorVarsis.h"
 
 #include <QCoreApplication>
@@ -32,6 +34,10 @@ struct Base {
         if (!abierta)
             return;
         db = std::move(*abierta);
+        // Brought up to date as the program's start does, so that a backup of it is of this version.
+        platform::RecordingSink pasos;
+        schema::Entorno e{*db, pasos, [] { return QString(); }};
+        schema::actualizaEsquema(e);
         platform::db::Transaction tx(*db);
         auto inserta =
             db->prepare(QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC, DIRECCION, CP) VALUES "
