@@ -224,7 +224,7 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
     const QString minima = QDir(carpeta).absoluteFilePath(QStringLiteral("bench_VentanaMinima"));
     Pantalla pantalla;
     if (!pantalla.ok()) {
-        state.SkipWithError("no display");
+        benchcomun::falta(state, "no display");
         return;
     }
     Casa casa;
@@ -307,7 +307,9 @@ void BM_ArranqueProcesoVsVentanaMinima(benchmark::State &state)
     state.counters["principal_inmediato_ms"] = referencia::mediana(inmediatos);
     state.counters["razon_inmediata"] = referencia::mediana(razonesInmediatas);
 }
-BENCHMARK(BM_ArranqueProcesoVsVentanaMinima)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_ArranqueProcesoVsVentanaMinima)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchcomun::vueltas(9));
 
 } // namespace
 

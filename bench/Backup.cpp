@@ -1,10 +1,13 @@
 #include "platform/db/Backup.h"
 #include "Compartido.h"
 #include "maintenance/Respaldo.h"
+#include "platform/MessageSink.h"
 #include "schema/AdministradorInicial.h"
+#include "schema/Esquema.h"
 #include "setup/EmisorVarsis.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -31,6 +34,10 @@ struct Base {
         if (!abierta)
             return;
         db = std::move(*abierta);
+        // Brought up to date as the program's start does, so that a backup of it is of this version.
+        platform::RecordingSink pasos;
+        schema::Entorno e{*db, pasos, [] { return QString(); }};
+        schema::actualizaEsquema(e);
         platform::db::Transaction tx(*db);
         auto inserta =
             db->prepare(QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC, DIRECCION, CP) VALUES "
@@ -70,14 +77,17 @@ void BM_RestauraSqlite(benchmark::State &state)
         return;
     }
     const QString archivo = base.dir.filePath(QStringLiteral("respaldo.bak"));
-    if (!platform::db::backup(*base.db, archivo)) {
+    // The folder of the safety backups exists, as the backups' folder the operator restores from.
+    const QString seguridad = base.dir.filePath(QStringLiteral("seguridad"));
+    if (!QDir().mkpath(seguridad) || !platform::db::backup(*base.db, archivo)) {
         state.SkipWithError("falló el respaldo");
         return;
     }
     for (auto _ : state)
-        if (!maintenance::RestauraBaseDatos(*base.db, archivo,
-                                            base.dir.filePath(QStringLiteral("seguridad"))))
-            state.SkipWithError("falló la restauración");
+        if (const auto r = maintenance::RestauraBaseDatos(*base.db, archivo, seguridad); !r) {
+            state.SkipWithError(qPrintable(QStringLiteral("falló la restauración: ") + r.error().text()));
+            return;
+        }
 }
 BENCHMARK(BM_RestauraSqlite)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

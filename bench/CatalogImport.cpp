@@ -6,6 +6,7 @@
 // the import from the .xlsx into a fresh schema there, beside the same rows sent straight through
 // the layer's COPY stream (the floor on that engine).
 
+#include "Compartido.h"
 #include "Referencia.h"
 #include "masterdata/CatalogoPlantilla.h"
 #include "masterdata/ImportaCatalogos.h"
@@ -215,7 +216,7 @@ QString programaSqlite3(benchmark::State &state)
 {
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (sqlite3.isEmpty())
-        state.SkipWithError("no sqlite3 program");
+        benchcomun::falta(state, "no sqlite3 program");
     return sqlite3;
 }
 
@@ -459,7 +460,7 @@ void BM_ImportaTodosXlsxPostgres(benchmark::State &state)
 {
     const auto servidor = servidorPg();
     if (!servidor) {
-        state.SkipWithError("TELORINA_PG is not set");
+        benchcomun::falta(state, "TELORINA_PG is not set");
         return;
     }
     Plantilla &p = plantilla();
@@ -515,7 +516,7 @@ void BM_CopiaPlanaPostgres(benchmark::State &state)
 {
     const auto servidor = servidorPg();
     if (!servidor) {
-        state.SkipWithError("TELORINA_PG is not set");
+        benchcomun::falta(state, "TELORINA_PG is not set");
         return;
     }
     const auto &porTabla = filasPorTabla();
@@ -583,13 +584,13 @@ void BM_CopiaPlanaPostgres(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * plantilla().filas);
 }
 
-BENCHMARK(BM_ImportaTodosXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ImportaTodosXls)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InsercionPlanaSqlite3)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Sqlite3Import)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ProcesoImportaVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ImportaTodosXlsxPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CopiaPlanaPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportaTodosXlsx)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(3));
+BENCHMARK(BM_ImportaTodosXls)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(3));
+BENCHMARK(BM_InsercionPlanaSqlite3)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(3));
+BENCHMARK(BM_Sqlite3Import)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(3));
+BENCHMARK(BM_ProcesoImportaVsSqlite3)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(5));
+BENCHMARK(BM_ImportaTodosXlsxPostgres)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(3));
+BENCHMARK(BM_CopiaPlanaPostgres)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(3));
 
 } // namespace
 
@@ -601,7 +602,5 @@ int main(int argc, char **argv)
                                 QDateTime::currentMSecsSinceEpoch() - QByteArray(argv[4]).toLongLong());
     benchmark::Initialize(&argc, argv);
     plantilla();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corrida(argc, argv);
 }

@@ -18,17 +18,62 @@
 
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace benchcomun {
 
-// TELORINA_SHARED when set, otherwise the shared folder beside the checkout, wherever the checkout
-// and its build live.
+// The tax authority's files, found as the tests find them: TELORINA_SHARED when set, otherwise the
+// shared folder beside the checkout, wherever the checkout and its build live.
 inline QString satDir()
 {
-    const QString shared = qEnvironmentVariable("TELORINA_SHARED");
-    const QString base = shared.isEmpty() ? QStringLiteral(TELORINA_SOURCE_DIR "/../shared") : shared;
-    return QDir(base).absoluteFilePath(QStringLiteral("sat"));
+    const QStringList candidatas = {qEnvironmentVariable("TELORINA_SHARED"),
+                                    QStringLiteral(TELORINA_SOURCE_DIR "/../shared"),
+                                    QStringLiteral("/work/shared")};
+    for (const QString &c : candidatas)
+        if (!c.isEmpty() && QDir(c).exists(QStringLiteral("sat")))
+            return QDir(c).absoluteFilePath(QStringLiteral("sat"));
+    return QDir(QStringLiteral(TELORINA_SOURCE_DIR "/../shared")).absoluteFilePath(QStringLiteral("sat"));
 }
+
+// Set (to anything) by the test that runs every benchmark once: each runs a single iteration, so
+// that the test sees it work, not how fast.
+inline bool unaVuelta()
+{
+    return !qEnvironmentVariableIsEmpty("TELORINA_BENCH_UNA_VUELTA");
+}
+// The iterations of a benchmark that fixes them, or one under unaVuelta().
+inline benchmark::IterationCount vueltas(benchmark::IterationCount n)
+{
+    return unaVuelta() ? 1 : n;
+}
+// The minimum time of a benchmark that sets it, or the least there is under unaVuelta().
+inline double segundosMinimos(double s)
+{
+    return unaVuelta() ? 1e-9 : s;
+}
+
+// A benchmark that cannot run here (no display, no PostgreSQL server, a tool not installed) says so
+// with this mark: it is reported as skipped, not as a failure.
+inline constexpr const char *kFalta = "no se puede medir aquí: ";
+inline void falta(benchmark::State &state, const QByteArray &que)
+{
+    const QByteArray texto = QByteArray(kFalta) + que;
+    state.SkipWithError(texto.constData());
+}
+
+// The console's report, remembering whether a benchmark stopped with an error (a skip for a
+// missing prerequisite, kFalta, is none).
+class ReporteConErrores : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.error_occurred && r.error_message.rfind(kFalta, 0) != 0)
+                ++errores;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    int errores = 0;
+};
 
 inline const QString kClave = QStringLiteral("$scrypt$bench");
 
@@ -93,6 +138,19 @@ inline void conservaPdf(const QString &carpeta, const QString &nombre)
     QFile::copy(pdfs.first().absoluteFilePath(), copia);
 }
 
+// Runs the benchmarks chosen on the command line, once benchmark::Initialize has read it. A
+// benchmark that stopped with an error fails the program (1), so that the test that runs them all
+// sees it; 2 for an argument nobody knows.
+inline int corrida(int argc, char **argv)
+{
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    ReporteConErrores reporte;
+    benchmark::RunSpecifiedBenchmarks(&reporte);
+    benchmark::Shutdown();
+    return reporte.errores == 0 ? 0 : 1;
+}
+
 // Runs the program's benchmarks under its Qt application: `App` is QCoreApplication, or
 // QApplication on the offscreen platform for those that lay out or print.
 template <class App> int corre(int argc, char **argv)
@@ -106,9 +164,7 @@ template <class App> int corre(int argc, char **argv)
         qputenv("TELORINA_LIBEXEC_DIR", TELORINA_LIBEXEC_BUILD);
     App app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return corrida(argc, argv);
 }
 
 } // namespace benchcomun

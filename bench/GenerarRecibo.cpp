@@ -36,8 +36,8 @@ struct Generador {
         if (!r.listo(state))
             return false;
         platform::db::Db &db = *r.db;
-        entorno.emplace(pac::EntornoPac{db, r.sink, config, estado, QStringLiteral("EKU9003173C9"), nullptr,
-                                        nullptr, nullptr});
+        entorno.emplace(pac::EntornoPac{db, r.sink, config, estado, QStringLiteral("EKU9003173C9"),
+                                        &*r.secretos, nullptr, nullptr});
         const pac::ClienteTimbrado proveedor = [&db](pac::EntornoPac &en, const pac::SolicitudTimbrado &sol) {
             auto sello =
                 db.scalar(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
@@ -82,7 +82,7 @@ static void BM_GenerarRecibo(benchmark::State &state)
     QElapsedTimer t;
     for (auto _ : state) {
         t.start();
-        auto folio = capture::GuardarDocumento(db, g.r.sink, captura.doc, captura.sesion);
+        auto folio = capture::GuardarDocumento(db, g.r.sink, captura.doc, captura.sesion, g.r.sello());
         etapas[0] += double(t.nsecsElapsed());
         t.start();
         auto xml = folio && *folio ? cfdi::GeneraXML40(db, g.serie(), *folio)
@@ -112,7 +112,7 @@ static void BM_GenerarRecibo(benchmark::State &state)
     for (int i = 0; i < 5; ++i)
         state.counters[nombres[i]] = etapas[i] / n;
 }
-BENCHMARK(BM_GenerarRecibo)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_GenerarRecibo)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(50));
 
 // The PDF step of one stamped receipt, in turn with a bare QPdfWriter drawing what it placed.
 static void BM_PdfRecibo(benchmark::State &state)
@@ -122,7 +122,7 @@ static void BM_PdfRecibo(benchmark::State &state)
         return;
     platform::db::Db &db = *g.r.db;
     auto &captura = *g.r.captura;
-    auto folio = capture::GuardarDocumento(db, g.r.sink, captura.doc, captura.sesion);
+    auto folio = capture::GuardarDocumento(db, g.r.sink, captura.doc, captura.sesion, g.r.sello());
     auto xml = folio && *folio ? cfdi::GeneraXML40(db, g.serie(), *folio)
                                : platform::Result<std::optional<QString>>(std::optional<QString>());
     if (!xml || !*xml || !pac::TimbraDocumento(*g.entorno, **xml, g.serie(), *folio, g.clientes) ||
@@ -145,7 +145,7 @@ static void BM_PdfRecibo(benchmark::State &state)
         }
     a.reporta(state, "qt_ms");
 }
-BENCHMARK(BM_PdfRecibo)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_PdfRecibo)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(60));
 
 int main(int argc, char **argv)
 {

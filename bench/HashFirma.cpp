@@ -25,7 +25,7 @@ void BM_HashFirma(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_HashFirma)->Unit(benchmark::kMillisecond)->Iterations(41);
+BENCHMARK(BM_HashFirma)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(41));
 
 } // namespace
 

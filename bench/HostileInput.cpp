@@ -1,5 +1,6 @@
 // Hostile and oversized inputs: what a reader costs before it refuses them, and what a wide
 // workbook costs to read. Peak memory of the process is reported as maxrss_MB.
+#include "Compartido.h"
 #include "platform/WorkbookTestWriter.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/workbook/Workbook.h"
@@ -98,4 +99,7 @@ BENCHMARK(BM_WideSheetOfOneCellRows)->Arg(100000)->Arg(1000000)->Unit(benchmark:
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return benchcomun::corre<QCoreApplication>(argc, argv);
+}

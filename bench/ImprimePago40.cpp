@@ -155,7 +155,11 @@ static void BM_ImprimePago40(benchmark::State &state)
         state.SkipWithError("no PDF was written");
     benchcomun::conservaPdf(dir.path(), QStringLiteral("pago40-%1.pdf").arg(state.range(0)));
 }
-BENCHMARK(BM_ImprimePago40)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ImprimePago40)
+    ->Arg(1)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchcomun::vueltas(20));
 
 // The same PDF in turn with a bare QPdfWriter drawing what it placed.
 static void BM_PdfPago40(benchmark::State &state)
@@ -187,7 +191,7 @@ static void BM_PdfPago40(benchmark::State &state)
     }
     a.reporta(state, "qt_ms");
 }
-BENCHMARK(BM_PdfPago40)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_PdfPago40)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(40));
 
 int main(int argc, char **argv)
 {

@@ -2,6 +2,7 @@
 // letter by letter, and each search filters the catalog folded in memory. The catalog's first
 // load (read and fold) is measured on its own.
 
+#include "Compartido.h"
 #include "masterdata/BuscadorClaves.h"
 
 #include <benchmark/benchmark.h>
@@ -56,4 +57,7 @@ BENCHMARK(BM_TecleoClave)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return benchcomun::corre<QCoreApplication>(argc, argv);
+}

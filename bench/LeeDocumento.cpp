@@ -19,6 +19,8 @@ namespace {
 
 struct Guardado {
     QTemporaryDir dir;
+    std::optional<platform::settings::SecretStore> secretos =
+        recibobench::abreSecretos(dir.filePath(QStringLiteral("datos")));
     std::unique_ptr<platform::db::Db> db;
     int folio = 0;
 };
@@ -60,7 +62,7 @@ std::unique_ptr<Guardado> guardado(int lineas, bool completos = false)
     platform::db::ConnSettings s;
     s.path = g->dir.filePath(QStringLiteral("bench.sqlite"));
     auto abierta = platform::db::Db::open(s);
-    if (!abierta || !recibobench::prepara(**abierta, g->dir.path()) ||
+    if (!abierta || !g->secretos || !recibobench::prepara(**abierta, g->dir.path(), *g->secretos) ||
         (completos && !catalogosCompletos(**abierta)))
         return nullptr;
     g->db = std::move(*abierta);
@@ -74,8 +76,8 @@ std::unique_ptr<Guardado> guardado(int lineas, bool completos = false)
         false,
         {}};
     platform::RecordingSink sink;
-    auto folio =
-        capture::GuardarDocumento(*g->db, sink, doc, {QStringLiteral("BENCH"), QStringLiteral("EQUIPO")});
+    auto folio = capture::GuardarDocumento(
+        *g->db, sink, doc, {QStringLiteral("BENCH"), QStringLiteral("EQUIPO")}, {{}, &*g->secretos});
     if (!folio || !*folio)
         return nullptr;
     g->folio = *folio;
@@ -148,7 +150,7 @@ BENCHMARK(BM_LeeComprobante40)
     ->ArgNames({"lineas", "catalogos"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CadenaDelLeido)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CadenaLineal)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_CadenaLineal)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(200));
 
 } // namespace
 

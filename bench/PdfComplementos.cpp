@@ -69,7 +69,7 @@ static void BM_PdfComplementos(benchmark::State &state)
     if (!r.listo(state))
         return;
     platform::db::Db &db = *r.db;
-    auto folio = capture::GuardarDocumento(db, r.sink, r.captura->doc, r.captura->sesion);
+    auto folio = capture::GuardarDocumento(db, r.sink, r.captura->doc, r.captura->sesion, r.sello());
     if (!folio || !*folio || (state.range(0) == 1 && !complementos(db, r.captura->e.serie, *folio))) {
         state.SkipWithError("cannot save the receipt or its complements");
         return;
@@ -85,7 +85,11 @@ static void BM_PdfComplementos(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_PdfComplementos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_PdfComplementos)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchcomun::vueltas(30));
 
 int main(int argc, char **argv)
 {

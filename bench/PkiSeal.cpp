@@ -60,4 +60,7 @@ static void BM_SealFromKeyFile(benchmark::State &state)
 }
 BENCHMARK(BM_SealFromKeyFile)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return benchcomun::corre<QCoreApplication>(argc, argv);
+}

@@ -4,7 +4,9 @@
 
 #include "Compartido.h"
 #include "capture/Documento.h"
-#include "platform/text/Base64.h"
+#include "companykey/LlaveEmpresa.h"
+#include "platform/settings/SecretStore.h"
+#include "setup/Serie.h"
 #include "support/LogoPrueba.h"
 #include "support/ReciboPrueba.h"
 
@@ -16,6 +18,10 @@ namespace recibobench {
 
 using platform::Decimal;
 using platform::db::Db;
+using platform::settings::SecretStore;
+
+inline const QString kAdministrador = QStringLiteral("ADMIN");
+inline const QString kPasswordAdministrador = QStringLiteral("Bench-2024");
 
 inline QString satDir()
 {
@@ -27,7 +33,44 @@ inline bool ejecuta(Db &db, const QString &sql, const QVariantList &p = {})
     return db.exec(sql, p).ok();
 }
 
-inline bool prepara(Db &db, const QString &carpeta)
+// The workstation's store of secrets, its key file in `carpeta`, as the program opens it at start.
+inline std::optional<SecretStore> abreSecretos(const QString &carpeta)
+{
+    auto s = SecretStore::open(carpeta);
+    if (!s)
+        return std::nullopt;
+    return std::optional<SecretStore>(std::move(*s));
+}
+
+// Series A of the lease receipts with the tax authority's test CSD, output into `carpeta`,
+// registered by the series editor's save: the certificate and the key in the database, the key's
+// password sealed under the company key that `secretos` holds.
+inline bool registraSerie(Db &db, const SecretStore &secretos, const QString &carpeta)
+{
+    platform::RecordingSink sink;
+    shell::Permisos todo;
+    todo.asigna(shell::Permiso::p_todo, 1);
+    setup::EntradaSerie e;
+    e.sucursal = QStringLiteral("MATRIZ");
+    e.tipoDocumento = setup::kArrendamientos;
+    e.serie = QStringLiteral("A");
+    e.ruta = carpeta + QLatin1Char('/');
+    e.rutaLlave = satDir() + QStringLiteral("/certs/EKU9003173C9.key");
+    e.rutaCertificado = satDir() + QStringLiteral("/certs/EKU9003173C9.cer");
+    e.archivoLlave = QFileInfo(e.rutaLlave).fileName();
+    e.archivoCertificado = QFileInfo(e.rutaCertificado).fileName();
+    e.contrasena = QStringLiteral("12345678a");
+    setup::OpcionesSerie opciones;
+    opciones.secretos = &secretos;
+    const auto r = setup::guardaSerie(db, sink, {kAdministrador, QStringLiteral("EQUIPO"), todo, &secretos},
+                                      setup::AccionSerie::Agregar, e, opciones);
+    return r && *r;
+}
+
+// The schema, the catalog rows a lease receipt uses, the issuer, its branch, a provider, and
+// series A as an administrator sets them up: their first sign-in makes the company key (kept in
+// `secretos`), then the series editor registers the series.
+inline bool prepara(Db &db, const QString &carpeta, const SecretStore &secretos)
 {
     platform::RecordingSink sink;
     if (!benchcomun::creaEsquema(db, sink))
@@ -54,32 +97,25 @@ inline bool prepara(Db &db, const QString &carpeta)
         for (const QString &v : valores)
             if (!ejecuta(db, sql, QVariantList{v}))
                 return false;
-    return ejecuta(db,
-                   QStringLiteral("INSERT INTO CAT_IMPUESTO (C_IMPUESTO, DESCRIPCION) VALUES ('001', 'ISR'), "
-                                  "('002', 'IVA')")) &&
-           ejecuta(db, QStringLiteral(
-                           "INSERT INTO VARSIS (RFC, Denominacion, CONTRIBUYENTE, LOGOTIPO) VALUES "
-                           "('EKU9003173C9', 'Escuela Kemper Urgate', 'ESCUELA KEMPER URGATE SA DE CV', "
-                           "'logo.png')")) &&
-           ejecuta(db,
-                   QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, DESCRIPCION, CP, IVA, REGIMEN) VALUES "
-                                  "('MATRIZ', 'Matriz', '06600', 16, '601')")) &&
-           ejecuta(
-               db,
-               QStringLiteral("INSERT INTO CLAFIEL (SERIE, TIPO_DOCUMENTO, SUCURSAL, CERTIFICADO, ARCHIVO, "
-                              "ARCHIVOCER, CLAVE, RUTA) VALUES ('A', 'Arrendamientos', 'MATRIZ', "
-                              "'30001000000500003416 ', ?, ?, ?, ?)"),
-               QVariantList{QString(satDir() + QStringLiteral("/certs/EKU9003173C9.key")),
-                            QString(satDir() + QStringLiteral("/certs/EKU9003173C9.cer")),
-                            QVariant(platform::text::CodificaBase64(QStringLiteral("12345678a"))),
-                            QString(carpeta + QLatin1Char('/'))}) &&
-           ejecuta(db, QStringLiteral(
-                           "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) "
-                           "VALUES (1, 'DFACTURE', 1, 1, ") +
-                           db.serverNow() + QStringLiteral(", 24)")) &&
-           ejecuta(db, QStringLiteral(
-                           "INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'DFACTURE', 'urn:d', "
-                           "'https://d.example/post')"));
+    if (!ejecuta(db,
+                 QStringLiteral("INSERT INTO CAT_IMPUESTO (C_IMPUESTO, DESCRIPCION) VALUES ('001', 'ISR'), "
+                                "('002', 'IVA')")) ||
+        !ejecuta(db,
+                 QStringLiteral("INSERT INTO VARSIS (RFC, Denominacion, CONTRIBUYENTE, LOGOTIPO) VALUES "
+                                "('EKU9003173C9', 'Escuela Kemper Urgate', 'ESCUELA KEMPER URGATE SA DE CV', "
+                                "'logo.png')")) ||
+        !ejecuta(db, QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, DESCRIPCION, CP, IVA, REGIMEN) VALUES "
+                                    "('MATRIZ', 'Matriz', '06600', 16, '601')")) ||
+        !ejecuta(db, QStringLiteral(
+                         "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) "
+                         "VALUES (1, 'DFACTURE', 1, 1, ") +
+                         db.serverNow() + QStringLiteral(", 24)")) ||
+        !ejecuta(
+            db, QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'DFACTURE', 'urn:d', "
+                               "'https://d.example/post')")))
+        return false;
+    const auto llave = companykey::AbreLlaveEmpresa(db, secretos, kAdministrador, kPasswordAdministrador);
+    return llave && llave->abierta && registraSerie(db, secretos, carpeta);
 }
 
 inline capture::ImpuestoPartida impuesto(const char *tipo, const char *nombre, const char *tasa)
@@ -119,20 +155,25 @@ inline capture::EncabezadoDocumento encabezado(const QList<Decimal> &precios)
     return e;
 }
 
-// A temporary folder with a database ready for receipts (prepara), the issuer's logo in its
-// pictures folder and the messages of the steps; `db` is null when the database cannot be prepared.
+// A temporary folder with a database ready for receipts (prepara), the workstation's store of
+// secrets, the issuer's logo in its pictures folder and the messages of the steps; `db` is null
+// when the database cannot be prepared.
 struct BaseRecibos {
     QTemporaryDir dir;
+    std::optional<SecretStore> secretos = abreSecretos(dir.filePath(QStringLiteral("datos")));
     std::unique_ptr<Db> db;
     platform::RecordingSink sink;
 
     BaseRecibos()
     {
         db = benchcomun::abreSqlite(dir);
-        if (db && !prepara(*db, dir.path()))
+        if (db && (!secretos || !prepara(*db, dir.path(), *secretos)))
             db.reset();
         testsupport::guardaLogoPrueba(dir.path());
     }
+
+    // How the capture seals with the session's store.
+    cfdi::OpcionesSello sello() const { return {{}, secretos ? &*secretos : nullptr}; }
 };
 
 // A receipt of three lines (1000, 2500 and 800) captured and ready to save; `aceptada` is false

@@ -1,3 +1,4 @@
+#include "Compartido.h"
 #include "Estacion.h"
 #include "setup/ui/ValidaConexionInicial.h"
 #include "shell/EsperaRespuesta.h"
@@ -99,14 +100,16 @@ static void BM_ArranqueHastaVentanaPrincipal(benchmark::State &state)
 {
     corre(state, true);
 }
-BENCHMARK(BM_ArranqueHastaVentanaPrincipal)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ArranqueHastaVentanaPrincipal)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchcomun::segundosMinimos(2.0));
 
 // The same without the password hash: what the program itself costs.
 static void BM_ArranqueSinFirma(benchmark::State &state)
 {
     corre(state, false);
 }
-BENCHMARK(BM_ArranqueSinFirma)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ArranqueSinFirma)->Unit(benchmark::kMillisecond)->MinTime(benchcomun::segundosMinimos(2.0));
 
 int main(int argc, char **argv)
 {
@@ -114,7 +117,5 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corrida(argc, argv);
 }

@@ -5,6 +5,7 @@
 // cell's reference, type and style looked up, each text's bytes counted. `razon` is the scanner's
 // time over libxml2's; below 1 the scanner is faster.
 
+#include "Compartido.h"
 #include "Referencia.h"
 #include "masterdata/CatalogoPlantilla.h"
 #include "platform/workbook/XmlScan.h"
@@ -243,8 +244,8 @@ void BM_EscanerVsSax(benchmark::State &state)
 {
     compara(state, conSax, "sax2_ms");
 }
-BENCHMARK(BM_EscanerVsLector)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_EscanerVsSax)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_EscanerVsLector)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(7));
+BENCHMARK(BM_EscanerVsSax)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(7));
 
 } // namespace
 
@@ -253,7 +254,5 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     xmlInitParser();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchcomun::corrida(argc, argv);
 }

@@ -88,20 +88,39 @@ QString pdfGenerado(const QString &xml, const QString &serie, int folio);
 // 12").
 void AvisaSinTimbre(ResultadoGeneracion &r, const QString &documento, const pac::EstadoPac &estado);
 
-// Runs `f` with the road's environment as a capture form has it: the context's database, sink,
-// issuer, secrets, settings and wait window, the form's provider settings, printing and stamping
-// clients, and a provider state of this command's own.
+// The pieces of the road's environment that it refers to, built first.
+struct ProveedorDeForma {
+    pac::EstadoPac estadoPac;
+    pac::EntornoPac entornoPac;
+};
+
+// The road's environment as a capture form has it: the context's database, sink, issuer, secrets
+// (the session's store, which seals with the company key), settings and wait window, the form's
+// provider settings, printing and stamping clients, and a provider state of this command's own.
+// It refers to itself, so it is neither copied nor moved.
+class EntornoDeForma : private ProveedorDeForma, public EntornoGeneracion {
+public:
+    EntornoDeForma(shell::Contexto &ctx, const pac::ConfiguracionPac &config, printing::Impresora &impresora,
+                   const std::optional<pac::ClientesTimbrado> &clientesTimbrado)
+        : ProveedorDeForma{{},
+                           {ctx.db(), ctx.sink, config, estadoPac, ctx.RFCContribuyente, ctx.secretos,
+                            &ctx.settings, ctx.espera}},
+          EntornoGeneracion{entornoPac,         impresora, {ctx.UsuarioActual, ctx.NombreEquipo},
+                            {{}, ctx.secretos}, {},        clientesTimbrado}
+    {
+    }
+    EntornoDeForma(const EntornoDeForma &) = delete;
+    EntornoDeForma &operator=(const EntornoDeForma &) = delete;
+};
+
+// Runs `f` with the road's environment as a capture form has it (EntornoDeForma).
 template <typename F>
 auto conEntornoGeneracion(shell::Contexto &ctx, const pac::ConfiguracionPac &config,
                           printing::Impresora &impresion,
                           const std::optional<pac::ClientesTimbrado> &clientes, F &&f)
 {
-    pac::EstadoPac estado;
-    pac::EntornoPac pac{ctx.db(),     ctx.sink,      config,    estado, ctx.RFCContribuyente,
-                        ctx.secretos, &ctx.settings, ctx.espera};
-    EntornoGeneracion e{pac, impresion, {ctx.UsuarioActual, ctx.NombreEquipo}, {{}, ctx.secretos},
-                        {},  clientes};
-    return f(e);
+    EntornoDeForma e(ctx, config, impresion, clientes);
+    return f(static_cast<EntornoGeneracion &>(e));
 }
 
 } // namespace capture

@@ -205,8 +205,21 @@ Result<EmisorCertificado> leeEmisorCertificado(Db &db)
                              rows->first().text(QStringLiteral("CONTRIBUYENTE"))};
 }
 
-Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionSerie accion,
-                         const EntradaSerie &e, const OpcionesSerie &opciones)
+namespace {
+
+// The key and certificate a save stores, checked against each other, and the names it keeps.
+struct CsdAGuardar {
+    QByteArray llave;
+    QByteArray certificado;
+    QString numero;
+    QString archivoLlave;
+    QString archivoCertificado;
+};
+
+// What is refused before any file or row is read: the flag of the action, a series name that can
+// be part of a file name, file names without a folder. False after the message.
+bool entradaAceptada(MessageSink &sink, const SesionUsuario &sesion, AccionSerie accion,
+                     const EntradaSerie &e)
 {
     if (!shell::Permitido(sesion.permisos, permisoDeSerie(accion))) {
         sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(sesion.usuario));
@@ -225,105 +238,161 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
                                     "en la caja queda sólo el nombre del archivo, sin carpeta."));
         return false;
     }
+    return true;
+}
 
-    // The files chosen in this opening, else the ones the database keeps under those names.
+// The files chosen in this opening, else the ones the database keeps under those names, checked
+// against each other. None after a refusal was shown.
+Result<std::optional<CsdAGuardar>> leeCsdAGuardar(Db &db, MessageSink &sink, const EntradaSerie &e,
+                                                  const OpcionesSerie &opciones)
+{
+    const auto rechazo = [&sink](const Error &error) -> Result<std::optional<CsdAGuardar>> {
+        auto r = refusa(sink, error);
+        if (!r)
+            return r.error();
+        return std::optional<CsdAGuardar>();
+    };
     auto datosLlave = datosCsd(db, e.rutaLlave, e.archivoLlave, shell::ArchivoCsd::Llave, opciones);
     if (!datosLlave)
-        return refusa(sink, datosLlave.error());
+        return rechazo(datosLlave.error());
     auto datosCertificado =
         datosCsd(db, e.rutaCertificado, e.archivoCertificado, shell::ArchivoCsd::Certificado, opciones);
     if (!datosCertificado)
-        return refusa(sink, datosCertificado.error());
+        return rechazo(datosCertificado.error());
     if (!cfdi::ValidaLlaveCertificadoDatos(sink, *datosCertificado, *datosLlave, e.contrasena))
-        return false;
+        return std::optional<CsdAGuardar>();
     // The number the documents carry must be the certificate's own, and the names stored those
     // of the files chosen.
-    const QString numero = NumeroCertificadoDatos(*datosCertificado);
-    const QString archivoLlave = e.rutaLlave.isEmpty() ? e.archivoLlave : QFileInfo(e.rutaLlave).fileName();
-    const QString archivoCertificado =
+    CsdAGuardar csd;
+    csd.numero = NumeroCertificadoDatos(*datosCertificado);
+    csd.archivoLlave = e.rutaLlave.isEmpty() ? e.archivoLlave : QFileInfo(e.rutaLlave).fileName();
+    csd.archivoCertificado =
         e.rutaCertificado.isEmpty() ? e.archivoCertificado : QFileInfo(e.rutaCertificado).fileName();
+    csd.llave = std::move(*datosLlave);
+    csd.certificado = std::move(*datosCertificado);
+    return std::optional<CsdAGuardar>(std::move(csd));
+}
 
+// Without a store no password can be kept.
+Error sinAlmacen()
+{
+    return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
+                 QStringLiteral("No se puede guardar la contraseña de la llave privada"),
+                 QStringLiteral("sin almacén de secretos")};
+}
+
+// The key password sealed for the CLAFIEL row of `fila`: a value copied to another row or column
+// does not open there.
+Result<QString> claveSellada(Db &db, const OpcionesSerie &opciones, const QString &contrasena,
+                             const QString &fila)
+{
+    if (opciones.secretos == nullptr)
+        return sinAlmacen();
+    return companykey::SellaSecretoEmpresa(db, *opciones.secretos, contrasena,
+                                           companykey::LugarClaveSerie(fila));
+}
+
+// A new series; refused when its name is taken.
+Result<bool> agregaSerie(Db &db, MessageSink &sink, const EntradaSerie &e, const CsdAGuardar &csd,
+                         const OpcionesSerie &opciones)
+{
     const QString serie = e.serie.trimmed();
+    auto existe = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE ") + serieIgual(db), {serie});
+    if (!existe)
+        return existe.error();
+    if (!existe->isEmpty()) {
+        sink.warning(kTituloFolios, QStringLiteral("Ya existe una Serie ") + serie);
+        return false;
+    }
+    auto clave = claveSellada(db, opciones, e.contrasena, e.serie);
+    if (!clave)
+        return clave.error();
+    auto hecho = db.exec(
+        QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, "
+                       "RUTA, SERIE, SERVIDOR, CERTIFICADO, DATOSLLAVE, DATOSCER) "
+                       "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+        {notNullText(e.sucursal), notNullText(e.tipoDocumento), notNullText(csd.archivoLlave),
+         notNullText(csd.archivoCertificado), *clave, notNullText(e.ruta.trimmed()), notNullText(e.serie),
+         notNullText(e.ruta.trimmed()), notNullText(csd.numero), csd.llave, csd.certificado});
+    if (!hecho)
+        return hecho.error();
+    return true;
+}
+
+// The series' own values, then the CSD and its password of every series: one CSD serves them all.
+Result<bool> modificaSerie(Db &db, MessageSink &sink, const EntradaSerie &e, const CsdAGuardar &csd,
+                           const OpcionesSerie &opciones)
+{
+    if (opciones.secretos == nullptr)
+        return sinAlmacen();
+    const QString serie = e.serie.trimmed();
+    auto hecho = db.exec(QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, "
+                                        "RUTA = ? WHERE ") +
+                             serieIgual(db),
+                         {notNullText(e.sucursal.trimmed()), notNullText(e.tipoDocumento.trimmed()),
+                          notNullText(e.ruta.trimmed()), notNullText(e.ruta.trimmed()), notNullText(serie)});
+    if (!hecho)
+        return hecho.error();
+    if (*hecho == 0) {
+        sink.warning(kTituloFolios, QStringLiteral("No existe la Serie ") + serie);
+        return false;
+    }
+    hecho = db.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, "
+                                   "DATOSLLAVE = ?, DATOSCER = ?"),
+                    {notNullText(csd.archivoLlave.trimmed()), notNullText(csd.archivoCertificado.trimmed()),
+                     notNullText(csd.numero), csd.llave, csd.certificado});
+    if (!hecho)
+        return hecho.error();
+    auto filas =
+        db.query(QStringLiteral("SELECT ") + db.coalesce(QStringLiteral("SERIE"), QStringLiteral("''")) +
+                 QStringLiteral(" AS SERIE FROM CLAFIEL"));
+    if (!filas)
+        return filas.error();
+    for (const auto &f : std::as_const(*filas)) {
+        const QString fila = f.text(QStringLiteral("SERIE"));
+        auto clave = claveSellada(db, opciones, e.contrasena, fila);
+        if (!clave)
+            return clave.error();
+        hecho =
+            db.exec(QStringLiteral("UPDATE CLAFIEL SET CLAVE = ? WHERE ") +
+                        db.coalesce(QStringLiteral("SERIE"), QStringLiteral("''")) + QStringLiteral(" = ?"),
+                    {*clave, fila});
+        if (!hecho)
+            return hecho.error();
+    }
+    return true;
+}
+
+} // namespace
+
+Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionSerie accion,
+                         const EntradaSerie &e, const OpcionesSerie &opciones)
+{
+    if (!entradaAceptada(sink, sesion, accion, e))
+        return false;
+    auto csd = leeCsdAGuardar(db, sink, e, opciones);
+    if (!csd)
+        return csd.error();
+    if (!*csd)
+        return false;
+
     platform::db::Transaction tx(db);
     if (!tx.begun())
         return tx.begun().error();
-
-    if (accion == AccionSerie::Agregar) {
-        auto existe = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE ") + serieIgual(db), {serie});
-        if (!existe)
-            return existe.error();
-        if (!existe->isEmpty()) {
-            sink.warning(kTituloFolios, QStringLiteral("Ya existe una Serie ") + serie);
-            return false;
-        }
+    Result<bool> hecho = false;
+    switch (accion) {
+    case AccionSerie::Agregar: hecho = agregaSerie(db, sink, e, **csd, opciones); break;
+    case AccionSerie::Modificar: hecho = modificaSerie(db, sink, e, **csd, opciones); break;
+    case AccionSerie::Eliminar:
+        if (auto borrada =
+                db.exec(QStringLiteral("DELETE FROM CLAFIEL WHERE ") + serieIgual(db), {e.serie.trimmed()});
+            !borrada)
+            return borrada.error();
+        hecho = true;
+        break;
     }
-
-    Result<int> hecho = 0;
-    if (accion == AccionSerie::Eliminar) {
-        hecho = db.exec(QStringLiteral("DELETE FROM CLAFIEL WHERE ") + serieIgual(db), {serie});
-    } else {
-        if (opciones.secretos == nullptr)
-            return Error{ErrorKind::Crypto, QStringLiteral("setup.secretos"),
-                         QStringLiteral("No se puede guardar la contraseña de la llave privada"),
-                         QStringLiteral("sin almacén de secretos")};
-        // Each row's password is sealed for that row: a value copied to another row or column
-        // does not open there.
-        const auto sellaPara = [&](const QString &fila) {
-            return companykey::SellaSecretoEmpresa(db, *opciones.secretos, e.contrasena,
-                                                   companykey::LugarClaveSerie(fila));
-        };
-        if (accion == AccionSerie::Agregar) {
-            auto clave = sellaPara(e.serie);
-            if (!clave)
-                return clave.error();
-            hecho = db.exec(
-                QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, "
-                               "RUTA, SERIE, SERVIDOR, CERTIFICADO, DATOSLLAVE, DATOSCER) "
-                               "VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
-                {notNullText(e.sucursal), notNullText(e.tipoDocumento), notNullText(archivoLlave),
-                 notNullText(archivoCertificado), *clave, notNullText(e.ruta.trimmed()), notNullText(e.serie),
-                 notNullText(e.ruta.trimmed()), notNullText(numero), *datosLlave, *datosCertificado});
-        } else {
-            hecho =
-                db.exec(QStringLiteral("UPDATE CLAFIEL SET SUCURSAL = ?, TIPO_DOCUMENTO = ?, SERVIDOR = ?, "
-                                       "RUTA = ? WHERE ") +
-                            serieIgual(db),
-                        {notNullText(e.sucursal.trimmed()), notNullText(e.tipoDocumento.trimmed()),
-                         notNullText(e.ruta.trimmed()), notNullText(e.ruta.trimmed()), notNullText(serie)});
-            if (hecho && *hecho == 0) {
-                sink.warning(kTituloFolios, QStringLiteral("No existe la Serie ") + serie);
-                return false;
-            }
-            // One CSD serves every series.
-            if (hecho)
-                hecho =
-                    db.exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = ?, ARCHIVOCER = ?, CERTIFICADO = ?, "
-                                           "DATOSLLAVE = ?, DATOSCER = ?"),
-                            {notNullText(archivoLlave.trimmed()), notNullText(archivoCertificado.trimmed()),
-                             notNullText(numero), *datosLlave, *datosCertificado});
-            auto filas = hecho ? db.query(QStringLiteral("SELECT ") +
-                                          db.coalesce(QStringLiteral("SERIE"), QStringLiteral("''")) +
-                                          QStringLiteral(" AS SERIE FROM CLAFIEL"))
-                               : Result<Rows>(hecho.error());
-            if (!filas)
-                return filas.error();
-            for (const auto &f : std::as_const(*filas)) {
-                const QString fila = f.text(QStringLiteral("SERIE"));
-                auto clave = sellaPara(fila);
-                if (!clave)
-                    return clave.error();
-                hecho = db.exec(QStringLiteral("UPDATE CLAFIEL SET CLAVE = ? WHERE ") +
-                                    db.coalesce(QStringLiteral("SERIE"), QStringLiteral("''")) +
-                                    QStringLiteral(" = ?"),
-                                {*clave, fila});
-                if (!hecho)
-                    return hecho.error();
-            }
-        }
-    }
-    if (!hecho)
-        return hecho.error();
-
+    if (!hecho || !*hecho)
+        return hecho;
     if (auto s = tx.commit(); !s)
         return s.error();
     return true;

@@ -7,6 +7,7 @@
 #include "companykey/LlaveEmpresa.h"
 #include "fakes/PacDobles.h"
 #include "platform/settings/SecretStore.h"
+#include "platform/settings/Settings.h"
 #include "schema/AdministradorInicial.h"
 #include "setup/Operador.h"
 #include "setup/Serie.h"
@@ -167,15 +168,23 @@ protected:
         return capture::DocumentoCaptura{h, partidas.get(), false, {}};
     }
 
-    // The receipt generated at `e`: sealed with what the database keeps, stamped by the provider.
+    bool abreSesion() const override { return false; }
+
+    // The receipt generated at `e` as its capture form does: the session's store of that
+    // workstation, its own connection to the database, the program's stamping clients; sealed with
+    // what the database keeps, stamped by the provider.
     platform::Result<capture::ResultadoGeneracion> genera(const Estacion &e)
     {
-        pac::EntornoPac entorno{
-            db(), sink, config, estado, QStringLiteral("EKU9003173C9"), e.secretos.get(), nullptr, nullptr};
-        capture::EntornoGeneracion g{entorno,          *impresion,
-                                     kSesion,          {e.programa.path(), e.secretos.get()},
-                                     {carpeta.path()}, std::nullopt};
-        return capture::GeneraRecibo(g, documento());
+        platform::settings::Settings ajustes(e.datos.filePath(QStringLiteral("zev.ini")));
+        shell::Contexto ctx(sink, ajustes);
+        ctx.secretos = e.secretos.get();
+        ctx.cnSistema = scratch().reopen();
+        ctx.UsuarioActual = kSesion.usuario;
+        ctx.NombreEquipo = kSesion.equipo;
+        ctx.RFCContribuyente = QStringLiteral("EKU9003173C9");
+        return capture::conEntornoGeneracion(
+            ctx, config, *impresion, std::nullopt,
+            [this](capture::EntornoGeneracion &g) { return capture::GeneraRecibo(g, documento()); });
     }
 
     // What the database keeps of the series and the company key, to tell that nothing changed.

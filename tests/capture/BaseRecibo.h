@@ -3,7 +3,8 @@
 // What the tests that save, stamp and print lease receipts share on the CFDI 4.0 database: the tax
 // names the capture writes, the receipt's header (support/ReciboPrueba.h), the issuer's logo and
 // a provider row for those that print, and, for those that generate a receipt without the form,
-// the capture, the printing and provider environments and a provider double that stamps.
+// the capture, the session the form would hand the road (the company key in its store, the series
+// registered under it), the printing environment and a provider double that stamps.
 
 #include "capture/GeneraRecibo.h"
 #include "cfdi/BaseCfdi40.h"
@@ -12,6 +13,7 @@
 #include "printing/ui/EntornoImpresion.h"
 #include "support/LogoPrueba.h"
 #include "support/ReciboPrueba.h"
+#include "support/SesionGeneracion.h"
 
 #include <QDir>
 
@@ -44,8 +46,8 @@ protected:
     }
 };
 
-// A receipt generated without the form: its capture, the printing and provider environments, and
-// a provider that answers with `uuid`.
+// A receipt generated without the form: its capture, the session and the environments a capture form
+// hands the road, and a provider that answers with `uuid`.
 class BaseGeneracion : public BaseRecibo {
 protected:
     void SetUp() override
@@ -54,11 +56,21 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         partidas = std::make_unique<capture::PartidasCaptura>(db(), kSesion.usuario);
-        impresion = std::make_unique<printing::ui::EntornoImpresion>(db(), sink);
+        sesion = std::make_unique<testsupport::SesionGeneracion>(sink, scratch(), kSesion.usuario);
+        sesion->ctx->NombreEquipo = kSesion.equipo;
+        sesion->ctx->RFCContribuyente = QStringLiteral("EKU9003173C9");
+        // As the capture form prints: on the session's connection, which also sees a preview's rows
+        // before they are rolled back.
+        impresion = std::make_unique<printing::ui::EntornoImpresion>(sesion->ctx->db(), sink);
         impresion->carpetaPrograma = carpeta.path();
-        entornoPac = std::make_unique<pac::EntornoPac>(pac::EntornoPac{
-            db(), sink, config, estado, QStringLiteral("EKU9003173C9"), nullptr, nullptr, nullptr});
+        if (abreSesion()) {
+            ASSERT_TRUE(sesion->abreYRegistraSeries());
+        }
     }
+
+    // Whether the fixture's administrator signs in (making the company key) and registers the series;
+    // a test of several workstations does both at the workstation it means.
+    virtual bool abreSesion() const { return true; }
 
     // A provider that answers: it stores a stamp with `uuid` over the document's seal, as the
     // clients do.
@@ -75,11 +87,22 @@ protected:
         };
     }
 
-    capture::EntornoGeneracion entorno(const pac::ClienteTimbrado &cliente)
+    // What the capture form hands the road, with `cliente` for every provider, or the program's own
+    // clients when none is given.
+    capture::EntornoDeForma entorno(const std::optional<pac::ClienteTimbrado> &cliente)
     {
-        return capture::EntornoGeneracion{*entornoPac,      *impresion,
-                                          kSesion,          {carpeta.path(), nullptr},
-                                          {carpeta.path()}, pac::ClientesTimbrado{cliente, cliente, cliente}};
+        return capture::EntornoDeForma(
+            *sesion->ctx, config, *impresion,
+            cliente ? std::optional(pac::ClientesTimbrado{*cliente, *cliente, *cliente}) : std::nullopt);
+    }
+
+    // The issuer's account at the providers, its password sealed as the issuer form keeps it.
+    void cuentaPac(const QString &usuario, const QString &password)
+    {
+        const auto sellada = companykey::SellaSecretoEmpresa(
+            db(), *sesion->secretos, password, companykey::LugarEmisor(QStringLiteral("PASSWORDPAC")));
+        ASSERT_TRUE(sellada.ok()) << sellada.error().text().toStdString();
+        ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = ?, PASSWORDPAC = ?"), {usuario, *sellada});
     }
 
     QString cadena(int folio)
@@ -92,10 +115,9 @@ protected:
 
     platform::RecordingSink sink;
     pac::ConfiguracionPac config;
-    pac::EstadoPac estado;
     std::unique_ptr<capture::PartidasCaptura> partidas;
     std::unique_ptr<printing::ui::EntornoImpresion> impresion;
-    std::unique_ptr<pac::EntornoPac> entornoPac;
+    std::unique_ptr<testsupport::SesionGeneracion> sesion;
 };
 
 } // namespace pruebarecibo

@@ -67,7 +67,7 @@ protected:
         return DocumentoCaptura{e, partidas.get(), false, {}};
     }
 
-    capture::EntornoGeneracion entorno() { return BaseGeneracion::entorno(responde(kUuid)); }
+    capture::EntornoDeForma entorno() { return BaseGeneracion::entorno(responde(kUuid)); }
 };
 TELORINA_DB_TEST_SUITE(ComplementosReciboTest);
 

@@ -308,7 +308,7 @@ TEST_P(GeneraReciboTest, aReceiptTheSchemaWouldRefuseKeepsNoRowAndNoFolio)
 TEST_P(GeneraReciboTest, theNoticeOfAnUnstampedReceiptGivesTheCauseInPlainWordsAndTheProvidersText)
 {
     ejecuta(QStringLiteral("DELETE FROM PACS"));
-    ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave'"));
+    cuentaPac(QStringLiteral("usuario.ateb"), QStringLiteral("clave"));
     ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, '')"),
             {QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre")});
     ejecuta(QStringLiteral("INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) "
@@ -345,8 +345,7 @@ TEST_P(GeneraReciboTest, theNoticeOfAnUnstampedReceiptGivesTheCauseInPlainWordsA
         config.permiteHttp = testsupport::DoblesFalla::permiteHttp(c.falla);
         ejecuta(QStringLiteral("UPDATE PACS SET URLPOST = ?"),
                 {dobles.direccion(c.falla, "/timbradov2/ws.asmx", error)});
-        auto e = capture::EntornoGeneracion{*entornoPac,      *impresion,  kSesion, {carpeta.path(), nullptr},
-                                            {carpeta.path()}, std::nullopt};
+        auto e = entorno(std::nullopt);
         auto r = capture::GeneraRecibo(e, documento());
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         EXPECT_EQ(r->folio, ++folio);
@@ -380,7 +379,7 @@ TEST_P(GeneraReciboTest, withEveryProviderUnreachableGenerarEndsWithinItsBudgetS
     }
     const QString rechaza = QStringLiteral("http://127.0.0.1:%1/servicio").arg(cerrado);
     ejecuta(QStringLiteral("DELETE FROM PACS"));
-    ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave'"));
+    cuentaPac(QStringLiteral("usuario.ateb"), QStringLiteral("clave"));
     ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', 'urn:a', ?), "
                            "(2, 'DFACTURE', 'urn:d', ?), (3, 'PRODIGIA', 'urn:p', ?)"),
             {rechaza, silencioso.url(QStringLiteral("/dfacture")), rechaza});
@@ -397,10 +396,9 @@ TEST_P(GeneraReciboTest, withEveryProviderUnreachableGenerarEndsWithinItsBudgetS
     config.direccionDfacture = silencioso.url(QStringLiteral("/dfacture"));
     config.presupuestoTimbradoMs = 4000; // the connection and answer time-outs stay at their defaults
     EsperaAnotada espera;
-    entornoPac->espera = &espera;
+    sesion->ctx->espera = &espera;
 
-    auto e = capture::EntornoGeneracion{*entornoPac,      *impresion,  kSesion, {carpeta.path(), nullptr},
-                                        {carpeta.path()}, std::nullopt};
+    auto e = entorno(std::nullopt);
     QElapsedTimer reloj;
     reloj.start();
     auto r = capture::GeneraRecibo(e, documento());
@@ -415,7 +413,7 @@ TEST_P(GeneraReciboTest, withEveryProviderUnreachableGenerarEndsWithinItsBudgetS
         EXPECT_FALSE(que.trimmed().isEmpty()) << "the window says what is waited for";
     EXPECT_TRUE(espera.abiertas.first().contains(u"directorio")) << espera.abiertas.join(u'|').toStdString();
     EXPECT_TRUE(r->aviso.contains(u"no se timbró: ")) << r->aviso.toStdString();
-    entornoPac->espera = nullptr;
+    sesion->ctx->espera = nullptr;
 }
 
 TEST_P(GeneraReciboTest, everyPageOfAPreviewSaysItIsNoReceiptAndCarriesNoSeal)

@@ -7,6 +7,7 @@
 #include "cfdi/TimbradoPrueba.h"
 #include "pac/TimbreFiscal.h"
 #include "printing/ui/EntornoImpresion.h"
+#include "support/SesionGeneracion.h"
 
 #include <QFile>
 
@@ -31,10 +32,14 @@ protected:
         // A provider on file, so that the dispatch never asks the directory for the list.
         ejecuta(t("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (2, 'DFACTURE', 'urn:d', "
                   "'https://d.example/post')"));
-        impresion = std::make_unique<printing::ui::EntornoImpresion>(db(), sink);
+        // The session the payments form hands the road: the company key in its store, the series
+        // registered under it.
+        sesionForma = std::make_unique<testsupport::SesionGeneracion>(sink, scratch(), sesion.usuario);
+        sesionForma->ctx->NombreEquipo = sesion.equipo;
+        sesionForma->ctx->RFCContribuyente = t("EKU9003173C9");
+        ASSERT_TRUE(sesionForma->abreYRegistraSeries());
+        impresion = std::make_unique<printing::ui::EntornoImpresion>(sesionForma->ctx->db(), sink);
         impresion->carpetaPrograma = carpeta.path();
-        entornoPac = std::make_unique<pac::EntornoPac>(
-            pac::EntornoPac{db(), sink, config, estado, t("EKU9003173C9"), nullptr, nullptr, nullptr});
     }
 
     // A provider that answers with a stamp over the receipt's seal, as the clients store it.
@@ -51,12 +56,10 @@ protected:
         };
     }
 
-    payments::EntornoGeneracion entorno()
+    capture::EntornoDeForma entorno()
     {
         const auto c = responde();
-        return payments::EntornoGeneracion{*entornoPac,      *impresion,
-                                           sesion,           {carpeta.path(), nullptr},
-                                           {carpeta.path()}, pac::ClientesTimbrado{c, c, c}};
+        return capture::EntornoDeForma(*sesionForma->ctx, config, *impresion, pac::ClientesTimbrado{c, c, c});
     }
 
     ReciboPagoCaptura recibo()
@@ -81,9 +84,8 @@ protected:
 
     int solicitudes = 0;
     pac::ConfiguracionPac config;
-    pac::EstadoPac estado;
     std::unique_ptr<printing::ui::EntornoImpresion> impresion;
-    std::unique_ptr<pac::EntornoPac> entornoPac;
+    std::unique_ptr<testsupport::SesionGeneracion> sesionForma;
 };
 TELORINA_DB_TEST_SUITE(GeneraPago);
 

@@ -2,6 +2,7 @@
 
 #include "masterdata/Catalogos.h"
 #include "masterdata/ImportaCatalogos.h"
+#include "masterdata/ImportaTodos.h"
 #include "platform/Twips.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/InitialFolder.h"
@@ -40,18 +41,6 @@ QPushButton *botonConImagen(const QString &texto, QStyle::StandardPixmap imagen,
 
 const QString kTituloDatos = QStringLiteral("Importación de Datos");
 const QString kTituloAvance = QStringLiteral("Importar Catálogos CFDI 4.0");
-
-// A catalog's rows read, shown as a step of the whole run: catalog i of n, the rows in the label.
-class AvanceDeUno : public platform::Progress {
-public:
-    AvanceDeUno(platform::Progress &todo, int i, int total) : m_todo(todo), m_i(i), m_total(total) {}
-    bool advance(qint64, qint64, const QString &what) override { return m_todo.advance(m_i, m_total, what); }
-
-private:
-    platform::Progress &m_todo;
-    int m_i;
-    int m_total;
-};
 
 } // namespace
 
@@ -202,82 +191,29 @@ void frmImportaCatalogos40::cmdImportar_Click()
     }
 
     if (chkTodos->isChecked()) {
-        QStringList importados, erroneos, ausentes;
         const int total = cmbCatalogos40->count();
+        QStringList nombres;
+        for (int i = 0; i < total; ++i)
+            nombres << cmbCatalogos40->itemText(i);
         PBStatus->setRange(0, total);
         PBStatus->setValue(0);
         PBStatus->setVisible(true);
-        // One workbook, parsed once, serves the whole run; a workbook that cannot be read stops it
-        // with one message instead of two boxes per catalog.
         SesionLibro sesion;
-        if (const auto formato = formatoPorRuta(ruta); ExisteArchivo(ruta)) {
-            const auto abierto =
-                formato ? sesion.abre(ruta, *formato, {})
-                        : platform::Result<platform::workbook::Workbook *>(platform::Error{
-                              platform::ErrorKind::Validation, QStringLiteral("catalogo.formato"),
-                              texto::kNoProveedorServicios, ruta});
-            if (!abierto) {
-                m_ctx.sink.info(texto::kTituloProveedor,
-                                texto::kSinProveedor + QStringLiteral("\r\n") + abierto.error().text());
-                return;
-            }
+        if (const auto abierto = abreLibroTodos(sesion, ruta); !abierto) {
+            m_ctx.sink.info(texto::kTituloProveedor, abierto.error().message);
+            return;
         }
-        // The boxes of each catalog are gathered: the catalogs the workbook lacks are named in the
-        // summary, and any other problem is added to it once.
-        platform::RecordingSink avisos;
         auto progreso = avance ? avance(this, kTituloAvance) : nullptr;
-        QString detenido;
-        for (int i = 0; i < total; ++i) {
-            PBStatus->setValue(i + 1);
-            cmbCatalogos40->setCurrentIndex(i);
-            // The bar is repainted; the operator's clicks and keys wait for the end of the run.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            const QString nombre = cmbCatalogos40->currentText();
-            if (!platform::advance(progreso.get(), i, total, nombre)) {
-                detenido = nombre;
-                break;
-            }
-            std::optional<AvanceDeUno> deUno;
-            if (progreso)
-                deUno.emplace(*progreso, i, total);
-            ContextoImportacion ctx{m_ctx.db(), avisos, &sesion, {}, deUno ? &*deUno : nullptr};
-            const qsizetype antes = avisos.messages.size();
-            if (ImportaCatalogo(ctx, ruta, nombre)) {
-                importados << nombre;
-                continue;
-            }
-            if (ctx.detenido) {
-                detenido = nombre;
-                break;
-            }
-            // A catalog the workbook does not hold is not a failed one.
-            bool falta = avisos.messages.size() > antes;
-            for (qsizetype m = antes; m < avisos.messages.size(); ++m)
-                falta = falta && avisos.messages[m].text == texto::kSinHoja;
-            (falta ? ausentes : erroneos) << nombre;
-        }
-        if (detenido.isEmpty())
-            platform::advance(progreso.get(), total, total);
+        const ResumenImportacion r =
+            ImportaTodos(m_ctx.db(), sesion, ruta, nombres, progreso.get(), [this](int i) {
+                PBStatus->setValue(i + 1);
+                cmbCatalogos40->setCurrentIndex(i);
+                // The bar is repainted; the operator's clicks and keys wait for the end of the run.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
         progreso.reset(); // closed before the summary, which it would otherwise stand over
         PBStatus->setVisible(false);
-        const QString ok = importados.isEmpty() ? QStringLiteral("0") : importados.join(QStringLiteral(", "));
-        const QString mal = erroneos.isEmpty() ? QStringLiteral("0") : erroneos.join(QStringLiteral(", "));
-        QStringList otros;
-        for (const auto &m : avisos.messages)
-            if (m.text != texto::kSinHoja && !otros.contains(m.text))
-                otros << m.text;
-        m_ctx.sink.info(
-            QStringLiteral("TELORIN"),
-            QStringLiteral("Cátalogos importados correctamente: ") + ok +
-                QStringLiteral(". \r\nCatálogos erroneos: ") + mal + QStringLiteral(". ") +
-                (ausentes.isEmpty() ? QString()
-                                    : QStringLiteral("\r\nCatálogos que no contiene el archivo: ") +
-                                          ausentes.join(QStringLiteral(", ")) + QStringLiteral(". ")) +
-                (otros.isEmpty() ? QString() : QStringLiteral("\r\n") + otros.join(QStringLiteral("\r\n"))) +
-                (detenido.isEmpty() ? QString()
-                                    : QStringLiteral("\r\nImportación detenida en ") + detenido +
-                                          QStringLiteral(": ese catálogo y los siguientes conservan sus "
-                                                         "datos anteriores.")));
+        m_ctx.sink.info(QStringLiteral("TELORIN"), textoResumen(r));
         return;
     }
 
