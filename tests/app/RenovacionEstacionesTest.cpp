@@ -68,6 +68,10 @@ shell::Permisos todo()
 
 class RenovacionEstacionesTest : public pruebarecibo::BaseGeneracion {
 protected:
+    // Each workstation signs in and keeps its own store here, not the fixture's session.
+    bool abreSesion() const override { return false; }
+    pac::EstadoPac estado;
+
     void SetUp() override
     {
         BaseGeneracion::SetUp();

@@ -43,6 +43,10 @@ const Anterior kAnteriores[] = {
 
 class RespaldosAnterioresTest : public pruebarecibo::BaseGeneracion {
 protected:
+    // Each workstation signs in and keeps its own store here, not the fixture's session.
+    bool abreSesion() const override { return false; }
+    pac::EstadoPac estado;
+
     QString hashAdministrador() const override
     {
         static const QString hash = schema::hashPasswordAdministrador(kPasswordAdminAnterior).valueOr({});

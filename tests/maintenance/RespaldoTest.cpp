@@ -448,7 +448,7 @@ TEST_P(RespaldoTest, eachLayoutChangeMovesTheSchemaVersion)
         {3, "f3fc029ea977dbe8"},
         {4, "88956d5e2f9f4775"}, // HONORARIOS.ADDENDAPDF
         {5, "bb2628125ac82660"}, // INTENTOSACCESO
-        {6, "TODO"}, // USUARIOS.CAMBIARPASSWORD, LLAVEEMPRESA made by the upgrade
+        {6, "3dfc37a1a5976c15"}, // USUARIOS.CAMBIARPASSWORD, the company key's tables made by the upgrade
     };
     auto capa = platform::db::describeSqliteLayout(db());
     ASSERT_TRUE(capa.ok()) << capa.error().text().toStdString();

@@ -9,6 +9,7 @@
 #include "schema/Esquema.h"
 #include "setup/ContextoSetup.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -108,8 +109,16 @@ protected:
         QStringList out;
         if (db().engine() != platform::db::Engine::PostgreSQL)
             return out;
-        auto filas = db().query(QStringLiteral("SELECT datname AS nombre FROM pg_database WHERE datname LIKE "
-                                               "'telorina\\_restaura\\_%' ORDER BY datname"));
+        // Only this database's: tests running at once on the server restore databases of their own,
+        // whose scratch names carry another database's tag.
+        const QString etiqueta = QString::fromLatin1(
+            QCryptographicHash::hash(db().settings().database.toUtf8(), QCryptographicHash::Sha256)
+                .toHex()
+                .left(8));
+        auto filas = db().query(
+            QStringLiteral("SELECT datname AS nombre FROM pg_database WHERE datname LIKE ? "
+                           "ORDER BY datname"),
+            {QString(QStringLiteral("telorina\\_restaura\\_") + etiqueta + QStringLiteral("\\_%"))});
         EXPECT_TRUE(filas.ok());
         if (filas)
             for (const auto &f : *filas)

@@ -216,7 +216,11 @@ TEST_P(LlaveEmpresa, theTurnTakenBeforeThePasswordWritesNothingAndIsHeldUntilDro
     Estacion primera;
     secretosAnteriores(*primera.secretos);
     const QString antes = estado();
-    const auto hayTabla = [this] { return db().tableExists(QStringLiteral("LLAVEEMPRESA")).valueOr(true); };
+    // The schema makes the table; a key is its rows.
+    const auto hayTabla = [this] {
+        return db().tableExists(QStringLiteral("LLAVEEMPRESA")).valueOr(true) &&
+               valor(QStringLiteral("SELECT COUNT(*) FROM LLAVEEMPRESA")).toInt() > 0;
+    };
     const QString candado = db().settings().path + QStringLiteral(".telorina.llave.lock");
     {
         auto turno = companykey::TomaTurnoLlaveEmpresa(db(), *primera.secretos, kAdmin);

@@ -110,7 +110,8 @@ TEST_P(UltimoAdministradorTest, theLastActiveAdministratorStays)
         const QString objetivo = QString::fromLatin1(c.objetivo);
         const QString texto = cambia(objetivo, c.cambio);
         if (!*c.dice) {
-            EXPECT_EQ(texto, kGuardado);
+            // With a key, demoting an administrator renews it, and the box adds what that means.
+            EXPECT_TRUE(texto.startsWith(kGuardado)) << texto.toStdString();
             EXPECT_FALSE(administradorActivo(objetivo));
         } else {
             EXPECT_TRUE(texto.startsWith(QString::fromUtf8(c.dice))) << texto.toStdString();
