@@ -5,6 +5,7 @@
 #include "cfdi/CadenaOriginal40.h"
 #include "cfdi/Formato40.h"
 #include "cfdi/XmlComprobante40.h"
+#include "support/Literales.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,9 @@ using platform::Decimal;
 
 namespace {
 
-Decimal d(const char *texto)
-{
-    return Decimal::parse(QString::fromLatin1(texto)).value();
-}
+using testsupport::d;
 
-QString t(const char *texto)
-{
-    return QString::fromUtf8(texto);
-}
+using testsupport::t;
 
 Comprobante base()
 {

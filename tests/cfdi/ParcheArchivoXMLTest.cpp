@@ -2,6 +2,7 @@
 // root, saved files are re-declared and re-indented.
 
 #include "cfdi/ParcheArchivoXML.h"
+#include "support/Literales.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,10 +14,7 @@ using cfdi::ParcheArchivoXML;
 
 namespace {
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 const char *const kRaiz = "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" "
                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "

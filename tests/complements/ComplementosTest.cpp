@@ -6,6 +6,7 @@
 #include "complements/OtrosComplementos.h"
 #include "platform/db/Db.h"
 #include "support/BaseEsquema.h"
+#include "support/Literales.h"
 
 using complements::CapturaNotarios;
 using complements::DatosIEDU;
@@ -15,15 +16,9 @@ using complements::Parte;
 
 namespace {
 
-platform::Decimal d(const char *t)
-{
-    return *platform::Decimal::parse(QString::fromLatin1(t));
-}
+using testsupport::d;
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 const complements::ClaveCaptura kCaja1{QStringLiteral("CAJA1"), QStringLiteral("captura-1")};
 // The same login on another workstation, and another operator.
