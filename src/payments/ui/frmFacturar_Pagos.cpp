@@ -854,7 +854,7 @@ bool frmFacturar_Pagos::AgregaDocumento()
     if (!serie)
         return !reporta(serie.error());
     if (!*serie) {
-        m_ctx.sink.warning(kTitulo, QStringLiteral("El Documento a Ingresar No Existe"));
+        m_ctx.sink.warning(kTituloTelorinf, QStringLiteral("El Documento a Ingresar No Existe"));
         return false;
     }
     const auto encontrada = buscaFactura(m_ctx.db(), txtSerieDR->text(), txtFolioDR->text().toInt());
@@ -1135,7 +1135,7 @@ bool frmFacturar_Pagos::GenerarDocumento()
     // since the form opened.
     (void)shell::CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario);
     if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_generar_documentos)) {
-        m_ctx.sink.info(kTitulo, shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+        m_ctx.sink.info(kTituloTelorinf, shell::MensajeSinPermiso(m_ctx.UsuarioActual));
         return false;
     }
     guardaCampos();

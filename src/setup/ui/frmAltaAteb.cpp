@@ -370,7 +370,7 @@ void frmAltaAteb::lblAceptar_Click()
         for (QLineEdit *e : faltan)
             nombres << etiquetaDe(e);
         const QString ultimo = nombres.takeLast();
-        sink.show({kTitulo,
+        sink.show({kTituloTelorina,
                    QStringLiteral("Los campos ") + nombres.join(QStringLiteral(", ")) +
                        QStringLiteral(" y ") + ultimo + QStringLiteral(" son requeridos"),
                    Icon::Warning, Buttons::Ok});
