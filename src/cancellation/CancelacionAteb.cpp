@@ -7,6 +7,7 @@
 #include "platform/pki/Secret.h"
 #include "platform/sys/Path.h"
 #include "platform/xml/XmlWriter.h"
+#include "shell/Titulos.h"
 
 #include <QFile>
 #include <QUrl>
@@ -18,7 +19,7 @@ using platform::net::SoapAnswer;
 namespace {
 
 constexpr int kIntentos = 3;
-const QString kTitulo = QStringLiteral("VARNEL");
+using shell::kTituloVarnel;
 const QString kResultado = QStringLiteral("soap:Envelope/soap:Body/CancelaCFDIsResponse/CancelaCFDIsResult/");
 
 void avisaSinTitulo(platform::MessageSink &sink, const QString &texto)
@@ -50,7 +51,7 @@ bool procesa(pac::EntornoPac &e, const QByteArray &respuesta, const QString &rut
         const QString mensaje = a->text(kResultado + QStringLiteral("Mensaje")).value_or(QString());
         e.estado.MensajeErrorPAC = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") +
                                    *codigoError + QStringLiteral(" Mensaje: ") + mensaje;
-        e.sink.critical(kTitulo, e.estado.MensajeErrorPAC);
+        e.sink.critical(kTituloVarnel, e.estado.MensajeErrorPAC);
         anotaFallo(GuardaFallaCancelacion(e.db, serie, folio, *codigoError, true));
         return true;
     }
@@ -85,7 +86,7 @@ bool procesa(pac::EntornoPac &e, const QByteArray &respuesta, const QString &rut
         anotaFallo(GuardaFallaCancelacion(e.db, serie, folio, estatus, true));
     } else {
         e.sink.critical(
-            kTitulo,
+            kTituloVarnel,
             QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico ZEV: Detalles: ") +
                 QString::fromUtf8(respuesta));
     }

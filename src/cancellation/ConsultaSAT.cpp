@@ -6,13 +6,14 @@
 #include "platform/net/SoapAnswer.h"
 #include "platform/settings/Settings.h"
 #include "platform/xml/XmlWriter.h"
+#include "shell/Titulos.h"
 
 namespace cancellation {
 
 namespace {
 
 const QString kExito = QStringLiteral("S - Comprobante obtenido satisfactoriamente.");
-const QString kTitulo = QStringLiteral("TELORINR");
+using shell::kTituloTelorinr;
 const QString kRaiz = QStringLiteral("s:Envelope/s:Body/ConsultaResponse/ConsultaResult/");
 
 } // namespace
@@ -151,8 +152,9 @@ bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, c
         if (causa.isEmpty())
             causa = QStringLiteral("el servicio respondió HTTP %1 sin el estatus del comprobante")
                         .arg(estatusHttp);
-        e.sink.critical(
-            kTitulo, QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ") + causa);
+        e.sink.critical(kTituloTelorinr,
+                        QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ") +
+                            causa);
         return true;
     }
     if (const auto actual = pac::LeeCodigoCancelacion(e.db, serie, folio); actual) {
@@ -172,7 +174,7 @@ bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, c
         linea("Estado: ", r.estado);
         linea("Estado de cancelación: ", r.estatusCancelacion);
         linea("Informacion del comprobante: ", r.esCancelable);
-        e.sink.info(kTitulo, texto);
+        e.sink.info(kTituloTelorinr, texto);
     }
     return true;
 }
@@ -182,7 +184,7 @@ bool ConsultaEstatusSATOperador(pac::EntornoPac &e, const ConfiguracionConsultaS
 {
     const bool respondio = ConsultaEstatusSAT(e, c, serie, folio, tabla, QStringLiteral("PASIVA"));
     if (!respondio && !e.estado.MensajeErrorPAC.isEmpty())
-        e.sink.critical(kTitulo, e.estado.MensajeErrorPAC);
+        e.sink.critical(kTituloTelorinr, e.estado.MensajeErrorPAC);
     return respondio;
 }
 

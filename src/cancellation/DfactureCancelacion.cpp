@@ -10,6 +10,7 @@
 #include "platform/pki/Secret.h"
 #include "platform/sys/Path.h"
 #include "platform/xml/XmlWriter.h"
+#include "shell/Titulos.h"
 
 #include <QFile>
 #include <QThread>
@@ -34,7 +35,7 @@ using platform::net::SoapAnswer;
 
 namespace {
 
-const QString kTituloAplicacion = QStringLiteral("TELORINA");
+using shell::kTituloTelorina;
 const QString kSinConexion = QStringLiteral("Sin conexión a internet");
 const QString kSinSellos = QStringLiteral("Ocurrió un error al obtener los sellos digitales");
 const QString kProblemasPendientes =
@@ -52,7 +53,7 @@ QString texto(const SoapAnswer &xml, const QString &ruta)
 }
 
 void avisa(EntornoPac &e, const QString &mensaje, Icon icono = Icon::None,
-           const QString &titulo = kTituloAplicacion)
+           const QString &titulo = kTituloTelorina)
 {
     e.sink.show({titulo, mensaje, icono, platform::Buttons::Ok});
 }

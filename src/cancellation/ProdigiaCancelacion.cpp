@@ -29,7 +29,7 @@ using platform::net::SoapAnswer;
 
 namespace {
 
-const QString kTitulo = QStringLiteral("Error al Cancelar");
+const QString kTituloCancelar = QStringLiteral("Error al Cancelar");
 const QString kNoCancelado = QStringLiteral("No se pudo cancelar");
 
 void guardaFalla(EntornoPac &e, const QString &serie, int folio, const QString &codigo)
@@ -163,7 +163,7 @@ bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::Opciones
     platform::pki::wipe(*sobre);
     if (!error.isEmpty() && respuesta.isEmpty()) {
         guardaFalla(e, serie, folio, kNoCancelado);
-        e.sink.warning(kTitulo, QStringLiteral("No se pudo Cancelar: ") + error);
+        e.sink.warning(kTituloCancelar, QStringLiteral("No se pudo Cancelar: ") + error);
         return false;
     }
 
@@ -171,7 +171,7 @@ bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::Opciones
     const auto retorno = TextoReturnProdigia(respuesta, falla);
     if (!retorno) {
         guardaFalla(e, serie, folio, kNoCancelado);
-        e.sink.critical(kTitulo, falla);
+        e.sink.critical(kTituloCancelar, falla);
         return false;
     }
     const auto servicio = SoapAnswer::parse(retorno->toUtf8());
@@ -186,7 +186,7 @@ bool cancela(EntornoPac &e, const ConfiguracionProdigia &c, const cfdi::Opciones
         e.estado.MensajeErrorPAC = TextoRechazoProdigia(QStringLiteral("cancelar"), codigo,
                                                         lee(QStringLiteral("servicioCancel/mensaje")));
         guardaFalla(e, serie, folio, codigo);
-        e.sink.critical(kTitulo, e.estado.MensajeErrorPAC);
+        e.sink.critical(kTituloCancelar, e.estado.MensajeErrorPAC);
         return false;
     }
 

@@ -10,6 +10,7 @@
 #include "platform/net/SoapAnswer.h"
 #include "platform/pki/Secret.h"
 #include "platform/xml/XmlWriter.h"
+#include "shell/Titulos.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,12 +26,12 @@ using platform::net::SoapAnswer;
 
 namespace {
 
-const QString kTitulo = QStringLiteral("VARNEL");
-const QString kTituloAplicacion = QStringLiteral("TELORINA");
-const QString kSinConexion = QStringLiteral("Sin conexión a internet");
+using shell::kTituloTelorina;
+using shell::kTituloVarnel;
+const QString kSinConexionAteb = QStringLiteral("Sin conexión a internet");
 
-void avisa(pac::EntornoPac &e, const QString &texto, Icon icono = Icon::None,
-           const QString &titulo = kTituloAplicacion)
+void avisaAteb(pac::EntornoPac &e, const QString &texto, Icon icono = Icon::None,
+               const QString &titulo = kTituloTelorina)
 {
     e.sink.show({titulo, texto, icono, platform::Buttons::Ok});
 }
@@ -53,7 +54,7 @@ std::optional<Resultado> resultado(pac::EntornoPac &e, const QByteArray &respues
 {
     const auto a = SoapAnswer::parse(respuesta);
     if (!a) {
-        e.estado.MensajeErrorPAC = kSinConexion;
+        e.estado.MensajeErrorPAC = kSinConexionAteb;
         return std::nullopt;
     }
     const QString base = QStringLiteral("soap:Envelope/soap:Body/") + operacion +
@@ -90,7 +91,7 @@ bool guardaAcuseReceptor(pac::EntornoPac &e, const QString &carpeta, const QStri
                              QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"), nombre})
                        : GuardaArchivoAcuse(QDir(carpeta).filePath(nombre), acuse.toUtf8());
     if (!s) {
-        avisa(e, s.error().message, Icon::Critical);
+        avisaAteb(e, s.error().message, Icon::Critical);
         return false;
     }
     return true;
@@ -231,7 +232,7 @@ bool LeeRespuestaRelacionadosAteb(pac::EntornoPac &e, const QByteArray &respuest
             texto = QStringLiteral("No existen peticiones para el RFC receptor");
         if (!texto.isEmpty()) {
             e.estado.MensajeErrorPAC = texto;
-            avisa(e, texto);
+            avisaAteb(e, texto);
         }
     }
     guardaAcuseReceptor(e, carpeta, QStringLiteral("RelAcuse") + uuid + QStringLiteral(".xml"), r->acuse);
@@ -256,7 +257,7 @@ bool LeeRespuestaAceptacionRechazoAteb(pac::EntornoPac &e, const QByteArray &res
     }
     if (guardaAcuseReceptor(e, carpeta, QStringLiteral("ARecAcuse") + uuid + QStringLiteral(".xml"),
                             r->acuse))
-        avisa(e, QStringLiteral("Respuesta Enviada Exitosamente"));
+        avisaAteb(e, QStringLiteral("Respuesta Enviada Exitosamente"));
     return true;
 }
 
@@ -267,13 +268,13 @@ bool LeeRespuestaPendientesAteb(pac::EntornoPac &e, const QByteArray &respuesta,
         return false;
     e.estado.MensajeErrorPAC = r->mensaje;
     if (!r->codigoError.isEmpty()) {
-        avisa(e, errorPeticion(*r), Icon::Critical, kTitulo);
+        avisaAteb(e, errorPeticion(*r), Icon::Critical, kTituloVarnel);
         return false;
     }
     const auto acuse = platform::xml::parseDocument(r->acuse);
     const QString codigo = acuse ? acuse->attributeValue(QStringLiteral("CodEstatus")) : QString();
     if (codigo != u"1100") {
-        avisa(e, QStringLiteral("No se encontraron peticiones pendientes"));
+        avisaAteb(e, QStringLiteral("No se encontraron peticiones pendientes"));
         return false;
     }
     std::vector<const platform::xml::Element *> elementos;

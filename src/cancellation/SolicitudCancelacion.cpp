@@ -5,6 +5,7 @@
 #include "platform/pki/Secret.h"
 #include "platform/pki/XmlSignature.h"
 #include "platform/xml/XmlWriter.h"
+#include "shell/Titulos.h"
 
 #include <QDir>
 
@@ -16,7 +17,7 @@ using platform::Result;
 
 namespace {
 
-const QString kTitulo = QStringLiteral("VARNEL");
+using shell::kTituloVarnel;
 
 } // namespace
 
@@ -66,7 +67,7 @@ bool CreaXMLCancelacion(pac::EntornoPac &e, const cfdi::OpcionesSello &opciones,
 {
     const auto falla = [&e](const QString &texto) {
         e.estado.MensajeErrorPAC = texto;
-        e.sink.critical(kTitulo, texto);
+        e.sink.critical(kTituloVarnel, texto);
         return false;
     };
     const auto datos = TraeDatosCancelacion(e.db, serie, folio);

@@ -6,6 +6,7 @@
 #include "cancellation/SolicitudOperador.h"
 #include "platform/pki/Secret.h"
 #include "platform/xml/XmlWriter.h"
+#include "shell/Titulos.h"
 
 #include <QDir>
 
@@ -13,7 +14,7 @@ namespace cancellation {
 
 namespace {
 
-const QString kTitulo = QStringLiteral("VARNEL");
+using shell::kTituloVarnel;
 
 platform::xml::Element raiz(const QString &nombre)
 {
@@ -41,7 +42,7 @@ std::optional<QString> creaSolicitud(pac::EntornoPac &e, const cfdi::OpcionesSel
 {
     const auto falla = [&e](const QString &texto) {
         e.estado.MensajeErrorPAC = texto;
-        e.sink.critical(kTitulo, texto);
+        e.sink.critical(kTituloVarnel, texto);
         return std::optional<QString>();
     };
     // The UUID becomes part of a file name: only the tax authority's form passes.
@@ -129,7 +130,7 @@ std::optional<QString> CreaXMLAceptacionRechazo(pac::EntornoPac &e, const cfdi::
 {
     if (respuesta != u"Aceptacion" && respuesta != u"Rechazo") {
         e.estado.MensajeErrorPAC = QStringLiteral("La respuesta debe ser Aceptacion o Rechazo");
-        e.sink.critical(kTitulo, e.estado.MensajeErrorPAC);
+        e.sink.critical(kTituloVarnel, e.estado.MensajeErrorPAC);
         return std::nullopt;
     }
     QDateTime fecha = ahora;
@@ -137,7 +138,7 @@ std::optional<QString> CreaXMLAceptacionRechazo(pac::EntornoPac &e, const cfdi::
         const auto guardada = LeeFechaPendiente(e.db, uuid);
         if (!guardada) {
             e.estado.MensajeErrorPAC = guardada.error().message;
-            e.sink.critical(kTitulo, e.estado.MensajeErrorPAC);
+            e.sink.critical(kTituloVarnel, e.estado.MensajeErrorPAC);
             return std::nullopt;
         }
         if (guardada->has_value())

@@ -219,7 +219,7 @@ void cadenaComercioExterior(Cadena &k, const ComercioExterior &ce)
         }
 }
 
-void partesNotario(Cadena &k, const PartesNotario &p, bool enajenante)
+void cadenaPartesNotario(Cadena &k, const PartesNotario &p, bool enajenante)
 {
     k.req(p.copropiedad ? QStringLiteral("Si") : QStringLiteral("No"));
     if (!p.copropiedad) {
@@ -277,9 +277,9 @@ void cadenaNotarios(Cadena &k, const NotariosPublicos &n)
     k.req(n.entidadFederativa);
     k.opt(n.adscripcion);
     if (n.enajenantes)
-        partesNotario(k, *n.enajenantes, true);
+        cadenaPartesNotario(k, *n.enajenantes, true);
     if (n.adquirientes)
-        partesNotario(k, *n.adquirientes, false);
+        cadenaPartesNotario(k, *n.adquirientes, false);
 }
 
 void cadenaServicioParcial(Cadena &k, const ServicioParcialConstruccion &s)

@@ -9,7 +9,7 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kRetroceso = 8;
 
-struct Longitud {
+struct LongitudCliente {
     const char *control;
     const char *nombre;
     int maximo;
@@ -17,7 +17,7 @@ struct Longitud {
 };
 
 // Widths of the CLIENTES columns, in the editor's tab order.
-const Longitud kLongitudes[] = {
+const LongitudCliente kLongitudesCliente[] = {
     {"txtNombreCliente", "NombreCliente", 200, &Cliente::contribuyente},
     {"txtRFC", "RFC", 15, &Cliente::rfc},
     {"txtDireccion", "Direccion", 200, &Cliente::direccion},
@@ -91,7 +91,7 @@ Cliente limpiaCliente(const Cliente &c)
 
 std::optional<AvisoCampo> revisaLongitudesCliente(const Cliente &c)
 {
-    for (const auto &l : kLongitudes)
+    for (const auto &l : kLongitudesCliente)
         if ((c.*l.campo).size() > l.maximo)
             return avisoLongitud(QLatin1String(l.control), QLatin1String(l.nombre), l.maximo);
     return std::nullopt;

@@ -11,7 +11,7 @@ using platform::Status;
 using platform::db::Db;
 using platform::db::Row;
 
-const QString kSelect = QStringLiteral(
+const QString kSelectClientes = QStringLiteral(
     "SELECT ID, RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, PAIS, PLAZO, CORREO, "
     "METODOPAGO, NUMCTAPAG, RETIVA, RETISR, REGIMENFISCALRECEPTOR FROM CLIENTES");
 
@@ -75,7 +75,7 @@ QStringList itemsBusquedaCliente()
 
 Result<QList<Cliente>> leeClientes(Db &db)
 {
-    return leeClientes(db, kSelect + QStringLiteral(" ORDER BY ID"), {});
+    return leeClientes(db, kSelectClientes + QStringLiteral(" ORDER BY ID"), {});
 }
 
 Result<QList<Cliente>> buscaClientes(Db &db, BusquedaCliente campo, const QString &texto)
@@ -83,8 +83,9 @@ Result<QList<Cliente>> buscaClientes(Db &db, BusquedaCliente campo, const QStrin
     // The column comes from the enum, never from the text.
     const QString columna =
         campo == BusquedaCliente::RFC ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE");
-    const QString sql = kSelect + QStringLiteral(" WHERE ") + db.ciLike(columna, QStringLiteral("?")) +
-                        QStringLiteral(" ESCAPE '") + QChar(kEscapeLike) + QStringLiteral("' ORDER BY ID");
+    const QString sql = kSelectClientes + QStringLiteral(" WHERE ") +
+                        db.ciLike(columna, QStringLiteral("?")) + QStringLiteral(" ESCAPE '") +
+                        QChar(kEscapeLike) + QStringLiteral("' ORDER BY ID");
     return leeClientes(db, sql, {patronPrefijo(texto)});
 }
 

@@ -6,14 +6,14 @@ namespace pac {
 
 namespace {
 
-constexpr int kIntentos = 4;
+constexpr int kIntentosCancelacion = 4;
 
 // `soloConEnvio`: an attempt that sent nothing (no HTTP status left) ends the attempts, as
 // another one would fail the same way and tell the operator again.
 template <typename F> bool reintenta(EntornoPac &e, F &&llamada, bool soloConEnvio = false)
 {
     bool resultado = false;
-    for (int i = 0; i < kIntentos; ++i) {
+    for (int i = 0; i < kIntentosCancelacion; ++i) {
         e.estado.EstatusHttpPAC.clear();
         resultado = llamada();
         if (e.estado.EstatusHttpPAC == u"200" || resultado ||

@@ -6,6 +6,7 @@
 #include "platform/pki/Secret.h"
 #include "platform/settings/SecretStore.h"
 #include "shell/ArchivosCsd.h"
+#include "shell/Titulos.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ using shell::Permiso;
 
 namespace {
 
-const QString kTituloAplicacion = QStringLiteral("TELORINA");
+using shell::kTituloTelorina;
 const QString kTituloFolios = QStringLiteral("TELORIN (validando folios)");
 
 QString serieIgual(const Db &db)
@@ -55,7 +56,7 @@ Result<bool> refusa(MessageSink &sink, const Error &error)
 {
     if (error.kind == ErrorKind::Database || error.kind == ErrorKind::Connection)
         return error;
-    sink.warning(kTituloAplicacion, error.message);
+    sink.warning(kTituloTelorina, error.message);
     return false;
 }
 
@@ -233,7 +234,7 @@ bool entradaAceptada(MessageSink &sink, const SesionUsuario &sesion, AccionSerie
     // The names are shown by the editor and find the files a series kept before.
     if ((e.rutaLlave.isEmpty() && !nombreArchivoValido(e.archivoLlave)) ||
         (e.rutaCertificado.isEmpty() && !nombreArchivoValido(e.archivoCertificado))) {
-        sink.warning(kTituloAplicacion,
+        sink.warning(kTituloTelorina,
                      QStringLiteral("El archivo de llave y el de certificado se eligen con su botón \"...\"; "
                                     "en la caja queda sólo el nombre del archivo, sin carpeta."));
         return false;

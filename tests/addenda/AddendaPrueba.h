@@ -7,15 +7,13 @@
 #include "cfdi/BaseCfdi40.h"
 #include "cfdi/TimbradoPrueba.h"
 #include "cfdi/XmlTimbrado40.h"
+#include "support/Literales.h"
 
 #include <functional>
 
 namespace pruebaaddenda {
 
-inline QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 inline const cfdi::Sesion kSesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
 

@@ -2,6 +2,7 @@
 // lines are written, in which order and with which number formats.
 
 #include "addenda/Clientes.h"
+#include "support/Literales.h"
 
 #include <QDate>
 
@@ -18,10 +19,7 @@ using addenda::Rejilla;
 
 namespace {
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 using Pares = std::vector<std::pair<const char *, const char *>>;
 using Filas = std::vector<std::vector<const char *>>;

@@ -5,16 +5,14 @@
 #include "platform/db/Db.h"
 #include "schema/Esquema.h"
 #include "support/BaseEsquema.h"
+#include "support/Literales.h"
 #include "support/TestDb.h"
 
 #include <gtest/gtest.h>
 
 namespace capturatest {
 
-inline platform::Decimal d(const char *t)
-{
-    return *platform::Decimal::parse(QString::fromLatin1(t));
-}
+using testsupport::d;
 
 inline QStringList lista(std::initializer_list<const char *> textos)
 {

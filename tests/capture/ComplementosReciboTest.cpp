@@ -6,6 +6,7 @@
 #include "complements/ImpLocales.h"
 #include "complements/Notarios.h"
 #include "complements/OtrosComplementos.h"
+#include "support/Literales.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,15 +17,9 @@ using complements::ClaveCaptura;
 
 namespace {
 
-platform::Decimal d(const char *t)
-{
-    return *platform::Decimal::parse(QString::fromLatin1(t));
-}
+using testsupport::d;
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 using pruebarecibo::kSesion;
 const QString kUuid = QStringLiteral("7B1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");

@@ -16,6 +16,7 @@
 #include "shell/Contexto.h"
 #include "shell/ui/frmAyuda.h"
 #include "support/ContextoForma.h"
+#include "support/Literales.h"
 #include "support/OperadorPrueba.h"
 
 #include <QApplication>
@@ -37,10 +38,7 @@ namespace pruebacaptura {
 using capture::ui::frmFacturar;
 using platform::RecordingSink;
 
-inline platform::Decimal d(const char *t)
-{
-    return *platform::Decimal::parse(QString::fromLatin1(t));
-}
+using testsupport::d;
 
 inline const QString kUuid = QStringLiteral("7B1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
 

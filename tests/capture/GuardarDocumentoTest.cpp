@@ -3,6 +3,7 @@
 #include "capture/BaseRecibo.h"
 #include "capture/Documento.h"
 #include "platform/db/Db.h"
+#include "support/Literales.h"
 
 #include <QThread>
 
@@ -14,10 +15,7 @@ using platform::RecordingSink;
 
 namespace {
 
-platform::Decimal d(const char *t)
-{
-    return *platform::Decimal::parse(QString::fromLatin1(t));
-}
+using testsupport::d;
 
 capture::ImpuestoPartida tasa(const char *tipo, const char *nombre, const char *tasa)
 {

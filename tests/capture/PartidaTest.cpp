@@ -1,6 +1,7 @@
 #include "capture/Partida.h"
 #include "capture/EditorPartida.h"
 #include "masterdata/ArticuloImpuestos.h"
+#include "support/Literales.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,7 @@ using platform::Decimal;
 
 namespace {
 
-Decimal d(const char *t)
-{
-    return *Decimal::parse(QString::fromLatin1(t));
-}
+using testsupport::d;
 
 ImpuestoPartida impuesto(const char *tipo, const char *nombre, const char *tasa)
 {

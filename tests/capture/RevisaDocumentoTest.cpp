@@ -3,6 +3,7 @@
 
 #include "capture/ValidaDocumento.h"
 #include "cfdi/BaseCfdi40.h"
+#include "support/Literales.h"
 
 #include <functional>
 #include <tuple>
@@ -13,10 +14,7 @@ using platform::RecordingSink;
 
 namespace {
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 CamposDocumento completo()
 {

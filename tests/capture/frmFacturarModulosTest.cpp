@@ -10,6 +10,7 @@
 #include "complements/ui/FormaComplemento.h"
 #include "shell/ui/Formularios.h"
 #include "support/ContextoForma.h"
+#include "support/Literales.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -30,10 +31,7 @@ using testsupport::hijo;
 
 namespace {
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 class ModulosCapturaTest : public pruebacaptura::frmFacturarTest {
 protected:

@@ -4,15 +4,13 @@
 #include "cfdi/ConvierteUtf8.h"
 #include "platform/net/SoapAnswer.h"
 #include "platform/text/Base64.h"
+#include "support/Literales.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 TEST(UTF8aUnicode, givesBackTheLettersThePacEncoded)
 {

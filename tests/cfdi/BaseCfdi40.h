@@ -7,6 +7,7 @@
 #include "platform/text/Base64.h"
 #include "schema/Esquema.h"
 #include "support/BaseEsquema.h"
+#include "support/Literales.h"
 #include "support/TestDb.h"
 
 #include <QDateTime>
@@ -22,10 +23,7 @@ inline QVariant dec(const char *texto)
     return QString::fromLatin1(texto);
 }
 
-inline QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 inline const cfdi::Sesion kSesion{QStringLiteral("ADMIN"), QStringLiteral("CAJA1")};
 

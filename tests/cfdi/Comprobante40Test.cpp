@@ -5,6 +5,7 @@
 #include "cfdi/CadenaOriginal40.h"
 #include "cfdi/Formato40.h"
 #include "cfdi/XmlComprobante40.h"
+#include "support/Literales.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,9 @@ using platform::Decimal;
 
 namespace {
 
-Decimal d(const char *texto)
-{
-    return Decimal::parse(QString::fromLatin1(texto)).value();
-}
+using testsupport::d;
 
-QString t(const char *texto)
-{
-    return QString::fromUtf8(texto);
-}
+using testsupport::t;
 
 Comprobante base()
 {
@@ -296,13 +291,13 @@ Comprobante liverpool()
     return c;
 }
 
-struct Caso {
+struct CasoComprobante {
     const char *nombre;
     Comprobante (*construye)();
     const char *por;
 };
 
-const Caso kCasos[] = {
+const CasoComprobante kCasos[] = {
     {"ingreso", base, "one line, IVA 16 %, property account"},
     {"varias_tasas", variasTasas, "16 %, 0 % and exempt, two withholdings, customs, discount, blanks"},
     {"global", global, "global invoice with periodicity 05"},

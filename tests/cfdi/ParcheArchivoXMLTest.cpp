@@ -2,6 +2,7 @@
 // root, saved files are re-declared and re-indented.
 
 #include "cfdi/ParcheArchivoXML.h"
+#include "support/Literales.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,10 +14,7 @@ using cfdi::ParcheArchivoXML;
 
 namespace {
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 const char *const kRaiz = "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" "
                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
@@ -27,7 +25,7 @@ QString documento(const char *cuerpo, const char *raiz = kRaiz)
     return t(raiz) + t(cuerpo) + t("</cfdi:Comprobante>");
 }
 
-struct Caso {
+struct CasoParche {
     const char *por;
     QString entrada;
     QString salida; // markup as ParcheNamespaces gives it
@@ -35,7 +33,7 @@ struct Caso {
 
 TEST(ParcheNamespaces, movesTheDeclarationsOfKnownComplementsToTheRoot)
 {
-    const Caso casos[] = {
+    const CasoParche casos[] = {
         {"foreign trade: declaration after the root's attributes, its pair after the root's",
          documento("<cfdi:Complemento><cce11:ComercioExterior xmlns:cce11=\"urn:cce11\" "
                    "xsi:schemaLocation=\"urn:cce11 cce11.xsd\" Version=\"1.1\"/></cfdi:Complemento>"),

@@ -4,6 +4,7 @@
 #include "cfdi/TextoXml.h"
 #include "cfdi/Formato40.h"
 #include "platform/xml/XmlWriter.h"
+#include "support/Literales.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,10 +15,7 @@ using platform::Decimal;
 
 namespace {
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 TEST(EscapaXML40, escapesTheFivePredefinedEntitiesOnly)
 {

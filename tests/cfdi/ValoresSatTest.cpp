@@ -1,13 +1,11 @@
 #include "cfdi/ValoresSat.h"
+#include "support/Literales.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 TEST(ValidaCuentaPredial, takesLettersAndDigitsOnly)
 {

@@ -6,6 +6,7 @@
 #include "TimbradoPrueba.h"
 #include "cfdi/Pagos20.h"
 #include "cfdi/Sello.h"
+#include "support/Literales.h"
 
 #include <QDir>
 
@@ -24,10 +25,7 @@ using pruebacfdi::t;
 
 namespace {
 
-Decimal d(const char *s)
-{
-    return Decimal::parse(QString::fromLatin1(s)).value();
-}
+using testsupport::d;
 
 const QString kUuid = QStringLiteral("9A1B2C3D-4E5F-4A6B-8C7D-0E1F2A3B4C5D");
 

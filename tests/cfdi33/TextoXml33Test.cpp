@@ -1,15 +1,13 @@
 // The escaper and the two cleaners of the 3.3 writers.
 
 #include "cfdi33/TextoXml33.h"
+#include "support/Literales.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 struct Caso {
     const char *entrada, *salida, *por;

@@ -7,6 +7,7 @@
 #include "platform/db/Db.h"
 #include "shell/CalleNumeros.h"
 #include "support/BaseEsquema.h"
+#include "support/Literales.h"
 
 using complements::CapturaNotarios;
 using complements::DatosIEDU;
@@ -16,15 +17,9 @@ using complements::Parte;
 
 namespace {
 
-platform::Decimal d(const char *t)
-{
-    return *platform::Decimal::parse(QString::fromLatin1(t));
-}
+using testsupport::d;
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 const complements::ClaveCaptura kCaja1{QStringLiteral("CAJA1"), QStringLiteral("captura-1")};
 // The same login on another workstation, and another operator.

@@ -13,6 +13,7 @@
 #include "shell/ui/FormHelpers.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
+#include "support/Literales.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,15 +32,9 @@ using testsupport::hijo;
 
 namespace {
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
-platform::Decimal d(const char *s)
-{
-    return *platform::Decimal::parse(QString::fromLatin1(s));
-}
+using testsupport::d;
 
 class FormasComplementoTest : public testsupport::BaseEsquema {
 protected:

@@ -7,21 +7,16 @@
 #include "payments/ReciboPago.h"
 #include "platform/MessageSink.h"
 #include "platform/db/Db.h"
+#include "support/Literales.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace pruebapagos {
 
-inline QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
-inline platform::Decimal d(const char *s)
-{
-    return platform::Decimal::parse(QString::fromLatin1(s)).value();
-}
+using testsupport::d;
 
 inline QString uuidFactura(int folio)
 {

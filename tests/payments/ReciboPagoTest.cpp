@@ -4,6 +4,7 @@
 
 #include "payments/ReciboPago.h"
 #include "support/CertificadosPrueba.h"
+#include "support/Literales.h"
 #include "support/UuidsPrueba.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,9 @@ using platform::Decimal;
 
 namespace {
 
-Decimal d(const char *s)
-{
-    return Decimal::parse(QString::fromLatin1(s)).value();
-}
+using testsupport::d;
 
-QString t(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::t;
 
 payments::ImpuestoDocumento traslado16(const char *base)
 {

@@ -10,6 +10,7 @@
 #include "support/AvanceQueDetiene.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
+#include "support/Literales.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,10 +31,7 @@ using reports::Seleccion;
 
 namespace {
 
-Decimal d(const char *t)
-{
-    return *Decimal::parse(QString::fromLatin1(t));
-}
+using testsupport::d;
 
 class ReportesTest : public testsupport::BaseEsquema {
 protected:

@@ -27,7 +27,7 @@ namespace documents::ui {
 
 namespace {
 
-const QString kTituloAviso = QStringLiteral("TELORIn");
+const QString kTituloDocumentos = QStringLiteral("TELORIn");
 
 QLabel *etiqueta(const QString &texto, QWidget *padre)
 {
@@ -364,7 +364,7 @@ void frmDocumentos::cmdbuscar_Click()
     cmdbuscar->setEnabled(false);
     lblTitulo->setText(cmbDocumento->currentText().toUpper());
     if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_visualizar_documentos)) {
-        m_ctx.sink.info(kTituloAviso,
+        m_ctx.sink.info(kTituloDocumentos,
                         m_ctx.UsuarioActual + QStringLiteral(" no tiene permisos para Consultar Documentos"));
     } else if (ValidaFiltros()) {
         m_busqueda = filtros();

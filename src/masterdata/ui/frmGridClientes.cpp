@@ -27,7 +27,7 @@ namespace masterdata::ui {
 
 namespace {
 
-const ColumnaGrid kColumnas[] = {
+const ColumnaGrid kColumnasClientes[] = {
     {"CLIENTE", 700},
     {"RFC", 1500},
     {"CONTRIBUYENTE", 2500},
@@ -107,7 +107,7 @@ frmGridClientes::frmGridClientes(shell::Contexto &ctx, int accion, QWidget *capt
     instalaFiltroTeclas(Text1, shell::Mayusculas);
     DataGrid1 = new QTableView(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-    m_modelo = modeloGrid(DataGrid1, kColumnas);
+    m_modelo = modeloGrid(DataGrid1, kColumnasClientes);
     DataGrid1->setMinimumSize(9120 / platform::kTwipsPerPixel, 5400 / platform::kTwipsPerPixel);
     DataGrid1->viewport()->installEventFilter(this);
     cmdAgregar = new QPushButton(QStringLiteral("&Agregar"), this);
@@ -194,12 +194,12 @@ void frmGridClientes::muestra(const QList<Cliente> &clientes)
     QList<QStringList> filas;
     for (const auto &c : clientes)
         filas << valores(c);
-    llenaGrid(DataGrid1, m_modelo, kColumnas, filas);
+    llenaGrid(DataGrid1, m_modelo, kColumnasClientes, filas);
 }
 
 void frmGridClientes::AjustarColumnasClientes()
 {
-    ajustaColumnas(DataGrid1, kColumnas);
+    ajustaColumnas(DataGrid1, kColumnasClientes);
 }
 
 void frmGridClientes::InicializarGridClientes()

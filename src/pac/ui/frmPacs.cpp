@@ -6,6 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
+#include "shell/Titulos.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QComboBox>
@@ -25,7 +26,7 @@ namespace pac::ui {
 
 namespace {
 
-const QString kTitulo = QStringLiteral("TELORINA");
+using shell::kTituloTelorina;
 
 QLineEdit *caja(QWidget *padre, const char *nombre)
 {
@@ -272,7 +273,7 @@ void frmPacs::cmdAceptar_Click()
     if (const QString ruta = txtCertificadoCA->text().trimmed(); !ruta.isEmpty()) {
         const auto pem = LeeCertificadoCA(ruta);
         if (!pem) {
-            m_ctx.sink.show({kTitulo, ConDetalle(pem.error().message, pem.error().detail),
+            m_ctx.sink.show({kTituloTelorina, ConDetalle(pem.error().message, pem.error().detail),
                              platform::Icon::Warning, platform::Buttons::Ok});
             txtCertificadoCA->setFocus(Qt::OtherFocusReason);
             return;
@@ -282,17 +283,17 @@ void frmPacs::cmdAceptar_Click()
     if (Accion == kAgregar) {
         const auto id = AgregaEndpointPac(m_ctx.db(), p);
         if (!id) {
-            m_ctx.sink.critical(kTitulo, id.error().message);
+            m_ctx.sink.critical(kTituloTelorina, id.error().message);
             return;
         }
-        m_ctx.sink.info(kTitulo, shell::MensajeGuardado(shell::Guardado::Alta));
+        m_ctx.sink.info(kTituloTelorina, shell::MensajeGuardado(shell::Guardado::Alta));
     } else {
         const auto r = ModificaEndpointPac(m_ctx.db(), p, m_quitaCertificado && p.certificadoCA.isEmpty());
         if (!r) {
-            m_ctx.sink.critical(kTitulo, r.error().message);
+            m_ctx.sink.critical(kTituloTelorina, r.error().message);
             return;
         }
-        m_ctx.sink.info(kTitulo, shell::MensajeGuardado(shell::Guardado::Cambio));
+        m_ctx.sink.info(kTituloTelorina, shell::MensajeGuardado(shell::Guardado::Cambio));
     }
     cierraForma(this);
 }
@@ -339,7 +340,7 @@ void frmGridPacs::actualiza()
 {
     const auto filas = LeeEndpointsPac(m_ctx.db(), cmbBuscar->currentText(), Text1->text());
     if (!filas) {
-        m_ctx.sink.critical(kTitulo, filas.error().message);
+        m_ctx.sink.critical(kTituloTelorina, filas.error().message);
         return;
     }
     m_filas = *filas;

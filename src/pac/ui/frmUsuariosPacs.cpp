@@ -4,6 +4,7 @@
 #include "pac/Timbrado.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
+#include "shell/Titulos.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QComboBox>
@@ -16,7 +17,7 @@
 namespace pac::ui {
 
 namespace {
-const QString kTitulo = QStringLiteral("TELORINA");
+using shell::kTituloTelorina;
 }
 
 frmUsuariosPacs::frmUsuariosPacs(shell::Contexto &ctx, int accion, QWidget *parent)
@@ -96,11 +97,11 @@ void frmUsuariosPacs::CmdGuardar_Click()
                                    txtContrato->text());
     txtPasswordPac->clear();
     if (!s) {
-        m_ctx.sink.critical(kTitulo, s.error().message);
+        m_ctx.sink.critical(kTituloTelorina, s.error().message);
         return;
     }
-    m_ctx.sink.info(kTitulo, shell::MensajeGuardado(Accion == kModificar ? shell::Guardado::Cambio
-                                                                         : shell::Guardado::Alta));
+    m_ctx.sink.info(kTituloTelorina, shell::MensajeGuardado(Accion == kModificar ? shell::Guardado::Cambio
+                                                                                 : shell::Guardado::Alta));
     cierraForma(this);
 }
 

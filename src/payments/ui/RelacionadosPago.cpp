@@ -5,6 +5,7 @@
 #include "capture/ui/PanelPlegable.h"
 #include "masterdata/ClienteComun.h"
 #include "platform/MessageSink.h"
+#include "shell/Titulos.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -26,7 +27,7 @@ using platform::Icon;
 
 namespace {
 
-const QString kTitulo = QStringLiteral("TELORINA");
+using shell::kTituloTelorina;
 
 } // namespace
 
@@ -117,14 +118,15 @@ void RelacionadosPago::cmdBuscaRelacionado_Click()
     m_modificando = false;
     auto b = capture::buscaRelacionado(m_db, txtSerieRelacionado->text(), txtFolioRelacionado->text());
     if (!b) {
-        m_sink.critical(kTitulo, b.error().message);
+        m_sink.critical(kTituloTelorina, b.error().message);
         return;
     }
     using E = capture::BusquedaRelacionado::Estado;
     if (b->estado == E::NoExiste) {
-        m_sink.show({kTitulo, QStringLiteral("No existe ese documento"), Icon::None, Buttons::Ok});
+        m_sink.show({kTituloTelorina, QStringLiteral("No existe ese documento"), Icon::None, Buttons::Ok});
     } else if (b->estado == E::SinTimbre) {
-        m_sink.show({kTitulo, QStringLiteral("Ese documento no está timbrado"), Icon::None, Buttons::Ok});
+        m_sink.show(
+            {kTituloTelorina, QStringLiteral("Ese documento no está timbrado"), Icon::None, Buttons::Ok});
     } else if (b->estado == E::Encontrado) {
         txtUUID->setText(b->uuid);
         cmdAgregaRelacionado_Click();

@@ -3,6 +3,7 @@
 #include "capture/Partida.h"
 #include "capture/ui/Controles.h"
 #include "shell/Contexto.h"
+#include "shell/Titulos.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -21,7 +22,7 @@ namespace payments::ui {
 
 namespace {
 
-const QString kTitulo = QStringLiteral("TELORINR");
+using shell::kTituloTelorinr;
 constexpr int kMarca = 0;
 
 std::optional<Decimal> numero(const QLineEdit *e)
@@ -157,7 +158,8 @@ void frmBuscarFacPago::BuscarFacturasPendientes()
         f.saldoMinimo = numero(tdbSaldoMin);
         f.saldoMaximo = numero(tdbSaldoMax);
         if (!f.saldoMinimo || !f.saldoMaximo) {
-            m_ctx.sink.warning(kTitulo, QStringLiteral("El saldo mínimo y el máximo deben ser números."));
+            m_ctx.sink.warning(kTituloTelorinr,
+                               QStringLiteral("El saldo mínimo y el máximo deben ser números."));
             muestra();
             return;
         }
@@ -217,7 +219,7 @@ int frmBuscarFacPago::DocumentosSeleccionados() const
 bool frmBuscarFacPago::Aceptar()
 {
     if (DocumentosSeleccionados() <= 0) {
-        m_ctx.sink.warning(kTitulo, QStringLiteral("No hay Documentos seleccionados."));
+        m_ctx.sink.warning(kTituloTelorinr, QStringLiteral("No hay Documentos seleccionados."));
         return false;
     }
     for (int i = 0; i < m_resultados.size(); ++i) {

@@ -63,7 +63,7 @@ const shell::Revision &despliega(QWidget *forma, const shell::Revision &r)
     return r;
 }
 
-const QString kTitulo = QStringLiteral("TELORINF");
+const QString kTituloTelorinf = QStringLiteral("TELORINF");
 
 std::optional<Decimal> importe(const QLineEdit *e)
 {
@@ -846,7 +846,7 @@ bool frmFacturar_Pagos::AgregaDocumento()
     if (optAgregaPagoUUID->isChecked())
         return agregaPorUuid();
     if (txtFolioDR->text().trimmed().isEmpty()) {
-        m_ctx.sink.warning(kTitulo, QStringLiteral("Ingrese el Folio de un Documento Relacionado."));
+        m_ctx.sink.warning(kTituloTelorinf, QStringLiteral("Ingrese el Folio de un Documento Relacionado."));
         txtFolioDR->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -854,14 +854,14 @@ bool frmFacturar_Pagos::AgregaDocumento()
     if (!serie)
         return !reporta(serie.error());
     if (!*serie) {
-        m_ctx.sink.warning(kTitulo, QStringLiteral("El Documento a Ingresar No Existe"));
+        m_ctx.sink.warning(kTituloTelorinf, QStringLiteral("El Documento a Ingresar No Existe"));
         return false;
     }
     const auto encontrada = buscaFactura(m_ctx.db(), txtSerieDR->text(), txtFolioDR->text().toInt());
     if (!encontrada)
         return !reporta(encontrada.error());
     if (!*encontrada) {
-        m_ctx.sink.warning(kTitulo, QStringLiteral("No existe ese folio"));
+        m_ctx.sink.warning(kTituloTelorinf, QStringLiteral("No existe ese folio"));
         return false;
     }
     return agregaFactura(**encontrada);
@@ -873,7 +873,8 @@ bool frmFacturar_Pagos::agregaPorUuid()
     txtUUIDDR->setText(txtUUIDDR->text().trimmed());
     const QString uuid = txtUUIDDR->text();
     if (uuid.isEmpty()) {
-        m_ctx.sink.warning(kTitulo, QStringLiteral("Ingrese el Folio Fiscal de un Documento Relacionado."));
+        m_ctx.sink.warning(kTituloTelorinf,
+                           QStringLiteral("Ingrese el Folio Fiscal de un Documento Relacionado."));
         txtUUIDDR->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -911,10 +912,11 @@ bool frmFacturar_Pagos::agregaFactura(const FacturaPorPagar &f)
     if (!txtRFC->text().trimmed().isEmpty() &&
         f.rfc.compare(txtRFC->text().trimmed(), Qt::CaseInsensitive) != 0 &&
         m_ctx.sink.ask(
-            kTitulo, QStringLiteral("El documento %1%2 es del RFC %3, no del receptor %4. ¿Desea agregarlo?")
-                         .arg(f.serie)
-                         .arg(f.folio)
-                         .arg(f.rfc, txtRFC->text().trimmed())) != platform::Answer::Yes)
+            kTituloTelorinf,
+            QStringLiteral("El documento %1%2 es del RFC %3, no del receptor %4. ¿Desea agregarlo?")
+                .arg(f.serie)
+                .arg(f.folio)
+                .arg(f.rfc, txtRFC->text().trimmed())) != platform::Answer::Yes)
         return false;
     PagoCapturado &p = m_pagos[m_actual];
     const QString equivalencia =
@@ -923,14 +925,14 @@ bool frmFacturar_Pagos::agregaFactura(const FacturaPorPagar &f)
         documentoDeFactura(m_ctx.db(), f, m_pagos, p.controlRP, importe(txtImportePagado), equivalencia);
     if (!doc) {
         m_ultimoRechazo = doc.error().code;
-        m_ctx.sink.warning(kTitulo, doc.error().message);
+        m_ctx.sink.warning(kTituloTelorinf, doc.error().message);
         return false;
     }
     p.documentos << *doc;
     auto monto = calculaMontoPago(p);
     if (!monto) {
         p.documentos.removeLast();
-        m_ctx.sink.warning(kTitulo, monto.error().message);
+        m_ctx.sink.warning(kTituloTelorinf, monto.error().message);
         return false;
     }
     documentoAgregado(p);
@@ -1133,7 +1135,7 @@ bool frmFacturar_Pagos::GenerarDocumento()
     // since the form opened.
     (void)shell::CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario);
     if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_generar_documentos)) {
-        m_ctx.sink.info(kTitulo, shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+        m_ctx.sink.info(kTituloTelorinf, shell::MensajeSinPermiso(m_ctx.UsuarioActual));
         return false;
     }
     guardaCampos();
@@ -1155,13 +1157,13 @@ bool frmFacturar_Pagos::GenerarDocumento()
         m_folio = resultado->folio;
         m_timbrado = resultado->timbrado;
         if (m_timbrado && !resultado->aviso.isEmpty())
-            m_ctx.sink.warning(kTitulo, resultado->aviso);
+            m_ctx.sink.warning(kTituloTelorinf, resultado->aviso);
         if (m_timbrado)
             capture::ui::AvisaGenerado(*m_impresion,
                                        QStringLiteral("Recibo de Pago %1 GENERADA EXITOSAMENTE").arg(m_folio),
                                        resultado->pdf);
         else
-            m_ctx.sink.warning(kTitulo, pac::ConDetalle(resultado->aviso, resultado->detalle));
+            m_ctx.sink.warning(kTituloTelorinf, pac::ConDetalle(resultado->aviso, resultado->detalle));
         limpia();
     }
     m_generando = false;

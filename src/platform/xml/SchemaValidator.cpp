@@ -180,7 +180,7 @@ void classify(Finding *h)
     l.reason = valueReason(h->code);
 }
 
-QString operatorMessage(const Finding &h)
+QString findingMessage(const Finding &h)
 {
     using Fault = SchemaFinding::Fault;
     const SchemaFinding &l = h.place;
@@ -297,7 +297,7 @@ Status SchemaValidator::validate(const QByteArray &document, SchemaFinding *find
                      QStringLiteral("xml.esquema.interno"),
                      QStringLiteral("No se pudo validar el XML contra el esquema"),
                      {}};
-    return Error{ErrorKind::Validation, QStringLiteral("xml.esquema"), operatorMessage(h),
+    return Error{ErrorKind::Validation, QStringLiteral("xml.esquema"), findingMessage(h),
                  QStringLiteral("línea %1: %2").arg(h.place.line).arg(h.message)};
 }
 

@@ -8,7 +8,7 @@ namespace printing::ui {
 
 namespace {
 
-const QString kVistaPrevia = QStringLiteral("preview");
+const QString kModoVistaPrevia = QStringLiteral("preview");
 
 } // namespace
 
@@ -18,7 +18,7 @@ platform::Result<std::unique_ptr<ArNotas33>> ArNotas33::crea(EntornoImpresion &e
     if (!diseno)
         return diseno.error();
     std::unique_ptr<ArNotas33> r(new ArNotas33(entorno, std::move(*diseno)));
-    r->m_vistaPrevia = modo == kVistaPrevia;
+    r->m_vistaPrevia = modo == kModoVistaPrevia;
     r->conectaEventos();
     r->sec("ReportFooter").onFormat = [p = r.get()] { p->ReportFooter_Format(); };
     return r;

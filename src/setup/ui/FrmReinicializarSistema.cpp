@@ -19,7 +19,7 @@ namespace setup::ui {
 
 namespace {
 
-const QString kTitulo = QStringLiteral("Reinicilizar Sistema...");
+const QString kTituloReinicializar = QStringLiteral("Reinicilizar Sistema...");
 
 QLabel *pista(QWidget *padre, const char *nombre)
 {
@@ -116,8 +116,8 @@ FrmReinicializarSistema::FrmReinicializarSistema(shell::Contexto &ctx, std::opti
     }
     const auto actual = LeeRazonSocial(ctx.db());
     if (!actual) {
-        ctx.sink.info(kTitulo, QStringLiteral("Ocurrio un error: ") + actual.error().text() +
-                                   QStringLiteral(", intentelo nuevamente"));
+        ctx.sink.info(kTituloReinicializar, QStringLiteral("Ocurrio un error: ") + actual.error().text() +
+                                                QStringLiteral(", intentelo nuevamente"));
         return;
     }
     txtContribuyente->setText(actual->contribuyente);
@@ -130,15 +130,16 @@ void FrmReinicializarSistema::CmdActualizarContribuyente_Click()
     if (shell::ui::muestraAviso(this, ValidaRazonSocial(valores), m_ctx.sink))
         return;
     if (m_ctx.sink.show(
-            {kTitulo,
+            {kTituloReinicializar,
              QStringLiteral("¡ADVERTENCIA!: A elegido Actualizar los Datos de Razon Social Principal en "
                             "su base de datos ¿Desea continuar?"),
              platform::Icon::None, platform::Buttons::YesNo}) != platform::Answer::Yes)
         return;
     const auto hecha = CorrigeRazonSocial(m_ctx.db(), m_ctx.settings, valores);
     if (!hecha) {
-        m_ctx.sink.info(kTitulo, QStringLiteral("ActualizaBD: Ocurrio un error: ") + hecha.error().text() +
-                                     QStringLiteral(", intentelo nuevamente"));
+        m_ctx.sink.info(kTituloReinicializar, QStringLiteral("ActualizaBD: Ocurrio un error: ") +
+                                                  hecha.error().text() +
+                                                  QStringLiteral(", intentelo nuevamente"));
         return;
     }
     m_ctx.NombreContribuyente = hecha->contribuyente;
@@ -159,8 +160,8 @@ FrmReinicializarSistema *abreCorreccionEmisor(shell::Contexto &ctx,
 {
     if (!shell::CargaPermisos(ctx.db(), ctx.UsuarioActual, ctx.PermisosUsuario) ||
         !shell::Permitido(ctx.PermisosUsuario, std::nullopt)) {
-        ctx.sink.show({kTitulo, shell::MensajeSinPermiso(ctx.UsuarioActual), platform::Icon::Information,
-                       platform::Buttons::Ok});
+        ctx.sink.show({kTituloReinicializar, shell::MensajeSinPermiso(ctx.UsuarioActual),
+                       platform::Icon::Information, platform::Buttons::Ok});
         return nullptr;
     }
     auto *forma = new FrmReinicializarSistema(ctx, std::move(propuesta));

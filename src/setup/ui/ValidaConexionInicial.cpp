@@ -13,7 +13,7 @@ using platform::Icon;
 
 namespace {
 
-const QString kTitulo = QStringLiteral("Conectando a la Base de Datos");
+const QString kTituloConectando = QStringLiteral("Conectando a la Base de Datos");
 
 void adopta(shell::Contexto &ctx, const platform::db::ConnSettings &conexion, ConexionEmisor &&r)
 {
@@ -41,8 +41,8 @@ bool ValidaConexionInicial(shell::Contexto &ctx, const std::function<int(frmAlta
     if (*guardados)
         datos = std::move(**guardados);
     else
-        ctx.sink.critical(kTitulo, QStringLiteral("No se pudo leer la configuración guardada: ") +
-                                       guardados->error().text());
+        ctx.sink.critical(kTituloConectando, QStringLiteral("No se pudo leer la configuración guardada: ") +
+                                                 guardados->error().text());
 
     if (datos.hayConexion) {
         for (;;) {
@@ -50,7 +50,7 @@ bool ValidaConexionInicial(shell::Contexto &ctx, const std::function<int(frmAlta
             if (r) {
                 if (r->estado == EstadoEmisor::Otro) {
                     // The database's issuer row wins; the workstation's copy follows it.
-                    ctx.sink.info(kTitulo,
+                    ctx.sink.info(kTituloConectando,
                                   QStringLiteral("La base de datos está registrada a nombre de ") +
                                       r->emisor.nombre + QStringLiteral(" (RFC ") + r->emisor.rfc +
                                       QStringLiteral("); esta estación de trabajo usará esos datos."));
@@ -61,7 +61,7 @@ bool ValidaConexionInicial(shell::Contexto &ctx, const std::function<int(frmAlta
                 return true;
             }
             const auto respuesta = ctx.sink.show(
-                {kTitulo,
+                {kTituloConectando,
                  QStringLiteral("No se pudo conectar con la base de datos guardada ") +
                      datos.conexion.describe() + QStringLiteral(":\n") + r.error().text() +
                      QStringLiteral(
@@ -77,14 +77,14 @@ bool ValidaConexionInicial(shell::Contexto &ctx, const std::function<int(frmAlta
     dialogo.llena(datos);
     const int resultado = muestra ? muestra(dialogo) : dialogo.exec();
     if (resultado != QDialog::Accepted || !dialogo.OKCFDi) {
-        ctx.sink.show({kTitulo,
+        ctx.sink.show({kTituloConectando,
                        QStringLiteral("No hay conección con la Base de Datos ZEV, intente nuevamente."),
                        Icon::Critical, Buttons::Ok});
         return false;
     }
     const auto conexion = dialogo.conexion();
     if (auto g = GuardaDatos(ctx.settings, ctx.secretos, conexion, dialogo.emisorGuardado()); !g)
-        ctx.sink.warning(kTitulo,
+        ctx.sink.warning(kTituloConectando,
                          QStringLiteral("No se pudo guardar la configuración de esta estación de trabajo: ") +
                              g.error().text());
     adopta(ctx, conexion, std::move(dialogo.resultado()));

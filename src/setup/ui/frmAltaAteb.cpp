@@ -6,6 +6,7 @@
 #include "setup/EmisorAnterior.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/TextoUtil.h"
+#include "shell/Titulos.h"
 #include "shell/ui/EtiquetaEnlace.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/MarcoConexion.h"
@@ -30,7 +31,7 @@ using shell::ui::CampoRequerido;
 
 namespace {
 
-const QString kTitulo = QStringLiteral("TELORINA");
+using shell::kTituloTelorina;
 const QString kTituloConexion = QStringLiteral("Conectando a la Base de Datos");
 
 QLineEdit *campo(QWidget *padre, const char *nombre, int largo, const char *ayuda)
@@ -250,7 +251,8 @@ void frmAltaAteb::CmdRFC_Click()
 {
     // The look-up needs an RFC: with none typed the operator is pointed at its box.
     if (txtRFC->text().trimmed().isEmpty()) {
-        m_ctx.sink.show({kTitulo, QStringLiteral("Escriba primero el RFC del emisor para buscar sus datos."),
+        m_ctx.sink.show({kTituloTelorina,
+                         QStringLiteral("Escriba primero el RFC del emisor para buscar sus datos."),
                          Icon::Information, Buttons::Ok});
         txtRFC->setFocus(Qt::OtherFocusReason);
         return;
@@ -286,7 +288,7 @@ void frmAltaAteb::CmdRFC_Click()
             for (const QLabel *l : findChildren<QLabel *>())
                 if (l->buddy() == campo)
                     nombre = l->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
-            m_ctx.sink.show({kTitulo,
+            m_ctx.sink.show({kTituloTelorina,
                              QStringLiteral("Los datos encontrados no incluyen el campo ") + nombre +
                                  QStringLiteral(": escríbalo."),
                              Icon::Information, Buttons::Ok});
@@ -310,7 +312,8 @@ bool frmAltaAteb::ValidaMailCliente(QLineEdit *campo)
     const QString nombre = shell::ui::nombreCampo(campo);
     if (campo->text().trimmed().isEmpty()) {
         shell::ui::pintaFondo(campo, shell::ui::kAmarilloRequerido);
-        m_ctx.sink.show({kTitulo, QStringLiteral("El campo ") + nombre + QStringLiteral(" es requerido"),
+        m_ctx.sink.show({kTituloTelorina,
+                         QStringLiteral("El campo ") + nombre + QStringLiteral(" es requerido"),
                          Icon::Warning, Buttons::Ok});
         campo->setFocus(Qt::OtherFocusReason);
         return true;
@@ -318,7 +321,7 @@ bool frmAltaAteb::ValidaMailCliente(QLineEdit *campo)
     shell::ui::pintaFondo(campo, Qt::white);
     if (!contieneCorreoValido(campo->text())) {
         m_ctx.sink.show(
-            {kTitulo,
+            {kTituloTelorina,
              QStringLiteral("El campo ") + nombre + QStringLiteral(" esta mal escrito o es incorrecto"),
              Icon::Warning, Buttons::Ok});
         return true;
@@ -367,7 +370,7 @@ void frmAltaAteb::lblAceptar_Click()
         for (QLineEdit *e : faltan)
             nombres << etiquetaDe(e);
         const QString ultimo = nombres.takeLast();
-        sink.show({kTitulo,
+        sink.show({kTituloTelorina,
                    QStringLiteral("Los campos ") + nombres.join(QStringLiteral(", ")) +
                        QStringLiteral(" y ") + ultimo + QStringLiteral(" son requeridos"),
                    Icon::Warning, Buttons::Ok});
@@ -387,13 +390,13 @@ void frmAltaAteb::lblAceptar_Click()
 
     const auto alta = LeeConfigAltaPac(m_ctx.settings, m_ctx.secretos);
     if (!alta) {
-        sink.critical(kTitulo, alta.error().text());
+        sink.critical(kTituloTelorina, alta.error().text());
         return;
     }
     if (alta->config.endpoint.isEmpty()) {
         if (!m_avisoSinAlta) {
             m_avisoSinAlta = true;
-            sink.info(kTitulo,
+            sink.info(kTituloTelorina,
                       QStringLiteral("No hay una dirección configurada para el Registro de Alta con el PAC; "
                                      "la configuración continúa sin el registro."));
         }
@@ -405,7 +408,7 @@ void frmAltaAteb::lblAceptar_Click()
                             txtPais->text(),         txtEmail->text()};
         QString mensaje;
         if (!pac::AltaClientePac(alta->config, d, mensaje)) {
-            sink.show({kTitulo,
+            sink.show({kTituloTelorina,
                        QStringLiteral(
                            "No se pudo Genererar el Registro de Alta con el PAC, intente nuevamente: \r\n"
                            " Descripcion del Error: ") +

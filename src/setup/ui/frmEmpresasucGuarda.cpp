@@ -4,6 +4,7 @@
 #include "setup/ui/frmEmpresasucComun.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/TextoUtil.h"
+#include "shell/Titulos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,7 @@ namespace setup::ui {
 
 namespace {
 
-const QString kTitulo = QStringLiteral("TELORINA");
+using shell::kTituloTelorina;
 
 } // namespace
 
@@ -179,7 +180,7 @@ void frmEmpresasuc::CmdGuardar_Click()
 {
     (void)shell::CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario);
     if (!puedeGuardarEmisor(m_ctx.PermisosUsuario)) {
-        m_ctx.sink.info(kTitulo, shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+        m_ctx.sink.info(kTituloTelorina, shell::MensajeSinPermiso(m_ctx.UsuarioActual));
         return;
     }
     if (!revisa())
@@ -200,7 +201,7 @@ void frmEmpresasuc::CmdGuardar_Click()
             shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("CmdGuardar"), s.error(),
                                        m_ctx.ErrorInsercion);
     }
-    m_ctx.sink.show({kTitulo, QStringLiteral("Los datos del Contribuyente han sido guardados."),
+    m_ctx.sink.show({kTituloTelorina, QStringLiteral("Los datos del Contribuyente han sido guardados."),
                      platform::Icon::None, platform::Buttons::Ok});
     m_estadoGuardado = estadoCampos();
     cierra();
