@@ -3,6 +3,7 @@
 
 #include "cfdi/CadenaOriginal40.h"
 #include "cfdi/Formato40.h"
+#include "cfdi/ResuelveValores.h"
 #include "cfdi/XmlComprobante40.h"
 #include "platform/text/Base64.h"
 
@@ -340,19 +341,27 @@ QString GeneraCadena40Pagos20(const ComprobantePago20 &p)
 
 std::optional<ComprobantePago20> comoFueSellado(const ComprobantePago20 &p, const QString &cadena)
 {
-    using Regla = void (*)(Pagos20 &);
+    using Regla = void (*)(ComprobantePago20 &);
+    // Each earlier rule keeps the later changes' earlier forms too.
+    static constexpr auto usoSinEfectos = [](ComprobantePago20 &c) {
+        Receptor &r = c.comprobante.receptor;
+        if (r.rfc == kRfcPublicoGeneral && r.nombre == kNombrePublicoGeneral)
+            r.usoCFDI = QStringLiteral("S01");
+    };
     const Regla reglas[] = {
-        [](Pagos20 &) {},
-        [](Pagos20 &pagos) {
-            for (auto &pago : pagos.pagos)
-                if (pago.certPago)
-                    pago.certPago = platform::text::TextoABase64(*pago.certPago);
+        [](ComprobantePago20 &) {},
+        usoSinEfectos,
+        [](ComprobantePago20 &c) {
+            usoSinEfectos(c);
+            if (c.pagos)
+                for (auto &pago : c.pagos->pagos)
+                    if (pago.certPago)
+                        pago.certPago = platform::text::TextoABase64(*pago.certPago);
         },
     };
     for (const Regla regla : reglas) {
         ComprobantePago20 escrito = p;
-        if (escrito.pagos)
-            regla(*escrito.pagos);
+        regla(escrito);
         if (GeneraCadena40Pagos20(escrito) == cadena)
             return escrito;
     }

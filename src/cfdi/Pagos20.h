@@ -186,8 +186,9 @@ QString GeneraCadena40Pagos20(const ComprobantePago20 &p);
 
 // The receipt as it was sealed. A stamped receipt is written again under the rule of its writer
 // that gave the original string it was sealed with (`cadena`), tried from the rule in force back
-// to the earliest: in force, CertPago goes out as stored (the Base64 the operator pasted); before,
-// it went out as the Base64 of the stored text. Nothing when no rule gives `cadena`: the values
+// to the earliest: in force, the public in general's use is CP01 and CertPago goes out as stored
+// (the Base64 the operator pasted); before, that use was S01; earlier still, CertPago went out as
+// the Base64 of the stored text. Nothing when no rule gives `cadena`: the values
 // changed after the seal, and no file of them would verify. Pure.
 std::optional<ComprobantePago20> comoFueSellado(const ComprobantePago20 &p, const QString &cadena);
 

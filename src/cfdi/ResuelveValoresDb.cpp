@@ -54,9 +54,9 @@ Receptor resuelveReceptor(const ValoresComprobante &v)
         r.numRegIdTrib = registro;
     }
     r.regimenFiscalReceptor = generico ? QStringLiteral("616") : v.regimenFiscalReceptor.trimmed();
-    // The authority takes a generic receiver only "without fiscal effects" (S01); a payment
-    // receipt to a named generic receiver keeps its own use (CP01).
-    const bool sinEfectos = v.publicoEnGeneral || (generico && v.tipoDeComprobante != QLatin1String("P"));
+    // The authority takes a generic receiver only "without fiscal effects" (S01), but a payment
+    // receipt only for payments (CP01), also when its receiver is the public in general.
+    const bool sinEfectos = (v.publicoEnGeneral || generico) && v.tipoDeComprobante != QLatin1String("P");
     r.usoCFDI = sinEfectos ? QStringLiteral("S01") : limpio(v.usoCFDI);
     return r;
 }

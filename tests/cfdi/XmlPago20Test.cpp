@@ -299,7 +299,7 @@ TEST_P(XmlPago, theReceiverAndThePlaceOfIssueFollowTheGenericRfcs)
          "06600",
          "06600",
          "616",
-         "S01"},
+         "CP01"},
         {"the generic RFC under another name",
          {{QStringLiteral("RFC"), t("XAXX010101000")}, {QStringLiteral("NOMBRE"), t("VENTAS DE MOSTRADOR")}},
          "06600",
@@ -349,6 +349,29 @@ TEST_P(XmlPago, theReceiverAndThePlaceOfIssueFollowTheGenericRfcs)
         EXPECT_EQ(hijo(raiz, "cfdi:Emisor")->attributeValue(QStringLiteral("RegimenFiscal")), t("601"))
             << "a bimonthly period does not change the issuer's regime on a receipt";
     }
+}
+
+TEST_P(XmlPago, aReceiptToThePublicSealedWithTheEarlierUseIsWrittenWithIt)
+{
+    // The earlier writer gave the public in general the use S01 on a payment receipt too; one it
+    // sealed is written again with it, so that the file still verifies against its seal.
+    recibo(40, {{QStringLiteral("RFC"), t("XAXX010101000")},
+                {QStringLiteral("NOMBRE"), t("PUBLICO EN GENERAL")}});
+    guardaCadena(40);
+    const QString vigente =
+        valor(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 40"))
+            .toString();
+    ASSERT_EQ(vigente.count(t("|XAXX010101000|PUBLICO EN GENERAL|06600|616|CP01|")), 1)
+        << vigente.toStdString();
+    QString antes = vigente;
+    antes.replace(t("|616|CP01|"), t("|616|S01|"));
+    ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ? WHERE SERIE = 'P' AND FOLIO = 40"),
+            {antes});
+    const auto escrito = escribe(40);
+    ASSERT_TRUE(escrito.has_value());
+    const Element raiz = raizDe(leeArchivo(escrito->ruta));
+    EXPECT_EQ(hijo(raiz, "cfdi:Receptor")->attributeValue(QStringLiteral("UsoCFDI")), t("S01"));
+    EXPECT_EQ(pruebacfdi::cadenaPublicada(escrito->ruta), antes);
 }
 
 TEST_P(XmlPago, relatedDocumentsGoByTypeThenByUuid)

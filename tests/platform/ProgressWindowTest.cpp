@@ -4,8 +4,10 @@
 #include "platform/ui/ProgressWindow.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,6 +88,19 @@ TEST(ProgressWindow, shortWorkShowsNothing)
     for (int i = 1; i <= 3; ++i)
         EXPECT_TRUE(corta.advance(i, 3));
     EXPECT_FALSE(corta.dialog()->isVisible());
+}
+
+TEST(ProgressWindow, isWideEnoughForItsTitleBesideTheTitleBarsButtons)
+{
+    // The longest title the program gives it, as a window manager draws titles: bold, after an
+    // icon and before three buttons, each about as wide as the bar is high.
+    const QString titulo = QStringLiteral("Importar Catálogos CFDI 4.0");
+    ProgressWindow w(nullptr, titulo, 0, 0);
+    EXPECT_TRUE(w.advance(1, 2, QStringLiteral("Aduana")));
+    QFont negrita = w.dialog()->font();
+    negrita.setBold(true);
+    const int barra = w.dialog()->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_GE(w.dialog()->width(), QFontMetrics(negrita).horizontalAdvance(titulo) + 4 * barra);
 }
 
 } // namespace

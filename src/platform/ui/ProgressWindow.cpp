@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 
 #include <limits>
 
@@ -63,6 +65,13 @@ ProgressWindow::ProgressWindow(QWidget *owner, const QString &title, int showAft
     d->setCancelButton(m_stop);
     d->setRange(0, 0);
     d->setLabelText(title);
+    // A window manager draws the title in a bold face beside the window's icon and its buttons;
+    // a dialog as narrow as its bar would show the title cut ("Importa…CFDI 4.0").
+    QFont negrita = d->font();
+    negrita.setBold(true);
+    const int barra = d->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, d);
+    d->setMinimumWidth(
+        qMax(d->sizeHint().width(), QFontMetrics(negrita).horizontalAdvance(title) + 5 * barra));
     d->hide();
     m_dialog = d;
     m_since.start();
