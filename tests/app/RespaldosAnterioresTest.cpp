@@ -38,6 +38,11 @@ struct Anterior {
 // One row per layout a version of the program left; the commit that made each file is its name.
 const Anterior kAnteriores[] = {
     {"759b332.bak", "no layout marks, no company key table, the series' CSD by file name"},
+    {"bb4785d.bak", "layout 2, the first marked (SQLite files only, as through layout 5), no company key: "
+                    "the secrets sealed under the workstation's key"},
+    {"b17a417.bak", "layout 3: the series' CSD columns, the providers' service columns, the issuer's logo, "
+                    "wider foreign-trade amounts; the company key made at the administrator's first sign-in"},
+    {"9191744.bak", "layout 4: layout 3 with the receipt's addendum PDF choice (HONORARIOS.ADDENDAPDF)"},
     {"0e59a0b.bak", "layout 5 with the company key made at the administrator's first sign-in"},
 };
 

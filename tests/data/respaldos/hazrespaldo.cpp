@@ -1,11 +1,30 @@
 // The maker of the backups beside it, kept to make one more when the layout changes. It is built
 // against an earlier checkout of the program (a separate worktree at the commit named in the
-// backup's file name), linked with that checkout's schema, shell and platform libraries, and writes
-// a small database with that version's own functions (schema creation and upgrade, the secret
-// store's seal, the administrator's first sign-in where the version had a company key, the backup):
+// backup's file name), linked with that checkout's schema, shell and platform libraries (and its
+// company key's where it has them apart), and writes a small database with that version's own
+// functions (schema creation and upgrade, the secret store's seal, the administrator's first
+// sign-in where the version had a company key, the backup):
 //   hazrespaldo OUT.bak DATA_FOLDER          a SQLite backup
 //   hazrespaldo OUT.bak DATA_FOLDER pg       a PostgreSQL archive of schema "prueba" (TELORINA_PG)
 // DATA_FOLDER holds the workstation's key file (secret.key here) that sealed the secrets.
+// To build it against commit C checked out at OLD (git worktree add --detach OLD C), put this
+// CMakeLists.txt in an empty folder DIR:
+//   cmake_minimum_required(VERSION 3.25)
+//   project(hazrespaldo LANGUAGES C CXX)
+//   set(CMAKE_CXX_STANDARD 20)
+//   add_subdirectory(${ANTERIOR} anterior EXCLUDE_FROM_ALL)
+//   add_executable(hazrespaldo ${HAZRESPALDO})
+//   if(TARGET companykey)
+//       target_link_libraries(hazrespaldo PRIVATE companykey)
+//   endif()
+//   target_link_libraries(hazrespaldo PRIVATE schema shell platform)
+// and build only what it needs (the checkout's tests and benchmarks off):
+//   cmake -S DIR -B OLD/build -G Ninja -DANTERIOR=OLD -DHAZRESPALDO=<this file>
+//         -DTELORINA_TESTS=OFF -DTELORINA_BENCH=OFF -DTELORINA_UNITY=ON -DCMAKE_BUILD_TYPE=Release
+//   cmake --build OLD/build --target hazrespaldo
+// then run it twice with one DATA_FOLDER holding a copy of secret.key (mode 600), the second time
+// with TELORINA_PG set (scripts/pg-scratch start):
+//   OLD/build/hazrespaldo sqlite-C.bak DATA_FOLDER; OLD/build/hazrespaldo postgres-C.bak DATA_FOLDER pg
 // The rows are the ones the test fixtures of those versions wrote: catalogs, the issuer with its
 // provider and mail passwords, series A with the published test certificate and key by file name,
 // and receipt A1 with its stamp.
