@@ -18,6 +18,7 @@
 #include "masterdata/ui/frmArticulos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "pac/Configuracion.h"
+#include "pac/ui/frmManifiestoDfacture.h"
 #include "pac/ui/frmPacs.h"
 #include "payments/ui/frmFacturar_Pagos.h"
 #include "printing/ui/EntornoImpresion.h"
@@ -434,6 +435,33 @@ protected:
             servicio);
     }
 
+    // "Consulta Pacs", the DFACTURE row, "Manifiesto DFacture": the agreement signed with the
+    // series' certificate and key, as the window offers them, at the provider's doubles; the
+    // signed PDF is kept where the program keeps it and handed to the viewer.
+    void firmaManifiesto()
+    {
+        QWidget *w = arranque->ventana()->abre(QStringLiteral("frmGridPacs"));
+        auto *grid = dynamic_cast<pac::ui::frmGridPacs *>(w);
+        ASSERT_NE(grid, nullptr);
+        grid->DataGrid1->selectRow(0);
+        clic(grid->cmdManifiesto);
+        auto *d = visible<pac::ui::frmManifiestoDfacture>("frmManifiestoDfacture");
+        ASSERT_NE(d, nullptr) << mensajes().join(u'\n').toStdString();
+        EXPECT_FALSE(d->txtContrasena->text().isEmpty()) << "the series' key password is offered";
+        QStringList pdfs;
+        d->abreArchivo = [&pdfs](const QString &ruta) { pdfs << ruta; };
+        sink.messages.clear();
+        clic(d->cmdFirmar);
+        EXPECT_TRUE(d->FirmoManifiesto) << mensajes().join(u'\n').toStdString();
+        ASSERT_EQ(pdfs.size(), 1);
+        QFile pdf(pdfs.first());
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << pdfs.first().toStdString();
+        EXPECT_TRUE(pdf.read(5) == "%PDF-");
+        EXPECT_EQ(dobles->operaciones(), QStringList{QStringLiteral("FirmaManifiesto")});
+        delete d;
+        cierra(grid);
+    }
+
     // "Series y Folios", "Agregar": a series of `tipo` with the published test certificate and
     // key, chosen in the file dialogs (their stand-ins answer what the operator picks).
     void agregaSerie(const QString &tipo, const QString &serie)
@@ -775,6 +803,8 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
     ASSERT_FALSE(HasFatalFailure());
     agregaSerie(QStringLiteral("Arrendamientos"), QStringLiteral("A"));
     ASSERT_FALSE(HasFatalFailure());
+    firmaManifiesto();
+    ASSERT_FALSE(HasFatalFailure());
     agregaSerie(QStringLiteral("Pagos"), QStringLiteral("P"));
     ASSERT_FALSE(HasFatalFailure());
     agregaCliente();
@@ -787,7 +817,8 @@ TEST_P(JornadaOficina, aFreshInstallIssuesStampsBacksUpAndRestores)
                         << "\ngenerate: " << generado.join(u'\n').toStdString();
     {
         EXPECT_TRUE(timbrado) << generado.join(u'\n').toStdString();
-        EXPECT_EQ(dobles->operaciones(), QStringList{QStringLiteral("TimbrarCFDI33")});
+        EXPECT_EQ(dobles->operaciones(),
+                  (QStringList{QStringLiteral("FirmaManifiesto"), QStringLiteral("TimbrarCFDI33")}));
         EXPECT_EQ(
             valor(QStringLiteral("SELECT TOTAL FROM HONORARIOS WHERE SERIE = 'A' AND FOLIO = 1")).toDouble(),
             1160.0);

@@ -46,6 +46,13 @@ namespace {
 
 const Canned kXml{200, "text/xml; charset=utf-8", {}, 0};
 
+// A one-page PDF, blank: what is in the agreement is the provider's business.
+const QByteArray kManifiestoPdf = "%PDF-1.4\n"
+                                  "1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                                  "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                                  "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]>>endobj\n"
+                                  "trailer<</Root 1 0 R>>\n%%EOF\n";
+
 Canned xml(QByteArray cuerpo)
 {
     Canned c = kXml;
@@ -111,6 +118,17 @@ PacLocal::PacLocal(LoopbackServer &servidor) : d(std::make_shared<Estado>())
         if (op == u"AcuseCancelacion")
             return xml(RespuestaAcuseDfacture(
                 AcuseCancelacionFalso(ValorEnSolicitud(r.body, QStringLiteral("uuid"))).toBase64()));
+        if (op == u"FirmaManifiesto") {
+            // The signed agreement comes back as a PDF; a request without the issuer or its key is
+            // answered the way the service answers it, with the error in the agreement's place.
+            if (ValorEnSolicitud(r.body, QStringLiteral("rfc")).isEmpty() ||
+                ValorEnSolicitud(r.body, QStringLiteral("llave")).isEmpty())
+                return xml(RespuestaOperacionDfacture(
+                    op,
+                    {{QStringLiteral("a:manifiesto"), QStringLiteral("error: faltan el RFC o la llave")}}));
+            return xml(RespuestaOperacionDfacture(
+                op, {{QStringLiteral("a:manifiesto"), QString::fromLatin1(kManifiestoPdf.toBase64())}}));
+        }
         if (op == u"ConsultarPendientesCFDI")
             return xml(RespuestaPendientesDfacture(QStringLiteral("1100"), QStringLiteral("Sin pendientes")));
         return Canned{500, "text/plain", "Operacion desconocida: " + op.toUtf8(), 0};
