@@ -193,3 +193,19 @@ TEST_P(VentanasAlFrenteTest, aWindowOpenedOrReusedByAnActionComesInFrontOfTheMax
     }
     cierraTodas();
 }
+
+TEST_P(VentanasAlFrenteTest, leavingTheLineWindowReturnsToTheCaptureThatOpenedIt)
+{
+    // Another form opened first: the work area must not hand the front to it.
+    ASSERT_NE(abreMaximizada("frmGridPacs"), nullptr);
+    QWidget *captura = abreMaximizada("frmFacturar");
+    ASSERT_NE(captura, nullptr);
+    pulsa(captura, "cmdAgregar");
+    despacha();
+    QWidget *partida = abierta("frmDetFactura");
+    ASSERT_NE(partida, nullptr);
+    pulsa(partida, "cmdCancelar");
+    despacha();
+    EXPECT_EQ(alFrente(captura), std::string());
+    cierraTodas();
+}

@@ -151,6 +151,9 @@ MIDZEV::MIDZEV(Contexto &ctx, Formularios formularios, QWidget *parent)
     setWindowTitle(QStringLiteral("TELORIN - ARRENDAMIENTO"));
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("logotipo"));
+    // A form closed or put away hands the front back to the one used before it (the line window
+    // to its capture), not to the next one opened.
+    m_area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     m_area->viewport()->installEventFilter(this);
     // A form taller or wider than a small screen is scrolled into sight rather than cut.
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
