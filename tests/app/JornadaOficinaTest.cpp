@@ -449,7 +449,10 @@ protected:
         ASSERT_NE(d, nullptr) << mensajes().join(u'\n').toStdString();
         EXPECT_FALSE(d->txtContrasena->text().isEmpty()) << "the series' key password is offered";
         QStringList pdfs;
-        d->abreArchivo = [&pdfs](const QString &ruta) { pdfs << ruta; };
+        d->abreArchivo = [&pdfs](const QString &ruta) {
+            pdfs << ruta;
+            return true;
+        };
         sink.messages.clear();
         clic(d->cmdFirmar);
         EXPECT_TRUE(d->FirmoManifiesto) << mensajes().join(u'\n').toStdString();

@@ -145,7 +145,10 @@ TEST_P(ManifiestoDfactureTest, theDialogSignsWithTheSeriesCertificate)
                                          QStringLiteral("ESCUELA KEMPER URGATE"), veces, opciones);
         d.carpetaManifiesto = salida;
         QStringList abiertos;
-        d.abreArchivo = [&abiertos](const QString &pdf) { abiertos << pdf; };
+        d.abreArchivo = [&abiertos](const QString &pdf) {
+            abiertos << pdf;
+            return true;
+        };
         EXPECT_EQ(d.cmdCancelar->isHidden(), veces < 1);
         // Pre-filled from the branch series' certificate.
         EXPECT_EQ(d.TxtArchiCerti->text(), u"EKU9003173C9.cer");
@@ -236,14 +239,18 @@ TEST_P(ManifiestoDfactureTest, theAgreementFromTheGridGoesToTheChosenRowsService
             d = qobject_cast<pac::ui::frmManifiestoDfacture *>(w);
     ASSERT_NE(d, nullptr);
     d->carpetaManifiesto = salida;
-    d->abreArchivo = [](const QString &) {};
+    // A workstation without a PDF viewer: the agreement is signed and kept, and the operator is told
+    // where it is.
+    d->abreArchivo = [](const QString &) { return false; };
     // The operator's own files, as the file dialogs hand them over.
     d->eligeCertificado(carpeta.filePath(QStringLiteral("EKU9003173C9.cer")));
     d->eligeLlave(llave);
     d->txtContrasena->setText(QStringLiteral("12345678a"));
     sink.messages.clear();
     QTest::mouseClick(d->cmdFirmar, Qt::LeftButton);
-    EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+    ASSERT_EQ(sink.messages.size(), 1);
+    EXPECT_TRUE(sink.messages.first().text.contains(archivo())) << sink.messages.first().text.toStdString();
+    EXPECT_TRUE(sink.messages.first().text.contains(u"no tiene un programa para abrirlo"));
     EXPECT_TRUE(d->FirmoManifiesto);
     EXPECT_EQ(seguro->count(), 1);
     EXPECT_EQ(seguro->last().path, kRutaServicio.toUtf8()) << "the chosen row, not the other";

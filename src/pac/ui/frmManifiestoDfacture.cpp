@@ -37,7 +37,7 @@ frmManifiestoDfacture::frmManifiestoDfacture(shell::Contexto &ctx, const QString
     setWindowTitle(QStringLiteral("Manifiesto DFacture"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
     carpetaManifiesto = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    abreArchivo = [](const QString &ruta) { QDesktopServices::openUrl(QUrl::fromLocalFile(ruta)); };
+    abreArchivo = [](const QString &ruta) { return QDesktopServices::openUrl(QUrl::fromLocalFile(ruta)); };
 
     lblRFC = new QLabel(SRfcCliente, this);
     lblRFC->setObjectName(QStringLiteral("lblRFC"));
@@ -221,8 +221,12 @@ void frmManifiestoDfacture::cmdFirmar_Click()
     cmdAceptar->setEnabled(FirmoManifiesto);
     cmdCancelar->setEnabled(!FirmoManifiesto);
     if (FirmoManifiesto) {
-        if (abreArchivo)
-            abreArchivo(RutaManifiestoDfacture(carpetaManifiesto, SRfcCliente));
+        const QString pdf = RutaManifiestoDfacture(carpetaManifiesto, SRfcCliente);
+        // Signed and kept all the same: the operator is told where, to read it another way.
+        if (abreArchivo && !abreArchivo(pdf))
+            m_ctx.sink.warning(windowTitle(),
+                               QStringLiteral("El manifiesto firmado se guardó en ") + pdf +
+                                   QStringLiteral(", pero el equipo no tiene un programa para abrirlo."));
     } else {
         m_ctx.sink.critical(QStringLiteral("Error al Firmar acuerdo"), mensaje);
     }

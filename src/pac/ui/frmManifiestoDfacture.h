@@ -30,8 +30,9 @@ public:
     bool FirmoManifiesto = false;
     // Where the signed agreement is kept: the operator's data folder unless told otherwise.
     QString carpetaManifiesto;
-    // Opens the signed agreement for reading (the desktop's PDF viewer unless told otherwise).
-    std::function<void(const QString &ruta)> abreArchivo;
+    // Opens the signed agreement for reading (the desktop's PDF viewer unless told otherwise);
+    // false when nothing could open it.
+    std::function<bool(const QString &ruta)> abreArchivo;
 
     // The files, as chosen in the file dialogs; a certificate that fails its checks is not taken.
     void eligeCertificado(const QString &ruta);
