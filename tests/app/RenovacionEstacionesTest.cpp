@@ -13,7 +13,7 @@
 #include "shell/Permisos.h"
 #include "shell/Sesion.h"
 #include "support/CertificadosPrueba.h"
-#include "support/ContextoForma.h"
+#include "support/EstacionPrueba.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,37 +27,12 @@
 namespace renovacion {
 
 using platform::settings::SecretStore;
-using pruebarecibo::kSesion;
+using testsupport::Estacion;
 
 const QString kAdmin = QStringLiteral("ADMIN");
 const QString kClaveAdmin = QStringLiteral("CLAVE-ADMIN");
 const QString kClaveJefa = QStringLiteral("CLAVE-JEFA");
 const QString kRenovada = QStringLiteral("se renovó en otra estación de trabajo");
-
-// A workstation: its own data folder (key file, copies of the company key), settings and
-// connection to the one database, as the program's start makes them.
-struct Estacion {
-    Estacion(platform::RecordingSink &sink, const testsupport::ScratchDb &base, const QString &login)
-        : forma(sink, base, login)
-    {
-    }
-    shell::Contexto &ctx() { return *forma.ctx; }
-    platform::db::Db &db() { return forma.ctx->db(); }
-    const SecretStore &secretos() { return *forma.ctx->secretos; }
-    QString copias() const
-    {
-        return QFileInfo(forma.ctx->secretos->keyFile())
-            .dir()
-            .filePath(QString::fromLatin1(companykey::kArchivoLlaves));
-    }
-    // The sign-in's company key step, once the password is known good.
-    platform::Result<companykey::LlaveAbierta> entra(const QString &login, const QString &password)
-    {
-        forma.ctx->UsuarioActual = login;
-        return companykey::AbreLlaveEmpresa(db(), secretos(), login, password);
-    }
-    testsupport::ContextoForma forma;
-};
 
 shell::Permisos todo()
 {
@@ -70,7 +45,6 @@ class RenovacionEstacionesTest : public pruebarecibo::BaseGeneracion {
 protected:
     // Each workstation signs in and keeps its own store here, not the fixture's session.
     bool abreSesion() const override { return false; }
-    pac::EstadoPac estado;
 
     void SetUp() override
     {
@@ -134,41 +108,10 @@ protected:
                                   accion, serie(), {e.forma.carpeta.path(), &e.secretos()});
     }
 
-    capture::DocumentoCaptura documento(platform::db::Db &base)
-    {
-        partidas = std::make_unique<capture::PartidasCaptura>(base, kSesion.usuario);
-        capture::EdicionPartida p;
-        p.linea.articulo = QStringLiteral("RENTA");
-        p.linea.descripcion = QStringLiteral("Renta del local 5");
-        p.linea.unidad = QStringLiteral("SERV");
-        p.linea.cantidad = platform::Decimal(1);
-        p.linea.precio = platform::Decimal(1000);
-        p.linea.porcentajeIva = platform::Decimal(16);
-        p.linea.claveProdServ = QStringLiteral("80131500");
-        p.linea.claveUnidad = QStringLiteral("E48");
-        p.linea.objetoImp = QStringLiteral("02");
-        p.impuestos = {testsupport::impuestoRenta("Traslado", "IVA", "0.16")};
-        capture::CalcularValores(p.linea, p.impuestos);
-        const auto r = partidas->acepta(p, capture::ParametrosTotales{});
-        EXPECT_TRUE(r.ok()) << r.error().text().toStdString();
-        capture::EncabezadoDocumento h = testsupport::encabezadoRecibo();
-        h.subtotal = platform::Decimal(1000);
-        h.trasladados = platform::Decimal(160);
-        h.total = platform::Decimal(1160);
-        h.porcentajeIva = platform::Decimal(16);
-        return capture::DocumentoCaptura{h, partidas.get(), false, {}};
-    }
-
     // "Generar Documento" at `e`: sealed with what the database keeps, stamped by a provider.
     platform::Result<capture::ResultadoGeneracion> genera(Estacion &e)
     {
-        pac::EntornoPac entorno{e.db(),        sink,    config, estado, QStringLiteral("EKU9003173C9"),
-                                &e.secretos(), nullptr, nullptr};
-        const auto cliente = responde(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-        capture::EntornoGeneracion g{entorno,          *impresion,
-                                     kSesion,          {e.forma.carpeta.path(), &e.secretos()},
-                                     {carpeta.path()}, pac::ClientesTimbrado{cliente, cliente, cliente}};
-        return capture::GeneraRecibo(g, documento(e.db()));
+        return generaRenta(e.ctx(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     }
 
     // What the database keeps of the series, the secrets and the key, to tell that nothing changed.
