@@ -143,31 +143,6 @@ protected:
         ASSERT_TRUE(*r) << testsupport::mensajes(sink);
     }
 
-    capture::DocumentoCaptura documento()
-    {
-        partidas = std::make_unique<capture::PartidasCaptura>(db(), kSesion.usuario);
-        capture::EdicionPartida e;
-        e.linea.articulo = QStringLiteral("RENTA");
-        e.linea.descripcion = QStringLiteral("Renta del local 5");
-        e.linea.unidad = QStringLiteral("SERV");
-        e.linea.cantidad = platform::Decimal(1);
-        e.linea.precio = platform::Decimal(1000);
-        e.linea.porcentajeIva = platform::Decimal(16);
-        e.linea.claveProdServ = QStringLiteral("80131500");
-        e.linea.claveUnidad = QStringLiteral("E48");
-        e.linea.objetoImp = QStringLiteral("02");
-        e.impuestos = {testsupport::impuestoRenta("Traslado", "IVA", "0.16")};
-        capture::CalcularValores(e.linea, e.impuestos);
-        const auto r = partidas->acepta(e, capture::ParametrosTotales{});
-        EXPECT_TRUE(r.ok()) << r.error().text().toStdString();
-        capture::EncabezadoDocumento h = testsupport::encabezadoRecibo();
-        h.subtotal = platform::Decimal(1000);
-        h.trasladados = platform::Decimal(160);
-        h.total = platform::Decimal(1160);
-        h.porcentajeIva = platform::Decimal(16);
-        return capture::DocumentoCaptura{h, partidas.get(), false, {}};
-    }
-
     bool abreSesion() const override { return false; }
 
     // The receipt generated at `e` as its capture form does: the session's store of that
@@ -183,8 +158,9 @@ protected:
         ctx.NombreEquipo = kSesion.equipo;
         ctx.RFCContribuyente = QStringLiteral("EKU9003173C9");
         return capture::conEntornoGeneracion(
-            ctx, config, *impresion, std::nullopt,
-            [this](capture::EntornoGeneracion &g) { return capture::GeneraRecibo(g, documento()); });
+            ctx, config, *impresion, std::nullopt, [this](capture::EntornoGeneracion &g) {
+                return capture::GeneraRecibo(g, reciboRenta(db(), kSesion.usuario));
+            });
     }
 
     // What the database keeps of the series and the company key, to tell that nothing changed.
