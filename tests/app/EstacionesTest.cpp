@@ -126,19 +126,10 @@ protected:
     // where they are kept, registered at `e` by its administrator.
     void registraSerie(const Estacion &e)
     {
-        setup::EntradaSerie s;
-        s.sucursal = QStringLiteral("MATRIZ");
-        s.tipoDocumento = setup::kArrendamientos;
-        s.serie = QStringLiteral("A");
-        s.ruta = carpeta.path() + QLatin1Char('/');
-        s.rutaLlave = pruebapki::keyEku();
-        s.rutaCertificado = pruebapki::cerEku();
-        s.archivoLlave = QFileInfo(s.rutaLlave).fileName();
-        s.archivoCertificado = QFileInfo(s.rutaCertificado).fileName();
-        s.contrasena = QString::fromLatin1(pruebapki::kPasswordEku);
-        const auto r =
-            setup::guardaSerie(db(), sink, {kAdmin, QStringLiteral("UNO"), todo()},
-                               setup::AccionSerie::Agregar, s, {e.programa.path(), e.secretos.get()});
+        const auto r = setup::guardaSerie(db(), sink, {kAdmin, QStringLiteral("UNO"), todo()},
+                                          setup::AccionSerie::Agregar,
+                                          testsupport::serieRecibos(carpeta.path() + QLatin1Char('/')),
+                                          {e.programa.path(), e.secretos.get()});
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         ASSERT_TRUE(*r) << testsupport::mensajes(sink);
     }
@@ -166,21 +157,10 @@ protected:
     // What the database keeps of the series and the company key, to tell that nothing changed.
     QString guardado()
     {
-        QString out;
-        for (const char *sql : {"SELECT SERIE, ARCHIVO, ARCHIVOCER, CLAVE, DATOSLLAVE, DATOSCER FROM CLAFIEL",
-                                "SELECT PASSWORDPAC FROM VARSIS",
-                                "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
-                                "SELECT COUNT(*) FROM HONORARIOS"}) {
-            auto filas = db().query(QString::fromLatin1(sql));
-            EXPECT_TRUE(filas.ok());
-            if (!filas)
-                continue;
-            for (const auto &f : *filas)
-                for (int i = 0; i < f.count(); ++i)
-                    out += f.value(i).toString() + QString::fromLatin1(f.value(i).toByteArray().toHex()) +
-                           QLatin1Char('|');
-        }
-        return out;
+        return leido({"SELECT SERIE, ARCHIVO, ARCHIVOCER, CLAVE, DATOSLLAVE, DATOSCER FROM CLAFIEL",
+                      "SELECT PASSWORDPAC FROM VARSIS",
+                      "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
+                      "SELECT COUNT(*) FROM HONORARIOS"});
     }
 
     QTemporaryDir carpetaDobles;

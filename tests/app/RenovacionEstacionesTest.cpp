@@ -14,6 +14,7 @@
 #include "shell/Sesion.h"
 #include "support/CertificadosPrueba.h"
 #include "support/EstacionPrueba.h"
+#include "support/SesionGeneracion.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,21 +84,6 @@ protected:
         ASSERT_TRUE(r && *r) << (r ? testsupport::mensajes(sink) : r.error().text().toStdString());
     }
 
-    setup::EntradaSerie serie()
-    {
-        setup::EntradaSerie s;
-        s.sucursal = QStringLiteral("MATRIZ");
-        s.tipoDocumento = setup::kArrendamientos;
-        s.serie = QStringLiteral("A");
-        s.ruta = carpeta.path() + QLatin1Char('/');
-        s.rutaLlave = pruebapki::keyEku();
-        s.rutaCertificado = pruebapki::cerEku();
-        s.archivoLlave = QFileInfo(s.rutaLlave).fileName();
-        s.archivoCertificado = QFileInfo(s.rutaCertificado).fileName();
-        s.contrasena = QString::fromLatin1(pruebapki::kPasswordEku);
-        return s;
-    }
-
     // The series' form at `e` saving: with the signed-in operator's rights read at the save, as
     // the form reads them.
     platform::Result<bool> guardaSerie(Estacion &e, setup::AccionSerie accion)
@@ -105,7 +91,8 @@ protected:
         shell::Permisos permisos;
         (void)shell::CargaPermisos(e.db(), e.ctx().UsuarioActual, permisos);
         return setup::guardaSerie(e.db(), sink, {e.ctx().UsuarioActual, QStringLiteral("EQ"), permisos},
-                                  accion, serie(), {e.forma.carpeta.path(), &e.secretos()});
+                                  accion, testsupport::serieRecibos(carpeta.path() + QLatin1Char('/')),
+                                  {e.forma.carpeta.path(), &e.secretos()});
     }
 
     // "Generar Documento" at `e`: sealed with what the database keeps, stamped by a provider.
@@ -117,20 +104,10 @@ protected:
     // What the database keeps of the series, the secrets and the key, to tell that nothing changed.
     QString guardado()
     {
-        QString out;
-        for (const char *sql : {"SELECT SERIE, CLAVE, DATOSLLAVE, DATOSCER FROM CLAFIEL",
-                                "SELECT PASSWORDPAC, PASSWORDCORREO FROM VARSIS",
-                                "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
-                                "SELECT COUNT(*) FROM HONORARIOS"}) {
-            auto filas = db().query(QString::fromLatin1(sql));
-            EXPECT_TRUE(filas.ok());
-            if (!filas)
-                continue;
-            for (const auto &f : *filas)
-                for (int i = 0; i < f.count(); ++i)
-                    out += f.value(i).toString() + QLatin1Char('|');
-        }
-        return out;
+        return leido({"SELECT SERIE, CLAVE, DATOSLLAVE, DATOSCER FROM CLAFIEL",
+                      "SELECT PASSWORDPAC, PASSWORDCORREO FROM VARSIS",
+                      "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
+                      "SELECT COUNT(*) FROM HONORARIOS"});
     }
 
     // A refusal that says the key was renewed elsewhere, never that a value was altered or must

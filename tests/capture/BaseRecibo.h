@@ -17,6 +17,7 @@
 
 #include <QDir>
 
+#include <initializer_list>
 #include <memory>
 
 namespace pruebarecibo {
@@ -127,6 +128,24 @@ protected:
             db(), *sesion->secretos, password, companykey::LugarEmisor(QStringLiteral("PASSWORDPAC")));
         ASSERT_TRUE(sellada.ok()) << sellada.error().text().toStdString();
         ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = ?, PASSWORDPAC = ?"), {usuario, *sellada});
+    }
+
+    // Every value of every row the queries read, bytes by their hex digits too: two readings are
+    // equal when nothing changed in between.
+    QString leido(std::initializer_list<const char *> consultas)
+    {
+        QString out;
+        for (const char *sql : consultas) {
+            auto filas = db().query(QString::fromLatin1(sql));
+            EXPECT_TRUE(filas.ok()) << sql;
+            if (!filas)
+                continue;
+            for (const auto &f : *filas)
+                for (int i = 0; i < f.count(); ++i)
+                    out += f.value(i).toString() + QString::fromLatin1(f.value(i).toByteArray().toHex()) +
+                           QLatin1Char('|');
+        }
+        return out;
     }
 
     QString cadena(int folio)
