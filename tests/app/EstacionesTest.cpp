@@ -126,46 +126,12 @@ protected:
     // where they are kept, registered at `e` by its administrator.
     void registraSerie(const Estacion &e)
     {
-        setup::EntradaSerie s;
-        s.sucursal = QStringLiteral("MATRIZ");
-        s.tipoDocumento = setup::kArrendamientos;
-        s.serie = QStringLiteral("A");
-        s.ruta = carpeta.path() + QLatin1Char('/');
-        s.rutaLlave = pruebapki::keyEku();
-        s.rutaCertificado = pruebapki::cerEku();
-        s.archivoLlave = QFileInfo(s.rutaLlave).fileName();
-        s.archivoCertificado = QFileInfo(s.rutaCertificado).fileName();
-        s.contrasena = QString::fromLatin1(pruebapki::kPasswordEku);
-        const auto r =
-            setup::guardaSerie(db(), sink, {kAdmin, QStringLiteral("UNO"), todo()},
-                               setup::AccionSerie::Agregar, s, {e.programa.path(), e.secretos.get()});
+        const auto r = setup::guardaSerie(db(), sink, {kAdmin, QStringLiteral("UNO"), todo()},
+                                          setup::AccionSerie::Agregar,
+                                          testsupport::serieRecibos(carpeta.path() + QLatin1Char('/')),
+                                          {e.programa.path(), e.secretos.get()});
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         ASSERT_TRUE(*r) << testsupport::mensajes(sink);
-    }
-
-    capture::DocumentoCaptura documento()
-    {
-        partidas = std::make_unique<capture::PartidasCaptura>(db(), kSesion.usuario);
-        capture::EdicionPartida e;
-        e.linea.articulo = QStringLiteral("RENTA");
-        e.linea.descripcion = QStringLiteral("Renta del local 5");
-        e.linea.unidad = QStringLiteral("SERV");
-        e.linea.cantidad = platform::Decimal(1);
-        e.linea.precio = platform::Decimal(1000);
-        e.linea.porcentajeIva = platform::Decimal(16);
-        e.linea.claveProdServ = QStringLiteral("80131500");
-        e.linea.claveUnidad = QStringLiteral("E48");
-        e.linea.objetoImp = QStringLiteral("02");
-        e.impuestos = {testsupport::impuestoRenta("Traslado", "IVA", "0.16")};
-        capture::CalcularValores(e.linea, e.impuestos);
-        const auto r = partidas->acepta(e, capture::ParametrosTotales{});
-        EXPECT_TRUE(r.ok()) << r.error().text().toStdString();
-        capture::EncabezadoDocumento h = testsupport::encabezadoRecibo();
-        h.subtotal = platform::Decimal(1000);
-        h.trasladados = platform::Decimal(160);
-        h.total = platform::Decimal(1160);
-        h.porcentajeIva = platform::Decimal(16);
-        return capture::DocumentoCaptura{h, partidas.get(), false, {}};
     }
 
     bool abreSesion() const override { return false; }
@@ -183,28 +149,18 @@ protected:
         ctx.NombreEquipo = kSesion.equipo;
         ctx.RFCContribuyente = QStringLiteral("EKU9003173C9");
         return capture::conEntornoGeneracion(
-            ctx, config, *impresion, std::nullopt,
-            [this](capture::EntornoGeneracion &g) { return capture::GeneraRecibo(g, documento()); });
+            ctx, config, *impresion, std::nullopt, [this](capture::EntornoGeneracion &g) {
+                return capture::GeneraRecibo(g, reciboRenta(db(), kSesion.usuario));
+            });
     }
 
     // What the database keeps of the series and the company key, to tell that nothing changed.
     QString guardado()
     {
-        QString out;
-        for (const char *sql : {"SELECT SERIE, ARCHIVO, ARCHIVOCER, CLAVE, DATOSLLAVE, DATOSCER FROM CLAFIEL",
-                                "SELECT PASSWORDPAC FROM VARSIS",
-                                "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
-                                "SELECT COUNT(*) FROM HONORARIOS"}) {
-            auto filas = db().query(QString::fromLatin1(sql));
-            EXPECT_TRUE(filas.ok());
-            if (!filas)
-                continue;
-            for (const auto &f : *filas)
-                for (int i = 0; i < f.count(); ++i)
-                    out += f.value(i).toString() + QString::fromLatin1(f.value(i).toByteArray().toHex()) +
-                           QLatin1Char('|');
-        }
-        return out;
+        return leido({"SELECT SERIE, ARCHIVO, ARCHIVOCER, CLAVE, DATOSLLAVE, DATOSCER FROM CLAFIEL",
+                      "SELECT PASSWORDPAC FROM VARSIS",
+                      "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
+                      "SELECT COUNT(*) FROM HONORARIOS"});
     }
 
     QTemporaryDir carpetaDobles;

@@ -13,7 +13,8 @@
 #include "shell/Permisos.h"
 #include "shell/Sesion.h"
 #include "support/CertificadosPrueba.h"
-#include "support/ContextoForma.h"
+#include "support/EstacionPrueba.h"
+#include "support/SesionGeneracion.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,37 +28,12 @@
 namespace renovacion {
 
 using platform::settings::SecretStore;
-using pruebarecibo::kSesion;
+using testsupport::Estacion;
 
 const QString kAdmin = QStringLiteral("ADMIN");
 const QString kClaveAdmin = QStringLiteral("CLAVE-ADMIN");
 const QString kClaveJefa = QStringLiteral("CLAVE-JEFA");
 const QString kRenovada = QStringLiteral("se renovó en otra estación de trabajo");
-
-// A workstation: its own data folder (key file, copies of the company key), settings and
-// connection to the one database, as the program's start makes them.
-struct Estacion {
-    Estacion(platform::RecordingSink &sink, const testsupport::ScratchDb &base, const QString &login)
-        : forma(sink, base, login)
-    {
-    }
-    shell::Contexto &ctx() { return *forma.ctx; }
-    platform::db::Db &db() { return forma.ctx->db(); }
-    const SecretStore &secretos() { return *forma.ctx->secretos; }
-    QString copias() const
-    {
-        return QFileInfo(forma.ctx->secretos->keyFile())
-            .dir()
-            .filePath(QString::fromLatin1(companykey::kArchivoLlaves));
-    }
-    // The sign-in's company key step, once the password is known good.
-    platform::Result<companykey::LlaveAbierta> entra(const QString &login, const QString &password)
-    {
-        forma.ctx->UsuarioActual = login;
-        return companykey::AbreLlaveEmpresa(db(), secretos(), login, password);
-    }
-    testsupport::ContextoForma forma;
-};
 
 shell::Permisos todo()
 {
@@ -70,7 +46,6 @@ class RenovacionEstacionesTest : public pruebarecibo::BaseGeneracion {
 protected:
     // Each workstation signs in and keeps its own store here, not the fixture's session.
     bool abreSesion() const override { return false; }
-    pac::EstadoPac estado;
 
     void SetUp() override
     {
@@ -109,21 +84,6 @@ protected:
         ASSERT_TRUE(r && *r) << (r ? testsupport::mensajes(sink) : r.error().text().toStdString());
     }
 
-    setup::EntradaSerie serie()
-    {
-        setup::EntradaSerie s;
-        s.sucursal = QStringLiteral("MATRIZ");
-        s.tipoDocumento = setup::kArrendamientos;
-        s.serie = QStringLiteral("A");
-        s.ruta = carpeta.path() + QLatin1Char('/');
-        s.rutaLlave = pruebapki::keyEku();
-        s.rutaCertificado = pruebapki::cerEku();
-        s.archivoLlave = QFileInfo(s.rutaLlave).fileName();
-        s.archivoCertificado = QFileInfo(s.rutaCertificado).fileName();
-        s.contrasena = QString::fromLatin1(pruebapki::kPasswordEku);
-        return s;
-    }
-
     // The series' form at `e` saving: with the signed-in operator's rights read at the save, as
     // the form reads them.
     platform::Result<bool> guardaSerie(Estacion &e, setup::AccionSerie accion)
@@ -131,63 +91,23 @@ protected:
         shell::Permisos permisos;
         (void)shell::CargaPermisos(e.db(), e.ctx().UsuarioActual, permisos);
         return setup::guardaSerie(e.db(), sink, {e.ctx().UsuarioActual, QStringLiteral("EQ"), permisos},
-                                  accion, serie(), {e.forma.carpeta.path(), &e.secretos()});
-    }
-
-    capture::DocumentoCaptura documento(platform::db::Db &base)
-    {
-        partidas = std::make_unique<capture::PartidasCaptura>(base, kSesion.usuario);
-        capture::EdicionPartida p;
-        p.linea.articulo = QStringLiteral("RENTA");
-        p.linea.descripcion = QStringLiteral("Renta del local 5");
-        p.linea.unidad = QStringLiteral("SERV");
-        p.linea.cantidad = platform::Decimal(1);
-        p.linea.precio = platform::Decimal(1000);
-        p.linea.porcentajeIva = platform::Decimal(16);
-        p.linea.claveProdServ = QStringLiteral("80131500");
-        p.linea.claveUnidad = QStringLiteral("E48");
-        p.linea.objetoImp = QStringLiteral("02");
-        p.impuestos = {testsupport::impuestoRenta("Traslado", "IVA", "0.16")};
-        capture::CalcularValores(p.linea, p.impuestos);
-        const auto r = partidas->acepta(p, capture::ParametrosTotales{});
-        EXPECT_TRUE(r.ok()) << r.error().text().toStdString();
-        capture::EncabezadoDocumento h = testsupport::encabezadoRecibo();
-        h.subtotal = platform::Decimal(1000);
-        h.trasladados = platform::Decimal(160);
-        h.total = platform::Decimal(1160);
-        h.porcentajeIva = platform::Decimal(16);
-        return capture::DocumentoCaptura{h, partidas.get(), false, {}};
+                                  accion, testsupport::serieRecibos(carpeta.path() + QLatin1Char('/')),
+                                  {e.forma.carpeta.path(), &e.secretos()});
     }
 
     // "Generar Documento" at `e`: sealed with what the database keeps, stamped by a provider.
     platform::Result<capture::ResultadoGeneracion> genera(Estacion &e)
     {
-        pac::EntornoPac entorno{e.db(),        sink,    config, estado, QStringLiteral("EKU9003173C9"),
-                                &e.secretos(), nullptr, nullptr};
-        const auto cliente = responde(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-        capture::EntornoGeneracion g{entorno,          *impresion,
-                                     kSesion,          {e.forma.carpeta.path(), &e.secretos()},
-                                     {carpeta.path()}, pac::ClientesTimbrado{cliente, cliente, cliente}};
-        return capture::GeneraRecibo(g, documento(e.db()));
+        return generaRenta(e.ctx(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     }
 
     // What the database keeps of the series, the secrets and the key, to tell that nothing changed.
     QString guardado()
     {
-        QString out;
-        for (const char *sql : {"SELECT SERIE, CLAVE, DATOSLLAVE, DATOSCER FROM CLAFIEL",
-                                "SELECT PASSWORDPAC, PASSWORDCORREO FROM VARSIS",
-                                "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
-                                "SELECT COUNT(*) FROM HONORARIOS"}) {
-            auto filas = db().query(QString::fromLatin1(sql));
-            EXPECT_TRUE(filas.ok());
-            if (!filas)
-                continue;
-            for (const auto &f : *filas)
-                for (int i = 0; i < f.count(); ++i)
-                    out += f.value(i).toString() + QLatin1Char('|');
-        }
-        return out;
+        return leido({"SELECT SERIE, CLAVE, DATOSLLAVE, DATOSCER FROM CLAFIEL",
+                      "SELECT PASSWORDPAC, PASSWORDCORREO FROM VARSIS",
+                      "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
+                      "SELECT COUNT(*) FROM HONORARIOS"});
     }
 
     // A refusal that says the key was renewed elsewhere, never that a value was altered or must

@@ -10,17 +10,19 @@
 #include "maintenance/Respaldo.h"
 #include "platform/settings/SecretStore.h"
 #include "schema/AdministradorInicial.h"
+#include "shell/Archivos.h"
 #include "shell/ArchivosCsd.h"
 #include "support/CertificadosPrueba.h"
+#include "support/EstacionPrueba.h"
 
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 namespace {
 
 using platform::settings::SecretStore;
-using pruebarecibo::kSesion;
 
 const QString kAdminAnterior = QStringLiteral("ADMIN");
 const QString kPasswordAdminAnterior = QString::fromLatin1(schema::kPasswordAdministradorInicial);
@@ -30,6 +32,38 @@ const QString kUuidAnterior = QStringLiteral("6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C
 const QString kPasswordPac = QStringLiteral("clave-pac");
 const QString kPasswordCorreo = QStringLiteral("clave-correo");
 const QString kUuidNuevo = QStringLiteral("0D1E2F30-4152-4637-8899-AABBCCDDEEFF");
+
+// The series' certificate and key by name in the program's folder, where the earlier version kept
+// them, while this lives. The other engine's run of this test starts from the same folder: it
+// waits for its turn rather than share files that either would take away under the other.
+class CsdEnPrograma {
+public:
+    CsdEnPrograma() : m_turno(shell::RutaArchivoPrograma(QStringLiteral("RespaldosAnteriores.lock")))
+    {
+        m_turno.setStaleLockTime(0);
+        if (!m_turno.tryLock(240000))
+            return;
+        for (const QString &f : {pruebapki::cerEku(), pruebapki::keyEku()}) {
+            const QString destino = shell::RutaArchivoPrograma(QFileInfo(f).fileName());
+            QFile::remove(destino);
+            if (!QFile::copy(f, destino))
+                return;
+            m_puestos << destino;
+        }
+    }
+    ~CsdEnPrograma()
+    {
+        for (const QString &f : m_puestos)
+            QFile::remove(f);
+    }
+    CsdEnPrograma(const CsdEnPrograma &) = delete;
+    CsdEnPrograma &operator=(const CsdEnPrograma &) = delete;
+    bool puestos() const { return m_puestos.size() == 2; }
+
+private:
+    QLockFile m_turno;
+    QStringList m_puestos;
+};
 
 struct Anterior {
     const char *archivo; // in tests/data/respaldos, "<engine>-" prefixed
@@ -50,26 +84,11 @@ class RespaldosAnterioresTest : public pruebarecibo::BaseGeneracion {
 protected:
     // Each workstation signs in and keeps its own store here, not the fixture's session.
     bool abreSesion() const override { return false; }
-    pac::EstadoPac estado;
 
     QString hashAdministrador() const override
     {
         static const QString hash = schema::hashPasswordAdministrador(kPasswordAdminAnterior).valueOr({});
         return hash;
-    }
-
-    // A workstation's data folder holding `llave` as its key file (none: a key of its own).
-    static std::unique_ptr<SecretStore> estacion(const QTemporaryDir &datos, const QString &llave = {})
-    {
-        if (!llave.isEmpty()) {
-            const QString destino =
-                QDir(datos.path()).filePath(QString::fromLatin1(SecretStore::kKeyFileName));
-            EXPECT_TRUE(QFile::copy(llave, destino));
-            QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-        auto s = SecretStore::open(datos.path());
-        EXPECT_TRUE(s.ok()) << (s ? "" : s.error().text().toStdString());
-        return s ? std::make_unique<SecretStore>(std::move(*s)) : nullptr;
     }
 
     QString abre(const SecretStore &secretos, const char *sql, const platform::settings::SecretPlace &lugar)
@@ -78,45 +97,6 @@ protected:
                                                       valor(QString::fromLatin1(sql)).toString(), lugar);
         EXPECT_TRUE(r.ok()) << sql << ": " << (r ? "" : r.error().text().toStdString());
         return r.valueOr({});
-    }
-
-    capture::DocumentoCaptura documento()
-    {
-        partidas = std::make_unique<capture::PartidasCaptura>(db(), kSesion.usuario);
-        capture::EdicionPartida e;
-        e.linea.articulo = QStringLiteral("RENTA");
-        e.linea.descripcion = QStringLiteral("Renta del local 5");
-        e.linea.unidad = QStringLiteral("SERV");
-        e.linea.cantidad = platform::Decimal(1);
-        e.linea.precio = platform::Decimal(1000);
-        e.linea.porcentajeIva = platform::Decimal(16);
-        e.linea.claveProdServ = QStringLiteral("80131500");
-        e.linea.claveUnidad = QStringLiteral("E48");
-        e.linea.objetoImp = QStringLiteral("02");
-        e.impuestos = {testsupport::impuestoRenta("Traslado", "IVA", "0.16")};
-        capture::CalcularValores(e.linea, e.impuestos);
-        const auto r = partidas->acepta(e, capture::ParametrosTotales{});
-        EXPECT_TRUE(r.ok()) << r.error().text().toStdString();
-        capture::EncabezadoDocumento h = testsupport::encabezadoRecibo();
-        h.subtotal = platform::Decimal(1000);
-        h.trasladados = platform::Decimal(160);
-        h.total = platform::Decimal(1160);
-        h.porcentajeIva = platform::Decimal(16);
-        return capture::DocumentoCaptura{h, partidas.get(), false, {}};
-    }
-
-    // A receipt generated at the workstation whose store is `secretos`, stamped by a provider that
-    // answers with kUuidNuevo.
-    platform::Result<capture::ResultadoGeneracion> genera(const SecretStore &secretos,
-                                                          const QString &programa)
-    {
-        pac::EntornoPac entorno{db(),      sink,    config, estado, QStringLiteral("EKU9003173C9"),
-                                &secretos, nullptr, nullptr};
-        const auto cliente = responde(kUuidNuevo);
-        capture::EntornoGeneracion g{entorno,    *impresion,
-                                     kSesion,    {programa, &secretos},
-                                     {programa}, pac::ClientesTimbrado{cliente, cliente, cliente}};
-        return capture::GeneraRecibo(g, documento());
     }
 };
 TELORINA_DB_TEST_SUITE(RespaldosAnterioresTest);
@@ -137,12 +117,8 @@ TEST_P(RespaldosAnterioresTest, everyEarlierLayoutsBackupRestoresWithItsDocument
         ASSERT_TRUE(QFileInfo::exists(archivo)) << archivo.toStdString();
 
         // The database in use has had an administrator's sign-in: it holds a company key.
-        QTemporaryDir aqui;
-        const auto propia = estacion(aqui);
-        ASSERT_TRUE(propia);
-        ASSERT_TRUE(companykey::AbreLlaveEmpresa(db(), *propia, kAdminAnterior, kPasswordAdminAnterior)
-                        .valueOr({})
-                        .abierta);
+        testsupport::Estacion propia(sink, scratch(), kAdminAnterior);
+        ASSERT_TRUE(propia.entra(kAdminAnterior, kPasswordAdminAnterior).valueOr({}).abierta);
 
         QTemporaryDir respaldos;
         sink.messages.clear();
@@ -157,30 +133,25 @@ TEST_P(RespaldosAnterioresTest, everyEarlierLayoutsBackupRestoresWithItsDocument
 
         // The workstation that made it: an administrator's sign-in there gives the restored
         // database its company key, and what that workstation sealed opens under it.
-        QTemporaryDir suya;
-        const auto anterior = estacion(suya, datos + QStringLiteral("secret.key"));
-        ASSERT_TRUE(anterior);
-        const auto llave =
-            companykey::AbreLlaveEmpresa(db(), *anterior, kAdminAnterior, kPasswordAdminAnterior);
+        testsupport::Estacion anterior(sink, scratch(), kAdminAnterior, datos + QStringLiteral("secret.key"));
+        const auto llave = anterior.entra(kAdminAnterior, kPasswordAdminAnterior);
         ASSERT_TRUE(llave.ok()) << llave.error().text().toStdString();
         ASSERT_TRUE(llave->abierta) << llave->aviso.toStdString();
-        EXPECT_EQ(abre(*anterior, "SELECT PASSWORDPAC FROM VARSIS",
+        EXPECT_EQ(abre(anterior.secretos(), "SELECT PASSWORDPAC FROM VARSIS",
                        companykey::LugarEmisor(QStringLiteral("PASSWORDPAC"))),
                   kPasswordPac);
-        EXPECT_EQ(abre(*anterior, "SELECT PASSWORDCORREO FROM VARSIS",
+        EXPECT_EQ(abre(anterior.secretos(), "SELECT PASSWORDCORREO FROM VARSIS",
                        companykey::LugarEmisor(QStringLiteral("PASSWORDCORREO"))),
                   kPasswordCorreo);
-        EXPECT_EQ(abre(*anterior, "SELECT CLAVE FROM CLAFIEL WHERE SERIE = 'A'",
+        EXPECT_EQ(abre(anterior.secretos(), "SELECT CLAVE FROM CLAFIEL WHERE SERIE = 'A'",
                        companykey::LugarClaveSerie(QStringLiteral("A"))),
                   QString::fromLatin1(pruebapki::kPasswordEku));
 
         // The series' certificate and key, by name in the program's folder where that version kept
         // them, or already in the database.
-        QTemporaryDir programa;
-        for (const QString &f : {pruebapki::cerEku(), pruebapki::keyEku()})
-            ASSERT_TRUE(QFile::copy(f, programa.filePath(QFileInfo(f).fileName())));
-        const auto leido =
-            shell::LeeArchivoCsd(db(), QStringLiteral("A"), shell::ArchivoCsd::Certificado, programa.path());
+        const CsdEnPrograma programa;
+        ASSERT_TRUE(programa.puestos()) << "the CSD files could not be put in the program's folder";
+        const auto leido = shell::LeeArchivoCsd(db(), QStringLiteral("A"), shell::ArchivoCsd::Certificado);
         ASSERT_TRUE(leido.ok()) << leido.error().text().toStdString();
         EXPECT_EQ(*leido, certificado);
 
@@ -189,7 +160,7 @@ TEST_P(RespaldosAnterioresTest, everyEarlierLayoutsBackupRestoresWithItsDocument
         ejecuta(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = 'A'"),
                 {QString(carpeta.path() + QLatin1Char('/'))});
         sink.messages.clear();
-        const auto nuevo = genera(*anterior, programa.path());
+        const auto nuevo = generaRenta(anterior.ctx(), kUuidNuevo);
         ASSERT_TRUE(nuevo.ok()) << nuevo.error().text().toStdString() << testsupport::mensajes(sink);
         EXPECT_EQ(nuevo->folio, 2);
         EXPECT_TRUE(nuevo->timbrado) << nuevo->aviso.toStdString() << " / " << nuevo->detalle.toStdString()

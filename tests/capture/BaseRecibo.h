@@ -17,6 +17,7 @@
 
 #include <QDir>
 
+#include <initializer_list>
 #include <memory>
 
 namespace pruebarecibo {
@@ -88,12 +89,36 @@ protected:
     }
 
     // What the capture form hands the road, with `cliente` for every provider, or the program's own
-    // clients when none is given.
+    // clients when none is given: in the fixture's session, or in the context `ctx` of a
+    // workstation of the test's own.
     capture::EntornoDeForma entorno(const std::optional<pac::ClienteTimbrado> &cliente)
     {
+        return entorno(*sesion->ctx, cliente);
+    }
+    capture::EntornoDeForma entorno(shell::Contexto &ctx, const std::optional<pac::ClienteTimbrado> &cliente)
+    {
         return capture::EntornoDeForma(
-            *sesion->ctx, config, *impresion,
+            ctx, config, *impresion,
             cliente ? std::optional(pac::ClientesTimbrado{*cliente, *cliente, *cliente}) : std::nullopt);
+    }
+
+    // The receipt of one line of rent (support/ReciboPrueba.h), captured by `usuario` on `base`.
+    capture::DocumentoCaptura reciboRenta(platform::db::Db &base, const QString &usuario)
+    {
+        partidas = std::make_unique<capture::PartidasCaptura>(base, usuario);
+        auto doc = testsupport::reciboRenta(*partidas);
+        if (doc)
+            return *doc;
+        ADD_FAILURE() << "the line of rent was refused: " << doc.error().text().toStdString();
+        return capture::DocumentoCaptura{testsupport::encabezadoRecibo(), partidas.get(), false, {}};
+    }
+
+    // "Generar Documento" of that receipt at the workstation whose context is `ctx`, as its capture
+    // form generates it, stamped by a provider that answers with `uuid`.
+    platform::Result<capture::ResultadoGeneracion> generaRenta(shell::Contexto &ctx, const QString &uuid)
+    {
+        auto g = entorno(ctx, responde(uuid));
+        return capture::GeneraRecibo(g, reciboRenta(ctx.db(), ctx.UsuarioActual));
     }
 
     // The issuer's account at the providers, its password sealed as the issuer form keeps it.
@@ -103,6 +128,24 @@ protected:
             db(), *sesion->secretos, password, companykey::LugarEmisor(QStringLiteral("PASSWORDPAC")));
         ASSERT_TRUE(sellada.ok()) << sellada.error().text().toStdString();
         ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = ?, PASSWORDPAC = ?"), {usuario, *sellada});
+    }
+
+    // Every value of every row the queries read, bytes by their hex digits too: two readings are
+    // equal when nothing changed in between.
+    QString leido(std::initializer_list<const char *> consultas)
+    {
+        QString out;
+        for (const char *sql : consultas) {
+            auto filas = db().query(QString::fromLatin1(sql));
+            EXPECT_TRUE(filas.ok()) << sql;
+            if (!filas)
+                continue;
+            for (const auto &f : *filas)
+                for (int i = 0; i < f.count(); ++i)
+                    out += f.value(i).toString() + QString::fromLatin1(f.value(i).toByteArray().toHex()) +
+                           QLatin1Char('|');
+        }
+        return out;
     }
 
     QString cadena(int folio)

@@ -3,20 +3,14 @@
 // XML" exactly as it was sealed; one whose stored values changed after the seal is refused, and
 // its stamped file in the series' folder stays as it was.
 
-#include "cfdi/TimbradoPrueba.h"
-#include "documents/ui/frmDocumentos.h"
-#include "pac/TimbreFiscal.h"
-#include "payments/PagosPrueba.h"
-#include "support/ContextoForma.h"
+#include "support/DocumentosPagos.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-using documents::ui::EntornoDocumentos;
 using documents::ui::frmDocumentos;
 using pruebapagos::t;
 
@@ -55,18 +49,13 @@ void escribeArchivo(const QString &ruta, const QByteArray &bytes)
     f.write(bytes);
 }
 
-class PagoSelladoAntesTest : public pruebapagos::BasePagos {
+class PagoSelladoAntesTest : public testsupport::BaseDocumentosPagos {
 protected:
     void SetUp() override
     {
-        BasePagos::SetUp();
+        BaseDocumentosPagos::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        facturaTimbrada(1, "1000");
-        ejecuta(t("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (2, 'DFACTURE', 'urn:d', "
-                  "'https://d.example/post')"));
-        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), t("ADMIN"));
-        estacion->ctx->RFCContribuyente = t("EKU9003173C9");
         duplicado = carpeta.filePath(t("DuplicadoP1.XML"));
     }
 
@@ -74,54 +63,19 @@ protected:
     // saved and sealed as the payment form saves it.
     int reciboConCadenaSpei()
     {
-        payments::ReciboPagoCaptura r;
-        r.encabezado = encabezadoPago();
-        payments::PagoCapturado p;
-        p.controlRP = 1;
-        p.fechaPago = QDate::currentDate();
-        p.formaDePagoP = t("03");
+        payments::PagoCapturado p = pagoDeHoy();
         p.numOperacion = t("SPEI-4471");
         p.tipoCadPago = t("01");
         p.certPago =
             QString::fromLatin1(pruebacfdi::contenidoPrueba(pruebacfdi::certificadoPrueba()).toBase64());
         p.cadPago = t("||1|17052024|12:00:00|BANXICO|4471||");
         p.selloPago = t("c2VsbG8gU1BFSQ==");
-        auto f = payments::buscaFactura(db(), t("A"), 1);
-        EXPECT_TRUE(f.ok() && f->has_value());
-        auto doc = payments::documentoDeFactura(db(), **f, {p}, 1, pruebapagos::d("580"));
-        EXPECT_TRUE(doc.ok());
-        p.documentos << *doc;
-        p.monto = payments::calculaMontoPago(p).value();
-        r.pagos = {p};
-        auto folio = payments::GuardaReciboPago(db(), sink, r, sesion, {carpeta.path(), nullptr});
-        EXPECT_TRUE(folio.ok()) << (folio ? std::string() : folio.error().text().toStdString());
-        return folio.valueOr(0);
+        return guardaPago(p);
     }
 
     std::unique_ptr<frmDocumentos> abre()
     {
-        EntornoDocumentos e;
-        e.carpetaPrograma = carpeta.path();
-        e.xml.carpeta = carpeta.path();
-        e.leePagos20 = payments::leePagos20;
-        const pac::ClienteTimbrado c = [this](pac::EntornoPac &p, const pac::SolicitudTimbrado &s) {
-            const QString sello = valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                                        {s.serie, s.folio})
-                                      .toString();
-            const QString timbre = pruebacfdi::timbreFiscal(kUuidSelladoAntes, sello);
-            p.estado.EstatusHttpPAC = t("200");
-            return pac::GuardaTimbre(p, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
-        };
-        e.clientes = pac::ClientesTimbrado{c, c, c};
-        e.guardarComo = [this](const QString &) { return duplicado; };
-        auto f = std::make_unique<frmDocumentos>(*estacion->ctx, std::move(e));
-        f->carga();
-        testsupport::hijo<QComboBox>(f.get(), "cmbSucursal")->setCurrentIndex(0);
-        f->cmbSucursal_Click();
-        testsupport::hijo<QComboBox>(f.get(), "cmbDocumento")->setCurrentIndex(1);
-        f->cmbDocumento_Click();
-        f->cmdbuscar_Click();
-        return f;
+        return BaseDocumentosPagos::abre(kUuidSelladoAntes, [this](const QString &) { return duplicado; });
     }
 
     void pulsa(frmDocumentos *f, const char *boton)
@@ -141,7 +95,6 @@ protected:
 
     QString archivoSerie() const { return carpetaPagos() + t("/P1.xml"); }
 
-    std::unique_ptr<testsupport::ContextoForma> estacion;
     QString duplicado;
 };
 TELORINA_DB_TEST_SUITE(PagoSelladoAntesTest);

@@ -2,18 +2,12 @@
 // offer, its PDF, and its stamped XML duplicated.
 
 #include "cfdi/SelloDb.h"
-#include "cfdi/TimbradoPrueba.h"
-#include "documents/ui/frmDocumentos.h"
-#include "pac/TimbreFiscal.h"
-#include "payments/PagosPrueba.h"
-#include "support/ContextoForma.h"
+#include "support/DocumentosPagos.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
 
-using documents::ui::EntornoDocumentos;
 using documents::ui::frmDocumentos;
 using pruebapagos::t;
 
@@ -21,67 +15,15 @@ namespace {
 
 const QString kUuid = QStringLiteral("7C1D2E3F-4F50-4A6B-8C7D-9E0F1A2B3C4D");
 
-class PagosDocumentosTest : public pruebapagos::BasePagos {
+class PagosDocumentosTest : public testsupport::BaseDocumentosPagos {
 protected:
-    void SetUp() override
-    {
-        BasePagos::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        facturaTimbrada(1, "1000");
-        ejecuta(t("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (2, 'DFACTURE', 'urn:d', "
-                  "'https://d.example/post')"));
-        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), t("ADMIN"));
-        estacion->ctx->RFCContribuyente = t("EKU9003173C9");
-    }
-
     // A payment receipt saved and sealed, whose stamping failed at the time.
-    int reciboSinTimbrar()
-    {
-        payments::ReciboPagoCaptura r;
-        r.encabezado = encabezadoPago();
-        payments::PagoCapturado p;
-        p.controlRP = 1;
-        p.fechaPago = QDate::currentDate();
-        p.formaDePagoP = t("03");
-        auto f = payments::buscaFactura(db(), t("A"), 1);
-        EXPECT_TRUE(f.ok() && f->has_value());
-        auto doc = payments::documentoDeFactura(db(), **f, {p}, 1, pruebapagos::d("580"));
-        EXPECT_TRUE(doc.ok());
-        p.documentos << *doc;
-        p.monto = payments::calculaMontoPago(p).value();
-        r.pagos = {p};
-        auto folio = payments::GuardaReciboPago(db(), sink, r, sesion, {carpeta.path(), nullptr});
-        EXPECT_TRUE(folio.ok()) << (folio ? std::string() : folio.error().text().toStdString());
-        return folio.valueOr(0);
-    }
+    int reciboSinTimbrar() { return guardaPago(pagoDeHoy()); }
 
     std::unique_ptr<frmDocumentos> abre()
     {
-        EntornoDocumentos e;
-        e.carpetaPrograma = carpeta.path();
-        e.xml.carpeta = carpeta.path();
-        e.leePagos20 = payments::leePagos20;
-        const pac::ClienteTimbrado c = [this](pac::EntornoPac &p, const pac::SolicitudTimbrado &s) {
-            ++solicitudes;
-            solicitado = pruebacfdi::leeArchivo(s.ruta);
-            const QString sello = valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                                        {s.serie, s.folio})
-                                      .toString();
-            const QString timbre = pruebacfdi::timbreFiscal(kUuid, sello);
-            p.estado.EstatusHttpPAC = t("200");
-            return pac::GuardaTimbre(p, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
-        };
-        e.clientes = pac::ClientesTimbrado{c, c, c};
-        e.guardarComo = [this](const QString &propuesto) { return carpeta.filePath(propuesto); };
-        auto f = std::make_unique<frmDocumentos>(*estacion->ctx, std::move(e));
-        f->carga();
-        testsupport::hijo<QComboBox>(f.get(), "cmbSucursal")->setCurrentIndex(0);
-        f->cmbSucursal_Click();
-        testsupport::hijo<QComboBox>(f.get(), "cmbDocumento")->setCurrentIndex(1);
-        f->cmbDocumento_Click();
-        f->cmdbuscar_Click();
-        return f;
+        return BaseDocumentosPagos::abre(
+            kUuid, [this](const QString &propuesto) { return carpeta.filePath(propuesto); });
     }
 
     QString renglon(frmDocumentos *f, int r)
@@ -92,10 +34,6 @@ protected:
         return grid->item(r, 0)->text() + grid->item(r, 1)->text() + QLatin1Char(' ') +
                grid->item(r, 6)->text();
     }
-
-    std::unique_ptr<testsupport::ContextoForma> estacion;
-    int solicitudes = 0;
-    QByteArray solicitado;
 };
 TELORINA_DB_TEST_SUITE(PagosDocumentosTest);
 

@@ -10,7 +10,9 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,12 +27,20 @@ namespace testsupport {
 
 class ContextoForma {
 public:
-    // Messages go to `sink` (the test's own).
-    explicit ContextoForma(platform::RecordingSink &sink) : m_sink(sink)
+    // Messages go to `sink` (the test's own). The secrets' folder holds the key file `llave` when
+    // one is given (another workstation's, copied there before the start), else a key of its own.
+    explicit ContextoForma(platform::RecordingSink &sink, const QString &llave = {}) : m_sink(sink)
     {
         settings =
             std::make_unique<platform::settings::Settings>(carpeta.filePath(QStringLiteral("ajustes.ini")));
-        auto s = platform::settings::SecretStore::open(carpeta.filePath(QStringLiteral("secretos")));
+        const QString datos = carpeta.filePath(QStringLiteral("secretos"));
+        if (!llave.isEmpty()) {
+            const QString destino =
+                QDir(datos).filePath(QString::fromLatin1(platform::settings::SecretStore::kKeyFileName));
+            EXPECT_TRUE(QDir().mkpath(datos) && QFile::copy(llave, destino)) << destino.toStdString();
+            QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        auto s = platform::settings::SecretStore::open(datos);
         EXPECT_TRUE(s.ok());
         if (s)
             secretos.emplace(std::move(*s));

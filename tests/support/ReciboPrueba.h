@@ -42,4 +42,37 @@ inline capture::ImpuestoPartida impuestoRenta(const char *tipo, const char *nomb
     return i;
 }
 
+// The line of a receipt of rent: the local 5 for 1000 with IVA 16 % transferred, valued as the
+// capture values it.
+inline capture::EdicionPartida lineaRenta()
+{
+    capture::EdicionPartida e;
+    e.linea.articulo = QStringLiteral("RENTA");
+    e.linea.descripcion = QStringLiteral("Renta del local 5");
+    e.linea.unidad = QStringLiteral("SERV");
+    e.linea.cantidad = platform::Decimal(1);
+    e.linea.precio = platform::Decimal(1000);
+    e.linea.porcentajeIva = platform::Decimal(16);
+    e.linea.claveProdServ = QStringLiteral("80131500");
+    e.linea.claveUnidad = QStringLiteral("E48");
+    e.linea.objetoImp = QStringLiteral("02");
+    e.impuestos = {impuestoRenta("Traslado", "IVA", "0.16")};
+    capture::CalcularValores(e.linea, e.impuestos);
+    return e;
+}
+
+// A receipt of that one line (1000 plus 160 of IVA), the line staged in `partidas` as the capture
+// stages it; the Error when the line is refused.
+inline platform::Result<capture::DocumentoCaptura> reciboRenta(capture::PartidasCaptura &partidas)
+{
+    if (const auto aceptada = partidas.acepta(lineaRenta(), capture::ParametrosTotales{}); !aceptada)
+        return aceptada.error();
+    capture::EncabezadoDocumento h = encabezadoRecibo();
+    h.subtotal = platform::Decimal(1000);
+    h.trasladados = platform::Decimal(160);
+    h.total = platform::Decimal(1160);
+    h.porcentajeIva = platform::Decimal(16);
+    return capture::DocumentoCaptura{h, &partidas, false, {}};
+}
+
 } // namespace testsupport

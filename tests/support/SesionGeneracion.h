@@ -19,6 +19,23 @@ namespace testsupport {
 inline const QString kAdministradorSesion = QStringLiteral("ADMIN");
 inline const QString kPasswordSesion = QStringLiteral("Arrenda-2024");
 
+// Series A of the lease receipts at MATRIZ, written into `ruta`, with the tax authority's test
+// certificate and key chosen from where they are kept.
+inline setup::EntradaSerie serieRecibos(const QString &ruta)
+{
+    setup::EntradaSerie s;
+    s.sucursal = QStringLiteral("MATRIZ");
+    s.tipoDocumento = setup::kArrendamientos;
+    s.serie = QStringLiteral("A");
+    s.ruta = ruta;
+    s.rutaLlave = pruebapki::keyEku();
+    s.rutaCertificado = pruebapki::cerEku();
+    s.archivoLlave = QFileInfo(s.rutaLlave).fileName();
+    s.archivoCertificado = QFileInfo(s.rutaCertificado).fileName();
+    s.contrasena = QString::fromLatin1(pruebapki::kPasswordEku);
+    return s;
+}
+
 class SesionGeneracion : public ContextoForma {
 public:
     SesionGeneracion(platform::RecordingSink &sink, const ScratchDb &base, const QString &usuario)
@@ -50,16 +67,10 @@ public:
         setup::OpcionesSerie opciones;
         opciones.secretos = ctx->secretos;
         for (const auto &f : *filas) {
-            setup::EntradaSerie s;
+            setup::EntradaSerie s = serieRecibos(f.text(QStringLiteral("RUTA")));
             s.sucursal = f.text(QStringLiteral("SUCURSAL"));
             s.tipoDocumento = f.text(QStringLiteral("TIPO_DOCUMENTO"));
             s.serie = f.text(QStringLiteral("SERIE"));
-            s.ruta = f.text(QStringLiteral("RUTA"));
-            s.rutaLlave = pruebapki::keyEku();
-            s.rutaCertificado = pruebapki::cerEku();
-            s.archivoLlave = QFileInfo(s.rutaLlave).fileName();
-            s.archivoCertificado = QFileInfo(s.rutaCertificado).fileName();
-            s.contrasena = QString::fromLatin1(pruebapki::kPasswordEku);
             const auto r = setup::guardaSerie(db, m_sink, admin, setup::AccionSerie::Agregar, s, opciones);
             if (!r)
                 return ::testing::AssertionFailure() << r.error().text().toStdString();

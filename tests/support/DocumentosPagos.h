@@ -1,0 +1,104 @@
+#pragma once
+
+// Payment receipts in the document browser: the database of payments (payments/PagosPrueba.h)
+// with a stamped lease receipt A1 of 1000 to pay and a provider on file, the browser's
+// workstation with ADMIN signed in, a payment receipt to A1 saved as the payment form saves it,
+// and the browser opened on the payment receipts, stamping at a provider's double. Header-only,
+// for the binaries that link documents.
+
+#include "cfdi/TimbradoPrueba.h"
+#include "documents/ui/frmDocumentos.h"
+#include "pac/TimbreFiscal.h"
+#include "payments/PagosPrueba.h"
+#include "support/ContextoForma.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QTableWidget>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+class BaseDocumentosPagos : public pruebapagos::BasePagos {
+protected:
+    void SetUp() override
+    {
+        BasePagos::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        facturaTimbrada(1, "1000");
+        ejecuta(t("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (2, 'DFACTURE', 'urn:d', "
+                  "'https://d.example/post')"));
+        estacion = std::make_unique<ContextoForma>(sink, scratch(), t("ADMIN"));
+        estacion->ctx->RFCContribuyente = t("EKU9003173C9");
+    }
+
+    // A payment of today by transfer, before its documents.
+    static payments::PagoCapturado pagoDeHoy()
+    {
+        payments::PagoCapturado p;
+        p.controlRP = 1;
+        p.fechaPago = QDate::currentDate();
+        p.formaDePagoP = t("03");
+        return p;
+    }
+
+    // The receipt of `p` paying 580 of A1, saved and sealed as the payment form saves it; its folio,
+    // 0 when it was not saved.
+    int guardaPago(payments::PagoCapturado p)
+    {
+        payments::ReciboPagoCaptura r;
+        r.encabezado = encabezadoPago();
+        auto f = payments::buscaFactura(db(), t("A"), 1);
+        EXPECT_TRUE(f.ok() && f->has_value());
+        auto doc = payments::documentoDeFactura(db(), **f, {p}, 1, pruebapagos::d("580"));
+        EXPECT_TRUE(doc.ok());
+        p.documentos << *doc;
+        p.monto = payments::calculaMontoPago(p).value();
+        r.pagos = {p};
+        auto folio = payments::GuardaReciboPago(db(), sink, r, sesion, {carpeta.path(), nullptr});
+        EXPECT_TRUE(folio.ok()) << (folio ? std::string() : folio.error().text().toStdString());
+        return folio.valueOr(0);
+    }
+
+    // The browser on the payment receipts of the branch, stamping at a provider that answers with
+    // `uuid` over the receipt's seal; "Guardar como" answers with `guardarComo` of the name it
+    // proposes.
+    std::unique_ptr<documents::ui::frmDocumentos> abre(const QString &uuid,
+                                                       std::function<QString(const QString &)> guardarComo)
+    {
+        documents::ui::EntornoDocumentos e;
+        e.carpetaPrograma = carpeta.path();
+        e.xml.carpeta = carpeta.path();
+        e.leePagos20 = payments::leePagos20;
+        const pac::ClienteTimbrado c = [this, uuid](pac::EntornoPac &p, const pac::SolicitudTimbrado &s) {
+            ++solicitudes;
+            solicitado = pruebacfdi::leeArchivo(s.ruta);
+            const QString sello = valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                        {s.serie, s.folio})
+                                      .toString();
+            const QString timbre = pruebacfdi::timbreFiscal(uuid, sello);
+            p.estado.EstatusHttpPAC = t("200");
+            return pac::GuardaTimbre(p, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
+        };
+        e.clientes = pac::ClientesTimbrado{c, c, c};
+        e.guardarComo = std::move(guardarComo);
+        auto f = std::make_unique<documents::ui::frmDocumentos>(*estacion->ctx, std::move(e));
+        f->carga();
+        hijo<QComboBox>(f.get(), "cmbSucursal")->setCurrentIndex(0);
+        f->cmbSucursal_Click();
+        hijo<QComboBox>(f.get(), "cmbDocumento")->setCurrentIndex(1);
+        f->cmbDocumento_Click();
+        f->cmdbuscar_Click();
+        return f;
+    }
+
+    std::unique_ptr<ContextoForma> estacion;
+    // What the provider was asked: how many times, and the last file it got.
+    int solicitudes = 0;
+    QByteArray solicitado;
+};
+
+} // namespace testsupport
