@@ -17,7 +17,7 @@ namespace capture {
 // Rules the tax authority applies beyond its schema, judged on what the receipt will carry. A
 // receipt that breaks one would be refused at the stamp after it took its folio, so the form's
 // checks and the save both ask them first. Each finding names the capture form's field without
-// its prefix ("Exportacion", "Complementos", "UsoCFDI", "Titulo", "addenda"), as the form paints
+// its prefix ("Regimen", "Exportacion", "Complementos", "UsoCFDI", "Titulo", "addenda"), as the form paints
 // it.
 
 // The export code and the foreign-trade complement go together: "02" (a definitive export) only
@@ -34,6 +34,11 @@ platform::Result<shell::Revision> revisaExportacion(platform::db::Db &db, const 
 platform::Result<shell::Revision> revisaUsoRegimen(platform::db::Db &db, const QString &rfc,
                                                    const QString &usoCfdi, const QString &regimen);
 
+// The issuer's regime, which the receipt carries as the issuer's RegimenFiscal: required, and one
+// of the regime catalog's (CAT_REGIMENFISCAL) when the catalog has rows. A branch left without one
+// (a database of an earlier version, say) would otherwise go out with an empty regime.
+platform::Result<shell::Revision> revisaRegimenEmisor(platform::db::Db &db, const QString &regimen);
+
 // The addendum the save stores from the capture (its title and the grid's rows), built as the
 // stamped file will carry it: a customer's word ("FEMSA"...) takes the rows' contents as the lines
 // of its XML fragment, any other title makes an element of the title and one per label. A title
@@ -42,7 +47,7 @@ platform::Result<shell::Revision> revisaUsoRegimen(platform::db::Db &db, const Q
 // carries none), nor Liverpool's, which its own form builds and the pre-stamp file checks.
 shell::Revision revisaAddenda(const QString &titulo, const QList<CampoAddenda> &campos);
 
-// The three rules over a receipt about to be saved: the first finding as a Validation error whose
+// The rules over a receipt about to be saved: the first finding as a Validation error whose
 // message is the finding's and whose detail names the field.
 platform::Status RevisaReglasSat(platform::db::Db &db, const DocumentoCaptura &doc);
 

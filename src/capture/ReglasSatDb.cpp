@@ -113,6 +113,34 @@ Result<shell::Revision> revisaUsoRegimen(Db &db, const QString &rfc, const QStri
                        .arg(uso, clave, permitidos.join(QStringLiteral(", "))));
 }
 
+Result<shell::Revision> revisaRegimenEmisor(Db &db, const QString &regimen)
+{
+    const QString clave = regimen.trimmed();
+    if (clave.isEmpty())
+        return hallazgoSat("Regimen",
+                           QString::fromUtf8("El R\u00e9gimen Fiscal del emisor est\u00e1 vac\u00edo: "
+                                             "el\u00edjalo en los datos del Contribuyente (Formato "
+                                             "de Impresi\u00f3n) y abra de nuevo la captura."));
+    auto hay = db.scalar(QStringLiteral("SELECT COUNT(*) FROM CAT_REGIMENFISCAL"));
+    if (!hay)
+        return hay.error();
+    if (hay->toInt() == 0)
+        return shell::Revision();
+    auto filas = db.query(db.limit(QStringLiteral("SELECT C_REGIMENFISCAL FROM CAT_REGIMENFISCAL WHERE ") +
+                                       db.keyEquals(QStringLiteral("C_REGIMENFISCAL"), QStringLiteral("?")),
+                                   1),
+                          {clave});
+    if (!filas)
+        return filas.error();
+    if (!filas->isEmpty())
+        return shell::Revision();
+    return hallazgoSat(
+        "Regimen", QString::fromUtf8("El R\u00e9gimen Fiscal del emisor %1 no est\u00e1 en el cat\u00e1logo "
+                                     "de reg\u00edmenes del SAT: corr\u00edjalo en los datos del "
+                                     "Contribuyente (Formato de Impresi\u00f3n) y abra de nuevo la captura.")
+                       .arg(clave));
+}
+
 shell::Revision revisaAddenda(const QString &titulo, const QList<CampoAddenda> &campos)
 {
     // Without a title the addendum is switched off: its rows stay with the receipt, not in its file.
@@ -177,10 +205,16 @@ platform::Status RevisaReglasSat(Db &db, const DocumentoCaptura &doc)
     const complements::ClaveCaptura captura =
         doc.partidas ? complements::ClaveCaptura{doc.partidas->usuario(), doc.partidas->captura()}
                      : complements::ClaveCaptura{};
-    auto exportacion = revisaExportacion(db, e.exportacion, e.complementos, captura);
-    if (!exportacion)
-        return exportacion.error();
-    shell::Revision hallazgo = *exportacion;
+    auto emisor = revisaRegimenEmisor(db, e.regimen);
+    if (!emisor)
+        return emisor.error();
+    shell::Revision hallazgo = *emisor;
+    if (!hallazgo) {
+        auto exportacion = revisaExportacion(db, e.exportacion, e.complementos, captura);
+        if (!exportacion)
+            return exportacion.error();
+        hallazgo = *exportacion;
+    }
     if (!hallazgo) {
         auto uso = revisaUsoRegimen(db, e.rfc, e.usoCfdi, e.regimenFiscalReceptor);
         if (!uso)

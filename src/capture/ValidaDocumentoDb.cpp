@@ -347,10 +347,16 @@ Result<bool> complementoComercioExterior(Revisor &v)
 Result<bool> reglasSat(Revisor &v)
 {
     const CamposDocumento &c = v.c;
-    auto exportacion = revisaExportacion(v.db, clave(c.exportacion), c.complementos, c.captura);
-    if (!exportacion)
-        return exportacion.error();
-    shell::Revision hallazgo = *exportacion;
+    auto emisor = revisaRegimenEmisor(v.db, clave(c.regimen));
+    if (!emisor)
+        return emisor.error();
+    shell::Revision hallazgo = *emisor;
+    if (!hallazgo) {
+        auto exportacion = revisaExportacion(v.db, clave(c.exportacion), c.complementos, c.captura);
+        if (!exportacion)
+            return exportacion.error();
+        hallazgo = *exportacion;
+    }
     if (!hallazgo) {
         auto uso = revisaUsoRegimen(v.db, c.rfc, clave(c.usoCfdi), clave(c.regimenFiscalReceptor));
         if (!uso)

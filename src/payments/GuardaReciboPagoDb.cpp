@@ -1,6 +1,7 @@
 #include "payments/ReciboPago.h"
 
 #include "capture/Documento.h"
+#include "capture/ReglasSat.h"
 #include "cfdi/ValoresSat.h"
 #include "platform/db/Db.h"
 #include "platform/db/Values.h"
@@ -337,8 +338,14 @@ Result<int> GuardaReciboPago(Db &db, platform::MessageSink &sink, const ReciboPa
     for (qsizetype i = 0; i < recibo.pagos.size(); ++i)
         if (const auto a = revisaFormaYMonedaPago(recibo.pagos.at(i), int(i + 1)))
             return Error{ErrorKind::Validation, QStringLiteral("payments.sat"), a->mensaje, a->campo};
-    const auto paso = [&falla](PasoPago p) -> Status { return falla ? falla(p) : Status{}; };
     const EncabezadoPago &e = recibo.encabezado;
+    auto emisor = capture::revisaRegimenEmisor(db, e.regimen);
+    if (!emisor)
+        return emisor.error();
+    if (*emisor)
+        return Error{ErrorKind::Validation, QStringLiteral("payments.sat"), (*emisor)->mensaje,
+                     QStringLiteral("txtRegimen")};
+    const auto paso = [&falla](PasoPago p) -> Status { return falla ? falla(p) : Status{}; };
     // Everything the rows carry is computed before the first write.
     auto modelo = modeloPagos20(recibo.pagos);
     if (!modelo)

@@ -189,6 +189,7 @@ protected:
         e.total = d("1000");
         e.rfc = c.rfc;
         e.nombre = c.nombre;
+        e.regimen = c.regimen;
         e.regimenFiscalReceptor = capture::clave(c.regimenFiscalReceptor);
         e.usoCfdi = capture::clave(c.usoCfdi);
         e.exportacion = capture::clave(c.exportacion);
@@ -366,6 +367,38 @@ TEST_P(ReglasSatTest, aGenericReceiverGoesOutAs616AndS01AndAUseMustFitTheRegime)
         } else {
             EXPECT_EQ(sink.messages.isEmpty() ? QString() : sink.messages.last().text, t(k.mensaje));
         }
+    }
+}
+
+TEST_P(ReglasSatTest, anIssuerRegimeOutsideTheCatalogIsRefusedBeforeTheFolio)
+{
+    // A branch restored from an earlier version may carry no regime: the file would go out with
+    // RegimenFiscal="" (the schema admits any text there).
+    ejecuta(t("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('601', 'General'), "
+              "('612', 'Personas Físicas')"));
+    const struct {
+        const char *regimen;
+        const char *mensaje; // "" accepted
+    } kCasos[] = {
+        {"601", ""},
+        {"", "El Régimen Fiscal del emisor está vacío: elíjalo en los datos del Contribuyente (Formato de "
+             "Impresión) y abra de nuevo la captura."},
+        {"999", "El Régimen Fiscal del emisor 999 no está en el catálogo de regímenes del SAT: corríjalo en "
+                "los datos del Contribuyente (Formato de Impresión) y abra de nuevo la captura."},
+    };
+    for (const auto &k : kCasos) {
+        SCOPED_TRACE(k.regimen);
+        nuevaCaptura();
+        CamposDocumento c = campos({}, "01", "");
+        c.regimen = t(k.regimen);
+        const bool acepta = *k.mensaje == 0;
+        const QByteArray xml = revisaYGuarda(c, acepta ? "" : "Regimen").xml;
+        if (HasFatalFailure())
+            return;
+        if (acepta)
+            EXPECT_TRUE(xml.contains("RegimenFiscal=\"601\"")) << xml.toStdString();
+        else
+            EXPECT_EQ(sink.messages.isEmpty() ? QString() : sink.messages.last().text, t(k.mensaje));
     }
 }
 

@@ -30,6 +30,7 @@ CamposDocumento completo()
     c.usoCfdi = QStringLiteral("G03 - Gastos en general");
     c.rfc = QStringLiteral("URE180429TM6");
     c.lugarExpedicion = QStringLiteral("06600");
+    c.regimen = QStringLiteral("601"); // the branch's, as the form shows it
     c.codigoPostal = QStringLiteral("86991");
     c.partidas = 2;
     c.impuestos = 3;

@@ -260,6 +260,21 @@ TEST_P(GuardaPago, aSeriesNotOfPaymentReceiptsWritesNothing)
     EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), 0);
 }
 
+TEST_P(GuardaPago, aBranchWithoutTheIssuersRegimeTakesNoFolio)
+{
+    // As a branch restored from an earlier version may be: the file would carry RegimenFiscal="".
+    facturaTimbrada(1, "1000");
+    ReciboPagoCaptura r = recibo({pagoDe(1, {{1, nullptr}})});
+    r.encabezado.regimen.clear();
+    auto folio = GuardaReciboPago(db(), sink, r, sesion, {}, {});
+    ASSERT_FALSE(folio.ok());
+    EXPECT_EQ(folio.error().detail, t("txtRegimen"));
+    EXPECT_TRUE(folio.error().message.contains(t("Régimen Fiscal del emisor")))
+        << folio.error().text().toStdString();
+    EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), 0);
+    EXPECT_EQ(valor(t("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'P'")).toInt(), 0);
+}
+
 TEST_P(GuardaPago, theSearchListsTheCustomersOpenInvoicesWithTheirBalances)
 {
     const QDateTime marzo31(QDate(2024, 3, 31), QTime(23, 30));
