@@ -126,13 +126,12 @@ Result<shell::Revision> revisaRegimenEmisor(Db &db, const QString &regimen)
         return hay.error();
     if (hay->toInt() == 0)
         return shell::Revision();
-    auto filas = db.query(db.limit(QStringLiteral("SELECT C_REGIMENFISCAL FROM CAT_REGIMENFISCAL WHERE ") +
-                                       db.keyEquals(QStringLiteral("C_REGIMENFISCAL"), QStringLiteral("?")),
-                                   1),
-                          {clave});
-    if (!filas)
-        return filas.error();
-    if (!filas->isEmpty())
+    // Found as the writer finds it, so what passes here is what the file carries.
+    auto enCatalogo = cfdi::claveCatalogo(db, QStringLiteral("CAT_REGIMENFISCAL"),
+                                          QStringLiteral("C_REGIMENFISCAL"), clave);
+    if (!enCatalogo)
+        return enCatalogo.error();
+    if (*enCatalogo)
         return shell::Revision();
     return hallazgoSat(
         "Regimen", QString::fromUtf8("El R\u00e9gimen Fiscal del emisor %1 no est\u00e1 en el cat\u00e1logo "

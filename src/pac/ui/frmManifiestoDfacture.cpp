@@ -11,7 +11,6 @@
 #include "shell/Contexto.h"
 #include "shell/ui/FormHelpers.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -21,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace pac::ui {
@@ -37,7 +35,7 @@ frmManifiestoDfacture::frmManifiestoDfacture(shell::Contexto &ctx, const QString
     setWindowTitle(QStringLiteral("Manifiesto DFacture"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
     carpetaManifiesto = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    abreArchivo = [](const QString &ruta) { return QDesktopServices::openUrl(QUrl::fromLocalFile(ruta)); };
+    abreArchivo = [](const QString &ruta) { return shell::AbreArchivo(ruta) == -1; };
 
     lblRFC = new QLabel(SRfcCliente, this);
     lblRFC->setObjectName(QStringLiteral("lblRFC"));
