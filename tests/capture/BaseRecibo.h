@@ -9,9 +9,9 @@
 #include "capture/GeneraRecibo.h"
 #include "cfdi/BaseCfdi40.h"
 #include "cfdi/TimbradoPrueba.h"
-#include "pac/TimbreFiscal.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "support/LogoPrueba.h"
+#include "support/ProveedorDoble.h"
 #include "support/ReciboPrueba.h"
 #include "support/SesionGeneracion.h"
 
@@ -75,18 +75,7 @@ protected:
 
     // A provider that answers: it stores a stamp with `uuid` over the document's seal, as the
     // clients do.
-    pac::ClienteTimbrado responde(const QString &uuid)
-    {
-        return [this, uuid](pac::EntornoPac &e, const pac::SolicitudTimbrado &s) {
-            const QString sello =
-                valor(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                      {s.serie, s.folio})
-                    .toString();
-            const QString timbre = pruebacfdi::timbreFiscal(uuid, sello);
-            e.estado.EstatusHttpPAC = QStringLiteral("200");
-            return pac::GuardaTimbre(e, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
-        };
-    }
+    pac::ClienteTimbrado responde(const QString &uuid) { return testsupport::timbraSobreSello(db(), uuid); }
 
     // What the capture form hands the road, with `cliente` for every provider, or the program's own
     // clients when none is given: in the fixture's session, or in the context `ctx` of a

@@ -10,7 +10,6 @@
 #include "capture/ui/frmFacturar.h"
 #include "cfdi/BaseCfdi40.h"
 #include "cfdi/TimbradoPrueba.h"
-#include "pac/TimbreFiscal.h"
 #include "platform/settings/Settings.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
@@ -18,6 +17,7 @@
 #include "support/ContextoForma.h"
 #include "support/Literales.h"
 #include "support/OperadorPrueba.h"
+#include "support/ProveedorDoble.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -191,14 +191,7 @@ protected:
 
     pac::ClienteTimbrado responde(const QString &uuid = kUuid)
     {
-        return [this, uuid](pac::EntornoPac &e, const pac::SolicitudTimbrado &s) {
-            const QString sello =
-                valor(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                      {s.serie, s.folio})
-                    .toString();
-            const QString timbre = pruebacfdi::timbreFiscal(uuid, sello);
-            return pac::GuardaTimbre(e, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
-        };
+        return testsupport::timbraSobreSello(db(), uuid);
     }
     static pac::ClienteTimbrado caido()
     {

@@ -5,8 +5,8 @@
 #include "PagosPrueba.h"
 #include "cfdi/SelloDb.h"
 #include "cfdi/TimbradoPrueba.h"
-#include "pac/TimbreFiscal.h"
 #include "printing/ui/EntornoImpresion.h"
+#include "support/ProveedorDoble.h"
 #include "support/SesionGeneracion.h"
 
 #include <QFile>
@@ -45,15 +45,8 @@ protected:
     // A provider that answers with a stamp over the receipt's seal, as the clients store it.
     pac::ClienteTimbrado responde()
     {
-        return [this](pac::EntornoPac &e, const pac::SolicitudTimbrado &s) {
-            ++solicitudes;
-            const QString sello = valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                                        {s.serie, s.folio})
-                                      .toString();
-            const QString timbre = pruebacfdi::timbreFiscal(kUuid, sello);
-            e.estado.EstatusHttpPAC = t("200");
-            return pac::GuardaTimbre(e, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
-        };
+        return testsupport::timbraSobreSello(db(), kUuid,
+                                             [this](const pac::SolicitudTimbrado &) { ++solicitudes; });
     }
 
     capture::EntornoDeForma entorno()

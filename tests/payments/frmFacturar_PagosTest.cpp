@@ -14,7 +14,6 @@
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
 #include "pac/Configuracion.h"
-#include "pac/TimbreFiscal.h"
 #include "payments/ui/PanelPagos.h"
 #include "payments/ui/RelacionadosPago.h"
 #include "payments/ui/frmBuscarFacPago.h"
@@ -27,6 +26,7 @@
 #include "support/ContextoForma.h"
 #include "support/ListaClientes.h"
 #include "support/OperadorPrueba.h"
+#include "support/ProveedorDoble.h"
 #include "support/TextoCortado.h"
 
 #include <QApplication>
@@ -76,14 +76,7 @@ protected:
         ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), QStringLiteral("CAJA1"), true));
         estacion->ctx->NombreEquipo = t("EQUIPO1");
         estacion->ctx->RFCContribuyente = t("EKU9003173C9");
-        const pac::ClienteTimbrado c = [this](pac::EntornoPac &e, const pac::SolicitudTimbrado &s) {
-            const QString sello = valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                                        {s.serie, s.folio})
-                                      .toString();
-            const QString timbre = pruebacfdi::timbreFiscal(kUuid, sello);
-            e.estado.EstatusHttpPAC = t("200");
-            return pac::GuardaTimbre(e, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
-        };
+        const pac::ClienteTimbrado c = testsupport::timbraSobreSello(db(), kUuid);
         clientes = pac::ClientesTimbrado{c, c, c};
         nuevaForma();
     }

@@ -8,9 +8,9 @@
 
 #include "cfdi/TimbradoPrueba.h"
 #include "documents/ui/frmDocumentos.h"
-#include "pac/TimbreFiscal.h"
 #include "payments/PagosPrueba.h"
 #include "support/ContextoForma.h"
+#include "support/ProveedorDoble.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -73,16 +73,10 @@ protected:
         e.carpetaPrograma = carpeta.path();
         e.xml.carpeta = carpeta.path();
         e.leePagos20 = payments::leePagos20;
-        const pac::ClienteTimbrado c = [this, uuid](pac::EntornoPac &p, const pac::SolicitudTimbrado &s) {
+        const pac::ClienteTimbrado c = timbraSobreSello(db(), uuid, [this](const pac::SolicitudTimbrado &s) {
             ++solicitudes;
             solicitado = pruebacfdi::leeArchivo(s.ruta);
-            const QString sello = valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                                        {s.serie, s.folio})
-                                      .toString();
-            const QString timbre = pruebacfdi::timbreFiscal(uuid, sello);
-            p.estado.EstatusHttpPAC = t("200");
-            return pac::GuardaTimbre(p, s.serie, s.folio, s.ruta, timbre, pac::LeeTimbre(timbre), false);
-        };
+        });
         e.clientes = pac::ClientesTimbrado{c, c, c};
         e.guardarComo = std::move(guardarComo);
         auto f = std::make_unique<documents::ui::frmDocumentos>(*estacion->ctx, std::move(e));
