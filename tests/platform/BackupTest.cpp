@@ -1,4 +1,5 @@
 #include "platform/db/Backup.h"
+#include "platform/Progress.h"
 #include "support/ServidorTls.h"
 #include "support/TestDb.h"
 
@@ -213,6 +214,44 @@ TEST_P(BackupTest, aBackupMissingARequiredTableIsRefused)
     const auto s = validateBackup(db(), archivo, kTablas + QStringList{QStringLiteral("SUCURSALES")});
     ASSERT_FALSE(s.ok());
     EXPECT_TRUE(s.error().detail.contains(QStringLiteral("SUCURSALES")));
+}
+
+// The server's dump tool can write the names of many tables between two looks at it: the stop is
+// taken at the report it was asked on, none is reported after it, and no file is left.
+TEST_P(BackupTest, aStopIsTakenAtTheReportItWasAskedOnHoweverQuicklyTheToolWrites)
+{
+    if (GetParam() != testsupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's dump tool";
+    QTemporaryDir bin;
+    {
+        QFile f(bin.filePath(QStringLiteral("pg_dump")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Twenty tables named in one write, then a while before the tool ends.
+        f.write("#!/bin/sh\n"
+                "printf 'pg_dump: dumping contents of table \"public.t%s\"\\n' "
+                "$(seq 1 20) >&2\n"
+                "exec sleep 3\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray ruta = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + ruta);
+    struct Detiene : platform::Progress {
+        QList<qint64> hechos;
+        bool advance(qint64 done, qint64, const QString &) override
+        {
+            hechos << done;
+            return done < 2;
+        }
+    } detiene;
+    const QString archivo = carpeta.filePath(QStringLiteral("respaldo.bak"));
+    const auto s = backup(db(), archivo, &detiene);
+    qputenv("PATH", ruta);
+    ASSERT_FALSE(s.ok());
+    EXPECT_TRUE(platform::isStopped(s.error())) << s.error().text().toStdString();
+    ASSERT_FALSE(detiene.hechos.isEmpty());
+    EXPECT_EQ(detiene.hechos.last(), 2) << "nothing reported after the stop";
+    EXPECT_TRUE(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(BackupName, endsInItsExtensionOnce)

@@ -397,17 +397,17 @@ Result<ToolOutput> runTool(const char *tool, const QStringList &args, const Conn
         // The lines the watch does not take are the tool's messages, kept for a failure.
         QByteArray out;
         p.setReadChannel(QProcess::StandardError);
+        // A stop is taken at the line it was asked on: a tool quicker than the polling leaves many
+        // lines at once, and none of them is reported after the operator stopped.
         const auto lines = [&]() -> bool {
             out += p.readAllStandardOutput();
-            bool go = true;
             while (p.canReadLine()) {
                 const QByteArray line = p.readLine().trimmed();
                 if (!watch(&line))
-                    go = false;
-                else
-                    err += line + '\n';
+                    return false;
+                err += line + '\n';
             }
-            return go;
+            return true;
         };
         QElapsedTimer since;
         since.start();
