@@ -39,6 +39,20 @@ platform::Result<shell::Revision> revisaUsoRegimen(platform::db::Db &db, const Q
 // (a database of an earlier version, say) would otherwise go out with an empty regime.
 platform::Result<shell::Revision> revisaRegimenEmisor(platform::db::Db &db, const QString &regimen);
 
+// The header's rules above, in the order the form shows its fields (the issuer's regime, the
+// export code with its complement, the receiver's use with its regime): the first finding. Codes,
+// not combo texts.
+struct EncabezadoSat {
+    QString regimenEmisor;
+    QString exportacion;
+    QString complementos;
+    complements::ClaveCaptura captura;
+    QString rfc;
+    QString usoCfdi;
+    QString regimenReceptor;
+};
+platform::Result<shell::Revision> revisaEncabezadoSat(platform::db::Db &db, const EncabezadoSat &e);
+
 // The addendum the save stores from the capture (its title and the grid's rows), built as the
 // stamped file will carry it: a customer's word ("FEMSA"...) takes the rows' contents as the lines
 // of its XML fragment, any other title makes an element of the title and one per label. A title

@@ -140,6 +140,17 @@ Result<shell::Revision> revisaRegimenEmisor(Db &db, const QString &regimen)
                        .arg(clave));
 }
 
+Result<shell::Revision> revisaEncabezadoSat(Db &db, const EncabezadoSat &e)
+{
+    auto emisor = revisaRegimenEmisor(db, e.regimenEmisor);
+    if (!emisor || *emisor)
+        return emisor;
+    auto exportacion = revisaExportacion(db, e.exportacion, e.complementos, e.captura);
+    if (!exportacion || *exportacion)
+        return exportacion;
+    return revisaUsoRegimen(db, e.rfc, e.usoCfdi, e.regimenReceptor);
+}
+
 shell::Revision revisaAddenda(const QString &titulo, const QList<CampoAddenda> &campos)
 {
     // Without a title the addendum is switched off: its rows stay with the receipt, not in its file.
@@ -204,22 +215,11 @@ platform::Status RevisaReglasSat(Db &db, const DocumentoCaptura &doc)
     const complements::ClaveCaptura captura =
         doc.partidas ? complements::ClaveCaptura{doc.partidas->usuario(), doc.partidas->captura()}
                      : complements::ClaveCaptura{};
-    auto emisor = revisaRegimenEmisor(db, e.regimen);
-    if (!emisor)
-        return emisor.error();
-    shell::Revision hallazgo = *emisor;
-    if (!hallazgo) {
-        auto exportacion = revisaExportacion(db, e.exportacion, e.complementos, captura);
-        if (!exportacion)
-            return exportacion.error();
-        hallazgo = *exportacion;
-    }
-    if (!hallazgo) {
-        auto uso = revisaUsoRegimen(db, e.rfc, e.usoCfdi, e.regimenFiscalReceptor);
-        if (!uso)
-            return uso.error();
-        hallazgo = *uso;
-    }
+    auto encabezado = revisaEncabezadoSat(
+        db, {e.regimen, e.exportacion, e.complementos, captura, e.rfc, e.usoCfdi, e.regimenFiscalReceptor});
+    if (!encabezado)
+        return encabezado.error();
+    shell::Revision hallazgo = *encabezado;
     if (!hallazgo)
         hallazgo = revisaAddenda(e.addenda, doc.addenda);
     if (!hallazgo)

@@ -347,22 +347,12 @@ Result<bool> complementoComercioExterior(Revisor &v)
 Result<bool> reglasSat(Revisor &v)
 {
     const CamposDocumento &c = v.c;
-    auto emisor = revisaRegimenEmisor(v.db, clave(c.regimen));
-    if (!emisor)
-        return emisor.error();
-    shell::Revision hallazgo = *emisor;
-    if (!hallazgo) {
-        auto exportacion = revisaExportacion(v.db, clave(c.exportacion), c.complementos, c.captura);
-        if (!exportacion)
-            return exportacion.error();
-        hallazgo = *exportacion;
-    }
-    if (!hallazgo) {
-        auto uso = revisaUsoRegimen(v.db, c.rfc, clave(c.usoCfdi), clave(c.regimenFiscalReceptor));
-        if (!uso)
-            return uso.error();
-        hallazgo = *uso;
-    }
+    auto encabezado =
+        revisaEncabezadoSat(v.db, {clave(c.regimen), clave(c.exportacion), c.complementos, c.captura, c.rfc,
+                                   clave(c.usoCfdi), clave(c.regimenFiscalReceptor)});
+    if (!encabezado)
+        return encabezado.error();
+    shell::Revision hallazgo = *encabezado;
     // Rows under the addendum's switch need the title the file names them by.
     if (!hallazgo && c.conAddenda && !c.addenda.isEmpty() && c.tituloAddenda.trimmed().isEmpty())
         hallazgo =
