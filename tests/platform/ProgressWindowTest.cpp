@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,19 @@ TEST(ProgressWindow, isWideEnoughForItsTitleBesideTheTitleBarsButtons)
     negrita.setBold(true);
     const int barra = w.dialog()->style()->pixelMetric(QStyle::PM_TitleBarHeight);
     EXPECT_GE(w.dialog()->width(), QFontMetrics(negrita).horizontalAdvance(titulo) + 4 * barra);
+}
+
+// Work that asks a question before its window was due (a restore asking whether stamped documents
+// may leave) waits in the question's own event loop: the dialog's own show timer must not bring
+// the window up over the question, where it took every click and the question could not be seen.
+TEST(ProgressWindow, aWindowNotYetDueStaysHiddenWhateverTheEventLoopRuns)
+{
+    ProgressWindow w(nullptr, QStringLiteral("Restaurar Base de Datos"));
+    ASSERT_TRUE(w.advance(0, 0, QStringLiteral("Preparando el respaldo")));
+    ASSERT_FALSE(w.dialog()->isVisible());
+    for (QTimer *t : w.dialog()->findChildren<QTimer *>())
+        EXPECT_FALSE(t->isActive() && t->remainingTime() < 60 * 60 * 1000)
+            << "a timer of the dialog would show it in " << t->remainingTime() << " ms";
 }
 
 } // namespace

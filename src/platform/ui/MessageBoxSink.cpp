@@ -15,7 +15,14 @@ constexpr int kTitleFrame = 120;
 
 Answer MessageBoxSink::show(const Message &m)
 {
-    QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
+    // Over the modal window on top (a progress window of long work asking a question midway) when
+    // there is one: owned by the window behind it, the box would open out of sight.
+    QWidget *owner = m_parent;
+    if (!owner)
+        owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QMessageBox box(owner);
     box.setWindowTitle(m.title.isEmpty() ? QStringLiteral("TELORINA") : m.title);
     box.setText(m.text);
     switch (m.icon) {

@@ -6,7 +6,7 @@ class QWidget;
 
 namespace platform {
 
-// The program's sink: a modal QMessageBox over the active window.
+// The program's sink: a modal QMessageBox over the modal window on top, or else the active one.
 class MessageBoxSink : public MessageSink {
 public:
     explicit MessageBoxSink(QWidget *parent = nullptr) : m_parent(parent) {}

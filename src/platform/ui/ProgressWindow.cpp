@@ -60,6 +60,10 @@ ProgressWindow::ProgressWindow(QWidget *owner, const QString &title, int showAft
     // Shown by this class, which knows when the work has lasted; the dialog's own timer would
     // need an event loop the work does not give it.
     d->setMinimumDuration(std::numeric_limits<int>::max());
+    // The dialog started its own four-second show timer when it was made, which the line above
+    // does not stop; it would bring the window up inside a question's event loop, over the
+    // question. Resetting stops it (and hides nothing, as the dialog does not close itself).
+    d->reset();
     m_stop = new QPushButton(QStringLiteral("Detener"), d);
     m_stop->setObjectName(QStringLiteral("cmdDetener"));
     d->setCancelButton(m_stop);
