@@ -95,10 +95,9 @@ public:
                 free(e);
                 if (!w)
                     continue;
-                const QString visto = this->titulo(w);
-                if (visto == titulo)
-                    return w;
-                vistos << visto;
+                if (const xcb_window_t hallada = titulada(w, titulo, 3))
+                    return hallada;
+                vistos << this->titulo(w);
             }
             if (xcb_connection_has_error(m_c))
                 return 0;
@@ -141,6 +140,25 @@ public:
     }
 
 private:
+    // `w` or the window inside it titled `titulo`: a window manager maps a frame of its own, with
+    // the program's window inside, where a bare display maps the program's window itself.
+    xcb_window_t titulada(xcb_window_t w, const QString &buscado, int niveles)
+    {
+        if (titulo(w) == buscado)
+            return w;
+        if (niveles == 0)
+            return 0;
+        auto *arbol = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr);
+        if (!arbol)
+            return 0;
+        const xcb_window_t *hijos = xcb_query_tree_children(arbol);
+        xcb_window_t hallada = 0;
+        for (int i = 0; !hallada && i < xcb_query_tree_children_length(arbol); ++i)
+            hallada = titulada(hijos[i], buscado, niveles - 1);
+        free(arbol);
+        return hallada;
+    }
+
     QString titulo(xcb_window_t w)
     {
         auto *r = xcb_get_property_reply(
