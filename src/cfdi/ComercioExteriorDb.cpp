@@ -73,8 +73,14 @@ QString claveEnFilas(const QList<Row> &filas, const QString &clave, const QStrin
 }
 
 // The neighbourhood of a Mexican postal code: the one whose name (or code) was captured.
-Result<QString> claveColonia(Db &db, const QString &colonia, const QString &cp)
+Result<QString> claveColonia(Db &db, const QString &colonia, const QString &cp, ReglaDomicilioCce regla)
 {
+    if (regla == ReglaDomicilioCce::anterior)
+        return primerValor(db,
+                           QStringLiteral("SELECT CLAVECOLONIA FROM CAT_COLONIA WHERE CLAVECP = ? AND (%1 OR "
+                                          "CLAVECOLONIA = ?) ORDER BY CLAVECOLONIA")
+                               .arg(db.ciEquals(QStringLiteral("DESCOLONIA"), QStringLiteral("?"))),
+                           {cp, colonia, colonia});
     auto filas = db.query(
         QStringLiteral(
             "SELECT CLAVECOLONIA, DESCOLONIA FROM CAT_COLONIA WHERE CLAVECP = ? ORDER BY CLAVECOLONIA"),
@@ -84,8 +90,15 @@ Result<QString> claveColonia(Db &db, const QString &colonia, const QString &cp)
     return claveEnFilas(*filas, QStringLiteral("CLAVECOLONIA"), QStringLiteral("DESCOLONIA"), colonia);
 }
 
-Result<QString> claveMunicipio(Db &db, const QString &municipio, const QString &estado)
+Result<QString> claveMunicipio(Db &db, const QString &municipio, const QString &estado,
+                               ReglaDomicilioCce regla)
 {
+    if (regla == ReglaDomicilioCce::anterior)
+        return primerValor(db,
+                           QStringLiteral("SELECT C_MUNICIPIO FROM CAT_MUNICIPIO WHERE %1 AND C_ESTADO = ? "
+                                          "ORDER BY C_MUNICIPIO")
+                               .arg(db.ciEquals(QStringLiteral("C_DESCRIPCION"), QStringLiteral("?"))),
+                           {municipio, estado});
     if (municipio.trimmed().isEmpty())
         return QString();
     auto filas =
@@ -129,11 +142,12 @@ DomicilioCce calleYNumero(const Row &r, const Columnas &k)
 }
 
 // The neighbourhood of an address in Mexico as its SAT code, when one was captured.
-platform::Status coloniaMexicana(Db &db, const Row &r, const Columnas &k, DomicilioCce &d)
+platform::Status coloniaMexicana(Db &db, const Row &r, const Columnas &k, DomicilioCce &d,
+                                 ReglaDomicilioCce regla)
 {
     if (trimmedText(r, k.colonia).isEmpty())
         return {};
-    auto colonia = claveColonia(db, trimmedText(r, k.colonia), d.codigoPostal);
+    auto colonia = claveColonia(db, trimmedText(r, k.colonia), d.codigoPostal, regla);
     if (!colonia)
         return colonia.error();
     d.colonia = siHay(*colonia);
@@ -141,7 +155,7 @@ platform::Status coloniaMexicana(Db &db, const Row &r, const Columnas &k, Domici
 }
 
 // The issuer's address is Mexican: state, neighbourhood, locality and municipality as SAT codes.
-Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
+Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r, ReglaDomicilioCce regla)
 {
     const Columnas k = columnas(QStringLiteral("E"), true);
     DomicilioCce d = calleYNumero(r, k);
@@ -149,7 +163,7 @@ Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
     if (!estado)
         return estado.error();
     d.estado = *estado;
-    if (auto c = coloniaMexicana(db, r, k, d); !c)
+    if (auto c = coloniaMexicana(db, r, k, d, regla); !c)
         return c.error();
     if (!trimmedText(r, k.localidad).isEmpty()) {
         auto localidad = primerValor(
@@ -161,7 +175,7 @@ Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
             return localidad.error();
         d.localidad = siHay(*localidad);
     }
-    auto municipio = claveMunicipio(db, trimmedText(r, k.municipio), d.estado);
+    auto municipio = claveMunicipio(db, trimmedText(r, k.municipio), d.estado, regla);
     if (!municipio)
         return municipio.error();
     d.municipio = siHay(*municipio);
@@ -173,7 +187,7 @@ Result<DomicilioCce> domicilioEmisor(Db &db, const Row &r)
 }
 
 // A receiver's or addressee's address: coded like the issuer's in Mexico, as captured abroad.
-Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &prefijo)
+Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &prefijo, ReglaDomicilioCce regla)
 {
     const QString parte =
         prefijo == QLatin1String("R") ? QStringLiteral("receptor") : QStringLiteral("destinatario");
@@ -190,7 +204,7 @@ Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &pref
         if (!e)
             return e.error();
         d.estado = *e;
-        if (auto c = coloniaMexicana(db, r, k, d); !c)
+        if (auto c = coloniaMexicana(db, r, k, d, regla); !c)
             return c.error();
         if (!trimmedText(r, k.localidad).isEmpty()) {
             auto localidad =
@@ -203,7 +217,7 @@ Result<DomicilioCce> domicilioExterior(Db &db, const Row &r, const QString &pref
                 return localidad.error();
             d.localidad = siHay(*localidad);
         }
-        auto municipio = claveMunicipio(db, trimmedText(r, k.municipio), d.estado);
+        auto municipio = claveMunicipio(db, trimmedText(r, k.municipio), d.estado, regla);
         if (!municipio)
             return municipio.error();
         d.municipio = siHay(*municipio);
@@ -325,13 +339,13 @@ platform::Status requeridos20(const ComercioExterior &ce)
 // The issuer's CURP and address; the goods' owner of a transfer for reason 05; the receiver's and
 // the addressee's addresses when captured.
 platform::Status partesCce(Db &db, const Row &r, const QString &rfcEmisor, const QString &tipoDeComprobante,
-                           ComercioExterior &ce)
+                           ComercioExterior &ce, ReglaDomicilioCce regla)
 {
     // A natural person (13-character RFC) exports under its CURP.
     const QString curp = r.text(QStringLiteral("ECURP"));
     if (curp.size() == 18 && rfcEmisor.size() == 13)
         ce.curpEmisor = siHay(comun::limpio(curp));
-    auto emisor = domicilioEmisor(db, r);
+    auto emisor = domicilioEmisor(db, r, regla);
     if (!emisor)
         return emisor.error();
     ce.domicilioEmisor = *emisor;
@@ -348,13 +362,13 @@ platform::Status partesCce(Db &db, const Row &r, const QString &rfcEmisor, const
         }
     }
     if (!trimmedText(r, QStringLiteral("RCALLE")).isEmpty()) {
-        auto receptor = domicilioExterior(db, r, QStringLiteral("R"));
+        auto receptor = domicilioExterior(db, r, QStringLiteral("R"), regla);
         if (!receptor)
             return receptor.error();
         ce.receptor = *receptor;
     }
     if (!trimmedText(r, QStringLiteral("DCALLE")).isEmpty()) {
-        auto domicilio = domicilioExterior(db, r, QStringLiteral("D"));
+        auto domicilio = domicilioExterior(db, r, QStringLiteral("D"), regla);
         if (!domicilio)
             return domicilio.error();
         ce.destinatario =
@@ -389,7 +403,7 @@ Result<QList<MercanciaCce>> mercancias(Db &db, const QString &serie, int folio, 
 Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &serie, int folio,
                                                          const QString &rfcEmisor,
                                                          const QString &tipoDeComprobante,
-                                                         const QString &version)
+                                                         const QString &version, ReglaDomicilioCce regla)
 {
     auto fila = comun::filaDocumento(db, QStringLiteral("COMERCIOEXTERIOR"), serie, folio);
     if (!fila)
@@ -410,7 +424,7 @@ Result<std::optional<ComercioExterior>> comercioExterior(Db &db, const QString &
         return s.error();
     if (auto s = v20 ? requeridos20(ce) : platform::Status{}; !s)
         return s.error();
-    if (auto s = partesCce(db, r, rfcEmisor, tipoDeComprobante, ce); !s)
+    if (auto s = partesCce(db, r, rfcEmisor, tipoDeComprobante, ce, regla); !s)
         return s.error();
     if (!soloTipo) {
         auto lista = mercancias(db, serie, folio, v20);

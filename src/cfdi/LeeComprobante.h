@@ -46,12 +46,18 @@ namespace lectura {
 platform::Result<std::optional<ImpuestosLocales>> impuestosLocales(platform::db::Db &db, const QString &serie,
                                                                    int folio);
 platform::Result<std::optional<Ine>> ine(platform::db::Db &db, const QString &serie, int folio);
+// How the neighbourhood and municipality of an address in Mexico become catalog keys. In force:
+// the entry whose key or name is the captured text, letter case, accents and blanks aside. Before:
+// only a name equal but for letter case as the database compares it (or the neighbourhood's key),
+// and none written when there was no such entry; receipts sealed then are written again with it.
+enum class ReglaDomicilioCce { vigente, anterior };
+
 // The foreign-trade complement in `version` (cce::kVersion20 for CFDI 4.0, cce::kVersion11 for 3.3),
 // whatever version the row holds; a value that version requires and the row lacks is an error.
-platform::Result<std::optional<ComercioExterior>> comercioExterior(platform::db::Db &db, const QString &serie,
-                                                                   int folio, const QString &rfcEmisor,
-                                                                   const QString &tipoDeComprobante,
-                                                                   const QString &version);
+platform::Result<std::optional<ComercioExterior>>
+comercioExterior(platform::db::Db &db, const QString &serie, int folio, const QString &rfcEmisor,
+                 const QString &tipoDeComprobante, const QString &version,
+                 ReglaDomicilioCce regla = ReglaDomicilioCce::vigente);
 platform::Result<std::optional<NotariosPublicos>> notariosPublicos(platform::db::Db &db, const QString &serie,
                                                                    int folio);
 platform::Result<std::optional<ServicioParcialConstruccion>> servicioParcial(platform::db::Db &db,

@@ -78,8 +78,9 @@ platform::Status compruebaCopiaTimbrada(const QString &enSerie, const QByteArray
                                         const QString &serie, int folio);
 
 // The refusal of a writer whose document no longer gives the original string it was sealed with:
-// a file of it would not verify, so none is written.
-platform::Error cadenaDistinta(const QString &serie, int folio);
+// a file of it would not verify, so none is written; the operator is told where the series' folder
+// (`carpeta`, CLAFIEL.RUTA) keeps the stamped file.
+platform::Error cadenaDistinta(const QString &serie, int folio, const QString &carpeta);
 
 // What a writer of a sealed document's file starts from: the series' certificate, the output
 // file and the stored electronic record.

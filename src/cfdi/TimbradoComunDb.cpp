@@ -285,13 +285,18 @@ Status compruebaCopiaTimbrada(const QString &enSerie, const QByteArray &contenid
             .arg(enSerie));
 }
 
-Error cadenaDistinta(const QString &serie, int folio)
+Error cadenaDistinta(const QString &serie, int folio, const QString &carpeta)
 {
+    const auto enSerie = archivoDestino(carpeta.trimmed(), serie, folio, {});
     return invalidoTimbrado(
         QStringLiteral("distinta"),
-        QStringLiteral("Los datos del documento %1%2 ya no corresponden a su cadena original sellada")
+        QStringLiteral(
+            "Esta versión del programa no escribe el documento %1%2 como se selló: el archivo no "
+            "coincidiría con su sello, así que no se escribió el XML. El archivo sellado se guarda "
+            "en %3")
             .arg(serie.trimmed())
-            .arg(folio));
+            .arg(folio)
+            .arg(QDir::toNativeSeparators(enSerie ? *enSerie : carpeta.trimmed())));
 }
 
 Result<std::optional<Sellado>> leeSellado(Db &db, const QString &serie, int folio, const QString &tipo,
@@ -332,8 +337,21 @@ Result<std::optional<Sellado40>> leeSellado40(Db &db, const QString &serie, int 
     c.certificado = QString::fromLatin1(serieArchivo.certificado.der().toBase64());
     if (auto ok = compruebaCertificado(serieArchivo.certificado, c.noCertificado); !ok)
         return ok.error();
+    // A receipt sealed before the foreign-trade addresses were coded as they are now is written
+    // again under the earlier rule.
+    if (GeneraCadena40(c) != s.sellado.electronica.cadena && c.comercioExterior) {
+        auto anterior =
+            lectura::comercioExterior(db, serie, folio, c.emisor.rfc, c.tipoDeComprobante,
+                                      c.comercioExterior->version, lectura::ReglaDomicilioCce::anterior);
+        if (!anterior)
+            return anterior.error();
+        Comprobante antes = c;
+        antes.comercioExterior = *anterior;
+        if (GeneraCadena40(antes) == s.sellado.electronica.cadena)
+            c = std::move(antes);
+    }
     if (GeneraCadena40(c) != s.sellado.electronica.cadena)
-        return cadenaDistinta(serie, folio);
+        return cadenaDistinta(serie, folio, serieArchivo.carpeta);
     return Salida(std::move(s));
 }
 

@@ -53,7 +53,7 @@ Result<std::optional<ArchivoTimbrado>> GeneraXMLTimbrado40Pagos20(Db &db, const 
     // The file carries what was sealed, under the rule it was sealed with, or it is not written.
     auto sellado = comoFueSellado(p, electronica->cadena);
     if (!sellado)
-        return timbrado::cadenaDistinta(serie, folio);
+        return timbrado::cadenaDistinta(serie, folio, s.carpeta);
 
     auto salida = timbrado::escribeFinal(db, *electronica, *destino, serie, folio, ruta.trimmed().isEmpty(),
                                          [&sellado](const auto &timbre, const auto &addenda) {

@@ -512,7 +512,9 @@ TEST_P(GeneraXml, writesNothingItCannotStandBehind)
     auto cambiado = GeneraXML40(db(), QStringLiteral("A"), 11);
     ASSERT_FALSE(cambiado.ok());
     EXPECT_EQ(cambiado.error().message,
-              t("Los datos del documento A11 ya no corresponden a su cadena original sellada"));
+              t("Esta versión del programa no escribe el documento A11 como se selló: el archivo no "
+                "coincidiría con su sello, así que no se escribió el XML. El archivo sellado se guarda en ") +
+                  ruta(QStringLiteral("A11.xml")));
     EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("A11.xml"))));
     ejecuta(
         QStringLiteral("UPDATE HONORARIOS SET NOMBRE = 'UNIVERSIDAD ROBOTICA ESPAÑOLA' WHERE FOLIO = 11"));

@@ -56,6 +56,32 @@ inline QString cadenaPublicada(const QString &archivoXml)
     return m.captured(1);
 }
 
+// The seal of `cadena` with the test key, made by the openssl tool rather than by the program: a
+// document sealed by an earlier writer is made without the writer in force.
+inline QString firmaConOpenssl(const QString &cadena)
+{
+    QTemporaryDir dir;
+    const QString pem = dir.filePath(QStringLiteral("llave.pem"));
+    const QString texto = dir.filePath(QStringLiteral("cadena.txt"));
+    const QString firma = dir.filePath(QStringLiteral("firma.bin"));
+    QFile f(texto);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(cadena.toUtf8());
+    f.close();
+    const auto corre = [](const QStringList &argumentos) {
+        QProcess p;
+        p.start(QStringLiteral("openssl"), argumentos);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    const auto l = [](const char *s) { return QString::fromLatin1(s); };
+    if (!corre({l("pkcs8"), l("-inform"), l("DER"), l("-in"), llavePrueba(), l("-passin"),
+                l("pass:") + kContrasenaPrueba, l("-out"), pem}) ||
+        !corre({l("dgst"), l("-sha256"), l("-sign"), pem, l("-out"), firma, texto}))
+        return {};
+    return QString::fromLatin1(leeArchivo(firma).toBase64());
+}
+
 // A file that carries customer addenda cannot pass the schema: cfdi:Addenda admits only elements
 // some known schema declares. The same file without them must pass every check.
 inline ResultadoSatCheck satCheckSinAddenda(const QByteArray &xml, const QString &cadena)

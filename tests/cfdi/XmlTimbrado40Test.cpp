@@ -9,6 +9,7 @@
 #include "cfdi/XmlComprobante40.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -406,7 +407,7 @@ TEST_P(XmlTimbrado, refusesToWriteAFileThatWouldNotVerify)
          [](XmlTimbrado &f) {
              f.ejecuta(t("UPDATE HONORARIOS SET NOMBRE = 'OTRO NOMBRE' WHERE FOLIO = 11"));
          },
-         "Los datos del documento A11 ya no corresponden a su cadena original sellada"},
+         "Esta versión del programa no escribe el documento A11 como se selló"},
         {"a certificate replaced after the seal",
          [](XmlTimbrado &f) {
              f.ejecuta(
@@ -469,6 +470,76 @@ TEST_P(XmlTimbrado, refusesToWriteAFileThatWouldNotVerify)
     auto fuera = GeneraXMLTimbrado40(db(), QStringLiteral("../X"), 1);
     ASSERT_FALSE(fuera.ok());
     EXPECT_EQ(fuera.error().message, t("La serie ../X no puede formar el nombre de un archivo"));
+}
+
+// The issuer's neighbourhood and municipality typed without their accents: the earlier writer
+// coded only a name equal but for letter case, found none and left both out; the writer in force
+// codes them. The receipt as the earlier writer sealed and stamped it is written again as it was.
+TEST_P(XmlTimbrado, aForeignTradeReceiptSealedUnderTheEarlierAddressRuleIsWrittenAgainAsSealed)
+{
+    documentoExtranjero(31);
+    comercioExterior(
+        31, {{QStringLiteral("ECOLONIA"), t("Juarez")}, {QStringLiteral("EMUNICIPIO"), t("CUAUHTEMOC")}});
+    sellaYTimbra(31);
+    ASSERT_TRUE(escribe(31).has_value());
+    const QByteArray vigente = leeArchivo(archivo(31));
+    const QString selloVigente = sello(31);
+    const QByteArray codificados[] = {" Colonia=\"0001\"", " Municipio=\"015\""};
+    QByteArray antes = vigente;
+    for (const QByteArray &a : codificados) {
+        ASSERT_EQ(vigente.count(a), 1) << a.constData() << "\n" << vigente.constData();
+        antes.replace(a, QByteArray());
+    }
+
+    // Sealed over the string the published transformation derives from the earlier file, with the
+    // openssl tool, and stamped over that seal; the record and the series' copy as it left them.
+    QTemporaryDir previo;
+    const QString sinSello = previo.filePath(t("antes.xml"));
+    {
+        QFile f(sinSello);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(antes);
+    }
+    const QString cadenaAntes = pruebacfdi::cadenaPublicada(sinSello);
+    ASSERT_NE(cadenaAntes, cadenaGuardada(31));
+    const QString selloAntes = pruebacfdi::firmaConOpenssl(cadenaAntes);
+    ASSERT_FALSE(selloAntes.isEmpty());
+    ASSERT_EQ(antes.count(selloVigente.toLatin1()), 2) << "the seal and the stamp's SelloCFD";
+    antes.replace(selloVigente.toLatin1(), selloAntes.toLatin1());
+    ejecuta(t("UPDATE DATOSELECTRONICA SET CADENAORIG = ?, SELLO = ? WHERE SERIE = 'A' AND FOLIO = 31"),
+            {cadenaAntes, selloAntes});
+    timbra(31);
+    {
+        QFile f(archivo(31));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(antes);
+    }
+    const auto sellado = pruebacfdi::satCheck(archivo(31), cadenaAntes);
+    ASSERT_TRUE(sellado.ok) << sellado.salida.toStdString();
+
+    // Written elsewhere and over the series' copy: the stamped file byte for byte, and it verifies.
+    for (const QString &destino : {ruta(t("Duplicado31.xml")), QString()}) {
+        SCOPED_TRACE(destino.toStdString());
+        const auto escrito = escribe(31, destino);
+        ASSERT_TRUE(escrito.has_value());
+        EXPECT_TRUE(leeArchivo(escrito->ruta) == antes) << leeArchivo(escrito->ruta).constData();
+        const auto copia = pruebacfdi::satCheck(escrito->ruta, cadenaAntes);
+        EXPECT_TRUE(copia.ok) << copia.salida.toStdString();
+        EXPECT_TRUE(copia.salida.contains(t("seal: ok"))) << copia.salida.toStdString();
+    }
+
+    // A neighbourhood both rules code: no rule gives the sealed string. The operator is told plainly
+    // that this version does not write it as sealed and where the sealed file is kept.
+    ejecuta(t("UPDATE COMERCIOEXTERIOR SET ECOLONIA = 'Anzures' WHERE SERIE = 'A' AND FOLIO = 31"));
+    const QString otro = ruta(t("Otro31.xml"));
+    auto r = GeneraXMLTimbrado40(db(), QStringLiteral("A"), 31, otro);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message,
+              t("Esta versión del programa no escribe el documento A31 como se selló: el archivo no "
+                "coincidiría con su sello, así que no se escribió el XML. El archivo sellado se guarda en ") +
+                  archivo(31));
+    EXPECT_FALSE(QFile::exists(otro));
+    EXPECT_TRUE(leeArchivo(archivo(31)) == antes) << "the stamped file stays as it was";
 }
 
 TEST_P(XmlTimbrado, customerAddendaFollowTheLayoutOfTheirFirstRow)

@@ -6,7 +6,6 @@
 #include "support/DocumentosPagos.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -17,30 +16,6 @@ using pruebapagos::t;
 namespace {
 
 const QString kUuidSelladoAntes = QStringLiteral("5B2C3D4E-6F70-4A81-9B2C-3D4E5F607182");
-
-// The seal of `cadena` with the test key, made by the openssl tool rather than by the program.
-QString firmaConOpenssl(const QString &cadena)
-{
-    QTemporaryDir dir;
-    const QString pem = dir.filePath(QStringLiteral("llave.pem"));
-    const QString texto = dir.filePath(QStringLiteral("cadena.txt"));
-    const QString firma = dir.filePath(QStringLiteral("firma.bin"));
-    QFile f(texto);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(cadena.toUtf8());
-    f.close();
-    const auto corre = [](const QStringList &argumentos) {
-        QProcess p;
-        p.start(QStringLiteral("openssl"), argumentos);
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    };
-    if (!corre({t("pkcs8"), t("-inform"), t("DER"), t("-in"), pruebacfdi::llavePrueba(), t("-passin"),
-                t("pass:") + pruebacfdi::kContrasenaPrueba, t("-out"), pem}) ||
-        !corre({t("dgst"), t("-sha256"), t("-sign"), pem, t("-out"), firma, texto}))
-        return {};
-    return QString::fromLatin1(pruebacfdi::leeArchivo(firma).toBase64());
-}
 
 void escribeArchivo(const QString &ruta, const QByteArray &bytes)
 {
@@ -131,7 +106,7 @@ TEST_P(PagoSelladoAntesTest, aReceiptSealedUnderTheEarlierRuleIsWrittenAgainAsSe
     escribeArchivo(sinSello, antes);
     const QString cadenaAntes = pruebacfdi::cadenaPublicada(sinSello);
     ASSERT_TRUE(cadenaAntes.contains(QString::fromLatin1(certPagoAntes)));
-    const QString selloAntes = firmaConOpenssl(cadenaAntes);
+    const QString selloAntes = pruebacfdi::firmaConOpenssl(cadenaAntes);
     ASSERT_FALSE(selloAntes.isEmpty());
     ASSERT_EQ(antes.count(selloVigente.toLatin1()), 2) << "the seal and the stamp's SelloCFD";
     antes.replace(selloVigente.toLatin1(), selloAntes.toLatin1());
@@ -183,9 +158,11 @@ TEST_P(PagoSelladoAntesTest, aReceiptSealedUnderTheEarlierRuleIsWrittenAgainAsSe
             pulsa(f.get(), "cmdDuplicadoXML");
             const std::string dicho = testsupport::mensajes(sink);
             EXPECT_FALSE(dijoGenerado()) << dicho;
-            EXPECT_NE(
-                dicho.find("Los datos del documento P1 ya no corresponden a su cadena original sellada"),
-                std::string::npos)
+            EXPECT_NE(dicho.find("Esta versión del programa no escribe el documento P1 como se selló"),
+                      std::string::npos)
+                << dicho;
+            EXPECT_NE(dicho.find("El archivo sellado se guarda en " + archivoSerie().toStdString()),
+                      std::string::npos)
                 << dicho;
         }
         EXPECT_TRUE(pruebacfdi::leeArchivo(archivoSerie()) == antes) << "the stamped file was replaced";
