@@ -535,12 +535,7 @@ Result<shell::Revision> estadoReceptorComercioExterior(Db &db, const CamposDocum
         return estado.error();
     if (!estado->isEmpty())
         return shell::Revision();
-    return avisoComercioExterior(
-        vistaPrevia, "Estado",
-        QString::fromUtf8(
-            "El Estado del Receptor, \"%1\", no es un estado del cat\u00e1logo del pa\u00eds %2: "
-            "escriba su nombre o su clave.")
-            .arg(c.estado.trimmed(), c.pais.trimmed()));
+    return avisoComercioExterior(vistaPrevia, "Estado", QString::fromUtf8("El Estado no es V\u00e1lido."));
 }
 
 // The issuer's address staged by the foreign-trade form, checked again as the complement's rules

@@ -424,10 +424,7 @@ TEST_P(RevisaDocumentoTest, foreignTradeChecksTheReceiverAndItsAddress)
          "Pais"},
         {"in a country whose states the catalog lists, a state it does not list",
          [](CamposDocumento &c) { c.estado = t("Ohio"); }, "01", false, "TELORINRH",
-         "El Estado del Receptor, \"Ohio\", no es un estado del catálogo del país USA: escriba su nombre o "
-         "su "
-         "clave.",
-         "Estado"},
+         "El Estado no es Válido.", "Estado"},
         {"a Mexican address of the catalogs, no colonia", enMexico, "01", false, "", "", ""},
         {"a Mexican address whatever the key's letter case",
          [](CamposDocumento &c) {
@@ -440,11 +437,7 @@ TEST_P(RevisaDocumentoTest, foreignTradeChecksTheReceiverAndItsAddress)
              enMexico(c);
              c.estado = QStringLiteral("O'HIGGINS");
          },
-         "01", false, "TELORINRH",
-         "El Estado del Receptor, \"O'HIGGINS\", no es un estado del catálogo del país MEX: escriba su "
-         "nombre "
-         "o su clave.",
-         "Estado"},
+         "01", false, "TELORINRH", "El Estado no es Válido.", "Estado"},
         {"a Mexican postal code of no catalog",
          [](CamposDocumento &c) {
              enMexico(c);

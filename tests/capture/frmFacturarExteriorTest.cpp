@@ -189,8 +189,7 @@ TEST_P(ExteriorCapturaTest, aStateOutsideTheCatalogIsRefusedBeforeTheFolio)
          "El Estado del Emisor (Comercio Exterior), \"TEXAS\", no es un estado de México del catálogo: "
          "escriba su nombre o elíjalo de la lista."},
         {"a Mexican state for the receiver in Texas", "CIUDAD DE MEXICO", "Ciudad de México", "",
-         "El Estado del Receptor, \"Ciudad de México\", no es un estado del catálogo del país USA: "
-         "escriba su nombre o su clave."},
+         "El Estado no es Válido."},
         {"no receiver's state", "CIUDAD DE MEXICO", "", "", "El campo Estado del Receptor es requerido."},
     };
     for (const Caso &c : casos) {

@@ -85,6 +85,43 @@ TEST_P(TextosPagoTest, everyControlWithATextOfItsOwnShowsThatText)
     QTest::mouseClick(forma->cmdAyuda, Qt::LeftButton);
 }
 
+// The customer panel's title label speaks for its panel, and the form's background has the text
+// the panel starts with; both words as the shipped table has them for the capture form.
+TEST_P(TextosPagoTest, thePanelsTitleAndTheFormsBackgroundShowTheirTexts)
+{
+    QHash<QString, QString> tabla;
+    QFile f(QStringLiteral(TELORINA_SOURCE_DIR "/resources/ayuda/textos.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    for (const QString &linea : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList partes = linea.split(QLatin1Char('\t'));
+        if (partes.size() == 2)
+            tabla.insert(partes[0], partes[1]);
+    }
+    shell::ui::ModAyuda ayuda;
+    forma->setAyuda(&ayuda);
+    QTest::mouseClick(forma->cmdAyuda, Qt::LeftButton);
+    ASSERT_NE(ayuda.FormaAyuda(), nullptr);
+    const struct {
+        QWidget *control;
+        const char *clave;
+    } casos[] = {
+        {forma->findChild<QWidget *>(t("lblFrameDatosCliente")), "FRMFACTURAR_FRAMEDATOSCLIENTE"},
+        {forma.get(), "FRMFACTURAR_FORM"},
+    };
+    const QString marca = t("(texto anterior)");
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.clave);
+        ASSERT_NE(c.control, nullptr);
+        ASSERT_FALSE(tabla.value(t(c.clave)).isEmpty());
+        ayuda.MuestraTextoAyuda(t("FRMFACTURAR_PAGOS_SINCONTROL"));
+        ayuda.FormaAyuda()->MostrarMensaje(marca);
+        QEvent entra(QEvent::Enter);
+        QApplication::sendEvent(c.control, &entra);
+        EXPECT_EQ(ayuda.FormaAyuda()->texto(), tabla.value(t(c.clave)));
+    }
+    QTest::mouseClick(forma->cmdAyuda, Qt::LeftButton);
+}
+
 TEST_P(TextosPagoTest, aDocumentThatCannotBePaidIsRefusedWithItsReason)
 {
     facturaTimbrada(1, "1000");
