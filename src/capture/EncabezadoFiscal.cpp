@@ -141,4 +141,23 @@ int SoloLetras(int tecla, const QString &textoMetodo)
     return tecla > 0 && tecla < 0x10000 && kPermitidas.contains(QChar(tecla)) ? tecla : 0;
 }
 
+std::optional<QString> avisoReceptorGenerico(const QString &rfc, const QString &claveRegimen,
+                                             const QString &claveUso)
+{
+    const QString r = rfc.trimmed().toUpper();
+    if (r != QLatin1String("XAXX010101000") && r != QLatin1String("XEXX010101000"))
+        return std::nullopt;
+    QStringList cambios;
+    if (!claveRegimen.trimmed().isEmpty() && claveRegimen.trimmed() != QLatin1String("616"))
+        cambios << QStringLiteral("el Régimen Fiscal Receptor %1 por 616").arg(claveRegimen.trimmed());
+    if (!claveUso.trimmed().isEmpty() && claveUso.trimmed() != QLatin1String("S01"))
+        cambios << QStringLiteral("el Uso CFDI %1 por S01").arg(claveUso.trimmed());
+    if (cambios.isEmpty())
+        return std::nullopt;
+    return QStringLiteral(
+               "El receptor genérico %1 se timbra con el Régimen Fiscal Receptor 616 y el Uso CFDI "
+               "S01: se reemplazó %2.")
+        .arg(r, cambios.join(QStringLiteral(" y ")));
+}
+
 } // namespace capture

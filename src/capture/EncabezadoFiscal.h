@@ -54,6 +54,13 @@ int anioPeriodoGlobal(const QString &claveMeses, const QDate &fecha);
 bool periodoTerminado(const QString &clavePeriodicidad, const QString &claveMeses, int anio,
                       const QDate &fecha);
 
+// The words that tell the operator which chosen receiver's regime or use a generic receiver
+// (XAXX010101000, XEXX010101000) goes out without: the authority takes it only with 616 and S01,
+// which the receipt carries instead. Nothing for another receiver or when nothing was replaced
+// (the codes already those, or none chosen).
+std::optional<QString> avisoReceptorGenerico(const QString &rfc, const QString &claveRegimen,
+                                             const QString &claveUso);
+
 // The reminder that an export of goods (02) needs the foreign-trade complement; nothing when the
 // code is another or the complement is chosen.
 std::optional<QString> avisoExportacion(const QString &textoExportacion, const QString &complemento);

@@ -122,6 +122,17 @@ std::optional<AvisoPartida> revisaCamposPartida(CapturaPartida &p)
     if (!(p.precio > Decimal(0)))
         return AvisoPartida{QStringLiteral("tdbPrecio"), validando,
                             QStringLiteral("El Precio debe ser mayor a cero.")};
+    // A typed discount beyond its line would leave the line, and the receipt, below zero (a
+    // percent below 100 never does).
+    if (const Decimal importe = p.precio * p.cantidad;
+        !(p.porcentajeDscto > Decimal(0)) && p.descuento > importe) {
+        const QString formato = QStringLiteral("$###,###,##0.00####");
+        return AvisoPartida{
+            QStringLiteral("tdbDescuentoArt"), validando,
+            QStringLiteral("El Descuento de la partida (%1) no puede ser mayor que su Importe "
+                           "(%2).")
+                .arg(p.descuento.format(formato), importe.format(formato))};
+    }
     p.claveProdServ = p.claveProdServ.trimmed();
     p.claveUnidad = p.claveUnidad.trimmed();
     if (p.claveProdServ.isEmpty())

@@ -98,8 +98,8 @@ struct AvisoPartida {
 };
 
 // Checks 1 to 8 of the acceptance, in order, and check 11 (ObjetoImp "02" needs a tax); the two
-// catalog checks sit between them (revisaPartida of PartidasCaptura runs all eleven). The SAT keys
-// are trimmed in place.
+// catalog checks sit between them (revisaPartida of PartidasCaptura runs all eleven), with a
+// typed discount no larger than price x quantity after the price. The SAT keys are trimmed in place.
 std::optional<AvisoPartida> revisaCamposPartida(CapturaPartida &p);
 // The line's texts as the tax authority's patterns take them (see cfdi::ValidaTextoCapturado) and
 // a property account of letters and digits only; the editor checks them on acceptance and the

@@ -97,6 +97,15 @@ std::optional<AvisoCampo> revisaLongitudesCliente(const Cliente &c)
     return std::nullopt;
 }
 
+std::optional<AvisoCampo> revisaNombreCliente(const Cliente &c)
+{
+    if (!c.contribuyente.contains(QLatin1Char('|')))
+        return std::nullopt;
+    return AvisoCampo{QStringLiteral("txtNombreCliente"),
+                      QStringLiteral("VARNEL (Validando  el campo NombreCliente)"),
+                      QStringLiteral("El campo NombreCliente no puede llevar el carácter \"|\"")};
+}
+
 QList<QPair<QString, QString>> camposSeleccionCliente(const Cliente &c)
 {
     return {

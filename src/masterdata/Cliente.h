@@ -61,6 +61,10 @@ Cliente limpiaCliente(const Cliente &c);
 // The first text longer than its column (CLIENTES widths), in the order of the editor's boxes.
 std::optional<AvisoCampo> revisaLongitudesCliente(const Cliente &c);
 
+// The name the receipts carry as typed takes any character but "|", which the authority's pattern
+// refuses: a name with it is refused naming the field, never kept without it.
+std::optional<AvisoCampo> revisaNombreCliente(const Cliente &c);
+
 // The customer fields a capture form receives from the selection list, in the order they are
 // written: the postal code third, so that the city and state lists it refills are followed by
 // the stored texts. (field name, value); the term only where the form has a term field.

@@ -79,6 +79,11 @@ int CaracteresValidos(int tecla)
     return filtra(tecla, validos(), Qt::CaseInsensitive);
 }
 
+int TextoSat(int tecla)
+{
+    return tecla;
+}
+
 int SoloAlfanumericos(int tecla)
 {
     return filtra(tecla, alfanumericos(), Qt::CaseInsensitive);

@@ -12,6 +12,10 @@ int SoloDigitos(int tecla);
 // Free text (names, addresses, descriptions): digits, letters with Ñ, the accented vowels, the
 // blank and " ' / - + * . : _ , ( ) [ ] $ % & #. Letter case does not matter (Á passes as á).
 int CaracteresValidos(int tecla);
+// Texts whose pattern the tax authority gives as anything but "|" (the receiver's name, a line's
+// description): every character passes as typed, "|" too, so that the checks refuse it naming the
+// field instead of the key vanishing unseen.
+int TextoSat(int tecla);
 // RFC fields: digits, letters with Ñ, and &, in either case.
 int SoloAlfanumericos(int tecla);
 // Property-account numbers: digits and the letters A to Z in either case, as the tax authority's

@@ -4,6 +4,7 @@
 #include "FormaCaptura.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -112,6 +113,29 @@ TEST_P(AyudaCapturaTest, eachControlShowsItsOwnText)
         QEvent entra(QEvent::Enter);
         QApplication::sendEvent(w, &entra);
         EXPECT_EQ(ayuda.FormaAyuda()->texto(), c.texto ? QString::fromUtf8(c.texto) : marca) << c.control;
+    }
+    // The pointer over the form's background, on the form itself or on the scrolled header's panel,
+    // entering it or moving over it.
+    const QString fondo =
+        QString::fromUtf8("Seleccione un componente del formulario para obtener información "
+                          "acerca de él.");
+    for (QWidget *w : {static_cast<QWidget *>(forma.get()),
+                       forma->findChild<QWidget *>(QStringLiteral("frameMovilEncabezado"))}) {
+        ASSERT_NE(w, nullptr);
+        for (const QEvent::Type tipo : {QEvent::Enter, QEvent::MouseMove}) {
+            SCOPED_TRACE(w->objectName().toStdString() + (tipo == QEvent::Enter ? " enter" : " move"));
+            ayuda.MuestraTextoAyuda(QStringLiteral("FRMFACTURAR_SINCONTROL"));
+            ayuda.FormaAyuda()->MostrarMensaje(marca);
+            if (tipo == QEvent::Enter) {
+                QEvent entra(QEvent::Enter);
+                QApplication::sendEvent(w, &entra);
+            } else {
+                QMouseEvent mueve(QEvent::MouseMove, QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)),
+                                  Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(w, &mueve);
+            }
+            EXPECT_EQ(ayuda.FormaAyuda()->texto(), fondo);
+        }
     }
     QTest::mouseClick(forma->cmdAyuda, Qt::LeftButton);
     forma.reset(); // before the help module it points to

@@ -7,6 +7,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
 #include "shell/NumeroALetras.h"
+#include "support/ContextoForma.h"
 #include "support/TextoCortado.h"
 
 #include <QApplication>
@@ -266,6 +267,46 @@ TEST_P(frmDetFacturaTest, acceptanceChecksStopBeforeAnythingIsStaged)
     EXPECT_TRUE(sink.messages.isEmpty());
     EXPECT_EQ(detalle->partidas().Partida(), 1);
     EXPECT_EQ(detalle->tdbTotal->text(), u"$100.00");
+}
+
+// What is typed stays as typed; what the authority's pattern refuses is refused with a word naming
+// it, in the editor: a "|" in the description, a discount beyond its line's amount (2 x 100).
+TEST_P(frmDetFacturaTest, aDescriptionOrDiscountTheAuthorityRefusesIsRefusedInTheEditorNamingIt)
+{
+    const struct {
+        const char *descripcion;
+        const char *queda;
+        const char *descuento;
+        const char *mensaje; // null: the line is taken
+    } casos[] = {
+        {"renta | local", "RENTA | LOCAL", "0", "El campo Descripcion no puede llevar el carácter \"|\""},
+        {"renta müller", "RENTA MÜLLER", "232",
+         "El Descuento de la partida ($232.00) no puede ser mayor que su Importe ($200.00)."},
+        {"renta müller", "RENTA MÜLLER", "200.000001",
+         "El Descuento de la partida ($200.000001) no puede ser mayor que su Importe ($200.00)."},
+        {"renta müller", "RENTA MÜLLER", "50", nullptr},
+    };
+    frmDetFactura *e = capturaLinea();
+    ASSERT_TRUE(e);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.descuento);
+        e->txtDescripcion->clear();
+        testsupport::teclea(e->txtDescripcion, QString::fromUtf8(c.descripcion));
+        EXPECT_EQ(e->txtDescripcion->text(), QString::fromUtf8(c.queda));
+        e->tdbDescuentoArt->setText(QString::fromLatin1(c.descuento));
+        emit e->tdbDescuentoArt->editingFinished();
+        sink.messages.clear();
+        QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
+        if (!c.mensaje) {
+            EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.first().text.toStdString();
+            EXPECT_EQ(detalle->partidas().Partida(), 1);
+            continue;
+        }
+        ASSERT_EQ(sink.messages.size(), 1);
+        EXPECT_EQ(sink.messages.at(0).text, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(detalle->partidas().Partida(), 0) << "nothing staged";
+        EXPECT_EQ(e->txtDescripcion->text(), QString::fromUtf8(c.queda)) << "the line stays on screen";
+    }
 }
 
 TELORINA_DB_TEST_SUITE(frmDetFacturaTest);

@@ -228,6 +228,64 @@ TEST_P(frmFacturarTest, theGlobalInvoicePeriodGoesOnlyToThePublicInGeneral)
     }
 }
 
+// What the operator chose stays chosen while it is still offered, what the authority replaces is
+// said, and a generated receipt leaves the form for a new one.
+TEST_P(frmFacturarTest, theChosenPeriodStaysTheGenericReceiversValuesAreSaidAndTheNextReceiptStartsAfresh)
+{
+    catalogosGlobales();
+    const QString anterior = QString::number(QDate::currentDate().year() - 1);
+    llena();
+    lineas();
+    ASSERT_FALSE(HasFatalFailure());
+    forma->txtRFC->setEditText(QStringLiteral("XAXX010101000"));
+    forma->txtNombreCliente->setEditText(QStringLiteral("PUBLICO EN GENERAL"));
+    const auto elige = [](QComboBox *c, const QString &texto) {
+        c->setCurrentIndex(c->findText(texto, Qt::MatchStartsWith));
+        emit c->activated(c->currentIndex());
+    };
+    // Months and year first, then the periodicity: both stay. The bimonthly periodicity does not
+    // offer month 12, and the monthly one then has none chosen.
+    elige(forma->txtMeses, QStringLiteral("12"));
+    elige(forma->txtAnio, anterior);
+    elige(forma->txtPeriodicidad, QStringLiteral("04"));
+    EXPECT_TRUE(forma->txtMeses->currentText().startsWith(QStringLiteral("12")));
+    EXPECT_EQ(forma->txtAnio->currentText(), anterior);
+    elige(forma->txtPeriodicidad, QStringLiteral("05"));
+    EXPECT_TRUE(forma->txtMeses->currentText().isEmpty());
+    elige(forma->txtPeriodicidad, QStringLiteral("04"));
+    EXPECT_TRUE(forma->txtMeses->currentText().isEmpty());
+    elige(forma->txtMeses, QStringLiteral("12"));
+    elige(forma->txtAnio, anterior);
+
+    forma->fijaClientesTimbrado({responde(), responde(), responde()});
+    sink.messages.clear();
+    ASSERT_TRUE(forma->GenerarDocumento())
+        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    QStringList textos;
+    for (const auto &m : sink.messages)
+        textos << m.text;
+    EXPECT_TRUE(textos.contains(QString::fromUtf8(
+        "El receptor genérico XAXX010101000 se timbra con el Régimen Fiscal Receptor 616 y el Uso CFDI S01: "
+        "se reemplazó el Régimen Fiscal Receptor 601 por 616 y el Uso CFDI G03 por S01.")))
+        << textos.join(u'\n').toStdString();
+    const QString cadena =
+        valor(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 1"))
+            .toString();
+    EXPECT_TRUE(cadena.contains(QStringLiteral("|XAXX010101000|PUBLICO EN GENERAL|")))
+        << cadena.toStdString();
+    EXPECT_TRUE(cadena.contains(QStringLiteral("|616|S01|"))) << cadena.toStdString();
+    const QByteArray nodo =
+        QByteArray("<cfdi:InformacionGlobal Periodicidad=\"04\" Meses=\"12\" A\xC3\xB1o=\"") +
+        anterior.toLatin1() + QByteArray("\"/>");
+    EXPECT_TRUE(pruebacfdi::leeArchivo(carpeta.filePath(QStringLiteral("A1.xml"))).contains(nodo));
+
+    // The next receipt has no period of the last one, and every month offered again.
+    EXPECT_TRUE(forma->txtPeriodicidad->currentText().isEmpty());
+    EXPECT_TRUE(forma->txtMeses->currentText().isEmpty());
+    EXPECT_TRUE(forma->txtAnio->currentText().isEmpty());
+    EXPECT_EQ(forma->txtMeses->count(), 19) << "the empty entry and the 18 months";
+}
+
 // The period's lists take no typed text, its year follows its months, and the pairs the authority
 // refuses stop the receipt before it takes a folio, naming the field.
 TEST_P(frmFacturarTest, aGlobalInvoicesPeriodKeepsToTheAuthoritysRules)
@@ -797,6 +855,9 @@ TEST_P(frmFacturarTest, keyFiltersAndTheAccountLengthCheck)
         {forma->txtCodigoPostal, "06a-6", "066"},
         {forma->txtDireccion, "peña ¡5!", "PEÑA 5"},
         {forma->txtMetodoPago, "pue/", "PUE"},
+        // The receiver's name takes what the authority's pattern takes: anything but "|", which
+        // stays to be refused by the checks naming the field.
+        {forma->txtNombreCliente, "müller | holdings llc", "MÜLLER | HOLDINGS LLC"},
     };
     for (const auto &c : casos) {
         QWidget *destino = c.caja;

@@ -197,7 +197,9 @@ TEST_P(ClienteFormTest, keyFiltersOfTheBoxes)
         const char *tecleado;
         const char *queda;
     } casos[] = {
-        {f.txtNombreCliente, "peña & cía. <s.a.>", "PEÑA & CÍA. S.A."},
+        // The name takes what the authority's pattern takes: anything but "|".
+        {f.txtNombreCliente, "peña & cía. <s.a.>", "PEÑA & CÍA. <S.A.>"},
+        {f.txtNombreCliente, "müller holdings llc", "MÜLLER HOLDINGS LLC"},
         {f.txtRFC, "xa-xx 0101", "XAXX0101"},
         {f.txtCodigoPostal, "9a7.0x00", "97000"},
         {f.txtCodigoPostal, "123456", "97000"},
@@ -241,6 +243,8 @@ TEST_P(ClienteFormTest, checksStopAtTheFirstFailingBox)
     } casos[] = {
         {"txtNombreCliente", "", "VARNEL (Validando  el campo NombreCliente)",
          "El campo NombreCliente es requerido"},
+        {"txtNombreCliente", "MÜLLER | HOLDINGS", "VARNEL (Validando  el campo NombreCliente)",
+         "El campo NombreCliente no puede llevar el carácter \"|\""},
         {"txtRFC", "  ", "VARNEL (Validando  el campo RFC)", "El campo RFC es requerido"},
         {"txtRFC", "COB010203AB", "VARNEL (validando RFC)", "Configuracíon del RFC no valida"},
         {"txtDireccion", "", "VARNEL (Validando  el campo Direccion)", "El campo Direccion es requerido"},
@@ -270,8 +274,9 @@ TEST_P(ClienteFormTest, checksStopAtTheFirstFailingBox)
         EXPECT_EQ(sink.messages.first().icon, platform::Icon::Warning);
         EXPECT_EQ(shell::ui::fondo(control), kAmarillo) << c.control;
         EXPECT_EQ(f.focusWidget(), control) << c.control;
-        EXPECT_EQ(f.txtNombreCliente->text(),
-                  control == f.txtNombreCliente ? QString() : QStringLiteral("COMERCIAL O'BRIEN"))
+        EXPECT_EQ(f.txtNombreCliente->text(), control == f.txtNombreCliente
+                                                  ? QString::fromUtf8(c.valor)
+                                                  : QStringLiteral("COMERCIAL O'BRIEN"))
             << "nothing is cleaned before the checks pass";
         EXPECT_TRUE(clientes().isEmpty()) << c.control;
     }

@@ -130,8 +130,9 @@ void frmDetFactura::construye()
 
     using masterdata::ui::encadena;
     using masterdata::ui::instalaFiltroTeclas;
-    for (QWidget *w : std::initializer_list<QWidget *>{TxtBusqueda, txtArticulo, txtDescripcion})
+    for (QWidget *w : std::initializer_list<QWidget *>{TxtBusqueda, txtArticulo})
         instalaFiltroTeclas(w, encadena({shell::Mayusculas, shell::CaracteresValidos}));
+    instalaFiltroTeclas(txtDescripcion, encadena({shell::Mayusculas, shell::TextoSat}));
     instalaFiltroTeclas(cmbUnidad, [this](int tecla) {
         return masterdata::SoloLetrasArticulo(shell::Mayusculas(tecla), cmbUnidad->currentText());
     });

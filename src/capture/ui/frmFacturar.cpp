@@ -46,6 +46,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace capture::ui {
 
 using platform::Buttons;
@@ -586,7 +588,7 @@ void frmFacturar::instalaFiltros()
     using shell::CaracteresValidos;
     using shell::Mayusculas;
     filtra(txtRFC, {Mayusculas, shell::SoloAlfanumericos});
-    filtra(txtNombreCliente, {Mayusculas, CaracteresValidos});
+    filtra(txtNombreCliente, {Mayusculas, shell::TextoSat});
     for (QWidget *w : std::initializer_list<QWidget *>{txtDireccion, txtColonia, txtCiudad, txtDelegacion,
                                                        txtEstado, txtNumCtaPag, txtRegimen})
         filtra(w, {Mayusculas, CaracteresValidos});
@@ -597,10 +599,25 @@ void frmFacturar::instalaFiltros()
     filtra(txtMetodoPago,
            {Mayusculas, [this](int tecla) { return SoloLetras(tecla, txtMetodoPago->currentText()); }});
 
-    // Context help: every named control reports itself when entered or pointed at.
+    // Context help: every named control reports itself when entered or pointed at, and the form's
+    // background when the pointer is over it.
     for (QWidget *w : findChildren<QWidget *>())
         if (!w->objectName().isEmpty())
             w->installEventFilter(this);
+    // A pointer that moves over the background itself (no control under it) reaches the form or the
+    // scrolled header's own widget only while they track it.
+    for (QWidget *fondo : fondos()) {
+        fondo->installEventFilter(this);
+        fondo->setMouseTracking(true);
+    }
+}
+
+QList<QWidget *> frmFacturar::fondos()
+{
+    QList<QWidget *> lista{this};
+    if (auto *movil = findChild<QWidget *>(QStringLiteral("frameMovilEncabezado")))
+        lista.append(movil);
+    return lista;
 }
 
 void frmFacturar::InicializarFormulario()
@@ -899,10 +916,16 @@ void frmFacturar::txtTipoDeComprobante_Change()
 void frmFacturar::txtPeriodicidad_Click()
 {
     const ReglaPeriodicidad r = reglaPeriodicidad(txtPeriodicidad->currentText());
+    // Months and year chosen before stay when the periodicity still offers them.
+    const QString mes = txtMeses->currentText();
+    const QString anio = txtAnio->currentText();
     if (auto s = masterdata::ui::LlenaMesesPorPeriodicidad(m_ctx.db(), r.meses, txtMeses); !s)
         reporta(s.error());
     conEntradaVacia(txtMeses);
-    txtMeses->setCurrentIndex(0);
+    const int sigue = mes.trimmed().isEmpty() ? -1 : txtMeses->findText(mes);
+    txtMeses->setCurrentIndex(std::max(sigue, 0));
+    if (sigue > 0 && txtAnio->findText(anio) >= 0)
+        txtAnio->setCurrentText(anio);
     if (!r.regimen.isEmpty())
         txtRegimen->setText(r.regimen);
     if (!r.datosSucursal)
@@ -1144,6 +1167,9 @@ bool frmFacturar::eventFilter(QObject *objeto, QEvent *evento)
                 txtNumCtaPag->setStyleSheet(QString());
             }
         }
+    } else if ((tipo == QEvent::Enter || tipo == QEvent::MouseMove) && m_modulos.ayuda &&
+               fondos().contains(qobject_cast<QWidget *>(objeto))) {
+        m_modulos.ayuda->MuestraTextoAyuda(QStringLiteral("FRMFACTURAR_FORM"));
     } else if ((tipo == QEvent::FocusIn || tipo == QEvent::Enter) && m_modulos.ayuda) {
         if (auto *w = qobject_cast<QWidget *>(objeto); w && !w->objectName().isEmpty()) {
             QString nombre = w->objectName();
@@ -1320,7 +1346,13 @@ bool frmFacturar::revisa(bool vistaPrevia)
     if (r->datosGenerales)
         TabControl->setCurrentIndex(0);
     marca(r->marcados, r->foco);
-    return r->continua && certificadoVigente();
+    if (!r->continua || !certificadoVigente())
+        return false;
+    if (const auto aviso = avisoReceptorGenerico(txtRFC->currentText(),
+                                                 claveRegimenElegido(txtRegimenFiscalReceptor->currentText()),
+                                                 claveUsoElegido(txtUsoCFDI->currentText())))
+        m_ctx.sink.info(QStringLiteral("TELORINF"), *aviso);
+    return true;
 }
 
 // The last check: the certificate the series seals with must be valid now.
@@ -1355,7 +1387,20 @@ void frmFacturar::LimpiaCaptura()
     vaciaRejilla(MSFGaddenda, PartidaAddenda);
     vaciaRejilla(MSFGrelacionados, PartidaRelacionados);
     txtComplementos->setEditText(QString());
+    reiniciaPeriodo();
     InicializarFormulario();
+}
+
+// A new receipt starts without a global period: periodicity, months and year empty, every month
+// offered again.
+void frmFacturar::reiniciaPeriodo()
+{
+    txtPeriodicidad->setCurrentIndex(0);
+    if (auto s = masterdata::ui::LlenaMesesPorPeriodicidad(m_ctx.db(), QString(), txtMeses); !s)
+        reporta(s.error());
+    conEntradaVacia(txtMeses);
+    txtMeses->setCurrentIndex(0);
+    txtAnio->clear();
 }
 
 bool frmFacturar::GenerarDocumento()

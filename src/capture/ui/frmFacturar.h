@@ -176,6 +176,8 @@ protected:
     void closeEvent(QCloseEvent *evento) override;
 
 private:
+    QList<QWidget *> fondos();
+    void reiniciaPeriodo();
     void construye();
     QWidget *construyeCliente(QWidget *padre);
     void construyeRelacionados(QWidget *padre);

@@ -213,8 +213,8 @@ void frmClientes::construye()
     principal->addLayout(rejilla);
     principal->addLayout(botones);
 
-    for (QLineEdit *e :
-         {txtNombreCliente, txtDireccion, txtColonia, txtCiudad, txtDelegacion, txtEstado, txtPais})
+    instalaFiltroTeclas(txtNombreCliente, encadena({shell::Mayusculas, shell::TextoSat}));
+    for (QLineEdit *e : {txtDireccion, txtColonia, txtCiudad, txtDelegacion, txtEstado, txtPais})
         instalaFiltroTeclas(e, encadena({shell::Mayusculas, shell::CaracteresValidos}));
     instalaFiltroTeclas(txtRFC, encadena({shell::Mayusculas, shell::SoloAlfanumericos}));
     instalaFiltroTeclas(txtCodigoPostal, shell::SoloDigitos);
@@ -406,6 +406,10 @@ void frmClientes::cmdAceptar_Click()
     } else if (Accion == 1 || Accion == 2) {
         if (camposRequeridos())
             return;
+        if (const auto aviso = revisaNombreCliente(leeCliente())) {
+            avisa(*aviso);
+            return;
+        }
         const Cliente limpio = limpiaCliente(leeCliente());
         muestraCliente(limpio);
         if (Accion == 2 && !shell::Permitido(m_ctx.PermisosUsuario, Permiso::p_modificar_clientes)) {

@@ -205,7 +205,7 @@ QWidget *frmFacturar_Pagos::construyeReceptor(QWidget *padre)
     txtCodigoPostal->setMaxLength(5);
     // The key rules the capture form's boxes follow.
     platform::ui::installKeyFilter(txtRFC, {shell::SoloAlfanumericos, shell::Mayusculas});
-    platform::ui::installKeyFilter(txtNombreCliente, {shell::CaracteresValidos});
+    platform::ui::installKeyFilter(txtNombreCliente, {shell::TextoSat});
     for (QWidget *w : std::initializer_list<QWidget *>{txtDireccion, txtColonia, txtCiudad, txtEstado,
                                                        txtDelegacion, txtPais, txtNumCtaPag})
         platform::ui::installKeyFilter(w, {shell::Mayusculas, shell::CaracteresValidos});

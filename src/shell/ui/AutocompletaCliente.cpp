@@ -21,7 +21,7 @@ AutocompletaCliente::AutocompletaCliente(QComboBox *nombre, QComboBox *rfc, Busc
         c->setCompleter(nullptr);
         const bool esNombre = c == m_nombre;
         platform::ui::installKeyFilter(
-            c, {&shell::Mayusculas, esNombre ? &shell::CaracteresValidos : &shell::SoloAlfanumericos});
+            c, {&shell::Mayusculas, esNombre ? &shell::TextoSat : &shell::SoloAlfanumericos});
         // Installed last, so it sees each key before the key filter does.
         c->lineEdit()->installEventFilter(this);
         c->installEventFilter(this);
