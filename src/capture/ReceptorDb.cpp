@@ -31,7 +31,7 @@ Result<std::optional<masterdata::Cliente>> buscaClienteCaptura(Db &db, bool porN
 {
     QString sql =
         QStringLiteral("SELECT ID, RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, "
-                       "CP, PAIS, PLAZO, CORREO, NUMCTAPAG, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE ") +
+                       "CP, PAIS, PLAZO, CORREO, METODOPAGO, NUMCTAPAG, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE ") +
         (porNombre ? QStringLiteral("CONTRIBUYENTE = ?") : QStringLiteral("RFC = ?"));
     QVariantList params{texto.trimmed()};
     if (id) {

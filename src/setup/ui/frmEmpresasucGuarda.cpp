@@ -1,10 +1,12 @@
 #include "setup/ui/frmEmpresasuc.h"
 
+#include "masterdata/ui/CajaCatalogo.h"
 #include "setup/Configuracion.h"
 #include "setup/ui/frmEmpresasucComun.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/TextoUtil.h"
 #include "shell/Titulos.h"
+#include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +66,13 @@ bool frmEmpresasuc::revisa()
 {
     normaliza();
     refrescaCatalogos();
+    // A typed regime is an entry of the list or is refused (an empty list has its own finding).
+    if (CmbRegimen->count() > 0 && !masterdata::ui::tomaTecleado(CmbRegimen)) {
+        m_ctx.sink.warning(QStringLiteral("TELORINA"), masterdata::ui::mensajeCajaSinEntrada(CmbRegimen));
+        shell::ui::traeAlFrente(CmbRegimen);
+        CmbRegimen->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     ValoresEmisor v{leeEmisor(),         leeSucursal(),         CmbRegimen->currentText(),
                     chckip->isChecked(), Chcklogo->isChecked(), RutaLogotipo,
                     RutaPromociones,     RutaCupones,           CmbRegimen->count() == 0};
