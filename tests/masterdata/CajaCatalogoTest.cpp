@@ -33,7 +33,8 @@ protected:
              {"INSERT INTO CAT_MONEDA VALUES('MXN','Peso Mexicano',2,500),('USD','Dólar americano',2,500),"
               "('CAD','Dólar canadiense',2,500),('UYU','Peso Uruguayo',2,500)",
               "INSERT INTO CAT_PAIS VALUES('MEX','México'),('USA','Estados Unidos (los)'),('EST','Estonia'),"
-              "('UKR','Ucrania'),('UMI','Islas Ultramarinas Menores de Estados Unidos (las)')",
+              "('UKR','Ucrania'),('UMI','Islas Ultramarinas Menores de Estados Unidos (las)'),('NER','Níger (el)'),"
+              "('NGA','Nigeria')",
               "INSERT INTO CAT_FORMAPAGO VALUES('01','Efectivo'),('03','Transferencia electrónica de "
               "fondos'),('04','Tarjeta de crédito'),('28','Tarjeta de débito')",
               "INSERT INTO CAT_OBJETOIMP VALUES('01','No objeto de impuesto.'),('02','Sí objeto de "
@@ -115,6 +116,9 @@ TEST_P(CajaCatalogoTest, whatIsTypedChoosesExactlyTheEntryItNamesOrNothing)
         {"ResidenciaFiscal", ListaAbierta, "USA", "USA"},
         {"ResidenciaFiscal", ListaAbierta, "Estados Unidos", "USA"},
         {"ResidenciaFiscal", ListaAbierta, "mexico", "MEX"},
+        // A name without its article, though another name begins with it.
+        {"ResidenciaFiscal", Lista, "Niger", "NER"},
+        {"ResidenciaFiscal", Lista, "nigeria", "NGA"},
         {"Pais", Lista, "Estados", "USA"},
         {"Pais", Lista, "ESTADOS UNIDOS", "USA"},
         {"Pais", ListaAbierta, "Estados", "USA"},

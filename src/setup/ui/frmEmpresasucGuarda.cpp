@@ -6,7 +6,6 @@
 #include "shell/ErrorGeneral.h"
 #include "shell/TextoUtil.h"
 #include "shell/Titulos.h"
-#include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,18 +65,18 @@ bool frmEmpresasuc::revisa()
 {
     normaliza();
     refrescaCatalogos();
-    // A typed regime is an entry of the list or is refused (an empty list has its own finding).
-    if (CmbRegimen->count() > 0 && !masterdata::ui::tomaTecleado(CmbRegimen)) {
-        m_ctx.sink.warning(QStringLiteral("TELORINA"), masterdata::ui::mensajeCajaSinEntrada(CmbRegimen));
-        shell::ui::traeAlFrente(CmbRegimen);
-        CmbRegimen->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
+    // A typed regime is the entry of the list it names; a text that names none (or that was typed
+    // after an entry) is not a regime, whatever its first three characters.
+    const bool deLaLista = masterdata::ui::tomaTecleado(CmbRegimen);
     ValoresEmisor v{leeEmisor(),         leeSucursal(),         CmbRegimen->currentText(),
                     chckip->isChecked(), Chcklogo->isChecked(), RutaLogotipo,
                     RutaPromociones,     RutaCupones,           CmbRegimen->count() == 0};
     const auto revision =
-        RevisaEmisor(v, [this](const QString &clave) { return existeRegimen(m_ctx.db(), clave); });
+        RevisaEmisor(v, [this, deLaLista](const QString &clave) -> platform::Result<bool> {
+            if (!deLaLista)
+                return false;
+            return existeRegimen(m_ctx.db(), clave);
+        });
     if (!revision) {
         shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Regimen"), revision.error(),
                                    m_ctx.ErrorInsercion);
