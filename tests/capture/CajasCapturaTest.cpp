@@ -25,24 +25,28 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // Names as the catalogs have them, and neighbours sharing their first letters.
-        for (const char *s :
-             {"UPDATE CAT_MONEDA SET DESCRIPCION = 'Peso Mexicano' WHERE C_MONEDA = 'MXN'",
-              "UPDATE CAT_MONEDA SET DESCRIPCION = 'Dólar americano' WHERE C_MONEDA = 'USD'",
-              "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES ('CAD', 'Dólar canadiense', 2)",
-              "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Efectivo' WHERE C_FORMAPAGO = '01'",
-              "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Transferencia electrónica de fondos' WHERE C_FORMAPAGO "
-              "= '03'",
-              "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Por definir' WHERE C_FORMAPAGO = '99'",
-              "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en una sola exhibición' WHERE C_METODOPAGO = 'PUE'",
-              "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en parcialidades o diferido' WHERE C_METODOPAGO = "
-              "'PPD'",
-              "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'Sin obligaciones fiscales' WHERE C_REGIMENFISCAL = "
-              "'616'",
-              "UPDATE CAT_EXPORTACION SET DESCRIPCION = 'Definitiva con clave A1' WHERE C_EXPORTACION = '02'",
-              "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('S01', 'Sin efectos fiscales')",
-              // The use of a domestic receipt narrows the regimes to its own.
-              "UPDATE CAT_USOCFDI SET C_REGIMENFISCALRECEPTOR = '601' WHERE C_USOCFDI = 'G03'",
-              "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('EST', 'Estonia'), ('UKR', 'Ucrania')"})
+        for (
+            const char *s :
+            {"UPDATE CAT_MONEDA SET DESCRIPCION = 'Peso Mexicano' WHERE C_MONEDA = 'MXN'",
+             "UPDATE CAT_MONEDA SET DESCRIPCION = 'Dólar americano' WHERE C_MONEDA = 'USD'",
+             "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES ('CAD', 'Dólar canadiense', "
+             "2)",
+             "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Efectivo' WHERE C_FORMAPAGO = '01'",
+             "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Transferencia electrónica de fondos' WHERE C_FORMAPAGO "
+             "= '03'",
+             "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Por definir' WHERE C_FORMAPAGO = '99'",
+             "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en una sola exhibición' WHERE C_METODOPAGO = "
+             "'PUE'",
+             "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en parcialidades o diferido' WHERE C_METODOPAGO "
+             "= "
+             "'PPD'",
+             "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'Sin obligaciones fiscales' WHERE C_REGIMENFISCAL = "
+             "'616'",
+             "UPDATE CAT_EXPORTACION SET DESCRIPCION = 'Definitiva con clave A1' WHERE C_EXPORTACION = '02'",
+             "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('S01', 'Sin efectos fiscales')",
+             // The use of a domestic receipt narrows the regimes to its own.
+             "UPDATE CAT_USOCFDI SET C_REGIMENFISCALRECEPTOR = '601' WHERE C_USOCFDI = 'G03'",
+             "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('EST', 'Estonia'), ('UKR', 'Ucrania')"})
             ejecuta(u(s));
         reabre();
     }
@@ -194,7 +198,8 @@ TEST_P(CajasCapturaTest, theCountryListsFindTheCountryTypedInAnyCaseOrNone)
 // other; a customer kept without a regime leaves the box empty for the operator.
 TEST_P(CajasCapturaTest, theCustomerChosenAfterAnotherBringsHisOwnCatalogEntries)
 {
-    clienteGuardado("URE180429TM6", "UNIVERSIDAD ROBOTICA ESPAÑOLA", "MEXICO", "601", "TRANSFERENCIA", "86991");
+    clienteGuardado("URE180429TM6", "UNIVERSIDAD ROBOTICA ESPAÑOLA", "MEXICO", "601", "TRANSFERENCIA",
+                    "86991");
     clienteGuardado("XEXX010101000", "ACME INC", "ESTADOS UNIDOS", "616", "EFECTIVO", "06600");
     clienteGuardado("KEM180429AB1", "KEMPER URGATE", "Mexico", "", "", "86991");
     reabre();

@@ -33,7 +33,8 @@ protected:
              {"INSERT INTO CAT_MONEDA VALUES('MXN','Peso Mexicano',2,500),('USD','Dólar americano',2,500),"
               "('CAD','Dólar canadiense',2,500),('UYU','Peso Uruguayo',2,500)",
               "INSERT INTO CAT_PAIS VALUES('MEX','México'),('USA','Estados Unidos (los)'),('EST','Estonia'),"
-              "('UKR','Ucrania'),('UMI','Islas Ultramarinas Menores de Estados Unidos (las)'),('NER','Níger (el)'),"
+              "('UKR','Ucrania'),('UMI','Islas Ultramarinas Menores de Estados Unidos (las)'),('NER','Níger "
+              "(el)'),"
               "('NGA','Nigeria')",
               "INSERT INTO CAT_FORMAPAGO VALUES('01','Efectivo'),('03','Transferencia electrónica de "
               "fondos'),('04','Tarjeta de crédito'),('28','Tarjeta de débito')",

@@ -95,7 +95,8 @@ TEST_P(MonedaTecleadaPagoTest, aPaymentTypedInDollarsGoesOutInDollarsWithItsRate
     escribe(forma->txtFolioDR, t("1"));
     escribe(forma->txtImportePagado, t("5800"));
     const QString refusal =
-        t("El campo MonedaP no es válido: \"%1\" no está en la lista; elija uno de la lista.").arg(peso + t("USD"));
+        t("El campo MonedaP no es válido: \"%1\" no está en la lista; elija uno de la lista.")
+            .arg(peso + t("USD"));
     sink.messages.clear();
     EXPECT_FALSE(forma->AgregaDocumento());
     EXPECT_EQ(ultimo(), refusal.toStdString());
@@ -111,7 +112,8 @@ TEST_P(MonedaTecleadaPagoTest, aPaymentTypedInDollarsGoesOutInDollarsWithItsRate
     moneda->selectAll();
     testsupport::teclea(moneda, t("usd"));
     QTest::keyClick(moneda, Qt::Key_Return);
-    EXPECT_TRUE(forma->txtMonedaP->currentText().startsWith(t("USD - "))) << forma->txtMonedaP->currentText().toStdString();
+    EXPECT_TRUE(forma->txtMonedaP->currentText().startsWith(t("USD - ")))
+        << forma->txtMonedaP->currentText().toStdString();
     EXPECT_EQ(forma->TDBTipoCambioP->text(), t("20"));
     escribe(forma->txtEquivalenciaDR, t("20"));
     escribe(forma->txtFolioDR, t("1"));

@@ -71,12 +71,11 @@ bool frmEmpresasuc::revisa()
     ValoresEmisor v{leeEmisor(),         leeSucursal(),         CmbRegimen->currentText(),
                     chckip->isChecked(), Chcklogo->isChecked(), RutaLogotipo,
                     RutaPromociones,     RutaCupones,           CmbRegimen->count() == 0};
-    const auto revision =
-        RevisaEmisor(v, [this, deLaLista](const QString &clave) -> platform::Result<bool> {
-            if (!deLaLista)
-                return false;
-            return existeRegimen(m_ctx.db(), clave);
-        });
+    const auto revision = RevisaEmisor(v, [this, deLaLista](const QString &clave) -> platform::Result<bool> {
+        if (!deLaLista)
+            return false;
+        return existeRegimen(m_ctx.db(), clave);
+    });
     if (!revision) {
         shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Regimen"), revision.error(),
                                    m_ctx.ErrorInsercion);
