@@ -30,8 +30,9 @@ Result<std::optional<masterdata::Cliente>> buscaClienteCaptura(Db &db, bool porN
                                                                std::optional<qint64> id)
 {
     QString sql =
-        QStringLiteral("SELECT ID, RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, "
-                       "CP, PAIS, PLAZO, CORREO, NUMCTAPAG, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE ") +
+        QStringLiteral(
+            "SELECT ID, RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, "
+            "CP, PAIS, PLAZO, CORREO, METODOPAGO, NUMCTAPAG, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE ") +
         (porNombre ? QStringLiteral("CONTRIBUYENTE = ?") : QStringLiteral("RFC = ?"));
     QVariantList params{texto.trimmed()};
     if (id) {

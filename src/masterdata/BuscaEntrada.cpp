@@ -11,6 +11,15 @@ QString pliegaEntrada(const QString &texto)
     return pliegaClave(texto.simplified());
 }
 
+// A name without the article the catalog puts after it: "Estados Unidos" of "Estados Unidos (los)".
+QString sinArticulo(const QString &nombre)
+{
+    if (!nombre.endsWith(QLatin1Char(')')))
+        return nombre;
+    const qsizetype abre = nombre.lastIndexOf(QStringLiteral(" ("));
+    return abre > 0 ? nombre.left(abre).trimmed() : nombre;
+}
+
 } // namespace
 
 int buscaEntrada(const QList<EntradaCatalogo> &entradas, const QString &tecleado)
@@ -27,7 +36,17 @@ int buscaEntrada(const QList<EntradaCatalogo> &entradas, const QString &tecleado
         for (qsizetype i = 0; i < lista->size(); ++i)
             if (!lista->at(i).isEmpty() && lista->at(i) == buscado)
                 return int(i);
+    // The name without its article, when only one entry's is the text.
     int unica = -1;
+    for (qsizetype i = 0; i < nombres.size(); ++i) {
+        if (sinArticulo(nombres.at(i)) != buscado)
+            continue;
+        if (unica >= 0)
+            return -1;
+        unica = int(i);
+    }
+    if (unica >= 0)
+        return unica;
     for (qsizetype i = 0; i < entradas.size(); ++i) {
         if (!claves.at(i).startsWith(buscado) && !nombres.at(i).startsWith(buscado))
             continue;

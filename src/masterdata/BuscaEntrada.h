@@ -13,8 +13,9 @@ struct EntradaCatalogo {
 
 // The entry an operator means by what they typed into a list of a catalog, letter case, accents
 // and blanks aside: the one whose key is the text, else the one whose name is, else the only one
-// whose key or name begins with it ("USA" is USA, "Estados" is "Estados Unidos (los)"); -1 when
-// none is or several could be meant, so that a list never guesses between them.
+// whose name is it without the article the catalog puts after it ("Estados Unidos" of "Estados
+// Unidos (los)"), else the only one whose key or name begins with it ("USA" is USA, "Estados" is "Estados
+// Unidos (los)"); -1 when none is or several could be meant, so that a list never guesses between them.
 int buscaEntrada(const QList<EntradaCatalogo> &entradas, const QString &tecleado);
 
 } // namespace masterdata

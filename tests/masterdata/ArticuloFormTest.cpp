@@ -271,6 +271,12 @@ TEST_P(ArticuloFormTest, checksBeforeTheSave)
         {"txtClaveProdServ", "99999999", "TELORINR", "La Clave Producto/Servicio no es Válido."},
         {"txtClaveUnidad", "XYZ", "TELORINR", "La Clave Unidad no es Válido."},
         {"txtObjetoImp", "", "TELORINR (Validando  el campo ObjetoImp)", "El campo ObjetoImp es requerido"},
+        // Typed after the entry the box showed, or naming none: never the value.
+        {"txtObjetoImp", "01 - No objeto de impuesto.02", "TELORINR",
+         "El campo ObjetoImp no es válido: \"01 - No objeto de impuesto.02\" no está en la lista; elija uno "
+         "de la lista."},
+        {"txtObjetoImp", "XYZ", "TELORINR",
+         "El campo ObjetoImp no es válido: \"XYZ\" no está en la lista; elija uno de la lista."},
         {"txtArticulo", "renta", "Agregando Articulos TELORIn",
          "Ya existe un producto con la misma clave de Articulo, Intente nuevamente"},
     };
@@ -307,7 +313,8 @@ TEST_P(ArticuloFormTest, addStoresTheArticleAndItsStagedTaxes)
     f.txtClaveUnidad->setText(QStringLiteral(" E48 "));
     f.tdbPrecio->setText(QStringLiteral("$1,234.50"));
     f.tdbPorcentajeDscto->setValue(10);
-    f.txtObjetoImp->setCurrentIndex(1);
+    // The tax object typed by its name, in capitals and without its accent.
+    f.txtObjetoImp->setEditText(QStringLiteral("SI OBJETO DE IMPUESTO."));
     agregaImpuesto(f, kTraslado, QStringLiteral("IVA"), QStringLiteral("Tasa"), QStringLiteral("0.160000"));
     agregaImpuesto(f, kTraslado, QStringLiteral("IVA"), QStringLiteral("Exento"), QString());
     agregaImpuesto(f, kRetencion, QStringLiteral("ISR"), QStringLiteral("Tasa"), QStringLiteral("Rango"));

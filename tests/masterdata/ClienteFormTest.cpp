@@ -256,6 +256,8 @@ TEST_P(ClienteFormTest, checksStopAtTheFirstFailingBox)
         {"txtPais", "", "VARNEL (Validando  el campo Pais)", "El campo Pais es requerido"},
         {"txtRegimenFiscalReceptor", "", "VARNEL (Validando  el campo RegimenFiscalReceptor)",
          "El campo RegimenFiscalReceptor es requerido"},
+        {"txtRegimenFiscalReceptor", "999", "TELORINA",
+         "El campo RegimenFiscalReceptor no es válido: \"999\" no está en la lista; elija uno de la lista."},
     };
     for (const auto &c : casos) {
         frmClientes f(*ctx, 1);

@@ -357,6 +357,12 @@ TEST_P(EmpresaFormTest, eachCheckStopsTheSaveWithItsMessage)
          "El Régimen es requerido.", nullptr},
         {"unknown regime", [](frmEmpresasuc *f) { f->CmbRegimen->setEditText(QStringLiteral("999 - OTRO")); },
          "El Régimen no es Válido.", nullptr},
+        // Typed after the entry the box showed: its first three characters are no regime of it.
+        {"regime typed after its entry",
+         [](frmEmpresasuc *f) {
+             f->CmbRegimen->setEditText(QStringLiteral("601 - General de Ley Personas Morales612"));
+         },
+         "El Régimen no es Válido.", nullptr},
         {"short postal code", [](frmEmpresasuc *f) { f->txtCP->setText(QStringLiteral("9700")); },
          "El campo CP debe ser de 5 digitos", [](frmEmpresasuc *f) -> QWidget * { return f->txtCP; }},
         // Loaded empty with no series NULL: the box is empty and no option is selected.

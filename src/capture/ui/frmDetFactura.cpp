@@ -6,6 +6,7 @@
 #include "masterdata/ArticuloDb.h"
 #include "masterdata/ArticuloImpuestos.h"
 #include "masterdata/ClienteComun.h"
+#include "masterdata/ui/CajaCatalogo.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmArticulos.h"
 #include "masterdata/ui/frmCatalogoClaves33.h"
@@ -175,6 +176,7 @@ QWidget *frmDetFactura::construyeArticulos()
     for (QPushButton *b : {cmdBuscarClaveProdServ, cmdBuscarClaveUnidad})
         b->setFixedWidth(32);
     txtObjetoImp = combo(tab, "txtObjetoImp", true);
+    masterdata::ui::cajaCatalogo(txtObjetoImp, QStringLiteral("ObjetoImp"));
     txtCuentaPredial = caja(tab, "txtCuentaPredial", 150);
 
     auto *g = new QGridLayout(tab);
@@ -546,6 +548,12 @@ void frmDetFactura::abreClaves(const QString &catalogo)
 
 void frmDetFactura::cmdAceptar_Click()
 {
+    if (!masterdata::ui::tomaTecleado(txtObjetoImp)) {
+        m_ctx.sink.warning(QStringLiteral("TELORINA"), masterdata::ui::mensajeCajaSinEntrada(txtObjetoImp));
+        shell::ui::pintaFondo(txtObjetoImp, QColor(255, 255, 128));
+        txtObjetoImp->setFocus();
+        return;
+    }
     CapturaPartida p = leePartida();
     auto aviso = m_partidas.revisa(p, txtObjetoImp->currentText(), m_editor.impuestos().cuenta());
     if (!aviso) {

@@ -9,7 +9,7 @@
 #include "masterdata/ArticuloDb.h"
 #include "masterdata/Cliente.h"
 #include "masterdata/ClienteComun.h"
-#include "masterdata/ui/BuscaEnCombo.h"
+#include "masterdata/ui/CajaCatalogo.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
@@ -132,20 +132,12 @@ void llenaCombo(QComboBox *c, const QStringList &lista)
     c->setEditText(lista.isEmpty() ? QString() : lista.first());
 }
 
-// The entry of a country list (catalog key as each entry's data) for a customer's country as the
-// customer form keeps it: by the key or the name, letter case and accents aside; -1 when none.
-int indicePais(const QComboBox *paises, const QString &pais)
+// The entry of a catalog box for a customer's text as the customer form keeps it ("ESTADOS
+// UNIDOS", "usa", "Transferencia"), found as if the operator typed it; -1 when it names none or
+// several, for the operator to choose.
+int entradaCliente(const QComboBox *caja, const QString &texto)
 {
-    const QString buscado = masterdata::pliegaClave(pais);
-    for (int i = 1; i < paises->count() && !buscado.isEmpty(); ++i) {
-        const QString texto = paises->itemText(i);
-        const qsizetype guion = texto.indexOf(QStringLiteral(" - "));
-        if (masterdata::pliegaClave(paises->itemData(i).toString()) == buscado ||
-            masterdata::pliegaClave(texto) == buscado ||
-            (guion > 0 && masterdata::pliegaClave(texto.mid(guion + 3)) == buscado))
-            return i;
-    }
-    return -1;
+    return masterdata::buscaEntrada(masterdata::ui::entradasCaja(caja), texto);
 }
 
 void filtra(QWidget *caja, QList<platform::ui::KeyFilter::Filter> filtros)
@@ -163,6 +155,22 @@ frmFacturar::frmFacturar(shell::Contexto &ctx, ModulosCaptura modulos, QWidget *
     setObjectName(QStringLiteral("frmFacturar"));
     setWindowTitle(QStringLiteral("Recibo de Arrendamiento"));
     construye();
+    // Every list of a catalog is the one catalog box: what is typed there is an entry or is refused,
+    // the field named as the checks name it.
+    for (const auto &[caja, campo] : std::initializer_list<std::pair<QComboBox *, const char *>>{
+             {txtRegimenFiscalReceptor, "RegimenFiscalReceptor"},
+             {txtUsoCFDI, "UsoCFDI"},
+             {txtFormaPago, "FormaPago"},
+             {txtMetodoPago, "MetodoPago"},
+             {txtMoneda, "Moneda"},
+             {txtTipoDeComprobante, "TipoDeComprobante"},
+             {txtExportacion, "Exportacion"},
+             {txtPeriodicidad, "Periodicidad"},
+             {txtMeses, "Meses"},
+             {txtTipoRelacion, "TipoRelacion"},
+             {txtPais, "Pais"},
+             {txtResidenciaFiscal, "ResidenciaFiscal"}})
+        masterdata::ui::cajaCatalogo(caja, QString::fromLatin1(campo));
     auto &db = m_ctx.db();
     for (const auto &s :
          {masterdata::ui::LlenaRegimenFiscalReceptor(db, txtRegimenFiscalReceptor),
@@ -368,7 +376,7 @@ void frmFacturar::construye()
         connect(lista, &masterdata::ui::frmGridClientes::clienteElegido, this,
                 [this](const masterdata::Cliente &k) {
                     txtCorreoElectronico->setText(k.correo);
-                    ponRegimenCliente(k.regimen);
+                    ponCatalogosCliente(k);
                 });
     });
     connect(cmdGenerar, &QPushButton::clicked, this, [this] { GenerarDocumento(); });
@@ -393,10 +401,6 @@ QWidget *frmFacturar::construyeCliente(QWidget *padre)
     // A foreign receiver (XEXX010101000) is written with both.
     txtResidenciaFiscal = combo(padre, "txtResidenciaFiscal");
     txtResidenciaFiscal->setEditable(false);
-    // Both lists find a country by its key and by its name as typed, never the first that shares a
-    // letter with it.
-    for (QComboBox *paises : {txtPais, txtResidenciaFiscal})
-        masterdata::ui::buscaPorClaveYNombre(paises);
     txtResidenciaFiscal->setToolTip(
         QStringLiteral("Seleccione el país de residencia del cliente en caso de ser extranjero."));
     txtNumIdentificadorReceptor = nuevoTexto(padre, "txtNumIdentificadorReceptor");
@@ -781,32 +785,56 @@ void frmFacturar::llenaCliente(bool porNombre)
     txtCiudad->setEditText(k.ciudad);
     txtEstado->setEditText(k.estado);
     txtDelegacion->setEditText(k.delegacion);
-    txtPais->setCurrentIndex(std::max(0, indicePais(txtPais, k.pais)));
     if (txtPlazo->text().isEmpty())
         txtPlazo->setText(QStringLiteral("0"));
     else
         txtPlazo->setText(QString::number(k.plazo.value_or(0)));
     txtCorreoElectronico->setText(k.correo);
     txtNumCtaPag->setText(k.numCtaPag);
-    // A foreign customer: the option and its country of residence.
-    if (k.rfc.trimmed() == masterdata::kRfcExtranjero) {
+    ponCatalogosCliente(k);
+}
+
+void frmFacturar::ponCatalogosCliente(const masterdata::Cliente &k)
+{
+    // The customer's country as the customer form keeps it (a text) names the entry, or leaves the
+    // list for the operator; the residence is a foreign customer's only.
+    txtPais->setCurrentIndex(std::max(0, entradaCliente(txtPais, k.pais)));
+    const bool extranjero = k.rfc.trimmed() == masterdata::kRfcExtranjero;
+    if (extranjero)
         optExtranjero->setChecked(true);
-        if (const int i = indicePais(txtResidenciaFiscal, k.pais); i > 0)
-            txtResidenciaFiscal->setCurrentIndex(i);
-    }
+    txtResidenciaFiscal->setCurrentIndex(extranjero ? std::max(0, entradaCliente(txtResidenciaFiscal, k.pais))
+                                                    : 0);
     ponRegimenCliente(k.regimen);
+    // The customer's usual payment form, where the customer form's text names one.
+    if (const int forma = entradaCliente(txtFormaPago, k.metodoPago); forma >= 0)
+        txtFormaPago->setCurrentIndex(forma);
 }
 
 void frmFacturar::ponRegimenCliente(const QString &regimen)
 {
-    // A customer kept without a regime leaves the one already chosen.
-    if (regimen.trimmed().isEmpty())
+    // A customer kept without a regime leaves the box for the operator, never the previous
+    // customer's.
+    if (regimen.trimmed().isEmpty()) {
+        txtRegimenFiscalReceptor->setCurrentIndex(-1);
+        txtRegimenFiscalReceptor->setEditText(QString());
         return;
+    }
+    const auto busca = [this, &regimen] {
+        QStringList entradas;
+        for (int i = 0; i < txtRegimenFiscalReceptor->count(); ++i)
+            entradas.append(txtRegimenFiscalReceptor->itemText(i));
+        return masterdata::SeleccionaPorClave(entradas, regimen, QStringLiteral("-"));
+    };
+    int i = busca();
+    if (i < 0) {
+        // The list may hold only the regimes of the use chosen for the previous customer: the
+        // catalog's whole list is offered again.
+        txtRegimenFiscalReceptor->clear();
+        if (auto s = masterdata::ui::LlenaRegimenFiscalReceptor(m_ctx.db(), txtRegimenFiscalReceptor); !s)
+            reporta(s.error());
+        i = busca();
+    }
     txtRegimenFiscalReceptor->setEditText(regimen);
-    QStringList entradas;
-    for (int i = 0; i < txtRegimenFiscalReceptor->count(); ++i)
-        entradas.append(txtRegimenFiscalReceptor->itemText(i));
-    const int i = masterdata::SeleccionaPorClave(entradas, regimen, QStringLiteral("-"));
     if (i >= 0) {
         txtRegimenFiscalReceptor->setCurrentIndex(i);
         eligeRegimen(true);
@@ -907,7 +935,9 @@ void frmFacturar::txtTipoDeComprobante_Change()
         if (auto s = masterdata::ui::LlenaMoneda(m_ctx.db(), txtMoneda); !s)
             reporta(s.error());
     } else {
-        txtMoneda->setEditText(kMonedaNinguna);
+        // The one currency such a document takes, as the list's only entry.
+        txtMoneda->addItem(kMonedaNinguna);
+        txtMoneda->setCurrentIndex(0);
     }
     if (regla->metodo != M::Parcialidades)
         txtFormaPago->setEditText(regla->formaPago);
@@ -1340,6 +1370,14 @@ bool frmFacturar::revisa(bool vistaPrevia)
         if (w->styleSheet() == kAmarillo)
             w->setStyleSheet(QString());
     limpiaTextos();
+    // A catalog box whose text names no entry of its list is refused before anything is read.
+    if (QComboBox *caja = masterdata::ui::cajaSinEntrada(this)) {
+        m_ctx.sink.show({kTitulo, masterdata::ui::mensajeCajaSinEntrada(caja), Icon::Warning, Buttons::Ok});
+        caja->setStyleSheet(kAmarillo);
+        shell::ui::traeAlFrente(caja);
+        caja->setFocus();
+        return false;
+    }
     auto r = RevisaDocumento(m_ctx.db(), m_ctx.sink, campos(), vistaPrevia);
     if (!r)
         return !reporta(r.error());

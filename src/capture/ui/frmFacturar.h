@@ -9,6 +9,7 @@
 #include "capture/Sucursales.h"
 #include "capture/ValidaDocumento.h"
 #include "masterdata/CatalogoConsultas.h"
+#include "masterdata/Cliente.h"
 #include "pac/Configuracion.h"
 #include "pac/Timbrado.h"
 
@@ -195,6 +196,9 @@ private:
     void AutoCompletar(QComboBox *combo);
     void BorrarAutoCompletar(QComboBox *combo);
     void llenaCliente(bool porNombre);
+    // What of the customer's comes into the catalog boxes: country, residence, regime and payment
+    // form, each the entry its text names or none, never the previous customer's.
+    void ponCatalogosCliente(const masterdata::Cliente &k);
     // The customer's stored regime chosen in "Rég Fiscal Receptor" (with the use rules of a pick).
     void ponRegimenCliente(const QString &regimen);
     void eligeRegimen(bool guarda);

@@ -1,6 +1,7 @@
 #include "masterdata/ui/frmArticulos.h"
 
 #include "masterdata/ArticuloDb.h"
+#include "masterdata/ui/CajaCatalogo.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmCatalogoClaves33.h"
 #include "masterdata/ui/frmClientes.h"
@@ -167,6 +168,7 @@ void frmArticulos::construye()
     lblRangoTasaOCuota->setObjectName(QStringLiteral("lblRangoTasaOCuota"));
 
     txtObjetoImp = combo(this, "txtObjetoImp", true);
+    cajaCatalogo(txtObjetoImp, QStringLiteral("ObjetoImp"));
     cmdAceptar = boton(this, "cmdAceptar", QStringLiteral("Aceptar"));
     cmdCancelar = boton(this, "cmdCancelar", QStringLiteral("Salir"));
 
@@ -384,6 +386,10 @@ bool frmArticulos::revisa()
     if (txtObjetoImp->currentText().isEmpty()) {
         avisa(txtObjetoImp, QStringLiteral("TELORINR (Validando  el campo ObjetoImp)"),
               QStringLiteral("El campo ObjetoImp es requerido"));
+        return false;
+    }
+    if (!tomaTecleado(txtObjetoImp)) {
+        avisa(txtObjetoImp, QStringLiteral("TELORINR"), mensajeCajaSinEntrada(txtObjetoImp));
         return false;
     }
     auto libre = codigoArticuloLibre(db, txtArticulo->text(), ACTION == 2 ? tdbClave->value() : 0);

@@ -1,6 +1,7 @@
 #include "masterdata/ui/frmClientes.h"
 
 #include "masterdata/ClienteDb.h"
+#include "masterdata/ui/CajaCatalogo.h"
 #include "platform/ui/KeyFilter.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
@@ -151,6 +152,7 @@ void frmClientes::construye()
     txtRegimenFiscalReceptor->setInsertPolicy(QComboBox::NoInsert);
     txtRegimenFiscalReceptor->setToolTip(
         QStringLiteral("Seleccione el uso que el Receptor dará a este CFDI"));
+    cajaCatalogo(txtRegimenFiscalReceptor, QStringLiteral("RegimenFiscalReceptor"));
     fraRFCGenerico = new QGroupBox(QStringLiteral("RFC Genérico"), this);
     fraRFCGenerico->setObjectName(QStringLiteral("fraRFCGenerico"));
     optNacional = new QRadioButton(QStringLiteral("Nacional"), fraRFCGenerico);
@@ -408,6 +410,12 @@ void frmClientes::cmdAceptar_Click()
             return;
         if (const auto aviso = revisaNombreCliente(leeCliente())) {
             avisa(*aviso);
+            return;
+        }
+        if (!tomaTecleado(txtRegimenFiscalReceptor)) {
+            pintaFondo(txtRegimenFiscalReceptor, kAmarilloRequerido);
+            m_ctx.sink.warning(QStringLiteral("TELORINA"), mensajeCajaSinEntrada(txtRegimenFiscalReceptor));
+            txtRegimenFiscalReceptor->setFocus(Qt::OtherFocusReason);
             return;
         }
         const Cliente limpio = limpiaCliente(leeCliente());

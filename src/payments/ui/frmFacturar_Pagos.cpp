@@ -6,8 +6,9 @@
 #include "capture/ui/PanelPlegable.h"
 #include "cfdi/ValidaVigenciaCertificado.h"
 #include "masterdata/CatalogoConsultas.h"
+#include "masterdata/Cliente.h"
 #include "masterdata/ClienteComun.h"
-#include "masterdata/ui/BuscaEnCombo.h"
+#include "masterdata/ui/CajaCatalogo.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
@@ -85,6 +86,16 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent,
     setObjectName(QStringLiteral("frmFacturar_Pagos"));
     setWindowTitle(QStringLiteral("Recibo de Pago"));
     construye();
+    // Every list of a catalog is the one catalog box: what is typed there is an entry or is refused,
+    // the field named as the checks name it.
+    for (const auto &[caja, campo] : std::initializer_list<std::pair<QComboBox *, const char *>>{
+             {txtResidenciaFiscal, "ResidenciaFiscal"},
+             {txtRegimenFiscalReceptor, "RegimenFiscalReceptor"},
+             {txtFormaDePagoP, "FormaDePagoP"},
+             {txtMonedaP, "MonedaP"},
+             {datosBanco->txtTipoCadPago, "TipoCadPago"},
+             {txtTipoRelacion, "TipoRelacion"}})
+        masterdata::ui::cajaCatalogo(caja, QString::fromLatin1(campo));
     auto &db = m_ctx.db();
     for (const auto &s :
          {masterdata::ui::LlenaRegimenFiscalReceptor(db, txtRegimenFiscalReceptor),
@@ -191,7 +202,6 @@ QWidget *frmFacturar_Pagos::construyeReceptor(QWidget *padre)
     auto *frameRFC = capture::ui::marcoRfcGenerico(clienteCaja, optNacional, optExtranjero);
     txtResidenciaFiscal = nuevoCombo(clienteCaja, "txtResidenciaFiscal");
     txtResidenciaFiscal->setEditable(false);
-    masterdata::ui::buscaPorClaveYNombre(txtResidenciaFiscal);
     txtNumIdentificadorReceptor = nuevoTexto(clienteCaja, "txtNumIdentificadorReceptor");
     txtNumIdentificadorReceptor->setMaxLength(40);
     txtNumIdentificadorReceptor->setToolTip(
@@ -588,13 +598,22 @@ void frmFacturar_Pagos::llenaCliente(bool porNombre)
     txtPais->setText(k.pais);
     txtCorreoElectronico->setText(k.correo);
     txtNumCtaPag->setText(k.numCtaPag);
+    // A foreign customer's residence is the country the customer form's text names, or none for
+    // the operator to choose; never the previous customer's.
+    if (k.rfc.trimmed() == masterdata::kRfcExtranjero)
+        txtResidenciaFiscal->setCurrentIndex(
+            std::max(0, masterdata::buscaEntrada(masterdata::ui::entradasCaja(txtResidenciaFiscal), k.pais)));
     ponRegimenCliente(k.regimen);
 }
 
 void frmFacturar_Pagos::ponRegimenCliente(const QString &regimen)
 {
-    if (regimen.trimmed().isEmpty())
+    // A customer kept without a regime leaves the box for the operator, never the previous one's.
+    if (regimen.trimmed().isEmpty()) {
+        txtRegimenFiscalReceptor->setCurrentIndex(-1);
+        txtRegimenFiscalReceptor->setEditText(QString());
         return;
+    }
     const int i = txtRegimenFiscalReceptor->findText(regimen.trimmed(), Qt::MatchStartsWith);
     if (i >= 0)
         txtRegimenFiscalReceptor->setCurrentIndex(i);
@@ -909,6 +928,13 @@ bool frmFacturar_Pagos::agregaFactura(const FacturaPorPagar &f)
     m_ultimoRechazo.clear();
     if (m_actual < 0 || m_actual >= m_pagos.size())
         return false;
+    // The document's equivalence is judged against the payment's currency: it must be one.
+    if (!masterdata::ui::tomaTecleado(txtMonedaP)) {
+        m_ctx.sink.warning(kTituloTelorinf, masterdata::ui::mensajeCajaSinEntrada(txtMonedaP));
+        txtMonedaP->setFocus();
+        return false;
+    }
+    guardaCampos();
     if (!txtRFC->text().trimmed().isEmpty() &&
         f.rfc.compare(txtRFC->text().trimmed(), Qt::CaseInsensitive) != 0 &&
         m_ctx.sink.ask(
@@ -1099,6 +1125,17 @@ void frmFacturar_Pagos::limpia()
     NuevaPartidaPago();
 }
 
+bool frmFacturar_Pagos::cajasConEntrada()
+{
+    QComboBox *caja = masterdata::ui::cajaSinEntrada(this);
+    if (!caja)
+        return true;
+    m_ctx.sink.warning(kTituloTelorinf, masterdata::ui::mensajeCajaSinEntrada(caja));
+    shell::ui::traeAlFrente(caja);
+    caja->setFocus();
+    return false;
+}
+
 bool frmFacturar_Pagos::revisa(const ReciboPagoCaptura &r)
 {
     auto &db = m_ctx.db();
@@ -1138,6 +1175,8 @@ bool frmFacturar_Pagos::GenerarDocumento()
         m_ctx.sink.info(kTituloTelorinf, shell::MensajeSinPermiso(m_ctx.UsuarioActual));
         return false;
     }
+    if (!cajasConEntrada())
+        return false;
     guardaCampos();
     m_folio = 0;
     m_timbrado = false;
@@ -1173,6 +1212,8 @@ bool frmFacturar_Pagos::GenerarDocumento()
 bool frmFacturar_Pagos::VistaPrevia()
 {
     if (m_generando)
+        return false;
+    if (!cajasConEntrada())
         return false;
     guardaCampos();
     limpiaTextos();

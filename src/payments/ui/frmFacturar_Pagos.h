@@ -199,6 +199,8 @@ private:
     void limpia();
     void documentoAgregado(PagoCapturado &p);
     bool reporta(const platform::Error &e);
+    // The catalog boxes name entries of their lists; else the first is refused, naming its field.
+    bool cajasConEntrada();
     // The checks before the save; false after the finding (or the error) was shown.
     bool revisa(const ReciboPagoCaptura &r);
     // The receiver's and the place's texts, cleaned in their boxes before the checks.

@@ -1,4 +1,5 @@
 #include "setup/ui/frmEmpresasuc.h"
+#include "masterdata/ui/CajaCatalogo.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "platform/ui/InitialFolder.h"
 #include "setup/ui/FrmReinicializarSistema.h"
@@ -310,6 +311,7 @@ void frmEmpresasuc::construyeFormato()
     CmbRegimen = new QComboBox(FrameFormatoImpresion);
     CmbRegimen->setObjectName(QStringLiteral("CmbRegimen"));
     CmbRegimen->setEditable(true);
+    masterdata::ui::cajaCatalogo(CmbRegimen, QStringLiteral("Regimen"));
     txtRegimen = caja(FrameFormatoImpresion, "txtRegimen", 100);
     txtRegimen->hide();
     chckDesgloce =

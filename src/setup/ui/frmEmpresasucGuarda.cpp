@@ -1,5 +1,6 @@
 #include "setup/ui/frmEmpresasuc.h"
 
+#include "masterdata/ui/CajaCatalogo.h"
 #include "setup/Configuracion.h"
 #include "setup/ui/frmEmpresasucComun.h"
 #include "shell/ErrorGeneral.h"
@@ -64,11 +65,17 @@ bool frmEmpresasuc::revisa()
 {
     normaliza();
     refrescaCatalogos();
+    // A typed regime is the entry of the list it names; a text that names none (or that was typed
+    // after an entry) is not a regime, whatever its first three characters.
+    const bool deLaLista = masterdata::ui::tomaTecleado(CmbRegimen);
     ValoresEmisor v{leeEmisor(),         leeSucursal(),         CmbRegimen->currentText(),
                     chckip->isChecked(), Chcklogo->isChecked(), RutaLogotipo,
                     RutaPromociones,     RutaCupones,           CmbRegimen->count() == 0};
-    const auto revision =
-        RevisaEmisor(v, [this](const QString &clave) { return existeRegimen(m_ctx.db(), clave); });
+    const auto revision = RevisaEmisor(v, [this, deLaLista](const QString &clave) -> platform::Result<bool> {
+        if (!deLaLista)
+            return false;
+        return existeRegimen(m_ctx.db(), clave);
+    });
     if (!revision) {
         shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Regimen"), revision.error(),
                                    m_ctx.ErrorInsercion);

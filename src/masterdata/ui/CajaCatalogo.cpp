@@ -1,0 +1,191 @@
+#include "masterdata/ui/CajaCatalogo.h"
+
+#include "masterdata/ArticuloDb.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace masterdata::ui {
+
+namespace {
+
+const char *const kCampo = "cajaCatalogo";
+const char *const kAyuda = "cajaCatalogoAyuda";
+const QString kSinEntrada = QStringLiteral("El texto no es de la lista: escriba la clave o el nombre de una "
+                                           "entrada, o elíjala.");
+
+// Marks the box as holding a text that is not a value, or takes the mark away.
+void marca(QComboBox *combo, bool mal)
+{
+    if (mal == combo->property(kAyuda).isValid())
+        return;
+    if (QLineEdit *e = combo->lineEdit())
+        e->setStyleSheet(mal ? QStringLiteral("color: rgb(192, 0, 0);") : QString());
+    if (mal) {
+        combo->setProperty(kAyuda, combo->toolTip());
+        combo->setToolTip(kSinEntrada);
+    } else {
+        combo->setToolTip(combo->property(kAyuda).toString());
+        combo->setProperty(kAyuda, QVariant());
+    }
+}
+
+// Selects the entry; `comoEnLaLista`: as a choice in the list is made, with activated.
+void elige(QComboBox *combo, int i, bool comoEnLaLista)
+{
+    const bool cambia = i != combo->currentIndex();
+    combo->setCurrentIndex(i);
+    if (combo->isEditable() && combo->currentText() != combo->itemText(i))
+        combo->setEditText(combo->itemText(i));
+    marca(combo, false);
+    if (cambia && comoEnLaLista)
+        emit combo->activated(i);
+}
+
+// Typing in a list that cannot be edited, or in the open list of any box, searches by key and
+// by name instead of the widgets' own search by the first letters of the texts (which finds
+// "Ucrania" for "USA" and "EST - Estonia" for "Estados").
+class BuscaTecleado : public QObject {
+public:
+    explicit BuscaTecleado(QComboBox *combo) : QObject(combo), m_combo(combo) {}
+
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || m_combo->isEditable())
+            return false;
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        const QString texto = tecla->text();
+        if (texto.isEmpty() || !texto.at(0).isPrint() ||
+            (tecla->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        if (!m_reloj.isValid() || m_reloj.elapsed() > QApplication::keyboardInputInterval())
+            m_tecleado.clear();
+        m_reloj.start();
+        m_tecleado += texto;
+        const int i = buscaEntrada(entradasCaja(m_combo), m_tecleado);
+        if (i >= 0) {
+            if (objeto == m_combo->view())
+                m_combo->view()->setCurrentIndex(
+                    m_combo->model()->index(i, m_combo->modelColumn(), m_combo->rootModelIndex()));
+            if (i != m_combo->currentIndex())
+                elige(m_combo, i, true);
+        }
+        return true;
+    }
+
+private:
+    QComboBox *m_combo;
+    QString m_tecleado;
+    QElapsedTimer m_reloj;
+};
+
+} // namespace
+
+void cajaCatalogo(QComboBox *combo, const QString &campo)
+{
+    combo->setProperty(kCampo, campo);
+    auto *busca = new BuscaTecleado(combo);
+    combo->installEventFilter(busca);
+    combo->view()->installEventFilter(busca);
+    if (combo->isEditable()) {
+        // Enter must not add the typed text to the list, nor may a completion choose for the operator.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+    }
+    // An editable box's text is taken when the operator is done with it; while typing it is not
+    // yet wrong.
+    if (QLineEdit *e = combo->lineEdit())
+        QObject::connect(e, &QLineEdit::editingFinished, combo, [combo] { tomaTecleado(combo, true); });
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo](int i) {
+        if (i >= 0)
+            marca(combo, false);
+    });
+    QObject::connect(combo, &QComboBox::editTextChanged, combo, [combo](const QString &texto) {
+        if (texto.trimmed().isEmpty() || (combo->currentIndex() >= 0 && texto == combo->currentText() &&
+                                          texto == combo->itemText(combo->currentIndex())))
+            marca(combo, false);
+    });
+}
+
+QList<EntradaCatalogo> entradasCaja(const QComboBox *combo)
+{
+    QList<EntradaCatalogo> lista;
+    for (int i = 0; i < combo->count(); ++i) {
+        QString clave = combo->itemData(i).toString().trimmed();
+        QString nombre = combo->itemText(i).trimmed();
+        const QString separador = QStringLiteral(" - ");
+        const qsizetype guion = nombre.indexOf(separador);
+        if (clave.isEmpty() && guion > 0)
+            clave = nombre.left(guion).trimmed();
+        if (!clave.isEmpty() && nombre.startsWith(clave + separador))
+            nombre = nombre.mid(clave.size() + separador.size()).trimmed();
+        lista.append({clave, nombre});
+    }
+    return lista;
+}
+
+int entradaNombrada(const QComboBox *combo)
+{
+    const QString texto = combo->currentText().simplified();
+    if (texto.isEmpty())
+        return -1;
+    const int actual = combo->currentIndex();
+    if (actual >= 0 && combo->itemText(actual).simplified() == texto)
+        return actual;
+    const QString buscado = pliegaClave(texto);
+    for (int i = 0; i < combo->count(); ++i)
+        if (pliegaClave(combo->itemText(i).simplified()) == buscado)
+            return i;
+    return buscaEntrada(entradasCaja(combo), texto);
+}
+
+bool tomaTecleado(QComboBox *combo, bool comoEnLaLista)
+{
+    // Without a list (its catalog not imported, or the program set the one value itself) there is
+    // nothing to judge the text by here: the save's checks against the catalog judge it.
+    if (combo->currentText().trimmed().isEmpty() || combo->count() == 0) {
+        marca(combo, false);
+        return true;
+    }
+    const int i = entradaNombrada(combo);
+    if (i < 0) {
+        marca(combo, true);
+        return false;
+    }
+    if (comoEnLaLista) {
+        elige(combo, i, true);
+    } else {
+        // The checks before a save show the entry the text names without running the handlers of
+        // a change again: the form already followed what was typed.
+        const QSignalBlocker bloqueo(combo);
+        elige(combo, i, false);
+    }
+    return true;
+}
+
+QComboBox *cajaSinEntrada(const QWidget *forma)
+{
+    QComboBox *primera = nullptr;
+    for (QComboBox *c : forma->findChildren<QComboBox *>())
+        if (c->property(kCampo).isValid() && !tomaTecleado(c) && !primera)
+            primera = c;
+    return primera;
+}
+
+QString campoCaja(const QComboBox *combo)
+{
+    return combo->property(kCampo).toString();
+}
+
+QString mensajeCajaSinEntrada(const QComboBox *combo)
+{
+    return QStringLiteral("El campo %1 no es válido: \"%2\" no está en la lista; elija uno de la lista.")
+        .arg(campoCaja(combo), combo->currentText().trimmed());
+}
+
+} // namespace masterdata::ui

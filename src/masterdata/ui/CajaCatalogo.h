@@ -1,0 +1,47 @@
+#pragma once
+
+#include "masterdata/BuscaEntrada.h"
+
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+namespace masterdata::ui {
+
+// Makes a list of a catalog the program's one catalog box, whatever the form: what the operator
+// types, the key or the name, letter case and accents aside, chooses exactly the entry it names
+// (masterdata::buscaEntrada), shown as the list shows it, with its key; the choice is made as a
+// choice in the list is (currentIndexChanged and activated). In a list that cannot be edited,
+// and in any list's open popup, typing searches so instead of by the first letters of the texts;
+// a pause longer than the platform's keyboard interval starts a new search. In an editable box
+// the text is taken when the operator leaves it or presses Enter; a text that names no entry or
+// several stays on screen marked as wrong and is never the value: cajaSinEntrada finds it for
+// the form's checks, which refuse it naming `campo` (the field's name in their messages).
+void cajaCatalogo(QComboBox *combo, const QString &campo);
+
+// The entries of a box: each item's key (its data, else what stands before " - " in its text)
+// and its name (the rest of the text).
+QList<EntradaCatalogo> entradasCaja(const QComboBox *combo);
+
+// The entry the box's text names: its whole text as an item's, else buscaEntrada; -1 when the
+// text is empty, names none or several.
+int entradaNombrada(const QComboBox *combo);
+
+// Takes the box's text: selects the entry it names and shows it, or marks the box as wrong.
+// True when the text names an entry or is empty. `comoEnLaLista`: the selection is announced as
+// the operator's choice in the list (activated), as when the operator leaves the box; else the
+// entry is shown without the box's signals (the checks before a save: the form already followed
+// what was typed).
+bool tomaTecleado(QComboBox *combo, bool comoEnLaLista = false);
+
+// Takes the text of every catalog box in `forma` (without announcing it as a choice) and gives
+// the first whose text names no entry (nullptr when none): the form refuses to save it.
+QComboBox *cajaSinEntrada(const QWidget *forma);
+
+// The field's name the box was made with, and the refusal of its text.
+QString campoCaja(const QComboBox *combo);
+QString mensajeCajaSinEntrada(const QComboBox *combo);
+
+} // namespace masterdata::ui

@@ -1,0 +1,260 @@
+// The capture form's catalog boxes as an office types into them: what names an entry chooses it,
+// what names none or several is refused before the folio, naming the field. A customer chosen
+// after another brings his own country, residence, tax number, regime and payment form, on screen
+// and into the stamped file.
+
+#include "FormaCaptura.h"
+#include "capture/ValidaDocumento.h"
+
+#include <QAbstractItemView>
+
+using testsupport::hijo;
+
+namespace {
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+class CajasCapturaTest : public pruebacaptura::frmFacturarTest {
+protected:
+    void SetUp() override
+    {
+        frmFacturarTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Names as the catalogs have them, and neighbours sharing their first letters.
+        for (
+            const char *s :
+            {"UPDATE CAT_MONEDA SET DESCRIPCION = 'Peso Mexicano' WHERE C_MONEDA = 'MXN'",
+             "UPDATE CAT_MONEDA SET DESCRIPCION = 'Dólar americano' WHERE C_MONEDA = 'USD'",
+             "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES ('CAD', 'Dólar canadiense', "
+             "2)",
+             "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Efectivo' WHERE C_FORMAPAGO = '01'",
+             "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Transferencia electrónica de fondos' WHERE C_FORMAPAGO "
+             "= '03'",
+             "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Por definir' WHERE C_FORMAPAGO = '99'",
+             "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en una sola exhibición' WHERE C_METODOPAGO = "
+             "'PUE'",
+             "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en parcialidades o diferido' WHERE C_METODOPAGO "
+             "= "
+             "'PPD'",
+             "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'Sin obligaciones fiscales' WHERE C_REGIMENFISCAL = "
+             "'616'",
+             "UPDATE CAT_EXPORTACION SET DESCRIPCION = 'Definitiva con clave A1' WHERE C_EXPORTACION = '02'",
+             "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('S01', 'Sin efectos fiscales')",
+             // The use of a domestic receipt narrows the regimes to its own.
+             "UPDATE CAT_USOCFDI SET C_REGIMENFISCALRECEPTOR = '601' WHERE C_USOCFDI = 'G03'",
+             "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('EST', 'Estonia'), ('UKR', 'Ucrania')"})
+            ejecuta(u(s));
+        reabre();
+    }
+
+    int recibos() { return valor(u("SELECT COUNT(*) FROM HONORARIOS")).toInt(); }
+    std::string ultimo() const
+    {
+        return sink.messages.isEmpty() ? std::string() : sink.messages.last().text.toStdString();
+    }
+
+    // The key the box holds: its chosen entry's, shown whole; "" when it holds none.
+    static QString clave(const QComboBox *c)
+    {
+        const int i = c->currentIndex();
+        if (i < 0 || c->currentText() != c->itemText(i))
+            return QString();
+        const QString dato = c->itemData(i).toString();
+        return dato.isEmpty() ? capture::clave(c->itemText(i)) : dato;
+    }
+
+    // A customer as the customer form keeps him: the country and the payment form as typed there.
+    void clienteGuardado(const char *rfc, const char *nombre, const char *pais, const char *regimen,
+                         const char *formaPago, const char *cp)
+    {
+        inserta(u("CLIENTES"), {{u("RFC"), u(rfc)},
+                                {u("CONTRIBUYENTE"), u(nombre)},
+                                {u("DIRECCION"), u("AV. CENTRAL 10")},
+                                {u("PAIS"), u(pais)},
+                                {u("CP"), u(cp)},
+                                {u("METODOPAGO"), u(formaPago)},
+                                {u("REGIMENFISCALRECEPTOR"), u(regimen)}});
+    }
+
+    // The operator types into a box over what it shows and presses Enter.
+    static void teclea(QComboBox *caja, const char *texto)
+    {
+        caja->setFocus();
+        caja->lineEdit()->selectAll();
+        testsupport::teclea(caja->lineEdit(), u(texto));
+        QTest::keyClick(caja->lineEdit(), Qt::Key_Return);
+    }
+
+    // The operator types the customer's RFC and leaves the box.
+    void eligeCliente(const char *rfc)
+    {
+        forma->txtRFC->setEditText(u(rfc));
+        foco(forma->txtRFC, QEvent::FocusOut);
+    }
+};
+TELORINA_DB_TEST_SUITE(CajasCapturaTest);
+
+} // namespace
+
+TEST_P(CajasCapturaTest, everyCatalogBoxTakesAnEntryOrIsRefusedBeforeTheFolio)
+{
+    struct Caso {
+        const char *caja;
+        const char *tecleado;
+        const char *clave; // the entry chosen; "" refused, naming `campo`
+        const char *campo;
+    };
+    const Caso casos[] = {
+        {"txtMoneda", "USD", "USD", ""},
+        {"txtMoneda", "usd", "USD", ""},
+        {"txtMoneda", "Dólar americano", "USD", ""},
+        {"txtMoneda", "dolar americano", "USD", ""},
+        {"txtMoneda", "Dólar", "", "Moneda"}, // the American and the Canadian
+        {"txtMoneda", "XYZ", "", "Moneda"},
+        {"txtMoneda", "MXN - Peso MexicanoUSD", "", "Moneda"},
+        {"txtFormaPago", "03", "03", ""},
+        {"txtFormaPago", "EFECTIVO", "01", ""},
+        {"txtFormaPago", "transferencia electronica de fondos", "03", ""},
+        {"txtFormaPago", "XYZ", "", "FormaPago"},
+        {"txtMetodoPago", "PPD", "PPD", ""},
+        {"txtMetodoPago", "PAGO EN PARCIALIDADES O DIFERIDO", "PPD", ""},
+        {"txtMetodoPago", "PAGO", "", "MetodoPago"},
+        {"txtRegimenFiscalReceptor", "616", "616", ""},
+        {"txtRegimenFiscalReceptor", "sin obligaciones", "616", ""},
+        {"txtRegimenFiscalReceptor", "999", "", "RegimenFiscalReceptor"},
+        {"txtUsoCFDI", "g03", "G03", ""},
+        {"txtUsoCFDI", "Gastos en general", "G03", ""},
+        {"txtUsoCFDI", "XYZ", "", "UsoCFDI"},
+        {"txtExportacion", "02", "02", ""},
+        {"txtExportacion", "definitiva con clave a1", "02", ""},
+        {"txtExportacion", "EUA", "", "Exportacion"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.caja) + " " + c.tecleado);
+        reabre();
+        auto *caja = hijo<QComboBox>(forma.get(), c.caja);
+        teclea(caja, c.tecleado);
+        if (*c.clave) {
+            EXPECT_EQ(clave(caja), u(c.clave)) << caja->currentText().toStdString();
+            continue;
+        }
+        EXPECT_EQ(clave(caja), QString());
+        EXPECT_EQ(caja->currentText(), u(c.tecleado)) << "what was typed stays to be mended";
+        sink.messages.clear();
+        EXPECT_FALSE(forma->GenerarDocumento());
+        EXPECT_EQ(ultimo(), u("El campo %1 no es válido: \"%2\" no está en la lista; elija uno de la lista.")
+                                .arg(u(c.campo), u(c.tecleado))
+                                .toStdString());
+        EXPECT_TRUE(caja->styleSheet().contains(u("255, 255, 128")));
+        EXPECT_EQ(recibos(), 0);
+    }
+}
+
+// The country lists cannot be edited: typing into them, closed or open, finds a country by its key
+// or its name, never the first that shares a letter with it.
+TEST_P(CajasCapturaTest, theCountryListsFindTheCountryTypedInAnyCaseOrNone)
+{
+    struct Caso {
+        const char *caja;
+        const char *tecleado;
+        const char *clave; // "" none
+    };
+    const Caso casos[] = {
+        {"txtResidenciaFiscal", "USA", "USA"},
+        {"txtResidenciaFiscal", "usa", "USA"},
+        {"txtResidenciaFiscal", "Estados Unidos", "USA"},
+        {"txtResidenciaFiscal", "ESTADOS UNIDOS", "USA"},
+        {"txtResidenciaFiscal", "EUA", ""},
+        {"txtResidenciaFiscal", "XYZ", ""},
+        {"txtPais", "Estados", "USA"},
+        {"txtPais", "ukr", "UKR"},
+        {"txtPais", "Mexico", "MEX"},
+        {"txtPais", "E", ""},
+    };
+    for (const Caso &c : casos) {
+        for (const bool abierta : {false, true}) {
+            SCOPED_TRACE(std::string(c.caja) + " " + c.tecleado + (abierta ? " open" : " closed"));
+            reabre();
+            auto *lista = hijo<QComboBox>(forma.get(), c.caja);
+            lista->setCurrentIndex(0);
+            if (abierta) {
+                lista->showPopup();
+                testsupport::teclea(lista->view(), u(c.tecleado));
+                QTest::keyClick(lista->view(), Qt::Key_Return);
+            } else {
+                testsupport::teclea(lista, u(c.tecleado));
+            }
+            EXPECT_EQ(lista->currentData().toString(), u(c.clave)) << lista->currentText().toStdString();
+        }
+    }
+}
+
+// A domestic customer's receipt, then a customer in Texas typed as an office types him: each
+// brings his own country, residence, tax number, regime and payment form, none left from the
+// other; a customer kept without a regime leaves the box empty for the operator.
+TEST_P(CajasCapturaTest, theCustomerChosenAfterAnotherBringsHisOwnCatalogEntries)
+{
+    clienteGuardado("URE180429TM6", "UNIVERSIDAD ROBOTICA ESPAÑOLA", "MEXICO", "601", "TRANSFERENCIA",
+                    "86991");
+    clienteGuardado("XEXX010101000", "ACME INC", "ESTADOS UNIDOS", "616", "EFECTIVO", "06600");
+    clienteGuardado("KEM180429AB1", "KEMPER URGATE", "Mexico", "", "", "86991");
+    reabre();
+    forma->fijaClientesTimbrado({responde(), responde(), responde()});
+    struct Caso {
+        const char *rfc;
+        const char *pais;
+        const char *residencia; // "" none
+        const char *regimen;
+        const char *formaPago;
+        const char *enArchivo; // what the file says of the receiver and the payment
+    };
+    const Caso casos[] = {
+        {"URE180429TM6", "MEX", "", "601", "03", "Rfc=\"URE180429TM6\""},
+        {"XEXX010101000", "USA", "USA", "616", "01", "ResidenciaFiscal=\"USA\" NumRegIdTrib=\"123456789\""},
+    };
+    int folio = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.rfc);
+        eligeCliente(c.rfc);
+        EXPECT_EQ(forma->txtPais->currentData().toString(), u(c.pais));
+        EXPECT_EQ(forma->txtResidenciaFiscal->currentData().toString(), u(c.residencia));
+        EXPECT_EQ(forma->txtRFC->currentText(), u(c.rfc));
+        EXPECT_EQ(clave(forma->txtRegimenFiscalReceptor), u(c.regimen));
+        EXPECT_EQ(clave(forma->txtFormaPago), u(c.formaPago));
+        if (*c.residencia)
+            forma->txtNumIdentificadorReceptor->setText(u("123456789"));
+        teclea(forma->txtUsoCFDI, *c.residencia ? "S01" : "G03");
+        teclea(forma->txtMetodoPago, "PUE");
+        teclea(forma->txtFormaPago, c.formaPago);
+        teclea(forma->txtMoneda, "MXN");
+        teclea(forma->txtExportacion, "01");
+        forma->txtTipoDeComprobante->setCurrentText(u("I - Ingreso"));
+        lineas();
+        ASSERT_FALSE(HasFatalFailure());
+        sink.messages.clear();
+        ASSERT_TRUE(forma->GenerarDocumento()) << ultimo();
+        ASSERT_TRUE(forma->TimbradoExitoso()) << ultimo();
+        ++folio;
+        const QString xml = carpeta.filePath(u("A%1.xml").arg(folio));
+        const QString cadena =
+            valor(u("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"), {folio})
+                .toString();
+        const auto check = pruebacfdi::satCheck(xml, cadena);
+        EXPECT_TRUE(check.ok) << check.salida.toStdString();
+        const QByteArray archivo = pruebacfdi::leeArchivo(xml);
+        EXPECT_TRUE(archivo.contains(c.enArchivo)) << archivo.toStdString();
+        EXPECT_TRUE(archivo.contains(u("RegimenFiscalReceptor=\"%1\"").arg(u(c.regimen)).toUtf8()));
+        EXPECT_TRUE(archivo.contains(u("FormaPago=\"%1\"").arg(u(c.formaPago)).toUtf8()));
+        EXPECT_EQ(archivo.contains("ResidenciaFiscal="), *c.residencia != 0);
+    }
+    // After the foreign customer, one kept without a regime: the box is left for the operator.
+    eligeCliente("KEM180429AB1");
+    EXPECT_EQ(forma->txtPais->currentData().toString(), u("MEX"));
+    EXPECT_EQ(forma->txtResidenciaFiscal->currentIndex(), 0);
+    EXPECT_TRUE(forma->txtRegimenFiscalReceptor->currentText().isEmpty())
+        << forma->txtRegimenFiscalReceptor->currentText().toStdString();
+}
