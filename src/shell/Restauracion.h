@@ -19,6 +19,8 @@ extern const QString kRestaurandoEnOtra;
 // What a workstation that was working when another restored the database is told.
 extern const QString kRestauradaEnOtra;
 
+struct Vigilancia;
+
 // Watches the connection for restores: each transaction it begins is refused (kRestaurandoEnOtra)
 // while a restore of its database runs at another workstation, and (kRestauradaEnOtra) once one
 // ran after this call. Called when the program's connection opens.
@@ -44,6 +46,7 @@ private:
     explicit TurnoRestauracion(platform::db::Db &db) : m_db(db) {}
     platform::db::Db &m_db;
     QVariantList m_llave;
+    QString m_clave;
     std::unique_ptr<QLockFile> m_archivo;
 };
 
@@ -59,8 +62,11 @@ public:
     const platform::Status &tomado() const { return m_tomado; }
 
 private:
+    void suelta();
     platform::db::Db &m_db;
+    std::shared_ptr<Vigilancia> m_vigilancia;
     bool m_sesion = false;
+    QString m_clave;
     std::unique_ptr<QLockFile> m_archivo;
     platform::Status m_tomado;
 };

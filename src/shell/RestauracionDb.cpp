@@ -2,13 +2,18 @@
 
 #include "platform/db/BeginCheck.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <QUuid>
+
+#include <atomic>
+
 
 namespace shell {
 
@@ -29,19 +34,20 @@ const QString kRestauradaEnOtra = QStringLiteral(
     "de la empresa se renovó con la restauración, así que un administrador debe iniciar sesión primero "
     "en esta estación.");
 
+// What a watched connection knows about restores.
+struct Vigilancia {
+    QString visto;        // the restore mark when the connection began to watch
+    bool hayRegistro = false;
+    bool propia = false;  // this connection holds the restore's turn
+    std::atomic<int> turnos{0}; // writers' turns this connection holds (SQLite)
+};
+
 namespace {
 
 // The advisory lock's name on PostgreSQL, keyed with the schema the connection works in.
 const QString kTurno = QStringLiteral("telorina.restauracion");
 // The row of REGISTROESQUEMA that a restore changes.
 const QString kMarca = QStringLiteral("RESTAURACION");
-
-// What a watched connection knows about restores.
-struct Vigilancia {
-    QString visto;        // the restore mark when the connection began to watch
-    bool hayRegistro = false;
-    bool propia = false;  // this connection holds the restore's turn
-};
 
 QMutex g_mutex;
 QHash<const Db *, std::shared_ptr<Vigilancia>> g_vigiladas;
@@ -57,7 +63,8 @@ Error negado(const char *code, const QString &texto)
     return Error{ErrorKind::Validation, QString::fromLatin1(code), texto, {}};
 }
 
-// SQLite: the restore's lock file, and the files of the writers' turns, beside the database.
+// SQLite: the restore's lock file, and the files of the writers' turns, beside the database; a
+// file's holder is found by its process id, so the turns this process holds are kept here too.
 QString archivoTurno(const Db &db)
 {
     return db.settings().path + QStringLiteral(".restaurando.lock");
@@ -66,11 +73,27 @@ QString prefijoEscritura(const Db &db)
 {
     return QFileInfo(db.settings().path).fileName() + QStringLiteral(".escribiendo-");
 }
+QString prefijoPropio(const Db &db)
+{
+    return prefijoEscritura(db) + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
+}
+QSet<QString> g_restaurandoAqui;           // the databases this process restores
+QHash<QString, int> g_escribiendoAqui;     // this process's writers' turns, by database
 
-// Whether another holds the restore's lock file of a SQLite database; a dead holder's is taken
-// away here.
+QString clave(const Db &db)
+{
+    return QFileInfo(db.settings().path).absoluteFilePath();
+}
+
+// Whether a restore of a SQLite database runs (in this process or another); a dead holder's file
+// is taken away here.
 bool restaurandoSqlite(const Db &db)
 {
+    {
+        QMutexLocker l(&g_mutex);
+        if (g_restaurandoAqui.contains(clave(db)))
+            return true;
+    }
     const QString ruta = archivoTurno(db);
     if (!QFileInfo::exists(ruta))
         return false;
@@ -81,6 +104,31 @@ bool restaurandoSqlite(const Db &db)
         return false;
     }
     return prueba.error() == QLockFile::LockFailedError;
+}
+
+// Whether a writer's turn of a SQLite database is held, in this process or another.
+bool escribiendoSqlite(const Db &db)
+{
+    {
+        QMutexLocker l(&g_mutex);
+        if (g_escribiendoAqui.value(clave(db)) > 0)
+            return true;
+    }
+    const QDir carpeta = QFileInfo(db.settings().path).absoluteDir();
+    const QString propio = prefijoPropio(db);
+    bool alguno = false;
+    for (const QFileInfo &fi :
+         carpeta.entryInfoList({prefijoEscritura(db) + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        if (fi.fileName().startsWith(propio))
+            continue; // counted above
+        QLockFile otro(fi.absoluteFilePath());
+        otro.setStaleLockTime(0);
+        if (otro.tryLock(0))
+            otro.unlock(); // a dead writer's
+        else
+            alguno = true;
+    }
+    return alguno;
 }
 
 Result<QString> leeMarca(Db &db, Vigilancia &v)
@@ -104,8 +152,9 @@ Status compruebaAlEmpezar(Db &db, Vigilancia &v)
     if (v.propia)
         return {};
     if (db.engine() == Engine::SQLite) {
-        // Inside the write lock: a restore that takes its file later waits for this transaction.
-        if (restaurandoSqlite(db))
+        // Inside the write lock: a restore that takes its file later waits for this transaction,
+        // and one that took it waits for the writers' turns held, this connection's too.
+        if (v.turnos == 0 && restaurandoSqlite(db))
             return negado("restauracion.curso", kRestaurandoEnOtra);
     } else {
         // Shared with every other writer, held to the transaction's end: the restore's exclusive
@@ -154,6 +203,9 @@ Result<std::unique_ptr<TurnoRestauracion>> TurnoRestauracion::toma(Db &db, int e
                                      "terminó a tiempo; no se restauró nada. Intente de nuevo en unos "
                                      "momentos."));
     };
+    if (db.engine() == Engine::SQLite && restaurandoSqlite(db))
+        return negado("restauracion.otra", QStringLiteral("Otra estación de trabajo está restaurando esta "
+                                                          "base de datos; no se restauró nada."));
     if (db.engine() == Engine::SQLite) {
         turno->m_archivo = std::make_unique<QLockFile>(archivoTurno(db));
         turno->m_archivo->setStaleLockTime(0);
@@ -173,6 +225,11 @@ Result<std::unique_ptr<TurnoRestauracion>> TurnoRestauracion::toma(Db &db, int e
     if (auto v = vigilancia(db))
         v->propia = true;
     if (db.engine() == Engine::SQLite) {
+        {
+            QMutexLocker l(&g_mutex);
+            g_restaurandoAqui.insert(clave(db));
+        }
+        turno->m_clave = clave(db);
         // The transactions that began before the file was there end first.
         platform::db::Transaction barrera(db);
         if (!barrera.begun())
@@ -180,24 +237,12 @@ Result<std::unique_ptr<TurnoRestauracion>> TurnoRestauracion::toma(Db &db, int e
         if (auto s = barrera.commit(); !s)
             return s.error();
         // And every writer's turn.
-        const QDir carpeta = QFileInfo(db.settings().path).absoluteDir();
-        for (;;) {
-            bool alguno = false;
-            for (const QFileInfo &fi :
-                 carpeta.entryInfoList({prefijoEscritura(db) + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-                QLockFile otro(fi.absoluteFilePath());
-                otro.setStaleLockTime(0);
-                if (otro.tryLock(0))
-                    otro.unlock(); // a dead writer's
-                else
-                    alguno = true;
-            }
-            if (!alguno)
-                return turno;
+        while (escribiendoSqlite(db)) {
             if (plazo.hasExpired())
                 return ocupada();
-            QThread::msleep(100);
+            QThread::msleep(50);
         }
+        return turno;
     }
     // Queued behind the writers that hold the turn, so that those that come later are refused
     // rather than passing ahead; for a while only.
@@ -220,6 +265,10 @@ Result<std::unique_ptr<TurnoRestauracion>> TurnoRestauracion::toma(Db &db, int e
 
 TurnoRestauracion::~TurnoRestauracion()
 {
+    if (!m_clave.isEmpty()) {
+        QMutexLocker l(&g_mutex);
+        g_restaurandoAqui.remove(m_clave);
+    }
     if (auto v = vigilancia(m_db))
         v->propia = false;
     if (!m_llave.isEmpty())
@@ -259,15 +308,23 @@ TurnoEscritura::TurnoEscritura(Db &db) : m_db(db)
     if (auto v = vigilancia(db); v && v->propia)
         return;
     if (db.engine() == Engine::SQLite) {
-        // Its own file first, then the restore's: a restore that takes its file meanwhile finds
+        // Its own turn first, then the restore's: a restore that takes its file meanwhile finds
         // this one and waits.
+        m_clave = clave(db);
+        {
+            QMutexLocker l(&g_mutex);
+            ++g_escribiendoAqui[m_clave];
+        }
+        m_vigilancia = vigilancia(db);
+        if (m_vigilancia)
+            ++m_vigilancia->turnos;
         const QDir carpeta = QFileInfo(db.settings().path).absoluteDir();
         m_archivo = std::make_unique<QLockFile>(carpeta.filePath(
-            prefijoEscritura(db) + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".lock")));
+            prefijoPropio(db) + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".lock")));
         if (!m_archivo->tryLock(0))
             m_archivo.reset(); // a folder it cannot write in: the transactions' own check remains
         if (restaurandoSqlite(db)) {
-            m_archivo.reset();
+            suelta();
             m_tomado = negado("restauracion.curso", kRestaurandoEnOtra);
         }
         return;
@@ -283,8 +340,24 @@ TurnoEscritura::TurnoEscritura(Db &db) : m_db(db)
         m_sesion = true;
 }
 
+void TurnoEscritura::suelta()
+{
+    if (m_vigilancia) {
+        --m_vigilancia->turnos;
+        m_vigilancia.reset();
+    }
+    m_archivo.reset();
+    if (!m_clave.isEmpty()) {
+        QMutexLocker l(&g_mutex);
+        if (--g_escribiendoAqui[m_clave] <= 0)
+            g_escribiendoAqui.remove(m_clave);
+        m_clave.clear();
+    }
+}
+
 TurnoEscritura::~TurnoEscritura()
 {
+    suelta();
     if (m_sesion)
         (void)m_db.scalar(QStringLiteral("SELECT pg_advisory_unlock_shared(hashtext(?), "
                                          "hashtext(coalesce(current_schema(), '')))"),
@@ -292,3 +365,4 @@ TurnoEscritura::~TurnoEscritura()
 }
 
 } // namespace shell
+

@@ -268,17 +268,25 @@ TEST_P(RestauracionEstacionesTest, aRestoreWhileAnotherWorkstationGeneratesLoses
     ASSERT_GE(escritor.timbrados.load(), 3) << escritor.falla.toStdString();
 
     // While the question is on screen the database is the restore's: the second workstation's
-    // "Generar Documento" is refused plainly and writes nothing.
+    // "Generar Documento" of a receipt captured before is refused plainly and writes nothing.
+    const auto recibo = reciboRenta(dos->db(), dos->ctx().UsuarioActual);
+    const auto generaDos = [&] {
+        auto g = entorno(dos->ctx(), responde(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
+        return capture::GeneraRecibo(g, recibo);
+    };
+    const auto documentos = [this] { return valor(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA")).toInt(); };
     QString pregunta;
     std::optional<platform::Result<capture::ResultadoGeneracion>> duranteDos;
-    QSet<QString> alPreguntar;
+    int alPreguntar = -1;
+    int trasDos = -1;
     suyo.alMostrar = [&](const platform::Message &m) {
         if (m.buttons != platform::Buttons::YesNo || !pregunta.isEmpty())
             return;
         pregunta = m.text;
-        alPreguntar = timbrados();
-        duranteDos = genera(*dos);
+        alPreguntar = documentos();
+        duranteDos = generaDos();
         QThread::msleep(300); // the writer keeps trying meanwhile
+        trasDos = documentos();
     };
     suyo.messages.clear();
     const auto r = restaura(*uno, archivo);
@@ -288,7 +296,7 @@ TEST_P(RestauracionEstacionesTest, aRestoreWhileAnotherWorkstationGeneratesLoses
     ASSERT_TRUE(duranteDos.has_value());
     ASSERT_FALSE(duranteDos->ok()) << "generated while the database was being restored";
     EXPECT_TRUE(duranteDos->error().message.contains(kRestaurando)) << duranteDos->error().text().toStdString();
-    EXPECT_EQ(timbrados(), alPreguntar) << "written while the question was on screen";
+    EXPECT_EQ(trasDos, alPreguntar) << "written while the question was on screen";
 
     for (int i = 0; i < 500 && hilo.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i)
         QThread::msleep(20);
@@ -312,7 +320,7 @@ TEST_P(RestauracionEstacionesTest, aRestoreWhileAnotherWorkstationGeneratesLoses
     EXPECT_TRUE(escritor.negativas.last().contains(kRestaurada)) << escritor.negativas.last().toStdString();
     for (const QString &n : std::as_const(escritor.negativas))
         EXPECT_TRUE(n.contains(kRestaurando) || n.contains(kRestaurada)) << n.toStdString();
-    const auto luegoDos = genera(*dos);
+    const auto luegoDos = generaDos();
     ASSERT_FALSE(luegoDos.ok());
     EXPECT_TRUE(luegoDos.error().message.contains(kRestaurada)) << luegoDos.error().text().toStdString();
     EXPECT_FALSE(luegoDos.error().message.contains(QStringLiteral("se renovó en otra estación")));
