@@ -228,9 +228,10 @@ std::unique_ptr<QLockFile> turnoRestauracion(const QString &carpeta, int esperaM
 Error sinTurno(const QString &carpeta, QLockFile::LockError error)
 {
     if (error == QLockFile::LockFailedError)
-        return Error{ErrorKind::Validation, QStringLiteral("restaurar.turno"),
-                     QStringLiteral("Otra restauración está en curso en esta estación; espere a que termine."),
-                     carpeta};
+        return Error{
+            ErrorKind::Validation, QStringLiteral("restaurar.turno"),
+            QStringLiteral("Otra restauración está en curso en esta estación; espere a que termine."),
+            carpeta};
     // What the system says, for the detail: the lock file does not keep it.
     QString detalle = carpeta;
     {
@@ -372,17 +373,20 @@ platform::Result<OperadoresQueRegresan> OperadoresDelRespaldo(platform::db::Db &
     return r;
 }
 
-platform::Status RenuevaLlaveTrasRestaurar(platform::db::Db &db, const platform::settings::SecretStore &secretos,
+platform::Status RenuevaLlaveTrasRestaurar(platform::db::Db &db,
+                                           const platform::settings::SecretStore &secretos,
                                            const QString &login, const QString &password)
 {
     const auto renovar = [](const QString &porque) {
-        return Error{ErrorKind::Validation, QStringLiteral("restaurar.llave"),
-                     QStringLiteral("La base de datos se restauró, pero la llave de datos de la empresa no se "
-                                    "pudo renovar: ") +
-                         porque +
-                         QStringLiteral(" Un administrador del respaldo debe iniciar sesión y renovarla en "
-                                        "el catálogo de usuarios."),
-                     {}};
+        return Error{
+            ErrorKind::Validation,
+            QStringLiteral("restaurar.llave"),
+            QStringLiteral("La base de datos se restauró, pero la llave de datos de la empresa no se "
+                           "pudo renovar: ") +
+                porque +
+                QStringLiteral(" Un administrador del respaldo debe iniciar sesión y renovarla con "
+                               "\"Renovar llave de la empresa\" en el catálogo de usuarios."),
+            {}};
     };
     // A backup without a key: the next administrator's sign-in makes a new one.
     const auto hay = companykey::HayLlaveEmpresa(db);
@@ -402,12 +406,11 @@ platform::Status RenuevaLlaveTrasRestaurar(platform::db::Db &db, const platform:
     return {};
 }
 
-platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString &archivo,
-                                            const QString &carpetaSeguridad,
-                                            const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes,
-                                            platform::Progress *avance,
-                                            const std::function<void(const QString &)> &avisa,
-                                            const std::function<platform::Status()> &trasRestaurar)
+platform::Result<QString>
+RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
+                  const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes,
+                  platform::Progress *avance, const std::function<void(const QString &)> &avisa,
+                  const std::function<platform::Status()> &trasRestaurar)
 {
     const platform::db::BackupRules reglas{TablasRespaldo(), schema::kIdAplicacion};
     if (!QDir().mkpath(carpetaSeguridad))
@@ -511,9 +514,10 @@ platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString 
     if (auto s = platform::db::restore(db, aRestaurar, reglas); !s)
         return s.error();
     if (auto s = (*exclusiva)->marcaRestaurada(); !s && avisa)
-        avisa(QStringLiteral("La base de datos se restauró, pero no se pudo marcar como restaurada: las "
-                             "demás estaciones de trabajo no serán avisadas. Ciérrelas y vuelva a abrirlas.") +
-              QStringLiteral("\n\n") + s.error().text());
+        avisa(
+            QStringLiteral("La base de datos se restauró, pero no se pudo marcar como restaurada: las "
+                           "demás estaciones de trabajo no serán avisadas. Ciérrelas y vuelva a abrirlas.") +
+            QStringLiteral("\n\n") + s.error().text());
     if (trasRestaurar)
         if (auto s = trasRestaurar(); !s && avisa)
             avisa(s.error().text());

@@ -49,13 +49,13 @@ platform::Result<QList<QStringList>> LeeOperadores(platform::db::Db &db);
 
 // What a restore changes that its operator must accept before anything is replaced.
 struct CambiosRestauracion {
-    QStringList timbrados;       // TimbradosQueSalen
+    QStringList timbrados; // TimbradosQueSalen
     OperadoresQueRegresan operadores;
-    bool llave = false;          // the database has a company key, which goes back to the backup's
+    bool llave = false; // the database has a company key, which goes back to the backup's
     bool vacio() const
     {
-        return timbrados.isEmpty() && operadores.regresan.isEmpty() &&
-               operadores.administradores.isEmpty() && !llave;
+        return timbrados.isEmpty() && operadores.regresan.isEmpty() && operadores.administradores.isEmpty() &&
+               !llave;
     }
 };
 
@@ -71,7 +71,8 @@ QString AvisoRestosRestauracion(const QStringList &quitados);
 // key is opened and renewed, so that the copies of it that stayed with removed administrators and
 // workstations open nothing written afterwards. Nothing for a backup without a key, which gets a
 // new one at the next administrator's sign-in.
-platform::Status RenuevaLlaveTrasRestaurar(platform::db::Db &db, const platform::settings::SecretStore &secretos,
+platform::Status RenuevaLlaveTrasRestaurar(platform::db::Db &db,
+                                           const platform::settings::SecretStore &secretos,
                                            const QString &login, const QString &password);
 
 // The error code of a restore the operator called off.
@@ -87,7 +88,8 @@ inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 // documents out, lets operators or administrators in again or takes the company key back,
 // `confirmaSalientes` is asked with all of it (CambiosRestauracion); a "no" restores nothing (Error
 // kRestauracionCancelada). `trasRestaurar`, when given, runs once the database was replaced, with it
-// still held (the company key renewed there); its failure is told, the restore stands. `avance` hears each stage by name
+// still held (the company key renewed there); its failure is told, the restore stands. `avance` hears each
+// stage by name
 // ("Preparando el respaldo", "Poniendo al día el respaldo" for one of an earlier layout on
 // PostgreSQL and for every one on SQLite, "Revisando el respaldo", "Respaldo de seguridad", "Restaurando la
 // base de datos") and its steps; it may stop the restore up to the safety backup's end, leaving the database

@@ -23,12 +23,12 @@ platform::Result<QList<QStringList>> LeeOperadores(platform::db::Db &db)
         return filas.error();
     QList<QStringList> out;
     for (const auto &f : *filas)
-        out << QStringList{f.text(QStringLiteral("login")),
-                           f.isNull(QStringLiteral("Activado"))
-                               ? QString()
-                               : QString::number(f.integer(QStringLiteral("Activado"))),
-                           f.isNull(QStringLiteral("p_todo")) ? QString()
-                                                              : QString::number(f.integer(QStringLiteral("p_todo")))};
+        out << QStringList{
+            f.text(QStringLiteral("login")),
+            f.isNull(QStringLiteral("Activado")) ? QString()
+                                                 : QString::number(f.integer(QStringLiteral("Activado"))),
+            f.isNull(QStringLiteral("p_todo")) ? QString()
+                                               : QString::number(f.integer(QStringLiteral("p_todo")))};
     return out;
 }
 

@@ -14,7 +14,6 @@
 
 #include <atomic>
 
-
 namespace shell {
 
 using platform::Error;
@@ -36,9 +35,9 @@ const QString kRestauradaEnOtra = QStringLiteral(
 
 // What a watched connection knows about restores.
 struct Vigilancia {
-    QString visto;        // the restore mark when the connection began to watch
+    QString visto; // the restore mark when the connection began to watch
     bool hayRegistro = false;
-    bool propia = false;  // this connection holds the restore's turn
+    bool propia = false;        // this connection holds the restore's turn
     std::atomic<int> turnos{0}; // writers' turns this connection holds (SQLite)
 };
 
@@ -77,8 +76,8 @@ QString prefijoPropio(const Db &db)
 {
     return prefijoEscritura(db) + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
 }
-QSet<QString> g_restaurandoAqui;           // the databases this process restores
-QHash<QString, int> g_escribiendoAqui;     // this process's writers' turns, by database
+QSet<QString> g_restaurandoAqui;       // the databases this process restores
+QHash<QString, int> g_escribiendoAqui; // this process's writers' turns, by database
 
 QString clave(const Db &db)
 {
@@ -159,10 +158,9 @@ Status compruebaAlEmpezar(Db &db, Vigilancia &v)
     } else {
         // Shared with every other writer, held to the transaction's end: the restore's exclusive
         // turn waits for it, and one held (or awaited) refuses it.
-        const auto libre =
-            db.scalar(QStringLiteral("SELECT pg_try_advisory_xact_lock_shared(hashtext(?), "
-                                     "hashtext(coalesce(current_schema(), '')))"),
-                      {kTurno});
+        const auto libre = db.scalar(QStringLiteral("SELECT pg_try_advisory_xact_lock_shared(hashtext(?), "
+                                                    "hashtext(coalesce(current_schema(), '')))"),
+                                     {kTurno});
         if (!libre)
             return libre.error();
         if (!libre->toBool())
@@ -365,4 +363,3 @@ TurnoEscritura::~TurnoEscritura()
 }
 
 } // namespace shell
-

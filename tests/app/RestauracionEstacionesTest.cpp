@@ -223,7 +223,8 @@ struct Escritor {
                 return true;
             };
             // Saved, then stamped by a provider a moment later, as the road does.
-            if (!paso(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO) VALUES ('Z', ?)"), {folio})) {
+            if (!paso(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO) VALUES ('Z', ?)"),
+                      {folio})) {
                 if (!falla.isEmpty() || negativas.last().contains(kRestaurada))
                     return;
                 QThread::msleep(20);
@@ -274,7 +275,9 @@ TEST_P(RestauracionEstacionesTest, aRestoreWhileAnotherWorkstationGeneratesLoses
         auto g = entorno(dos->ctx(), responde(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
         return capture::GeneraRecibo(g, recibo);
     };
-    const auto documentos = [this] { return valor(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA")).toInt(); };
+    const auto documentos = [this] {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA")).toInt();
+    };
     QString pregunta;
     std::optional<platform::Result<capture::ResultadoGeneracion>> duranteDos;
     int alPreguntar = -1;
@@ -295,7 +298,8 @@ TEST_P(RestauracionEstacionesTest, aRestoreWhileAnotherWorkstationGeneratesLoses
     ASSERT_FALSE(pregunta.isEmpty());
     ASSERT_TRUE(duranteDos.has_value());
     ASSERT_FALSE(duranteDos->ok()) << "generated while the database was being restored";
-    EXPECT_TRUE(duranteDos->error().message.contains(kRestaurando)) << duranteDos->error().text().toStdString();
+    EXPECT_TRUE(duranteDos->error().message.contains(kRestaurando))
+        << duranteDos->error().text().toStdString();
     EXPECT_EQ(trasDos, alPreguntar) << "written while the question was on screen";
 
     for (int i = 0; i < 500 && hilo.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i)
@@ -375,7 +379,8 @@ TEST_P(RestauracionEstacionesTest, aBackupFromBeforeAnAdministratorsRemovalNames
     EXPECT_TRUE(seccion("volverán a ser administradores").split(u'\n').contains(QStringLiteral("JEFA")))
         << pregunta.toStdString();
     EXPECT_FALSE(seccion("volverán a poder iniciar sesión").split(u'\n').contains(kAdmin));
-    EXPECT_TRUE(pregunta.contains(QStringLiteral("La llave de datos de la empresa volverá a ser la del respaldo")))
+    EXPECT_TRUE(
+        pregunta.contains(QStringLiteral("La llave de datos de la empresa volverá a ser la del respaldo")))
         << pregunta.toStdString();
 
     // The key is renewed: neither the backup's nor the one before the restore.
@@ -388,12 +393,14 @@ TEST_P(RestauracionEstacionesTest, aBackupFromBeforeAnAdministratorsRemovalNames
     platform::RecordingSink deCuatro;
     auto cuatro = estacion(deCuatro);
     const auto abierta = cuatro->entra(kAdmin, kClaveAdmin);
-    ASSERT_TRUE(abierta && abierta->abierta) << (abierta ? abierta->aviso : abierta.error().text()).toStdString();
+    ASSERT_TRUE(abierta && abierta->abierta)
+        << (abierta ? abierta->aviso : abierta.error().text()).toStdString();
     auto nueva = guardaSerie(*cuatro, setup::AccionSerie::Modificar);
     ASSERT_TRUE(nueva && *nueva) << testsupport::mensajes(sink);
     const QString clave = valor(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE SERIE = 'A'")).toString();
     ASSERT_FALSE(clave.isEmpty());
-    EXPECT_TRUE(cuatro->secretos().decryptShared(clave, companykey::LugarClaveSerie(QStringLiteral("A"))).ok());
+    EXPECT_TRUE(
+        cuatro->secretos().decryptShared(clave, companykey::LugarClaveSerie(QStringLiteral("A"))).ok());
     ASSERT_TRUE(tres->secretos().hasCompanyKey());
     EXPECT_FALSE(tres->secretos().decryptShared(clave, companykey::LugarClaveSerie(QStringLiteral("A"))).ok())
         << "the backup's key opens what was sealed after the restore";

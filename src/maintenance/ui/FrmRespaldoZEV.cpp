@@ -77,14 +77,16 @@ QString TextoCambiosRestauracion(const CambiosRestauracion &cambios)
                                  "iniciar sesión:\n\n") +
                       cambios.operadores.regresan.join(QLatin1Char('\n'));
     if (!cambios.operadores.administradores.isEmpty())
-        partes << QStringLiteral("Estos usuarios volverán a ser administradores, con todos los permisos:\n\n") +
+        partes << QStringLiteral(
+                      "Estos usuarios volverán a ser administradores, con todos los permisos:\n\n") +
                       cambios.operadores.administradores.join(QLatin1Char('\n'));
     if (cambios.llave)
         partes << QStringLiteral("La llave de datos de la empresa volverá a ser la del respaldo; en cuanto "
                                  "termine la restauración se renovará con la contraseña del administrador "
                                  "que la autorizó, y las demás estaciones de trabajo necesitarán que un "
                                  "administrador inicie sesión en ellas.");
-    return partes.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n¿Desea restaurar el respaldo de todos modos?");
+    return partes.join(QStringLiteral("\n\n")) +
+           QStringLiteral("\n\n¿Desea restaurar el respaldo de todos modos?");
 }
 
 DialogosRestauracion dialogosRestauracion()

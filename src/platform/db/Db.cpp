@@ -1233,7 +1233,6 @@ void setBeginCheck(Db &db, std::function<Status(Db &)> check)
         g_beginChecks.remove(&db);
 }
 
-
 Status Db::begin()
 {
     if (m_txDepth++ > 0)
