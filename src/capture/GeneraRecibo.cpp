@@ -4,6 +4,7 @@
 #include "cfdi/XmlTimbrado40.h"
 #include "platform/db/Db.h"
 #include "printing/TextosImpresion.h"
+#include "shell/Restauracion.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -158,14 +159,22 @@ Result<ResultadoGeneracion> timbraConPasos(EntornoGeneracion &e, const PasosGene
 
 } // namespace
 
+// A restore at another workstation waits for the whole road: a document stamped meanwhile would
+// leave the database without being in what its operator confirmed.
 Result<ResultadoGeneracion> GeneraConPasos(EntornoGeneracion &e, const PasosGeneracion &p)
 {
+    const shell::TurnoEscritura turno(e.pac.db);
+    if (!turno.tomado())
+        return turno.tomado().error();
     AvisosArchivos avisos(e);
     return avisos.agrega(generaConPasos(e, p));
 }
 
 Result<ResultadoGeneracion> TimbraConPasos(EntornoGeneracion &e, const PasosGeneracion &p, int folio)
 {
+    const shell::TurnoEscritura turno(e.pac.db);
+    if (!turno.tomado())
+        return turno.tomado().error();
     AvisosArchivos avisos(e);
     return avisos.agrega(timbraConPasos(e, p, folio));
 }

@@ -1,13 +1,16 @@
 #include "maintenance/Respaldo.h"
 
+#include "companykey/LlaveEmpresa.h"
 #include "platform/db/Backup.h"
 #include "schema/Esquema.h"
 #include "shell/Permisos.h"
+#include "shell/Restauracion.h"
 #include "shell/Sesion.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QSet>
 #include <QStandardPaths>
@@ -199,19 +202,58 @@ private:
 namespace {
 
 const QString kCopiaTrabajo = QStringLiteral("restaurando-*.tmp");
+// How long a restore waits for the other workstations' saves and stamps that run to end.
+constexpr int kEsperaEscritores = 120000;
 // The file a safety backup is written to before it takes its name.
 const QString kSeguridadAMedias = QStringLiteral("*-antes-de-restaurar-*.bak.*.tmp");
 
 // The turn of the restores that use one backups folder, held for a restore's whole run: the working
 // copies of a restore that still runs are never taken for an interrupted one's. A holder that died
 // is found by its process id.
-std::unique_ptr<QLockFile> turnoRestauracion(const QString &carpeta, int esperaMs)
+std::unique_ptr<QLockFile> turnoRestauracion(const QString &carpeta, int esperaMs,
+                                             QLockFile::LockError *error = nullptr)
 {
     auto turno = std::make_unique<QLockFile>(QDir(carpeta).filePath(QStringLiteral("restaurando.lock")));
     turno->setStaleLockTime(0);
-    if (!turno->tryLock(esperaMs))
+    if (!turno->tryLock(esperaMs)) {
+        if (error)
+            *error = turno->error();
         return nullptr;
+    }
     return turno;
+}
+
+// Why the folder's turn could not be had: another restore holds it, or its file could not be
+// written there (a full disk, a folder without permission).
+Error sinTurno(const QString &carpeta, QLockFile::LockError error)
+{
+    if (error == QLockFile::LockFailedError)
+        return Error{
+            ErrorKind::Validation, QStringLiteral("restaurar.turno"),
+            QStringLiteral("Otra restauración está en curso en esta estación; espere a que termine."),
+            carpeta};
+    // What the system says, for the detail: the lock file does not keep it.
+    QString detalle = carpeta;
+    {
+        QFile prueba(QDir(carpeta).filePath(QStringLiteral("restaurando-prueba.tmp")));
+        if (prueba.open(QIODevice::WriteOnly)) {
+            if (prueba.write(QByteArray(4096, '\0')) < 0 || !prueba.flush())
+                detalle += QStringLiteral(": ") + prueba.errorString();
+            prueba.close();
+        } else {
+            detalle += QStringLiteral(": ") + prueba.errorString();
+        }
+        prueba.remove();
+    }
+    if (error == QLockFile::PermissionError)
+        return Error{ErrorKind::Io, QStringLiteral("restaurar.permiso-carpeta"),
+                     QStringLiteral("No tiene permiso para escribir en la carpeta de respaldos; no se "
+                                    "restauró nada. Pida el permiso o elija otra carpeta."),
+                     detalle};
+    return Error{ErrorKind::Io, QStringLiteral("restaurar.disco"),
+                 QStringLiteral("No se pudo escribir en la carpeta de respaldos: el disco está lleno o no "
+                                "admite más datos. No se restauró nada; libere espacio e intente de nuevo."),
+                 detalle};
 }
 
 QString tamano(qint64 bytes)
@@ -295,22 +337,89 @@ platform::Result<QStringList> TimbradosQueSalen(platform::db::Db &db, const QStr
     return salen;
 }
 
-platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString &archivo,
-                                            const QString &carpetaSeguridad,
-                                            const std::function<bool(const QStringList &)> &confirmaSalientes,
-                                            platform::Progress *avance,
-                                            const std::function<void(const QString &)> &avisa)
+platform::Result<OperadoresQueRegresan> OperadoresDelRespaldo(platform::db::Db &db, const QString &archivo)
+{
+    auto respaldados = platform::db::backupRows(
+        db, archivo, QStringLiteral("USUARIOS"),
+        {QStringLiteral("login"), QStringLiteral("Activado"), QStringLiteral("p_todo")});
+    if (!respaldados)
+        return respaldados.error();
+    auto vivos = LeeOperadores(db);
+    if (!vivos)
+        return vivos.error();
+    struct Estado {
+        bool activo = false;
+        bool administrador = false;
+    };
+    const auto estado = [](const QStringList &f) {
+        const bool activo = f.value(1).trimmed() == QLatin1String("1");
+        return Estado{activo, activo && f.value(2).trimmed() == QLatin1String("1")};
+    };
+    QHash<QString, Estado> ahora;
+    for (const auto &f : *vivos)
+        ahora.insert(f.value(0).trimmed().toUpper(), estado(f));
+    OperadoresQueRegresan r;
+    for (const auto &f : *respaldados) {
+        const Estado suyo = estado(f);
+        if (!suyo.activo)
+            continue;
+        const QString login = f.value(0).trimmed();
+        const auto hoy = ahora.constFind(login.toUpper());
+        if (hoy == ahora.cend() || !hoy->activo)
+            r.regresan << login;
+        if (suyo.administrador && (hoy == ahora.cend() || !hoy->administrador))
+            r.administradores << login;
+    }
+    return r;
+}
+
+platform::Status RenuevaLlaveTrasRestaurar(platform::db::Db &db,
+                                           const platform::settings::SecretStore &secretos,
+                                           const QString &login, const QString &password)
+{
+    const auto renovar = [](const QString &porque) {
+        return Error{
+            ErrorKind::Validation,
+            QStringLiteral("restaurar.llave"),
+            QStringLiteral("La base de datos se restauró, pero la llave de datos de la empresa no se "
+                           "pudo renovar: ") +
+                porque +
+                QStringLiteral(" Un administrador del respaldo debe iniciar sesión y renovarla con "
+                               "\"Renovar llave de la empresa\" en el catálogo de usuarios."),
+            {}};
+    };
+    // A backup without a key: the next administrator's sign-in makes a new one.
+    const auto hay = companykey::HayLlaveEmpresa(db);
+    if (!hay)
+        return renovar(hay.error().message);
+    if (!*hay)
+        return {};
+    // The backup's key opened as the sign-in opens it, then renewed.
+    const auto abierta = companykey::AbreLlaveEmpresa(db, secretos, login, password);
+    if (!abierta)
+        return renovar(abierta.error().message);
+    if (!abierta->abierta)
+        return renovar(abierta->aviso);
+    const companykey::TurnoRenovacion turno(db);
+    if (auto s = companykey::RenuevaLlaveEmpresa(turno, db, secretos, login, password); !s)
+        return renovar(s.error().message);
+    return {};
+}
+
+platform::Result<QString>
+RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
+                  const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes,
+                  platform::Progress *avance, const std::function<void(const QString &)> &avisa,
+                  const std::function<platform::Status()> &trasRestaurar)
 {
     const platform::db::BackupRules reglas{TablasRespaldo(), schema::kIdAplicacion};
     if (!QDir().mkpath(carpetaSeguridad))
         return Error{ErrorKind::Io, QStringLiteral("restaurar.carpeta"),
                      QStringLiteral("No se pudo crear la carpeta de respaldos"), carpetaSeguridad};
-    const auto turno = turnoRestauracion(carpetaSeguridad, 2000);
+    QLockFile::LockError sinLock = QLockFile::NoError;
+    const auto turno = turnoRestauracion(carpetaSeguridad, 2000, &sinLock);
     if (!turno)
-        return Error{
-            ErrorKind::Validation, QStringLiteral("restaurar.turno"),
-            QStringLiteral("Otra restauración está en curso en esta estación; espere a que termine."),
-            carpetaSeguridad};
+        return sinTurno(carpetaSeguridad, sinLock);
     {
         QStringList quitadas = quitaCopiasDeTrabajo(carpetaSeguridad);
         if (auto bases = quitaBasesDeTrabajo(db))
@@ -358,12 +467,27 @@ platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString 
         return detenida();
     if (auto s = revisado ? platform::Status() : platform::db::validateBackup(db, aRestaurar, reglas); !s)
         return s.error();
+    // From the question to the end the database is this restore's alone: what the operator
+    // accepts is what leaves, and nothing is written meanwhile that the replacement would lose.
+    auto exclusiva = shell::TurnoRestauracion::toma(db, kEsperaEscritores);
+    if (!exclusiva)
+        return exclusiva.error();
     // Stamped documents the backup lacks leave the database; their files stay where they are.
     if (confirmaSalientes) {
+        CambiosRestauracion cambios;
         auto salen = TimbradosQueSalen(db, aRestaurar);
         if (!salen)
             return salen.error();
-        if (!salen->isEmpty() && !confirmaSalientes(*salen))
+        cambios.timbrados = std::move(*salen);
+        auto operadores = OperadoresDelRespaldo(db, aRestaurar);
+        if (!operadores)
+            return operadores.error();
+        cambios.operadores = std::move(*operadores);
+        const auto llave = companykey::HayLlaveEmpresa(db);
+        if (!llave)
+            return llave.error();
+        cambios.llave = *llave;
+        if (!cambios.vacio() && !confirmaSalientes(cambios))
             return Error{ErrorKind::Validation,
                          QString::fromLatin1(kRestauracionCancelada),
                          QStringLiteral("No se restauró nada."),
@@ -389,6 +513,14 @@ platform::Result<QString> RestauraBaseDatos(platform::db::Db &db, const QString 
     etapa("Restaurando la base de datos");
     if (auto s = platform::db::restore(db, aRestaurar, reglas); !s)
         return s.error();
+    if (auto s = (*exclusiva)->marcaRestaurada(); !s && avisa)
+        avisa(
+            QStringLiteral("La base de datos se restauró, pero no se pudo marcar como restaurada: las "
+                           "demás estaciones de trabajo no serán avisadas. Ciérrelas y vuelva a abrirlas.") +
+            QStringLiteral("\n\n") + s.error().text());
+    if (trasRestaurar)
+        if (auto s = trasRestaurar(); !s && avisa)
+            avisa(s.error().text());
     return seguridad;
 }
 

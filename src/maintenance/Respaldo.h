@@ -3,6 +3,7 @@
 #include "platform/Progress.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
+#include "platform/settings/SecretStore.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,29 @@ platform::Result<QStringList> TimbradosQueSalen(platform::db::Db &db, const QStr
 // SERIE, FOLIO and UUID of every stamped document of the live database.
 platform::Result<QList<QStringList>> LeeTimbrados(platform::db::Db &db);
 
+// Who a restore of the backup `archivo` lets in again, by login: `regresan`, the operators active in
+// the backup who are absent from the live database or deactivated in it; `administradores`, those
+// who are administrators in the backup and not active administrators now (brought back or raised).
+struct OperadoresQueRegresan {
+    QStringList regresan;
+    QStringList administradores;
+};
+platform::Result<OperadoresQueRegresan> OperadoresDelRespaldo(platform::db::Db &db, const QString &archivo);
+// LOGIN, ACTIVADO and P_TODO of every operator of the live database.
+platform::Result<QList<QStringList>> LeeOperadores(platform::db::Db &db);
+
+// What a restore changes that its operator must accept before anything is replaced.
+struct CambiosRestauracion {
+    QStringList timbrados; // TimbradosQueSalen
+    OperadoresQueRegresan operadores;
+    bool llave = false; // the database has a company key, which goes back to the backup's
+    bool vacio() const
+    {
+        return timbrados.isEmpty() && operadores.regresan.isEmpty() && operadores.administradores.isEmpty() &&
+               !llave;
+    }
+};
+
 // Removes what a restore that was stopped dead (a killed program, a lost connection) left behind:
 // its working copies "restaurando-*.tmp" in `carpeta` and, on PostgreSQL, the server's scratch
 // databases of this database. Leaves alone what a restore still running uses. Answers what it
@@ -43,6 +67,14 @@ platform::Result<QStringList> LimpiaRestauracionesInterrumpidas(platform::db::Db
 // What the operator is told about those lines.
 QString AvisoRestosRestauracion(const QStringList &quitados);
 
+// After a restore, with the authorising administrator's login and password: the backup's company
+// key is opened and renewed, so that the copies of it that stayed with removed administrators and
+// workstations open nothing written afterwards. Nothing for a backup without a key, which gets a
+// new one at the next administrator's sign-in.
+platform::Status RenuevaLlaveTrasRestaurar(platform::db::Db &db,
+                                           const platform::settings::SecretStore &secretos,
+                                           const QString &login, const QString &password);
+
 // The error code of a restore the operator called off.
 inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 
@@ -50,9 +82,14 @@ inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 // the file. Answers the safety backup's path. A file that is not a backup of this program is
 // refused before anything is written; a failed restore leaves the database as it was. On SQLite
 // the backup is first copied and brought up to date with the program's steps (a backup of an
-// earlier version), and the copy is what is checked and restored. When stamped documents of the
-// live database are not in the backup, `confirmaSalientes` is asked with them (TimbradosQueSalen);
-// a "no" restores nothing (Error kRestauracionCancelada). `avance` hears each stage by name
+// earlier version), and the copy is what is checked and restored. From the question on the restore
+// has the database to itself (shell::TurnoRestauracion): the other workstations' saves are refused
+// until it ends, and afterwards they are told it was restored. When the restore takes stamped
+// documents out, lets operators or administrators in again or takes the company key back,
+// `confirmaSalientes` is asked with all of it (CambiosRestauracion); a "no" restores nothing (Error
+// kRestauracionCancelada). `trasRestaurar`, when given, runs once the database was replaced, with it
+// still held (the company key renewed there); its failure is told, the restore stands. `avance` hears each
+// stage by name
 // ("Preparando el respaldo", "Poniendo al día el respaldo" for one of an earlier layout on
 // PostgreSQL and for every one on SQLite, "Revisando el respaldo", "Respaldo de seguridad", "Restaurando la
 // base de datos") and its steps; it may stop the restore up to the safety backup's end, leaving the database
@@ -62,8 +99,9 @@ inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 // refused.
 platform::Result<QString>
 RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
-                  const std::function<bool(const QStringList &)> &confirmaSalientes = {},
+                  const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes = {},
                   platform::Progress *avance = nullptr,
-                  const std::function<void(const QString &)> &avisa = {});
+                  const std::function<void(const QString &)> &avisa = {},
+                  const std::function<platform::Status()> &trasRestaurar = {});
 
 } // namespace maintenance

@@ -1,6 +1,7 @@
 #include "setup/EmisorVarsis.h"
 
 #include "schema/Esquema.h"
+#include "shell/Restauracion.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,8 @@ platform::Result<ConexionEmisor> ConectaYGuardaEmisor(const ConnSettings &conexi
                      QStringLiteral("La base de datos no tiene los datos del contribuyente"),
                      {}};
     r.emisor = leeFila(filas->first());
+    if (auto s = shell::VigilaRestauraciones(*r.db); !s)
+        return s.error();
     return r;
 }
 

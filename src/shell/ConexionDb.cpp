@@ -1,6 +1,7 @@
 #include "shell/Conexion.h"
 
 #include "shell/Contexto.h"
+#include "shell/Restauracion.h"
 
 namespace shell {
 
@@ -47,6 +48,8 @@ platform::Status ConectaBDContribuyente(Contexto &ctx, const platform::db::ConnS
         ctx.NombreContribuyente = filas->first().text(QStringLiteral("CONTRIBUYENTE"));
         ctx.RFCContribuyente = filas->first().text(QStringLiteral("RFC"));
     }
+    if (auto s = VigilaRestauraciones(db); !s)
+        return s;
     ctx.NombreEquipo = LeeNombreEquipo();
     ctx.conexion = conexion;
     ctx.cnSistema = std::move(*abierta);

@@ -6,6 +6,7 @@
 #include "setup/Operador.h"
 #include "shell/ui/frmAbout.h"
 #include "support/AvanceQueDetiene.h"
+#include "support/DiscoLleno.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <optional>
 
 namespace {
 
@@ -507,6 +510,25 @@ TEST_P(RespaldoTest, stampedDocumentsNewerThanTheBackupAreNamedBeforeTheRestore)
             EXPECT_TRUE(QDir(respaldos).entryList({QStringLiteral("*-antes-de-restaurar-*.bak")}).isEmpty());
         }
     }
+}
+
+// A backups folder on a full disk cannot take the restore's turn file: the restore says that, not
+// that another restore runs, and the database stays as it was.
+TEST_P(RespaldoTest, aFullDiskAtTheRestoreSaysSo)
+{
+    respalda();
+    const QString copia = destino + QStringLiteral(".bak");
+    ejecuta(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = 'CAMBIADO'"));
+    testsupport::DiscoLleno disco;
+    std::optional<platform::Result<QString>> r;
+    disco.lleno([&] { r = maintenance::RestauraBaseDatos(db(), copia, disco.carpeta()); });
+    ASSERT_TRUE(r.has_value());
+    ASSERT_FALSE(r->ok()) << disco.modo().toStdString();
+    const QString texto = r->error().message;
+    EXPECT_FALSE(texto.contains(QStringLiteral("Otra restauración"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("el disco está lleno")))
+        << disco.modo().toStdString() << ": " << texto.toStdString();
+    EXPECT_EQ(clientes(), QStringList{QStringLiteral("CAMBIADO")});
 }
 
 TEST_P(RespaldoTest, restoreNeedsItsOwnRightAndAnAdministratorsPassword)

@@ -64,6 +64,31 @@ std::optional<std::pair<QString, QString>> pideAdministradorEnPantalla(QWidget *
 
 } // namespace
 
+QString TextoCambiosRestauracion(const CambiosRestauracion &cambios)
+{
+    QStringList partes;
+    if (!cambios.timbrados.isEmpty())
+        partes << QStringLiteral("Estos documentos timbrados son posteriores al respaldo y saldrán de la "
+                                 "base de datos al restaurarlo; sus archivos XML y PDF se conservan en "
+                                 "la carpeta de su serie:\n\n") +
+                      cambios.timbrados.join(QLatin1Char('\n'));
+    if (!cambios.operadores.regresan.isEmpty())
+        partes << QStringLiteral("Estos usuarios, que hoy no existen o están desactivados, volverán a poder "
+                                 "iniciar sesión:\n\n") +
+                      cambios.operadores.regresan.join(QLatin1Char('\n'));
+    if (!cambios.operadores.administradores.isEmpty())
+        partes << QStringLiteral(
+                      "Estos usuarios volverán a ser administradores, con todos los permisos:\n\n") +
+                      cambios.operadores.administradores.join(QLatin1Char('\n'));
+    if (cambios.llave)
+        partes << QStringLiteral("La llave de datos de la empresa volverá a ser la del respaldo; en cuanto "
+                                 "termine la restauración se renovará con la contraseña del administrador "
+                                 "que la autorizó, y las demás estaciones de trabajo necesitarán que un "
+                                 "administrador inicie sesión en ellas.");
+    return partes.join(QStringLiteral("\n\n")) +
+           QStringLiteral("\n\n¿Desea restaurar el respaldo de todos modos?");
+}
+
 DialogosRestauracion dialogosRestauracion()
 {
     DialogosRestauracion d;
@@ -91,22 +116,23 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
     const QString archivo = dialogos.eligeRespaldo ? dialogos.eligeRespaldo(duenio) : QString();
     if (archivo.isEmpty())
         return std::nullopt;
-    const auto confirma = [&ctx](const QStringList &salen) {
-        return ctx.sink.show(
-                   {kVarnel,
-                    QStringLiteral("Estos documentos timbrados son posteriores al respaldo y saldrán de la "
-                                   "base de datos al restaurarlo; sus archivos XML y PDF se conservan en "
-                                   "la carpeta de su serie:\n\n") +
-                        salen.join(QLatin1Char('\n')) +
-                        QStringLiteral("\n\n¿Desea restaurar el respaldo de todos modos?"),
-                    platform::Icon::Warning, platform::Buttons::YesNo}) == platform::Answer::Yes;
+    const auto confirma = [&ctx](const CambiosRestauracion &cambios) {
+        return ctx.sink.show({kVarnel, TextoCambiosRestauracion(cambios), platform::Icon::Warning,
+                              platform::Buttons::YesNo}) == platform::Answer::Yes;
+    };
+    // The key goes back to the backup's, which removed administrators and their workstations may
+    // still hold: it is renewed at once with the password that authorised the restore.
+    const auto renueva = [&ctx, &credenciales]() -> platform::Status {
+        if (!ctx.secretos)
+            return {};
+        return RenuevaLlaveTrasRestaurar(ctx.db(), *ctx.secretos, credenciales->first, credenciales->second);
     };
     auto progreso =
         dialogos.avance ? dialogos.avance(duenio, QStringLiteral("Restaurar Base de Datos")) : nullptr;
     const auto avisa = [&ctx](const QString &texto) {
         ctx.sink.show({kVarnel, texto, platform::Icon::Information, platform::Buttons::Ok});
     };
-    auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get(), avisa);
+    auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get(), avisa, renueva);
     progreso.reset(); // closed before any message, which it would stand over
     if (!r && r.error().code == QLatin1String(kRestauracionCancelada))
         return std::nullopt;

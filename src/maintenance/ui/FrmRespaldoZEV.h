@@ -1,5 +1,6 @@
 #pragma once
 
+#include "maintenance/Respaldo.h"
 #include "platform/Result.h"
 #include "platform/ui/ProgressWindow.h"
 #include "shell/Contexto.h"
@@ -30,10 +31,15 @@ struct DialogosRestauracion {
 // The dialogs the program shows.
 DialogosRestauracion dialogosRestauracion();
 
+// The question a restore asks before it replaces anything: the stamped documents that leave, the
+// operators it lets in again or makes administrators, and that the company key goes back.
+QString TextoCambiosRestauracion(const CambiosRestauracion &cambios);
+
 // A restore from start to end: the administrator's authorization (a refusal is shown through the
 // sink), the file, the check of the file, the safety backup and the restore. Nothing when the
 // operator cancelled, was refused or stopped it (the stop is told through the sink); otherwise the
-// restore's outcome.
+// restore's outcome. Once the database was replaced, the company key is renewed with the
+// authorising administrator's password (RenuevaLlaveTrasRestaurar).
 std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
                                                         const DialogosRestauracion &dialogos, QWidget *duenio,
                                                         const QString &carpetaSeguridad);

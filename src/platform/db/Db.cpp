@@ -1,5 +1,6 @@
 #include "platform/db/Db.h"
 
+#include "platform/db/BeginCheck.h"
 #include "platform/db/DbEngines.h"
 #include "platform/db/ReadTransaction.h"
 #include "platform/db/ServerReason.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -1030,6 +1032,7 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
 
 Db::~Db()
 {
+    setBeginCheck(*this, {});
     close();
 }
 
@@ -1204,6 +1207,32 @@ Result<qint64> Db::lastInsertId(const QString &table, const QString &identityCol
     return v->toLongLong();
 }
 
+namespace {
+
+QMutex g_beginChecksMutex;
+QHash<const Db *, std::function<Status(Db &)>> g_beginChecks;
+
+Status runBeginCheck(Db &db)
+{
+    std::function<Status(Db &)> check;
+    {
+        QMutexLocker lock(&g_beginChecksMutex);
+        check = g_beginChecks.value(&db);
+    }
+    return check ? check(db) : Status();
+}
+
+} // namespace
+
+void setBeginCheck(Db &db, std::function<Status(Db &)> check)
+{
+    QMutexLocker lock(&g_beginChecksMutex);
+    if (check)
+        g_beginChecks.insert(&db, std::move(check));
+    else
+        g_beginChecks.remove(&db);
+}
+
 Status Db::begin()
 {
     if (m_txDepth++ > 0)
@@ -1217,11 +1246,15 @@ Status Db::begin()
             m_txDepth = 0;
             return sqlError(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
         }
-        return {};
-    }
-    if (!m_db.transaction()) {
+    } else if (!m_db.transaction()) {
         m_txDepth = 0;
         return sqlError(m_db.lastError(), QStringLiteral("BEGIN"));
+    }
+    if (auto s = runBeginCheck(*this); !s) {
+        m_db.rollback();
+        m_txDepth = 0;
+        m_txFailed = false;
+        return s;
     }
     return {};
 }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/Result.h"
+#include "platform/db/Db.h"
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+namespace shell {
+
+// A restore replaces the whole database, so it has it to itself from the moment it asks the
+// operator until it ends: every other connection's transactions are refused meanwhile, and after
+// it every connection that was open before is refused too, for what its forms read is gone.
+
+// What a workstation is told while a restore runs at another.
+extern const QString kRestaurandoEnOtra;
+// What a workstation that was working when another restored the database is told.
+extern const QString kRestauradaEnOtra;
+
+struct Vigilancia;
+
+// Watches the connection for restores: each transaction it begins is refused (kRestaurandoEnOtra)
+// while a restore of its database runs at another workstation, and (kRestauradaEnOtra) once one
+// ran after this call. Called when the program's connection opens.
+platform::Status VigilaRestauraciones(platform::db::Db &db);
+
+// The database to one restore, until dropped: the other connections' transactions are refused
+// while it is held, and it is taken only once those that began, and every TurnoEscritura held,
+// have ended. On PostgreSQL an advisory lock of the session (a killed program's ends with its
+// connection); on SQLite a lock file beside the database.
+class TurnoRestauracion {
+public:
+    // Waits up to `esperaMs` for the writers that run to end; refused with a plain message then.
+    static platform::Result<std::unique_ptr<TurnoRestauracion>> toma(platform::db::Db &db, int esperaMs);
+    ~TurnoRestauracion();
+    TurnoRestauracion(const TurnoRestauracion &) = delete;
+    TurnoRestauracion &operator=(const TurnoRestauracion &) = delete;
+
+    // Once the database was replaced: marks it restored, so that every other workstation that
+    // had it open is told; this connection goes on with the new mark.
+    platform::Status marcaRestaurada();
+
+private:
+    explicit TurnoRestauracion(platform::db::Db &db) : m_db(db) {}
+    platform::db::Db &m_db;
+    QVariantList m_llave;
+    QString m_clave;
+    std::unique_ptr<QLockFile> m_archivo;
+};
+
+// Held by a road that writes in several transactions with a request to the outside between them
+// (a document saved, stamped and its stamp stored): a restore waits for it to end, and it is
+// refused (kRestaurandoEnOtra) while one runs.
+class TurnoEscritura {
+public:
+    explicit TurnoEscritura(platform::db::Db &db);
+    ~TurnoEscritura();
+    TurnoEscritura(const TurnoEscritura &) = delete;
+    TurnoEscritura &operator=(const TurnoEscritura &) = delete;
+    const platform::Status &tomado() const { return m_tomado; }
+
+private:
+    void suelta();
+    platform::db::Db &m_db;
+    std::shared_ptr<Vigilancia> m_vigilancia;
+    bool m_sesion = false;
+    QString m_clave;
+    std::unique_ptr<QLockFile> m_archivo;
+    platform::Status m_tomado;
+};
+
+} // namespace shell
