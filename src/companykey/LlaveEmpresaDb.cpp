@@ -499,10 +499,13 @@ Result<std::optional<Identidad>> identidadVigente(Db &db)
     return id;
 }
 
-const QString kAnterior = QStringLiteral(
-    "La llave de datos de la empresa que se encuentra en la base de datos es una anterior: esta "
-    "estación de trabajo vio cómo se renovó. Alguien regresó la base de datos o sus llaves a como "
-    "estaban antes de la renovación; con esa llave no se cifra, no se abre ni se guarda nada.");
+QString anterior()
+{
+    return QStringLiteral(
+        "La llave de datos de la empresa que se encuentra en la base de datos es una anterior: esta "
+        "estación de trabajo vio cómo se renovó. Alguien regresó la base de datos o sus llaves a como "
+        "estaban antes de la renovación; con esa llave no se cifra, no se abre ni se guarda nada.");
+}
 
 // What this workstation remembers of the key the database names, against what the database
 // holds: a key it saw renewed away, or an identity from before a conversion it saw done, is a
@@ -511,7 +514,7 @@ Status contradiceMemoria(const Memoria &memoria, const Identidad &id)
 {
     if (memoria.renovadas.contains(id.identificador) ||
         (!SecretStore::isBound(id.testigo) && memoria.convertidas.contains(id.identificador)))
-        return errorLlave(QStringLiteral("llave.regresada"), kAnterior + kRestaura);
+        return errorLlave(QStringLiteral("llave.regresada"), anterior() + kRestaura);
     return {};
 }
 
