@@ -94,6 +94,13 @@ platform::Result<QString> SellaSecretoEmpresa(platform::db::Db &db,
                                               const QString &claro,
                                               const platform::settings::SecretPlace &lugar);
 
+// First thing in the transaction of a save that writes a company secret, or writes back one it
+// read: the key's record locked, so a renewal either waits for the save to end (and seals again
+// what it wrote) or has ended before the save reads. Every such save takes it first, as the
+// renewal does, so that two of them never wait on each other. Nothing on a database without the
+// key's table. Refused outside a transaction.
+platform::Status ApartaLlaveEmpresa(platform::db::Db &db);
+
 // The clear text of a secret kept in the database at `lugar`: "" for an empty value; a value
 // sealed for that very place under the company key. Refused with a plain message: a value sealed
 // for another place (copied there), an earlier edition's unbound one left after the conversion,
@@ -155,5 +162,18 @@ extern const QString kLlaveRenovada;
 platform::Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, platform::db::Db &db,
                                      const platform::settings::SecretStore &secretos, const QString &login,
                                      const QString &password);
+
+// After a backup was restored at this workstation: the database holds the backup's key rows, which
+// may name a key this workstation saw renewed away (and so would refuse). The restore, once the
+// database is replaced and with the authorising administrator's `password`, calls this with the
+// key's turn taken before any transaction: the backup's key is opened from `login`'s wrapped row
+// in it (an earlier edition's values converted first), this workstation forgets that it saw that
+// key renewed away, and the key is renewed at once (RenuevaLlaveEmpresa), so that the copies of
+// the backup's key, wherever they are, open nothing written afterwards; this workstation then
+// remembers the backup's key as renewed away. A backup without a company key has nothing to renew
+// (success). On failure the database keeps the backup's key and this store holds none.
+platform::Status RenuevaLlaveRestaurada(const TurnoRenovacion &turno, platform::db::Db &db,
+                                        const platform::settings::SecretStore &secretos, const QString &login,
+                                        const QString &password);
 
 } // namespace companykey

@@ -2,6 +2,7 @@
 
 #include "companykey/Password.h"
 #include "companykey/TablaLlave.h"
+#include "platform/db/EnTransaccion.h"
 #include "platform/sys/SafeFile.h"
 #include "platform/text/Base64.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSet>
 #include <QUuid>
 
 #include <functional>
@@ -134,11 +136,21 @@ QString archivoLlaves(const SecretStore &secretos)
     return QFileInfo(secretos.keyFile()).dir().filePath(QString::fromLatin1(kArchivoLlaves));
 }
 
-Result<QHash<QString, QString>> leeCopias(const QString &ruta)
-{
+// What the workstation's file holds: its copies, and what it remembers of the databases whose keys
+// it held, which a write to a database cannot take back. Lines "-<identifier> <successor>" name a
+// key this workstation saw renewed away; "=<identifier> 1" a key whose database's earlier values
+// it saw converted. Earlier editions read those lines as copies of keys no database names.
+struct Memoria {
     QHash<QString, QString> copias;
+    QHash<QString, QString> renovadas; // identifier renewed away -> the one that replaced it
+    QSet<QString> convertidas;
+};
+
+Result<Memoria> leeCopias(const QString &ruta)
+{
+    Memoria memoria;
     if (!platform::sys::isLink(ruta) && !QFileInfo::exists(ruta))
-        return copias;
+        return memoria;
     // As private as the workstation's key file, or not used: a copy others could read may have
     // been taken already, and the operator must know. A link is never followed.
     auto leido = platform::sys::readPrivateFile(ruta, QStringLiteral("El archivo de llaves de la empresa"),
@@ -160,34 +172,29 @@ Result<QHash<QString, QString>> leeCopias(const QString &ruta)
     }
     for (const QByteArray &linea : leido->split('\n')) {
         const QList<QByteArray> partes = linea.trimmed().split(' ');
-        if (partes.size() == 2)
-            copias.insert(QString::fromLatin1(partes[0]), QString::fromLatin1(partes[1]));
+        if (partes.size() != 2 || partes[0].isEmpty())
+            continue;
+        const QString valor = QString::fromLatin1(partes[1]);
+        if (partes[0].startsWith('-'))
+            memoria.renovadas.insert(QString::fromLatin1(partes[0].mid(1)), valor);
+        else if (partes[0].startsWith('='))
+            memoria.convertidas.insert(QString::fromLatin1(partes[0].mid(1)));
+        else
+            memoria.copias.insert(QString::fromLatin1(partes[0]), valor);
     }
-    return copias;
+    return memoria;
 }
 
-// `nueva`: the file was set aside and a new one is begun (the old one did not open or read).
-// `quita`: this database's keys renewed away, whose copies go.
-Status guardaCopia(const SecretStore &secretos, const QString &identificador, bool nueva = false,
-                   const QStringList &quita = {})
+Status escribeMemoria(const QString &ruta, const Memoria &memoria)
 {
-    const QString ruta = archivoLlaves(secretos);
-    QLockFile turno(ruta + QStringLiteral(".lock"));
-    if (!turno.tryLock(10000))
-        return Error{ErrorKind::Io, QStringLiteral("llave.turno"),
-                     QStringLiteral("El archivo de llaves de la empresa está en uso."), ruta};
-    auto copias = nueva ? Result<QHash<QString, QString>>(QHash<QString, QString>()) : leeCopias(ruta);
-    if (!copias)
-        return copias.error();
-    const auto sellada = secretos.sealedCompanyKey();
-    if (!sellada)
-        return sellada.error();
-    for (const QString &vieja : quita)
-        copias->remove(vieja);
-    copias->insert(identificador, *sellada);
     QByteArray texto;
-    for (auto it = copias->cbegin(); it != copias->cend(); ++it)
+    for (auto it = memoria.copias.cbegin(); it != memoria.copias.cend(); ++it)
         texto += it.key().toLatin1() + ' ' + it.value().toLatin1() + '\n';
+    for (auto it = memoria.renovadas.cbegin(); it != memoria.renovadas.cend(); ++it)
+        texto += '-' + it.key().toLatin1() + ' ' +
+                 (it.value().isEmpty() ? QByteArray("?") : it.value().toLatin1()) + '\n';
+    for (const QString &id : memoria.convertidas)
+        texto += '=' + id.toLatin1() + " 1\n";
     // Private before a byte of it is written, as the workstation's key file is; the only copy of
     // this workstation's way into the company's secrets.
     if (auto s = platform::sys::writeFile(ruta, texto, {platform::sys::Copy::Only, true, true}); !s)
@@ -197,6 +204,53 @@ Status guardaCopia(const SecretStore &secretos, const QString &identificador, bo
                            QStringLiteral("No se pudo guardar la llave de la empresa en esta estación."),
                            s.error().detail};
     return {};
+}
+
+// `nueva`: the file was set aside and a new one is begun (the old one did not open or read), with
+// what the old one remembered (`recordada`, when it could be read) and none of its copies. `quita`: this
+// database's keys renewed away, whose copies go and are remembered as renewed away. `convertida`: the key's
+// database has its earlier values converted.
+Status guardaCopia(const SecretStore &secretos, const QString &identificador, bool nueva = false,
+                   const QStringList &quita = {}, bool convertida = true, const Memoria *recordada = nullptr)
+{
+    const QString ruta = archivoLlaves(secretos);
+    QLockFile turno(ruta + QStringLiteral(".lock"));
+    if (!turno.tryLock(10000))
+        return Error{ErrorKind::Io, QStringLiteral("llave.turno"),
+                     QStringLiteral("El archivo de llaves de la empresa está en uso."), ruta};
+    auto leida = nueva ? Result<Memoria>(recordada ? *recordada : Memoria()) : leeCopias(ruta);
+    if (!leida)
+        return leida.error();
+    Memoria memoria = std::move(*leida);
+    if (nueva)
+        memoria.copias.clear();
+    const auto sellada = secretos.sealedCompanyKey();
+    if (!sellada)
+        return sellada.error();
+    for (const QString &vieja : quita) {
+        memoria.copias.remove(vieja);
+        if (vieja != identificador && !memoria.renovadas.contains(vieja))
+            memoria.renovadas.insert(vieja, identificador);
+    }
+    memoria.copias.insert(identificador, *sellada);
+    if (convertida)
+        memoria.convertidas.insert(identificador);
+    return escribeMemoria(ruta, memoria);
+}
+
+// Adds to what the workstation remembers, its copies left as they are.
+Status recuerda(const SecretStore &secretos, const std::function<void(Memoria &)> &cambia)
+{
+    const QString ruta = archivoLlaves(secretos);
+    QLockFile turno(ruta + QStringLiteral(".lock"));
+    if (!turno.tryLock(10000))
+        return Error{ErrorKind::Io, QStringLiteral("llave.turno"),
+                     QStringLiteral("El archivo de llaves de la empresa está en uso."), ruta};
+    auto memoria = leeCopias(ruta);
+    if (!memoria)
+        return memoria.error();
+    cambia(*memoria);
+    return escribeMemoria(ruta, *memoria);
 }
 
 // Moves the workstation's file of copies aside, beside it and as private; answers where. Nothing
@@ -360,6 +414,30 @@ Status registraLlave(Db &db, const QString &identificador, bool convertida)
     return hecha->isEmpty() ? escribeRegistro(db, kRegistroConversion, QStringLiteral("1")) : Status();
 }
 
+// Whether any company column holds a value sealed under a company key ("c2:", or an earlier
+// edition's "c1:"; `soloLigados`: "c2:" alone, which only a converted database holds). Tables or
+// columns the database lacks are skipped.
+Result<bool> haySellados(Db &db, bool soloLigados = false)
+{
+    for (const auto &c : kColumnas) {
+        const QString tabla = QString::fromLatin1(c.tabla);
+        const QString columna = QString::fromLatin1(c.columna);
+        auto existe = db.column(tabla, columna);
+        if (!existe)
+            return existe.error();
+        if (!existe->has_value())
+            continue;
+        auto n = db.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 LIKE ? OR %2 LIKE ?").arg(tabla, columna),
+            {QStringLiteral("c2:%"), soloLigados ? QStringLiteral("c2:%") : QStringLiteral("c1:%")});
+        if (!n)
+            return n.error();
+        if (n->toInt() > 0)
+            return true;
+    }
+    return false;
+}
+
 const QString kRestaura = QStringLiteral(
     " No se usó ni se cambió nada. Restaure la base de datos de su último respaldo o pida ayuda a quien "
     "la administra.");
@@ -377,6 +455,30 @@ Result<std::optional<Identidad>> identidadVigente(Db &db)
     const auto registrada = leeRegistro(db, kRegistroLlave);
     if (!registrada)
         return registrada.error();
+    if (registrada->isEmpty() && !id->has_value()) {
+        // Values sealed under a company key with no key beside them: the key's rows and its
+        // record were taken away, never a database that has yet to get its first key.
+        const auto sellados = haySellados(db);
+        if (!sellados)
+            return sellados.error();
+        if (*sellados)
+            return errorLlave(QStringLiteral("llave.falta"),
+                              QStringLiteral("La base de datos guarda contraseñas cifradas con una llave de "
+                                             "datos de la empresa que ya no se encuentra en ella.") +
+                                  kRestaura);
+    }
+    if (id->has_value() && !SecretStore::isBound((*id)->testigo)) {
+        // An identity from before the conversion beside values bound to their places, which only
+        // the conversion writes: the earlier identity row written back.
+        const auto ligados = haySellados(db, true);
+        if (!ligados)
+            return ligados.error();
+        if (*ligados)
+            return errorLlave(QStringLiteral("llave.anterior"),
+                              QStringLiteral("La llave de datos de la empresa que se encuentra en la base de "
+                                             "datos no es la vigente, sino una anterior.") +
+                                  kRestaura);
+    }
     if (registrada->isEmpty())
         return id;
     if (!id->has_value())
@@ -397,6 +499,71 @@ Result<std::optional<Identidad>> identidadVigente(Db &db)
     return id;
 }
 
+QString anterior()
+{
+    return QStringLiteral(
+        "La llave de datos de la empresa que se encuentra en la base de datos es una anterior: esta "
+        "estación de trabajo vio cómo se renovó. Alguien regresó la base de datos o sus llaves a como "
+        "estaban antes de la renovación; con esa llave no se cifra, no se abre ni se guarda nada.");
+}
+
+// What this workstation remembers of the key the database names, against what the database
+// holds: a key it saw renewed away, or an identity from before a conversion it saw done, is a
+// database taken back, whatever the database's own record says.
+Status contradiceMemoria(const Memoria &memoria, const Identidad &id)
+{
+    if (memoria.renovadas.contains(id.identificador) ||
+        (!SecretStore::isBound(id.testigo) && memoria.convertidas.contains(id.identificador)))
+        return errorLlave(QStringLiteral("llave.regresada"), anterior() + kRestaura);
+    return {};
+}
+
+// The key the store holds against the database's sealed values: when some are kept and none
+// opens where it is, the key's rows are not those the values were sealed with (older rows written
+// back over a renewed key). Read in the caller's transaction.
+Status coincideConValores(Db &db, const SecretStore &secretos)
+{
+    int guardados = 0;
+    for (const auto &c : kColumnas) {
+        const QString tabla = QString::fromLatin1(c.tabla);
+        const QString columna = QString::fromLatin1(c.columna);
+        auto existe = db.column(tabla, columna);
+        if (!existe)
+            return existe.error();
+        if (!existe->has_value())
+            continue;
+        const QStringList claves = QString::fromLatin1(c.fila).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QStringList elegidas;
+        for (const auto &k : claves)
+            elegidas << db.coalesce(k, QStringLiteral("''")) + QStringLiteral(" AS ") + k;
+        elegidas << columna;
+        auto filas = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ?")
+                                  .arg(elegidas.join(QStringLiteral(", ")), tabla, columna),
+                              {QStringLiteral("c2:%")});
+        if (!filas)
+            return filas.error();
+        for (const auto &fila : std::as_const(*filas)) {
+            QStringList valoresClave;
+            for (const auto &k : claves)
+                valoresClave << fila.text(k);
+            const SecretPlace lugar{tabla, columna, valoresClave.join(QLatin1Char('|'))};
+            auto claro = secretos.decryptShared(fila.text(columna), lugar);
+            if (claro) {
+                claro->fill(QChar(0));
+                return {};
+            }
+            ++guardados;
+        }
+    }
+    if (guardados == 0)
+        return {};
+    return errorLlave(QStringLiteral("llave.anterior"),
+                      QStringLiteral("La llave de datos de la empresa que se encuentra en la base de datos "
+                                     "no es con la que se cifraron las contraseñas que guarda, sino una "
+                                     "anterior.") +
+                          kRestaura);
+}
+
 Error llaveRenovada()
 {
     return errorLlave(QStringLiteral("llave.renovada"), kLlaveRenovada);
@@ -407,25 +574,38 @@ Error refusal();
 // Whether the key the session holds is the database's current one, read in the caller's
 // transaction. `aparta`: the identity row is locked too, so a renewal waits for this transaction
 // to end and seals again what it wrote, or has ended and the key is found renewed.
+Status apartaRegistro(Db &db)
+{
+    const auto hayTabla = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
+    if (!hayTabla)
+        return hayTabla.error();
+    if (*hayTabla)
+        if (auto r =
+                db.exec(QStringLiteral("UPDATE LLAVEEMPRESA SET LLAVE = LLAVE WHERE TIPO = ?"), {kIdentidad});
+            !r)
+            return r.error();
+    return {};
+}
+
 Status llaveVigente(Db &db, const SecretStore &secretos, bool aparta)
 {
-    if (aparta) {
-        const auto hayTabla = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
-        if (!hayTabla)
-            return hayTabla.error();
-        if (*hayTabla)
-            if (auto r = db.exec(QStringLiteral("UPDATE LLAVEEMPRESA SET LLAVE = LLAVE WHERE TIPO = ?"),
-                                 {kIdentidad});
-                !r)
-                return r.error();
-    }
+    if (aparta)
+        if (auto s = apartaRegistro(db); !s)
+            return s;
     const auto id = identidadVigente(db);
     if (!id)
         return id.error();
     if (!id->has_value())
         return refusal();
+    // What this workstation remembers comes first: a key taken back is told as such, never as
+    // renewed. A file that cannot be read now was read when the key was opened.
+    if (const auto memoria = leeCopias(archivoLlaves(secretos)))
+        if (auto s = contradiceMemoria(*memoria, **id); !s)
+            return s;
     if (!abreIdentidad(secretos, **id))
         return llaveRenovada();
+    if (aparta)
+        return coincideConValores(db, secretos);
     return {};
 }
 
@@ -546,6 +726,11 @@ LlaveAbierta abierta(Db &db, const SecretStore &secretos, const Identidad &id, L
     auto s = convierteSecretos(db, secretos, id);
     if (s)
         s = registraLlave(db, id.identificador, true);
+    // Remembered here too, so that the identity row from before it written back is refused.
+    if (s)
+        if (const auto m = leeCopias(archivoLlaves(secretos));
+            !m || !m->convertidas.contains(id.identificador))
+            s = recuerda(secretos, [&id](Memoria &memoria) { memoria.convertidas.insert(id.identificador); });
     if (!s && r.aviso.isEmpty())
         r.aviso = s.error().text();
     return r;
@@ -613,6 +798,10 @@ Result<LlaveAbierta> creaLlave(Db &db, const SecretStore &secretos, const QStrin
 Result<int> SellaSecretosEmpresa(Db &db, const SecretStore &secretos)
 {
     const bool compartida = secretos.hasCompanyKey();
+    // Without the company key nothing is sealed: under this workstation's key a value would open
+    // here alone. An earlier database's values are sealed when its first key is made.
+    if (!compartida)
+        return 0;
     Transaction tx(db);
     if (!tx.begun())
         return tx.begun().error();
@@ -649,7 +838,7 @@ struct TurnoLlaveEmpresa::Leido {
     bool hayTabla = false;
     bool administrador = false;
     std::optional<Identidad> identidad;
-    QHash<QString, QString> copias;       // read only when the database names a key
+    Memoria memoria;                      // read only when the database names a key
     std::optional<Error> copiasIlegibles; // the workstation's file could not be read
     QStringList anteriores;               // this database's keys renewed away
 };
@@ -685,7 +874,7 @@ Result<TurnoLlaveEmpresa> TomaTurnoLlaveEmpresa(Db &db, const SecretStore &secre
         // An unreadable file is for the password to decide: an administrator replaces it.
         auto copias = leeCopias(archivoLlaves(secretos));
         if (copias)
-            leido->copias = std::move(*copias);
+            leido->memoria = std::move(*copias);
         else if (copias.error().code == QLatin1String("llave.enlace"))
             return copias.error(); // not set aside: whoever planted it must be looked into
         else
@@ -722,12 +911,26 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
         return LlaveAbierta{false, {}};
     }
     const Identidad &id = *leido.identidad;
-    const auto copia = leido.copias.value(id.identificador);
+    // A database that contradicts what this workstation remembers is refused to every operator,
+    // and no sign-in replaces a copy with a key this workstation saw renewed away.
+    if (auto s = contradiceMemoria(leido.memoria, id); !s)
+        return s.error();
+    // Once open, the key must be the one the database's values were sealed with.
+    const auto compruebaValores = [&]() -> Status {
+        if (auto s = coincideConValores(db, secretos); !s) {
+            secretos.forgetCompanyKey();
+            return s;
+        }
+        return {};
+    };
+    const auto copia = leido.memoria.copias.value(id.identificador);
     // A copy that does not open (another database's, sealed under a lost workstation key, cut
     // short) or a file that cannot be read: only an administrator's wrapped row can mend it.
     bool copiaAjena = leido.copiasIlegibles.has_value();
     if (!copia.isEmpty()) {
         if (secretos.openCompanyKey(copia) && abreIdentidad(secretos, id)) {
+            if (auto s = compruebaValores(); !s)
+                return s.error();
             if (leido.administrador) {
                 const auto fila = filaLlave(db, kAdministrador, login.trimmed());
                 if (!fila)
@@ -748,9 +951,16 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
     // A copy of a key this database had before a renewal: replaced from the administrator's row.
     bool renovada = false;
     for (const QString &vieja : leido.anteriores)
-        renovada = renovada || leido.copias.contains(vieja);
-    if (renovada && !leido.administrador)
+        renovada = renovada || leido.memoria.copias.contains(vieja);
+    if (renovada && !leido.administrador) {
+        // Remembered, so that the database taken back to that key later is refused here.
+        (void)recuerda(secretos, [&](Memoria &m) {
+            for (const QString &vieja : leido.anteriores)
+                if (m.copias.contains(vieja) && !m.renovadas.contains(vieja))
+                    m.renovadas.insert(vieja, id.identificador);
+        });
         return LlaveAbierta{false, kLlaveRenovada};
+    }
     const QString sinLlave = QStringLiteral(
         "Esta estación de trabajo aún no tiene la llave de datos de la empresa, con la que se "
         "abren las contraseñas de los certificados y de los PAC guardadas en la base de datos. "
@@ -770,6 +980,8 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
         secretos.forgetCompanyKey();
         return refusal();
     }
+    if (auto s = compruebaValores(); !s)
+        return s.error();
     LlaveAbierta r{true, {}};
     QString apartada;
     if (copiaAjena) {
@@ -780,7 +992,10 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
         }
         apartada = *a;
     }
-    if (auto s = guardaCopia(secretos, id.identificador, copiaAjena, leido.anteriores); !s)
+    if (auto s =
+            guardaCopia(secretos, id.identificador, copiaAjena, leido.anteriores,
+                        SecretStore::isBound(id.testigo), leido.copiasIlegibles ? nullptr : &leido.memoria);
+        !s)
         r.aviso = s.error().text();
     else if (renovada && !copiaAjena)
         r.aviso = QStringLiteral("La llave de datos de la empresa se renovó en otra estación de trabajo; la "
@@ -807,14 +1022,27 @@ Result<bool> hayLlaveEmpresa(Db &db)
         if (identidad->has_value())
             return true;
     }
-    // Its rows gone, the database still had a key.
+    // Its rows gone, the database still had a key; and so it had when values sealed under one
+    // are left.
     const auto registrada = leeRegistro(db, kRegistroLlave);
     if (!registrada)
         return registrada.error();
-    return !registrada->isEmpty();
+    if (!registrada->isEmpty())
+        return true;
+    return haySellados(db);
 }
 
 } // namespace
+
+Status ApartaLlaveEmpresa(Db &db)
+{
+    if (!platform::db::inTransaction(db))
+        return errorLlave(QStringLiteral("secreto.transaccion"),
+                          QStringLiteral("No se guardó nada: la llave de datos de la empresa se aparta solo "
+                                         "al guardar."),
+                          QStringLiteral("fuera de una transacción"));
+    return apartaRegistro(db);
+}
 
 Result<bool> HayLlaveEmpresa(Db &db)
 {
@@ -824,6 +1052,13 @@ Result<bool> HayLlaveEmpresa(Db &db)
 Result<QString> SellaSecretoEmpresa(Db &db, const SecretStore &secretos, const QString &claro,
                                     const SecretPlace &lugar)
 {
+    // Checked and sealed in the transaction that writes the value: a renewal committed between a
+    // seal and its write would leave the value under the key renewed away.
+    if (!platform::db::inTransaction(db))
+        return errorLlave(
+            QStringLiteral("secreto.transaccion"),
+            QStringLiteral("No se guardó %1: se cifra solo al guardarse.").arg(nombreEnFrase(lugar)),
+            QStringLiteral("cifrado fuera de una transacción"));
     if (secretos.hasCompanyKey()) {
         if (auto s = llaveVigente(db, secretos, true); !s)
             return s.error();
@@ -963,6 +1198,7 @@ Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, Db &db, const SecretSto
     struct Abierto {
         SecretPlace lugar;
         QString claro;
+        QString guardado; // as read: the row is sealed again only while it still holds it
     };
     QList<Abierto> abiertos;
     const auto limpia = [&abiertos] {
@@ -991,9 +1227,15 @@ Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, Db &db, const SecretSto
     auto leidos = resella(db, secretos,
                           [&](const QString &guardado, const SecretPlace &lugar,
                               const ColumnaSecreta &) -> Result<std::optional<QString>> {
-                              if (SecretStore::isBound(guardado))
-                                  if (auto claro = secretos.decryptShared(guardado, lugar))
-                                      abiertos.append({lugar, *claro});
+                              if (!SecretStore::isBound(guardado))
+                                  return std::optional<QString>();
+                              // Rows that share a place and a value are written by one statement.
+                              for (const auto &a : std::as_const(abiertos))
+                                  if (a.guardado == guardado && a.lugar.table == lugar.table &&
+                                      a.lugar.column == lugar.column && a.lugar.row == lugar.row)
+                                      return std::optional<QString>();
+                              if (auto claro = secretos.decryptShared(guardado, lugar))
+                                  abiertos.append({lugar, *claro, guardado});
                               return std::optional<QString>();
                           });
     if (!leidos)
@@ -1015,11 +1257,21 @@ Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, Db &db, const SecretSto
             condiciones << db.coalesce(claves[i], QStringLiteral("''")) + QStringLiteral(" = ?");
             parametros << valores.value(i);
         }
-        QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(a.lugar.table, a.lugar.column);
-        if (!condiciones.isEmpty())
-            sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
-        if (auto r = db.exec(sql, parametros); !r)
+        condiciones << a.lugar.column + QStringLiteral(" = ?");
+        parametros << a.guardado;
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ").arg(a.lugar.table, a.lugar.column) +
+                            condiciones.join(QStringLiteral(" AND "));
+        const auto r = db.exec(sql, parametros);
+        if (!r)
             return restituye(r.error());
+        // Changed by a save that did not wait for the key (or written over by hand) since it was
+        // read: the renewal would write the old value back over the new one.
+        if (*r < 1)
+            return restituye(errorLlave(
+                QStringLiteral("llave.renueva.cambio"),
+                QStringLiteral("%1 cambió en otra estación de trabajo mientras se renovaba la llave de datos "
+                               "de la empresa; no se renovó ni se cambió nada. Intente de nuevo.")
+                    .arg(nombreLugar(a.lugar))));
     }
     limpia();
     // Every wrapped row opened the old key: all go. The administrators other than this one get
@@ -1043,6 +1295,53 @@ Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, Db &db, const SecretSto
     if (auto s = tx.commit(); !s)
         return restituye(s.error());
     return guardaCopia(secretos, *identificador, false, *renovadas);
+}
+
+Status RenuevaLlaveRestaurada(const TurnoRenovacion &turno, Db &db, const SecretStore &secretos,
+                              const QString &login, const QString &password)
+{
+    if (!turno.tomado())
+        return turno.tomado();
+    secretos.forgetCompanyKey();
+    const auto id = identidadVigente(db);
+    if (!id)
+        return id.error();
+    if (!id->has_value())
+        return {};
+    const Identidad identidad = **id;
+    const auto fila = filaLlave(db, kAdministrador, login.trimmed());
+    if (!fila)
+        return fila.error();
+    if (fila->isEmpty() || !secretos.unwrapCompanyKey(*fila, normaliza(password)) ||
+        !abreIdentidad(secretos, identidad)) {
+        secretos.forgetCompanyKey();
+        return errorLlave(QStringLiteral("llave.restaurada"),
+                          QStringLiteral("La llave de datos de la empresa del respaldo no se abre con la "
+                                         "contraseña de este administrador; no se renovó. Un administrador "
+                                         "del respaldo debe iniciar sesión y renovarla."));
+    }
+    // This workstation restored the database itself: the backup's key is what it now holds.
+    if (auto s = recuerda(secretos,
+                          [&identidad](Memoria &m) {
+                              m.renovadas.remove(identidad.identificador);
+                              m.convertidas.remove(identidad.identificador);
+                          });
+        !s) {
+        secretos.forgetCompanyKey();
+        return s;
+    }
+    if (auto s = convierteSecretos(db, secretos, identidad); !s) {
+        secretos.forgetCompanyKey();
+        return s;
+    }
+    if (auto s = guardaCopia(secretos, identidad.identificador); !s) {
+        secretos.forgetCompanyKey();
+        return s;
+    }
+    auto s = RenuevaLlaveEmpresa(turno, db, secretos, login, password);
+    if (!s)
+        secretos.forgetCompanyKey();
+    return s;
 }
 
 Status CreaTablaLlaveEmpresa(Db &db)

@@ -1,5 +1,7 @@
 #include "pac/ActualizaPacs.h"
 
+#include "companykey/LlaveEmpresa.h"
+
 #include <algorithm>
 
 namespace pac {
@@ -69,6 +71,9 @@ Status ReemplazaUsuariosPacs(Db &db, const QList<RegistroUsuarioPac> &registros)
     Transaction tx(db);
     if (!tx.begun())
         return tx.begun();
+    // The stored passwords are cleared: a renewal must not write them back.
+    if (auto s = companykey::ApartaLlaveEmpresa(db); !s)
+        return s;
     if (auto r = db.exec(QStringLiteral("DELETE FROM USUARIOSPACS")); !r)
         return r.error();
     const QVariant sinPassword(QMetaType(QMetaType::QString));

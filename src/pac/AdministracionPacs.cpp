@@ -1,5 +1,6 @@
 #include "pac/AdministracionPacs.h"
 
+#include "companykey/LlaveEmpresa.h"
 #include "pac/ActualizaPacs.h"
 #include "platform/pki/Certificate.h"
 
@@ -99,6 +100,9 @@ platform::Status GuardaCuentaPac(EntornoPac &e, const QString &pac, const QStrin
     platform::db::Transaction t(e.db);
     if (!t.begun())
         return t.begun();
+    // The account's stored password is cleared: a renewal must not write it back.
+    if (const auto s = companykey::ApartaLlaveEmpresa(e.db); !s)
+        return s;
     for (const QString &rfc : *rfcs)
         if (const auto s = EscribeCuentaPac(e.db, rfc, pac, usuario, contrato); !s)
             return s;

@@ -427,6 +427,13 @@ Status guardaEmisor(Db &db, int opcion, const Emisor &emisor, const SucursalEmis
     if (opcion != 1 && opcion != 2)
         return Status::success();
     const bool modifica = opcion == 2;
+    // Deleting the rows before writing them again must not lose them when a write fails; the
+    // passwords are sealed in the transaction that writes them, the key's record locked first.
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun();
+    if (auto s = companykey::ApartaLlaveEmpresa(db); !s)
+        return s;
     auto actuales = db.query(
         db.limit(QStringLiteral("SELECT PASSWORDCORREO, PASSWORDPAC, DATOSLOGOTIPO FROM VARSIS"), 1));
     if (!actuales)
@@ -441,11 +448,6 @@ Status guardaEmisor(Db &db, int opcion, const Emisor &emisor, const SucursalEmis
     if (!varsis)
         return varsis.error();
     const Columnas suc = columnasSucursal(emisor, sucursal, modifica, sesion);
-
-    // Deleting the rows before writing them again must not lose them when a write fails.
-    platform::db::Transaction tx(db);
-    if (!tx.begun())
-        return tx.begun();
     if (!modifica) {
         if (auto r = db.exec(QStringLiteral("DELETE FROM VARSIS")); !r)
             return r.error();

@@ -380,6 +380,8 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
     platform::db::Transaction tx(db);
     if (!tx.begun())
         return tx.begun().error();
+    if (auto s = companykey::ApartaLlaveEmpresa(db); !s)
+        return s.error();
     Result<bool> hecho = false;
     switch (accion) {
     case AccionSerie::Agregar: hecho = agregaSerie(db, sink, e, **csd, opciones); break;

@@ -5,8 +5,10 @@
 
 #include "capture/BaseRecibo.h"
 #include "companykey/LlaveEmpresa.h"
+#include "pac/AdministracionPacs.h"
 #include "platform/settings/SecretStore.h"
 #include "schema/AdministradorInicial.h"
+#include "setup/Emisor.h"
 #include "setup/Operador.h"
 #include "setup/Serie.h"
 #include "setup/ui/FrmUsuarios.h"
@@ -21,7 +23,9 @@
 #include <QTest>
 #include <QUuid>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -179,7 +183,13 @@ TEST_P(RenovacionEstacionesTest, anAdministratorRemovedAtOneWorkstationLeavesNoO
         << otraVez->aviso.toStdString();
     QFile copias(dos->copias());
     ASSERT_TRUE(copias.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copias.readAll().count('\n'), 1) << "the old copy is gone, not kept beside the new one";
+    // Beside the copy, what the workstation remembers: lines marked "-" (keys renewed away) and "="
+    // (conversions seen), which hold no key.
+    int lineasDeCopia = 0;
+    for (const QByteArray &linea : copias.readAll().split('\n'))
+        if (!linea.isEmpty() && !linea.startsWith('-') && !linea.startsWith('='))
+            ++lineasDeCopia;
+    EXPECT_EQ(lineasDeCopia, 1) << "the old copy is gone, not kept beside the new one";
     const auto sellado = genera(*dos);
     ASSERT_TRUE(sellado) << sellado.error().text().toStdString();
     EXPECT_GT(sellado->folio, 0);
@@ -254,6 +264,163 @@ TEST_P(RenovacionEstacionesTest, aSignInHoldingTheKeysTurnEndsBeforeARenewalBegi
     const auto recibo = genera(*dos);
     ASSERT_FALSE(recibo.ok());
     EXPECT_TRUE(diceRenovada(recibo.error().text()));
+}
+
+// Each writer of the company's secrets (the issuer's form with its PAC and mail passwords, the
+// series' form, the provider accounts) saving over and over at one workstation while another
+// renews the key over and over, each on a connection of its own: a save is refused with the
+// reason (the workstation then takes the new key at an administrator's sign-in and saves again)
+// or it is under the key current when it ended; no renewal writes an older value back. At the end
+// every value opens with the current key and holds what was saved last.
+TEST_P(RenovacionEstacionesTest, savesOfCompanySecretsDuringRenewalsLeaveNoneUnderAnOldKeyAndLoseNone)
+{
+    auto uno = estacion();
+    ASSERT_TRUE(uno->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    auto alta = guardaSerie(*uno, setup::AccionSerie::Agregar);
+    ASSERT_TRUE(alta && *alta) << textoDe(alta).toStdString();
+    auto dos = estacion();
+    ASSERT_TRUE(dos->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    const QString rfc = valor(QStringLiteral("SELECT RFC FROM VARSIS")).toString();
+    ejecuta(QStringLiteral("DELETE FROM USUARIOSPACS"));
+    ejecuta(
+        QStringLiteral("INSERT INTO USUARIOSPACS (RFC, PAC, USUARIOPAC, PASSWORDPAC, CONTRATO) VALUES (?, "
+                       "'ATEB', 'cuenta', '', '')"),
+        {rfc});
+
+    const auto ajustes = scratch().settings();
+    const SecretStore *llavesUno = &uno->secretos();
+    std::atomic<bool> termina = false;
+    auto renueva =
+        std::async(std::launch::async, [ajustes, llavesUno, &termina]() -> std::pair<int, QString> {
+            auto conexion = platform::db::Db::open(ajustes);
+            if (!conexion)
+                return {0, conexion.error().text()};
+            int hechas = 0;
+            for (int i = 0; i < 12 && !termina; ++i) {
+                companykey::TurnoRenovacion turno(**conexion);
+                const auto s =
+                    companykey::RenuevaLlaveEmpresa(turno, **conexion, *llavesUno, kAdmin, kClaveAdmin);
+                if (s)
+                    ++hechas;
+                else if (s.error().code != QLatin1String("llave.renueva.cambio"))
+                    return {hechas, s.error().text()};
+            }
+            return {hechas, {}};
+        });
+
+    // One save of each writer, the i-th: nothing when every one saved, else why one was refused.
+    int ultimoEmisor = -1;
+    const auto guardaTodo = [&](int i) -> std::optional<QString> {
+        auto leido = setup::leeEmisor(dos->db(), &dos->secretos());
+        if (!leido || !leido->has_value())
+            return leido ? QStringLiteral("sin emisor") : leido.error().text();
+        setup::Emisor emisor = **leido;
+        emisor.passwordCorreo = QStringLiteral("correo-%1").arg(i);
+        emisor.passwordPac = QStringLiteral("pac-%1").arg(i);
+        const setup::SesionUsuario quien{kAdmin, QStringLiteral("DOS"), todo(), &dos->secretos()};
+        if (auto s =
+                setup::guardaEmisor(dos->db(), 2, emisor, setup::SucursalEmisor{}, quien, &dos->secretos());
+            !s)
+            return s.error().text();
+        ultimoEmisor = i;
+        sink.messages.clear();
+        if (auto r = guardaSerie(*dos, setup::AccionSerie::Modificar); !r || !*r)
+            return textoDe(r);
+        // The account's stored password, sealed as a save of an earlier edition left it, then cleared
+        // by the accounts' form.
+        {
+            platform::db::Transaction tx(dos->db());
+            const auto sellada = companykey::SellaSecretoEmpresa(
+                dos->db(), dos->secretos(), QStringLiteral("vieja"),
+                {QStringLiteral("USUARIOSPACS"), QStringLiteral("PASSWORDPAC"),
+                 rfc + QStringLiteral("|ATEB")});
+            if (!sellada)
+                return sellada.error().text();
+            if (auto r =
+                    dos->db().exec(QStringLiteral("UPDATE USUARIOSPACS SET PASSWORDPAC = ?"), {*sellada});
+                !r)
+                return r.error().text();
+            if (auto s = tx.commit(); !s)
+                return s.error().text();
+        }
+        auto g = entorno(dos->ctx(), std::nullopt);
+        if (auto s = pac::GuardaCuentaPac(g.pac, QStringLiteral("ATEB"), QStringLiteral("cuenta"),
+                                          std::nullopt, QString());
+            !s)
+            return s.error().text();
+        return std::nullopt;
+    };
+    // A value read back at the saving workstation, with the key current now: a renewal meanwhile
+    // is told (then an administrator's sign-in takes the new key and it is read again).
+    const auto vigente =
+        [&](const std::function<platform::Result<QString>()> &lee) -> platform::Result<QString> {
+        for (int n = 0;; ++n) {
+            auto r = lee();
+            if (r || !r.error().message.contains(kRenovada) || n == 50)
+                return r;
+            const auto otraVez = dos->entra(kAdmin, kClaveAdmin);
+            if (!otraVez)
+                return otraVez.error();
+        }
+    };
+    const QString claveSerie = testsupport::serieRecibos({}).contrasena;
+    int ultimo = -1;
+    int refusadas = 0;
+    for (int i = 0;
+         i < 400 && (i < 5 || renueva.wait_for(std::chrono::seconds(0)) != std::future_status::ready); ++i) {
+        const auto r = guardaTodo(i);
+        if (!r) {
+            ultimo = i;
+            // Under the key current now, never one renewed away: it opens, to what was saved.
+            EXPECT_EQ(vigente([&] {
+                          return setup::PasswordCorreoEmisor(dos->db(), &dos->secretos());
+                      }).valueOr(QStringLiteral("(no abre)")),
+                      QStringLiteral("correo-%1").arg(i));
+            EXPECT_EQ(vigente([&] {
+                          return setup::PasswordPacEmisor(dos->db(), &dos->secretos());
+                      }).valueOr(QStringLiteral("(no abre)")),
+                      QStringLiteral("pac-%1").arg(i));
+            EXPECT_EQ(vigente([&] {
+                          const QString clave =
+                              valor(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE SERIE = 'A'")).toString();
+                          return companykey::AbreSecretoEmpresa(
+                              dos->db(), &dos->secretos(), clave,
+                              companykey::LugarClaveSerie(QStringLiteral("A")));
+                      }).valueOr(QStringLiteral("(no abre)")),
+                      claveSerie);
+            continue;
+        }
+        // Refused for the key, never for anything else; then the key is taken again.
+        ++refusadas;
+        ASSERT_TRUE(r->contains(kRenovada) || r->contains(QStringLiteral("intente de nuevo")))
+            << "save " << i << ": " << r->toStdString();
+        const auto otraVez = dos->entra(kAdmin, kClaveAdmin);
+        ASSERT_TRUE(otraVez && otraVez->abierta)
+            << (otraVez ? otraVez->aviso : otraVez.error().text()).toStdString();
+    }
+    termina = true;
+    const auto [renovaciones, falla] = renueva.get();
+    EXPECT_EQ(falla, QString());
+    ASSERT_GT(renovaciones, 0);
+    ASSERT_GE(ultimo, 0);
+
+    // Every value under the current key (the renewing workstation's), and the last saved.
+    EXPECT_EQ(setup::PasswordCorreoEmisor(db(), &uno->secretos()).valueOr(QStringLiteral("(no abre)")),
+              QStringLiteral("correo-%1").arg(ultimoEmisor));
+    EXPECT_EQ(setup::PasswordPacEmisor(db(), &uno->secretos()).valueOr(QStringLiteral("(no abre)")),
+              QStringLiteral("pac-%1").arg(ultimoEmisor));
+    auto series = db().query(QStringLiteral("SELECT SERIE, CLAVE FROM CLAFIEL"));
+    ASSERT_TRUE(series);
+    ASSERT_FALSE(series->isEmpty());
+    for (const auto &f : *series)
+        EXPECT_EQ(companykey::AbreSecretoEmpresa(db(), &uno->secretos(), f.text(QStringLiteral("CLAVE")),
+                                                 companykey::LugarClaveSerie(f.text(QStringLiteral("SERIE"))))
+                      .valueOr(QStringLiteral("(no abre)")),
+                  claveSerie);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOSPACS WHERE PASSWORDPAC <> ''")).toInt(), 0)
+        << "a renewal wrote a cleared password back";
+    RecordProperty("renovaciones", renovaciones);
+    RecordProperty("refusadas", refusadas);
 }
 
 } // namespace renovacion

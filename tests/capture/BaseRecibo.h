@@ -113,10 +113,12 @@ protected:
     // The issuer's account at the providers, its password sealed as the issuer form keeps it.
     void cuentaPac(const QString &usuario, const QString &password)
     {
+        platform::db::Transaction tx(db());
         const auto sellada = companykey::SellaSecretoEmpresa(
             db(), *sesion->secretos, password, companykey::LugarEmisor(QStringLiteral("PASSWORDPAC")));
         ASSERT_TRUE(sellada.ok()) << sellada.error().text().toStdString();
         ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = ?, PASSWORDPAC = ?"), {usuario, *sellada});
+        ASSERT_TRUE(tx.commit());
     }
 
     // Every value of every row the queries read, bytes by their hex digits too: two readings are

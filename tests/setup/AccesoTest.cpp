@@ -163,6 +163,8 @@ TEST_P(AccesoTest, aKeyWrappedUnderTheBuiltInPasswordIsWrappedAgainAndNothingIsL
 {
     auto antes = estacion();
     ASSERT_TRUE(companykey::AbreLlaveEmpresa(db(), *antes->secretos, kAdmin, kInicial).valueOr({}).abierta);
+    // Sealed in the transaction that writes it.
+    std::optional<platform::db::Transaction> tx(std::in_place, db());
     const auto sellado =
         companykey::SellaSecretoEmpresa(db(), *antes->secretos, QStringLiteral("pac-secreto"),
                                         companykey::LugarEmisor(QStringLiteral("PASSWORDPAC")));
@@ -171,6 +173,8 @@ TEST_P(AccesoTest, aKeyWrappedUnderTheBuiltInPasswordIsWrappedAgainAndNothingIsL
     if (cuenta(QStringLiteral("VARSIS")) == 0)
         ejecuta(QStringLiteral("INSERT INTO VARSIS (RFC, PASSWORDPAC) VALUES ('EKU9003173C9', ?)"),
                 {*sellado});
+    ASSERT_TRUE(tx->commit());
+    tx.reset();
 
     auto aqui = estacion();
     const QString nueva = QStringLiteral("Nueva-Admin-2");
@@ -304,6 +308,8 @@ TEST_P(AccesoTest, theEditorsButtonRenewsTheCompanyKeyOnRequest)
     ASSERT_TRUE(guardaOperador(db(), sink, admin, setup::AccionUsuario::Modificar, propio).valueOr(false))
         << pruebasetup::mensajes(sink);
     ASSERT_TRUE(companykey::AbreLlaveEmpresa(db(), *secretos, kAdmin, clave).valueOr({}).abierta);
+    // Sealed in the transaction that writes it.
+    std::optional<platform::db::Transaction> tx(std::in_place, db());
     const auto sellado =
         companykey::SellaSecretoEmpresa(db(), *secretos, QStringLiteral("pac-secreto"),
                                         companykey::LugarEmisor(QStringLiteral("PASSWORDPAC")));
@@ -312,6 +318,8 @@ TEST_P(AccesoTest, theEditorsButtonRenewsTheCompanyKeyOnRequest)
     if (cuenta(QStringLiteral("VARSIS")) == 0)
         ejecuta(QStringLiteral("INSERT INTO VARSIS (RFC, PASSWORDPAC) VALUES ('EKU9003173C9', ?)"),
                 {*sellado});
+    ASSERT_TRUE(tx->commit());
+    tx.reset();
     const auto filaVieja = [this] {
         return valor(QStringLiteral("SELECT LLAVE FROM LLAVEEMPRESA WHERE TIPO = 1 AND USUARIO = 'ADMIN'"))
             .toString();

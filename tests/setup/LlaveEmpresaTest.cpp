@@ -497,11 +497,15 @@ TEST_P(LlaveEmpresa, aRemovedAdministratorsKeyOpensNothingWrittenAfterwards)
         const auto hecho = setup::guardaOperador(db(), sink, sesion, c.accion, cambio, kPasswordAdmin);
         ASSERT_TRUE(hecho && *hecho) << c.why << pruebasetup::mensajes(sink);
 
-        // A secret written afterwards.
-        ejecuta(
-            QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?"),
-            {*companykey::SellaSecretoEmpresa(db(), *primera.secretos, QStringLiteral("correo-nuevo"),
-                                              companykey::LugarEmisor(QStringLiteral("PASSWORDCORREO")))});
+        // A secret written afterwards, sealed in the transaction that writes it.
+        {
+            platform::db::Transaction tx(db());
+            ejecuta(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?"),
+                    {*companykey::SellaSecretoEmpresa(
+                        db(), *primera.secretos, QStringLiteral("correo-nuevo"),
+                        companykey::LugarEmisor(QStringLiteral("PASSWORDCORREO")))});
+            ASSERT_TRUE(tx.commit());
+        }
         EXPECT_EQ(setup::PasswordCorreoEmisor(db(), primera.secretos.get()).valueOr({}), u"correo-nuevo")
             << c.why;
         EXPECT_EQ(abre(primera, "A").valueOr({}), u"12345678a") << c.why << ": nothing lost";

@@ -8,6 +8,9 @@
 #include "setup/Emisor.h"
 #include "setup/Operador.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace retroceso {
@@ -62,10 +65,11 @@ protected:
         for (const char *sql :
              {"SELECT CLAVE FROM CLAFIEL ORDER BY SERIE", "SELECT PASSWORDPAC, PASSWORDCORREO FROM VARSIS",
               "SELECT PASSWORDPAC FROM PACS", "SELECT PASSWORDPAC FROM USUARIOSPACS",
-              "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO"}) {
+              "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
+              "SELECT CLAVE, VALOR FROM REGISTROESQUEMA ORDER BY CLAVE"}) {
             auto filas = db().query(QString::fromLatin1(sql));
             if (!filas) {
-                out += QStringLiteral("(sin tabla)|"); // the key's table dropped
+                out += QStringLiteral("(sin tabla)|"); // the key's tables dropped
                 continue;
             }
             for (const auto &f : *filas)
@@ -221,6 +225,241 @@ TEST_P(LlaveRetroceso, theConversionOfAnEarlierEditionsValuesRunsOnce)
     EXPECT_TRUE(sencillo(r.error(), "no es la vigente"));
     EXPECT_EQ(estado(), antes) << "nothing converted again";
     EXPECT_FALSE(setup::PasswordCorreoEmisor(db(), uno.secretos.get()).ok());
+}
+
+// The rows of a table, to write them back later as an insider with a copy would.
+struct Copia {
+    QString tabla;
+    QList<QVariantList> filas;
+};
+
+// Before and after a renewal, at the workstation that renewed, at the removed administrator's and
+// at a new one: a database whose key's rows or record were written back, deleted or dropped is
+// refused by every sign-in and every open session, loudly and saying what happened (never that
+// the key was renewed or that the workstation lacks it); nothing is sealed, no copy is replaced,
+// and no "v1:" or "c1:" value is taken as the mail password.
+TEST_P(LlaveRetroceso, keyRowsWrittenBackOrDeletedAreRefusedAtEveryWorkstation)
+{
+    // An earlier edition's database, converted at the first workstation.
+    {
+        Estacion previa;
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *previa.secretos, kAdmin, kPasswordAdmin));
+    }
+    ejecuta(u"DROP TABLE REGISTROESQUEMA"_s);
+    ejecuta(u"DELETE FROM LLAVEEMPRESA"_s);
+    ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (0, '', ?)"_s, {kIdentidadAnterior});
+    ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (1, 'ADMIN', ?)"_s, {kEnvueltaAnterior});
+    ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = ?"_s, {kPacAnterior});
+    Estacion uno;
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, u"SECRETA1"_s).valueOr({}).abierta);
+    ASSERT_TRUE(companykey::ReenvuelveLlaveEmpresa(db(), uno.secretos.get(), kAdmin, kPasswordAdmin, true));
+    const auto lee = [this](const QString &tabla) {
+        Copia c{tabla, {}};
+        auto filas = db().query(u"SELECT * FROM "_s + tabla);
+        EXPECT_TRUE(filas);
+        for (const auto &f : *filas) {
+            QVariantList v;
+            for (int i = 0; i < f.count(); ++i)
+                v << f.value(i);
+            c.filas << v;
+        }
+        return c;
+    };
+    const auto escribe = [this](const Copia &c) {
+        ejecuta(u"DELETE FROM "_s + c.tabla);
+        for (const auto &v : c.filas)
+            ejecuta(u"INSERT INTO %1 VALUES (?%2)"_s.arg(c.tabla, u", ?"_s.repeated(int(v.size()) - 1)), v);
+    };
+
+    // A second administrator, a series' password sealed, and a copy of the key's rows and record.
+    setup::Operador jefe;
+    jefe.login = u"JEFE"_s;
+    jefe.password = u"CLAVE-JEFE"_s;
+    jefe.activado = true;
+    jefe.todo = true;
+    const setup::SesionUsuario admin{
+        kAdmin, {}, pruebasetup::permisos({shell::Permiso::p_todo}), uno.secretos.get()};
+    ASSERT_TRUE(setup::guardaOperador(db(), sink, admin, setup::AccionUsuario::Agregar, jefe).valueOr(false));
+    Estacion delJefe;
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *delJefe.secretos, u"JEFE"_s, u"CLAVE-JEFE"_s).valueOr({}).abierta);
+    const QString llaveJefe = *delJefe.secretos->sealedCompanyKey();
+    {
+        platform::db::Transaction tx(db());
+        const auto clave = companykey::SellaSecretoEmpresa(db(), *uno.secretos, u"12345678a"_s, kLugares[0]);
+        ASSERT_TRUE(clave) << clave.error().text().toStdString();
+        ejecuta(u"UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = 'A'"_s, {*clave});
+        ASSERT_TRUE(tx.commit());
+    }
+    const Copia llaveAntes = lee(u"LLAVEEMPRESA"_s);
+    const Copia registroAntes = lee(u"REGISTROESQUEMA"_s);
+
+    // JEFE removed: the key is renewed at the first workstation.
+    ASSERT_TRUE(setup::guardaOperador(db(), sink, admin, setup::AccionUsuario::Eliminar, jefe, kPasswordAdmin)
+                    .valueOr(false))
+        << pruebasetup::mensajes(sink);
+    ASSERT_EQ(setup::PasswordPacEmisor(db(), uno.secretos.get()).valueOr({}), u"Contraseña del certificado");
+    const Copia llaveVigente = lee(u"LLAVEEMPRESA"_s);
+    const Copia registroVigente = lee(u"REGISTROESQUEMA"_s);
+
+    Copia sinRegistro{u"REGISTROESQUEMA"_s, {}};
+    const struct {
+        const char *caso;
+        std::function<void()> hace;
+    } casos[] = {
+        {"identity row written back",
+         [&] {
+             ejecuta(u"DELETE FROM LLAVEEMPRESA WHERE TIPO = 0"_s);
+             for (const auto &f : llaveAntes.filas)
+                 if (f.value(0).toInt() == 0)
+                     ejecuta(u"INSERT INTO LLAVEEMPRESA VALUES (?, ?, ?)"_s, f);
+         }},
+        {"identity and record written back",
+         [&] {
+             escribe(llaveAntes);
+             escribe(registroAntes);
+         }},
+        {"record written back", [&] { escribe(registroAntes); }},
+        {"conversion row deleted and the earlier identity written back",
+         [&] {
+             escribe(sinRegistro);
+             ejecuta(u"DELETE FROM LLAVEEMPRESA"_s);
+             ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (0, '', ?)"_s,
+                     {kIdentidadAnterior});
+             ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (1, 'ADMIN', ?)"_s,
+                     {kEnvueltaAnterior});
+         }},
+        // Last: the tables cannot be put back for another case.
+        {"the key's tables dropped",
+         [&] {
+             ejecuta(u"DROP TABLE LLAVEEMPRESA"_s);
+             ejecuta(u"DROP TABLE REGISTROESQUEMA"_s);
+         }},
+    };
+    const auto dice = [](const platform::Error &e) -> ::testing::AssertionResult {
+        for (const char *otra : {"se renovó en otra estación", "aún no tiene", "alterada"})
+            if (e.message.contains(QString::fromUtf8(otra)))
+                return ::testing::AssertionFailure() << "names another cause: " << e.message.toStdString();
+        if (!e.message.contains(u"anterior"_s) && !e.message.contains(u"ya no se encuentra"_s))
+            return ::testing::AssertionFailure() << "does not say what happened: " << e.message.toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    QFile archivoUno(
+        QFileInfo(uno.secretos->keyFile()).dir().filePath(QString::fromLatin1(companykey::kArchivoLlaves)));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(delJefe.secretos->openCompanyKey(llaveJefe)); // his session, still open
+        c.hace();
+        // A CSD key password or a workstation's database password put in the mail's place.
+        for (const QString &puesto : {kPacAnterior, *uno.secretos->encrypt(u"clave-de-la-base"_s)}) {
+            ejecuta(u"UPDATE VARSIS SET PASSWORDCORREO = ?"_s, {puesto});
+            for (const SecretStore *quien : {uno.secretos.get(), delJefe.secretos.get()})
+                EXPECT_FALSE(setup::PasswordCorreoEmisor(db(), quien).ok()) << puesto.left(3).toStdString();
+        }
+        const QString antes = estado();
+        ASSERT_TRUE(archivoUno.open(QIODevice::ReadOnly));
+        const QByteArray copiasUno = archivoUno.readAll();
+        archivoUno.close();
+
+        // The sessions open before: nothing sealed, with the reason.
+        for (const SecretStore *quien : {uno.secretos.get(), delJefe.secretos.get()}) {
+            platform::db::Transaction tx(db());
+            const auto sellado = companykey::SellaSecretoEmpresa(db(), *quien, u"nueva"_s, kLugares[2]);
+            ASSERT_FALSE(sellado.ok()) << "sealed at an open session";
+            EXPECT_TRUE(dice(sellado.error()));
+        }
+        // The sign-ins: the workstation that renewed, the removed administrator's, a new one.
+        Estacion nueva;
+        for (const auto &[e, login, password] :
+             {std::tuple{&uno, kAdmin, kPasswordAdmin}, std::tuple{&delJefe, u"JEFE"_s, u"CLAVE-JEFE"_s},
+              std::tuple{&nueva, kAdmin, kPasswordAdmin}}) {
+            const auto r = AbreLlaveEmpresa(db(), *e->secretos, login, password);
+            ASSERT_FALSE(r.ok()) << login.toStdString() << " took the key back";
+            EXPECT_TRUE(dice(r.error())) << login.toStdString();
+            EXPECT_FALSE(e->secretos->hasCompanyKey());
+        }
+        EXPECT_EQ(estado(), antes) << "nothing sealed or converted, no key made";
+        ASSERT_TRUE(archivoUno.open(QIODevice::ReadOnly));
+        EXPECT_EQ(archivoUno.readAll(), copiasUno) << "the copy of the workstation that renewed was replaced";
+        archivoUno.close();
+        EXPECT_FALSE(QFile::exists(QFileInfo(nueva.secretos->keyFile())
+                                       .dir()
+                                       .filePath(QString::fromLatin1(companykey::kArchivoLlaves))))
+            << "a new workstation kept a copy";
+
+        // Put right again for the next case: the key opens as before.
+        if (!db().tableExists(u"LLAVEEMPRESA"_s).valueOr(false))
+            break;
+        escribe(llaveVigente);
+        escribe(registroVigente);
+        ejecuta(u"UPDATE VARSIS SET PASSWORDCORREO = NULL"_s);
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    }
+}
+
+// A backup restored at this workstation brings back a key it saw renewed away: refused as any
+// written-back rows are, until the restore renews it with the authorising administrator's
+// password; then the backup's values open with the new key and the backup's key opens none.
+TEST_P(LlaveRetroceso, aRestoreAtThisWorkstationRenewsTheBackupsKey)
+{
+    Estacion uno;
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    const auto sella = [&](const QString &claro) {
+        platform::db::Transaction tx(db());
+        const auto v = companykey::SellaSecretoEmpresa(db(), *uno.secretos, claro, kLugares[1]);
+        ASSERT_TRUE(v) << v.error().text().toStdString();
+        ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = ?"_s, {*v});
+        ASSERT_TRUE(tx.commit());
+    };
+    sella(u"pac-del-respaldo"_s);
+    const QString llaveDelRespaldo = *uno.secretos->sealedCompanyKey();
+    QList<QVariantList> respaldo[2];
+    const char *tablas[] = {"LLAVEEMPRESA", "REGISTROESQUEMA"};
+    for (int t = 0; t < 2; ++t) {
+        const auto filas = db().query(u"SELECT * FROM "_s + QString::fromLatin1(tablas[t]));
+        ASSERT_TRUE(filas);
+        for (const auto &f : *filas) {
+            QVariantList v;
+            for (int i = 0; i < f.count(); ++i)
+                v << f.value(i);
+            respaldo[t] << v;
+        }
+    }
+    const QVariant pacDelRespaldo = db().scalar(u"SELECT PASSWORDPAC FROM VARSIS"_s).valueOr({});
+    {
+        companykey::TurnoRenovacion turno(db());
+        ASSERT_TRUE(companykey::RenuevaLlaveEmpresa(turno, db(), *uno.secretos, kAdmin, kPasswordAdmin));
+    }
+    sella(u"pac-despues"_s);
+
+    // The backup's rows and values put back, as a restore does.
+    for (int t = 0; t < 2; ++t) {
+        ejecuta(u"DELETE FROM "_s + QString::fromLatin1(tablas[t]));
+        for (const auto &v : respaldo[t])
+            ejecuta(u"INSERT INTO %1 VALUES (?%2)"_s.arg(QString::fromLatin1(tablas[t]),
+                                                         u", ?"_s.repeated(int(v.size()) - 1)),
+                    v);
+    }
+    ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = ?"_s, {pacDelRespaldo});
+    ASSERT_FALSE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).ok());
+
+    {
+        companykey::TurnoRenovacion turno(db());
+        const auto renovada =
+            companykey::RenuevaLlaveRestaurada(turno, db(), *uno.secretos, kAdmin, kPasswordAdmin);
+        ASSERT_TRUE(renovada) << renovada.error().text().toStdString();
+    }
+    EXPECT_EQ(setup::PasswordPacEmisor(db(), uno.secretos.get()).valueOr({}), u"pac-del-respaldo");
+    const auto otraVez = AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin);
+    ASSERT_TRUE(otraVez) << otraVez.error().text().toStdString();
+    EXPECT_TRUE(otraVez->abierta);
+    // The backup's key, as its copy at this workstation held it.
+    auto conLaDelRespaldo = SecretStore::open(uno.dir.path());
+    ASSERT_TRUE(conLaDelRespaldo);
+    ASSERT_TRUE(conLaDelRespaldo->openCompanyKey(llaveDelRespaldo));
+    const QString guardado = db().scalar(u"SELECT PASSWORDPAC FROM VARSIS"_s).valueOr({}).toString();
+    ASSERT_TRUE(SecretStore::isBound(guardado));
+    EXPECT_FALSE(conLaDelRespaldo->decryptShared(guardado, kLugares[1]).ok())
+        << "the backup's key opens what is kept after the restore";
 }
 
 } // namespace retroceso

@@ -1,4 +1,5 @@
-// Passwords that an earlier edition left in the clear, sealed on the first start.
+// Passwords that an earlier edition left in the clear: sealed only under the company key, never
+// under one workstation's key at a start.
 #include "setup/SecretosAnteriores.h"
 #include "support/TestDb.h"
 
@@ -56,23 +57,53 @@ TEST_P(SecretosAnteriores, everyClearPasswordIsSealedOnceAndOpensToTheSameText)
                         .ok());
     }
 
+    // Every stored value, to tell that nothing changed.
+    const auto valores = [this] {
+        QString out;
+        for (const char *sql : {"SELECT PASSWORDCORREO, PASSWORDPAC FROM VARSIS",
+                                "SELECT PASSWORDPAC FROM PACS", "SELECT CLAVE FROM CLAFIEL"}) {
+            const auto r = db().query(QString::fromLatin1(sql));
+            EXPECT_TRUE(r);
+            if (r)
+                for (const auto &f : *r)
+                    for (int i = 0; i < f.count(); ++i)
+                        out += f.value(i).toString() + QLatin1Char('|');
+        }
+        return out;
+    };
+
+    // At a start, before any sign-in, the store holds no company key: nothing is sealed, since
+    // under this workstation's key a value would open here alone.
+    const QString antes = valores();
+    auto sinLlave = setup::SellaSecretosAnteriores(db(), *secretos);
+    ASSERT_TRUE(sinLlave.ok()) << sinLlave.error().text().toStdString();
+    EXPECT_EQ(*sinLlave, 0);
+    EXPECT_EQ(valores(), antes) << "sealed without the company key";
+
+    // With the company key (the first key of the database being made): each value under it,
+    // bound to its row.
+    ASSERT_TRUE(secretos->newCompanyKey());
     auto sellados = setup::SellaSecretosAnteriores(db(), *secretos);
     ASSERT_TRUE(sellados.ok()) << sellados.error().text().toStdString();
-    EXPECT_EQ(*sellados, 4) << "the PAC password shared by two tables is sealed in each";
+    EXPECT_EQ(*sellados, 5) << "the PAC password shared by two tables is sealed in each, and the one under "
+                               "this workstation's key too";
 
     for (const auto &f : filas) {
-        auto valores = db().query(QStringLiteral("SELECT %1 FROM %2")
-                                      .arg(QString::fromLatin1(f.columna), QString::fromLatin1(f.tabla)));
-        ASSERT_TRUE(valores.ok());
+        const QString tabla = QString::fromLatin1(f.tabla);
+        const QString columna = QString::fromLatin1(f.columna);
+        auto leidos = db().query(
+            QStringLiteral("SELECT %1, %2 FROM %3").arg(QString::fromLatin1(f.llave), columna, tabla));
+        ASSERT_TRUE(leidos.ok());
         bool visto = false;
-        for (const auto &v : *valores) {
-            const QString guardado = v.value(0).toString();
-            if (!f.guardado.isEmpty() && !SecretStore::isSealed(f.guardado)) {
-                EXPECT_NE(guardado, f.guardado) << f.columna << ": still in the clear";
+        for (const auto &v : *leidos) {
+            const QString guardado = v.value(1).toString();
+            if (!f.guardado.isEmpty()) {
+                EXPECT_TRUE(guardado.isEmpty() || SecretStore::isBound(guardado))
+                    << f.columna << ": not under the company key";
             }
-            if (guardado.isEmpty() || !SecretStore::isSealed(guardado))
-                continue;
-            if (secretos->decrypt(guardado).valueOr({}) == f.claro)
+            const QString fila = tabla == QLatin1String("VARSIS") ? QString() : v.value(0).toString();
+            if (!guardado.isEmpty() &&
+                secretos->decryptShared(guardado, {tabla, columna, fila}).valueOr({}) == f.claro)
                 visto = true;
         }
         if (!f.claro.isEmpty()) {

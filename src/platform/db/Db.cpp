@@ -2,6 +2,7 @@
 
 #include "platform/db/BeginCheck.h"
 #include "platform/db/DbEngines.h"
+#include "platform/db/EnTransaccion.h"
 #include "platform/db/ReadTransaction.h"
 #include "platform/db/ServerReason.h"
 
@@ -535,6 +536,10 @@ QString serverReason(const QString &sqlState, const QString &serverText)
          "el servidor está arrancando; intente en un momento"},
         {"42501", "permission denied", "", "el usuario no tiene permiso para esta operación"},
         {"42P04", "", "", "la base de datos ya existe"},
+        {"40P01", "deadlock detected", "",
+         "otra estación de trabajo guardaba al mismo tiempo y no se guardó nada; intente de nuevo"},
+        {"40001", "could not serialize access", "",
+         "otra estación de trabajo guardaba al mismo tiempo y no se guardó nada; intente de nuevo"},
         {"", "could not translate host name", "", "no se encontró el servidor con ese nombre"},
         {"", "connection refused", "", "el servidor no responde en esa dirección y puerto"},
         {"", "timeout expired", "", "el servidor no respondió a tiempo"},
@@ -856,6 +861,17 @@ Result<std::unique_ptr<BulkInsert>> Db::bulkInsert(const QString &table, const Q
     return b;
 }
 
+bool inTransaction(Db &db)
+{
+    if (db.engine() == Engine::SQLite) {
+        sqlite3 *h = sqliteHandle(db.handle());
+        return h && !sqlite3_get_autocommit(h);
+    }
+    PGconn *c = pgHandle(db.handle());
+    const Result<Pq> &loaded = pq();
+    return c && loaded && loaded->PQtransactionStatus(c) != PQTRANS_IDLE;
+}
+
 // ---- ReadTransaction ----------------------------------------------------------------------
 
 ReadTransaction::ReadTransaction(Db &db) : m_db(&db)
@@ -1057,10 +1073,15 @@ Error Db::sqlError(const QSqlError &e, const QString &sql) const
 {
     const ErrorKind kind = isOpen() ? ErrorKind::Database : ErrorKind::Connection;
     const QString reason = serverReason(e.nativeErrorCode(), e.databaseText());
+    // Two workstations' saves that met: what the operator reads says so, without the server's text.
+    const bool encuentro =
+        e.nativeErrorCode() == QLatin1String("40P01") || e.nativeErrorCode() == QLatin1String("40001");
     return {kind, e.nativeErrorCode(),
             reason.isEmpty() ? QStringLiteral("Error de base de datos")
                              : QStringLiteral("Error de base de datos: ") + reason,
-            e.text().trimmed() + QStringLiteral(" [") + sql.simplified().left(300) + QLatin1Char(']')};
+            encuentro
+                ? QString()
+                : e.text().trimmed() + QStringLiteral(" [") + sql.simplified().left(300) + QLatin1Char(']')};
 }
 
 void Db::countDdl(const QString &sql)
