@@ -388,20 +388,11 @@ platform::Status RenuevaLlaveTrasRestaurar(platform::db::Db &db,
                                "\"Renovar llave de la empresa\" en el catálogo de usuarios."),
             {}};
     };
-    // A backup without a key: the next administrator's sign-in makes a new one.
-    const auto hay = companykey::HayLlaveEmpresa(db);
-    if (!hay)
-        return renovar(hay.error().message);
-    if (!*hay)
-        return {};
-    // The backup's key opened as the sign-in opens it, then renewed.
-    const auto abierta = companykey::AbreLlaveEmpresa(db, secretos, login, password);
-    if (!abierta)
-        return renovar(abierta.error().message);
-    if (!abierta->abierta)
-        return renovar(abierta->aviso);
+    // The backup's key, which this workstation may have seen renewed away, is taken back from the
+    // authorising administrator's row in it and renewed at once; a backup without a key has none
+    // to renew and gets a new one at the next administrator's sign-in.
     const companykey::TurnoRenovacion turno(db);
-    if (auto s = companykey::RenuevaLlaveEmpresa(turno, db, secretos, login, password); !s)
+    if (auto s = companykey::RenuevaLlaveRestaurada(turno, db, secretos, login, password); !s)
         return renovar(s.error().message);
     return {};
 }
