@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 
 #include <functional>
@@ -271,8 +270,12 @@ TEST_P(frmDocumentosTest, anOperatorChangedElsewhereNeitherStampsNorMailsNorCanc
             estacion = std::make_unique<testsupport::ContextoForma>(suyo, scratch(), QStringLiteral("CAJERO"));
             estacion->ctx->RFCContribuyente = QStringLiteral("EKU9003173C9");
             auto f = abre(e);
-            const int fila = int(renglones(f.get()).indexOf(QRegularExpression(QStringLiteral("^") + QLatin1String(a.documento) + QStringLiteral(" "))));
-            ASSERT_GE(fila, 0);
+            const QStringList lista = renglones(f.get());
+            int fila = -1;
+            for (int i = 0; i < lista.size(); ++i)
+                if (lista[i].startsWith(QLatin1String(a.documento) + QLatin1Char(' ')))
+                    fila = i;
+            ASSERT_GE(fila, 0) << renglones(f.get()).join(QLatin1Char('|')).toStdString() << testsupport::mensajes(suyo);
             elige(f.get(), fila);
             const auto cambia = [&] { ejecuta(QString::fromLatin1(c.sql)); };
             if (a.enLaPregunta)
