@@ -158,8 +158,9 @@ platform::Status CompruebaPermiso(platform::db::Db &db, const QString &usuario, 
         return platform::Error{platform::ErrorKind::Validation, QString::fromLatin1(codigo), mensaje, {}};
     };
     if (rows->isEmpty())
-        return niega(kSinOperador, QStringLiteral("El usuario ") + usuario +
-                                       QStringLiteral(" ya no existe en la base de datos; no se realizó la acción"));
+        return niega(kSinOperador,
+                     QStringLiteral("El usuario ") + usuario +
+                         QStringLiteral(" ya no existe en la base de datos; no se realizó la acción"));
     const auto &row = rows->first();
     const QString activo =
         row.has(QStringLiteral("ACTIVO")) ? QStringLiteral("ACTIVO") : QStringLiteral("ACTIVADO");

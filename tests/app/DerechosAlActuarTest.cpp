@@ -48,7 +48,8 @@ struct Accion {
 
 bool esNegativa(const QString &texto)
 {
-    return texto.contains(QStringLiteral(" no tiene permisos ")) || texto.contains(QStringLiteral(" no tiene el permiso ")) ||
+    return texto.contains(QStringLiteral(" no tiene permisos ")) ||
+           texto.contains(QStringLiteral(" no tiene el permiso ")) ||
            texto.contains(QStringLiteral("no se realizó la acción"));
 }
 
@@ -99,7 +100,10 @@ protected:
         p.asigna(Permiso::p_todo, 1);
         return p;
     }
-    int filas(const char *tabla) { return valor(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla)).toInt(); }
+    int filas(const char *tabla)
+    {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla)).toInt();
+    }
 
     QList<Accion> acciones()
     {
@@ -110,8 +114,8 @@ protected:
                  static const pac::ConfiguracionPac config;
                  static const cancellation::ConfiguracionConsultaSAT consulta;
                  static const cfdi::OpcionesSello opciones;
-                 auto forma =
-                     std::make_shared<cancellation::ui::frmCancelacionMotivoV20>(ctx, config, consulta, opciones);
+                 auto forma = std::make_shared<cancellation::ui::frmCancelacionMotivoV20>(ctx, config,
+                                                                                          consulta, opciones);
                  cancellation::ui::DocumentoCancelar d;
                  d.sucursal = QStringLiteral("1");
                  d.serie = QStringLiteral("A");
@@ -132,7 +136,8 @@ protected:
              [this] { return filas("CANCELACION") + proveedor.count(); }},
             {"delete a customer", Permiso::p_eliminar_clientes, "CAJERO no tiene permisos para este modulo",
              [this](shell::Contexto &ctx) {
-                 ejecuta(QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC) VALUES ('UNO', 'EKU9003173C9')"));
+                 ejecuta(QStringLiteral(
+                     "INSERT INTO CLIENTES (CONTRIBUYENTE, RFC) VALUES ('UNO', 'EKU9003173C9')"));
                  const int id = valor(QStringLiteral("SELECT MAX(ID) FROM CLIENTES")).toInt();
                  auto forma = std::make_shared<masterdata::ui::frmClientes>(ctx, 3);
                  forma->tdbCliente->setValue(id);
@@ -150,7 +155,10 @@ protected:
                  forma->chkPactivado->setChecked(true);
                  return std::function<void()>([forma] { forma->cmdAceptar->click(); });
              },
-             [this] { return int(valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE login = 'NUEVO'")).toInt()); }},
+             [this] {
+                 return int(
+                     valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE login = 'NUEVO'")).toInt());
+             }},
             {"back up the database", Permiso::p_respaldo_info, "CAJERO no tiene el permiso de Respaldo",
              [this](shell::Contexto &ctx) {
                  auto forma = std::make_shared<maintenance::ui::FrmRespaldoZEV>(ctx, respaldos.path());
@@ -217,7 +225,8 @@ TEST_P(DerechosAlActuar, anOperatorChangedElsewhereIsRefusedAtTheButtonAndNothin
             const int pedidos = proveedor.count();
             pulsa();
             ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
-            EXPECT_EQ(sink.messages[0].text, c.mensaje.isEmpty() ? QString::fromUtf8(a.sinDerecho) : c.mensaje);
+            EXPECT_EQ(sink.messages[0].text,
+                      c.mensaje.isEmpty() ? QString::fromUtf8(a.sinDerecho) : c.mensaje);
             if (a.cuenta) {
                 EXPECT_EQ(a.cuenta(), antes) << "nothing written";
             }

@@ -11,8 +11,8 @@
 #include "fakes/SmtpDouble.h"
 #include "support/ContextoForma.h"
 #include "support/FallasRed.h"
-#include "support/OperadorPrueba.h"
 #include "support/LogoPrueba.h"
+#include "support/OperadorPrueba.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -127,7 +127,8 @@ TEST_P(frmDocumentosTest, eachActionNeedsItsOwnFlag)
     estacion->ctx->PermisosUsuario = shell::Permisos{};
     estacion->ctx->PermisosUsuario.asigna(shell::Permiso::p_visualizar_documentos, 1);
     // Each action reads the rights from the database when it is pressed.
-    ASSERT_TRUE(testsupport::fijaPermisosPrueba(db(), QStringLiteral("ADMIN"), {QStringLiteral("p_visualizar_documentos")}));
+    ASSERT_TRUE(testsupport::fijaPermisosPrueba(db(), QStringLiteral("ADMIN"),
+                                                {QStringLiteral("p_visualizar_documentos")}));
     for (const auto &c : casos) {
         sink.messages.clear();
         testsupport::hijo<QPushButton>(f.get(), c.boton)->click();
@@ -235,7 +236,7 @@ TEST_P(frmDocumentosTest, anOperatorChangedElsewhereNeitherStampsNorMailsNorCanc
 
     const struct {
         const char *caso;
-        const char *sql; // run at workstation 2, on this test's own connection
+        const char *sql;     // run at workstation 2, on this test's own connection
         const char *mensaje; // null: the action's own words for a missing right
     } cambios[] = {
         {"deactivated", "UPDATE USUARIOS SET activado = 0 WHERE login = 'CAJERO'",
@@ -251,7 +252,8 @@ TEST_P(frmDocumentosTest, anOperatorChangedElsewhereNeitherStampsNorMailsNorCanc
         bool enLaPregunta; // changed while the stamping offer's question is on screen
         const char *sinDerecho;
     } acciones[] = {
-        {"stamp the pending receipt", "cmdVisualizarPDF", "A5", true, "CAJERO no tiene permisos para visualizar PDF'S"},
+        {"stamp the pending receipt", "cmdVisualizarPDF", "A5", true,
+         "CAJERO no tiene permisos para visualizar PDF'S"},
         {"mail", "cmdEnviarDocto", "A10", false, "CAJERO no tiene permisos para Enviar Documentos"},
         {"cancel", "cmdCancelarXML", "A10", false, "CAJERO no tiene permisos para Cacenlar Documentos"},
     };
@@ -267,7 +269,8 @@ TEST_P(frmDocumentosTest, anOperatorChangedElsewhereNeitherStampsNorMailsNorCanc
             SCOPED_TRACE(std::string(a.accion) + ", " + c.caso);
             ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), QStringLiteral("CAJERO"), true));
             SinkQueCambia suyo;
-            estacion = std::make_unique<testsupport::ContextoForma>(suyo, scratch(), QStringLiteral("CAJERO"));
+            estacion =
+                std::make_unique<testsupport::ContextoForma>(suyo, scratch(), QStringLiteral("CAJERO"));
             estacion->ctx->RFCContribuyente = QStringLiteral("EKU9003173C9");
             auto f = abre(e);
             const QStringList lista = renglones(f.get());
@@ -275,7 +278,8 @@ TEST_P(frmDocumentosTest, anOperatorChangedElsewhereNeitherStampsNorMailsNorCanc
             for (int i = 0; i < lista.size(); ++i)
                 if (lista[i].startsWith(QLatin1String(a.documento) + QLatin1Char(' ')))
                     fila = i;
-            ASSERT_GE(fila, 0) << renglones(f.get()).join(QLatin1Char('|')).toStdString() << testsupport::mensajes(suyo);
+            ASSERT_GE(fila, 0) << renglones(f.get()).join(QLatin1Char('|')).toStdString()
+                               << testsupport::mensajes(suyo);
             elige(f.get(), fila);
             const auto cambia = [&] { ejecuta(QString::fromLatin1(c.sql)); };
             if (a.enLaPregunta)
@@ -285,15 +289,19 @@ TEST_P(frmDocumentosTest, anOperatorChangedElsewhereNeitherStampsNorMailsNorCanc
             suyo.messages.clear();
             testsupport::hijo<QPushButton>(f.get(), a.boton)->click();
             ASSERT_FALSE(suyo.messages.isEmpty());
-            EXPECT_EQ(suyo.messages.last().text,
-                      QString::fromUtf8(c.mensaje ? c.mensaje : a.sinDerecho))
+            EXPECT_EQ(suyo.messages.last().text, QString::fromUtf8(c.mensaje ? c.mensaje : a.sinDerecho))
                 << testsupport::mensajes(suyo);
             EXPECT_EQ(suyo.messages.size(), a.enLaPregunta ? 2 : 1) << testsupport::mensajes(suyo);
             EXPECT_EQ(servidor.count(), 0) << "nothing sent";
-            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID IS NOT NULL AND UUID <> ''")).toInt(), 1)
+            EXPECT_EQ(
+                valor(QStringLiteral(
+                          "SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID IS NOT NULL AND UUID <> ''"))
+                    .toInt(),
+                1)
                 << "nothing stamped";
             EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CANCELACION")).toInt(), 0);
-            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS WHERE CANCELADA <> 0")).toInt(), 0);
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS WHERE CANCELADA <> 0")).toInt(),
+                      0);
             f.reset();
             estacion.reset();
             ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = 'CAJERO'"));

@@ -78,7 +78,8 @@ protected:
         ctx->UsuarioActual = QStringLiteral("ALMACEN");
         ctx->PermisosUsuario.asigna(Permiso::p_todo, 1);
         // The editor's save reads the rights from the database.
-        ASSERT_TRUE(testsupport::fijaPermisosPrueba(ctx->db(), ctx->UsuarioActual, {QStringLiteral("p_todo")}));
+        ASSERT_TRUE(
+            testsupport::fijaPermisosPrueba(ctx->db(), ctx->UsuarioActual, {QStringLiteral("p_todo")}));
 
         const char *objetos[][2] = {{"01", "No objeto de impuesto."}, {"02", "Sí objeto de impuesto."}};
         for (const auto &o : objetos)

@@ -68,8 +68,9 @@ protected:
         ASSERT_TRUE(ctx->cnSistema);
         ctx->UsuarioActual = QStringLiteral("CAJERO");
         // The editor's save reads the rights from the database: CAJERO may add, as the list lets him.
-        ASSERT_TRUE(testsupport::fijaPermisosPrueba(ctx->db(), ctx->UsuarioActual,
-                                                    {QString::fromLatin1(shell::columnaPermiso(Permiso::p_agregar_clientes))}));
+        ASSERT_TRUE(testsupport::fijaPermisosPrueba(
+            ctx->db(), ctx->UsuarioActual,
+            {QString::fromLatin1(shell::columnaPermiso(Permiso::p_agregar_clientes))}));
         for (const auto &[c, d] :
              {std::pair{"01", "Efectivo"}, std::pair{"03", "Transferencia electrónica de fondos"}})
             exec(QStringLiteral("INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO, DESCRIPCION) VALUES (?, ?)"),

@@ -245,7 +245,8 @@ void FrmRespaldoZEV::CmdRespaldar_Click()
         return;
     }
     // The right as the database holds it now: the window may have opened before it was taken.
-    if (const auto v = shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, shell::Permiso::p_respaldo_info);
+    if (const auto v =
+            shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, shell::Permiso::p_respaldo_info);
         !v) {
         avisa(v.error().message);
         return;

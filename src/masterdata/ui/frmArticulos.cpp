@@ -7,9 +7,9 @@
 #include "platform/Twips.h"
 #include "platform/ui/Columns.h"
 #include "shell/Contexto.h"
-#include "shell/Permisos.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/Permisos.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>

@@ -3,9 +3,9 @@
 #include "masterdata/ClienteDb.h"
 #include "platform/ui/KeyFilter.h"
 #include "shell/Contexto.h"
-#include "shell/Permisos.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/Permisos.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -394,7 +394,8 @@ void frmClientes::cmdAceptar_Click()
     auto &db = m_ctx.db();
     // The right the database holds now: the window may have opened before its operator lost it.
     const auto puede = [this, &db](Permiso p) {
-        const auto v = shell::CompruebaPermiso(db, m_ctx.UsuarioActual, p, shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+        const auto v = shell::CompruebaPermiso(db, m_ctx.UsuarioActual, p,
+                                               shell::MensajeSinPermiso(m_ctx.UsuarioActual));
         if (!v)
             m_ctx.sink.info(QStringLiteral("TELORIN"), v.error().message);
         return v.ok();

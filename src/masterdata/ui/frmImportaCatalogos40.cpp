@@ -5,10 +5,10 @@
 #include "masterdata/ImportaTodos.h"
 #include "platform/Twips.h"
 #include "platform/settings/Settings.h"
-#include "shell/Permisos.h"
 #include "platform/ui/InitialFolder.h"
 #include "shell/Archivos.h"
 #include "shell/Contexto.h"
+#include "shell/Permisos.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
