@@ -50,7 +50,8 @@ struct SolicitudGuardada {
 platform::Result<std::optional<SolicitudGuardada>> LeeSolicitudCancelacion(platform::db::Db &db,
                                                                            const QString &serie, int folio);
 // Inserts the request (QUE 'A') or, when `existe`, updates the stored one (QUE 'C'), keeping its
-// branch, receiver, line, code and acknowledgement.
+// branch, receiver, line, code and acknowledgement. Refused, writing nothing, unless `usuario` is
+// active and holds "Cancelar Documentos" now (shell::CompruebaPermiso).
 platform::Status GuardaSolicitudCancelacion(platform::db::Db &db, const SolicitudCancelacion &s, bool existe,
                                             const QString &usuario, const QString &equipo);
 // The UUID of a document without any cancellation code (CODIGOCANCELACION ''); nullopt when

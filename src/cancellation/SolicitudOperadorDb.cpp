@@ -1,6 +1,8 @@
 #include "cancellation/SolicitudOperador.h"
 
 #include "pac/Cancelacion.h"
+#include "platform/db/Db.h"
+#include "shell/Permisos.h"
 
 #include <QDateTime>
 
@@ -30,6 +32,13 @@ platform::Status GuardaSolicitudCancelacion(Db &db, const SolicitudCancelacion &
 {
     const QString total = s.total.format(QStringLiteral("0.######"));
     const QDateTime ahora = QDateTime::currentDateTime();
+    // The right is the one the database holds now, not the one read when the window opened: an
+    // operator deactivated meanwhile leaves no request behind and sends none.
+    platform::db::Transaction t(db);
+    if (!t.begun())
+        return t.begun();
+    if (auto p = shell::CompruebaPermiso(db, usuario, shell::Permiso::p_cancelar_documentos); !p)
+        return p;
     Result<int> r =
         existe ? db.exec(QStringLiteral("UPDATE CANCELACION SET UUID = ?, TOTAL = ?, MOTIVO = ?, "
                                         "UUIDSUSTITUYE = ?, QUE = 'C', QUIEN = ?, CUANDO = ?, DONDE = ? "
@@ -44,7 +53,7 @@ platform::Status GuardaSolicitudCancelacion(Db &db, const SolicitudCancelacion &
                           s.uuid.trimmed(), s.uuidSustituye.trimmed(), total, usuario, ahora, equipo});
     if (!r)
         return r.error();
-    return platform::Status::success();
+    return t.commit();
 }
 
 Result<std::optional<QString>> BuscaUUIDSustituto(Db &db, const QString &serie, int folio)

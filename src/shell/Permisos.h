@@ -75,6 +75,17 @@ bool Permitido(const Permisos &permisos, std::optional<Permiso> flag);
 // the previous ones. A deactivated operator has all 0.
 platform::Status CargaPermisos(platform::db::Db &db, const QString &usuario, Permisos &permisos);
 
+// The check of an action that needs a right, made where it acts and in its transaction when one is
+// open: reads the operator's row now, not the flags his session or window read when it opened.
+// Fails with the reason in plain words when the operator was removed (code kSinOperador), is
+// deactivated (kOperadorInactivo) or lacks `flag` (kSinPermiso; nullopt: only p_todo grants). A
+// form whose refusal has words of its own passes them as `sinPermiso`.
+inline constexpr const char *kSinOperador = "sin-operador";
+inline constexpr const char *kOperadorInactivo = "operador-inactivo";
+inline constexpr const char *kSinPermiso = "sin-permiso";
+platform::Status CompruebaPermiso(platform::db::Db &db, const QString &usuario, std::optional<Permiso> flag,
+                                  const QString &sinPermiso = {});
+
 // "<login> no tiene permisos para este modulo"
 QString MensajeSinPermiso(const QString &usuario);
 

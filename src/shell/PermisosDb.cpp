@@ -88,6 +88,16 @@ constexpr std::array<const char *, kNumPermisos> kNombres = {
     "Todos los permisos",
 };
 
+Permisos flagsDeFila(const platform::db::Row &row)
+{
+    Permisos permisos;
+    for (std::size_t i = 0; i < kColumnas.size(); ++i) {
+        const QString col = QString::fromLatin1(kColumnas[i]);
+        permisos.valores[i] = row.has(col) ? row.integer(col) : 0;
+    }
+    return permisos;
+}
+
 } // namespace
 
 QString nombrePermiso(Permiso p)
@@ -132,10 +142,35 @@ platform::Status CargaPermisos(platform::db::Db &db, const QString &usuario, Per
         row.has(QStringLiteral("ACTIVO")) ? QStringLiteral("ACTIVO") : QStringLiteral("ACTIVADO");
     if (row.has(activo) && row.integer(activo) != 1)
         return {};
-    for (std::size_t i = 0; i < kColumnas.size(); ++i) {
-        const QString col = QString::fromLatin1(kColumnas[i]);
-        permisos.valores[i] = row.has(col) ? row.integer(col) : 0;
-    }
+    permisos = flagsDeFila(row);
+    return {};
+}
+
+platform::Status CompruebaPermiso(platform::db::Db &db, const QString &usuario, std::optional<Permiso> flag,
+                                  const QString &sinPermiso)
+{
+    const auto rows = db.query(QStringLiteral("SELECT * FROM USUARIOS WHERE ") +
+                                   db.ciEquals(QStringLiteral("login"), QStringLiteral("?")),
+                               {usuario});
+    if (!rows)
+        return rows.error();
+    const auto niega = [](const char *codigo, const QString &mensaje) -> platform::Status {
+        return platform::Error{platform::ErrorKind::Validation, QString::fromLatin1(codigo), mensaje, {}};
+    };
+    if (rows->isEmpty())
+        return niega(kSinOperador,
+                     QStringLiteral("El usuario ") + usuario +
+                         QStringLiteral(" ya no existe en la base de datos; no se realizó la acción"));
+    const auto &row = rows->first();
+    const QString activo =
+        row.has(QStringLiteral("ACTIVO")) ? QStringLiteral("ACTIVO") : QStringLiteral("ACTIVADO");
+    if (row.has(activo) && row.integer(activo) != 1)
+        return niega(kOperadorInactivo, QStringLiteral("El usuario ") + usuario +
+                                            QStringLiteral(" fue desactivado; no se realizó la acción"));
+    if (!Permitido(flagsDeFila(row), flag))
+        return niega(kSinPermiso, !sinPermiso.isEmpty() ? sinPermiso
+                                  : flag                ? MensajeFaltaPermiso(usuario, *flag)
+                                                        : MensajeSinPermiso(usuario));
     return {};
 }
 

@@ -25,6 +25,8 @@ protected:
         BaseFormaCancelacion::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // Answering a request reads the operator's right from the database.
+        ctx->UsuarioActual = QStringLiteral("ADMIN");
         seguro->answerWith(pruebapac::kRutaServicio.toUtf8(), [this](const fakes::Recorded &r) {
             const QByteArray accion = r.headers.value("soapaction");
             QByteArray cuerpo;

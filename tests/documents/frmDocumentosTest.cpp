@@ -12,6 +12,7 @@
 #include "support/ContextoForma.h"
 #include "support/FallasRed.h"
 #include "support/LogoPrueba.h"
+#include "support/OperadorPrueba.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <functional>
+#include <utility>
 
 using documents::ui::EntornoDocumentos;
 using documents::ui::frmDocumentos;
@@ -122,6 +126,9 @@ TEST_P(frmDocumentosTest, eachActionNeedsItsOwnFlag)
     };
     estacion->ctx->PermisosUsuario = shell::Permisos{};
     estacion->ctx->PermisosUsuario.asigna(shell::Permiso::p_visualizar_documentos, 1);
+    // Each action reads the rights from the database when it is pressed.
+    ASSERT_TRUE(testsupport::fijaPermisosPrueba(db(), QStringLiteral("ADMIN"),
+                                                {QStringLiteral("p_visualizar_documentos")}));
     for (const auto &c : casos) {
         sink.messages.clear();
         testsupport::hijo<QPushButton>(f.get(), c.boton)->click();
@@ -195,6 +202,111 @@ TEST_P(frmDocumentosTest, theStampingOfferCompletesASavedUnstampedReceipt)
     EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A5.PDF")))) << "the PDF of a fresh stamp";
     EXPECT_EQ(renglones(f.get()), QStringList{QStringLiteral("A5 Timbrada")}) << "the list was refreshed";
     EXPECT_EQ(total->text(), u"TOTAL DE DOCUMENTOS TIMBRADOS: 1") << "the count follows the stamp";
+}
+
+// The sink of a workstation whose operator is changed elsewhere while a question is on screen.
+class SinkQueCambia : public RecordingSink {
+public:
+    platform::Answer show(const platform::Message &m) override
+    {
+        if (m.buttons == platform::Buttons::YesNo && alPreguntar)
+            std::exchange(alPreguntar, nullptr)();
+        return RecordingSink::show(m);
+    }
+    std::function<void()> alPreguntar;
+};
+
+TEST_P(frmDocumentosTest, anOperatorChangedElsewhereNeitherStampsNorMailsNorCancels)
+{
+    selladoSinTimbre(5, 5);
+    if (HasFatalFailure())
+        return;
+    encabezado(10, {{QStringLiteral("CANCELADA"), 0},
+                    {QStringLiteral("CORREO"), QStringLiteral("cliente@ejemplo.mx")}});
+    timbrado(10);
+    fakes::LoopbackServer servidor;
+    ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),
+            {QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre"),
+             servidor.url(QStringLiteral("/timbradov2/ws.asmx"))});
+    ejecuta(QStringLiteral(
+                "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES "
+                "(1, 'ATEB', 1, 1, ") +
+            db().serverNow() + QStringLiteral(", 24)"));
+    servidor.answerOthers({500, "text/plain", "no", 0});
+
+    const struct {
+        const char *caso;
+        const char *sql;     // run at workstation 2, on this test's own connection
+        const char *mensaje; // null: the action's own words for a missing right
+    } cambios[] = {
+        {"deactivated", "UPDATE USUARIOS SET activado = 0 WHERE login = 'CAJERO'",
+         "El usuario CAJERO fue desactivado; no se realizó la acción"},
+        {"removed", "DELETE FROM USUARIOS WHERE login = 'CAJERO'",
+         "El usuario CAJERO ya no existe en la base de datos; no se realizó la acción"},
+        {"right taken", "UPDATE USUARIOS SET p_todo = 0 WHERE login = 'CAJERO'", nullptr},
+    };
+    const struct {
+        const char *accion;
+        const char *boton;
+        const char *documento;
+        bool enLaPregunta; // changed while the stamping offer's question is on screen
+        const char *sinDerecho;
+    } acciones[] = {
+        {"stamp the pending receipt", "cmdVisualizarPDF", "A5", true,
+         "CAJERO no tiene permisos para visualizar PDF'S"},
+        {"mail", "cmdEnviarDocto", "A10", false, "CAJERO no tiene permisos para Enviar Documentos"},
+        {"cancel", "cmdCancelarXML", "A10", false, "CAJERO no tiene permisos para Cacenlar Documentos"},
+    };
+    EntornoDocumentos e;
+    e.configPac.permiteHttp = true;
+    e.configPac.espacioAteb = QStringLiteral("https://ateb.example/timbradov2");
+    e.abre = [](const QString &) -> QWidget * {
+        ADD_FAILURE() << "the cancellation's window opened";
+        return nullptr;
+    };
+    for (const auto &a : acciones) {
+        for (const auto &c : cambios) {
+            SCOPED_TRACE(std::string(a.accion) + ", " + c.caso);
+            ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), QStringLiteral("CAJERO"), true));
+            SinkQueCambia suyo;
+            estacion =
+                std::make_unique<testsupport::ContextoForma>(suyo, scratch(), QStringLiteral("CAJERO"));
+            estacion->ctx->RFCContribuyente = QStringLiteral("EKU9003173C9");
+            auto f = abre(e);
+            const QStringList lista = renglones(f.get());
+            int fila = -1;
+            for (int i = 0; i < lista.size(); ++i)
+                if (lista[i].startsWith(QLatin1String(a.documento) + QLatin1Char(' ')))
+                    fila = i;
+            ASSERT_GE(fila, 0) << renglones(f.get()).join(QLatin1Char('|')).toStdString()
+                               << testsupport::mensajes(suyo);
+            elige(f.get(), fila);
+            const auto cambia = [&] { ejecuta(QString::fromLatin1(c.sql)); };
+            if (a.enLaPregunta)
+                suyo.alPreguntar = cambia;
+            else
+                cambia();
+            suyo.messages.clear();
+            testsupport::hijo<QPushButton>(f.get(), a.boton)->click();
+            ASSERT_FALSE(suyo.messages.isEmpty());
+            EXPECT_EQ(suyo.messages.last().text, QString::fromUtf8(c.mensaje ? c.mensaje : a.sinDerecho))
+                << testsupport::mensajes(suyo);
+            EXPECT_EQ(suyo.messages.size(), a.enLaPregunta ? 2 : 1) << testsupport::mensajes(suyo);
+            EXPECT_EQ(servidor.count(), 0) << "nothing sent";
+            EXPECT_EQ(
+                valor(QStringLiteral(
+                          "SELECT COUNT(*) FROM DATOSELECTRONICA WHERE UUID IS NOT NULL AND UUID <> ''"))
+                    .toInt(),
+                1)
+                << "nothing stamped";
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CANCELACION")).toInt(), 0);
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS WHERE CANCELADA <> 0")).toInt(),
+                      0);
+            f.reset();
+            estacion.reset();
+            ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = 'CAJERO'"));
+        }
+    }
 }
 
 TEST_P(frmDocumentosTest, everyFailureOfTheStatusQueryAndTheStampingOfferIsToldWithItsReason)

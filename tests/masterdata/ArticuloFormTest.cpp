@@ -8,6 +8,7 @@
 #include "shell/ui/FormHelpers.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
+#include "support/OperadorPrueba.h"
 #include "support/TestDb.h"
 #include "support/TextoCortado.h"
 
@@ -76,6 +77,9 @@ protected:
         ASSERT_TRUE(ctx->cnSistema);
         ctx->UsuarioActual = QStringLiteral("ALMACEN");
         ctx->PermisosUsuario.asigna(Permiso::p_todo, 1);
+        // The editor's save reads the rights from the database.
+        ASSERT_TRUE(
+            testsupport::fijaPermisosPrueba(ctx->db(), ctx->UsuarioActual, {QStringLiteral("p_todo")}));
 
         const char *objetos[][2] = {{"01", "No objeto de impuesto."}, {"02", "Sí objeto de impuesto."}};
         for (const auto &o : objetos)
@@ -522,8 +526,12 @@ TEST_P(ArticuloFormTest, changeAndDeleteNeedTheirFlags)
         exec(QStringLiteral("DELETE FROM IMPUESTOS_ARTICULOS"));
         const qint64 id = guardaConTres();
         ctx->PermisosUsuario = {};
-        for (Permiso p : c.flags)
+        QStringList columnas;
+        for (Permiso p : c.flags) {
             ctx->PermisosUsuario.asigna(p, 1);
+            columnas << QString::fromLatin1(shell::columnaPermiso(p));
+        }
+        ASSERT_TRUE(testsupport::fijaPermisosPrueba(ctx->db(), ctx->UsuarioActual, columnas));
         frmArticulos f(*ctx, c.accion, id);
         f.EscribeArticulo(articulos().first());
         f.txtDescripcion->setPlainText(QStringLiteral("OTRA"));

@@ -18,7 +18,7 @@ TELORINA_DB_TEST_SUITE(BarraImportacionTest);
 
 TEST_P(BarraImportacionTest, theBarShownDuringTheImportFitsTheFrame)
 {
-    testsupport::ContextoForma estacion(sink, scratch(), QString());
+    testsupport::ContextoForma estacion(sink, scratch(), QStringLiteral("ADMIN"));
     QMdiArea area;
     area.resize(1200, 700);
     auto *forma = new masterdata::ui::frmImportaCatalogos40(*estacion.ctx);

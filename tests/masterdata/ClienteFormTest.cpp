@@ -7,6 +7,7 @@
 #include "shell/ui/FormHelpers.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
+#include "support/OperadorPrueba.h"
 #include "support/TestDb.h"
 #include "support/TextoCortado.h"
 
@@ -66,6 +67,10 @@ protected:
         ctx = estacion->ctx.get();
         ASSERT_TRUE(ctx->cnSistema);
         ctx->UsuarioActual = QStringLiteral("CAJERO");
+        // The editor's save reads the rights from the database: CAJERO may add, as the list lets him.
+        ASSERT_TRUE(testsupport::fijaPermisosPrueba(
+            ctx->db(), ctx->UsuarioActual,
+            {QString::fromLatin1(shell::columnaPermiso(Permiso::p_agregar_clientes))}));
         for (const auto &[c, d] :
              {std::pair{"01", "Efectivo"}, std::pair{"03", "Transferencia electrónica de fondos"}})
             exec(QStringLiteral("INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO, DESCRIPCION) VALUES (?, ?)"),
@@ -91,8 +96,12 @@ protected:
     void permite(std::initializer_list<Permiso> flags)
     {
         ctx->PermisosUsuario = {};
-        for (Permiso p : flags)
+        QStringList columnas;
+        for (Permiso p : flags) {
             ctx->PermisosUsuario.asigna(p, 1);
+            columnas << QString::fromLatin1(shell::columnaPermiso(p));
+        }
+        ASSERT_TRUE(testsupport::fijaPermisosPrueba(ctx->db(), ctx->UsuarioActual, columnas));
     }
     QList<Cliente> clientes()
     {

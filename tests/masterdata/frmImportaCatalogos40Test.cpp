@@ -28,7 +28,7 @@ protected:
         CatalogoTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
+        estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QStringLiteral("ADMIN"));
         ajustes = estacion->settings.get();
         contexto = estacion->ctx.get();
         ASSERT_TRUE(contexto->cnSistema);

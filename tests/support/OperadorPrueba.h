@@ -34,4 +34,21 @@ inline platform::Status agregaOperadorPrueba(platform::db::Db &db, const QString
     return {};
 }
 
+// The operator's row made anew holding exactly the flags named by their columns ("p_todo" too):
+// the rights an action reads from the database when it acts.
+inline platform::Status fijaPermisosPrueba(platform::db::Db &db, const QString &login,
+                                           const QStringList &columnas)
+{
+    if (const auto r = db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {login}); !r)
+        return r.error();
+    if (auto s = agregaOperadorPrueba(db, login, false); !s)
+        return s;
+    for (const QString &c : columnas)
+        if (const auto r =
+                db.exec(QStringLiteral("UPDATE USUARIOS SET %1 = 1 WHERE login = ?").arg(c), {login});
+            !r)
+            return r.error();
+    return {};
+}
+
 } // namespace testsupport

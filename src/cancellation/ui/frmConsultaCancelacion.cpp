@@ -1,4 +1,5 @@
 #include "cancellation/ui/frmConsultaCancelacion.h"
+#include "shell/Permisos.h"
 
 #include "cancellation/Receptor.h"
 #include "platform/ui/Columns.h"
@@ -286,6 +287,13 @@ void frmConsultaCancelacion::aceptar()
     for (int r = 0; r < MSFPeticiones->rowCount(); ++r)
         if (MSFPeticiones->item(r, 0) && MSFPeticiones->item(r, 0)->checkState() == Qt::Checked)
             marcados << MSFPeticiones->item(r, 1)->text();
+    // The right as the database holds it now: nothing is answered for an operator who lost it.
+    if (const auto v =
+            shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, shell::Permiso::p_cancelar_documentos);
+        !marcados.isEmpty() && !v) {
+        m_ctx.sink.critical(QStringLiteral("TELORINA"), v.error().message);
+        return;
+    }
     bool primera = true;
     for (const QString &uuid : marcados) {
         auto e = entorno();

@@ -10,6 +10,7 @@
 #include "printing/ui/EntornoImpresion.h"
 #include "printing/ui/ImprimeAnterior.h"
 #include "shell/Contexto.h"
+#include "shell/Permisos.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,15 @@ pac::EntornoPac frmDocumentos::entornoPac()
 
 bool frmDocumentos::permite(Accion a)
 {
+    // The right the database holds now, not the one read when the window opened.
+    const auto vigente = shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, permisoDe(a));
+    if (!vigente && vigente.error().code != QLatin1String(shell::kSinPermiso)) {
+        reporta(vigente.error());
+        return false;
+    }
+    if (vigente)
+        return true;
+    (void)shell::CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario);
     const auto aviso = RevisaPermiso(m_ctx.PermisosUsuario, m_ctx.UsuarioActual, a);
     if (!aviso)
         return true;
@@ -147,6 +157,9 @@ frmDocumentos::Oferta frmDocumentos::OfreceTimbrarPendiente(const FilaDocumento 
     const int dias = diasEntre(e.fecha, *ahora);
     if (m_ctx.sink.show({QStringLiteral("TELORINA"), PreguntaTimbrado(dias), platform::Icon::Warning,
                          platform::Buttons::YesNo}) != platform::Answer::Yes)
+        return oferta;
+    // Rights may have changed while the question was up: nothing is sent without them.
+    if (!permite(Accion::VisualizarPDF))
         return oferta;
     auto ruta = RutaSerie(m_ctx.db(), d.serie);
     if (!ruta) {
@@ -343,6 +356,8 @@ void frmDocumentos::cmdCancelarXML_Click()
                        QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar "
                                       "una Cancelación Interna al Documento con ") +
                            cual) == platform::Answer::Yes) {
+        if (!permite(Accion::Cancelar))
+            return;
         if (auto s = CancelacionInterna(m_ctx.db(), m_tabla, d->serie, d->folio); !s)
             reporta(s.error());
         cmdbuscar_Click();

@@ -3,6 +3,7 @@
 #include "maintenance/Respaldo.h"
 #include "platform/db/Backup.h"
 #include "platform/ui/InitialFolder.h"
+#include "shell/Permisos.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -267,6 +268,13 @@ void FrmRespaldoZEV::CmdRespaldar_Click()
 {
     if (!OptRespaldo->isChecked()) {
         avisa(QStringLiteral("Seleccione la Opcion Respaldar Base de Datos"));
+        return;
+    }
+    // The right as the database holds it now: the window may have opened before it was taken.
+    if (const auto v =
+            shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, shell::Permiso::p_respaldo_info);
+        !v) {
+        avisa(v.error().message);
         return;
     }
     if (CrearRespaldo())

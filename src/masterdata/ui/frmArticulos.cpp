@@ -10,6 +10,7 @@
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/Permisos.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -416,7 +417,10 @@ void frmArticulos::cmdAceptar_Click()
     ModoArticulo modo;
     std::optional<Permiso> permiso;
     switch (ACTION) {
-    case 1: modo = ModoArticulo::Agregar; break;
+    case 1:
+        modo = ModoArticulo::Agregar;
+        permiso = Permiso::p_agregar_articulos;
+        break;
     case 2:
         modo = ModoArticulo::Modificar;
         permiso = Permiso::p_modificar_articulos;
@@ -429,9 +433,12 @@ void frmArticulos::cmdAceptar_Click()
     }
     if (modo != ModoArticulo::Eliminar && !revisa())
         return;
-    // The editor is reached from the line editor too: a change or a delete needs its own flag.
-    if (permiso && !shell::Permitido(m_ctx.PermisosUsuario, *permiso)) {
-        m_ctx.sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+    // The editor is reached from the line editor too: each action needs its own flag, as the
+    // database holds it now, not as it was when the window opened.
+    if (const auto v = shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, permiso,
+                                               shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+        !v) {
+        m_ctx.sink.info(QStringLiteral("TELORIN"), v.error().message);
         return;
     }
     auto id = guardaArticulo(m_ctx.db(), modo, leeArticulo(), m_impuestos);

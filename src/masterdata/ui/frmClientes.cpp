@@ -6,6 +6,7 @@
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/Permisos.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -389,21 +390,22 @@ void frmClientes::avisa(const AvisoCampo &aviso)
         control->setFocus(Qt::OtherFocusReason);
 }
 
-void frmClientes::niega()
-{
-    m_ctx.sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(m_ctx.UsuarioActual));
-}
-
 void frmClientes::cmdAceptar_Click()
 {
     using shell::Permiso;
     auto &db = m_ctx.db();
+    // The right the database holds now: the window may have opened before its operator lost it.
+    const auto puede = [this, &db](Permiso p) {
+        const auto v = shell::CompruebaPermiso(db, m_ctx.UsuarioActual, p,
+                                               shell::MensajeSinPermiso(m_ctx.UsuarioActual));
+        if (!v)
+            m_ctx.sink.info(QStringLiteral("TELORIN"), v.error().message);
+        return v.ok();
+    };
     platform::Status hecho;
     if (Accion == 3) {
-        if (!shell::Permitido(m_ctx.PermisosUsuario, Permiso::p_eliminar_clientes)) {
-            niega();
+        if (!puede(Permiso::p_eliminar_clientes))
             return;
-        }
         hecho = eliminaCliente(db, tdbCliente->value());
     } else if (Accion == 1 || Accion == 2) {
         if (camposRequeridos())
@@ -420,10 +422,8 @@ void frmClientes::cmdAceptar_Click()
         }
         const Cliente limpio = limpiaCliente(leeCliente());
         muestraCliente(limpio);
-        if (Accion == 2 && !shell::Permitido(m_ctx.PermisosUsuario, Permiso::p_modificar_clientes)) {
-            niega();
+        if (!puede(Accion == 2 ? Permiso::p_modificar_clientes : Permiso::p_agregar_clientes))
             return;
-        }
         if (const auto aviso = revisaLongitudesCliente(limpio)) {
             avisa(*aviso);
             return;

@@ -86,7 +86,6 @@ private:
     Cliente leeCliente() const;
     void muestraCliente(const Cliente &c);
     void avisa(const AvisoCampo &aviso);
-    void niega();
 
     shell::Contexto &m_ctx;
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/InitialFolder.h"
 #include "shell/Archivos.h"
 #include "shell/Contexto.h"
+#include "shell/Permisos.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -187,6 +188,11 @@ void frmImportaCatalogos40::cmdImportar_Click()
     const QString ruta = txtArchivoExcel->text();
     if (ruta.isEmpty()) {
         m_ctx.sink.info(kTituloDatos, QStringLiteral("Se debe especificar el nombre del Archivo."));
+        return;
+    }
+    // Only an administrator imports, as the database holds him now, not when the window opened.
+    if (const auto v = shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, std::nullopt); !v) {
+        m_ctx.sink.info(kTituloDatos, v.error().message);
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "companykey/LlaveEmpresa.h"
 #include "companykey/Password.h"
 #include "shell/ErrorGeneral.h"
+#include "shell/Permisos.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -257,8 +258,17 @@ void FrmUsuarios::cmdAceptar_Click()
 {
     if (Accion < 1 || Accion > 3)
         return;
-    // The flags of the moment decide, not those of the opening.
+    // The flags of the moment decide, not those of the opening; a removed or deactivated operator
+    // is told so (a missing flag, by the save itself).
     recargaPermisos();
+    const auto flag = Accion == 1   ? shell::Permiso::p_agregar_usuarios
+                      : Accion == 2 ? shell::Permiso::p_modificar_usuarios
+                                    : shell::Permiso::p_eliminar_usuarios;
+    if (const auto v = shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, flag);
+        !v && v.error().code != QLatin1String(shell::kSinPermiso)) {
+        m_ctx.sink.info(QStringLiteral("TELORINA"), v.error().message);
+        return;
+    }
     const SesionUsuario sesion{m_ctx.UsuarioActual, m_ctx.NombreEquipo, m_ctx.PermisosUsuario, m_ctx.secretos,
                                &m_ctx.settings};
     QString confirmacion = companykey::CopiaPrivada(TxtContraAdministrador->text());

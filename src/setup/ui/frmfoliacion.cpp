@@ -195,6 +195,8 @@ QString frmfoliacion::serieActual() const
 
 bool frmfoliacion::permitido(shell::Permiso flag)
 {
+    // The flags as the database holds them now, not as when the list was last in front.
+    (void)shell::CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario);
     if (shell::Permitido(m_ctx.PermisosUsuario, flag))
         return true;
     m_ctx.sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(m_ctx.UsuarioActual));

@@ -1,0 +1,259 @@
+// A window opened by an operator who then loses his standing at another workstation (deactivated,
+// removed, or the action's right taken) refuses at the button: told why, nothing written, nothing
+// sent. The change is made as an administrator makes it, with the operators' editor's save on a
+// connection of its own; the window stays open on the operator's connection.
+
+#include "cancellation/ConsultaSAT.h"
+#include "cancellation/ui/frmCancelacionMotivoV20.h"
+#include "cfdi/Sello.h"
+#include "fakes/LoopbackServer.h"
+#include "maintenance/ui/FrmRespaldoZEV.h"
+#include "masterdata/ui/frmClientes.h"
+#include "masterdata/ui/frmImportaCatalogos40.h"
+#include "pac/Configuracion.h"
+#include "setup/Operador.h"
+#include "setup/ui/FrmUsuarios.h"
+#include "shell/Permisos.h"
+#include "support/BaseEsquema.h"
+#include "support/ContextoForma.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using shell::Permiso;
+
+const QString kCajero = QStringLiteral("CAJERO");
+const QByteArray kRutaCancelacion = "/cancelaservices/CancelaCFDIs.asmx";
+
+// What a window does when its button is pressed, and how much it has written or sent.
+struct Accion {
+    const char *nombre;
+    std::optional<Permiso> derecho; // nullopt: only an administrator
+    const char *sinDerecho;         // what the operator is told when the right was taken
+    std::function<std::function<void()>(shell::Contexto &)> abre; // opens it, returns the press
+    std::function<int()> cuenta; // what it wrote or sent, when it writes or sends
+};
+
+bool esNegativa(const QString &texto)
+{
+    return texto.contains(QStringLiteral(" no tiene permisos ")) ||
+           texto.contains(QStringLiteral(" no tiene el permiso ")) ||
+           texto.contains(QStringLiteral("no se realizó la acción"));
+}
+
+class DerechosAlActuar : public testsupport::BaseEsquema {
+protected:
+    void SetUp() override
+    {
+        BaseEsquema::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ejecuta(
+            QStringLiteral("INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (1, 'ATEB', 1, 1)"));
+        ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAPCAN, URLPOSTCAN) VALUES (1, 'ATEB', ?, ?)"),
+                {proveedor.url(QString::fromLatin1(kRutaCancelacion)),
+                 proveedor.url(QString::fromLatin1(kRutaCancelacion))});
+        proveedor.answerOthers({500, "text/plain", "no"});
+    }
+
+    // The operator as the administrator's editor adds him: active, with only `derecho`.
+    setup::Operador cajero(std::optional<Permiso> derecho) const
+    {
+        setup::Operador o;
+        o.login = kCajero;
+        o.password = QStringLiteral("CLAVE-CAJERO-1");
+        o.nombre = QStringLiteral("Cajero");
+        o.activado = true;
+        o.todo = !derecho;
+        if (derecho) {
+            const auto &lista = setup::permisosUsuario();
+            for (std::size_t i = 0; i < lista.size(); ++i)
+                if (qstricmp(lista[i].columna, shell::columnaPermiso(*derecho)) == 0)
+                    o.permisos[i] = true;
+        }
+        return o;
+    }
+    // The administrator's editor at workstation 2, on this test's own connection.
+    bool guarda(setup::AccionUsuario accion, const setup::Operador &o)
+    {
+        platform::RecordingSink suyo;
+        const setup::SesionUsuario admin{QStringLiteral("ADMIN"), QStringLiteral("ESTACION2"), todo()};
+        const auto r = setup::guardaOperador(db(), suyo, admin, accion, o);
+        EXPECT_TRUE(r.ok() && *r) << testsupport::mensajes(suyo);
+        return r.ok() && *r;
+    }
+    static shell::Permisos todo()
+    {
+        shell::Permisos p;
+        p.asigna(Permiso::p_todo, 1);
+        return p;
+    }
+    int filas(const char *tabla)
+    {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla)).toInt();
+    }
+
+    QList<Accion> acciones()
+    {
+        return {
+            {"cancel a stamped receipt", Permiso::p_cancelar_documentos,
+             "CAJERO no tiene el permiso de Cancelar Documentos",
+             [](shell::Contexto &ctx) {
+                 static const pac::ConfiguracionPac config;
+                 static const cancellation::ConfiguracionConsultaSAT consulta;
+                 static const cfdi::OpcionesSello opciones;
+                 auto forma = std::make_shared<cancellation::ui::frmCancelacionMotivoV20>(ctx, config,
+                                                                                          consulta, opciones);
+                 cancellation::ui::DocumentoCancelar d;
+                 d.sucursal = QStringLiteral("1");
+                 d.serie = QStringLiteral("A");
+                 d.folio = 3;
+                 d.total = platform::Decimal(1160);
+                 d.uuid = QStringLiteral("6f2c1a9e-1b2c-4d3e-8f90-a1b2c3d4e5f6");
+                 d.tabla = QStringLiteral("HONORARIOS");
+                 d.rfcReceptor = QStringLiteral("XAXX010101000");
+                 forma->carga(d);
+                 return std::function<void()>([forma] {
+                     auto *motivo = forma->findChild<QComboBox *>(QStringLiteral("cmbMotivoCancelacion"));
+                     const int i = motivo->findText(QStringLiteral("03"), Qt::MatchStartsWith);
+                     motivo->setCurrentIndex(i);
+                     emit motivo->activated(i);
+                     forma->findChild<QPushButton *>(QStringLiteral("cmdEnviarCancelacion"))->click();
+                 });
+             },
+             [this] { return filas("CANCELACION") + proveedor.count(); }},
+            {"delete a customer", Permiso::p_eliminar_clientes, "CAJERO no tiene permisos para este modulo",
+             [this](shell::Contexto &ctx) {
+                 ejecuta(QStringLiteral(
+                     "INSERT INTO CLIENTES (CONTRIBUYENTE, RFC) VALUES ('UNO', 'EKU9003173C9')"));
+                 const int id = valor(QStringLiteral("SELECT MAX(ID) FROM CLIENTES")).toInt();
+                 auto forma = std::make_shared<masterdata::ui::frmClientes>(ctx, 3);
+                 forma->tdbCliente->setValue(id);
+                 return std::function<void()>([forma] { forma->cmdAceptar->click(); });
+             },
+             // Each press finds one customer more when it deleted nothing.
+             [this] { return -filas("CLIENTES"); }},
+            {"add an operator", Permiso::p_agregar_usuarios, "CAJERO no tiene el permiso de Agregar Usuarios",
+             [](shell::Contexto &ctx) {
+                 auto forma = std::make_shared<setup::ui::FrmUsuarios>(ctx);
+                 forma->configura(1, {});
+                 forma->TxtLogin->setText(QStringLiteral("NUEVO"));
+                 forma->TxtNombre->setText(QStringLiteral("Nuevo"));
+                 forma->TxtContra->setText(QStringLiteral("CLAVE-NUEVO-1"));
+                 forma->chkPactivado->setChecked(true);
+                 return std::function<void()>([forma] { forma->cmdAceptar->click(); });
+             },
+             [this] {
+                 return int(
+                     valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE login = 'NUEVO'")).toInt());
+             }},
+            {"back up the database", Permiso::p_respaldo_info, "CAJERO no tiene el permiso de Respaldo",
+             [this](shell::Contexto &ctx) {
+                 auto forma = std::make_shared<maintenance::ui::FrmRespaldoZEV>(ctx, respaldos.path());
+                 forma->eligeDestino = [](const QString &) { return QString(); };
+                 forma->OptRespaldo->setChecked(true);
+                 return std::function<void()>([forma] { forma->CmdRespaldar->click(); });
+             },
+             [this] { return int(QDir(respaldos.path()).entryList(QDir::Files).size()); }},
+            {"import a tax catalogue", std::nullopt, "CAJERO no tiene permisos para este modulo",
+             [this](shell::Contexto &ctx) {
+                 auto forma = std::make_shared<masterdata::ui::frmImportaCatalogos40>(ctx);
+                 forma->txtArchivoExcel->setText(respaldos.filePath(QStringLiteral("catalogo.xlsx")));
+                 return std::function<void()>([forma] { forma->cmdImportar->click(); });
+             },
+             // The file does not exist: it writes nothing either way, and what it is told tells.
+             nullptr},
+        };
+    }
+
+    platform::RecordingSink sink;
+    fakes::LoopbackServer proveedor;
+    QTemporaryDir respaldos;
+};
+TELORINA_DB_TEST_SUITE(DerechosAlActuar);
+
+TEST_P(DerechosAlActuar, anOperatorChangedElsewhereIsRefusedAtTheButtonAndNothingIsWrittenOrSent)
+{
+    const struct {
+        const char *caso;
+        setup::AccionUsuario accion;
+        std::function<void(setup::Operador &)> cambia;
+        QString mensaje; // empty: the action's own words for a missing right
+    } cambios[] = {
+        {"deactivated", setup::AccionUsuario::Modificar, [](setup::Operador &o) { o.activado = false; },
+         QStringLiteral("El usuario CAJERO fue desactivado; no se realizó la acción")},
+        {"removed", setup::AccionUsuario::Eliminar, [](setup::Operador &) {},
+         QStringLiteral("El usuario CAJERO ya no existe en la base de datos; no se realizó la acción")},
+        {"right taken", setup::AccionUsuario::Modificar,
+         [](setup::Operador &o) {
+             o.todo = false;
+             o.permisos = {};
+         },
+         QString()},
+    };
+    for (const Accion &a : acciones()) {
+        for (const auto &c : cambios) {
+            SCOPED_TRACE(std::string(a.nombre) + ", " + c.caso);
+            const setup::Operador alta = cajero(a.derecho);
+            ASSERT_TRUE(guarda(setup::AccionUsuario::Agregar, alta));
+
+            // Workstation 3: CAJERO's window, open on his own connection.
+            testsupport::ContextoForma estacion(sink, scratch(), kCajero);
+            ASSERT_TRUE(shell::CargaPermisos(estacion.ctx->db(), kCajero, estacion.ctx->PermisosUsuario));
+            const auto pulsa = a.abre(*estacion.ctx);
+            ASSERT_FALSE(HasFatalFailure());
+
+            setup::Operador cambiado = alta;
+            cambiado.password.clear();
+            c.cambia(cambiado);
+            ASSERT_TRUE(guarda(c.accion, cambiado));
+
+            sink.messages.clear();
+            const int antes = a.cuenta ? a.cuenta() : 0;
+            const int pedidos = proveedor.count();
+            pulsa();
+            ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
+            EXPECT_EQ(sink.messages[0].text,
+                      c.mensaje.isEmpty() ? QString::fromUtf8(a.sinDerecho) : c.mensaje);
+            if (a.cuenta) {
+                EXPECT_EQ(a.cuenta(), antes) << "nothing written";
+            }
+            EXPECT_EQ(proveedor.count(), pedidos) << "nothing sent";
+
+            if (c.accion != setup::AccionUsuario::Eliminar) {
+                ASSERT_TRUE(guarda(setup::AccionUsuario::Eliminar, cambiado));
+            }
+        }
+
+        // With his standing unchanged, the same button acts: the refusals above are the change's.
+        SCOPED_TRACE(std::string(a.nombre) + ", unchanged");
+        ASSERT_TRUE(guarda(setup::AccionUsuario::Agregar, cajero(a.derecho)));
+        testsupport::ContextoForma estacion(sink, scratch(), kCajero);
+        ASSERT_TRUE(shell::CargaPermisos(estacion.ctx->db(), kCajero, estacion.ctx->PermisosUsuario));
+        const auto pulsa = a.abre(*estacion.ctx);
+        sink.messages.clear();
+        const int antes = a.cuenta ? a.cuenta() : 0;
+        pulsa();
+        if (a.cuenta) {
+            EXPECT_NE(a.cuenta(), antes) << testsupport::mensajes(sink);
+        }
+        for (const auto &m : sink.messages)
+            EXPECT_FALSE(esNegativa(m.text)) << m.text.toStdString();
+        ASSERT_TRUE(guarda(setup::AccionUsuario::Eliminar, cajero(a.derecho)));
+        ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = 'NUEVO'"));
+    }
+}
+
+} // namespace
