@@ -80,8 +80,7 @@ private:
     void entra(std::optional<platform::Result<companykey::LlaveAbierta>> llave);
 
     Contexto &m_ctx;
-    QString m_passwordGuardado;         // the operator's stored hash, from the last look-up
-    std::optional<Operador> m_operador; // what the last look-up found
+    std::optional<SolicitudAcceso> m_solicitud; // the last look-up: the wait and the operator found
     QFutureWatcher<bool> m_comprobacion;
     bool m_enCurso = false; // from Enter until its answer has been acted on
     bool m_cambiando = false;
