@@ -26,7 +26,7 @@ namespace {
 const QString kTitulo = QStringLiteral("TELORINA");
 }
 
-frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+frmSplash::frmSplash(Contexto &ctx, QWidget *parent, Modo modo) : QDialog(parent), m_ctx(ctx), m_modo(modo)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -150,6 +150,13 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     connect(cmdCancel, &QPushButton::clicked, this, &frmSplash::lblCancelar_Click);
     connect(&m_comprobacion, &QFutureWatcher<bool>::finished, this,
             [this] { alComprobar(m_comprobacion.result()); });
+    if (m_modo == Modo::Administrador) {
+        setWindowTitle(QStringLiteral("Inicio de sesión de un administrador"));
+        edicion->setText(QStringLiteral("Un administrador trae a esta estación la llave de datos de la empresa"));
+        edicion->setWordWrap(true);
+        lblCancelar->setText(QStringLiteral("Cancelar"));
+        lblCancelar->setToolTip(QStringLiteral("Volver sin iniciar sesión"));
+    }
     setFixedWidth(360);
     // The first unknown login's comparison would otherwise make that hash too, and take longer.
     (void)QtConcurrent::run([] { (void)HashDeRelleno(); });
@@ -250,6 +257,20 @@ void frmSplash::alComprobar(bool valido)
         return;
     }
     lblLabels[3]->setText(acceso->operador->nombre);
+    if (m_modo == Modo::Administrador) {
+        Permisos permisos;
+        if (auto s = CargaPermisos(m_ctx.db(), login, permisos); !s || permisos.valor(Permiso::p_todo) != 1) {
+            terminaEspera();
+            companykey::BorraTexto(*m_tecleado);
+            m_ctx.sink.show({kTitulo,
+                             QStringLiteral("Solo un administrador puede traer a esta estación la llave de "
+                                            "datos de la empresa."),
+                             platform::Icon::None, platform::Buttons::Ok});
+            txtUserName->setFocus(Qt::OtherFocusReason);
+            emit comprobacionTerminada();
+            return;
+        }
+    }
     if (acceso->porCambiar) {
         // Nothing of the company key is touched with a password everybody knows.
         terminaEspera();
@@ -343,6 +364,23 @@ void frmSplash::cambiaPassword()
 void frmSplash::entra(std::optional<platform::Result<companykey::LlaveAbierta>> llave)
 {
     companykey::BorraTexto(*m_tecleado);
+    if (m_modo == Modo::Administrador) {
+        // Here for the key alone: without it the form stays, for another administrator or to leave.
+        if (!llave || !*llave || !(*llave)->abierta) {
+            const QString texto = !llave    ? QStringLiteral("Esta estación de trabajo no puede guardar la llave "
+                                                             "de datos de la empresa.")
+                                  : !*llave ? llave->error().text()
+                                            : (*llave)->aviso;
+            m_ctx.sink.show({kTitulo, texto, platform::Icon::Critical, platform::Buttons::Ok});
+            txtPassword->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (!(*llave)->aviso.isEmpty())
+            m_ctx.sink.show({kTitulo, (*llave)->aviso, platform::Icon::Information, platform::Buttons::Ok});
+        m_solicitud.reset();
+        accept();
+        return;
+    }
     if (llave && !*llave)
         m_ctx.sink.show({kTitulo, llave->error().text(), platform::Icon::Critical, platform::Buttons::Ok});
     else if (llave && !(*llave)->aviso.isEmpty())
