@@ -328,17 +328,26 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
         sink.info(kTituloAplicacion, shell::MensajeFaltaPermiso(sesion.usuario, permisoDe(accion)));
         return false;
     }
-    // The administrator's password, when typed, is checked as every road checks one, before the
-    // transaction: a refusal's count must not go with its rollback.
-    if (accion != AccionUsuario::Agregar && !contrasenaAdministrador.isEmpty())
-        if (auto s = shell::AutorizaAdministrador(db, sesion.ajustes, sesion.equipo, sesion.usuario,
-                                                  contrasenaAdministrador, kContrasenaIncorrecta);
-            !s) {
-            if (s.error().kind != ErrorKind::Validation)
-                return s.error();
-            sink.warning(kTituloAplicacion, s.error().message);
-            return false;
-        }
+    // The password that authorises a renewal is checked as every road checks one, before the
+    // transaction: a refusal's count must not go with its rollback. The transaction decides again
+    // below, and the renewal checks the password against its row in any case.
+    if (accion != AccionUsuario::Agregar && !contrasenaAdministrador.isEmpty()) {
+        const auto antes = existente(db, operador.login);
+        if (!antes)
+            return antes.error();
+        const auto hay = companykey::HayLlaveEmpresa(db);
+        if (!hay)
+            return hay.error();
+        if (*hay && antes->todo && (accion == AccionUsuario::Eliminar || !operador.todo))
+            if (auto s = shell::AutorizaAdministrador(db, sesion.ajustes, sesion.equipo, sesion.usuario,
+                                                      contrasenaAdministrador, kContrasenaIncorrecta);
+                !s) {
+                if (s.error().kind != ErrorKind::Validation)
+                    return s.error();
+                sink.warning(kTituloAplicacion, s.error().message);
+                return false;
+            }
+    }
     // Removing or demoting an administrator may renew the company key: its turn comes before the
     // transaction, as at the sign-in.
     std::optional<companykey::TurnoRenovacion> turnoLlave;

@@ -28,15 +28,21 @@ const QString kIntentos = QStringLiteral("INTENTOSACCESO");
 
 // Logins are typed in capitals and compared without regard to case: one row per login. Unknown
 // logins count too, and a login is never longer than its column.
+// Never a null text: it would be bound as NULL, which no row's key equals.
+QString noNulo(QString texto)
+{
+    return texto.isNull() ? QStringLiteral("") : texto;
+}
+
 QString claveLogin(const QString &login)
 {
-    return login.trimmed().toUpper().left(20);
+    return noNulo(login.trimmed().toUpper().left(20));
 }
 
 // The workstation as DONDE records it (15 characters at most, "" for a longer name).
 QString claveEquipo(const QString &equipo)
 {
-    return equipo.trimmed().toUpper().left(15);
+    return noNulo(equipo.trimmed().toUpper().left(15));
 }
 
 } // namespace
