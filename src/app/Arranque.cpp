@@ -42,7 +42,8 @@ struct Anticipo {
 } // namespace
 
 Arranque::Arranque(platform::MessageSink &sink, LugarEstacion lugar)
-    : m_sink(sink), m_recupera(sink), m_lugar(std::move(lugar)), m_settings(ajustesDe(m_lugar.archivoAjustes)),
+    : m_sink(sink), m_recupera(sink), m_lugar(std::move(lugar)),
+      m_settings(ajustesDe(m_lugar.archivoAjustes)),
       m_ctx(std::make_unique<shell::Contexto>(m_recupera, *m_settings))
 {
     m_ctx->IdProducto = kTitulo;

@@ -47,8 +47,10 @@ platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuar
     shell::Permisos propios;
     if (!shell::CargaPermisos(db, usuarioActual, propios).ok() ||
         !shell::Permitido(propios, shell::Permiso::p_restaurar_info))
-        return Error{ErrorKind::Validation, QStringLiteral("restaurar.permiso"),
-                     shell::MensajeSinPermiso(usuarioActual), {}};
+        return Error{ErrorKind::Validation,
+                     QStringLiteral("restaurar.permiso"),
+                     shell::MensajeSinPermiso(usuarioActual),
+                     {}};
     // The sign-in's check, its count and its wait: the restore is no second door for guesses.
     return shell::AutorizaAdministrador(db, ajustes, equipo, loginAdministrador, passwordAdministrador,
                                         QStringLiteral("Usuario o contraseña de administrador no válidos"));

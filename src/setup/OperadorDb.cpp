@@ -308,12 +308,13 @@ platform::Status ajustaLlave(Db &db, const SesionUsuario &sesion, AccionUsuario 
     if (accion != AccionUsuario::Eliminar && !operador.password.isEmpty()) {
         // A password set for someone else is known to whoever set it: its owner chooses his own at
         // his first sign-in.
-        const bool propio = operador.login.trimmed().compare(sesion.usuario.trimmed(), Qt::CaseInsensitive) == 0;
+        const bool propio =
+            operador.login.trimmed().compare(sesion.usuario.trimmed(), Qt::CaseInsensitive) == 0;
         const auto origen = passwordConocido(sesion, operador.password) ? shell::OrigenPassword::Conocido
                             : propio                                    ? shell::OrigenPassword::Propio
                                                                         : shell::OrigenPassword::Asignado;
-        return shell::GuardaPassword(db, sesion.secretos, operador.login, operador.password, sigueAdministrador,
-                                     origen);
+        return shell::GuardaPassword(db, sesion.secretos, operador.login, operador.password,
+                                     sigueAdministrador, origen);
     }
     return companykey::ReenvuelveLlaveEmpresa(db, sesion.secretos, operador.login, {}, sigueAdministrador);
 }

@@ -128,7 +128,8 @@ struct SolicitudAcceso {
     qint64 espera = 0;
     std::optional<Operador> operador;
 };
-platform::Result<SolicitudAcceso> IniciaAcceso(platform::db::Db &db, const QString &login, const QString &equipo);
+platform::Result<SolicitudAcceso> IniciaAcceso(platform::db::Db &db, const QString &login,
+                                               const QString &equipo);
 bool ComparaPassword(const SolicitudAcceso &solicitud, const QString &password);
 struct Acceso {
     bool valido = false;
@@ -142,7 +143,8 @@ platform::Result<Acceso> ConcluyeAcceso(platform::db::Db &db, const platform::se
                                         bool coincide);
 // The three in one call.
 platform::Result<Acceso> CompruebaAcceso(platform::db::Db &db, const platform::settings::Settings *ajustes,
-                                         const QString &login, const QString &password, const QString &equipo);
+                                         const QString &login, const QString &password,
+                                         const QString &equipo);
 
 // An administrator's authorisation on a road that cannot change a password (a restore, a renewal
 // of the company key): the check above, refused with `rechazo` for a wrong password or a login

@@ -255,8 +255,8 @@ Status podaIntentos(Db &db)
     if (!ahora)
         return ahora.error();
     const QString limite = ahora->addSecs(-kPeriodoQuieto).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (auto r = db.exec(QStringLiteral("DELETE FROM ") + kIntentos + QStringLiteral(" WHERE ULTIMOFALLO <= ?"),
-                         {limite});
+    if (auto r = db.exec(
+            QStringLiteral("DELETE FROM ") + kIntentos + QStringLiteral(" WHERE ULTIMOFALLO <= ?"), {limite});
         !r)
         return r.error();
     return {};
@@ -365,8 +365,8 @@ bool ComparaPassword(const SolicitudAcceso &solicitud, const QString &password)
     if (solicitud.espera > 0)
         return false;
     // Compared whether the login exists or not, so that both answers take as long.
-    return companykey::PasswordValido(password, solicitud.operador ? solicitud.operador->password
-                                                                   : HashDeRelleno()) &&
+    return companykey::PasswordValido(password,
+                                      solicitud.operador ? solicitud.operador->password : HashDeRelleno()) &&
            solicitud.operador.has_value();
 }
 
@@ -386,11 +386,11 @@ Result<Acceso> ConcluyeAcceso(Db &db, const platform::settings::Settings *ajuste
         a.operador = solicitud.operador;
         // The database says so for a seeded or assigned password, which another workstation's
         // settings do not hold.
-        a.porCambiar = solicitud.operador->cambiarPassword ||
-                       (ajustes ? PasswordPorCambiar(password, *ajustes)
-                                : password.isEmpty() ||
-                                      password.compare(QLatin1String(kPasswordAdministradorInicial),
-                                                       Qt::CaseInsensitive) == 0);
+        a.porCambiar =
+            solicitud.operador->cambiarPassword ||
+            (ajustes ? PasswordPorCambiar(password, *ajustes)
+                     : password.isEmpty() || password.compare(QLatin1String(kPasswordAdministradorInicial),
+                                                              Qt::CaseInsensitive) == 0);
         return a;
     }
     if (password.isEmpty())

@@ -37,9 +37,9 @@ const char *nombre(Camino c)
 
 // What a road did with one try.
 struct Respuesta {
-    bool entra = false;     // signed in, reached the choice of the backup, renewed the key
+    bool entra = false;      // signed in, reached the choice of the backup, renewed the key
     bool pideCambio = false; // the sign-in asked for a new password instead
-    QString texto;          // every message, one after the other
+    QString texto;           // every message, one after the other
 };
 
 class CaminosPasswordTest : public pruebasetup::FormSetup {
@@ -153,7 +153,8 @@ TEST_P(CaminosPasswordTest, everyRoadAnswersAPasswordAlike)
         Clave clave;
         bool entra;
         bool cuenta;
-    } casos[] = {{Clave::PorCambiar, false, false}, {Clave::Equivocada, false, true}, {Clave::Correcta, true, false}};
+    } casos[] = {
+        {Clave::PorCambiar, false, false}, {Clave::Equivocada, false, true}, {Clave::Correcta, true, false}};
     for (const Camino camino : {Camino::Inicio, Camino::Restauracion, Camino::Renovacion})
         for (const auto &c : casos) {
             SCOPED_TRACE(std::string(nombre(camino)) + " " + std::to_string(int(c.clave)));
@@ -176,7 +177,8 @@ TEST_P(CaminosPasswordTest, everyRoadAnswersAPasswordAlike)
                 if (camino == Camino::Inicio) {
                     EXPECT_TRUE(r.pideCambio) << r.texto.toStdString();
                 } else {
-                    EXPECT_TRUE(r.texto.contains(shell::MensajePasswordPorCambiar())) << r.texto.toStdString();
+                    EXPECT_TRUE(r.texto.contains(shell::MensajePasswordPorCambiar()))
+                        << r.texto.toStdString();
                 }
             }
             if (c.clave == Clave::Equivocada && camino != Camino::Inicio) {

@@ -414,7 +414,8 @@ TEST_P(FormulariosTest, closingTheProgramAsksEachFormHoldingWhatWasNotSaved)
     auto *f = qobject_cast<capture::ui::frmFacturar *>(ventana->abre(QStringLiteral("frmFacturar")));
     ASSERT_TRUE(f);
     f->txtRFC->setEditText(QStringLiteral("URE180429TM6"));
-    const QString pregunta = QStringLiteral("Hay datos capturados que no se han guardado. ¿Desea salir sin guardarlos?");
+    const QString pregunta =
+        QStringLiteral("Hay datos capturados que no se han guardado. ¿Desea salir sin guardarlos?");
     const struct {
         const char *boton; // "Cerrar" or the title bar's close box
         platform::Answer forma;
@@ -434,7 +435,8 @@ TEST_P(FormulariosTest, closingTheProgramAsksEachFormHoldingWhatWasNotSaved)
         QStringList textos;
         for (const auto &m : sink.messages)
             textos << m.text;
-        EXPECT_EQ(textos, (QStringList{QStringLiteral("En estos momentos se cerrará la aplicación"), pregunta}));
+        EXPECT_EQ(textos,
+                  (QStringList{QStringLiteral("En estos momentos se cerrará la aplicación"), pregunta}));
         EXPECT_EQ(cierre.count(), c.cierra ? 1 : 0);
         EXPECT_EQ(ventana->isVisible(), !c.cierra);
         if (!c.cierra) {

@@ -2,6 +2,7 @@
 // form: the refusal offers an administrator's sign-in in place, and after it the form still holds
 // what was typed and generates, under the operator who was signed in.
 
+#include "shell/ui/RecuperaLlave.h"
 #include "capture/BaseRecibo.h"
 #include "capture/EditorPartida.h"
 #include "capture/Partida.h"
@@ -16,7 +17,6 @@
 #include "setup/ui/FrmUsuarios.h"
 #include "shell/EsperaRespuesta.h"
 #include "shell/Sesion.h"
-#include "shell/ui/RecuperaLlave.h"
 #include "shell/ui/frmSplash.h"
 #include "support/EstacionPrueba.h"
 #include "support/OperadorPrueba.h"
@@ -49,7 +49,8 @@ shell::Permisos todo()
 // A workstation as the program's start makes it, messages going through the program's own
 // RecuperaLlave on their way to the test's sink: its own store and settings, its own connection.
 struct EstacionPrograma {
-    EstacionPrograma(platform::RecordingSink &sink, const testsupport::ScratchDb &base) : forma(sink), recupera(sink)
+    EstacionPrograma(platform::RecordingSink &sink, const testsupport::ScratchDb &base)
+        : forma(sink), recupera(sink)
     {
         ctx = std::make_unique<shell::Contexto>(recupera, *forma.settings);
         ctx->secretos = forma.ctx->secretos;

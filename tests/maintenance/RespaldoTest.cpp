@@ -2,9 +2,9 @@
 #include "maintenance/ui/FrmRespaldoZEV.h"
 #include "platform/db/Backup.h"
 #include "schema/Esquema.h"
-#include "shell/Sesion.h"
 #include "setup/ContextoSetup.h"
 #include "setup/Operador.h"
+#include "shell/Sesion.h"
 #include "shell/ui/frmAbout.h"
 #include "support/AvanceQueDetiene.h"
 
@@ -448,9 +448,8 @@ TEST_P(RespaldoTest, eachLayoutChangeMovesTheSchemaVersion)
         int version;
         const char *digest;
     } versiones[] = {
-        {3, "f3fc029ea977dbe8"},
-        {4, "88956d5e2f9f4775"}, // HONORARIOS.ADDENDAPDF
-        {5, "bb2628125ac82660"}, // INTENTOSACCESO
+        {3, "f3fc029ea977dbe8"}, {4, "88956d5e2f9f4775"}, // HONORARIOS.ADDENDAPDF
+        {5, "bb2628125ac82660"},                          // INTENTOSACCESO
         {6, "3dfc37a1a5976c15"}, // USUARIOS.CAMBIARPASSWORD, the company key's tables made by the upgrade
         {7, "5673183729081416"}, // INTENTOSACCESO per login and workstation
     };

@@ -66,7 +66,8 @@ protected:
         respaldos = carpeta.filePath(QStringLiteral("Respaldos"));
         forma = std::make_unique<maintenance::ui::FrmRespaldoZEV>(*ctx, respaldos);
         forma->dialogos.pideAdministrador = [](QWidget *) {
-            return std::optional<std::pair<QString, QString>>(std::pair{kAdminRestos, QStringLiteral("CLAVE-ADMIN")});
+            return std::optional<std::pair<QString, QString>>(
+                std::pair{kAdminRestos, QStringLiteral("CLAVE-ADMIN")});
         };
         forma->dialogos.eligeRespaldo = [this](QWidget *) { return aRestaurar; };
         forma->termina = [] {};

@@ -1,7 +1,7 @@
 // The sign-in against what an operator, a guesser or a fresh database can do: the built-in or an
 // empty password opens nothing until a new one is stored, wrong passwords make the login wait at
-// that workstation, on every connection, until an administrator lifts it, and the editor and the sign-in agree on what
-// a password may be.
+// that workstation, on every connection, until an administrator lifts it, and the editor and the
+// sign-in agree on what a password may be.
 #include "setup/ui/FrmUsuarios.h"
 
 #include "ContextoSetup.h"

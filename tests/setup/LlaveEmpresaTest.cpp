@@ -6,8 +6,8 @@
 #include "BaseSetup.h"
 #include "setup/Emisor.h"
 #include "setup/Operador.h"
-#include "shell/Sesion.h"
 #include "setup/Serie.h"
+#include "shell/Sesion.h"
 
 #include <QDir>
 #include <QFile>

@@ -152,7 +152,8 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent, Modo modo) : QDialog(parent
             [this] { alComprobar(m_comprobacion.result()); });
     if (m_modo == Modo::Administrador) {
         setWindowTitle(QStringLiteral("Inicio de sesión de un administrador"));
-        edicion->setText(QStringLiteral("Un administrador trae a esta estación la llave de datos de la empresa"));
+        edicion->setText(
+            QStringLiteral("Un administrador trae a esta estación la llave de datos de la empresa"));
         edicion->setWordWrap(true);
         lblCancelar->setText(QStringLiteral("Cancelar"));
         lblCancelar->setToolTip(QStringLiteral("Volver sin iniciar sesión"));
@@ -367,8 +368,9 @@ void frmSplash::entra(std::optional<platform::Result<companykey::LlaveAbierta>> 
     if (m_modo == Modo::Administrador) {
         // Here for the key alone: without it the form stays, for another administrator or to leave.
         if (!llave || !*llave || !(*llave)->abierta) {
-            const QString texto = !llave    ? QStringLiteral("Esta estación de trabajo no puede guardar la llave "
-                                                             "de datos de la empresa.")
+            const QString texto = !llave
+                                      ? QStringLiteral("Esta estación de trabajo no puede guardar la llave "
+                                                       "de datos de la empresa.")
                                   : !*llave ? llave->error().text()
                                             : (*llave)->aviso;
             m_ctx.sink.show({kTitulo, texto, platform::Icon::Critical, platform::Buttons::Ok});
