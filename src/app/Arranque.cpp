@@ -42,8 +42,9 @@ struct Anticipo {
 } // namespace
 
 Arranque::Arranque(platform::MessageSink &sink, LugarEstacion lugar)
-    : m_sink(sink), m_lugar(std::move(lugar)), m_settings(ajustesDe(m_lugar.archivoAjustes)),
-      m_ctx(std::make_unique<shell::Contexto>(sink, *m_settings))
+    : m_sink(sink), m_recupera(sink), m_lugar(std::move(lugar)),
+      m_settings(ajustesDe(m_lugar.archivoAjustes)),
+      m_ctx(std::make_unique<shell::Contexto>(m_recupera, *m_settings))
 {
     m_ctx->IdProducto = kTitulo;
     m_ctx->espera = &m_espera;
@@ -119,6 +120,8 @@ pac::EntornoPac Arranque::entornoPac()
 void Arranque::entra()
 {
     m_ctx->NombreEquipo = shell::LeeNombreEquipo();
+    // From here on a refusal for a key renewed away offers an administrator's sign-in.
+    m_recupera.conecta(m_ctx.get());
     construyeVentana();
     QObject::connect(m_ventana.get(), &shell::ui::MIDZEV::cierraAplicacion, QCoreApplication::instance(),
                      &QCoreApplication::quit);

@@ -8,6 +8,7 @@
 #include "shell/Contexto.h"
 #include "shell/ui/ClsOnReadyStateHttp.h"
 #include "shell/ui/MIDZEV.h"
+#include "shell/ui/RecuperaLlave.h"
 #include "shell/ui/frmAyuda.h"
 #include "shell/ui/frmSplash.h"
 
@@ -67,6 +68,9 @@ private:
     void quitaRestosDeRestauracion();
 
     platform::MessageSink &m_sink;
+    // The session's messages: a workstation left with a renewed-away key is offered an
+    // administrator's sign-in in place.
+    shell::ui::RecuperaLlave m_recupera;
     LugarEstacion m_lugar;
     std::unique_ptr<platform::settings::Settings> m_settings;
     std::optional<platform::settings::SecretStore> m_secretos;

@@ -44,33 +44,19 @@ QString NombreRespaldo(const platform::db::ConnSettings &conexion)
 }
 
 platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuarioActual,
-                                      const QString &loginAdministrador, const QString &passwordAdministrador)
+                                      const QString &loginAdministrador, const QString &passwordAdministrador,
+                                      const QString &equipo, const platform::settings::Settings *ajustes)
 {
-    const auto negado = [](const QString &texto) {
-        return Error{ErrorKind::Validation, QStringLiteral("restaurar.permiso"), texto, {}};
-    };
     shell::Permisos propios;
     if (!shell::CargaPermisos(db, usuarioActual, propios).ok() ||
         !shell::Permitido(propios, shell::Permiso::p_restaurar_info))
-        return negado(shell::MensajeSinPermiso(usuarioActual));
-
+        return Error{ErrorKind::Validation,
+                     QStringLiteral("restaurar.permiso"),
+                     shell::MensajeSinPermiso(usuarioActual),
+                     {}};
     // The sign-in's check, its count and its wait: the restore is no second door for guesses.
-    const auto acceso = shell::CompruebaAcceso(db, loginAdministrador, passwordAdministrador);
-    if (!acceso)
-        return acceso.error();
-    if (acceso->sinComprobar)
-        return negado(shell::MensajeEspera(acceso->espera));
-    QString rechazo = QStringLiteral("Usuario o contraseña de administrador no válidos");
-    if (!acceso->valido) {
-        if (acceso->espera > 0)
-            rechazo += QStringLiteral("\n\n") + shell::MensajeEspera(acceso->espera);
-        return negado(rechazo);
-    }
-    shell::Permisos suyos;
-    if (!shell::CargaPermisos(db, acceso->operador->login, suyos).ok() ||
-        suyos.valor(shell::Permiso::p_todo) != 1)
-        return negado(rechazo);
-    return {};
+    return shell::AutorizaAdministrador(db, ajustes, equipo, loginAdministrador, passwordAdministrador,
+                                        QStringLiteral("Usuario o contraseña de administrador no válidos"));
 }
 
 namespace {

@@ -10,6 +10,10 @@
 
 #include <functional>
 
+namespace platform::settings {
+class Settings;
+}
+
 namespace maintenance {
 
 // The tables a file must hold to count as a backup of this program's database.
@@ -25,10 +29,12 @@ QString NombreRespaldo(const platform::db::ConnSettings &conexion);
 
 // Restoring replaces every table, the operators and their rights included, so it takes both the
 // operator's restore right (or all rights) and an administrator's login and password typed
-// again: an active operator holding all rights. Fails with the message to show.
+// again: an active operator holding all rights, whose password need not change, checked as the
+// sign-in checks it at this workstation (`equipo`; shell::AutorizaAdministrador). Fails with the
+// message to show.
 platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuarioActual,
-                                      const QString &loginAdministrador,
-                                      const QString &passwordAdministrador);
+                                      const QString &loginAdministrador, const QString &passwordAdministrador,
+                                      const QString &equipo, const platform::settings::Settings *ajustes);
 
 // The stamped documents of the live database that the backup `archivo` lacks (by UUID), which a
 // restore takes out of the database: "A14 (UUID ...)" each.

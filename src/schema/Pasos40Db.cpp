@@ -135,7 +135,8 @@ void CreaTablaUsuarios(Entorno &e)
 
 void CreaTablaIntentosAcceso(Entorno &e)
 {
-    // Shows nothing: the sign-in makes the table itself when it is still missing.
+    // Shows nothing: the sign-in makes the table itself when it is still missing or counts per
+    // login only.
     if (auto s = shell::CreaIntentosAcceso(e.db); !s)
         qCWarning(lcSchema).noquote() << s.error().text();
 }

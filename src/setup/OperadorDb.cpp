@@ -34,6 +34,9 @@ const QString kPideContrasena =
     QStringLiteral("Quitar a un administrador renueva la llave de datos de la empresa: escriba su propia "
                    "contraseña para confirmarlo.");
 
+const QString kContrasenaIncorrecta =
+    QStringLiteral("La contraseña del administrador no es correcta; no se hizo ningún cambio.");
+
 const QString kQuitarseAsiMismo = QStringLiteral(
     "Un administrador no puede quitarse a sí mismo los permisos ni eliminarse: la llave de datos "
     "de la empresa se renueva para quien hace el cambio. Pida a otro administrador que lo haga.");
@@ -302,9 +305,17 @@ platform::Status ajustaLlave(Db &db, const SesionUsuario &sesion, AccionUsuario 
                              const Operador &operador)
 {
     const bool sigueAdministrador = accion != AccionUsuario::Eliminar && operador.todo;
-    if (accion != AccionUsuario::Eliminar && !operador.password.isEmpty())
+    if (accion != AccionUsuario::Eliminar && !operador.password.isEmpty()) {
+        // A password set for someone else is known to whoever set it: its owner chooses his own at
+        // his first sign-in.
+        const bool propio =
+            operador.login.trimmed().compare(sesion.usuario.trimmed(), Qt::CaseInsensitive) == 0;
+        const auto origen = passwordConocido(sesion, operador.password) ? shell::OrigenPassword::Conocido
+                            : propio                                    ? shell::OrigenPassword::Propio
+                                                                        : shell::OrigenPassword::Asignado;
         return shell::GuardaPassword(db, sesion.secretos, operador.login, operador.password,
-                                     sigueAdministrador, passwordConocido(sesion, operador.password));
+                                     sigueAdministrador, origen);
+    }
     return companykey::ReenvuelveLlaveEmpresa(db, sesion.secretos, operador.login, {}, sigueAdministrador);
 }
 
@@ -317,6 +328,26 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
     if (!shell::Permitido(sesion.permisos, permisoDe(accion))) {
         sink.info(kTituloAplicacion, shell::MensajeFaltaPermiso(sesion.usuario, permisoDe(accion)));
         return false;
+    }
+    // The password that authorises a renewal is checked as every road checks one, before the
+    // transaction: a refusal's count must not go with its rollback. The transaction decides again
+    // below, and the renewal checks the password against its row in any case.
+    if (accion != AccionUsuario::Agregar && !contrasenaAdministrador.isEmpty()) {
+        const auto antes = existente(db, operador.login);
+        if (!antes)
+            return antes.error();
+        const auto hay = companykey::HayLlaveEmpresa(db);
+        if (!hay)
+            return hay.error();
+        if (*hay && antes->todo && (accion == AccionUsuario::Eliminar || !operador.todo))
+            if (auto s = shell::AutorizaAdministrador(db, sesion.ajustes, sesion.equipo, sesion.usuario,
+                                                      contrasenaAdministrador, kContrasenaIncorrecta);
+                !s) {
+                if (s.error().kind != ErrorKind::Validation)
+                    return s.error();
+                sink.warning(kTituloAplicacion, s.error().message);
+                return false;
+            }
     }
     // Removing or demoting an administrator may renew the company key: its turn comes before the
     // transaction, as at the sign-in.

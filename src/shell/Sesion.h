@@ -47,24 +47,36 @@ bool PasswordPorCambiar(const QString &password, const platform::settings::Setti
 inline constexpr const char *kColumnaCambiarPassword = "CAMBIARPASSWORD";
 platform::Status CreaCambiarPassword(platform::db::Db &db);
 
+// Where a new password comes from, which says whether it must change at the next sign-in and
+// whether the company key is wrapped under it:
+// - Propio: the operator's own (the sign-in's change, an operator editing himself): wrapped.
+// - Asignado: set by an administrator for another operator, who must change it at his first
+//   sign-in; wrapped meanwhile (the administrator who set it holds the key already), and wrapped
+//   again under the operator's own at the change.
+// - Conocido: the built-in or a seeded one, which everybody may know: must change, wraps nothing.
+enum class OrigenPassword { Propio, Asignado, Conocido };
+
 // An operator's new password (the editor's and the sign-in's forced change): stores its hash
-// (companykey::HashPassword) and whether it must change at the next sign-in (`porCambiar`: the
-// built-in or a seeded password), and wraps the company key again for it
-// (companykey::ReenvuelveLlaveEmpresa); a password that must change wraps nothing and takes the
-// operator's wrapped row away. In the caller's transaction when one is open.
+// (companykey::HashPassword) and whether it must change at the next sign-in (see OrigenPassword),
+// and wraps the company key again for it (companykey::ReenvuelveLlaveEmpresa); a password that
+// wraps nothing takes the operator's wrapped row away. In the caller's transaction when one is open.
 platform::Status GuardaPassword(platform::db::Db &db, const platform::settings::SecretStore *secretos,
                                 const QString &login, const QString &password, bool administrador,
-                                bool porCambiar = false);
+                                OrigenPassword origen = OrigenPassword::Propio);
 
-// Wrong passwords in a row make a login wait before its next try: none for the first
-// kFallosSinEspera, then kPrimeraEspera seconds, doubled at each further one, up to kEsperaMaxima.
-// Unknown and inactive logins count the same way, so that the answer tells no login apart.
+// Wrong passwords in a row make a login wait before its next try at the same workstation: none
+// for the first kFallosSinEspera, then kPrimeraEspera seconds, doubled at each further one, up to
+// kEsperaMaxima. They are counted per login and workstation, so that a stranger guessing at one
+// workstation never keeps the login's owner out at his own. Unknown and inactive logins count the
+// same way, so that the answer tells no login apart.
 inline constexpr int kFallosSinEspera = 3;
 inline constexpr qint64 kPrimeraEspera = 5;
 inline constexpr qint64 kEsperaMaxima = 15 * 60;
 // Failures with this long a quiet after the last one no longer count: the next one starts a new
-// run. Held to the longest wait, so that a guesser who tries once each time a wait ends starts
-// again from nothing, and a patient one (one try every quarter of an hour) never causes a wait.
+// run, and their rows are pruned at the next failure anywhere (the rows of logins that do not
+// exist would otherwise pile up). Held to the longest wait, so that a guesser who tries once each
+// time a wait ends starts again from nothing, and a patient one (one try every quarter of an hour)
+// never causes a wait.
 inline constexpr qint64 kPeriodoQuieto = 15 * 60;
 static_assert(kPeriodoQuieto <= kEsperaMaxima, "a run must go quiet no later than its longest wait ends");
 qint64 SegundosTrasFallos(int fallos);
@@ -75,36 +87,73 @@ int FallosVigentes(int fallos, const QDateTime &ultimo, const QDateTime &ahora);
 // more than the wait itself, whatever the clock did.
 qint64 EsperaRestante(int fallos, const QDateTime &ultimo, const QDateTime &ahora);
 
-// The table that keeps, per login, the wrong passwords in a row and when the last one came. It
-// lives in the database so the wait holds at every workstation.
+// The table that keeps, per login and workstation, the wrong passwords in a row and when the last
+// one came. It lives in the database so the wait holds whichever connection the workstation uses.
 platform::db::TableDef TablaIntentosAcceso();
 // Creates it when the database lacks it (a database of an earlier layout signs in before its
-// schema is brought up to date).
+// schema is brought up to date), and makes it again, empty, where an earlier layout counted per
+// login only: those counts are only waits, and a wait that goes is no loss.
 platform::Status CreaIntentosAcceso(platform::db::Db &db);
-// Seconds the login must still wait before its password is checked; 0 when none.
-platform::Result<qint64> EsperaAcceso(platform::db::Db &db, const QString &login);
-// One more wrong password for the login (known or not); returns the wait it now has. A failure
-// after the quiet period starts the count again at one.
-platform::Result<qint64> RegistraFallo(platform::db::Db &db, const QString &login);
-// The login's count back to nothing: a right password, or an administrator lifting the wait.
-platform::Status LimpiaFallos(platform::db::Db &db, const QString &login);
+// Seconds the login must still wait at the workstation `equipo` before its password is checked;
+// 0 when none.
+platform::Result<qint64> EsperaAcceso(platform::db::Db &db, const QString &login, const QString &equipo);
+// One more wrong password for the login (known or not) at the workstation; returns the wait it now
+// has. A failure after the quiet period starts the count again at one. Rows gone quiet, of any
+// login and workstation, are pruned.
+platform::Result<qint64> RegistraFallo(platform::db::Db &db, const QString &login, const QString &equipo);
+// The login's count at the workstation back to nothing (a right password); with no workstation,
+// at every one (an administrator lifting the wait).
+platform::Status LimpiaFallos(platform::db::Db &db, const QString &login,
+                              const std::optional<QString> &equipo = std::nullopt);
 
 // The hash a typed password is compared with when the login does not exist or is inactive: one
 // no password matches, made with the costs of a stored one, so that the answer takes as long.
 const QString &HashDeRelleno();
 
-// The sign-in's check in one call, for whoever asks for a login and password again (the
-// restore's administrator): a login that must wait is not checked at all (`sinComprobar`, and
-// `espera` what is left);
-// otherwise a wrong password, or an unknown or inactive login, counts one failure (`espera` the
-// wait it has now) and a right one clears the count. An empty password is refused uncounted.
+// The one password check of every road that asks for a login and password: the sign-in, the
+// restore's administrator, the renewal of the company key and the removal of an administrator. In
+// two halves around the comparison of the hash, which takes tens of milliseconds and which the
+// sign-in runs on a worker thread:
+// - IniciaAcceso: the wait the login has at the workstation, and the login's look-up;
+// - ComparaPassword: the comparison, touching no database (an unknown or inactive login is
+//   compared with HashDeRelleno, so that both answers take as long);
+// - ConcluyeAcceso: a login that had to wait was not checked (`sinComprobar`, `espera` what is
+//   left); a wrong password, or an unknown or inactive login, counts one failure (`espera` the
+//   wait it has now); a right one clears the count, and `porCambiar` tells a password that must
+//   change before it opens anything (the operator's mark, the built-in or a seeded one, an empty
+//   one). An empty password is refused uncounted.
+struct SolicitudAcceso {
+    QString login;
+    QString equipo;
+    qint64 espera = 0;
+    std::optional<Operador> operador;
+};
+platform::Result<SolicitudAcceso> IniciaAcceso(platform::db::Db &db, const QString &login,
+                                               const QString &equipo);
+bool ComparaPassword(const SolicitudAcceso &solicitud, const QString &password);
 struct Acceso {
     bool valido = false;
     bool sinComprobar = false;
+    bool porCambiar = false; // when valid
     qint64 espera = 0;
     std::optional<Operador> operador; // when valid
 };
-platform::Result<Acceso> CompruebaAcceso(platform::db::Db &db, const QString &login, const QString &password);
+platform::Result<Acceso> ConcluyeAcceso(platform::db::Db &db, const platform::settings::Settings *ajustes,
+                                        const SolicitudAcceso &solicitud, const QString &password,
+                                        bool coincide);
+// The three in one call.
+platform::Result<Acceso> CompruebaAcceso(platform::db::Db &db, const platform::settings::Settings *ajustes,
+                                         const QString &login, const QString &password,
+                                         const QString &equipo);
+
+// An administrator's authorisation on a road that cannot change a password (a restore, a renewal
+// of the company key): the check above, refused with `rechazo` for a wrong password or a login
+// that is no active administrator (the wait appended when one began), with MensajeEspera while the
+// login waits, and with MensajePasswordPorCambiar for a password that must change first.
+platform::Status AutorizaAdministrador(platform::db::Db &db, const platform::settings::Settings *ajustes,
+                                       const QString &equipo, const QString &login, const QString &password,
+                                       const QString &rechazo);
+QString MensajePasswordPorCambiar();
 
 // What the sign-in says when the login must wait.
 QString MensajeEspera(qint64 segundos);

@@ -4,6 +4,7 @@
 #include "companykey/Password.h"
 #include "platform/db/Db.h"
 #include "platform/settings/Settings.h"
+#include "shell/Permisos.h"
 
 #include <QRandomGenerator>
 
@@ -27,9 +28,21 @@ const QString kIntentos = QStringLiteral("INTENTOSACCESO");
 
 // Logins are typed in capitals and compared without regard to case: one row per login. Unknown
 // logins count too, and a login is never longer than its column.
+// Never a null text: it would be bound as NULL, which no row's key equals.
+QString noNulo(QString texto)
+{
+    return texto.isNull() ? QStringLiteral("") : texto;
+}
+
 QString claveLogin(const QString &login)
 {
-    return login.trimmed().toUpper().left(20);
+    return noNulo(login.trimmed().toUpper().left(20));
+}
+
+// The workstation as DONDE records it (15 characters at most, "" for a longer name).
+QString claveEquipo(const QString &equipo)
+{
+    return noNulo(equipo.trimmed().toUpper().left(15));
 }
 
 } // namespace
@@ -92,8 +105,9 @@ bool PasswordPorCambiar(const QString &password, const platform::settings::Setti
 }
 
 Status GuardaPassword(Db &db, const platform::settings::SecretStore *secretos, const QString &login,
-                      const QString &password, bool administrador, bool porCambiar)
+                      const QString &password, bool administrador, OrigenPassword origen)
 {
+    const bool porCambiar = origen != OrigenPassword::Propio;
     if (password.isEmpty() || password.size() > companykey::kLargoPassword)
         return Error{ErrorKind::Validation,
                      QStringLiteral("sesion.password"),
@@ -115,7 +129,7 @@ Status GuardaPassword(Db &db, const platform::settings::SecretStore *secretos, c
         return r.error();
     // Nothing of the company key is wrapped under a password everybody may know; the row under
     // the old one goes, so that it opens nothing either.
-    if (auto s = porCambiar
+    if (auto s = origen == OrigenPassword::Conocido
                      ? companykey::ReenvuelveLlaveEmpresa(db, secretos, login, {}, false)
                      : companykey::ReenvuelveLlaveEmpresa(db, secretos, login, password, administrador);
         !s)
@@ -163,9 +177,10 @@ TableDef TablaIntentosAcceso()
     TableDef t;
     t.name = kIntentos;
     t.columns = {columna("LOGIN", ColumnType::varchar(20), false),
+                 columna("EQUIPO", ColumnType::varchar(15), false),
                  columna("FALLOS", ColumnType::of(SqlType::Int), false),
                  columna("ULTIMOFALLO", ColumnType::of(SqlType::DateTime), true)};
-    t.primaryKey = {QStringLiteral("LOGIN")};
+    t.primaryKey = {QStringLiteral("LOGIN"), QStringLiteral("EQUIPO")};
     return t;
 }
 
@@ -174,13 +189,31 @@ Status CreaIntentosAcceso(Db &db)
     const auto hay = db.tableExists(kIntentos);
     if (!hay)
         return hay.error();
-    if (*hay)
-        return {};
+    const auto porEquipo = [&db]() -> Result<bool> {
+        const auto columna = db.column(kIntentos, QStringLiteral("EQUIPO"));
+        if (!columna)
+            return columna.error();
+        return columna->has_value();
+    };
+    if (*hay) {
+        const auto al = porEquipo();
+        if (!al)
+            return al.error();
+        if (*al)
+            return {};
+        // An earlier layout counted per login only: its rows are only waits, let go with it.
+        if (auto s = db.dropTable(kIntentos); !s) {
+            const auto sigue = db.tableExists(kIntentos);
+            if (!sigue || *sigue)
+                return s; // another workstation made it again meanwhile when it is there: see below
+        }
+    }
     if (auto s = db.createTable(TablaIntentosAcceso()); !s) {
         // Another workstation made it meanwhile.
         const auto ahora = db.tableExists(kIntentos);
         if (ahora && *ahora)
-            return {};
+            if (const auto al = porEquipo(); al && *al)
+                return {};
         return s;
     }
     return {};
@@ -194,14 +227,14 @@ struct Intentos {
     QDateTime ahora;
 };
 
-Result<Intentos> leeIntentos(Db &db, const QString &login)
+Result<Intentos> leeIntentos(Db &db, const QString &login, const QString &equipo)
 {
     if (auto s = CreaIntentosAcceso(db); !s)
         return s.error();
-    const auto filas =
-        db.query(QStringLiteral("SELECT FALLOS, ULTIMOFALLO, ") + db.serverNow() +
-                     QStringLiteral(" AS AHORA FROM ") + kIntentos + QStringLiteral(" WHERE LOGIN = ?"),
-                 {claveLogin(login)});
+    const auto filas = db.query(QStringLiteral("SELECT FALLOS, ULTIMOFALLO, ") + db.serverNow() +
+                                    QStringLiteral(" AS AHORA FROM ") + kIntentos +
+                                    QStringLiteral(" WHERE LOGIN = ? AND EQUIPO = ?"),
+                                {claveLogin(login), claveEquipo(equipo)});
     if (!filas)
         return filas.error();
     Intentos i;
@@ -214,63 +247,87 @@ Result<Intentos> leeIntentos(Db &db, const QString &login)
     return i;
 }
 
+// The rows whose run went quiet count nothing any more: they go, whoever's they were (most are
+// the logins a guesser made up).
+Status podaIntentos(Db &db)
+{
+    const auto ahora = db.now();
+    if (!ahora)
+        return ahora.error();
+    const QString limite = ahora->addSecs(-kPeriodoQuieto).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (auto r = db.exec(
+            QStringLiteral("DELETE FROM ") + kIntentos + QStringLiteral(" WHERE ULTIMOFALLO <= ?"), {limite});
+        !r)
+        return r.error();
+    return {};
+}
+
 } // namespace
 
-Result<qint64> EsperaAcceso(Db &db, const QString &login)
+Result<qint64> EsperaAcceso(Db &db, const QString &login, const QString &equipo)
 {
-    const auto i = leeIntentos(db, login);
+    const auto i = leeIntentos(db, login, equipo);
     if (!i)
         return i.error();
     return EsperaRestante(i->fallos, i->ultimo, i->ahora);
 }
 
-Result<qint64> RegistraFallo(Db &db, const QString &login)
+Result<qint64> RegistraFallo(Db &db, const QString &login, const QString &equipo)
 {
     if (auto s = CreaIntentosAcceso(db); !s)
         return s.error();
     const QString clave = claveLogin(login);
-    const auto previo = leeIntentos(db, login);
+    const QString donde = claveEquipo(equipo);
+    const auto previo = leeIntentos(db, login, equipo);
     if (!previo)
         return previo.error();
     if (previo->fallos > 0 && FallosVigentes(previo->fallos, previo->ultimo, previo->ahora) == 0) {
-        // The run went quiet: this failure starts a new one, unless another workstation counted
+        // The run went quiet: this failure starts a new one, unless another connection counted
         // one meanwhile (then this one adds to it below).
         auto nueva = db.exec(QStringLiteral("UPDATE ") + kIntentos +
                                  QStringLiteral(" SET FALLOS = 1, ULTIMOFALLO = ") + db.serverNow() +
-                                 QStringLiteral(" WHERE LOGIN = ? AND FALLOS = ?"),
-                             {clave, previo->fallos});
+                                 QStringLiteral(" WHERE LOGIN = ? AND EQUIPO = ? AND FALLOS = ?"),
+                             {clave, donde, previo->fallos});
         if (!nueva)
             return nueva.error();
-        if (*nueva > 0)
-            return EsperaAcceso(db, login);
+        if (*nueva > 0) {
+            if (auto s = podaIntentos(db); !s)
+                return s.error();
+            return EsperaAcceso(db, login, equipo);
+        }
     }
-    // The time is the database's, so every workstation measures the wait by one clock.
+    // The time is the database's, so every connection measures the wait by one clock.
     const QString suma = QStringLiteral("UPDATE ") + kIntentos +
                          QStringLiteral(" SET FALLOS = FALLOS + 1, ULTIMOFALLO = ") + db.serverNow() +
-                         QStringLiteral(" WHERE LOGIN = ?");
-    auto hecho = db.exec(suma, {clave});
+                         QStringLiteral(" WHERE LOGIN = ? AND EQUIPO = ?");
+    auto hecho = db.exec(suma, {clave, donde});
     if (!hecho)
         return hecho.error();
     if (*hecho == 0) {
         auto alta = db.exec(QStringLiteral("INSERT INTO ") + kIntentos +
-                                QStringLiteral(" (LOGIN, FALLOS, ULTIMOFALLO) VALUES (?, 1, ") +
+                                QStringLiteral(" (LOGIN, EQUIPO, FALLOS, ULTIMOFALLO) VALUES (?, ?, 1, ") +
                                 db.serverNow() + QLatin1Char(')'),
-                            {clave});
-        // Another workstation counted the first failure meanwhile: this one adds to it.
+                            {clave, donde});
+        // Another connection counted the first failure meanwhile: this one adds to it.
         if (!alta)
-            hecho = db.exec(suma, {clave});
+            hecho = db.exec(suma, {clave, donde});
         if (!hecho)
             return hecho.error();
     }
-    return EsperaAcceso(db, login);
+    if (auto s = podaIntentos(db); !s)
+        return s.error();
+    return EsperaAcceso(db, login, equipo);
 }
 
-Status LimpiaFallos(Db &db, const QString &login)
+Status LimpiaFallos(Db &db, const QString &login, const std::optional<QString> &equipo)
 {
     if (auto s = CreaIntentosAcceso(db); !s)
         return s;
-    if (auto r = db.exec(QStringLiteral("DELETE FROM ") + kIntentos + QStringLiteral(" WHERE LOGIN = ?"),
-                         {claveLogin(login)});
+    const bool todos = !equipo.has_value();
+    if (auto r = db.exec(QStringLiteral("DELETE FROM ") + kIntentos + QStringLiteral(" WHERE LOGIN = ?") +
+                             (todos ? QString() : QStringLiteral(" AND EQUIPO = ?")),
+                         todos ? QVariantList{claveLogin(login)}
+                               : QVariantList{claveLogin(login), claveEquipo(*equipo)});
         !r)
         return r.error();
     return {};
@@ -287,37 +344,99 @@ const QString &HashDeRelleno()
     return hash;
 }
 
-Result<Acceso> CompruebaAcceso(Db &db, const QString &login, const QString &password)
+Result<SolicitudAcceso> IniciaAcceso(Db &db, const QString &login, const QString &equipo)
 {
-    Acceso a;
-    const auto espera = EsperaAcceso(db, login);
+    SolicitudAcceso a{login.trimmed(), equipo, 0, {}};
+    const auto espera = EsperaAcceso(db, login, equipo);
     if (!espera)
         return espera.error();
-    if (*espera > 0) {
-        a.sinComprobar = true;
-        a.espera = *espera;
+    a.espera = *espera;
+    if (a.espera > 0)
         return a;
-    }
     auto operador = ValidaUsuario(db, login);
     if (!operador)
         return operador.error();
+    a.operador = std::move(*operador);
+    return a;
+}
+
+bool ComparaPassword(const SolicitudAcceso &solicitud, const QString &password)
+{
+    if (solicitud.espera > 0)
+        return false;
     // Compared whether the login exists or not, so that both answers take as long.
-    const bool coincide =
-        companykey::PasswordValido(password, operador->has_value() ? (*operador)->password : HashDeRelleno());
-    if (coincide && operador->has_value()) {
-        if (auto s = LimpiaFallos(db, login); !s)
+    return companykey::PasswordValido(password,
+                                      solicitud.operador ? solicitud.operador->password : HashDeRelleno()) &&
+           solicitud.operador.has_value();
+}
+
+Result<Acceso> ConcluyeAcceso(Db &db, const platform::settings::Settings *ajustes,
+                              const SolicitudAcceso &solicitud, const QString &password, bool coincide)
+{
+    Acceso a;
+    if (solicitud.espera > 0) {
+        a.sinComprobar = true;
+        a.espera = solicitud.espera;
+        return a;
+    }
+    if (coincide && solicitud.operador) {
+        if (auto s = LimpiaFallos(db, solicitud.login, solicitud.equipo); !s)
             return s.error();
         a.valido = true;
-        a.operador = std::move(*operador);
+        a.operador = solicitud.operador;
+        // The database says so for a seeded or assigned password, which another workstation's
+        // settings do not hold.
+        a.porCambiar =
+            solicitud.operador->cambiarPassword ||
+            (ajustes ? PasswordPorCambiar(password, *ajustes)
+                     : password.isEmpty() || password.compare(QLatin1String(kPasswordAdministradorInicial),
+                                                              Qt::CaseInsensitive) == 0);
         return a;
     }
     if (password.isEmpty())
         return a;
-    const auto ahora = RegistraFallo(db, login);
+    const auto ahora = RegistraFallo(db, solicitud.login, solicitud.equipo);
     if (!ahora)
         return ahora.error();
     a.espera = *ahora;
     return a;
+}
+
+Result<Acceso> CompruebaAcceso(Db &db, const platform::settings::Settings *ajustes, const QString &login,
+                               const QString &password, const QString &equipo)
+{
+    const auto solicitud = IniciaAcceso(db, login, equipo);
+    if (!solicitud)
+        return solicitud.error();
+    return ConcluyeAcceso(db, ajustes, *solicitud, password, ComparaPassword(*solicitud, password));
+}
+
+QString MensajePasswordPorCambiar()
+{
+    return QStringLiteral("La contraseña de ese administrador es la inicial o debe cambiarse, y no autoriza "
+                          "nada: inicie sesión con ella para elegir una nueva y después inténtelo de nuevo.");
+}
+
+Status AutorizaAdministrador(Db &db, const platform::settings::Settings *ajustes, const QString &equipo,
+                             const QString &login, const QString &password, const QString &rechazo)
+{
+    const auto negado = [](const QString &texto) {
+        return Error{ErrorKind::Validation, QStringLiteral("acceso.administrador"), texto, {}};
+    };
+    const auto acceso = CompruebaAcceso(db, ajustes, login, password, equipo);
+    if (!acceso)
+        return acceso.error();
+    if (acceso->sinComprobar)
+        return negado(MensajeEspera(acceso->espera));
+    if (!acceso->valido)
+        return negado(acceso->espera > 0 ? rechazo + QStringLiteral("\n\n") + MensajeEspera(acceso->espera)
+                                         : rechazo);
+    Permisos suyos;
+    if (!CargaPermisos(db, acceso->operador->login, suyos).ok() || suyos.valor(Permiso::p_todo) != 1)
+        return negado(rechazo);
+    if (acceso->porCambiar)
+        return negado(MensajePasswordPorCambiar());
+    return {};
 }
 
 QString MensajeEspera(qint64 segundos)

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -398,6 +399,49 @@ TEST_P(FormulariosTest, everyFormClosesItsOwnFrameAndOpensAgain)
             }
             asienta();
             EXPECT_EQ(abiertas(), QStringList{}) << que << ", time " << vez << " left its frame behind";
+        }
+    }
+}
+
+// Closing the program asks each open form as its own Salir does: "No" at a form holding a typed
+// receipt keeps it, with what it holds, and the program open; "Yes" closes both. A form holding
+// nothing typed asks nothing.
+TEST_P(FormulariosTest, closingTheProgramAsksEachFormHoldingWhatWasNotSaved)
+{
+    ventana->show();
+    QSignalSpy cierre(ventana.get(), &MIDZEV::cierraAplicacion);
+    ASSERT_TRUE(ventana->abre(QStringLiteral("frmAbout")));
+    auto *f = qobject_cast<capture::ui::frmFacturar *>(ventana->abre(QStringLiteral("frmFacturar")));
+    ASSERT_TRUE(f);
+    f->txtRFC->setEditText(QStringLiteral("URE180429TM6"));
+    const QString pregunta =
+        QStringLiteral("Hay datos capturados que no se han guardado. ¿Desea salir sin guardarlos?");
+    const struct {
+        const char *boton; // "Cerrar" or the title bar's close box
+        platform::Answer forma;
+        bool cierra;
+    } casos[] = {{"Cerrar", platform::Answer::No, false},
+                 {"barra", platform::Answer::No, false},
+                 {"Cerrar", platform::Answer::Yes, true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.boton);
+        sink.messages.clear();
+        sink.answers = {platform::Answer::Yes, c.forma};
+        if (QLatin1String(c.boton) == QLatin1String("Cerrar"))
+            ventana->posiciones(13);
+        else
+            ventana->close();
+        despacha();
+        QStringList textos;
+        for (const auto &m : sink.messages)
+            textos << m.text;
+        EXPECT_EQ(textos,
+                  (QStringList{QStringLiteral("En estos momentos se cerrará la aplicación"), pregunta}));
+        EXPECT_EQ(cierre.count(), c.cierra ? 1 : 0);
+        EXPECT_EQ(ventana->isVisible(), !c.cierra);
+        if (!c.cierra) {
+            ASSERT_TRUE(abiertas().contains(QStringLiteral("frmFacturar")));
+            EXPECT_EQ(f->txtRFC->currentText(), QStringLiteral("URE180429TM6"));
         }
     }
 }

@@ -1,7 +1,7 @@
 // The sign-in and the restore's administrator check are one door for a guesser: wrong passwords
-// counted in the database at either make the login wait at both, in the same words; an unknown
-// login is refused as a wrong password is; a right password clears the count; and a run of
-// failures that went quiet no longer counts.
+// counted in the database at either make the login wait at both at that workstation, in the same
+// words; an unknown login is refused as a wrong password is; a right password clears the count;
+// and a run of failures that went quiet no longer counts.
 #include "maintenance/ui/FrmRespaldoZEV.h"
 #include "setup/ContextoSetup.h"
 #include "setup/Operador.h"
@@ -57,7 +57,10 @@ protected:
         baja.activado = false;
         ASSERT_TRUE(guardaOperador(db(), sink, admin, setup::AccionUsuario::Agregar, baja).valueOr(false))
             << pruebasetup::mensajes(sink);
+        // The sign-in on a connection of its own at the same workstation: the count is per login
+        // and workstation.
         otra = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
+        otra->ctx->NombreEquipo = ctx->NombreEquipo;
     }
     void TearDown() override
     {

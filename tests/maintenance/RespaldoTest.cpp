@@ -4,6 +4,7 @@
 #include "schema/Esquema.h"
 #include "setup/ContextoSetup.h"
 #include "setup/Operador.h"
+#include "shell/Sesion.h"
 #include "shell/ui/frmAbout.h"
 #include "support/AvanceQueDetiene.h"
 #include "support/DiscoLleno.h"
@@ -24,6 +25,8 @@ using platform::Answer;
 using pruebasetup::FormSetup;
 
 const QString kAdmin = QStringLiteral("ADMIN");
+// The administrator's own password: the built-in one authorises nothing until it is changed.
+const QString kClaveAdmin = QStringLiteral("CLAVE-ADMIN");
 
 class RespaldoTest : public FormSetup {
 protected:
@@ -34,6 +37,7 @@ protected:
             return;
         ejecuta(
             QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC) VALUES ('ORIGINAL', 'EKU9003173C9')"));
+        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClaveAdmin, true));
         respaldos = carpeta.filePath(QStringLiteral("Respaldos"));
         forma = std::make_unique<maintenance::ui::FrmRespaldoZEV>(*ctx, respaldos);
         forma->eligeDestino = [this](const QString &propuesto) {
@@ -85,8 +89,7 @@ protected:
     QString destino;
     QString aRestaurar;
     QStringList propuestos;
-    std::optional<std::pair<QString, QString>> credenciales =
-        std::pair{kAdmin, QString::fromLatin1(schema::kPasswordAdministradorInicial)};
+    std::optional<std::pair<QString, QString>> credenciales = std::pair{kAdmin, kClaveAdmin};
     int terminado = 0;
     std::unique_ptr<maintenance::ui::FrmRespaldoZEV> forma;
 };
@@ -448,10 +451,10 @@ TEST_P(RespaldoTest, eachLayoutChangeMovesTheSchemaVersion)
         int version;
         const char *digest;
     } versiones[] = {
-        {3, "f3fc029ea977dbe8"},
-        {4, "88956d5e2f9f4775"}, // HONORARIOS.ADDENDAPDF
-        {5, "bb2628125ac82660"}, // INTENTOSACCESO
+        {3, "f3fc029ea977dbe8"}, {4, "88956d5e2f9f4775"}, // HONORARIOS.ADDENDAPDF
+        {5, "bb2628125ac82660"},                          // INTENTOSACCESO
         {6, "3dfc37a1a5976c15"}, // USUARIOS.CAMBIARPASSWORD, the company key's tables made by the upgrade
+        {7, "5673183729081416"}, // INTENTOSACCESO per login and workstation
     };
     auto capa = platform::db::describeSqliteLayout(db());
     ASSERT_TRUE(capa.ok()) << capa.error().text().toStdString();
@@ -556,7 +559,7 @@ TEST_P(RespaldoTest, restoreNeedsItsOwnRightAndAnAdministratorsPassword)
         {"p_restaurar_info", "SUPERVISOR", "SUPERVISOR", false,
          "an operator without all rights is no administrator"},
         {"p_restaurar_info", "NADIE", "ADMIN", false, "an unknown login"},
-        {"p_restaurar_info", "admin", "admin", true, "its own right and the administrator's password"},
+        {"p_restaurar_info", "admin", "clave-admin", true, "its own right and the administrator's password"},
     };
     for (const auto &c : casos) {
         ejecuta(QStringLiteral(

@@ -8,6 +8,7 @@
 #include "platform/db/Backup.h"
 #include "schema/Esquema.h"
 #include "setup/ContextoSetup.h"
+#include "shell/Sesion.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -60,11 +61,13 @@ protected:
         FormSetup::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The administrator's own password: the built-in one authorises nothing until it is changed.
+        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdminRestos, QStringLiteral("CLAVE-ADMIN"), true));
         respaldos = carpeta.filePath(QStringLiteral("Respaldos"));
         forma = std::make_unique<maintenance::ui::FrmRespaldoZEV>(*ctx, respaldos);
         forma->dialogos.pideAdministrador = [](QWidget *) {
             return std::optional<std::pair<QString, QString>>(
-                std::pair{kAdminRestos, QString::fromLatin1(schema::kPasswordAdministradorInicial)});
+                std::pair{kAdminRestos, QStringLiteral("CLAVE-ADMIN")});
         };
         forma->dialogos.eligeRespaldo = [this](QWidget *) { return aRestaurar; };
         forma->termina = [] {};

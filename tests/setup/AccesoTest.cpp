@@ -1,7 +1,7 @@
 // The sign-in against what an operator, a guesser or a fresh database can do: the built-in or an
 // empty password opens nothing until a new one is stored, wrong passwords make the login wait at
-// every workstation until an administrator lifts it, and the editor and the sign-in agree on what
-// a password may be.
+// that workstation, on every connection, until an administrator lifts it, and the editor and the
+// sign-in agree on what a password may be.
 #include "setup/ui/FrmUsuarios.h"
 
 #include "ContextoSetup.h"
@@ -43,6 +43,8 @@ protected:
         cajero.activado = true;
         const auto alta = guardaOperador(db(), sink, admin, setup::AccionUsuario::Agregar, cajero);
         ASSERT_TRUE(alta && *alta) << pruebasetup::mensajes(sink);
+        // The password the administrator set, changed to the cashier's own at his first sign-in.
+        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, cajero.login, cajero.password, false));
     }
 
     // Signs in at a workstation by typing into the form; when the form asks for a new password,
@@ -192,9 +194,10 @@ TEST_P(AccesoTest, aKeyWrappedUnderTheBuiltInPasswordIsWrappedAgainAndNothingIsL
     EXPECT_FALSE(conInicial && conInicial->abierta) << "the built-in password opens nothing now";
 }
 
-// Wrong passwords in a row make the login wait, whatever is typed and at whichever workstation;
-// the wait is the database's, and only an administrator lifts it from the operators' editor.
-TEST_P(AccesoTest, wrongPasswordsMakeTheLoginWaitAtEveryWorkstationUntilAnAdministratorLiftsIt)
+// Wrong passwords in a row make the login wait, whatever is typed and on whichever connection of
+// that workstation (these contexts share its name); the wait is the database's, and only an
+// administrator lifts it from the operators' editor.
+TEST_P(AccesoTest, wrongPasswordsMakeTheLoginWaitAtThatWorkstationUntilAnAdministratorLiftsIt)
 {
     const QString caja = QStringLiteral("CAJA");
     auto una = estacion();
@@ -287,9 +290,10 @@ TEST_P(AccesoTest, whatTheEditorStoresIsTypedAtTheSignInAndNothingIsEmpty)
                       0);
             continue;
         }
+        // Taken whole: set by an administrator, it is right and must change at this first sign-in.
         auto aqui = estacion();
         const auto e = entra(*aqui->ctx, login, password);
-        EXPECT_TRUE(e.aceptada && !e.pideCambio) << pruebasetup::mensajes(sink);
+        EXPECT_TRUE(!e.aceptada && e.pideCambio) << pruebasetup::mensajes(sink);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "setup/Emisor.h"
 #include "setup/Operador.h"
 #include "setup/Serie.h"
+#include "shell/Sesion.h"
 
 #include <QDir>
 #include <QFile>
@@ -450,9 +451,12 @@ TEST_P(LlaveEmpresa, aValueOutOfItsPlaceIsRefused)
 // copy) opens nothing written afterwards.
 TEST_P(LlaveEmpresa, aRemovedAdministratorsKeyOpensNothingWrittenAfterwards)
 {
+    // The administrator's own password: the built-in one authorises no renewal.
+    const QString kClavePropia = QStringLiteral("CLAVE-ADMIN");
+    ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClavePropia, true));
     Estacion primera;
     secretosAnteriores(*primera.secretos);
-    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin));
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kClavePropia));
     const setup::SesionUsuario sesion{kAdmin, QString(), pruebasetup::permisos({shell::Permiso::p_todo}),
                                       primera.secretos.get()};
     setup::Operador jefe;
@@ -494,7 +498,7 @@ TEST_P(LlaveEmpresa, aRemovedAdministratorsKeyOpensNothingWrittenAfterwards)
         EXPECT_FALSE(setup::guardaOperador(db(), sink, sesion, c.accion, cambio, QStringLiteral("errada"))
                          .valueOr(true))
             << c.why << ": a wrong password neither";
-        const auto hecho = setup::guardaOperador(db(), sink, sesion, c.accion, cambio, kPasswordAdmin);
+        const auto hecho = setup::guardaOperador(db(), sink, sesion, c.accion, cambio, kClavePropia);
         ASSERT_TRUE(hecho && *hecho) << c.why << pruebasetup::mensajes(sink);
 
         // A secret written afterwards, sealed in the transaction that writes it.
@@ -524,10 +528,10 @@ TEST_P(LlaveEmpresa, aRemovedAdministratorsKeyOpensNothingWrittenAfterwards)
             EXPECT_FALSE(setup::ClaveLlaveSerie(db(), viejo, QStringLiteral("A")).ok()) << c.why;
         }
         // The administrator at the keyboard keeps a row under the new key.
-        ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta)
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kClavePropia).valueOr({}).abierta)
             << "this workstation's new copy";
         Estacion otra;
-        ASSERT_TRUE(AbreLlaveEmpresa(db(), *otra.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta)
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *otra.secretos, kAdmin, kClavePropia).valueOr({}).abierta)
             << c.why;
         EXPECT_EQ(abre(otra, "A").valueOr({}), u"12345678a") << c.why;
         if (c.accion == setup::AccionUsuario::Modificar) {

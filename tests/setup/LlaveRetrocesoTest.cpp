@@ -7,6 +7,7 @@
 #include "BaseSetup.h"
 #include "setup/Emisor.h"
 #include "setup/Operador.h"
+#include "shell/Sesion.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,8 +108,11 @@ const SecretPlace kLugares[] = {
 // workstation-sealed or unbound value is taken in any company column.
 TEST_P(LlaveRetroceso, aMissingOrEarlierKeyRecordIsRefusedAndNoOlderValueIsTaken)
 {
+    // The administrator's own password: the built-in one authorises no renewal.
+    const QString kClavePropia = u"CLAVE-ADMIN"_s;
+    ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClavePropia, true));
     Estacion uno;
-    ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kClavePropia).valueOr({}).abierta);
     // A second administrator, and a copy of the key's rows before the renewal that removes him.
     setup::Operador jefe;
     jefe.login = u"JEFE"_s;
@@ -122,7 +126,7 @@ TEST_P(LlaveRetroceso, aMissingOrEarlierKeyRecordIsRefusedAndNoOlderValueIsTaken
     ASSERT_TRUE(filasViejas);
     Estacion delJefe;
     ASSERT_TRUE(AbreLlaveEmpresa(db(), *delJefe.secretos, u"JEFE"_s, u"CLAVE-JEFE"_s).valueOr({}).abierta);
-    ASSERT_TRUE(setup::guardaOperador(db(), sink, admin, setup::AccionUsuario::Eliminar, jefe, kPasswordAdmin)
+    ASSERT_TRUE(setup::guardaOperador(db(), sink, admin, setup::AccionUsuario::Eliminar, jefe, kClavePropia)
                     .valueOr(false))
         << pruebasetup::mensajes(sink);
 
@@ -170,7 +174,7 @@ TEST_P(LlaveRetroceso, aMissingOrEarlierKeyRecordIsRefusedAndNoOlderValueIsTaken
         const QString antes = estado();
         Estacion nueva;
         for (const auto &[e, login, password] :
-             {std::tuple{&uno, kAdmin, kPasswordAdmin}, std::tuple{&nueva, kAdmin, kPasswordAdmin},
+             {std::tuple{&uno, kAdmin, kClavePropia}, std::tuple{&nueva, kAdmin, kClavePropia},
               std::tuple{&delJefe, u"JEFE"_s, u"CLAVE-JEFE"_s}}) {
             const auto r = AbreLlaveEmpresa(db(), *e->secretos, login, password);
             ASSERT_FALSE(r.ok()) << login.toStdString();
@@ -188,7 +192,7 @@ TEST_P(LlaveRetroceso, aMissingOrEarlierKeyRecordIsRefusedAndNoOlderValueIsTaken
             ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (?, ?, ?)"_s,
                     {f.value(0), f.value(1), f.value(2)});
         ejecuta(u"UPDATE VARSIS SET PASSWORDCORREO = NULL"_s);
-        ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kClavePropia).valueOr({}).abierta);
     }
 }
 

@@ -109,7 +109,8 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
     const auto credenciales = dialogos.pideAdministrador ? dialogos.pideAdministrador(duenio) : std::nullopt;
     if (!credenciales)
         return std::nullopt;
-    if (auto s = AutorizaRestauracion(ctx.db(), ctx.UsuarioActual, credenciales->first, credenciales->second);
+    if (auto s = AutorizaRestauracion(ctx.db(), ctx.UsuarioActual, credenciales->first, credenciales->second,
+                                      ctx.NombreEquipo, &ctx.settings);
         !s) {
         ctx.sink.show({kVarnel, s.error().message, platform::Icon::Warning, platform::Buttons::Ok});
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "companykey/Password.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/Permisos.h"
+#include "shell/Sesion.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -311,6 +312,20 @@ void FrmUsuarios::cmdRenovarLlave_Click()
             QStringLiteral("TELORINA"),
             QStringLiteral("Escriba su contraseña de administrador para renovar la llave de datos "
                            "de la empresa."));
+        return;
+    }
+    // Checked as every road checks a password, before the renewal checks it against its own row.
+    if (auto autorizado = shell::AutorizaAdministrador(
+            m_ctx.db(), &m_ctx.settings, m_ctx.NombreEquipo, m_ctx.UsuarioActual, confirmacion,
+            QStringLiteral("La contraseña del administrador no es correcta; no se renovó la llave de datos "
+                           "de la empresa."));
+        !autorizado) {
+        companykey::BorraTexto(confirmacion);
+        if (autorizado.error().kind == platform::ErrorKind::Validation)
+            m_ctx.sink.warning(QStringLiteral("TELORINA"), autorizado.error().message);
+        else
+            shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("cmdRenovarLlave"), autorizado.error(),
+                                       m_ctx.ErrorInsercion);
         return;
     }
     const companykey::TurnoRenovacion turno(m_ctx.db());

@@ -464,12 +464,32 @@ bool MIDZEV::confirmaCierre()
                             platform::Icon::Question, platform::Buttons::YesNo}) == platform::Answer::Yes;
 }
 
+bool MIDZEV::cierraFormularios()
+{
+    // Each form closes as its own Salir closes it: one holding what was not saved asks, and a "No"
+    // keeps it, with what it holds, and the program open.
+    // The one in front first.
+    const auto marcos = m_area->subWindowList(QMdiArea::StackingOrder);
+    for (auto i = marcos.crbegin(); i != marcos.crend(); ++i) {
+        QMdiSubWindow *marco = *i;
+        if (!marco->close()) {
+            m_area->setActiveSubWindow(marco);
+            return false;
+        }
+    }
+    return true;
+}
+
 void MIDZEV::closeEvent(QCloseEvent *event)
 {
-    // The title bar's close button asks what "Cerrar" asks.
-    if (!m_cerrando && !m_cierreConfirmado && !confirmaCierre()) {
-        event->ignore();
-        return;
+    // The title bar's close button asks what "Cerrar" asks, and then each open form asks its own.
+    if (!m_cerrando) {
+        const bool confirmado = m_cierreConfirmado || confirmaCierre();
+        m_cierreConfirmado = false;
+        if (!confirmado || !cierraFormularios()) {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
     if (!m_cerrando) {

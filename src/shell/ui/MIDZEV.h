@@ -93,6 +93,8 @@ private:
     void pintaFondo(QSize tam);
     void encuadra(QMdiSubWindow *marco);
     bool confirmaCierre();
+    // Closes every form of the work area; false when one stays open.
+    bool cierraFormularios();
 
     Contexto &m_ctx;
     Formularios m_formularios;

@@ -26,7 +26,7 @@ namespace {
 const QString kTitulo = QStringLiteral("TELORINA");
 }
 
-frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+frmSplash::frmSplash(Contexto &ctx, QWidget *parent, Modo modo) : QDialog(parent), m_ctx(ctx), m_modo(modo)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -150,6 +150,14 @@ frmSplash::frmSplash(Contexto &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     connect(cmdCancel, &QPushButton::clicked, this, &frmSplash::lblCancelar_Click);
     connect(&m_comprobacion, &QFutureWatcher<bool>::finished, this,
             [this] { alComprobar(m_comprobacion.result()); });
+    if (m_modo == Modo::Administrador) {
+        setWindowTitle(QStringLiteral("Inicio de sesión de un administrador"));
+        edicion->setText(
+            QStringLiteral("Un administrador trae a esta estación la llave de datos de la empresa"));
+        edicion->setWordWrap(true);
+        lblCancelar->setText(QStringLiteral("Cancelar"));
+        lblCancelar->setToolTip(QStringLiteral("Volver sin iniciar sesión"));
+    }
     setFixedWidth(360);
     // The first unknown login's comparison would otherwise make that hash too, and take longer.
     (void)QtConcurrent::run([] { (void)HashDeRelleno(); });
@@ -169,21 +177,20 @@ bool frmSplash::ValidaUsuario()
 {
     txtUserName->setText(txtUserName->text().trimmed());
     // Whatever happens below, no earlier operator's password is kept.
-    m_passwordGuardado.clear();
-    m_operador.reset();
+    m_solicitud.reset();
     lblLabels[3]->clear();
     if (!m_ctx.conectado())
         return true;
-    auto operador = shell::ValidaUsuario(m_ctx.db(), txtUserName->text());
-    if (!operador) {
-        MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), operador.error(),
+    // The wait at this workstation first; a login that must wait is not even looked up.
+    auto solicitud = IniciaAcceso(m_ctx.db(), txtUserName->text(), m_ctx.NombreEquipo);
+    if (!solicitud) {
+        MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), solicitud.error(),
                             m_ctx.ErrorInsercion);
         return true;
     }
     // An unknown or inactive login goes on to the password's check like any other, and is refused
     // in the same words as a wrong password: the answer tells no login apart.
-    m_operador = std::move(*operador);
-    m_passwordGuardado = m_operador ? m_operador->password : QString();
+    m_solicitud = std::move(*solicitud);
     return false;
 }
 
@@ -198,15 +205,10 @@ void frmSplash::cmdAccept_Click()
     if (ValidaUsuario())
         return;
     // A login with too many wrong passwords in a row waits, whatever is typed now.
-    const auto espera = EsperaAcceso(m_ctx.db(), txtUserName->text());
-    if (!espera) {
-        MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), espera.error(),
-                            m_ctx.ErrorInsercion);
-        return;
-    }
-    if (*espera > 0) {
+    if (m_solicitud->espera > 0) {
         txtPassword->clear();
-        m_ctx.sink.show({kTitulo, MensajeEspera(*espera), platform::Icon::None, platform::Buttons::Ok});
+        m_ctx.sink.show(
+            {kTitulo, MensajeEspera(m_solicitud->espera), platform::Icon::None, platform::Buttons::Ok});
         return;
     }
     m_enCurso = true;
@@ -215,11 +217,8 @@ void frmSplash::cmdAccept_Click()
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     m_tecleado = std::make_shared<QString>(companykey::CopiaPrivada(txtPassword->text()));
     txtPassword->clear();
-    // An unknown login is compared with a hash nothing matches, so that its answer takes as long.
     m_comprobacion.setFuture(QtConcurrent::run(
-        [clave = m_tecleado, guardado = m_passwordGuardado, existe = m_operador.has_value()] {
-            return companykey::PasswordValido(*clave, existe ? guardado : HashDeRelleno()) && existe;
-        }));
+        [clave = m_tecleado, solicitud = *m_solicitud] { return ComparaPassword(solicitud, *clave); }));
     // While the worker hashes, this thread takes the company key's turn and reads what opening the
     // key needs. Nothing is written and nothing opened before the password is known good.
     if (m_ctx.secretos)
@@ -238,31 +237,42 @@ void frmSplash::terminaEspera()
 void frmSplash::alComprobar(bool valido)
 {
     const QString login = txtUserName->text();
-    if (!valido) {
+    // The count and the password's state, as every road that asks for a password answers them.
+    const auto acceso = ConcluyeAcceso(m_ctx.db(), &m_ctx.settings, *m_solicitud, *m_tecleado, valido);
+    if (!acceso || !acceso->valido) {
         terminaEspera();
         const bool vacio = m_tecleado->isEmpty();
         companykey::BorraTexto(*m_tecleado);
         QString texto = QStringLiteral("Escriba su contraseña: no puede quedar vacía.");
+        if (!acceso)
+            MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), acceso.error(),
+                                m_ctx.ErrorInsercion);
         if (!vacio) {
             texto = QStringLiteral("¡Usuario o password inválido!\nInténtelo nuevamente");
-            const auto espera = RegistraFallo(m_ctx.db(), login);
-            if (!espera)
-                MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), espera.error(),
-                                    m_ctx.ErrorInsercion);
-            else if (*espera > 0)
-                texto += QStringLiteral("\n\n") + MensajeEspera(*espera);
+            if (acceso && acceso->espera > 0)
+                texto += QStringLiteral("\n\n") + MensajeEspera(acceso->espera);
         }
         m_ctx.sink.show({kTitulo, texto, platform::Icon::None, platform::Buttons::Ok});
         txtPassword->setFocus(Qt::OtherFocusReason);
         emit comprobacionTerminada();
         return;
     }
-    if (auto s = LimpiaFallos(m_ctx.db(), login); !s)
-        MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), s.error(),
-                            m_ctx.ErrorInsercion);
-    lblLabels[3]->setText(m_operador->nombre);
-    // The database says so for a seeded password, which another workstation's settings hold.
-    if (m_operador->cambiarPassword || PasswordPorCambiar(*m_tecleado, m_ctx.settings)) {
+    lblLabels[3]->setText(acceso->operador->nombre);
+    if (m_modo == Modo::Administrador) {
+        Permisos permisos;
+        if (auto s = CargaPermisos(m_ctx.db(), login, permisos); !s || permisos.valor(Permiso::p_todo) != 1) {
+            terminaEspera();
+            companykey::BorraTexto(*m_tecleado);
+            m_ctx.sink.show({kTitulo,
+                             QStringLiteral("Solo un administrador puede traer a esta estación la llave de "
+                                            "datos de la empresa."),
+                             platform::Icon::None, platform::Buttons::Ok});
+            txtUserName->setFocus(Qt::OtherFocusReason);
+            emit comprobacionTerminada();
+            return;
+        }
+    }
+    if (acceso->porCambiar) {
         // Nothing of the company key is touched with a password everybody knows.
         terminaEspera();
         pideCambio();
@@ -355,13 +365,30 @@ void frmSplash::cambiaPassword()
 void frmSplash::entra(std::optional<platform::Result<companykey::LlaveAbierta>> llave)
 {
     companykey::BorraTexto(*m_tecleado);
+    if (m_modo == Modo::Administrador) {
+        // Here for the key alone: without it the form stays, for another administrator or to leave.
+        if (!llave || !*llave || !(*llave)->abierta) {
+            const QString texto = !llave
+                                      ? QStringLiteral("Esta estación de trabajo no puede guardar la llave "
+                                                       "de datos de la empresa.")
+                                  : !*llave ? llave->error().text()
+                                            : (*llave)->aviso;
+            m_ctx.sink.show({kTitulo, texto, platform::Icon::Critical, platform::Buttons::Ok});
+            txtPassword->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (!(*llave)->aviso.isEmpty())
+            m_ctx.sink.show({kTitulo, (*llave)->aviso, platform::Icon::Information, platform::Buttons::Ok});
+        m_solicitud.reset();
+        accept();
+        return;
+    }
     if (llave && !*llave)
         m_ctx.sink.show({kTitulo, llave->error().text(), platform::Icon::Critical, platform::Buttons::Ok});
     else if (llave && !(*llave)->aviso.isEmpty())
         m_ctx.sink.show({kTitulo, (*llave)->aviso, platform::Icon::Information, platform::Buttons::Ok});
     m_ctx.UsuarioActual = txtUserName->text();
-    m_passwordGuardado.clear();
-    m_operador.reset();
+    m_solicitud.reset();
     if (alEntrar)
         alEntrar();
     accept();

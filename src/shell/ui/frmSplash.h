@@ -31,10 +31,16 @@ class EtiquetaEnlace;
 // password is not checked until then. The operator's name is shown once the password is right. A right
 // password that must not open the main window (empty, or the built-in one) shows the boxes of a new password
 // instead: Enter then stores it, wraps the company key again for it and only then signs in.
+//
+// Modo::Administrador is the sign-in of an administrator in a running session whose workstation
+// holds a company key renewed away (RecuperaLlave): only an administrator gets through, the key
+// opened with his password becomes this workstation's as at the start, and the session's operator
+// stays the one signed in. It closes only once the key is open, or when left.
 class frmSplash : public QDialog {
     Q_OBJECT
 public:
-    explicit frmSplash(Contexto &ctx, QWidget *parent = nullptr);
+    enum class Modo { Inicio, Administrador };
+    explicit frmSplash(Contexto &ctx, QWidget *parent = nullptr, Modo modo = Modo::Inicio);
     ~frmSplash() override;
 
     // The login look-up, made at Enter: true only when the look-up failed (the caller stops). An
@@ -80,8 +86,8 @@ private:
     void entra(std::optional<platform::Result<companykey::LlaveAbierta>> llave);
 
     Contexto &m_ctx;
-    QString m_passwordGuardado;         // the operator's stored hash, from the last look-up
-    std::optional<Operador> m_operador; // what the last look-up found
+    Modo m_modo;
+    std::optional<SolicitudAcceso> m_solicitud; // the last look-up: the wait and the operator found
     QFutureWatcher<bool> m_comprobacion;
     bool m_enCurso = false; // from Enter until its answer has been acted on
     bool m_cambiando = false;

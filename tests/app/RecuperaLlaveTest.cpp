@@ -1,0 +1,243 @@
+// A workstation whose company key was renewed at another one, with a receipt typed on its capture
+// form: the refusal offers an administrator's sign-in in place, and after it the form still holds
+// what was typed and generates, under the operator who was signed in.
+
+#include "shell/ui/RecuperaLlave.h"
+#include "capture/BaseRecibo.h"
+#include "capture/EditorPartida.h"
+#include "capture/Partida.h"
+#include "capture/ui/DetalleArticulos.h"
+#include "capture/ui/frmFacturar.h"
+#include "companykey/LlaveEmpresa.h"
+#include "platform/settings/SecretStore.h"
+#include "schema/AdministradorInicial.h"
+#include "setup/Configuracion.h"
+#include "setup/EmisorVarsis.h"
+#include "setup/Serie.h"
+#include "setup/ui/FrmUsuarios.h"
+#include "shell/EsperaRespuesta.h"
+#include "shell/Sesion.h"
+#include "shell/ui/frmSplash.h"
+#include "support/EstacionPrueba.h"
+#include "support/OperadorPrueba.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace recuperallave {
+
+using testsupport::d;
+
+const QString kAdmin = QStringLiteral("ADMIN");
+const QString kClaveAdmin = QStringLiteral("CLAVE-ADMIN");
+const QString kCajero = QStringLiteral("CAJERO");
+const QString kUuid = QStringLiteral("5C2D3E4F-6A7B-4C8D-9E0F-1A2B3C4D5E6F");
+
+shell::Permisos todo()
+{
+    shell::Permisos p;
+    p.asigna(shell::Permiso::p_todo, 1);
+    return p;
+}
+
+// A workstation as the program's start makes it, messages going through the program's own
+// RecuperaLlave on their way to the test's sink: its own store and settings, its own connection.
+struct EstacionPrograma {
+    EstacionPrograma(platform::RecordingSink &sink, const testsupport::ScratchDb &base)
+        : forma(sink), recupera(sink)
+    {
+        ctx = std::make_unique<shell::Contexto>(recupera, *forma.settings);
+        ctx->secretos = forma.ctx->secretos;
+        auto conexion = setup::ConectaYGuardaEmisor(base.settings(), {});
+        EXPECT_TRUE(conexion.ok()) << (conexion ? std::string() : conexion.error().text().toStdString());
+        if (conexion) {
+            ctx->cnSistema = std::move(conexion->db);
+            setup::AsignaContexto(*ctx, base.settings(), conexion->emisor);
+        }
+        ctx->NombreEquipo = QStringLiteral("EQUIPO-DOS");
+    }
+    testsupport::ContextoForma forma;
+    shell::ui::RecuperaLlave recupera;
+    std::unique_ptr<shell::Contexto> ctx;
+};
+
+class RecuperaLlaveTest : public pruebarecibo::BaseGeneracion {
+protected:
+    bool abreSesion() const override { return false; }
+
+    void SetUp() override
+    {
+        BaseGeneracion::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        paraImprimir();
+        ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
+        ejecuta(QStringLiteral("UPDATE SUCURSALES SET IVA = 16, REGIMEN = '601'"));
+        ejecuta(QStringLiteral(
+            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
+        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClaveAdmin, true));
+        // A cashier: he generates receipts and is no administrator.
+        ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), kCajero, false));
+        ejecuta(QStringLiteral("UPDATE USUARIOS SET p_generar_documentos = 1 WHERE login = ?"), {kCajero});
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->close();
+        BaseGeneracion::TearDown();
+    }
+    QString hashAdministrador() const override
+    {
+        static const QString hash =
+            schema::hashPasswordAdministrador(QString::fromLatin1(schema::kPasswordAdministradorInicial))
+                .valueOr({});
+        return hash;
+    }
+    int recibos() { return valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(); }
+
+    // The customer, the header and one line of rent, as the operator fills them.
+    static void llena(capture::ui::frmFacturar &f)
+    {
+        f.txtRFC->setEditText(QStringLiteral("URE180429TM6"));
+        f.txtNombreCliente->setEditText(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
+        f.txtCodigoPostal->setText(QStringLiteral("86991"));
+        f.txtDireccion->setText(QStringLiteral("av. central 10"));
+        f.txtRegimenFiscalReceptor->setCurrentText(QStringLiteral("601"));
+        f.txtUsoCFDI->setCurrentText(QStringLiteral("G03 - Gastos en general"));
+        f.txtMetodoPago->setCurrentText(QStringLiteral("PUE"));
+        f.txtFormaPago->setCurrentText(QStringLiteral("03"));
+        f.txtMoneda->setCurrentText(QStringLiteral("MXN"));
+        f.txtExportacion->setCurrentText(QStringLiteral("01"));
+        f.txtTipoDeComprobante->setCurrentText(QStringLiteral("I - Ingreso"));
+        capture::EdicionPartida e;
+        e.linea.articulo = QStringLiteral("RENTA");
+        e.linea.descripcion = QStringLiteral("Renta del local");
+        e.linea.unidad = QStringLiteral("SERV");
+        e.linea.cantidad = d("1");
+        e.linea.precio = d("1000");
+        e.linea.porcentajeIva = d("16");
+        e.linea.claveProdServ = QStringLiteral("80131500");
+        e.linea.claveUnidad = QStringLiteral("E48");
+        e.linea.objetoImp = QStringLiteral("02");
+        e.impuestos = {capture::ImpuestoPartida{QStringLiteral("RENTA"),
+                                                QStringLiteral("Traslado"),
+                                                QStringLiteral("IVA"),
+                                                QStringLiteral("Tasa"),
+                                                {},
+                                                d("0.16"),
+                                                {},
+                                                std::nullopt}};
+        CalcularValores(e.linea, e.impuestos);
+        auto r = f.detalle->partidas().acepta(e, f.detalle->parametros());
+        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+        ASSERT_TRUE(f.detalle->recalcula().ok());
+    }
+};
+TELORINA_DB_TEST_SUITE(RecuperaLlaveTest);
+
+TEST_P(RecuperaLlaveTest, theRefusalOffersAnAdministratorsSignInAndTheTypedReceiptStays)
+{
+    // The first workstation: the company key made there and the series saved under it.
+    testsupport::Estacion uno(sink, scratch(), kAdmin);
+    ASSERT_TRUE(uno.entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    shell::Permisos permisos = todo();
+    const auto serie = setup::guardaSerie(uno.db(), sink, {kAdmin, QStringLiteral("UNO"), permisos},
+                                          setup::AccionSerie::Agregar,
+                                          testsupport::serieRecibos(carpeta.path() + QLatin1Char('/')),
+                                          {uno.forma.carpeta.path(), &uno.secretos()});
+    ASSERT_TRUE(serie && *serie) << testsupport::mensajes(sink);
+
+    // The second: an administrator signed in there once, then the cashier works on a receipt.
+    EstacionPrograma dos(sink, scratch());
+    ASSERT_TRUE(companykey::AbreLlaveEmpresa(*dos.ctx->cnSistema, *dos.ctx->secretos, kAdmin, kClaveAdmin)
+                    .valueOr({})
+                    .abierta);
+    dos.ctx->UsuarioActual = kCajero;
+    dos.recupera.conecta(dos.ctx.get());
+    capture::ui::frmFacturar forma(*dos.ctx);
+    forma.impresion().carpetaPrograma = carpeta.path();
+    forma.fijaClientesTimbrado({responde(kUuid), responde(kUuid), responde(kUuid)});
+    forma.resize(1100, 760);
+    forma.show();
+    llena(forma);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Meanwhile the key is renewed at the first workstation, from the operators' editor.
+    {
+        uno.ctx().PermisosUsuario = todo();
+        setup::ui::FrmUsuarios editor(uno.ctx());
+        editor.show();
+        QTest::keyClicks(editor.TxtContraAdministrador, kClaveAdmin);
+        editor.cmdRenovarLlave_Click();
+    }
+
+    // "Generar Documento" at the second: refused, nothing sealed, and the sign-in offered.
+    sink.messages.clear();
+    sink.answers = {platform::Answer::Yes};
+    QTest::mouseClick(forma.cmdGenerar, Qt::LeftButton);
+    EXPECT_EQ(recibos(), 0);
+    bool ofrecido = false;
+    for (const auto &m : sink.messages)
+        ofrecido = ofrecido || (m.text.contains(companykey::kLlaveRenovada) &&
+                                m.text.contains(shell::ui::kOfertaAdministrador) &&
+                                m.buttons == platform::Buttons::YesNo);
+    EXPECT_TRUE(ofrecido) << testsupport::mensajes(sink);
+
+    // The administrator signs in on the window that comes up once the refusal has ended.
+    bool firmado = false;
+    QTimer::singleShot(0, [&] {
+        auto *inicio = qobject_cast<shell::ui::frmSplash *>(QApplication::activeModalWidget());
+        if (!inicio)
+            return;
+        QTest::keyClicks(inicio->txtUserName, kAdmin);
+        QTest::keyClicks(inicio->txtPassword, kClaveAdmin);
+        inicio->cmdAccept_Click();
+        pruebas::esperaRespuesta(*inicio);
+        firmado = inicio->result() == QDialog::Accepted;
+        if (inicio->isVisible())
+            inicio->lblCancelar_Click(); // never left waiting on a test
+    });
+    QTest::qWait(50);
+    ASSERT_TRUE(firmado) << testsupport::mensajes(sink);
+    EXPECT_EQ(dos.ctx->UsuarioActual, kCajero) << "the session's operator stays";
+
+    // What was typed is still there and generates now.
+    EXPECT_EQ(forma.txtRFC->currentText(), QStringLiteral("URE180429TM6"));
+    EXPECT_EQ(forma.txtNombreCliente->currentText(), QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
+    EXPECT_EQ(forma.txtCodigoPostal->text(), QStringLiteral("86991"));
+    EXPECT_EQ(forma.detalle->partidas().Partida(), 1);
+    sink.messages.clear();
+    sink.answers.clear();
+    ASSERT_TRUE(forma.GenerarDocumento()) << testsupport::mensajes(sink);
+    EXPECT_EQ(forma.FolioDocumento(), 1) << testsupport::mensajes(sink);
+    EXPECT_EQ(recibos(), 1);
+}
+
+// The sign-in in place takes only an administrator: a cashier's own password brings no key, and
+// the window stays for the one who has it.
+TEST_P(RecuperaLlaveTest, theSignInInPlaceTakesOnlyAnAdministrator)
+{
+    EstacionPrograma dos(sink, scratch());
+    dos.ctx->UsuarioActual = kCajero;
+    ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kCajero, QStringLiteral("CLAVE-CAJA"), false));
+    shell::ui::frmSplash inicio(*dos.ctx, nullptr, shell::ui::frmSplash::Modo::Administrador);
+    inicio.show();
+    QTest::keyClicks(inicio.txtUserName, kCajero);
+    QTest::keyClicks(inicio.txtPassword, QStringLiteral("CLAVE-CAJA"));
+    sink.messages.clear();
+    inicio.cmdAccept_Click();
+    pruebas::esperaRespuesta(inicio);
+    EXPECT_NE(inicio.result(), QDialog::Accepted);
+    EXPECT_TRUE(inicio.isVisible());
+    EXPECT_TRUE(testsupport::mensajes(sink).find("Solo un administrador") != std::string::npos)
+        << testsupport::mensajes(sink);
+    EXPECT_EQ(dos.ctx->UsuarioActual, kCajero);
+}
+
+} // namespace recuperallave
