@@ -50,6 +50,23 @@ private:
     std::unique_ptr<QLockFile> m_archivo;
 };
 
+// A restore made at another workstation taken as seen by this connection, for as long as this
+// lives (an administrator signs in here after it, which writes): unless confirmed, the connection
+// goes back to refusing its transactions when this ends, so an abandoned sign-in changes nothing.
+class AdoptaRestauracion {
+public:
+    explicit AdoptaRestauracion(platform::db::Db &db);
+    ~AdoptaRestauracion();
+    AdoptaRestauracion(const AdoptaRestauracion &) = delete;
+    AdoptaRestauracion &operator=(const AdoptaRestauracion &) = delete;
+    void confirma() { m_confirmada = true; }
+
+private:
+    std::shared_ptr<Vigilancia> m_vigilancia;
+    QString m_visto;
+    bool m_confirmada = false;
+};
+
 // Held by a road that writes in several transactions with a request to the outside between them
 // (a document saved, stamped and its stamp stored): a restore waits for it to end, and it is
 // refused (kRestaurandoEnOtra) while one runs.

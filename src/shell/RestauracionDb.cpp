@@ -28,10 +28,10 @@ const QString kRestaurandoEnOtra = QStringLiteral(
     "termine la restauración y después cierre el programa y vuelva a abrirlo.");
 
 const QString kRestauradaEnOtra = QStringLiteral(
-    "La base de datos se restauró en otra estación de trabajo: lo que esta estación leyó antes ya no "
-    "corresponde a ella, y no se guardó nada. Cierre el programa y vuelva a abrirlo; la llave de datos "
-    "de la empresa se renovó con la restauración, así que un administrador debe iniciar sesión primero "
-    "en esta estación.");
+    "La base de datos se restauró en otra estación de trabajo: lo que esta estación leyó antes puede ya "
+    "no corresponder a ella, y no se guardó nada. La llave de datos de la empresa se renovó con la "
+    "restauración: un administrador debe iniciar sesión en esta estación antes de seguir (o cierre el "
+    "programa y vuelva a abrirlo).");
 
 // What a watched connection knows about restores.
 struct Vigilancia {
@@ -189,6 +189,21 @@ Status VigilaRestauraciones(Db &db)
     }
     platform::db::setBeginCheck(db, [v](Db &d) { return compruebaAlEmpezar(d, *v); });
     return {};
+}
+
+AdoptaRestauracion::AdoptaRestauracion(Db &db) : m_vigilancia(vigilancia(db))
+{
+    if (!m_vigilancia)
+        return;
+    m_visto = m_vigilancia->visto;
+    if (const auto marca = leeMarca(db, *m_vigilancia))
+        m_vigilancia->visto = *marca;
+}
+
+AdoptaRestauracion::~AdoptaRestauracion()
+{
+    if (m_vigilancia && !m_confirmada)
+        m_vigilancia->visto = m_visto;
 }
 
 Result<std::unique_ptr<TurnoRestauracion>> TurnoRestauracion::toma(Db &db, int esperaMs)

@@ -9,6 +9,8 @@
 #include "capture/ui/DetalleArticulos.h"
 #include "capture/ui/frmFacturar.h"
 #include "companykey/LlaveEmpresa.h"
+#include "maintenance/ui/FrmRespaldoZEV.h"
+#include "platform/db/Backup.h"
 #include "platform/settings/SecretStore.h"
 #include "schema/AdministradorInicial.h"
 #include "setup/Configuracion.h"
@@ -16,6 +18,7 @@
 #include "setup/Serie.h"
 #include "setup/ui/FrmUsuarios.h"
 #include "shell/EsperaRespuesta.h"
+#include "shell/Restauracion.h"
 #include "shell/Sesion.h"
 #include "shell/ui/frmSplash.h"
 #include "support/EstacionPrueba.h"
@@ -45,6 +48,9 @@ shell::Permisos todo()
     p.asigna(shell::Permiso::p_todo, 1);
     return p;
 }
+
+// What leaves the second workstation behind while its cashier types a receipt.
+enum class Cambio { Renovacion, Restauracion };
 
 // A workstation as the program's start makes it, messages going through the program's own
 // RecuperaLlave on their way to the test's sink: its own store and settings, its own connection.
@@ -100,6 +106,7 @@ protected:
         return hash;
     }
     int recibos() { return valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(); }
+    void recuperaConLoTecleado(Cambio cambio);
 
     // The customer, the header and one line of rent, as the operator fills them.
     static void llena(capture::ui::frmFacturar &f)
@@ -141,7 +148,7 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(RecuperaLlaveTest);
 
-TEST_P(RecuperaLlaveTest, theRefusalOffersAnAdministratorsSignInAndTheTypedReceiptStays)
+void RecuperaLlaveTest::recuperaConLoTecleado(Cambio cambio)
 {
     // The first workstation: the company key made there and the series saved under it.
     testsupport::Estacion uno(sink, scratch(), kAdmin);
@@ -168,14 +175,26 @@ TEST_P(RecuperaLlaveTest, theRefusalOffersAnAdministratorsSignInAndTheTypedRecei
     llena(forma);
     ASSERT_FALSE(HasFatalFailure());
 
-    // Meanwhile the key is renewed at the first workstation, from the operators' editor.
-    {
+    if (cambio == Cambio::Renovacion) {
+        // Meanwhile the key is renewed at the first workstation, from the operators' editor.
         uno.ctx().PermisosUsuario = todo();
         setup::ui::FrmUsuarios editor(uno.ctx());
         editor.show();
         QTest::keyClicks(editor.TxtContraAdministrador, kClaveAdmin);
         editor.cmdRenovarLlave_Click();
+    } else {
+        // Meanwhile the first workstation restores a backup of this very day, as its form does.
+        const QString archivo = carpeta.path() + QStringLiteral("/hoy.bak");
+        ASSERT_TRUE(platform::db::backup(uno.db(), archivo).ok());
+        maintenance::ui::DialogosRestauracion dialogos;
+        dialogos.pideAdministrador = [](QWidget *) { return std::optional(std::pair{kAdmin, kClaveAdmin}); };
+        dialogos.eligeRespaldo = [archivo](QWidget *) { return archivo; };
+        uno.ctx().PermisosUsuario = todo();
+        const auto r = maintenance::ui::RestauraConAutorizacion(uno.ctx(), dialogos, nullptr,
+                                                                carpeta.path() + QStringLiteral("/Respaldos"));
+        ASSERT_TRUE(r.has_value() && r->ok()) << testsupport::mensajes(sink);
     }
+    const QString aviso = cambio == Cambio::Renovacion ? companykey::kLlaveRenovada : shell::kRestauradaEnOtra;
 
     // "Generar Documento" at the second: refused, nothing sealed, and the sign-in offered.
     sink.messages.clear();
@@ -184,7 +203,7 @@ TEST_P(RecuperaLlaveTest, theRefusalOffersAnAdministratorsSignInAndTheTypedRecei
     EXPECT_EQ(recibos(), 0);
     bool ofrecido = false;
     for (const auto &m : sink.messages)
-        ofrecido = ofrecido || (m.text.contains(companykey::kLlaveRenovada) &&
+        ofrecido = ofrecido || (m.text.contains(aviso) &&
                                 m.text.contains(shell::ui::kOfertaAdministrador) &&
                                 m.buttons == platform::Buttons::YesNo);
     EXPECT_TRUE(ofrecido) << testsupport::mensajes(sink);
@@ -217,6 +236,16 @@ TEST_P(RecuperaLlaveTest, theRefusalOffersAnAdministratorsSignInAndTheTypedRecei
     ASSERT_TRUE(forma.GenerarDocumento()) << testsupport::mensajes(sink);
     EXPECT_EQ(forma.FolioDocumento(), 1) << testsupport::mensajes(sink);
     EXPECT_EQ(recibos(), 1);
+}
+
+TEST_P(RecuperaLlaveTest, theRefusalOffersAnAdministratorsSignInAndTheTypedReceiptStays)
+{
+    recuperaConLoTecleado(Cambio::Renovacion);
+}
+
+TEST_P(RecuperaLlaveTest, afterARestoreElsewhereTheSignInInPlaceLetsTheTypedReceiptGenerate)
+{
+    recuperaConLoTecleado(Cambio::Restauracion);
 }
 
 // The sign-in in place takes only an administrator: a cashier's own password brings no key, and

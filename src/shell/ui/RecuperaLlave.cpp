@@ -2,10 +2,13 @@
 
 #include "companykey/LlaveEmpresa.h"
 #include "shell/Contexto.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/frmSplash.h"
 
 #include <QApplication>
 #include <QTimer>
+
+#include <optional>
 
 namespace shell::ui {
 
@@ -16,8 +19,9 @@ const QString kOfertaAdministrador =
 platform::Answer RecuperaLlave::show(const platform::Message &m)
 {
     if (!m_ctx || !m_ctx->secretos || m_enCurso || m.buttons != platform::Buttons::Ok ||
-        !m.text.contains(companykey::kLlaveRenovada))
+        !(m.text.contains(companykey::kLlaveRenovada) || m.text.contains(kRestauradaEnOtra)))
         return m_destino.show(m);
+    m_trasRestaurar = m_trasRestaurar || m.text.contains(kRestauradaEnOtra);
     platform::Message oferta = m;
     oferta.text += QStringLiteral("\n\n") + kOfertaAdministrador;
     oferta.buttons = platform::Buttons::YesNo;
@@ -34,8 +38,16 @@ void RecuperaLlave::iniciaAdministrador()
 {
     m_enCurso = true;
     {
+        // After a restore elsewhere the sign-in's own writes must pass; they are the workstation's
+        // way back, and what was restored stays refused if nobody signs in.
+        std::optional<AdoptaRestauracion> restaurada;
+        if (m_trasRestaurar)
+            restaurada.emplace(m_ctx->db());
         frmSplash inicio(*m_ctx, QApplication::activeWindow(), frmSplash::Modo::Administrador);
-        inicio.exec();
+        if (inicio.exec() == QDialog::Accepted && restaurada) {
+            restaurada->confirma();
+            m_trasRestaurar = false;
+        }
     }
     m_enCurso = false;
     m_pendiente = false;

@@ -11,7 +11,8 @@ struct Contexto;
 namespace shell::ui {
 
 // The program's messages on their way to the screen (`destino`). One that says this workstation
-// holds a company key renewed away (companykey::kLlaveRenovada) asks besides whether an
+// holds a company key renewed away (companykey::kLlaveRenovada), or that the database was restored
+// at another workstation (kRestauradaEnOtra), asks besides whether an
 // administrator signs in here now. On Yes, once the refused action has ended (its transaction
 // closed), the sign-in opens for an administrator (frmSplash::Modo::Administrador): the
 // workstation takes the current key as it does at the start, while the operator's session and
@@ -31,6 +32,7 @@ private:
     QObject m_guarda; // what the sign-in's deferred call is tied to
     bool m_pendiente = false;
     bool m_enCurso = false;
+    bool m_trasRestaurar = false; // the message was of a restore at another workstation
 };
 
 // What the offer adds to the message.
