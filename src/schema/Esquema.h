@@ -85,7 +85,7 @@ inline const QString kTurnoEsquema = QStringLiteral("telorina.esquema");
 // step changes the layout (a test holds the layout of each version), so a restore knows a backup
 // made before a change and brings it up to date with the steps before it replaces anything.
 inline constexpr qint32 kIdAplicacion = 0x544C524E;
-inline constexpr int kVersionEsquema = 6;
+inline constexpr int kVersionEsquema = 7;
 // Sets both marks. On PostgreSQL the connection's schema carries them as its comment
 // (MarcaPostgres), so that an archive of it tells its layout; a user that may not comment on the
 // schema leaves it unmarked (logged), and its archives are then taken for an earlier layout's.
