@@ -57,11 +57,11 @@ Result<QString> claveDe(Db &db, const QString &tabla, const QString &columna, co
         return codigo.error();
     if (*codigo)
         return **codigo;
-    auto porNombre = db.query(
-        db.limit(QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(columna, tabla) +
-                     db.ciEquals(QStringLiteral("rtrim(DESCRIPCION)"), QStringLiteral("?")),
-                 1),
-        {texto});
+    auto porNombre =
+        db.query(db.limit(QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(columna, tabla) +
+                              db.ciEquals(QStringLiteral("rtrim(DESCRIPCION)"), QStringLiteral("?")),
+                          1),
+                 {texto});
     if (!porNombre)
         return porNombre.error();
     return porNombre->isEmpty() ? texto : porNombre->first().value(0).toString().trimmed();
@@ -162,8 +162,8 @@ Result<shell::Revision> revisaRegimenEmisor(Db &db, const QString &regimen)
                        .arg(clave));
 }
 
-Result<shell::Revision> revisaMetodoFormaPago(Db &db, const QString &tipoComprobante, const QString &metodoPago,
-                                              const QString &formaPago)
+Result<shell::Revision> revisaMetodoFormaPago(Db &db, const QString &tipoComprobante,
+                                              const QString &metodoPago, const QString &formaPago)
 {
     if (metodoPago.trimmed().isEmpty() || formaPago.trimmed().isEmpty())
         return shell::Revision();
@@ -183,10 +183,11 @@ Result<shell::Revision> revisaMetodoFormaPago(Db &db, const QString &tipoComprob
         return forma.error();
     const bool porDefinir = *forma == QLatin1String("99");
     if (metodo->compare(QLatin1String("PUE"), Qt::CaseInsensitive) == 0 && porDefinir)
-        return hallazgoSat("FormaPago",
-                           QString::fromUtf8("Con el M\u00e9todo de Pago PUE (Pago en una sola exhibici\u00f3n) "
-                                             "la Forma de Pago no puede ser 99 (Por definir): elija la forma "
-                                             "en que se pag\u00f3, o el M\u00e9todo de Pago PPD."));
+        return hallazgoSat(
+            "FormaPago",
+            QString::fromUtf8("Con el M\u00e9todo de Pago PUE (Pago en una sola exhibici\u00f3n) "
+                              "la Forma de Pago no puede ser 99 (Por definir): elija la forma "
+                              "en que se pag\u00f3, o el M\u00e9todo de Pago PPD."));
     if (metodo->compare(QLatin1String("PPD"), Qt::CaseInsensitive) == 0 && !porDefinir)
         return hallazgoSat("FormaPago",
                            QString::fromUtf8("Con el M\u00e9todo de Pago PPD (Pago en parcialidades o "
@@ -197,17 +198,17 @@ Result<shell::Revision> revisaMetodoFormaPago(Db &db, const QString &tipoComprob
     return shell::Revision();
 }
 
-Result<shell::Revision> revisaRegistroTributario(Db &db, const QString &residencia, const QString &numRegIdTrib)
+Result<shell::Revision> revisaRegistroTributario(Db &db, const QString &residencia,
+                                                 const QString &numRegIdTrib)
 {
     const QString pais = residencia.trimmed();
     const QString numero = numRegIdTrib.trimmed();
     if (pais.isEmpty() || numero.isEmpty())
         return shell::Revision();
-    auto filas = db.query(
-        db.limit(QStringLiteral("SELECT FORMATOREGIDTRIB FROM CAT_PAIS WHERE ") +
-                     db.ciEquals(QStringLiteral("rtrim(C_PAIS)"), QStringLiteral("?")),
-                 1),
-        {pais});
+    auto filas = db.query(db.limit(QStringLiteral("SELECT FORMATOREGIDTRIB FROM CAT_PAIS WHERE ") +
+                                       db.ciEquals(QStringLiteral("rtrim(C_PAIS)"), QStringLiteral("?")),
+                                   1),
+                          {pais});
     if (!filas)
         return filas.error();
     const QString formato =
@@ -220,12 +221,13 @@ Result<shell::Revision> revisaRegistroTributario(Db &db, const QString &residenc
         return shell::Revision();
     if (patron.match(numero).hasMatch())
         return shell::Revision();
-    return hallazgoSat("NumIdentificadorReceptor",
-                       QString::fromUtf8("El Registro Fiscal Receptor (NumRegIdTrib) %1 no tiene la forma que "
-                                         "el cat\u00e1logo de pa\u00edses del SAT da para la Residencia Fiscal "
-                                         "%2 (%3): corr\u00edjalo como lo da el registro tributario de ese "
-                                         "pa\u00eds.")
-                           .arg(numero, pais.toUpper(), formato));
+    return hallazgoSat(
+        "NumIdentificadorReceptor",
+        QString::fromUtf8("El Registro Fiscal Receptor (NumRegIdTrib) %1 no tiene la forma que "
+                          "el cat\u00e1logo de pa\u00edses del SAT da para la Residencia Fiscal "
+                          "%2 (%3): corr\u00edjalo como lo da el registro tributario de ese "
+                          "pa\u00eds.")
+            .arg(numero, pais.toUpper(), formato));
 }
 
 Result<shell::Revision> revisaEncabezadoSat(Db &db, const EncabezadoSat &e)

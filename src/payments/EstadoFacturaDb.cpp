@@ -296,9 +296,9 @@ Result<DocumentoPagado> documentoDeFactura(Db &db, const FacturaPorPagar &factur
     // The voucher's kind by its code or its name ("I - Ingreso", "Ingreso"); a receipt kept without
     // one is not judged here.
     const QString tipo = factura.tipoComprobante.section(QLatin1Char('-'), 0, 0).trimmed();
-    if (!tipo.isEmpty() &&
-        !QStringList{QStringLiteral("I"), QStringLiteral("E"), QStringLiteral("Ingreso"), QStringLiteral("Egreso")}
-             .contains(tipo, Qt::CaseInsensitive))
+    if (!tipo.isEmpty() && !QStringList{QStringLiteral("I"), QStringLiteral("E"), QStringLiteral("Ingreso"),
+                                        QStringLiteral("Egreso")}
+                                .contains(tipo, Qt::CaseInsensitive))
         return rechazo(QStringLiteral("tipodocumento"), kDocumentoSinPagos);
     if (factura.cancelada)
         return rechazo(QStringLiteral("cancelada"),

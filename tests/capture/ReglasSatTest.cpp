@@ -15,9 +15,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -442,13 +442,13 @@ TEST_P(ReglasSatTest, aForeignReceiversNumberMustHaveItsCountrysPatternFromTheCa
         const char *formato; // "" accepted
     } kCasos[] = {
         {"USA", "123456789", ""},
-        {"USA", "12-3456789", "[0-9]{9}"},
-        {"USA", "1234567890", "[0-9]{9}"},
+        {"USA", "12-3456789", "[0-9]{9}"}, // the EIN as it is usually written
+        {"USA", "1234567890", "[0-9]{9}"}, // a match inside is no match
         {"USA", "x123456789", "[0-9]{9}"},
         {"CAN", "123456789", ""},
-        {"CAN", "123456789RC0001", "[0-9]{9}"},
-        {"DEU", "DE 123/456/78901", ""},
-        {"ZZZ", "cualquiera", ""},
+        {"CAN", "123456789RC0001", "[0-9]{9}"}, // the business number with its program account
+        {"DEU", "DE 123/456/78901", ""},        // no pattern: not judged
+        {"ZZZ", "cualquiera", ""},              // a pattern that is no regular expression judges nothing
     };
     for (const Caso &k : kCasos) {
         SCOPED_TRACE(std::string(k.residencia) + " " + k.numero);

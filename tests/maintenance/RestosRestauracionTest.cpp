@@ -9,6 +9,7 @@
 #include "schema/Esquema.h"
 #include "setup/ContextoSetup.h"
 
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>

@@ -238,7 +238,8 @@ TEST_P(ImportaCatalogos, eachCatalogWritesItsMasksCleaningAndDuplicateRule)
             catalogotest::t(q("[0-9]{9}"))},
            {catalogotest::t(q("NLD")), catalogotest::t(q("Países Bajos (los)")),
             catalogotest::t(q("[0-9]{8}B[0-9]{2}|[A-Z]{2}[0-9]{9}B[0-9]{2} "))}}},
-         {q("USA|Estados Unidos (los)|[0-9]{9}"), q("NLD|Países Bajos (los)|[0-9]{8}B[0-9]{2}|[A-Z]{2}[0-9]{9}B[0-9]{2} ")},
+         {q("USA|Estados Unidos (los)|[0-9]{9}"),
+          q("NLD|Países Bajos (los)|[0-9]{8}B[0-9]{2}|[A-Z]{2}[0-9]{9}B[0-9]{2} ")},
          "the tax number's pattern kept as published"},
     };
     for (const auto &c : casos) {

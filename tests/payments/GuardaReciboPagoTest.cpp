@@ -482,9 +482,10 @@ TEST_P(GuardaPago, aReceiptGoesOutWithTheUseCp01AndNoOther)
             if (!acepta) {
                 ASSERT_FALSE(guardado.ok()) << "the save refuses it too";
                 EXPECT_EQ(guardado.error().detail, t("txtUsoCFDI"));
-                EXPECT_EQ(guardado.error().message,
-                          *uso ? t("El Uso CFDI de un recibo de pago es CP01 (Pagos); no puede ser %1.").arg(t(uso))
-                               : t("El Uso CFDI de un recibo de pago es CP01 (Pagos)."));
+                EXPECT_EQ(
+                    guardado.error().message,
+                    *uso ? t("El Uso CFDI de un recibo de pago es CP01 (Pagos); no puede ser %1.").arg(t(uso))
+                         : t("El Uso CFDI de un recibo de pago es CP01 (Pagos)."));
                 EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), folio) << "no folio taken";
                 continue;
             }
@@ -534,7 +535,8 @@ TEST_P(GuardaPago, aForeignReceiversNumberMustHaveItsCountrysPattern)
         EXPECT_EQ(guardado.ok(), c.acepta) << (guardado ? "" : guardado.error().text().toStdString());
         if (!guardado) {
             EXPECT_EQ(guardado.error().detail, t("txtNumIdentificadorReceptor"));
-            EXPECT_TRUE(guardado.error().message.contains(t(c.numero))) << guardado.error().message.toStdString();
+            EXPECT_TRUE(guardado.error().message.contains(t(c.numero)))
+                << guardado.error().message.toStdString();
             EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), antes) << "no folio taken";
         }
     }

@@ -295,12 +295,14 @@ TEST_P(frmPagosTest, aPaymentReceiptOrAVoucherOfAnotherKindIsNoDocumentToPay)
     QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
     ASSERT_EQ(forma->FolioDocumento(), 1)
         << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
-    ASSERT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 1")).toString(), kUuid);
+    ASSERT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
+              kUuid);
     facturaTimbrada(3, "500", {{QStringLiteral("TIPODECOMPROBANTE"), t("P")}});
 
     cliente();
     forma->txtFormaDePagoP->setEditText(t("03"));
-    const QString kSinPagos = t("El Tipo de Documento no permite Pagos, ya que es Diferente a un Ingreso o Egreso.");
+    const QString kSinPagos =
+        t("El Tipo de Documento no permite Pagos, ya que es Diferente a un Ingreso o Egreso.");
     const struct Caso {
         const char *que;
         bool porUuid;
@@ -324,8 +326,7 @@ TEST_P(frmPagosTest, aPaymentReceiptOrAVoucherOfAnotherKindIsNoDocumentToPay)
         escribe(caja, c.texto);
         QTest::keyClick(caja, Qt::Key_Return);
         EXPECT_TRUE(forma->pagos().first().documentos.isEmpty());
-        ASSERT_FALSE(sink.messages.isEmpty());
-        EXPECT_EQ(sink.messages.last().text, kSinPagos);
+        EXPECT_EQ(sink.messages.isEmpty() ? QString() : sink.messages.last().text, kSinPagos);
         EXPECT_EQ(caja->text(), c.texto) << "the box keeps what was typed";
     }
     // An invoice of the system and one from outside still go in.
@@ -342,7 +343,8 @@ TEST_P(frmPagosTest, theUseBoxOffersCp01Alone)
     ejecuta(t("UPDATE CAT_USOCFDI SET DESCRIPCION = 'Pagos' WHERE C_USOCFDI = 'CP01'"));
     nuevaForma();
     ASSERT_EQ(forma->txtUsoCFDI->count(), 1);
-    EXPECT_TRUE(forma->txtUsoCFDI->currentText().startsWith(t("CP01"))) << forma->txtUsoCFDI->currentText().toStdString();
+    EXPECT_TRUE(forma->txtUsoCFDI->currentText().startsWith(t("CP01")))
+        << forma->txtUsoCFDI->currentText().toStdString();
     EXPECT_FALSE(forma->txtUsoCFDI->isEditable());
     // Keys typed into it change nothing.
     forma->txtUsoCFDI->setFocus();
@@ -926,7 +928,8 @@ TEST_P(frmPagosTest, theHeaderChecksAndAnExpiredCertificateStopTheReceiptBeforeI
          [this] { forma->txtLugarExpedicion->setText(t("06600")); }, forma->txtLugarExpedicion,
          "El Lugar de Expedición no es Válido."},
         // The box offers CP01 alone, which the catalog must still hold.
-        {"a use the catalog lacks", [this] { ejecuta(t("DELETE FROM CAT_USOCFDI WHERE C_USOCFDI = 'CP01'")); },
+        {"a use the catalog lacks",
+         [this] { ejecuta(t("DELETE FROM CAT_USOCFDI WHERE C_USOCFDI = 'CP01'")); },
          [this] { ejecuta(t("INSERT INTO CAT_USOCFDI (C_USOCFDI) VALUES ('CP01')")); }, forma->txtUsoCFDI,
          "El Uso CFDI no es Válido."},
         {"an expired certificate",
