@@ -17,8 +17,23 @@ namespace capture {
 // Rules the tax authority applies beyond its schema, judged on what the receipt will carry. A
 // receipt that breaks one would be refused at the stamp after it took its folio, so the form's
 // checks and the save both ask them first. Each finding names the capture form's field without
-// its prefix ("Regimen", "Exportacion", "Complementos", "UsoCFDI", "Titulo", "addenda"), as the form paints
-// it.
+// its prefix ("Regimen", "FormaPago", "Exportacion", "Complementos", "UsoCFDI", "NumIdentificadorReceptor",
+// "Titulo", "addenda"), as the form paints it.
+
+// The payment method and the payment form go together: a receipt paid in one payment (PUE) says how
+// it was paid, so not "99" (Por definir); one paid in parts or later (PPD) does not know it yet, so
+// only "99". Codes or catalog descriptions, as the writer finds them; nothing is judged for a
+// transfer or payment voucher (its file carries neither) nor while either is empty.
+platform::Result<shell::Revision> revisaMetodoFormaPago(platform::db::Db &db, const QString &tipoComprobante,
+                                                        const QString &metodoPago, const QString &formaPago);
+
+// A foreign receiver's tax registration number must have the shape the country catalog
+// (CAT_PAIS.FORMATOREGIDTRIB, the authority's pattern) gives for the country of residence: the
+// whole number, not a part of it. Nothing is judged without both values or without a pattern; a
+// pattern that is no regular expression judges nothing either (the catalog is to be imported
+// again, not the receipt refused).
+platform::Result<shell::Revision> revisaRegistroTributario(platform::db::Db &db, const QString &residencia,
+                                                           const QString &numRegIdTrib);
 
 // The export code and the foreign-trade complement go together: "02" (a definitive export) only
 // with "COMERCIO EXTERIOR" chosen and its data stored by this capture's form, and that complement
@@ -40,16 +55,22 @@ platform::Result<shell::Revision> revisaUsoRegimen(platform::db::Db &db, const Q
 platform::Result<shell::Revision> revisaRegimenEmisor(platform::db::Db &db, const QString &regimen);
 
 // The header's rules above, in the order the form shows its fields (the issuer's regime, the
-// export code with its complement, the receiver's use with its regime): the first finding. Codes,
-// not combo texts.
+// payment method with the payment form, the export code with its complement, the receiver's use
+// with its regime, the foreign receiver's registration number): the first finding. Codes, not
+// combo texts.
 struct EncabezadoSat {
     QString regimenEmisor;
+    QString tipoComprobante;
+    QString metodoPago;
+    QString formaPago;
     QString exportacion;
     QString complementos;
     complements::ClaveCaptura captura;
     QString rfc;
     QString usoCfdi;
     QString regimenReceptor;
+    QString residenciaFiscal;
+    QString numRegIdTrib;
 };
 platform::Result<shell::Revision> revisaEncabezadoSat(platform::db::Db &db, const EncabezadoSat &e);
 

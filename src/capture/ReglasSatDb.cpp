@@ -45,6 +45,28 @@ bool seConstruye(const QList<cfdi::FilaAddenda> &filas)
     return cfdi::NodoAddenda(filas).ok();
 }
 
+// The code of a catalog's entry named by its code or by its description (letter case aside); the
+// text itself, trimmed, when the catalog names nothing by it. Table and column are the program's.
+Result<QString> claveDe(Db &db, const QString &tabla, const QString &columna, const QString &valor)
+{
+    const QString texto = valor.trimmed();
+    if (texto.isEmpty())
+        return texto;
+    auto codigo = cfdi::claveCatalogo(db, tabla, columna, texto);
+    if (!codigo)
+        return codigo.error();
+    if (*codigo)
+        return **codigo;
+    auto porNombre =
+        db.query(db.limit(QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(columna, tabla) +
+                              db.ciEquals(QStringLiteral("rtrim(DESCRIPCION)"), QStringLiteral("?")),
+                          1),
+                 {texto});
+    if (!porNombre)
+        return porNombre.error();
+    return porNombre->isEmpty() ? texto : porNombre->first().value(0).toString().trimmed();
+}
+
 const QString kNombreXml = QString::fromUtf8(
     "use letras, n\u00fameros, guiones, guiones bajos o puntos, sin espacios, y empiece con "
     "una letra.");
@@ -140,15 +162,89 @@ Result<shell::Revision> revisaRegimenEmisor(Db &db, const QString &regimen)
                        .arg(clave));
 }
 
+Result<shell::Revision> revisaMetodoFormaPago(Db &db, const QString &tipoComprobante,
+                                              const QString &metodoPago, const QString &formaPago)
+{
+    if (metodoPago.trimmed().isEmpty() || formaPago.trimmed().isEmpty())
+        return shell::Revision();
+    auto tipo = claveDe(db, QStringLiteral("CAT_TIPODECOMPROBANTE"), QStringLiteral("C_TIPODECOMPROBANTE"),
+                        tipoComprobante);
+    if (!tipo)
+        return tipo.error();
+    // A transfer or a payment voucher carries neither attribute.
+    if (tipo->compare(QLatin1String("T"), Qt::CaseInsensitive) == 0 ||
+        tipo->compare(QLatin1String("P"), Qt::CaseInsensitive) == 0)
+        return shell::Revision();
+    auto metodo = claveDe(db, QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), metodoPago);
+    if (!metodo)
+        return metodo.error();
+    auto forma = claveDe(db, QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), formaPago);
+    if (!forma)
+        return forma.error();
+    const bool porDefinir = *forma == QLatin1String("99");
+    if (metodo->compare(QLatin1String("PUE"), Qt::CaseInsensitive) == 0 && porDefinir)
+        return hallazgoSat(
+            "FormaPago",
+            QString::fromUtf8("Con el M\u00e9todo de Pago PUE (Pago en una sola exhibici\u00f3n) "
+                              "la Forma de Pago no puede ser 99 (Por definir): elija la forma "
+                              "en que se pag\u00f3, o el M\u00e9todo de Pago PPD."));
+    if (metodo->compare(QLatin1String("PPD"), Qt::CaseInsensitive) == 0 && !porDefinir)
+        return hallazgoSat("FormaPago",
+                           QString::fromUtf8("Con el M\u00e9todo de Pago PPD (Pago en parcialidades o "
+                                             "diferido) la Forma de Pago debe ser 99 (Por definir): la "
+                                             "forma en que se pague la dir\u00e1 el recibo de pago. La "
+                                             "Forma de Pago %1 va con el M\u00e9todo de Pago PUE.")
+                               .arg(*forma));
+    return shell::Revision();
+}
+
+Result<shell::Revision> revisaRegistroTributario(Db &db, const QString &residencia,
+                                                 const QString &numRegIdTrib)
+{
+    const QString pais = residencia.trimmed();
+    const QString numero = numRegIdTrib.trimmed();
+    if (pais.isEmpty() || numero.isEmpty())
+        return shell::Revision();
+    auto filas = db.query(db.limit(QStringLiteral("SELECT FORMATOREGIDTRIB FROM CAT_PAIS WHERE ") +
+                                       db.ciEquals(QStringLiteral("rtrim(C_PAIS)"), QStringLiteral("?")),
+                                   1),
+                          {pais});
+    if (!filas)
+        return filas.error();
+    const QString formato =
+        filas->isEmpty() ? QString() : filas->first().text(QStringLiteral("FORMATOREGIDTRIB")).trimmed();
+    if (formato.isEmpty())
+        return shell::Revision();
+    // The whole number must match, as the authority reads its patterns.
+    const QRegularExpression patron(QRegularExpression::anchoredPattern(formato));
+    if (!patron.isValid())
+        return shell::Revision();
+    if (patron.match(numero).hasMatch())
+        return shell::Revision();
+    return hallazgoSat(
+        "NumIdentificadorReceptor",
+        QString::fromUtf8("El Registro Fiscal Receptor (NumRegIdTrib) %1 no tiene la forma que "
+                          "el cat\u00e1logo de pa\u00edses del SAT da para la Residencia Fiscal "
+                          "%2 (%3): corr\u00edjalo como lo da el registro tributario de ese "
+                          "pa\u00eds.")
+            .arg(numero, pais.toUpper(), formato));
+}
+
 Result<shell::Revision> revisaEncabezadoSat(Db &db, const EncabezadoSat &e)
 {
     auto emisor = revisaRegimenEmisor(db, e.regimenEmisor);
     if (!emisor || *emisor)
         return emisor;
+    auto pago = revisaMetodoFormaPago(db, e.tipoComprobante, e.metodoPago, e.formaPago);
+    if (!pago || *pago)
+        return pago;
     auto exportacion = revisaExportacion(db, e.exportacion, e.complementos, e.captura);
     if (!exportacion || *exportacion)
         return exportacion;
-    return revisaUsoRegimen(db, e.rfc, e.usoCfdi, e.regimenReceptor);
+    auto uso = revisaUsoRegimen(db, e.rfc, e.usoCfdi, e.regimenReceptor);
+    if (!uso || *uso)
+        return uso;
+    return revisaRegistroTributario(db, e.residenciaFiscal, e.numRegIdTrib);
 }
 
 shell::Revision revisaAddenda(const QString &titulo, const QList<CampoAddenda> &campos)
@@ -215,8 +311,9 @@ platform::Status RevisaReglasSat(Db &db, const DocumentoCaptura &doc)
     const complements::ClaveCaptura captura =
         doc.partidas ? complements::ClaveCaptura{doc.partidas->usuario(), doc.partidas->captura()}
                      : complements::ClaveCaptura{};
-    auto encabezado = revisaEncabezadoSat(
-        db, {e.regimen, e.exportacion, e.complementos, captura, e.rfc, e.usoCfdi, e.regimenFiscalReceptor});
+    auto encabezado = revisaEncabezadoSat(db, {e.regimen, e.tipoComprobante, e.metodoPago, e.formaPago,
+                                               e.exportacion, e.complementos, captura, e.rfc, e.usoCfdi,
+                                               e.regimenFiscalReceptor, e.residenciaFiscal, e.numRegIdTrib});
     if (!encabezado)
         return encabezado.error();
     shell::Revision hallazgo = *encabezado;

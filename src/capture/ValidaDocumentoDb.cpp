@@ -347,9 +347,10 @@ Result<bool> complementoComercioExterior(Revisor &v)
 Result<bool> reglasSat(Revisor &v)
 {
     const CamposDocumento &c = v.c;
-    auto encabezado =
-        revisaEncabezadoSat(v.db, {clave(c.regimen), clave(c.exportacion), c.complementos, c.captura, c.rfc,
-                                   clave(c.usoCfdi), clave(c.regimenFiscalReceptor)});
+    auto encabezado = revisaEncabezadoSat(
+        v.db, {clave(c.regimen), clave(c.tipoComprobante), clave(c.metodoPago), clave(c.formaPago),
+               clave(c.exportacion), c.complementos, c.captura, c.rfc, clave(c.usoCfdi),
+               clave(c.regimenFiscalReceptor), c.residenciaFiscal, c.numRegIdTrib});
     if (!encabezado)
         return encabezado.error();
     shell::Revision hallazgo = *encabezado;

@@ -170,7 +170,12 @@ QList<Catalogo> construye()
 
     c << claveDescripcion("ObjetoImp", "C_ObjetoImp", "C_OBJETOIMP", "");
 
+    // The authority's pattern of the country's tax registration numbers, as published (a regular
+    // expression: kept as it stands).
     Catalogo pais = claveDescripcion("Pais", "C_PAIS", "C_PAIS", "");
+    ColumnaCatalogo formato = cruda("FORMATOREGIDTRIB", "FORMATOREGIDTRIB");
+    formato.opcional = true;
+    pais.columnas.push_back(formato);
     c << pais;
 
     c << Catalogo{QStringLiteral("PatenteAduanal"),

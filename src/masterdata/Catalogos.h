@@ -36,6 +36,9 @@ struct ColumnaCatalogo {
     QString mascara; // zero mask of a key column, "" for none
     Valor valor = Valor::Texto;
     bool enLlave = false; // part of what makes two rows duplicates
+    // A column added to the catalog after its workbooks were made: a sheet without it still
+    // imports, the column left empty.
+    bool opcional = false;
 };
 
 // One catalog of the import form: everything the import's reader and writer need, so that one

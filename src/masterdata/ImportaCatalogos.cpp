@@ -270,8 +270,14 @@ bool importa(ContextoImportacion &ctx, const QString &ruta, const Catalogo &cat)
         for (const QString &e : std::as_const(*h))
             encabezados.insert(e.trimmed().toUpper());
     }
+    const auto opcional = [&cat](const QString &columna) {
+        for (const ColumnaCatalogo &k : cat.columnas)
+            if (k.opcional && k.columna.compare(columna, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
     for (const ColumnInfo &c : std::as_const(*columnas))
-        if (!encabezados.contains(c.name.toUpper()))
+        if (!encabezados.contains(c.name.toUpper()) && !opcional(c.name))
             return false;
 
     return carga(ctx, *libro, cat, *columnas);
@@ -407,10 +413,11 @@ platform::Status LectorCatalogo::fila(const QList<Celda> &celdas, const std::vec
     for (size_t k = 0; k < n; ++k) {
         const ColumnaCatalogo &col = m_cat.columnas[k];
         const int i = fuente[k];
-        if (i < 0)
+        if (i < 0 && !col.opcional)
             return errorLectura(
                 QStringLiteral("La hoja %1 no tiene la columna %2").arg(hoja, col.encabezado));
-        const Celda &c = celdas[i];
+        static const Celda kVacia;
+        const Celda &c = i < 0 ? kVacia : celdas[i];
         const bool vacia = c.isEmpty();
         switch (col.lectura) {
         case Lectura::Cruda: m_celdas[k] = vacia ? Celda::ofText(QString()) : c; break;

@@ -1,5 +1,6 @@
 #include "payments/ReciboPago.h"
 
+#include "capture/ReglasSat.h"
 #include "capture/ValidaDocumento.h"
 #include "cfdi/ResuelveValores.h"
 #include "masterdata/ArticuloDb.h"
@@ -37,6 +38,19 @@ Result<bool> paisEnCatalogo(Db &db, const QString &codigo)
     if (!c)
         return c.error();
     return c->has_value();
+}
+
+Result<shell::Revision> revisaRegistroPago(Db &db, const EncabezadoPago &e)
+{
+    // Only the generic foreign receiver's receipt carries them.
+    if (e.rfc.trimmed() != cfdi::kRfcExtranjero)
+        return shell::Revision();
+    auto r = capture::revisaRegistroTributario(db, e.residenciaFiscal, e.numRegIdTrib);
+    if (!r || !*r)
+        return r;
+    shell::Aviso a = **r;
+    a.campo = QStringLiteral("txtNumIdentificadorReceptor");
+    return shell::Revision(a);
 }
 
 Result<bool> claveEnCatalogoPago(Db &db, const QString &control, const QString &codigo)

@@ -1,5 +1,6 @@
 #include "payments/ReciboPago.h"
 
+#include "cfdi/LeeComprobante.h"
 #include "platform/db/Db.h"
 
 #include <QHash>
@@ -21,7 +22,8 @@ Error rechazo(const QString &codigo, const QString &mensaje)
 }
 
 const QString kColumnasFactura = QStringLiteral(
-    "H.SERIE, H.FOLIO, H.FECHA, H.MONEDA, H.TIPOCAMBIO, H.METODOPAGO, H.TOTAL, H.RFC, H.CANCELADA, E.UUID");
+    "H.SERIE, H.FOLIO, H.FECHA, H.MONEDA, H.TIPOCAMBIO, H.METODOPAGO, H.TOTAL, H.RFC, H.CANCELADA, E.UUID, "
+    "H.TIPODECOMPROBANTE");
 
 // The catalog codes of a row's currency and payment method (the columns MONEDA and METODOPAGO,
 // with a suffix).
@@ -55,6 +57,7 @@ Result<FacturaPorPagar> facturaDeFila(ClavesCatalogo &claves, const Row &f)
     x.rfc = f.text(QStringLiteral("RFC")).trimmed();
     x.cancelada = f.integer(QStringLiteral("CANCELADA")) != 0;
     x.uuid = f.text(QStringLiteral("UUID")).trimmed();
+    x.tipoComprobante = f.text(QStringLiteral("TIPODECOMPROBANTE")).trimmed();
     return x;
 }
 
@@ -121,13 +124,31 @@ Result<std::optional<FacturaPorPagar>> buscaFactura(Db &db, const QString &serie
     return lee(db, serie.trimmed(), folio);
 }
 
-Result<bool> serieRegistrada(Db &db, const QString &serie)
+Result<std::optional<QString>> tipoDocumentoSerie(Db &db, const QString &serie)
 {
-    auto r =
-        db.query(db.limit(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE = ?"), 1), {serie.trimmed()});
+    auto r = db.query(db.limit(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), 1),
+                      {serie.trimmed()});
     if (!r)
         return r.error();
-    return !r->isEmpty();
+    if (r->isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(r->first().text(QStringLiteral("TIPO_DOCUMENTO")).trimmed());
+}
+
+Result<bool> uuidSinPagos(Db &db, const QString &uuid)
+{
+    auto r = db.query(db.limit(QStringLiteral("SELECT SERIE FROM DATOSELECTRONICA WHERE ") +
+                                   db.ciEquals(QStringLiteral("UUID"), QStringLiteral("?")),
+                               1),
+                      {uuid.trimmed()});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return false; // a document from outside the system
+    auto tipo = tipoDocumentoSerie(db, r->first().text(QStringLiteral("SERIE")));
+    if (!tipo)
+        return tipo.error();
+    return *tipo && *tipo != cfdi::kArrendamientos;
 }
 
 Result<std::optional<FacturaPorPagar>> buscaFacturaUuid(Db &db, const QString &uuid)
@@ -272,6 +293,13 @@ Result<DocumentoPagado> documentoDeFactura(Db &db, const FacturaPorPagar &factur
                                            const std::optional<Decimal> &pagado, const QString &equivalencia)
 {
     const QString nombre = QStringLiteral("%1%2").arg(factura.serie).arg(factura.folio);
+    // The voucher's kind by its code or its name ("I - Ingreso", "Ingreso"); a receipt kept without
+    // one is not judged here.
+    const QString tipo = factura.tipoComprobante.section(QLatin1Char('-'), 0, 0).trimmed();
+    if (!tipo.isEmpty() && !QStringList{QStringLiteral("I"), QStringLiteral("E"), QStringLiteral("Ingreso"),
+                                        QStringLiteral("Egreso")}
+                                .contains(tipo, Qt::CaseInsensitive))
+        return rechazo(QStringLiteral("tipodocumento"), kDocumentoSinPagos);
     if (factura.cancelada)
         return rechazo(QStringLiteral("cancelada"),
                        QStringLiteral("El documento %1 está cancelado: no puede agregarse").arg(nombre));

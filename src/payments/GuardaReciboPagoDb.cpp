@@ -339,6 +339,14 @@ Result<int> GuardaReciboPago(Db &db, platform::MessageSink &sink, const ReciboPa
         if (const auto a = revisaFormaYMonedaPago(recibo.pagos.at(i), int(i + 1)))
             return Error{ErrorKind::Validation, QStringLiteral("payments.sat"), a->mensaje, a->campo};
     const EncabezadoPago &e = recibo.encabezado;
+    if (const auto a = revisaUsoPago(e))
+        return Error{ErrorKind::Validation, QStringLiteral("payments.sat"), a->mensaje, a->campo};
+    auto registro = revisaRegistroPago(db, e);
+    if (!registro)
+        return registro.error();
+    if (*registro)
+        return Error{ErrorKind::Validation, QStringLiteral("payments.sat"), (*registro)->mensaje,
+                     (*registro)->campo};
     auto emisor = capture::revisaRegimenEmisor(db, e.regimen);
     if (!emisor)
         return emisor.error();

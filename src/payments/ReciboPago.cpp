@@ -400,6 +400,16 @@ shell::Revision revisaPagos(const ReciboPagoCaptura &r)
 
 } // namespace
 
+shell::Revision revisaUsoPago(const EncabezadoPago &e)
+{
+    const QString uso = e.usoCfdi.trimmed();
+    if (uso == kUsoPagos)
+        return shell::Revision();
+    QString mensaje = QStringLiteral("El Uso CFDI de un recibo de pago es CP01 (Pagos)");
+    mensaje += uso.isEmpty() ? QStringLiteral(".") : QStringLiteral("; no puede ser %1.").arg(uso);
+    return shell::Revision(shell::Aviso{QStringLiteral("txtUsoCFDI"), mensaje, QStringLiteral("TELORINR")});
+}
+
 Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const BuscaPais &pais,
                                          const BuscaClave &clave)
 {
@@ -412,6 +422,8 @@ Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const Busca
     for (const auto &[control, texto] : requeridos)
         if (auto a = shell::requerido(QString::fromLatin1(control), texto))
             return a;
+    if (auto a = revisaUsoPago(e))
+        return a;
     if (r.conRelacionados)
         if (auto a = shell::requerido(QStringLiteral("txtTipoRelacion"), r.tipoRelacion))
             return a;

@@ -115,6 +115,9 @@ void eliminaPago(QList<PagoCapturado> &pagos, int controlRP);
 // The next control number of a capture: one above the highest given, never one reused.
 int siguienteControl(const QList<PagoCapturado> &pagos, int ultimoDado);
 
+// The only use of the CFDI a payment receipt takes, whoever its receiver.
+inline const QString kUsoPagos = QStringLiteral("CP01");
+
 // The header of a payment receipt as the form holds it, combo values reduced to their codes.
 struct EncabezadoPago {
     QString sucursal;
@@ -146,9 +149,18 @@ struct EncabezadoPago {
     QString confirmacion;
     QString residenciaFiscal;
     QString numRegIdTrib;
-    QString usoCfdi = QStringLiteral("CP01");
+    QString usoCfdi = kUsoPagos;
     QString regimenFiscalReceptor;
 };
+
+// A payment receipt goes out with the use CP01 (kUsoPagos) and no other: the finding names the
+// use's control. The checks before the save and the save ask it.
+shell::Revision revisaUsoPago(const EncabezadoPago &e);
+
+// The foreign receiver's registration number against its country's pattern in the catalog, as a
+// lease receipt's (capture::revisaRegistroTributario), for the receipt that carries both: the
+// finding names the number's control. The checks before the save and the save ask it.
+platform::Result<shell::Revision> revisaRegistroPago(platform::db::Db &db, const EncabezadoPago &e);
 
 // A related CFDI of the receipt: the two-character relation code and the UUID.
 struct CfdiRelacionado {
@@ -261,6 +273,7 @@ struct FacturaPorPagar {
     QString rfc;
     bool cancelada = false;
     ImpuestosFactura impuestos;
+    QString tipoComprobante; // as the receipt keeps it: "I", or an earlier capture's "Ingreso"
 };
 
 // The lease receipt of that series and folio, or with that UUID (letter case aside); nothing
@@ -268,8 +281,17 @@ struct FacturaPorPagar {
 platform::Result<std::optional<FacturaPorPagar>> buscaFactura(platform::db::Db &db, const QString &serie,
                                                               int folio);
 platform::Result<std::optional<FacturaPorPagar>> buscaFacturaUuid(platform::db::Db &db, const QString &uuid);
-// True when some branch keeps the series (CLAFIEL): a folio of an unknown series is no document.
-platform::Result<bool> serieRegistrada(platform::db::Db &db, const QString &serie);
+// The kind of document a series is kept for (CLAFIEL.TIPO_DOCUMENTO: "Arrendamientos", "Pagos"),
+// in any branch; nothing when no branch keeps it: a folio of an unknown series is no document.
+platform::Result<std::optional<QString>> tipoDocumentoSerie(platform::db::Db &db, const QString &serie);
+
+// Only a lease receipt of the income or expense kind (I, E) takes a payment: not a payment receipt,
+// nor a transfer. The words for any other document of the system, by folio or by UUID.
+inline const QString kDocumentoSinPagos =
+    QStringLiteral("El Tipo de Documento no permite Pagos, ya que es Diferente a un Ingreso o Egreso.");
+// True when the UUID is the stamp of a document of the system that no payment pays: one of a
+// series kept for another kind than lease receipts (a payment receipt, say). Letter case aside.
+platform::Result<bool> uuidSinPagos(platform::db::Db &db, const QString &uuid);
 
 // Where an invoice stands before the payment being captured.
 struct EstadoFactura {
@@ -286,8 +308,9 @@ platform::Result<EstadoFactura> estadoFactura(platform::db::Db &db, const Factur
 
 // The invoice as a document of the payment, paying `pagado` (nothing: the whole balance) at
 // `equivalencia`: partiality and balances from estadoFactura, its taxes prorated to the amount
-// paid. Refuses a cancelled invoice, one without a stamp, one paid in one payment (PUE), one
-// already in this payment, and an amount above the balance.
+// paid. Refuses a receipt of another kind than income or expense (kDocumentoSinPagos), a cancelled
+// invoice, one without a stamp, one paid in one payment (PUE), one already in this payment, and an
+// amount above the balance.
 platform::Result<DocumentoPagado> documentoDeFactura(platform::db::Db &db, const FacturaPorPagar &factura,
                                                      const QList<PagoCapturado> &captura, int controlRP,
                                                      const std::optional<Decimal> &pagado = {},

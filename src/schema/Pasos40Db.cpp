@@ -197,6 +197,9 @@ void ActualizaTablas40(Entorno &e)
         {"DETHONORARIOS", "ObjetoImp", {{"ObjetoImp", v20}}},
         {"DETPAGOS", "ObjetoImp", {{"ObjetoImp", v20}}},
         {"CAT_USOCFDI", "C_REGIMENFISCALRECEPTOR", {{"C_REGIMENFISCALRECEPTOR", tipo::varchar(200)}}},
+        // The authority's pattern of a country's tax registration numbers, against which a foreign
+        // receiver's number is checked.
+        {"CAT_PAIS", "FORMATOREGIDTRIB", {{"FORMATOREGIDTRIB", tipo::varchar(200)}}},
         {"CLIENTES", "RegimenFiscalReceptor", {{"RegimenFiscalReceptor", v20}}},
         {"ARTICULOS", "ObjetoImp", {{"ObjetoImp", v20}}},
         {"RECEPCION_PAGOS", "PARTIDA", {{"PARTIDA", tipo::entero()}, {"CONTROL_RP", tipo::entero()}}},

@@ -1,7 +1,9 @@
 // What the tax authority refuses beyond its schema is refused before the folio, by the form's
-// checks and by the save alike, naming the form's field: the export code against the
-// foreign-trade complement, the receiver's use of the CFDI against its regime (a generic receiver
-// goes out as 616 and S01), and an addendum the stamped file could not carry.
+// checks and by the save alike, naming the form's field: the payment method against the payment
+// form, the export code against the foreign-trade complement, the receiver's use of the CFDI
+// against its regime (a generic receiver goes out as 616 and S01), a foreign receiver's
+// registration number against its country's pattern imported with the country catalog, and an
+// addendum the stamped file could not carry.
 
 #include "addenda/Clientes.h"
 #include "capture/BaseRecibo.h"
@@ -9,11 +11,13 @@
 #include "complements/OtrosComplementos.h"
 #include "complements/ui/frmComercioExterior.h"
 #include "support/ContextoForma.h"
+#include "support/PaisesPrueba.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -193,6 +197,9 @@ protected:
         e.regimenFiscalReceptor = capture::clave(c.regimenFiscalReceptor);
         e.usoCfdi = capture::clave(c.usoCfdi);
         e.exportacion = capture::clave(c.exportacion);
+        e.metodoPago = capture::clave(c.metodoPago);
+        e.formaPago = capture::clave(c.formaPago);
+        e.tipoComprobante = capture::clave(c.tipoComprobante);
         e.complementos = c.complementos;
         e.residenciaFiscal = c.residenciaFiscal;
         e.numRegIdTrib = c.numRegIdTrib;
@@ -366,6 +373,96 @@ TEST_P(ReglasSatTest, aGenericReceiverGoesOutAs616AndS01AndAUseMustFitTheRegime)
                 << xml.toStdString();
         } else {
             EXPECT_EQ(sink.messages.isEmpty() ? QString() : sink.messages.last().text, t(k.mensaje));
+        }
+    }
+}
+
+TEST_P(ReglasSatTest, thePaymentMethodAndThePaymentFormGoTogether)
+{
+    // The authority's rule: paid at once (PUE) says how, never "99 - Por definir"; paid in parts
+    // or later (PPD) does not know it yet, so only "99".
+    const char *const kPue = "Con el Método de Pago PUE (Pago en una sola exhibición) la Forma de Pago no "
+                             "puede ser 99 (Por definir): elija la forma en que se pagó, o el Método de Pago "
+                             "PPD.";
+    const struct Caso {
+        const char *metodo;
+        const char *forma;
+        const char *mensaje; // "" accepted
+    } kCasos[] = {
+        {"PUE - Pago en una sola exhibición", "03 - Transferencia electrónica de fondos", ""},
+        {"PUE - Pago en una sola exhibición", "01 - Efectivo", ""},
+        {"PPD - Pago en parcialidades o diferido", "99 - Por definir", ""},
+        {"PUE - Pago en una sola exhibición", "99 - Por definir", kPue},
+        {"PUE", "99", kPue},
+        {"PPD - Pago en parcialidades o diferido", "03 - Transferencia electrónica de fondos",
+         "Con el Método de Pago PPD (Pago en parcialidades o diferido) la Forma de Pago debe ser 99 (Por "
+         "definir): la forma en que se pague la dirá el recibo de pago. La Forma de Pago 03 va con el Método "
+         "de Pago PUE."},
+        {"PPD - Pago en parcialidades o diferido", "01 - Efectivo",
+         "Con el Método de Pago PPD (Pago en parcialidades o diferido) la Forma de Pago debe ser 99 (Por "
+         "definir): la forma en que se pague la dirá el recibo de pago. La Forma de Pago 01 va con el Método "
+         "de Pago PUE."},
+    };
+    for (const Caso &k : kCasos) {
+        SCOPED_TRACE(std::string(k.metodo) + " / " + k.forma);
+        nuevaCaptura();
+        CamposDocumento c = campos({}, "01", "");
+        c.metodoPago = t(k.metodo);
+        c.formaPago = t(k.forma);
+        const bool acepta = *k.mensaje == 0;
+        const QByteArray xml = revisaYGuarda(c, acepta ? "" : "FormaPago").xml;
+        if (HasFatalFailure())
+            return;
+        if (acepta) {
+            const QByteArray forma = capture::clave(c.formaPago).toUtf8();
+            const QByteArray metodo = capture::clave(c.metodoPago).toUtf8();
+            EXPECT_TRUE(xml.contains(QByteArray("FormaPago=\"" + forma + '"'))) << xml.toStdString();
+            EXPECT_TRUE(xml.contains(QByteArray("MetodoPago=\"" + metodo + '"'))) << xml.toStdString();
+        } else {
+            EXPECT_EQ(sink.messages.isEmpty() ? QString() : sink.messages.last().text, t(k.mensaje));
+        }
+    }
+}
+
+TEST_P(ReglasSatTest, aForeignReceiversNumberMustHaveItsCountrysPatternFromTheCatalog)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(testsupport::importaPaisesConFormato(db(), sink, dir.path())) << testsupport::mensajes(sink);
+    ASSERT_EQ(valor(t("SELECT FORMATOREGIDTRIB FROM CAT_PAIS WHERE C_PAIS = 'USA'")).toString(),
+              t("[0-9]{9}"));
+
+    const char *const kMensaje = "El Registro Fiscal Receptor (NumRegIdTrib) %1 no tiene la forma que el "
+                                 "catálogo de países del SAT da para la Residencia Fiscal %2 (%3): corríjalo "
+                                 "como lo da el registro tributario de ese país.";
+    const Receptor extranjero{"XEXX010101000", "ACME INC", "616", "S01"};
+    const struct Caso {
+        const char *residencia;
+        const char *numero;
+        const char *formato; // "" accepted
+    } kCasos[] = {
+        {"USA", "123456789", ""},
+        {"USA", "12-3456789", "[0-9]{9}"}, // the EIN as it is usually written
+        {"USA", "1234567890", "[0-9]{9}"}, // a match inside is no match
+        {"USA", "x123456789", "[0-9]{9}"},
+        {"CAN", "123456789", ""},
+        {"CAN", "123456789RC0001", "[0-9]{9}"}, // the business number with its program account
+        {"DEU", "DE 123/456/78901", ""},        // no pattern: not judged
+        {"ZZZ", "cualquiera", ""},              // a pattern that is no regular expression judges nothing
+    };
+    for (const Caso &k : kCasos) {
+        SCOPED_TRACE(std::string(k.residencia) + " " + k.numero);
+        nuevaCaptura();
+        CamposDocumento c = campos(extranjero, "01", "");
+        c.residenciaFiscal = t(k.residencia);
+        c.numRegIdTrib = t(k.numero);
+        const bool acepta = *k.formato == 0;
+        revisaYGuarda(c, acepta ? "" : "NumIdentificadorReceptor");
+        if (HasFatalFailure())
+            return;
+        if (!acepta) {
+            EXPECT_EQ(sink.messages.isEmpty() ? QString() : sink.messages.last().text,
+                      t(kMensaje).arg(t(k.numero), t(k.residencia), t(k.formato)));
         }
     }
 }

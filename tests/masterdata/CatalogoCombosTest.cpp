@@ -18,7 +18,7 @@ protected:
             return;
         for (const char *s :
              {"INSERT INTO CAT_MONEDA VALUES('USD','Dolar americano',2,500),('MXN','Peso Mexicano',2,500)",
-              "INSERT INTO CAT_PAIS VALUES('MEX','México'),('ABW','Aruba')",
+              "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES('MEX','México'),('ABW','Aruba')",
               "INSERT INTO CAT_METODOPAGO VALUES('PUE','Pago en una sola exhibición'),('PPD','Pago en "
               "parcialidades')",
               "INSERT INTO CAT_TIPODECOMPROBANTE VALUES('I','Ingreso',1,1),('P','Pago',0,0)",

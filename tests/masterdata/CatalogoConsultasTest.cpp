@@ -20,7 +20,8 @@ protected:
         const char *sentencias[] = {
             "INSERT INTO CAT_MONEDA VALUES('USD','Dolar americano',2,500),('MXN','Peso Mexicano',2,500),"
             "('EUR','Euro',2,500)",
-            "INSERT INTO CAT_PAIS VALUES('MEX','México'),('USA','Estados Unidos'),('ABW','Aruba')",
+            "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES('MEX','México'),('USA','Estados "
+            "Unidos'),('ABW','Aruba')",
             "INSERT INTO CAT_FORMAPAGO VALUES('99','Por definir'),('01','Efectivo'),('03','Transferencia')",
             "INSERT INTO CAT_EXPORTACION VALUES('02','Definitiva'),('01','No aplica')",
             "INSERT INTO CAT_TASAOCUOTA VALUES('Fijo','0',0.16,'IVA','Tasa','Sí','Sí'),"

@@ -233,6 +233,14 @@ TEST_P(ImportaCatalogos, eachCatalogWritesItsMasksCleaningAndDuplicateRule)
          {{{catalogotest::t(q("0'1")), catalogotest::t(q("O'Higgins"))}}},
          {q("0'1|OHiggins")},
          "a quote in a key is a value, not SQL"},
+        {"Pais",
+         {{{catalogotest::t(q("USA")), catalogotest::t(q("Estados Unidos (los)")),
+            catalogotest::t(q("[0-9]{9}"))},
+           {catalogotest::t(q("NLD")), catalogotest::t(q("Países Bajos (los)")),
+            catalogotest::t(q("[0-9]{8}B[0-9]{2}|[A-Z]{2}[0-9]{9}B[0-9]{2} "))}}},
+         {q("USA|Estados Unidos (los)|[0-9]{9}"),
+          q("NLD|Países Bajos (los)|[0-9]{8}B[0-9]{2}|[A-Z]{2}[0-9]{9}B[0-9]{2} ")},
+         "the tax number's pattern kept as published"},
     };
     for (const auto &c : casos) {
         const QString nombre = QString::fromLatin1(c.catalogo);
@@ -257,6 +265,20 @@ TEST_P(ImportaCatalogos, headersAreMatchedTrimmedAndIgnoringCase)
                         false))
         << catalogotest::textos(sink);
     EXPECT_EQ(volcado(QStringLiteral("CAT_ADUANA")), QStringList{QStringLiteral("07|X")});
+}
+
+// A workbook made before the country catalog kept the tax number's pattern still imports its
+// countries, without a pattern.
+TEST_P(ImportaCatalogos, aCountrySheetWithoutThePatternStillImports)
+{
+    EXPECT_TRUE(importa(QStringLiteral("Pais"),
+                        hojasDe(QStringLiteral("Pais"),
+                                {{{catalogotest::t(QStringLiteral("USA")),
+                                   catalogotest::t(QStringLiteral("Estados Unidos (los)"))}}},
+                                {QStringLiteral("C_PAIS"), QStringLiteral("DESCRIPCION")}),
+                        false))
+        << catalogotest::textos(sink);
+    EXPECT_EQ(volcado(QStringLiteral("CAT_PAIS")), QStringList{QStringLiteral("USA|Estados Unidos (los)|")});
 }
 
 // Each failure shows its boxes and leaves the catalog with the rows it had.

@@ -5,6 +5,9 @@
 #include "cfdi/SelloDb.h"
 #include "cfdi/TimbradoPrueba.h"
 #include "cfdi/XmlPago20.h"
+#include "support/PaisesPrueba.h"
+
+#include <QTemporaryDir>
 
 using payments::buscaFactura;
 using payments::CatalogoPago;
@@ -438,6 +441,104 @@ TEST_P(GuardaPago, theForeignReceiversResidenceAndNumberGoOutOnlyForTheForeignRf
         EXPECT_EQ(xml.contains("ResidenciaFiscal=\"USA\" NumRegIdTrib=\"123456789\""), c.lleva)
             << xml.constData();
         EXPECT_EQ(xml.contains("NumRegIdTrib"), c.lleva);
+    }
+}
+
+// A payment receipt is for payments (CP01) whoever receives it; any other use is refused by the
+// checks and by the save before the folio, naming the use's box.
+TEST_P(GuardaPago, aReceiptGoesOutWithTheUseCp01AndNoOther)
+{
+    ejecuta(t("INSERT INTO CAT_USOCFDI (C_USOCFDI) VALUES ('S01'), ('G03')"));
+    struct Receptor {
+        const char *rfc;
+        const char *nombre;
+    };
+    const Receptor receptores[] = {
+        {"URE180429TM6", "UNIVERSIDAD ROBOTICA ESPAÑOLA"},
+        {"XAXX010101000", "PUBLICO EN GENERAL"},
+        {"XEXX010101000", "ACME INC"},
+    };
+    int folio = 0;
+    int factura = 0;
+    for (const Receptor &receptor : receptores)
+        for (const char *uso : {"S01", "G03", "", "CP01"}) {
+            SCOPED_TRACE(std::string(receptor.rfc) + " " + uso);
+            facturaTimbrada(++factura, "1000");
+            ReciboPagoCaptura r = recibo({pagoDe(1, {{factura, nullptr}})});
+            r.encabezado.rfc = t(receptor.rfc);
+            r.encabezado.nombre = t(receptor.nombre);
+            r.encabezado.usoCfdi = t(uso);
+            if (QByteArray(receptor.rfc) == "XEXX010101000") {
+                r.encabezado.residenciaFiscal = t("USA");
+                r.encabezado.numRegIdTrib = t("123456789");
+            }
+            const shell::Revision a = revision(r);
+            const bool acepta = QByteArray(uso) == "CP01";
+            EXPECT_EQ(a.has_value(), !acepta);
+            if (a) {
+                EXPECT_EQ(a->campo, t("txtUsoCFDI"));
+            }
+            auto guardado = GuardaReciboPago(db(), sink, r, sesion);
+            if (!acepta) {
+                ASSERT_FALSE(guardado.ok()) << "the save refuses it too";
+                EXPECT_EQ(guardado.error().detail, t("txtUsoCFDI"));
+                EXPECT_EQ(
+                    guardado.error().message,
+                    *uso ? t("El Uso CFDI de un recibo de pago es CP01 (Pagos); no puede ser %1.").arg(t(uso))
+                         : t("El Uso CFDI de un recibo de pago es CP01 (Pagos)."));
+                EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), folio) << "no folio taken";
+                continue;
+            }
+            ASSERT_TRUE(guardado.ok()) << guardado.error().text().toStdString();
+            folio = *guardado;
+            const QByteArray xml = pasaRevisionSat(folio);
+            EXPECT_TRUE(xml.contains("UsoCFDI=\"CP01\"")) << xml.constData();
+        }
+    EXPECT_EQ(folio, 3);
+}
+
+// A foreign receiver's registration number has the shape its country's pattern gives in the
+// country catalog, as the import took it; otherwise the checks and the save refuse it.
+TEST_P(GuardaPago, aForeignReceiversNumberMustHaveItsCountrysPattern)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(testsupport::importaPaisesConFormato(db(), sink, dir.path()));
+    const struct Caso {
+        const char *rfc;
+        const char *residencia;
+        const char *numero;
+        bool acepta;
+    } casos[] = {
+        {"XEXX010101000", "USA", "123456789", true},
+        {"XEXX010101000", "USA", "12-3456789", false},
+        {"XEXX010101000", "CAN", "123456789RC0001", false},
+        {"XEXX010101000", "DEU", "DE 123/456/78901", true},
+        {"XEXX010101000", "ZZZ", "cualquiera", true},
+        // A national receiver's receipt carries neither: nothing to judge.
+        {"URE180429TM6", "USA", "12-3456789", true},
+    };
+    int factura = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.residencia) + " " + c.numero);
+        facturaTimbrada(++factura, "1000");
+        ReciboPagoCaptura r = recibo({pagoDe(1, {{factura, nullptr}})});
+        r.encabezado.rfc = t(c.rfc);
+        r.encabezado.nombre = t("ACME INC");
+        r.encabezado.residenciaFiscal = t(c.residencia);
+        r.encabezado.numRegIdTrib = t(c.numero);
+        auto a = payments::revisaRegistroPago(db(), r.encabezado);
+        ASSERT_TRUE(a.ok());
+        EXPECT_EQ(a->has_value(), !c.acepta);
+        const int antes = valor(t("SELECT COUNT(*) FROM PAGOS")).toInt();
+        auto guardado = GuardaReciboPago(db(), sink, r, sesion);
+        EXPECT_EQ(guardado.ok(), c.acepta) << (guardado ? "" : guardado.error().text().toStdString());
+        if (!guardado) {
+            EXPECT_EQ(guardado.error().detail, t("txtNumIdentificadorReceptor"));
+            EXPECT_TRUE(guardado.error().message.contains(t(c.numero)))
+                << guardado.error().message.toStdString();
+            EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), antes) << "no folio taken";
+        }
     }
 }
 

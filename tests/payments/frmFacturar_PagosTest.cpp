@@ -284,6 +284,75 @@ TEST_P(frmPagosTest, theModeButtonsChooseTheBoxesAndEnterAddsOrRefusesTheDocumen
     EXPECT_EQ(forma->TDBMonto->text(), t("3480.00"));
 }
 
+// A document of the system that no payment pays (one of the office's own stamped payment
+// receipts, a lease receipt of the kind "Pago") is refused by folio and by UUID, with the words of
+// the kind of document; it is never taken for one from outside the system.
+TEST_P(frmPagosTest, aPaymentReceiptOrAVoucherOfAnotherKindIsNoDocumentToPay)
+{
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    ASSERT_TRUE(agregaPorFolio("1"));
+    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    ASSERT_EQ(forma->FolioDocumento(), 1)
+        << (sink.messages.isEmpty() ? "" : sink.messages.last().text.toStdString());
+    ASSERT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
+              kUuid);
+    facturaTimbrada(3, "500", {{QStringLiteral("TIPODECOMPROBANTE"), t("P")}});
+
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    const QString kSinPagos =
+        t("El Tipo de Documento no permite Pagos, ya que es Diferente a un Ingreso o Egreso.");
+    const struct Caso {
+        const char *que;
+        bool porUuid;
+        const char *serie;
+        QString texto;
+    } casos[] = {
+        {"the payment receipt's UUID", true, "", kUuid},
+        {"the payment receipt's UUID in lower case", true, "", kUuid.toLower()},
+        {"the payment receipt's folio", false, "P", t("1")},
+        {"a folio of the payment series never used", false, "P", t("9")},
+        {"a lease receipt of the kind Pago by folio", false, "A", t("3")},
+        {"a lease receipt of the kind Pago by UUID", true, "", uuidFactura(3)},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.que);
+        sink.messages.clear();
+        (c.porUuid ? forma->optAgregaPagoUUID : forma->optBuscaPagoFolio)->click();
+        QLineEdit *caja = c.porUuid ? forma->txtUUIDDR : forma->txtFolioDR;
+        if (!c.porUuid)
+            escribe(forma->txtSerieDR, t(c.serie));
+        escribe(caja, c.texto);
+        QTest::keyClick(caja, Qt::Key_Return);
+        EXPECT_TRUE(forma->pagos().first().documentos.isEmpty());
+        EXPECT_EQ(sink.messages.isEmpty() ? QString() : sink.messages.last().text, kSinPagos);
+        EXPECT_EQ(caja->text(), c.texto) << "the box keeps what was typed";
+    }
+    // An invoice of the system and one from outside still go in.
+    EXPECT_TRUE(agregaPorFolio("2"));
+    EXPECT_TRUE(agregaPorUuid(t("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D")));
+    EXPECT_EQ(forma->pagos().first().documentos.size(), 2);
+}
+
+TEST_P(frmPagosTest, theUseBoxOffersCp01Alone)
+{
+    // The catalog holds other uses; the payment receipt's box shows none of them.
+    ejecuta(t("INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('S01', 'Sin efectos fiscales.'), "
+              "('G03', 'Gastos en general.')"));
+    ejecuta(t("UPDATE CAT_USOCFDI SET DESCRIPCION = 'Pagos' WHERE C_USOCFDI = 'CP01'"));
+    nuevaForma();
+    ASSERT_EQ(forma->txtUsoCFDI->count(), 1);
+    EXPECT_TRUE(forma->txtUsoCFDI->currentText().startsWith(t("CP01")))
+        << forma->txtUsoCFDI->currentText().toStdString();
+    EXPECT_FALSE(forma->txtUsoCFDI->isEditable());
+    // Keys typed into it change nothing.
+    forma->txtUsoCFDI->setFocus();
+    QTest::keyClicks(forma->txtUsoCFDI, t("G03"));
+    EXPECT_TRUE(forma->txtUsoCFDI->currentText().startsWith(t("CP01")));
+    EXPECT_EQ(forma->recibo().encabezado.usoCfdi, t("CP01"));
+}
+
 TEST_P(frmPagosTest, theGenericRfcOptionsAndTheForeignReceiverReachTheReceipt)
 {
     const struct {
@@ -858,8 +927,10 @@ TEST_P(frmPagosTest, theHeaderChecksAndAnExpiredCertificateStopTheReceiptBeforeI
         {"a place of issue the postal codes lack", [this] { forma->txtLugarExpedicion->setText(t("99999")); },
          [this] { forma->txtLugarExpedicion->setText(t("06600")); }, forma->txtLugarExpedicion,
          "El Lugar de Expedición no es Válido."},
-        {"a use the catalog lacks", [this] { forma->txtUsoCFDI->setEditText(t("G99")); },
-         [this] { forma->txtUsoCFDI->setEditText(t("CP01")); }, forma->txtUsoCFDI,
+        // The box offers CP01 alone, which the catalog must still hold.
+        {"a use the catalog lacks",
+         [this] { ejecuta(t("DELETE FROM CAT_USOCFDI WHERE C_USOCFDI = 'CP01'")); },
+         [this] { ejecuta(t("INSERT INTO CAT_USOCFDI (C_USOCFDI) VALUES ('CP01')")); }, forma->txtUsoCFDI,
          "El Uso CFDI no es Válido."},
         {"an expired certificate",
          [this] {

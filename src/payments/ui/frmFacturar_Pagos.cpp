@@ -4,6 +4,7 @@
 #include "capture/ui/AvisoGenerado.h"
 #include "capture/ui/Controles.h"
 #include "capture/ui/PanelPlegable.h"
+#include "cfdi/LeeComprobante.h"
 #include "cfdi/ValidaVigenciaCertificado.h"
 #include "masterdata/CatalogoConsultas.h"
 #include "masterdata/Cliente.h"
@@ -75,6 +76,19 @@ std::optional<Decimal> importe(const QLineEdit *e)
     return d ? std::optional<Decimal>(*d) : std::nullopt;
 }
 
+// Leaves the use box with the catalog's "CP01" entry alone (the bare code when the catalog lacks
+// it), chosen and not to be changed.
+void fijaUsoPagos(QComboBox *uso)
+{
+    for (int i = uso->count() - 1; i >= 0; --i)
+        if (clave(uso->itemText(i)) != kUsoPagos)
+            uso->removeItem(i);
+    if (uso->count() == 0)
+        uso->addItem(kUsoPagos, kUsoPagos);
+    uso->setCurrentIndex(0);
+    uso->setEditable(false);
+}
+
 } // namespace
 
 frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent,
@@ -105,12 +119,8 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent,
           masterdata::ui::LlenaTipoRelacion(db, txtTipoRelacion)})
         if (!s)
             reporta(s.error());
-    // A payment receipt is always for the use "CP01".
-    const int uso = txtUsoCFDI->findText(QStringLiteral("CP01"), Qt::MatchStartsWith);
-    if (uso >= 0)
-        txtUsoCFDI->setCurrentIndex(uso);
-    else
-        txtUsoCFDI->setEditText(QStringLiteral("CP01"));
+    // A payment receipt is for the use "CP01" alone: the box offers nothing else.
+    fijaUsoPagos(txtUsoCFDI);
     // The country of a foreign receiver, shown by name and saved by its code; none for the others.
     if (auto paises = masterdata::ui::LlenaResidenciaFiscal(db, txtResidenciaFiscal); !paises)
         reporta(paises.error());
@@ -869,11 +879,15 @@ bool frmFacturar_Pagos::AgregaDocumento()
         txtFolioDR->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    const auto serie = serieRegistrada(m_ctx.db(), txtSerieDR->text());
+    const auto serie = tipoDocumentoSerie(m_ctx.db(), txtSerieDR->text());
     if (!serie)
         return !reporta(serie.error());
     if (!*serie) {
         m_ctx.sink.warning(kTituloTelorinf, QStringLiteral("El Documento a Ingresar No Existe"));
+        return false;
+    }
+    if (**serie != cfdi::kArrendamientos) {
+        m_ctx.sink.warning(kTituloTelorinf, kDocumentoSinPagos);
         return false;
     }
     const auto encontrada = buscaFactura(m_ctx.db(), txtSerieDR->text(), txtFolioDR->text().toInt());
@@ -904,6 +918,12 @@ bool frmFacturar_Pagos::agregaPorUuid()
     bool agregado = false;
     if (*encontrada) {
         agregado = agregaFactura(**encontrada);
+    } else if (auto sinPagos = uuidSinPagos(db, uuid); !sinPagos) {
+        return !reporta(sinPagos.error());
+    } else if (*sinPagos) {
+        // A document of the system that no payment pays is never taken for one from outside.
+        m_ultimoRechazo = QStringLiteral("payments.tipodocumento");
+        m_ctx.sink.warning(kTituloTelorinf, kDocumentoSinPagos);
     } else {
         // A document from outside the system: the operator completes it in its detail.
         PagoCapturado &p = m_pagos[m_actual];
@@ -1147,6 +1167,11 @@ bool frmFacturar_Pagos::revisa(const ReciboPagoCaptura &r)
     if (!revision)
         return !reporta(revision.error());
     if (shell::ui::muestraAviso(this, despliega(this, *revision), m_ctx.sink))
+        return false;
+    const auto registro = revisaRegistroPago(db, r.encabezado);
+    if (!registro)
+        return !reporta(registro.error());
+    if (shell::ui::muestraAviso(this, despliega(this, *registro), m_ctx.sink))
         return false;
     // Sealing with an expired certificate would only fail at the provider, after the folio is used.
     cfdi::OpcionesVigencia o;
