@@ -121,6 +121,7 @@ void BM_ImportaTodosXls(benchmark::State &state)
 // builds: what the two floors below load.
 struct Filas {
     QString tabla;
+    QStringList columnas;        // the table's, in the order of the rows' cells
     QList<QByteArrayList> filas; // UTF-8
     QStringList indices;         // "CREATE INDEX ..." statements
     QStringList caidas;          // "DROP INDEX ..." of those, run before the rows as the import does
@@ -131,7 +132,9 @@ const QList<Filas> &filasPorTabla()
     static const QList<Filas> todas = [] {
         QList<Filas> out;
         for (const masterdata::Catalogo &cat : masterdata::catalogos40()) {
-            Filas f{cat.tabla, {}, {}, {}};
+            Filas f{cat.tabla, {}, {}, {}, {}};
+            for (const auto &col : cat.columnas)
+                f.columnas << col.columna;
             for (const auto &h : plantilla().hojas)
                 if (cat.hojas.contains(h.name))
                     for (qsizetype r = 1; r < h.rows.size(); ++r) {
@@ -181,8 +184,9 @@ void BM_InsercionPlanaSqlite3(benchmark::State &state)
             sqlite3_exec(h, QByteArray("DELETE FROM " + t.tabla.toUtf8()).constData(), nullptr, nullptr,
                          nullptr);
             const int n = t.filas.isEmpty() ? 0 : int(t.filas.first().size());
-            const QByteArray sql =
-                "INSERT INTO " + t.tabla.toUtf8() + " VALUES(" + QByteArrayList(n, "?").join(',') + ")";
+            const QByteArray sql = "INSERT INTO " + t.tabla.toUtf8() + " (" +
+                                   t.columnas.mid(0, n).join(u',').toUtf8() + ") VALUES(" +
+                                   QByteArrayList(n, "?").join(',') + ")";
             sqlite3_stmt *ins = nullptr;
             if (n > 0 && sqlite3_prepare_v2(h, sql.constData(), -1, &ins, nullptr) != SQLITE_OK)
                 bien = false;

@@ -31,9 +31,11 @@ struct Abierta {
             companykey::AbreLlaveEmpresa(*db, *estacion.secretos, QStringLiteral("ADMIN"), kPassword);
         if (!llave || !llave->abierta)
             return;
+        // A seal is taken only inside the transaction that writes it.
+        platform::db::Transaction tx(*db);
         auto s = companykey::SellaSecretoEmpresa(*db, *estacion.secretos, QStringLiteral("12345678a"),
                                                  companykey::LugarClaveSerie(QStringLiteral("A")));
-        if (!s)
+        if (!s || !tx.commit())
             return;
         sellado = *s;
         lista = true;

@@ -173,7 +173,7 @@ QList<Catalogo> construye()
     // The authority's pattern of the country's tax registration numbers, as published (a regular
     // expression: kept as it stands).
     Catalogo pais = claveDescripcion("Pais", "C_PAIS", "C_PAIS", "");
-    ColumnaCatalogo formato = cruda("FORMATOREGIDTRIB", "FORMATOREGIDTRIB");
+    ColumnaCatalogo formato = cruda("Formato de Registro de Identidad Tributaria", "FORMATOREGIDTRIB");
     formato.opcional = true;
     pais.columnas.push_back(formato);
     c << pais;

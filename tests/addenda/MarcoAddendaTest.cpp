@@ -118,7 +118,7 @@ TEST_P(MarcoAddenda, aRefusedOrFailedStoreLeavesTheRowsAndTheFileAsTheyWere)
              f.ejecuta(t("UPDATE DATOSELECTRONICA SET CADENAORIG = ? WHERE SERIE = 'A' AND FOLIO = 7"),
                        {QVariant(f.cadena(7) + t("|"))});
          },
-         encontrado, otraGamesa, "Los datos del documento A7 ya no corresponden"},
+         encontrado, otraGamesa, "Esta versión del programa no escribe el documento A7 como se selló"},
         {"the rewrite fails: the file belongs to another document",
          [](F &f) {
              f.timbrado(8);

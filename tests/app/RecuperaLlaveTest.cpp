@@ -190,11 +190,12 @@ void RecuperaLlaveTest::recuperaConLoTecleado(Cambio cambio)
         dialogos.pideAdministrador = [](QWidget *) { return std::optional(std::pair{kAdmin, kClaveAdmin}); };
         dialogos.eligeRespaldo = [archivo](QWidget *) { return archivo; };
         uno.ctx().PermisosUsuario = todo();
-        const auto r = maintenance::ui::RestauraConAutorizacion(uno.ctx(), dialogos, nullptr,
-                                                                carpeta.path() + QStringLiteral("/Respaldos"));
+        const auto r = maintenance::ui::RestauraConAutorizacion(
+            uno.ctx(), dialogos, nullptr, carpeta.path() + QStringLiteral("/Respaldos"));
         ASSERT_TRUE(r.has_value() && r->ok()) << testsupport::mensajes(sink);
     }
-    const QString aviso = cambio == Cambio::Renovacion ? companykey::kLlaveRenovada : shell::kRestauradaEnOtra;
+    const QString aviso =
+        cambio == Cambio::Renovacion ? companykey::kLlaveRenovada : shell::kRestauradaEnOtra;
 
     // "Generar Documento" at the second: refused, nothing sealed, and the sign-in offered.
     sink.messages.clear();
@@ -203,8 +204,7 @@ void RecuperaLlaveTest::recuperaConLoTecleado(Cambio cambio)
     EXPECT_EQ(recibos(), 0);
     bool ofrecido = false;
     for (const auto &m : sink.messages)
-        ofrecido = ofrecido || (m.text.contains(aviso) &&
-                                m.text.contains(shell::ui::kOfertaAdministrador) &&
+        ofrecido = ofrecido || (m.text.contains(aviso) && m.text.contains(shell::ui::kOfertaAdministrador) &&
                                 m.buttons == platform::Buttons::YesNo);
     EXPECT_TRUE(ofrecido) << testsupport::mensajes(sink);
 

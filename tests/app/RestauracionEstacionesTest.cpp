@@ -328,7 +328,8 @@ TEST_P(RestauracionEstacionesTest, aRestoreWhileAnotherWorkstationGeneratesLoses
     ASSERT_FALSE(luegoDos.ok());
     EXPECT_TRUE(luegoDos.error().message.contains(kRestaurada)) << luegoDos.error().text().toStdString();
     EXPECT_FALSE(luegoDos.error().message.contains(QStringLiteral("se renovó en otra estación")));
-    EXPECT_TRUE(luegoDos.error().message.contains(QStringLiteral("un administrador debe iniciar sesión en esta estación")));
+    EXPECT_TRUE(luegoDos.error().message.contains(
+        QStringLiteral("un administrador debe iniciar sesión en esta estación")));
 }
 
 TEST_P(RestauracionEstacionesTest, aBackupFromBeforeAnAdministratorsRemovalNamesHimAndLeavesTheKeyRenewed)

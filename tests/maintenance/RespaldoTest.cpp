@@ -455,7 +455,7 @@ TEST_P(RespaldoTest, eachLayoutChangeMovesTheSchemaVersion)
         {4, "88956d5e2f9f4775"}, // HONORARIOS.ADDENDAPDF
         {5, "bb2628125ac82660"}, // INTENTOSACCESO
         {6, "3dfc37a1a5976c15"}, // USUARIOS.CAMBIARPASSWORD, the company key's tables made by the upgrade
-        {7, "0000000000000000"}, // INTENTOSACCESO per login and workstation, CAT_PAIS.FORMATOREGIDTRIB
+        {7, "5badaddeefee3185"}, // INTENTOSACCESO per login and workstation, CAT_PAIS.FORMATOREGIDTRIB
     };
     auto capa = platform::db::describeSqliteLayout(db());
     ASSERT_TRUE(capa.ok()) << capa.error().text().toStdString();

@@ -32,7 +32,8 @@ protected:
         for (const char *s :
              {"INSERT INTO CAT_MONEDA VALUES('MXN','Peso Mexicano',2,500),('USD','Dólar americano',2,500),"
               "('CAD','Dólar canadiense',2,500),('UYU','Peso Uruguayo',2,500)",
-              "INSERT INTO CAT_PAIS VALUES('MEX','México'),('USA','Estados Unidos (los)'),('EST','Estonia'),"
+              "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES('MEX','México'),('USA','Estados Unidos "
+              "(los)'),('EST','Estonia'),"
               "('UKR','Ucrania'),('UMI','Islas Ultramarinas Menores de Estados Unidos (las)'),('NER','Níger "
               "(el)'),"
               "('NGA','Nigeria')",

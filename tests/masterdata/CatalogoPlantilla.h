@@ -130,7 +130,7 @@ inline QList<Sheet> plantilla(const Tamanos &tamanos)
     for (const masterdata::Catalogo &cat : masterdata::catalogos40()) {
         QList<Cell> encabezado;
         for (const auto &col : cat.columnas)
-            encabezado << t(col.columna);
+            encabezado << t(col.encabezado);
         const int total = tamanos.de(cat.nombre);
         const int partes = int(cat.hojas.size());
         for (int p = 0; p < partes; ++p) {

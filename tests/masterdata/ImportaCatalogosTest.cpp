@@ -20,7 +20,7 @@ protected:
         EXPECT_TRUE(cat) << nombre.toStdString();
         QList<catalogotest::Cell> encabezado;
         for (int k = 0; k < int(cat->columnas.size()); ++k)
-            encabezado << catalogotest::t(encabezados.isEmpty() ? cat->columnas[size_t(k)].columna
+            encabezado << catalogotest::t(encabezados.isEmpty() ? cat->columnas[size_t(k)].encabezado
                                                                 : encabezados.value(k));
         QList<catalogotest::Sheet> hojas;
         for (int h = 0; h < cat->hojas.size(); ++h) {

@@ -22,7 +22,8 @@ using platform::settings::SecretStore;
 using Qt::Literals::StringLiterals::operator""_s;
 
 const QString kAdmin = u"ADMIN"_s;
-const QString kPasswordAdmin = QString::fromLatin1(schema::kPasswordAdministradorInicial);
+// The administrator's own password: the built-in one authorises no renewal nor removal.
+const QString kPasswordAdmin = u"CLAVE-ADMIN-PROPIA"_s;
 
 struct Estacion {
     Estacion()
@@ -58,6 +59,7 @@ protected:
         ejecuta(u"INSERT INTO PACS (ID, PAC) VALUES (1, 'ATEB')"_s);
         ejecuta(u"INSERT INTO USUARIOSPACS (RFC, PAC) VALUES ('EKU9003173C9', 'ATEB')"_s);
         ejecuta(u"INSERT INTO CLAFIEL (SERIE) VALUES ('A')"_s);
+        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kPasswordAdmin, true));
     }
     // Every secret the database keeps and the key's rows, to tell that nothing changed.
     QString estado()

@@ -20,13 +20,14 @@ inline bool importaPaisesConFormato(platform::db::Db &db, platform::MessageSink 
     using testwb::e;
     using testwb::t;
     const QString libro = QDir(carpeta).filePath(QStringLiteral("paises.xlsx"));
-    const QList<testwb::Sheet> hojas = {{QStringLiteral("c_Pais"),
-                                         {{t("C_PAIS"), t("DESCRIPCION"), t("FORMATOREGIDTRIB")},
-                                          {t("MEX"), t("México"), e()},
-                                          {t("USA"), t("Estados Unidos (los)"), t("[0-9]{9}")},
-                                          {t("CAN"), t("Canadá"), t("[0-9]{9}")},
-                                          {t("DEU"), t("Alemania"), e()},
-                                          {t("ZZZ"), t("País roto"), t("[0-9")}}}};
+    const QList<testwb::Sheet> hojas = {
+        {QStringLiteral("c_Pais"),
+         {{t("C_PAIS"), t("DESCRIPCION"), t("Formato de Registro de Identidad Tributaria")},
+          {t("MEX"), t("México"), e()},
+          {t("USA"), t("Estados Unidos (los)"), t("[0-9]{9}")},
+          {t("CAN"), t("Canadá"), t("[0-9]{9}")},
+          {t("DEU"), t("Alemania"), e()},
+          {t("ZZZ"), t("País roto"), t("[0-9")}}}};
     const auto escrito = testwb::writeXlsx(libro, hojas);
     EXPECT_TRUE(escrito.ok()) << (escrito ? "" : escrito.error().text().toStdString());
     masterdata::ContextoImportacion ctx{db, sink};
