@@ -10,7 +10,7 @@
 
 using testsupport::hijo;
 
-namespace {
+namespace cajascaptura {
 
 QString u(const char *s)
 {
@@ -98,7 +98,6 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(CajasCapturaTest);
 
-} // namespace
 
 TEST_P(CajasCapturaTest, everyCatalogBoxTakesAnEntryOrIsRefusedBeforeTheFolio)
 {
@@ -258,3 +257,5 @@ TEST_P(CajasCapturaTest, theCustomerChosenAfterAnotherBringsHisOwnCatalogEntries
     EXPECT_TRUE(forma->txtRegimenFiscalReceptor->currentText().isEmpty())
         << forma->txtRegimenFiscalReceptor->currentText().toStdString();
 }
+
+} // namespace cajascaptura

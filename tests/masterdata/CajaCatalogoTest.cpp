@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-namespace {
+namespace cajacatalogo {
 
 QString u(const char *s)
 {
@@ -82,7 +82,6 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(CajaCatalogoTest);
 
-} // namespace
 
 TEST_P(CajaCatalogoTest, whatIsTypedChoosesExactlyTheEntryItNamesOrNothing)
 {
@@ -196,3 +195,5 @@ TEST_P(CajaCatalogoTest, aMendedTextIsTakenAndTheMarkGoes)
     box->setEditText(QString());
     EXPECT_TRUE(masterdata::ui::tomaTecleado(box.get())) << "an empty box is the required check's";
 }
+
+} // namespace cajacatalogo

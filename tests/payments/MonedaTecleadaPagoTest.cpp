@@ -22,7 +22,7 @@
 using payments::ui::frmFacturar_Pagos;
 using pruebapagos::t;
 
-namespace {
+namespace monedatecleada {
 
 const QString kUuid = QStringLiteral("8C1C2D3E-4F50-4A6B-8C7D-9E0F1A2B3C4E");
 
@@ -69,7 +69,6 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(MonedaTecleadaPagoTest);
 
-} // namespace
 
 TEST_P(MonedaTecleadaPagoTest, aPaymentTypedInDollarsGoesOutInDollarsWithItsRateAndEquivalence)
 {
@@ -139,3 +138,5 @@ TEST_P(MonedaTecleadaPagoTest, aPaymentTypedInDollarsGoesOutInDollarsWithItsRate
     EXPECT_TRUE(archivo.contains("EquivalenciaDR=\"20.000000\"")) << archivo.toStdString();
     EXPECT_TRUE(archivo.contains("ImpPagado=\"5800.00\"")) << archivo.toStdString();
 }
+
+} // namespace monedatecleada
