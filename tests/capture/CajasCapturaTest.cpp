@@ -98,7 +98,6 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(CajasCapturaTest);
 
-
 TEST_P(CajasCapturaTest, everyCatalogBoxTakesAnEntryOrIsRefusedBeforeTheFolio)
 {
     struct Caso {

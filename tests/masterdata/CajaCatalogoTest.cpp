@@ -82,7 +82,6 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(CajaCatalogoTest);
 
-
 TEST_P(CajaCatalogoTest, whatIsTypedChoosesExactlyTheEntryItNamesOrNothing)
 {
     // Into the box's text over what it shows, into its text after the entry it shows, into a list

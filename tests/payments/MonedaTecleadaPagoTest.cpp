@@ -69,7 +69,6 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(MonedaTecleadaPagoTest);
 
-
 TEST_P(MonedaTecleadaPagoTest, aPaymentTypedInDollarsGoesOutInDollarsWithItsRateAndEquivalence)
 {
     escribe(forma->txtRFC, t("URE180429TM6"));
