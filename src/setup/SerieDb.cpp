@@ -227,7 +227,8 @@ Result<bool> vigente(Db &db, MessageSink &sink, const SesionUsuario &sesion, Acc
         return true;
     if (v.error().kind != ErrorKind::Validation)
         return v.error();
-    sink.info(QStringLiteral("TELORIN"), v.error().message);
+    // The series' editor and list have said these words for every refusal.
+    sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(sesion.usuario));
     return false;
 }
 

@@ -30,14 +30,10 @@ TEST_P(DerechosVigentes, aSessionLosesWhatItsOperatorLostMeanwhile)
         const char *caso;
         setup::AccionUsuario accion;
         std::function<void(setup::Operador &)> cambia;
-        QString mensaje;
     } casos[] = {
-        {"removed", setup::AccionUsuario::Eliminar, [](setup::Operador &) {},
-         QStringLiteral("El usuario JEFA ya no existe en la base de datos; no se realizó la acción")},
-        {"demoted", setup::AccionUsuario::Modificar, [](setup::Operador &o) { o.todo = false; },
-         QStringLiteral("JEFA no tiene permisos para este modulo")},
-        {"deactivated", setup::AccionUsuario::Modificar, [](setup::Operador &o) { o.activado = false; },
-         QStringLiteral("El usuario JEFA fue desactivado; no se realizó la acción")},
+        {"removed", setup::AccionUsuario::Eliminar, [](setup::Operador &) {}},
+        {"demoted", setup::AccionUsuario::Modificar, [](setup::Operador &o) { o.todo = false; }},
+        {"deactivated", setup::AccionUsuario::Modificar, [](setup::Operador &o) { o.activado = false; }},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
@@ -67,7 +63,7 @@ TEST_P(DerechosVigentes, aSessionLosesWhatItsOperatorLostMeanwhile)
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         EXPECT_FALSE(*r);
         ASSERT_EQ(sink.messages.size(), 1);
-        EXPECT_EQ(sink.messages[0].text, c.mensaje);
+        EXPECT_EQ(sink.messages[0].text, QStringLiteral("JEFA no tiene permisos para este modulo"));
         EXPECT_EQ(cuenta(QStringLiteral("CLAFIEL")), 0);
 
         if (c.accion != setup::AccionUsuario::Eliminar) {
@@ -98,6 +94,7 @@ TEST_P(DerechosVigentes, eachSaveReadsTheStandingItselfNotTheSessionsFlags)
         // Saves with her session's flags; the message she was told ("" when none), and what it wrote.
         std::function<QString(const setup::SesionUsuario &)> guarda;
         std::function<int()> cuenta;
+        bool unasPalabras = false; // the same words for every refusal, as the series' editor said them
     };
     const Accion acciones[] = {
         {"series save", QStringLiteral("JEFA no tiene permisos para este modulo"),
@@ -110,7 +107,7 @@ TEST_P(DerechosVigentes, eachSaveReadsTheStandingItselfNotTheSessionsFlags)
              EXPECT_TRUE(r.ok() && !*r);
              return sink.messages.size() == 1 ? sink.messages[0].text : QString();
          },
-         [this] { return cuenta(QStringLiteral("CLAFIEL")); }},
+         [this] { return cuenta(QStringLiteral("CLAFIEL")); }, true},
         {"issuer save", QStringLiteral("JEFA no tiene permisos para este modulo"),
          [this](const setup::SesionUsuario &s) {
              setup::Emisor e;
@@ -162,7 +159,8 @@ TEST_P(DerechosVigentes, eachSaveReadsTheStandingItselfNotTheSessionsFlags)
 
             sink.messages.clear();
             const int antes = a.cuenta();
-            EXPECT_EQ(a.guarda({jefa.login, {}, alEntrar}), c.mensaje.isEmpty() ? a.sinDerecho : c.mensaje)
+            EXPECT_EQ(a.guarda({jefa.login, {}, alEntrar}),
+                      (a.unasPalabras || c.mensaje.isEmpty()) ? a.sinDerecho : c.mensaje)
                 << pruebasetup::mensajes(sink);
             EXPECT_EQ(a.cuenta(), antes) << "nothing written";
 
