@@ -4,6 +4,7 @@
 #include "platform/db/Values.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Decimal.h"
+#include "shell/Permisos.h"
 #include "shell/TextoUtil.h"
 
 #include <utility>
@@ -434,6 +435,19 @@ Status guardaEmisor(Db &db, int opcion, const Emisor &emisor, const SucursalEmis
         return tx.begun();
     if (auto s = companykey::ApartaLlaveEmpresa(db); !s)
         return s;
+    // The operator's standing as the database holds it now; the form read it at the button.
+    if (auto vigente = shell::CompruebaPermiso(db, sesion.usuario, std::nullopt,
+                                               shell::MensajeSinPermiso(sesion.usuario));
+        !vigente)
+        return vigente;
+    shell::Permisos ahora;
+    if (auto s = shell::CargaPermisos(db, sesion.usuario, ahora); !s)
+        return s;
+    if (!puedeGuardarEmisor(ahora))
+        return platform::Error{ErrorKind::Validation,
+                               QString::fromLatin1(shell::kSinPermiso),
+                               shell::MensajeSinPermiso(sesion.usuario),
+                               {}};
     auto actuales = db.query(
         db.limit(QStringLiteral("SELECT PASSWORDCORREO, PASSWORDPAC, DATOSLOGOTIPO FROM VARSIS"), 1));
     if (!actuales)

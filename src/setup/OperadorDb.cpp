@@ -362,10 +362,20 @@ Result<bool> guardaOperador(Db &db, MessageSink &sink, const SesionUsuario &sesi
     platform::db::Transaction tx(db);
     if (!tx.begun())
         return tx.begun().error();
+    // The operator at the keyboard as the database holds him now, not as his session began.
+    if (auto vigente = shell::CompruebaPermiso(db, sesion.usuario, permisoDe(accion)); !vigente) {
+        if (vigente.error().kind != ErrorKind::Validation)
+            return vigente.error();
+        sink.info(kTituloAplicacion, vigente.error().message);
+        return false;
+    }
+    SesionUsuario ahora = sesion;
+    if (auto s = shell::CargaPermisos(db, sesion.usuario, ahora.permisos); !s)
+        return s.error();
     const auto previo = existente(db, operador.login);
     if (!previo)
         return previo.error();
-    if (!cumpleReglas(sink, sesion, accion, operador, *previo))
+    if (!cumpleReglas(sink, ahora, accion, operador, *previo))
         return false;
     if (auto queda = quedaAdministrador(db, sink, accion, operador, *previo, turno); !queda || !*queda)
         return queda;

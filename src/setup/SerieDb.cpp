@@ -217,15 +217,25 @@ struct CsdAGuardar {
     QString archivoCertificado;
 };
 
-// What is refused before any file or row is read: the flag of the action, a series name that can
-// be part of a file name, file names without a folder. False after the message.
-bool entradaAceptada(MessageSink &sink, const SesionUsuario &sesion, AccionSerie accion,
-                     const EntradaSerie &e)
+// The operator's standing for the action as the database holds it now; false after the message.
+// Read before the files are, and again in the transaction that writes.
+Result<bool> vigente(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionSerie accion)
 {
-    if (!shell::Permitido(sesion.permisos, permisoDeSerie(accion))) {
-        sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(sesion.usuario));
-        return false;
-    }
+    const auto v = shell::CompruebaPermiso(db, sesion.usuario, permisoDeSerie(accion),
+                                           shell::MensajeSinPermiso(sesion.usuario));
+    if (v)
+        return true;
+    if (v.error().kind != ErrorKind::Validation)
+        return v.error();
+    // The series' editor and list have said these words for every refusal.
+    sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(sesion.usuario));
+    return false;
+}
+
+// What is refused before any file is read: a series name that can be part of a file name, file
+// names without a folder. False after the message.
+bool entradaAceptada(MessageSink &sink, const EntradaSerie &e)
+{
     if (!nombreSerieValido(e.serie)) {
         sink.warning(kTituloFolios, QStringLiteral("La Serie ") + e.serie.trimmed() +
                                         QStringLiteral(" contiene caracteres no permitidos"));
@@ -369,7 +379,9 @@ Result<bool> modificaSerie(Db &db, MessageSink &sink, const EntradaSerie &e, con
 Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionSerie accion,
                          const EntradaSerie &e, const OpcionesSerie &opciones)
 {
-    if (!entradaAceptada(sink, sesion, accion, e))
+    if (auto v = vigente(db, sink, sesion, accion); !v || !*v)
+        return v;
+    if (!entradaAceptada(sink, e))
         return false;
     auto csd = leeCsdAGuardar(db, sink, e, opciones);
     if (!csd)
@@ -382,6 +394,10 @@ Result<bool> guardaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion,
         return tx.begun().error();
     if (auto s = companykey::ApartaLlaveEmpresa(db); !s)
         return s.error();
+    // Again here, the key's record locked first as every writer locks it: the operator may have
+    // been changed at another workstation since.
+    if (auto v = vigente(db, sink, sesion, accion); !v || !*v)
+        return v;
     Result<bool> hecho = false;
     switch (accion) {
     case AccionSerie::Agregar: hecho = agregaSerie(db, sink, e, **csd, opciones); break;

@@ -11,6 +11,7 @@
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmImportaCatalogos40.h"
 #include "pac/Configuracion.h"
+#include "pac/ui/frmUsuariosPacs.h"
 #include "setup/Operador.h"
 #include "setup/ui/FrmUsuarios.h"
 #include "shell/Permisos.h"
@@ -175,6 +176,15 @@ protected:
              },
              // The file does not exist: it writes nothing either way, and what it is told tells.
              nullptr},
+            {"save a provider account", std::nullopt, "CAJERO no tiene permisos para este modulo",
+             [](shell::Contexto &ctx) {
+                 auto forma = std::make_shared<pac::ui::frmUsuariosPacs>(ctx, 1);
+                 forma->cmbPac->setEditText(QStringLiteral("ATEB"));
+                 forma->txtUserPac->setText(QStringLiteral("cuenta-cajero"));
+                 forma->txtContrato->setText(QStringLiteral("C-1"));
+                 return std::function<void()>([forma] { forma->CmdGuardar->click(); });
+             },
+             [this] { return filas("USUARIOSPACS"); }},
         };
     }
 

@@ -40,6 +40,8 @@ protected:
         ctx->cnSistema = scratch().reopen();
         ctx->secretos = secretos.get();
         ctx->RFCContribuyente = QStringLiteral("EKU9003173C9");
+        // The seeded administrator at the keyboard: the providers' forms read his standing at their save.
+        ctx->UsuarioActual = QStringLiteral("ADMIN");
         entornoForma = std::make_unique<pac::EntornoPac>(pac::EntornoPac{
             db(), sink, config, estado, ctx->RFCContribuyente, secretos.get(), settings.get(), nullptr});
     }

@@ -77,6 +77,25 @@ protected:
         o.activado = true;
         return o;
     }
+    // `login` as the administrator leaves him, holding exactly `tiene`: the editor's save reads
+    // the flags of the operator at the keyboard from his row.
+    void conPermisos(const char *login, std::initializer_list<Permiso> tiene)
+    {
+        Operador o = operador(login);
+        const auto &lista = permisosUsuario();
+        for (const Permiso p : tiene) {
+            if (p == Permiso::p_todo)
+                o.todo = true;
+            for (std::size_t i = 0; i < lista.size(); ++i)
+                if (qstricmp(lista[i].columna, shell::columnaPermiso(p)) == 0)
+                    o.permisos[i] = true;
+        }
+        const bool hay = setup::leeOperador(db(), o.login).valueOr({}).has_value();
+        if (hay)
+            o.password.clear();
+        ASSERT_TRUE(guarda(admin, hay ? AccionUsuario::Modificar : AccionUsuario::Agregar, o))
+            << mensajes(sink);
+    }
     bool guarda(const SesionUsuario &s, AccionUsuario a, const Operador &o)
     {
         auto r = guardaOperador(db(), sink, s, a, o);
@@ -171,6 +190,7 @@ TEST_P(OperadoresTest, eachActionNeedsItsFlagOrAllPermissions)
         if (c.accion != AccionUsuario::Agregar) {
             ASSERT_TRUE(guarda(admin, AccionUsuario::Agregar, operador(login.toUtf8().constData())));
         }
+        conPermisos("PEPE", c.tiene);
         const qint64 antes = cuenta(QStringLiteral("USUARIOS"));
         sink.messages.clear();
         SesionUsuario s{QStringLiteral("PEPE"), {}, permisos(c.tiene)};
@@ -199,13 +219,17 @@ TEST_P(OperadoresTest, onlyWhoHoldsAllPermissionsGrantsOrTakesThem)
         QStringLiteral("GESTOR"),
         {},
         permisos({Permiso::p_agregar_usuarios, Permiso::p_modificar_usuarios, Permiso::p_eliminar_usuarios})};
+    conPermisos("GESTOR",
+                {Permiso::p_agregar_usuarios, Permiso::p_modificar_usuarios, Permiso::p_eliminar_usuarios});
     Operador jefe = operador("JEFE");
     jefe.todo = true;
     EXPECT_FALSE(guarda(gestor, AccionUsuario::Agregar, jefe));
     ASSERT_TRUE(guarda(admin, AccionUsuario::Agregar, jefe));
 
-    Operador yo = operador("GESTOR");
-    ASSERT_TRUE(guarda(gestor, AccionUsuario::Agregar, yo));
+    ASSERT_TRUE(guarda(gestor, AccionUsuario::Agregar, operador("OTRO")));
+    const auto leido = setup::leeOperador(db(), QStringLiteral("GESTOR"));
+    ASSERT_TRUE(leido.ok() && leido->has_value());
+    Operador yo = **leido;
     yo.todo = true;
     EXPECT_FALSE(guarda(gestor, AccionUsuario::Modificar, yo)) << "raising oneself";
     jefe.todo = false;

@@ -4,6 +4,7 @@
 #include "cfdi/Sello.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/text/Base64.h"
+#include "setup/Operador.h"
 #include "support/CertificadosPrueba.h"
 
 #include <QDir>
@@ -337,8 +338,32 @@ TEST_P(SeriesTest, eachActionOfTheEditorAndTheListNeedsItsFlag)
         {AccionSerie::Eliminar, {Permiso::p_modificar_series, Permiso::p_visualizar_series}, false},
         {AccionSerie::Eliminar, {Permiso::p_eliminar_series}, true},
     };
+    // PEPE holds in the database exactly the flags of his session: the save reads them there.
+    const auto pepeCon = [this](std::initializer_list<Permiso> tiene) {
+        setup::Operador o;
+        o.login = QStringLiteral("PEPE");
+        o.password = QStringLiteral("CLAVE-PEPE-1");
+        o.nombre = QStringLiteral("Pepe");
+        o.activado = true;
+        const auto &lista = setup::permisosUsuario();
+        for (const Permiso p : tiene)
+            for (std::size_t i = 0; i < lista.size(); ++i)
+                if (qstricmp(lista[i].columna, shell::columnaPermiso(p)) == 0)
+                    o.permisos[i] = true;
+        const bool hay =
+            valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE login = 'PEPE'")).toInt() > 0;
+        if (hay)
+            o.password.clear();
+        ASSERT_TRUE(
+            setup::guardaOperador(db(), sink, admin,
+                                  hay ? setup::AccionUsuario::Modificar : setup::AccionUsuario::Agregar, o)
+                .valueOr(false))
+            << mensajes(sink);
+        sink.messages.clear();
+    };
     for (const auto &c : casos) {
         sink.messages.clear();
+        pepeCon(c.tiene);
         const SesionUsuario s{QStringLiteral("PEPE"), {}, permisos(c.tiene)};
         const QString serie = c.accion == AccionSerie::Agregar
                                   ? QStringLiteral("N%1").arg(int(cuenta(QStringLiteral("CLAFIEL"))))
@@ -356,6 +381,7 @@ TEST_P(SeriesTest, eachActionOfTheEditorAndTheListNeedsItsFlag)
     // The list's own delete.
     for (bool conFlag : {false, true}) {
         sink.messages.clear();
+        pepeCon({conFlag ? Permiso::p_eliminar_series : Permiso::p_visualizar_series});
         const SesionUsuario s{QStringLiteral("PEPE"),
                               {},
                               conFlag ? permisos({Permiso::p_eliminar_series})

@@ -6,6 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
+#include "shell/Permisos.h"
 #include "shell/Titulos.h"
 #include "shell/ui/FormHelpers.h"
 
@@ -279,6 +280,15 @@ void frmPacs::cmdAceptar_Click()
             return;
         }
         p.certificadoCA = *pem;
+    }
+    // Only an administrator keeps the providers' addresses; his standing is read now, not at the window's
+    // opening.
+    if (const auto v = shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, std::nullopt); !v) {
+        if (v.error().kind == platform::ErrorKind::Validation)
+            m_ctx.sink.info(kTituloTelorina, v.error().message);
+        else
+            m_ctx.sink.critical(kTituloTelorina, v.error().message);
+        return;
     }
     if (Accion == kAgregar) {
         const auto id = AgregaEndpointPac(m_ctx.db(), p);

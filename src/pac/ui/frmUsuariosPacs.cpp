@@ -4,6 +4,7 @@
 #include "pac/Timbrado.h"
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
+#include "shell/Permisos.h"
 #include "shell/Titulos.h"
 #include "shell/ui/FormHelpers.h"
 
@@ -88,6 +89,15 @@ void frmUsuariosPacs::CmdGuardar_Click()
         m_ctx.sink.warning(QStringLiteral("VARNEL (Validando  el campo Pac)"),
                            QStringLiteral("El campo Pac es requerido"));
         cmbPac->setFocus();
+        return;
+    }
+    // Only an administrator keeps the providers' accounts; his standing is read now, not at the window's
+    // opening.
+    if (const auto v = shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, std::nullopt); !v) {
+        if (v.error().kind == platform::ErrorKind::Validation)
+            m_ctx.sink.info(kTituloTelorina, v.error().message);
+        else
+            m_ctx.sink.critical(kTituloTelorina, v.error().message);
         return;
     }
     const QString password = txtPasswordPac->text();

@@ -4,6 +4,7 @@
 #include "setup/Configuracion.h"
 #include "setup/ui/frmEmpresasucComun.h"
 #include "shell/ErrorGeneral.h"
+#include "shell/Permisos.h"
 #include "shell/TextoUtil.h"
 #include "shell/Titulos.h"
 
@@ -199,6 +200,14 @@ void frmEmpresasuc::CmdGuardar_Click()
     if (const auto hecho = guardaEmisor(m_ctx.db(), opcion, emisor, leeSucursal(), sesion, m_ctx.secretos);
         !hecho) {
         setWindowTitle(QStringLiteral("Datos del Contribuyente"));
+        // Refused by the operator's standing read in the save: told in plain words.
+        const auto &e = hecho.error();
+        if (e.kind == platform::ErrorKind::Validation && (e.code == QLatin1String(shell::kSinOperador) ||
+                                                          e.code == QLatin1String(shell::kOperadorInactivo) ||
+                                                          e.code == QLatin1String(shell::kSinPermiso))) {
+            m_ctx.sink.info(kTituloTelorina, e.message);
+            return;
+        }
         shell::MuestraErrorGeneral(m_ctx.sink, QStringLiteral("CmdGuardar"), hecho.error(),
                                    m_ctx.ErrorInsercion);
         return;
