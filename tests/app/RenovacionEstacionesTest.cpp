@@ -278,10 +278,6 @@ TEST_P(RenovacionEstacionesTest, aSealOutsideATransactionIsRefusedAndSealsNothin
     ASSERT_TRUE(uno->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
     const auto lugar = companykey::LugarEmisor(QStringLiteral("PASSWORDCORREO"));
     const QString antes = guardado();
-    // The server engine's client reports a command in progress while a kept statement's rows are
-    // pending, which reads as a transaction: the refusal is proven on the file engine only.
-    if (db().engine() != platform::db::Engine::SQLite)
-        GTEST_SKIP() << "the connection's transaction state is misread while a result is pending";
     ASSERT_FALSE(platform::db::inTransaction(uno->db())) << "a transaction left open";
 
     const auto fuera =
