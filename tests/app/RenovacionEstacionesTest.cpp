@@ -6,6 +6,8 @@
 #include "capture/BaseRecibo.h"
 #include "companykey/LlaveEmpresa.h"
 #include "pac/AdministracionPacs.h"
+#include "platform/db/BeginCheck.h"
+#include "platform/db/EnTransaccion.h"
 #include "platform/settings/SecretStore.h"
 #include "schema/AdministradorInicial.h"
 #include "setup/Emisor.h"
@@ -13,6 +15,7 @@
 #include "setup/Serie.h"
 #include "setup/ui/FrmUsuarios.h"
 #include "shell/Permisos.h"
+#include "shell/Restauracion.h"
 #include "shell/Sesion.h"
 #include "support/CertificadosPrueba.h"
 #include "support/EstacionPrueba.h"
@@ -28,6 +31,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace renovacion {
 
@@ -264,6 +268,162 @@ TEST_P(RenovacionEstacionesTest, aSignInHoldingTheKeysTurnEndsBeforeARenewalBegi
     const auto recibo = genera(*dos);
     ASSERT_FALSE(recibo.ok());
     EXPECT_TRUE(diceRenovada(recibo.error().text()));
+}
+
+// A value is sealed for the database only inside the transaction that writes it: outside one the
+// seal is refused, so a renewal cannot commit between a seal and its write.
+TEST_P(RenovacionEstacionesTest, aSealOutsideATransactionIsRefusedAndSealsNothing)
+{
+    auto uno = estacion();
+    ASSERT_TRUE(uno->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    const auto lugar = companykey::LugarEmisor(QStringLiteral("PASSWORDCORREO"));
+    const QString antes = guardado();
+    ASSERT_FALSE(platform::db::inTransaction(uno->db())) << "a transaction left open";
+
+    const auto fuera =
+        companykey::SellaSecretoEmpresa(uno->db(), uno->secretos(), QStringLiteral("correo"), lugar);
+    ASSERT_FALSE(fuera.ok()) << "sealed outside a transaction";
+    EXPECT_TRUE(fuera.error().text().startsWith(QStringLiteral("No se guardó")))
+        << fuera.error().text().toStdString();
+    EXPECT_FALSE(platform::db::inTransaction(uno->db()));
+    const auto aparta = companykey::ApartaLlaveEmpresa(uno->db());
+    EXPECT_FALSE(aparta.ok()) << "the key's record locked outside a transaction";
+    EXPECT_EQ(guardado(), antes);
+
+    // Inside one, the same call seals for that place, under the current key.
+    platform::db::Transaction tx(uno->db());
+    ASSERT_TRUE(tx.begun());
+    const auto dentro =
+        companykey::SellaSecretoEmpresa(uno->db(), uno->secretos(), QStringLiteral("correo"), lugar);
+    ASSERT_TRUE(dentro) << dentro.error().text().toStdString();
+    EXPECT_EQ(companykey::AbreSecretoEmpresa(uno->db(), &uno->secretos(), *dentro, lugar)
+                  .valueOr(QStringLiteral("(no abre)")),
+              QStringLiteral("correo"));
+}
+
+// The issuer's form saving while the key is renewed: the renewal commits just as the save's
+// transaction begins, after the form's values were read. The passwords are sealed after that,
+// under the key current then; never under the one renewed away.
+TEST_P(RenovacionEstacionesTest, aRenewalAsTheIssuersSaveBeginsLeavesNoPasswordUnderTheOldKey)
+{
+    auto uno = estacion();
+    ASSERT_TRUE(uno->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    auto dos = estacion();
+    ASSERT_TRUE(dos->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    const auto idAntes = companykey::IdentificadorLlaveEmpresa(db());
+    ASSERT_TRUE(idAntes && !idAntes->isEmpty());
+    auto leido = setup::leeEmisor(dos->db(), &dos->secretos());
+    ASSERT_TRUE(leido && leido->has_value());
+    setup::Emisor emisor = **leido;
+    emisor.passwordCorreo = QStringLiteral("correo-nuevo");
+    emisor.passwordPac = QStringLiteral("pac-nuevo");
+
+    // The renewal, once, by the saving workstation's key holder: on a connection of its own where
+    // it can commit before the save writes (a server), else in the save's transaction, whose
+    // write lock a file database takes as it begins.
+    const bool servidor = db().engine() == platform::db::Engine::PostgreSQL;
+    std::optional<platform::Status> renovacion;
+    platform::db::setBeginCheck(dos->db(), [&](platform::db::Db &d) -> platform::Status {
+        if (renovacion)
+            return {};
+        platform::db::Db &donde = servidor ? uno->db() : d;
+        companykey::TurnoRenovacion turno(donde);
+        renovacion = companykey::RenuevaLlaveEmpresa(turno, donde, dos->secretos(), kAdmin, kClaveAdmin);
+        return {};
+    });
+    const setup::SesionUsuario quien{kAdmin, QStringLiteral("DOS"), todo(), &dos->secretos()};
+    const auto s =
+        setup::guardaEmisor(dos->db(), 2, emisor, setup::SucursalEmisor{}, quien, &dos->secretos());
+    platform::db::setBeginCheck(dos->db(), {});
+    ASSERT_TRUE(shell::VigilaRestauraciones(dos->db()));
+    ASSERT_TRUE(renovacion.has_value()) << "the save began no transaction";
+    ASSERT_TRUE(*renovacion) << renovacion->error().text().toStdString();
+    ASSERT_TRUE(s) << s.error().text().toStdString();
+    const auto idDespues = companykey::IdentificadorLlaveEmpresa(db());
+    ASSERT_TRUE(idDespues);
+    EXPECT_NE(*idDespues, *idAntes) << "the key was not renewed";
+
+    // Both open with the key current now, to what was saved.
+    EXPECT_EQ(setup::PasswordCorreoEmisor(db(), &dos->secretos()).valueOr(QStringLiteral("(no abre)")),
+              QStringLiteral("correo-nuevo"));
+    EXPECT_EQ(setup::PasswordPacEmisor(db(), &dos->secretos()).valueOr(QStringLiteral("(no abre)")),
+              QStringLiteral("pac-nuevo"));
+}
+
+// A row changed under a renewal (by a writer that did not wait for the key's record) between the
+// renewal reading it and sealing it again: the renewal fails and changes nothing, and the row
+// keeps what that writer left. A file database lets no writer in while a renewal runs.
+TEST_P(RenovacionEstacionesTest, aRowChangedUnderARenewalMakesItFailChangingNothing)
+{
+    if (db().engine() != platform::db::Engine::PostgreSQL)
+        GTEST_SKIP() << "a renewal holds the file's write lock from its start";
+    auto uno = estacion();
+    ASSERT_TRUE(uno->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    auto alta = guardaSerie(*uno, setup::AccionSerie::Agregar);
+    ASSERT_TRUE(alta && *alta) << textoDe(alta).toStdString();
+    auto dos = estacion();
+    ASSERT_TRUE(dos->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    const auto idAntes = companykey::IdentificadorLlaveEmpresa(db());
+    ASSERT_TRUE(idAntes && !idAntes->isEmpty());
+    const auto lugar = companykey::LugarEmisor(QStringLiteral("PASSWORDCORREO"));
+    {
+        platform::db::Transaction primero(uno->db());
+        ASSERT_TRUE(primero.begun());
+        const auto antes = companykey::SellaSecretoEmpresa(uno->db(), uno->secretos(),
+                                                           QStringLiteral("correo-antes"), lugar);
+        ASSERT_TRUE(antes) << antes.error().text().toStdString();
+        ASSERT_TRUE(uno->db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?"), {*antes}));
+        ASSERT_TRUE(primero.commit());
+    }
+    const QString resto = leido({"SELECT SERIE, CLAVE FROM CLAFIEL", "SELECT PASSWORDPAC FROM VARSIS",
+                                 "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
+                                 "SELECT CLAVE, VALOR FROM REGISTROESQUEMA ORDER BY CLAVE"});
+
+    // The second workstation writes the mail password, under the current key, and holds the row.
+    const auto sellado = dos->secretos().encryptShared(QStringLiteral("correo-de-dos"), lugar);
+    ASSERT_TRUE(sellado);
+    platform::db::Transaction tx(dos->db());
+    ASSERT_TRUE(tx.begun());
+    ASSERT_TRUE(dos->db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?"), {*sellado}));
+
+    // The first renews on a connection of its own: it reads the old value, then waits for the row.
+    const auto ajustes = scratch().settings();
+    const SecretStore *llavesUno = &uno->secretos();
+    auto renueva = std::async(std::launch::async, [ajustes, llavesUno]() -> platform::Status {
+        auto conexion = platform::db::Db::open(ajustes);
+        if (!conexion)
+            return conexion.error();
+        companykey::TurnoRenovacion turno(**conexion);
+        return companykey::RenuevaLlaveEmpresa(turno, **conexion, *llavesUno, kAdmin, kClaveAdmin);
+    });
+    bool espera = false;
+    for (int i = 0; i < 400 && !espera; ++i) {
+        espera = valor(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                      "AND datname = current_database()"))
+                     .toInt() > 0;
+        if (!espera)
+            QTest::qWait(25);
+    }
+    EXPECT_TRUE(tx.commit());
+    const auto s = renueva.get();
+    ASSERT_TRUE(espera) << "the renewal never waited for the row: "
+                        << (s ? std::string("renewed") : s.error().text().toStdString());
+
+    ASSERT_FALSE(s.ok()) << "the renewal wrote the value it had read over the new one";
+    EXPECT_EQ(s.error().code, QStringLiteral("llave.renueva.cambio"));
+    const QString texto = s.error().text();
+    EXPECT_TRUE(texto.contains(QStringLiteral("no se renovó ni se cambió nada"))) << texto.toStdString();
+    for (const char *servidor : {"ERROR", "could not", "deadlock", "VARSIS"})
+        EXPECT_FALSE(texto.contains(QString::fromLatin1(servidor))) << texto.toStdString();
+    EXPECT_EQ(companykey::IdentificadorLlaveEmpresa(db()).valueOr({}), *idAntes);
+    EXPECT_EQ(valor(QStringLiteral("SELECT PASSWORDCORREO FROM VARSIS")).toString(), *sellado);
+    EXPECT_EQ(leido({"SELECT SERIE, CLAVE FROM CLAFIEL", "SELECT PASSWORDPAC FROM VARSIS",
+                     "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
+                     "SELECT CLAVE, VALOR FROM REGISTROESQUEMA ORDER BY CLAVE"}),
+              resto);
+    // The renewing workstation kept the current key: the second's value opens with it.
+    EXPECT_EQ(setup::PasswordCorreoEmisor(db(), &uno->secretos()).valueOr(QStringLiteral("(no abre)")),
+              QStringLiteral("correo-de-dos"));
 }
 
 // Each writer of the company's secrets (the issuer's form with its PAC and mail passwords, the

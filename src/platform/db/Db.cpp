@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -861,6 +862,23 @@ Result<std::unique_ptr<BulkInsert>> Db::bulkInsert(const QString &table, const Q
     return b;
 }
 
+namespace {
+// The connections inside a transaction of their own (Db::begin to its commit or rollback): while a
+// kept statement's rows are still pending, the server's client library reports a command in
+// progress and not whether a transaction is open.
+QMutex g_enTransaccionMutex;
+QSet<const Db *> g_enTransaccion;
+
+void marcaTransaccion(const Db &db, bool abierta)
+{
+    QMutexLocker lock(&g_enTransaccionMutex);
+    if (abierta)
+        g_enTransaccion.insert(&db);
+    else
+        g_enTransaccion.remove(&db);
+}
+} // namespace
+
 bool inTransaction(Db &db)
 {
     if (db.engine() == Engine::SQLite) {
@@ -869,7 +887,17 @@ bool inTransaction(Db &db)
     }
     PGconn *c = pgHandle(db.handle());
     const Result<Pq> &loaded = pq();
-    return c && loaded && loaded->PQtransactionStatus(c) != PQTRANS_IDLE;
+    if (!c || !loaded)
+        return false;
+    switch (loaded->PQtransactionStatus(c)) {
+    case PQTRANS_INTRANS:
+    case PQTRANS_INERROR: return true;
+    case PQTRANS_ACTIVE: {
+        QMutexLocker lock(&g_enTransaccionMutex);
+        return g_enTransaccion.contains(&db);
+    }
+    default: return false;
+    }
 }
 
 // ---- ReadTransaction ----------------------------------------------------------------------
@@ -1049,6 +1077,7 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
 Db::~Db()
 {
     setBeginCheck(*this, {});
+    marcaTransaccion(*this, false);
     close();
 }
 
@@ -1277,6 +1306,7 @@ Status Db::begin()
         m_txFailed = false;
         return s;
     }
+    marcaTransaccion(*this, true);
     return {};
 }
 
@@ -1287,6 +1317,7 @@ Status Db::commitTx()
             ErrorKind::Internal, QStringLiteral("tx"), QStringLiteral("No hay transacción abierta"), {}};
     if (--m_txDepth > 0)
         return {};
+    marcaTransaccion(*this, false);
     if (m_txFailed) {
         m_db.rollback();
         return Error{ErrorKind::Database, QStringLiteral("tx"), QStringLiteral("Error de base de datos"),
@@ -1308,6 +1339,7 @@ void Db::rollbackTx()
         m_txFailed = true;
         return;
     }
+    marcaTransaccion(*this, false);
     m_db.rollback();
     m_txFailed = false;
 }
