@@ -541,6 +541,14 @@ TEST_P(frmFacturarTest, headerFieldsFollowEachOther)
     EXPECT_EQ(forma->txtFormaPago->currentText(), QStringLiteral("99 - Por definir"));
     forma->txtMetodoPago->setEditText(QStringLiteral("PUE"));
     EXPECT_TRUE(forma->txtFormaPago->currentText().isEmpty());
+    // Tabbing from the payment form back through the method, or choosing the same method again,
+    // keeps the payment form the operator chose after it.
+    foco(forma->txtMetodoPago, QEvent::FocusOut);
+    forma->txtFormaPago->setEditText(QStringLiteral("03"));
+    foco(forma->txtMetodoPago, QEvent::FocusOut);
+    EXPECT_EQ(forma->txtFormaPago->currentText(), QStringLiteral("03"));
+    emit forma->txtMetodoPago->activated(forma->txtMetodoPago->currentIndex());
+    EXPECT_EQ(forma->txtFormaPago->currentText(), QStringLiteral("03"));
 
     forma->tdbTipoCambio->setText(QStringLiteral("17.5"));
     forma->txtMoneda->setEditText(QStringLiteral("MXN"));

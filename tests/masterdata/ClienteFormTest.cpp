@@ -263,6 +263,11 @@ TEST_P(ClienteFormTest, checksStopAtTheFirstFailingBox)
         {"txtCodigoPostal", "", "VARNEL (Validando  el campo CodigoPostal)",
          "El campo CodigoPostal es requerido"},
         {"txtPais", "", "VARNEL (Validando  el campo Pais)", "El campo Pais es requerido"},
+        // The payment form is one of the catalog's, typed by its name, or none (saved as "NO
+        // IDENTIFICADO"): a text that names none of them is never stored as the customer's.
+        {"txtMetodoPago", "CHEQUE NOMINATIVO", "TELORINA",
+         "El campo FormaPago no es válido: \"CHEQUE NOMINATIVO\" no está en la lista; elija uno de la "
+         "lista."},
         {"txtRegimenFiscalReceptor", "", "VARNEL (Validando  el campo RegimenFiscalReceptor)",
          "El campo RegimenFiscalReceptor es requerido"},
         {"txtRegimenFiscalReceptor", "999", "TELORINA",
@@ -315,10 +320,23 @@ TEST_P(ClienteFormTest, addCleansAndStoresTheCustomer)
     EXPECT_EQ(c.pais, QStringLiteral("MEXICO"));
     EXPECT_EQ(c.plazo, 0);
     EXPECT_EQ(c.metodoPago, QStringLiteral("NO IDENTIFICADO"));
+    EXPECT_TRUE(f.txtMetodoPago->currentText().isEmpty()) << "no payment form is shown as none";
     EXPECT_EQ(c.numCtaPag, QStringLiteral("123")) << "a short account is stored all the same";
     EXPECT_EQ(c.regimen, QStringLiteral("605"));
     EXPECT_EQ(c.retIva, 0);
     EXPECT_EQ(c.retIsr, 0);
+}
+
+TEST_P(ClienteFormTest, aPaymentFormTypedByItsNameIsStoredAsTheCatalogNamesIt)
+{
+    frmClientes f(*ctx, 1);
+    llena(f);
+    teclea(f.txtMetodoPago->lineEdit(), QStringLiteral("transferencia electronica"));
+    QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
+    EXPECT_TRUE(testsupport::soloInforma(sink, "Datos Almacenados Correctamente."));
+    const auto lista = clientes();
+    ASSERT_EQ(lista.size(), 1);
+    EXPECT_EQ(lista.first().metodoPago, QStringLiteral("Transferencia electrónica de fondos"));
 }
 
 TEST_P(ClienteFormTest, aTypedRegimeLongerThanItsColumnIsRefused)

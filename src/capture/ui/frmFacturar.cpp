@@ -909,7 +909,11 @@ void frmFacturar::txtMoneda_LostFocus()
 
 void frmFacturar::txtMetodoPago_Change()
 {
-    txtFormaPago->setEditText(FormaPagoPorMetodo(txtMetodoPago->currentText()));
+    const QString metodo = txtMetodoPago->currentText();
+    if (metodo == m_metodoAplicado)
+        return;
+    m_metodoAplicado = metodo;
+    txtFormaPago->setEditText(FormaPagoPorMetodo(metodo));
 }
 
 void frmFacturar::txtTipoDeComprobante_Change()

@@ -249,6 +249,9 @@ private:
     std::optional<pac::ClientesTimbrado> m_clientes;
     masterdata::SeleccionCatalogos m_seleccion;
     QString m_formatoMoneda = QStringLiteral("$##,###,###,##0.00");
+    // The method the payment form was last filled for: leaving or re-choosing the same method
+    // must not empty a payment form the operator chose after it.
+    QString m_metodoAplicado;
     bool m_generando = false;
     bool m_teclaBorrado = false;
     bool m_completando = false;

@@ -142,6 +142,7 @@ void frmClientes::construye()
     txtMetodoPago->setObjectName(QStringLiteral("txtMetodoPago"));
     txtMetodoPago->setEditable(true);
     txtMetodoPago->setInsertPolicy(QComboBox::NoInsert);
+    cajaCatalogo(txtMetodoPago, QStringLiteral("FormaPago"));
     txtNumCtaPag = caja(this, "txtNumCtaPag", 100);
     ChkRetIVA = new QCheckBox(QStringLiteral("Ret IVA"), this);
     ChkRetIVA->setObjectName(QStringLiteral("ChkRetIVA"));
@@ -290,7 +291,7 @@ void frmClientes::EscribeCliente(const Cliente &c)
     txtPais->setText(c.pais);
     tdbPlazo->setValue(int(c.plazo.value_or(0)));
     txtCorreoElectronico->setText(c.correo);
-    txtMetodoPago->setEditText(c.metodoPago);
+    muestraFormaPago(c.metodoPago);
     txtNumCtaPag->setText(c.numCtaPag);
     ChkRetIVA->setChecked(c.retIva == 1);
     ChkRetISR->setChecked(c.retIsr == 1);
@@ -333,8 +334,16 @@ void frmClientes::muestraCliente(const Cliente &c)
     txtEstado->setText(c.estado);
     txtCodigoPostal->setText(c.cp);
     txtPais->setText(c.pais);
-    txtMetodoPago->setEditText(c.metodoPago);
+    muestraFormaPago(c.metodoPago);
     txtNumCtaPag->setText(c.numCtaPag);
+}
+
+// "NO IDENTIFICADO" is what an empty payment form is saved as, not an entry of the catalog: it is
+// shown empty, and an empty box saves it again.
+void frmClientes::muestraFormaPago(const QString &forma)
+{
+    txtMetodoPago->setEditText(
+        forma.trimmed().compare(kFormaPagoNoIdentificada, Qt::CaseInsensitive) == 0 ? QString() : forma);
 }
 
 bool frmClientes::ConfiguraRFC(const QString &cadena)
@@ -414,11 +423,13 @@ void frmClientes::cmdAceptar_Click()
             avisa(*aviso);
             return;
         }
-        if (!tomaTecleado(txtRegimenFiscalReceptor)) {
-            pintaFondo(txtRegimenFiscalReceptor, kAmarilloRequerido);
-            m_ctx.sink.warning(QStringLiteral("TELORINA"), mensajeCajaSinEntrada(txtRegimenFiscalReceptor));
-            txtRegimenFiscalReceptor->setFocus(Qt::OtherFocusReason);
-            return;
+        for (QComboBox *caja : {txtMetodoPago, txtRegimenFiscalReceptor}) {
+            if (!tomaTecleado(caja)) {
+                pintaFondo(caja, kAmarilloRequerido);
+                m_ctx.sink.warning(QStringLiteral("TELORINA"), mensajeCajaSinEntrada(caja));
+                caja->setFocus(Qt::OtherFocusReason);
+                return;
+            }
         }
         const Cliente limpio = limpiaCliente(leeCliente());
         muestraCliente(limpio);

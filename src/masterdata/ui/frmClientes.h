@@ -74,6 +74,7 @@ private:
     void construye();
     void Form_Load();
     void LlenaDescripcionFormaPago();
+    void muestraFormaPago(const QString &forma);
     void LlenaRegimenFiscalReceptor();
     void cmdAceptar_Click();
     void Command2_Click();
