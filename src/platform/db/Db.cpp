@@ -929,7 +929,8 @@ ReadTransaction::ReadTransaction(Db &db) : m_db(&db)
             m_begun = loaded.error();
             return;
         }
-        if (loaded->PQtransactionStatus(c) != PQTRANS_IDLE) {
+        // A kept statement's pending rows read as a command in progress, not as a transaction.
+        if (inTransaction(db)) {
             m_open = true;
             return;
         }
