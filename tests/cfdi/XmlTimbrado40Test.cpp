@@ -489,7 +489,8 @@ TEST_P(XmlTimbrado, aForeignTradeReceiptSealedUnderTheEarlierAddressRuleIsWritte
     const QString selloVigente = sello(31);
     const qsizetype domicilio = vigente.indexOf("<cce20:Emisor");
     ASSERT_GE(domicilio, 0) << vigente.constData();
-    const QByteArray emisor = vigente.mid(domicilio, vigente.indexOf("</cce20:Emisor>", domicilio) - domicilio);
+    const QByteArray emisor =
+        vigente.mid(domicilio, vigente.indexOf("</cce20:Emisor>", domicilio) - domicilio);
     EXPECT_TRUE(emisor.contains(" Calle=\"Av. Reforma Num. Ext. 222 Num. Int.5\"")) << emisor.constData();
     EXPECT_FALSE(emisor.contains("Numero")) << emisor.constData();
     const QByteArray codificados[] = {" Colonia=\"0001\"", " Municipio=\"015\""};

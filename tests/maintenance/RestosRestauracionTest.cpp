@@ -168,9 +168,9 @@ TEST_P(RestosRestauracionTest, theNextRestoreRemovesWhatAKilledOneLeftAndSaysSo)
     struct Caso {
         const char *por;
         const char *etapa;
-        bool dentro;      // killed in the stage's work rather than as it begins
-        bool seguridad;   // a half-written safety backup left
-        bool baseDejada;  // on PostgreSQL, its database on the server left too
+        bool dentro;     // killed in the stage's work rather than as it begins
+        bool seguridad;  // a half-written safety backup left
+        bool baseDejada; // on PostgreSQL, its database on the server left too
     };
     const Caso casos[] = {
         {"killed bringing the backup up to date", "Poniendo al día el respaldo", false, false, true},
@@ -180,8 +180,7 @@ TEST_P(RestosRestauracionTest, theNextRestoreRemovesWhatAKilledOneLeftAndSaysSo)
         SCOPED_TRACE(c.por);
         // The administrator's password as the form's question answers it, whatever the last
         // restore brought.
-        ASSERT_TRUE(
-            shell::GuardaPassword(db(), nullptr, kAdminRestos, QStringLiteral("CLAVE-ADMIN"), true));
+        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdminRestos, QStringLiteral("CLAVE-ADMIN"), true));
         const QStringList antes = basesDeTrabajo();
         const QString como = estado();
         restauracionMatada(respaldoAnterior(pg), c.etapa, c.dentro);

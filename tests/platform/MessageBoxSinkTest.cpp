@@ -77,8 +77,8 @@ TEST(MessageBoxSink, aQuestionAskedDuringLongWorkComesOverItsProgressWindow)
         SCOPED_TRACE(c.por);
         QWidget principal;
         principal.show();
-        platform::ui::ProgressWindow avance(&principal, QStringLiteral("Restaurar Base de Datos"), c.mostrarTras,
-                                            0);
+        platform::ui::ProgressWindow avance(&principal, QStringLiteral("Restaurar Base de Datos"),
+                                            c.mostrarTras, 0);
         ASSERT_TRUE(avance.advance(0, 0, QStringLiteral("Revisando el respaldo")));
         ASSERT_EQ(avance.dialog()->isVisible(), c.visible);
         // A window manager activates a new window when it gets to it: until then the main window is
