@@ -8,6 +8,7 @@
 #include "pac/AdministracionPacs.h"
 #include "platform/db/BeginCheck.h"
 #include "platform/db/EnTransaccion.h"
+#include "platform/db/ReadTransaction.h"
 #include "platform/settings/SecretStore.h"
 #include "schema/AdministradorInicial.h"
 #include "setup/Emisor.h"
@@ -289,6 +290,16 @@ TEST_P(RenovacionEstacionesTest, aSealOutsideATransactionIsRefusedAndSealsNothin
     const auto aparta = companykey::ApartaLlaveEmpresa(uno->db());
     EXPECT_FALSE(aparta.ok()) << "the key's record locked outside a transaction";
     EXPECT_EQ(guardado(), antes);
+
+    // A reader there begins a transaction of its own rather than taking the pending rows of a kept
+    // statement for one.
+    {
+        platform::db::ReadTransaction lectura(uno->db());
+        ASSERT_TRUE(lectura.begun().ok()) << lectura.begun().error().text().toStdString();
+        EXPECT_TRUE(lectura.ownsTransaction()) << "the read joined a transaction that was not open";
+        EXPECT_TRUE(platform::db::inTransaction(uno->db()));
+    }
+    EXPECT_FALSE(platform::db::inTransaction(uno->db()));
 
     // Inside one, the same call seals for that place, under the current key.
     platform::db::Transaction tx(uno->db());

@@ -475,15 +475,24 @@ TEST_P(XmlTimbrado, refusesToWriteAFileThatWouldNotVerify)
 // The issuer's neighbourhood and municipality typed without their accents: the earlier writer
 // coded only a name equal but for letter case, found none and left both out; the writer in force
 // codes them. The receipt as the earlier writer sealed and stamped it is written again as it was.
+// Its street is as the earlier complement's form saved it, the numbers joined in (they are taken
+// apart when the form fills the street now): it was sealed so, and the writer keeps it whole.
 TEST_P(XmlTimbrado, aForeignTradeReceiptSealedUnderTheEarlierAddressRuleIsWrittenAgainAsSealed)
 {
     documentoExtranjero(31);
-    comercioExterior(
-        31, {{QStringLiteral("ECOLONIA"), t("Juarez")}, {QStringLiteral("EMUNICIPIO"), t("CUAUHTEMOC")}});
+    comercioExterior(31, {{QStringLiteral("ECOLONIA"), t("Juarez")},
+                          {QStringLiteral("EMUNICIPIO"), t("CUAUHTEMOC")},
+                          {QStringLiteral("ECALLE"), t("Av. Reforma Num. Ext. 222 Num. Int.5")}});
     sellaYTimbra(31);
     ASSERT_TRUE(escribe(31).has_value());
     const QByteArray vigente = leeArchivo(archivo(31));
     const QString selloVigente = sello(31);
+    const qsizetype domicilio = vigente.indexOf("<cce20:Emisor");
+    ASSERT_GE(domicilio, 0) << vigente.constData();
+    const QByteArray emisor =
+        vigente.mid(domicilio, vigente.indexOf("</cce20:Emisor>", domicilio) - domicilio);
+    EXPECT_TRUE(emisor.contains(" Calle=\"Av. Reforma Num. Ext. 222 Num. Int.5\"")) << emisor.constData();
+    EXPECT_FALSE(emisor.contains("Numero")) << emisor.constData();
     const QByteArray codificados[] = {" Colonia=\"0001\"", " Municipio=\"015\""};
     QByteArray antes = vigente;
     for (const QByteArray &a : codificados) {

@@ -39,19 +39,23 @@ QString respaldoAnterior(bool pg)
                                         : QStringLiteral("/respaldos/sqlite-759b332.bak"));
 }
 
-// Dies at once, as kill -9 would kill the program, when the restore reaches `etapa`.
+// Dies at once, as kill -9 would kill the program, when the restore reaches `etapa` or, `dentro`,
+// at the first step of that stage's work.
 class MuereEn : public platform::Progress {
 public:
-    explicit MuereEn(QString etapa) : m_etapa(std::move(etapa)) {}
+    explicit MuereEn(QString etapa, bool dentro = false) : m_etapa(std::move(etapa)), m_dentro(dentro) {}
     bool advance(qint64, qint64, const QString &what) override
     {
-        if (what == m_etapa)
+        if (m_llego || (what == m_etapa && !m_dentro))
             std::raise(SIGKILL);
+        m_llego = what == m_etapa;
         return true;
     }
 
 private:
     QString m_etapa;
+    bool m_dentro;
+    bool m_llego = false;
 };
 
 class RestosRestauracionTest : public FormSetup {
@@ -79,7 +83,7 @@ protected:
     }
 
     // A restore of `archivo` into this database, in a process of its own killed at `etapa`.
-    void restauracionMatada(const QString &archivo, const char *etapa)
+    void restauracionMatada(const QString &archivo, const char *etapa, bool dentro = false)
     {
         const bool pg = db().engine() == platform::db::Engine::PostgreSQL;
         const QString conexiones =
@@ -93,7 +97,7 @@ protected:
             auto propia = platform::db::Db::open(db().settings());
             if (!propia)
                 _exit(3);
-            MuereEn muere(QString::fromUtf8(etapa));
+            MuereEn muere(QString::fromUtf8(etapa), dentro);
             (void)maintenance::RestauraBaseDatos(**propia, archivo, respaldos, {}, &muere);
             _exit(4);
         }
@@ -107,6 +111,26 @@ protected:
     }
 
     QStringList copias() const { return QDir(respaldos).entryList({kCopiasRestos}, QDir::Files); }
+    // Safety backups not finished: each is written under a name of its own and renamed when done.
+    QStringList seguridadAMedias() const
+    {
+        return QDir(respaldos).entryList({QStringLiteral("*-antes-de-restaurar-*.tmp")}, QDir::Files);
+    }
+    // What a restore that never reached the replacement must have left as it was.
+    QString estado()
+    {
+        QStringList partes;
+        auto tablas = db().tables();
+        EXPECT_TRUE(tablas.ok());
+        partes << tablas.valueOr({}).join(u',');
+        auto usuarios = db().query(QStringLiteral("SELECT LOGIN, PASSWORD FROM USUARIOS ORDER BY LOGIN"));
+        EXPECT_TRUE(usuarios.ok());
+        for (const auto &u : usuarios.valueOr({}))
+            partes << u.text(QStringLiteral("LOGIN")) + u'=' + u.text(QStringLiteral("PASSWORD"));
+        if (db().engine() == platform::db::Engine::SQLite)
+            partes << db().scalar(QStringLiteral("PRAGMA integrity_check")).valueOr({}).toString();
+        return partes.join(u'\n');
+    }
     // The server's databases of restores of this database.
     QStringList basesDeTrabajo()
     {
@@ -141,37 +165,59 @@ TELORINA_DB_TEST_SUITE(RestosRestauracionTest);
 TEST_P(RestosRestauracionTest, theNextRestoreRemovesWhatAKilledOneLeftAndSaysSo)
 {
     const bool pg = GetParam() == testsupport::Engine::PostgreSQL;
-    const QStringList antes = basesDeTrabajo();
-    restauracionMatada(respaldoAnterior(pg), "Poniendo al día el respaldo");
-    const QStringList dejadas = copias();
-    ASSERT_FALSE(dejadas.isEmpty()) << "the killed restore left its working copy";
-    QStringList nuevas = basesDeTrabajo();
-    for (const QString &b : antes)
-        nuevas.removeAll(b);
-    if (pg) {
-        ASSERT_EQ(nuevas.size(), 1) << "and its database on the server";
-    }
+    struct Caso {
+        const char *por;
+        const char *etapa;
+        bool dentro;     // killed in the stage's work rather than as it begins
+        bool seguridad;  // a half-written safety backup left
+        bool baseDejada; // on PostgreSQL, its database on the server left too
+    };
+    const Caso casos[] = {
+        {"killed bringing the backup up to date", "Poniendo al día el respaldo", false, false, true},
+        {"killed writing its safety backup", "Respaldo de seguridad", true, true, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        // The administrator's password as the form's question answers it, whatever the last
+        // restore brought.
+        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdminRestos, QStringLiteral("CLAVE-ADMIN"), true));
+        const QStringList antes = basesDeTrabajo();
+        const QString como = estado();
+        restauracionMatada(respaldoAnterior(pg), c.etapa, c.dentro);
+        const QStringList dejadas = copias();
+        ASSERT_FALSE(dejadas.isEmpty()) << "the killed restore left its working copy";
+        const QStringList aMedias = seguridadAMedias();
+        EXPECT_EQ(aMedias.size(), c.seguridad ? 1 : 0) << aMedias.join(u' ').toStdString();
+        QStringList nuevas = basesDeTrabajo();
+        for (const QString &b : antes)
+            nuevas.removeAll(b);
+        if (pg && c.baseDejada) {
+            ASSERT_EQ(nuevas.size(), 1) << "and its database on the server";
+        }
+        EXPECT_EQ(estado(), como) << "the database as it was before the killed restore";
 
-    // The next restore, through the form.
-    sink.messages.clear();
-    aRestaurar = respaldoAnterior(pg);
-    forma->OptRestaurar->click();
-    forma->ChkAcepto->setChecked(true);
-    forma->CmdRestaurar->click();
-    EXPECT_TRUE(copias().isEmpty()) << copias().join(u' ').toStdString();
-    for (const QString &b : nuevas)
-        EXPECT_FALSE(basesDeTrabajo().contains(b)) << b.toStdString();
-    QString dicho;
-    for (const auto &m : sink.messages)
-        if (m.text.contains(QStringLiteral("se interrumpió")))
-            dicho = m.text;
-    ASSERT_FALSE(dicho.isEmpty()) << pruebasetup::mensajes(sink);
-    for (const QString &f : dejadas)
-        EXPECT_TRUE(dicho.contains(f)) << f.toStdString() << " named in: " << dicho.toStdString();
-    for (const QString &b : nuevas)
-        EXPECT_TRUE(dicho.contains(b)) << b.toStdString() << " named in: " << dicho.toStdString();
-    EXPECT_FALSE(pruebasetup::mensajes(sink).find("Ocurrio un Error") != std::string::npos)
-        << "and the restore itself went on: " << pruebasetup::mensajes(sink);
+        // The next restore, through the form.
+        sink.messages.clear();
+        aRestaurar = respaldoAnterior(pg);
+        forma->OptRestaurar->click();
+        forma->ChkAcepto->setChecked(true);
+        forma->CmdRestaurar->click();
+        EXPECT_TRUE(copias().isEmpty()) << copias().join(u' ').toStdString();
+        EXPECT_TRUE(seguridadAMedias().isEmpty()) << seguridadAMedias().join(u' ').toStdString();
+        for (const QString &b : nuevas)
+            EXPECT_FALSE(basesDeTrabajo().contains(b)) << b.toStdString();
+        QString dicho;
+        for (const auto &m : sink.messages)
+            if (m.text.contains(QStringLiteral("se interrumpió")))
+                dicho = m.text;
+        ASSERT_FALSE(dicho.isEmpty()) << pruebasetup::mensajes(sink);
+        for (const QString &f : dejadas + aMedias)
+            EXPECT_TRUE(dicho.contains(f)) << f.toStdString() << " named in: " << dicho.toStdString();
+        for (const QString &b : nuevas)
+            EXPECT_TRUE(dicho.contains(b)) << b.toStdString() << " named in: " << dicho.toStdString();
+        EXPECT_FALSE(pruebasetup::mensajes(sink).find("Ocurrio un Error") != std::string::npos)
+            << "and the restore itself went on: " << pruebasetup::mensajes(sink);
+    }
 }
 
 // What the start runs: the same removal; a restore still running (its folder's turn held, its

@@ -225,6 +225,38 @@ TEST_P(DbEngineTest, readInsideAWriteJoinsItAndItsEndChangesNothing)
     EXPECT_EQ(count(), 2);
 }
 
+// A read begun inside another one, after the outer one's statements: on the server a statement's
+// end is still pending then, and the inner read took that for no transaction, began one of its own
+// and, ending it, ended the outer one's state too.
+TEST_P(DbEngineTest, readInsideAReadJoinsItAndTheOuterOneKeepsItsState)
+{
+    expectOk(db().createTable(sampleTable()));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')")).ok());
+    auto other = scratch().reopen();
+    ASSERT_TRUE(other);
+    const auto count = [](Db &d) {
+        return expectOk(d.scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt();
+    };
+    ReadTransaction outer(db());
+    expectOk(outer.begun());
+    EXPECT_EQ(count(db()), 1);
+    {
+        ReadTransaction inner(db());
+        expectOk(inner.begun());
+        EXPECT_FALSE(inner.ownsTransaction());
+        EXPECT_EQ(count(db()), 1);
+        expectOk(inner.commit());
+    }
+    {
+        Transaction write(*other);
+        ASSERT_TRUE(other->exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('B')")).ok());
+        expectOk(write.commit());
+    }
+    EXPECT_EQ(count(db()), 1) << "the outer read keeps the state it began with";
+    expectOk(outer.commit());
+    EXPECT_EQ(count(db()), 2);
+}
+
 TEST_P(DbEngineTest, probesReportSqlServerTypesAndLengths)
 {
     struct Case {

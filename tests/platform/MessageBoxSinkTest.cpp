@@ -56,30 +56,59 @@ TEST(MessageBoxSink, theBoxIsWiderThanItsTitleAndSpeaksSpanish)
 
 // A question asked in the middle of long work (a restore asking whether stamped documents may
 // leave) belongs to the progress window standing over the program: owned by the main window it
-// opened behind that window, and the operator saw a busy bar that never ended.
+// opened behind that window, and the operator saw a busy bar that never ended. A progress window not
+// yet due when the question comes stays hidden however long the question waits: the dialog's own
+// show timer brought it up over the question, where it took every click.
 TEST(MessageBoxSink, aQuestionAskedDuringLongWorkComesOverItsProgressWindow)
 {
-    QWidget principal;
-    principal.show();
-    platform::ui::ProgressWindow avance(&principal, QStringLiteral("Restaurar Base de Datos"), 0, 0);
-    ASSERT_TRUE(avance.advance(0, 0, QStringLiteral("Revisando el respaldo")));
-    ASSERT_TRUE(avance.dialog()->isVisible());
-    // A window manager activates a new window when it gets to it: until then the main window is
-    // the active one.
-    QApplication::setActiveWindow(&principal);
+    // Past the time a progress dialog shows itself after on its own.
+    const int trasSuTemporizador = QProgressDialog().minimumDuration() + 500;
+    struct Caso {
+        const char *por;
+        int mostrarTras;  // the progress window's own wait before it shows
+        int respondeTras; // how long the question waits for its answer
+        bool visible;     // the progress window shown, the question over it
+    };
+    const Caso casos[] = {
+        {"a progress window already shown", 0, 0, true},
+        {"a progress window not yet due", 60 * 60 * 1000, trasSuTemporizador, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        QWidget principal;
+        principal.show();
+        platform::ui::ProgressWindow avance(&principal, QStringLiteral("Restaurar Base de Datos"),
+                                            c.mostrarTras, 0);
+        ASSERT_TRUE(avance.advance(0, 0, QStringLiteral("Revisando el respaldo")));
+        ASSERT_EQ(avance.dialog()->isVisible(), c.visible);
+        // A window manager activates a new window when it gets to it: until then the main window is
+        // the active one.
+        QApplication::setActiveWindow(&principal);
 
-    QWidget *duenio = nullptr;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(box);
-        duenio = box->parentWidget();
-        box->button(QMessageBox::Yes)->click();
-    });
-    platform::MessageBoxSink sink;
-    const auto respuesta = sink.show({QStringLiteral("VARNEL"), QStringLiteral("¿Desea restaurar?"),
-                                      platform::Icon::Warning, platform::Buttons::YesNo});
-    EXPECT_EQ(respuesta, platform::Answer::Yes);
-    EXPECT_EQ(duenio, avance.dialog()) << "the box is the progress window's, in front of it";
+        QWidget *duenio = nullptr;
+        bool encima = false;
+        bool avanceVisible = false;
+        QTimer::singleShot(c.respondeTras, [&] {
+            // Answered whatever stands on top, so that a window over the question cannot hang the test.
+            QMessageBox *box = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                    box = b;
+            ASSERT_TRUE(box);
+            duenio = box->parentWidget();
+            encima = QApplication::activeModalWidget() == box;
+            avanceVisible = avance.dialog()->isVisible();
+            box->button(QMessageBox::Yes)->click();
+        });
+        platform::MessageBoxSink sink;
+        const auto respuesta = sink.show({QStringLiteral("VARNEL"), QStringLiteral("¿Desea restaurar?"),
+                                          platform::Icon::Warning, platform::Buttons::YesNo});
+        EXPECT_EQ(respuesta, platform::Answer::Yes);
+        EXPECT_EQ(avanceVisible, c.visible) << "the progress window shown while the question waited";
+        EXPECT_TRUE(encima) << "the question is on top";
+        QWidget *esperado = c.visible ? static_cast<QWidget *>(avance.dialog()) : &principal;
+        EXPECT_EQ(duenio, esperado) << "the box is the window's on top, in front of it";
+    }
 }
 
 } // namespace

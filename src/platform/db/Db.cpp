@@ -929,7 +929,8 @@ ReadTransaction::ReadTransaction(Db &db) : m_db(&db)
             m_begun = loaded.error();
             return;
         }
-        if (loaded->PQtransactionStatus(c) != PQTRANS_IDLE) {
+        // A kept statement's pending rows read as a command in progress, not as a transaction.
+        if (inTransaction(db)) {
             m_open = true;
             return;
         }
@@ -937,6 +938,7 @@ ReadTransaction::ReadTransaction(Db &db) : m_db(&db)
             m_begun = r.error();
             return;
         }
+        marcaTransaccion(db, true); // a read begun inside this one joins it
     }
     m_own = true;
     m_open = true;
@@ -977,6 +979,7 @@ Status ReadTransaction::end(bool commit)
             (void)sqliteRun(h, "ROLLBACK");
         return s;
     }
+    marcaTransaccion(*m_db, false);
     PGconn *c = pgHandle(m_db->handle());
     // A transaction that a failed statement spoilt ends in a rollback whatever is asked; the
     // reader has had that failure already.
