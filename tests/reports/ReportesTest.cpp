@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 using platform::Decimal;
 using reports::Parametros;
@@ -433,6 +434,36 @@ TEST_P(FRMREPORTESTest, theDetailedTabNeedsACriterionAndReportsTheSelection)
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages[0].text, u"No existe información");
     EXPECT_EQ(visores.size(), 1u);
+}
+
+// The detailed tab names its customer as the other windows do, from the customer catalog: a
+// name or RFC typed and Enter fills the other box with the customer's stored value; a text that is
+// no customer's fills nothing.
+TEST_P(FRMREPORTESTest, aCustomerTypedAndEnterFillsTheOtherBoxFromTheCatalog)
+{
+    const struct {
+        const char *caja;
+        const char *tecleado;
+        const char *otra;
+        const char *esperado; // what the other box shows after Enter
+    } casos[] = {
+        {"txtNombreCliente", "acme sa", "txtRFC", "AAA010101AAA"},
+        {"txtRFC", "aaa010101aaa", "txtNombreCliente", "ACME SA"},
+        {"txtNombreCliente", "ZETA", "txtRFC", ""},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.tecleado);
+        auto *caja = c<QComboBox>(k.caja);
+        auto *otra = c<QComboBox>(k.otra);
+        caja->setEditText(QString());
+        otra->setEditText(QString());
+        forma->show();
+        caja->lineEdit()->setFocus();
+        testsupport::teclea(caja->lineEdit(), QString::fromLatin1(k.tecleado));
+        QTest::keyClick(caja->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(otra->currentText(), QString::fromLatin1(k.esperado));
+        EXPECT_TRUE(sink.messages.isEmpty()) << testsupport::mensajes(sink);
+    }
 }
 
 TEST_P(FRMREPORTESTest, aReportStoppedAtItsSecondDocumentShowsNothingAndSaysSo)
