@@ -11,6 +11,7 @@
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
 #include "support/Literales.h"
+#include "support/TecleaCliente.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,7 +25,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
 
 using platform::Decimal;
 using reports::Parametros;
@@ -441,27 +441,17 @@ TEST_P(FRMREPORTESTest, theDetailedTabNeedsACriterionAndReportsTheSelection)
 // no customer's fills nothing.
 TEST_P(FRMREPORTESTest, aCustomerTypedAndEnterFillsTheOtherBoxFromTheCatalog)
 {
-    const struct {
-        const char *caja;
-        const char *tecleado;
-        const char *otra;
-        const char *esperado; // what the other box shows after Enter
-    } casos[] = {
+    const testsupport::ClienteTecleado casos[] = {
         {"txtNombreCliente", "acme sa", "txtRFC", "AAA010101AAA"},
         {"txtRFC", "aaa010101aaa", "txtNombreCliente", "ACME SA"},
         {"txtNombreCliente", "ZETA", "txtRFC", ""},
     };
+    forma->show();
     for (const auto &k : casos) {
         SCOPED_TRACE(k.tecleado);
-        auto *caja = c<QComboBox>(k.caja);
-        auto *otra = c<QComboBox>(k.otra);
-        caja->setEditText(QString());
-        otra->setEditText(QString());
-        forma->show();
-        caja->lineEdit()->setFocus();
-        testsupport::teclea(caja->lineEdit(), QString::fromLatin1(k.tecleado));
-        QTest::keyClick(caja->lineEdit(), Qt::Key_Return);
-        EXPECT_EQ(otra->currentText(), QString::fromLatin1(k.esperado));
+        c<QComboBox>(k.caja)->setEditText(QString());
+        c<QComboBox>(k.otra)->setEditText(QString());
+        EXPECT_EQ(testsupport::tecleaCliente(forma.get(), k), QString::fromLatin1(k.esperado));
         EXPECT_TRUE(sink.messages.isEmpty()) << testsupport::mensajes(sink);
     }
 }
