@@ -67,17 +67,6 @@ struct DocumentoEnProceso {
 // filters, by series and folio without filters and by folio with any; the dates include the
 // whole last day.
 platform::Result<QList<FilaDocumento>> BuscaDocumentos(platform::db::Db &db, const FiltroDocumentos &filtro);
-// The customers' RFCs and names, each sorted, without NULLs.
-platform::Result<QStringList> LeeRFCsClientes(platform::db::Db &db);
-platform::Result<QStringList> LeeNombresClientes(platform::db::Db &db);
-// The customer of the catalog whose name (CONTRIBUYENTE) or RFC is `valor`, letter case aside;
-// the last matching row decides, as several may match. Nothing when none does.
-struct ClienteBuscado {
-    QString rfc;
-    QString nombre;
-};
-platform::Result<std::optional<ClienteBuscado>> BuscaClienteCatalogo(platform::db::Db &db, bool porNombre,
-                                                                     const QString &valor);
 // Every branch's invoice series for HONORARIOS and payment series for PAGOS, once each.
 platform::Result<QStringList> LeeSeriesSucursales(platform::db::Db &db, const QString &tabla);
 // The first document in process (code 211 or 214) found in one of the browser's tables.

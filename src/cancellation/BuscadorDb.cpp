@@ -81,32 +81,6 @@ Result<QStringList> columna(Db &db, const QString &sql, const QString &nombre)
 
 } // namespace
 
-Result<QStringList> LeeRFCsClientes(Db &db)
-{
-    return columna(db, QStringLiteral("SELECT RFC FROM CLIENTES ORDER BY RFC"), QStringLiteral("RFC"));
-}
-
-Result<QStringList> LeeNombresClientes(Db &db)
-{
-    return columna(db, QStringLiteral("SELECT CONTRIBUYENTE FROM CLIENTES ORDER BY CONTRIBUYENTE"),
-                   QStringLiteral("CONTRIBUYENTE"));
-}
-
-Result<std::optional<ClienteBuscado>> BuscaClienteCatalogo(Db &db, bool porNombre, const QString &valor)
-{
-    const QString columna = porNombre ? QStringLiteral("CONTRIBUYENTE") : QStringLiteral("RFC");
-    auto filas = db.query(QStringLiteral("SELECT RFC, CONTRIBUYENTE FROM CLIENTES WHERE ") +
-                              db.ciEquals(columna, QStringLiteral("?")),
-                          {valor.trimmed()});
-    if (!filas)
-        return filas.error();
-    if (filas->isEmpty())
-        return std::optional<ClienteBuscado>{};
-    const auto &r = filas->last();
-    return std::optional<ClienteBuscado>{
-        ClienteBuscado{r.text(QStringLiteral("RFC")), r.text(QStringLiteral("CONTRIBUYENTE"))}};
-}
-
 Result<QStringList> LeeSeriesSucursales(Db &db, const QString &tabla)
 {
     const auto nombre = pac::TablaDocumentoValida(tabla);

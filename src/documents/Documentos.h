@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/ClienteDb.h"
 #include "platform/Result.h"
 #include "shell/Aviso.h"
 
@@ -98,28 +99,15 @@ platform::Result<QStringList> LeeSucursales(platform::db::Db &db);
 // The branch's series of the kind, in the order stored; a blank series as " ".
 platform::Result<QStringList> SeriesDe(platform::db::Db &db, const QString &sucursal, TipoDocumento tipo);
 // The distinct RFCs and names of the kind's table, ascending, without NULLs.
-struct ListasClientes {
-    QStringList rfcs;
-    QStringList nombres;
-};
-platform::Result<ListasClientes> ClientesDe(platform::db::Db &db, TipoDocumento tipo);
-// Every customer of the catalog (CLIENTES): RFCs and names, ascending.
-platform::Result<ListasClientes> ListasCatalogoClientes(platform::db::Db &db);
+platform::Result<masterdata::ListasClientes> ClientesDe(platform::db::Db &db, TipoDocumento tipo);
 
 // The customer type-ahead: the first item that begins with the text, letter case aside; nothing
 // when no item does (or the text is empty).
 std::optional<QString> completa(const QStringList &items, const QString &texto);
 
-// A customer found by name or RFC: both values as stored.
-struct ClienteEncontrado {
-    QString rfc;
-    QString nombre;
-};
-// In the kind's table (NOMBRE, RFC); the last matching row decides, as several may match.
-platform::Result<std::optional<ClienteEncontrado>>
+// A customer of the kind's table (NOMBRE, RFC) found by name or RFC; the last matching row
+// decides, as several may match.
+platform::Result<std::optional<masterdata::ClienteCatalogo>>
 BuscaClienteDocumento(platform::db::Db &db, TipoDocumento tipo, bool porNombre, const QString &valor);
-// In the customer catalog (CONTRIBUYENTE, RFC), for the windows that list every customer.
-platform::Result<std::optional<ClienteEncontrado>> BuscaClienteCatalogo(platform::db::Db &db, bool porNombre,
-                                                                        const QString &valor);
 
 } // namespace documents

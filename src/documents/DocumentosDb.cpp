@@ -1,9 +1,12 @@
 #include "documents/Documentos.h"
 
+#include "masterdata/ClienteDb.h"
 #include "platform/db/Db.h"
 
 namespace documents {
 
+using masterdata::ClienteCatalogo;
+using masterdata::ListasClientes;
 using platform::Result;
 using platform::Status;
 using platform::db::Db;
@@ -200,56 +203,13 @@ Result<ListasClientes> ClientesDe(Db &db, TipoDocumento tipo)
     return out;
 }
 
-Result<ListasClientes> ListasCatalogoClientes(Db &db)
-{
-    ListasClientes out;
-    auto rfcs = db.query(QStringLiteral("SELECT RFC FROM CLIENTES WHERE RFC IS NOT NULL ORDER BY RFC ASC"));
-    if (!rfcs)
-        return rfcs.error();
-    for (const auto &r : *rfcs)
-        out.rfcs << r.text(QStringLiteral("RFC"));
-    auto nombres = db.query(QStringLiteral(
-        "SELECT CONTRIBUYENTE FROM CLIENTES WHERE CONTRIBUYENTE IS NOT NULL ORDER BY CONTRIBUYENTE ASC"));
-    if (!nombres)
-        return nombres.error();
-    for (const auto &r : *nombres)
-        out.nombres << r.text(QStringLiteral("CONTRIBUYENTE"));
-    return out;
-}
-
-namespace {
-
-Result<std::optional<ClienteEncontrado>>
-buscaCliente(Db &db, const QString &tabla, const QString &columnaNombre, bool porNombre, const QString &valor)
-{
-    const QString columna = porNombre ? columnaNombre : QStringLiteral("RFC");
-    auto filas =
-        db.query(QStringLiteral("SELECT RFC, %1 AS NOMBRE FROM %2 WHERE ").arg(columnaNombre, tabla) +
-                     db.ciEquals(columna, QStringLiteral("?")),
-                 {valor.trimmed()});
-    if (!filas)
-        return filas.error();
-    if (filas->isEmpty())
-        return std::optional<ClienteEncontrado>{};
-    const auto &r = filas->last();
-    return std::optional<ClienteEncontrado>{
-        ClienteEncontrado{r.text(QStringLiteral("RFC")), r.text(QStringLiteral("NOMBRE"))}};
-}
-
-} // namespace
-
-Result<std::optional<ClienteEncontrado>> BuscaClienteDocumento(Db &db, TipoDocumento tipo, bool porNombre,
-                                                               const QString &valor)
+Result<std::optional<ClienteCatalogo>> BuscaClienteDocumento(Db &db, TipoDocumento tipo, bool porNombre,
+                                                             const QString &valor)
 {
     const QString tabla = TablaDocumento(tipo);
     if (tabla.isEmpty())
-        return std::optional<ClienteEncontrado>{};
-    return buscaCliente(db, tabla, QStringLiteral("NOMBRE"), porNombre, valor);
-}
-
-Result<std::optional<ClienteEncontrado>> BuscaClienteCatalogo(Db &db, bool porNombre, const QString &valor)
-{
-    return buscaCliente(db, QStringLiteral("CLIENTES"), QStringLiteral("CONTRIBUYENTE"), porNombre, valor);
+        return std::optional<ClienteCatalogo>{};
+    return masterdata::BuscaClienteEn(db, tabla, QStringLiteral("NOMBRE"), porNombre, valor);
 }
 
 } // namespace documents

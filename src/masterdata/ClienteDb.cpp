@@ -89,6 +89,46 @@ Result<QList<Cliente>> buscaClientes(Db &db, BusquedaCliente campo, const QStrin
     return leeClientes(db, sql, {patronPrefijo(texto)});
 }
 
+Result<std::optional<ClienteCatalogo>> BuscaClienteEn(Db &db, const QString &tabla,
+                                                      const QString &columnaNombre, bool porNombre,
+                                                      const QString &valor)
+{
+    const QString columna = porNombre ? columnaNombre : QStringLiteral("RFC");
+    auto filas =
+        db.query(QStringLiteral("SELECT RFC, %1 AS NOMBRE FROM %2 WHERE ").arg(columnaNombre, tabla) +
+                     db.ciEquals(columna, QStringLiteral("?")),
+                 {valor.trimmed()});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return std::optional<ClienteCatalogo>{};
+    const auto &r = filas->last();
+    return std::optional<ClienteCatalogo>{
+        ClienteCatalogo{r.text(QStringLiteral("RFC")), r.text(QStringLiteral("NOMBRE"))}};
+}
+
+Result<std::optional<ClienteCatalogo>> BuscaClienteCatalogo(Db &db, bool porNombre, const QString &valor)
+{
+    return BuscaClienteEn(db, QStringLiteral("CLIENTES"), QStringLiteral("CONTRIBUYENTE"), porNombre, valor);
+}
+
+Result<ListasClientes> ListasCatalogoClientes(Db &db)
+{
+    ListasClientes out;
+    auto rfcs = db.query(QStringLiteral("SELECT RFC FROM CLIENTES WHERE RFC IS NOT NULL ORDER BY RFC ASC"));
+    if (!rfcs)
+        return rfcs.error();
+    for (const auto &r : *rfcs)
+        out.rfcs << r.text(QStringLiteral("RFC"));
+    auto nombres = db.query(QStringLiteral(
+        "SELECT CONTRIBUYENTE FROM CLIENTES WHERE CONTRIBUYENTE IS NOT NULL ORDER BY CONTRIBUYENTE ASC"));
+    if (!nombres)
+        return nombres.error();
+    for (const auto &r : *nombres)
+        out.nombres << r.text(QStringLiteral("CONTRIBUYENTE"));
+    return out;
+}
+
 Result<qint64> insertaCliente(Db &db, const Cliente &c)
 {
     auto n =

@@ -30,6 +30,28 @@ platform::Result<QList<Cliente>> leeClientes(platform::db::Db &db);
 platform::Result<QList<Cliente>> buscaClientes(platform::db::Db &db, BusquedaCliente campo,
                                                const QString &texto);
 
+// A customer found by name or RFC: both values as stored.
+struct ClienteCatalogo {
+    QString rfc;
+    QString nombre;
+};
+// The customer whose name (CONTRIBUYENTE) or RFC is `valor`, letter case aside; the last matching
+// row decides, as several may match. Nothing when none does. The look-up of every window that
+// lets the operator type a customer of the catalog.
+platform::Result<std::optional<ClienteCatalogo>> BuscaClienteCatalogo(platform::db::Db &db, bool porNombre,
+                                                                      const QString &valor);
+// The same in another table that names customers by RFC and by `columnaNombre` (a document's
+// header table: NOMBRE). The table and the column are the program's own names, never typed text.
+platform::Result<std::optional<ClienteCatalogo>> BuscaClienteEn(platform::db::Db &db, const QString &tabla,
+                                                                const QString &columnaNombre, bool porNombre,
+                                                                const QString &valor);
+// Every customer's RFC and name, each list ascending, without NULLs.
+struct ListasClientes {
+    QStringList rfcs;
+    QStringList nombres;
+};
+platform::Result<ListasClientes> ListasCatalogoClientes(platform::db::Db &db);
+
 // One statement each; the identity column gives a new customer its number.
 platform::Result<qint64> insertaCliente(platform::db::Db &db, const Cliente &c);
 platform::Status modificaCliente(platform::db::Db &db, const Cliente &c);

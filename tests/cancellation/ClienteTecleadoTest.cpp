@@ -3,7 +3,7 @@
 
 #include "FormaCancelacionPrueba.h"
 #include "cancellation/ui/frmCancelacionV20.h"
-#include "support/ContextoForma.h"
+#include "support/TecleaCliente.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,25 +20,14 @@ TEST_P(ClienteTecleadoTest, aNameOrRfcTypedAndEnterFillsTheOtherBox)
 {
     ejecuta(QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC) VALUES ('ACEROS DEL NORTE', "
                            "'ANO010101AB1'), ('ACME', 'ACM010101AB2')"));
-    const struct {
-        const char *caja;
-        const char *tecleado;
-        const char *otra;
-        const char *esperado; // what the other box shows after Enter
-    } casos[] = {
+    const testsupport::ClienteTecleado casos[] = {
         {"txtNombreCliente", "acm", "txtRFC", "ACM010101AB2"},
         {"txtRFC", "ano", "txtNombreCliente", "ACEROS DEL NORTE"},
     };
     for (const auto &c : casos) {
         cancellation::ui::frmCancelacionV20 forma(*ctx, config, {}, {});
         forma.show();
-        auto *caja = testsupport::hijo<QComboBox>(&forma, c.caja);
-        auto *otra = testsupport::hijo<QComboBox>(&forma, c.otra);
-        ASSERT_TRUE(caja && otra) << c.caja;
-        caja->lineEdit()->setFocus();
-        testsupport::teclea(caja->lineEdit(), QString::fromLatin1(c.tecleado));
-        QTest::keyClick(caja->lineEdit(), Qt::Key_Return);
-        EXPECT_EQ(otra->currentText(), QString::fromLatin1(c.esperado)) << c.caja;
+        EXPECT_EQ(testsupport::tecleaCliente(&forma, c), QString::fromLatin1(c.esperado)) << c.caja;
         EXPECT_TRUE(sink.messages.isEmpty()) << c.caja;
     }
 }

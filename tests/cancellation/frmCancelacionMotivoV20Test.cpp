@@ -1,5 +1,6 @@
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
 #include "cancellation/FormaCancelacionPrueba.h"
+#include "support/ContextoForma.h"
 #include "support/FallasRed.h"
 
 #include <QComboBox>
@@ -188,6 +189,59 @@ TEST_P(frmCancelacion, ValidatesBeforeRecording)
         EXPECT_EQ(sink.messages.last().text, c.mensaje);
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CANCELACION")).toInt(), 0);
         EXPECT_EQ(seguro->count(), 0);
+    }
+}
+
+// The motive typed as an office types it: its key, or its name in any case, with or without its
+// accents, chooses exactly that motive, which the request carries; a text that names no motive or
+// several chooses none, and the send is refused with nothing recorded and nothing sent.
+TEST_P(frmCancelacion, ATypedMotiveIsSentAsItsEntryOrRefused)
+{
+    const struct {
+        const char *tecleado;
+        const char *motivo; // nullptr: refused
+    } casos[] = {
+        {"02", "02"},
+        {"04", "04"},
+        {"no se llevo a cabo la operacion", "03"},
+        {"OPERACIÓN NOMINATIVA", "04"},
+        {"Comprobante emitido con errores sin relación.", "02"},
+        {"comprobante emitido con errores sin relacion", "02"},
+        {"2", nullptr},
+        {"Comprobante emitido", nullptr},
+        {"XYZ", nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        ejecuta(QStringLiteral("DELETE FROM CANCELACION"));
+        ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '', ACUSECANCELACION = ''"));
+        ejecuta(QStringLiteral("UPDATE HONORARIOS SET CANCELADA = 0"));
+        enviado.clear();
+        sink.messages.clear();
+        const auto enviadas = seguro->count();
+
+        cancellation::ui::frmCancelacionMotivoV20 forma(*ctx, config, consulta, opciones);
+        forma.carga(documento());
+        forma.show();
+        auto *combo = forma.findChild<QComboBox *>(QStringLiteral("cmbMotivoCancelacion"));
+        auto *enviar = forma.findChild<QPushButton *>(QStringLiteral("cmdEnviarCancelacion"));
+        ASSERT_TRUE(combo && enviar);
+        combo->setFocus();
+        testsupport::teclea(combo, QString::fromUtf8(c.tecleado));
+        enviar->click();
+
+        ASSERT_FALSE(sink.messages.isEmpty());
+        if (!c.motivo) {
+            EXPECT_EQ(sink.messages.last().text,
+                      QStringLiteral("Seleccione un Tipo de Motivo para realizar la Cancelación."));
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CANCELACION")).toInt(), 0);
+            EXPECT_EQ(seguro->count(), enviadas);
+            continue;
+        }
+        EXPECT_EQ(sink.messages.last().text, QStringLiteral("Factura Electrónica Cancelada"));
+        EXPECT_EQ(columna("CANCELACION", "MOTIVO"), QString::fromLatin1(c.motivo));
+        EXPECT_TRUE(solicitudEnviada().contains(QByteArray("Motivo=\"").append(c.motivo).append('"')))
+            << solicitudEnviada().constData();
     }
 }
 

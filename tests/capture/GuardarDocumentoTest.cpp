@@ -4,6 +4,7 @@
 #include "capture/Documento.h"
 #include "platform/db/Db.h"
 #include "support/Literales.h"
+#include "support/SesionGeneracion.h"
 
 #include <QThread>
 
@@ -56,9 +57,21 @@ capture::EncabezadoDocumento cabecera()
 
 const cfdi::Sesion kSesionCaja{QStringLiteral("CAJA1"), QStringLiteral("EQUIPO1")};
 
-// Two lines, each with IVA 16 % transferred and ISR 10 % withheld, staged by the capture.
+// Two lines, each with IVA 16 % transferred and ISR 10 % withheld, staged by the capture; saved
+// in the session the capture form saves in: an administrator has signed in, making the company
+// key, and the series' key password is sealed under it by the series editor's save.
 class GuardarDocumentoTest : public pruebarecibo::BaseRecibo {
 protected:
+    void SetUp() override
+    {
+        BaseRecibo::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        sesion = std::make_unique<testsupport::SesionGeneracion>(sink, scratch(), kSesionCaja.usuario);
+        ASSERT_TRUE(sesion->abreYRegistraSeries());
+        sink.messages.clear();
+    }
+
     void captura(PartidasCaptura &c)
     {
         for (const auto &[precio, texto] :
@@ -84,7 +97,8 @@ protected:
         return GuardarDocumento(db(), sink, doc, kSesionCaja, opciones(), falla);
     }
 
-    cfdi::OpcionesSello opciones() { return {carpeta.path(), nullptr}; }
+    // As the capture form hands them to the save: the session's store.
+    cfdi::OpcionesSello opciones() { return {{}, sesion->ctx->secretos}; }
 
     qint64 cuenta(const char *tabla)
     {
@@ -92,6 +106,7 @@ protected:
     }
 
     RecordingSink sink;
+    std::unique_ptr<testsupport::SesionGeneracion> sesion;
 };
 TELORINA_DB_TEST_SUITE(GuardarDocumentoTest);
 

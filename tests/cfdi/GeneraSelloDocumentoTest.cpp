@@ -3,8 +3,11 @@
 #include "CajasSello.h"
 #include "cfdi/EsquemaPrueba.h"
 #include "cfdi/ValidaVigenciaCertificado.h"
+#include "companykey/LlaveEmpresa.h"
+#include "platform/db/Db.h"
 #include "platform/text/Base64.h"
 #include "support/CertificadosPrueba.h"
+#include "support/SesionGeneracion.h"
 
 #include "platform/settings/SecretStore.h"
 
@@ -29,7 +32,9 @@ const pruebacfdi::Caja kSinCadena{"Generador de Sellos", "Aun no se genera la Ca
                                   Icon::Information};
 
 // Series "A" with the published test key and certificate, by name, in the test's program folder;
-// document A-1 with its original string and an earlier seal.
+// document A-1 with its original string and an earlier seal. The seal is made in the session the
+// program seals in: an administrator has signed in (making the company key, kept in the session's
+// store) and the series was saved by the series editor, its password sealed under that key.
 class GeneraSelloTest : public pruebapki::BaseConEsquema {
 protected:
     static void SetUpTestSuite()
@@ -53,14 +58,37 @@ protected:
         pruebapki::BaseConEsquema::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ejecuta(
-            QStringLiteral("INSERT INTO CLAFIEL (SERIE, ARCHIVO, CLAVE, ARCHIVOCER) VALUES ('A', ?, ?, ?)"),
-            {QStringLiteral("EKU9003173C9.key"),
-             platform::text::CodificaBase64(QString::fromLatin1(kPasswordEku)),
-             QStringLiteral("EKU9003173C9.cer")});
+        ejecuta(QStringLiteral("INSERT INTO CLAFIEL (SUCURSAL, TIPO_DOCUMENTO, SERIE, RUTA, ARCHIVO, CLAVE, "
+                               "ARCHIVOCER) VALUES ('MATRIZ', 'Arrendamientos', 'A', ?, ?, ?, ?)"),
+                {s_dir->path(), QStringLiteral("EKU9003173C9.key"),
+                 platform::text::CodificaBase64(QString::fromLatin1(kPasswordEku)),
+                 QStringLiteral("EKU9003173C9.cer")});
         ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, CADENAORIG, SELLO, CERTIFICADO) "
                                "VALUES ('A', 1, ?, ?, ?)"),
                 {kCadena, kPrevio, kPrevio});
+        if (!conSesion())
+            return;
+        sesion = std::make_unique<testsupport::SesionGeneracion>(sink, scratch(),
+                                                                 testsupport::kAdministradorSesion);
+        ASSERT_TRUE(sesion->abreYRegistraSeries());
+        opciones.secretos = sesion->ctx->secretos;
+        claveSellada = valor(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE SERIE = 'A'")).toString();
+        sink.messages.clear();
+    }
+
+    // Whether the administrator signs in and the series is saved again; without it the database is
+    // as an earlier edition left it, before it had a company key.
+    virtual bool conSesion() const { return true; }
+
+    // A password for series A sealed under the session's company key, as the series editor keeps it.
+    QString sellaClave(const QString &claro)
+    {
+        platform::db::Transaction tx(db());
+        const auto sellada = companykey::SellaSecretoEmpresa(
+            db(), *sesion->secretos, claro, companykey::LugarClaveSerie(QStringLiteral("A")));
+        EXPECT_TRUE(sellada.ok()) << sellada.error().text().toStdString();
+        EXPECT_TRUE(tx.commit());
+        return sellada.valueOr(QString());
     }
 
     platform::Status sella(int folio = 1)
@@ -81,7 +109,15 @@ protected:
     static inline std::unique_ptr<QTemporaryDir> s_dir;
     static inline bool s_otro = false;
     RecordingSink sink;
+    std::unique_ptr<testsupport::SesionGeneracion> sesion;
     cfdi::OpcionesSello opciones{s_dir->path(), nullptr};
+    QString claveSellada;
+};
+
+// A database of an earlier edition, before an administrator's sign-in made its company key.
+class GeneraSelloSinLlaveTest : public GeneraSelloTest {
+protected:
+    bool conSesion() const override { return false; }
 };
 
 } // namespace
@@ -113,7 +149,7 @@ TEST_P(GeneraSelloTest, keepsTheRowWhenTheSealCannotBeMadeOrVerified)
     } kCasos[] = {
         {"wrong password",
          "CLAVE",
-         platform::text::CodificaBase64(QStringLiteral("12345678b")),
+         sellaClave(QStringLiteral("12345678b")),
          {pruebacfdi::kPassword, pruebacfdi::kSelloVacio}},
         {"damaged key file",
          "ARCHIVO",
@@ -132,7 +168,7 @@ TEST_P(GeneraSelloTest, keepsTheRowWhenTheSealCannotBeMadeOrVerified)
         ejecuta(QStringLiteral(
                     "UPDATE CLAFIEL SET ARCHIVO = 'EKU9003173C9.key', ARCHIVOCER = 'EKU9003173C9.cer', "
                     "DATOSLLAVE = NULL, DATOSCER = NULL, CLAVE = ?"),
-                {platform::text::CodificaBase64(QString::fromLatin1(kPasswordEku))});
+                {claveSellada});
         ejecuta(QStringLiteral("UPDATE CLAFIEL SET %1 = ?").arg(QString::fromLatin1(c.columna)), {c.valor});
         sink.messages.clear();
         EXPECT_TRUE(sella().ok()) << c.caso;
@@ -144,6 +180,7 @@ TEST_P(GeneraSelloTest, keepsTheRowWhenTheSealCannotBeMadeOrVerified)
 
 TEST_P(GeneraSelloTest, sealsFromTheDatabaseWhereTheProgramFolderHasNoFiles)
 {
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET DATOSLLAVE = NULL, DATOSCER = NULL"));
     ASSERT_TRUE(sella().ok()) << "the series registered by name is moved into the database";
     const QString sello = columna("SELLO");
     ASSERT_EQ(sello.size(), 344);
@@ -159,6 +196,7 @@ TEST_P(GeneraSelloTest, sealsFromTheDatabaseWhereTheProgramFolderHasNoFiles)
 
 TEST_P(GeneraSelloTest, aKeyFoundNowhereStopsTheSealWithAPlainMessage)
 {
+    ejecuta(QStringLiteral("UPDATE CLAFIEL SET DATOSLLAVE = NULL, DATOSCER = NULL"));
     QTemporaryDir vacia;
     opciones.carpeta = vacia.path();
     const auto hecho = sella();
@@ -193,7 +231,7 @@ TEST_P(GeneraSelloTest, seriesWithoutKeyRowIsAnError)
     EXPECT_EQ(columna("SELLO"), kPrevio);
 }
 
-TEST_P(GeneraSelloTest, opensAPasswordSealedByTheSecretStore)
+TEST_P(GeneraSelloSinLlaveTest, opensAPasswordSealedByTheSecretStore)
 {
     QTemporaryDir llaves;
     auto secretos = platform::settings::SecretStore::open(llaves.path());
@@ -244,3 +282,4 @@ TEST_P(GeneraSelloTest, validityCheckReadsTheSchemasTables)
 }
 
 TELORINA_DB_TEST_SUITE(GeneraSelloTest);
+TELORINA_DB_TEST_SUITE(GeneraSelloSinLlaveTest);

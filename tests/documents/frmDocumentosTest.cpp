@@ -13,6 +13,7 @@
 #include "support/FallasRed.h"
 #include "support/LogoPrueba.h"
 #include "support/OperadorPrueba.h"
+#include "support/SesionGeneracion.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -77,9 +78,18 @@ protected:
     }
 
     // Receipt `folio` saved and sealed `dias` days ago, with no stamp; the provider account and
-    // the logo its printout needs.
+    // the logo its printout needs. Sealed in the session the program seals in: the administrator
+    // at this workstation has signed in (the company key kept in its store) and the series was
+    // saved by the series editor; the provider's password is sealed as the issuer form keeps it.
     void selladoSinTimbre(int folio, int dias)
     {
+        auto sesion =
+            std::make_unique<testsupport::SesionGeneracion>(sink, scratch(), QStringLiteral("ADMIN"));
+        sesion->ctx->RFCContribuyente = QStringLiteral("EKU9003173C9");
+        ASSERT_TRUE(sesion->abreYRegistraSeries());
+        const platform::settings::SecretStore *secretos = sesion->ctx->secretos;
+        estacion = std::move(sesion);
+        sink.messages.clear();
         documentoSencillo(folio, {{QStringLiteral("FECHA"), QDateTime::currentDateTime().addDays(-dias)},
                                   {QStringLiteral("CANCELADA"), 0}});
         ASSERT_TRUE(cfdi::GeneraCadena40(db(), {QStringLiteral("ADMIN"), QStringLiteral("CAJA1")},
@@ -87,10 +97,22 @@ protected:
                         .ok());
         RecordingSink sello;
         ASSERT_TRUE(
-            cfdi::GeneraSelloDocumento(db(), sello, QStringLiteral("A"), folio, {carpeta.path(), nullptr})
+            cfdi::GeneraSelloDocumento(db(), sello, QStringLiteral("A"), folio, {carpeta.path(), secretos})
                 .ok());
-        ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = 'clave', "
-                               "LOGOTIPO = 'logo.png'"));
+        ASSERT_EQ(valor(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"),
+                        {folio})
+                      .toString()
+                      .size(),
+                  344)
+            << testsupport::mensajes(sello);
+        platform::db::Transaction tx(db());
+        const auto pac = companykey::SellaSecretoEmpresa(
+            db(), *secretos, QStringLiteral("clave"), companykey::LugarEmisor(QStringLiteral("PASSWORDPAC")));
+        ASSERT_TRUE(pac.ok()) << pac.error().text().toStdString();
+        ejecuta(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = 'usuario.ateb', PASSWORDPAC = ?, "
+                               "LOGOTIPO = 'logo.png'"),
+                {*pac});
+        ASSERT_TRUE(tx.commit());
         ASSERT_TRUE(testsupport::guardaLogoPrueba(carpeta.path()));
     }
 

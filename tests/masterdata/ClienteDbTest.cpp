@@ -156,6 +156,52 @@ TEST_P(ClienteDbTest, searchIsAPrefixMatchOnTheChosenColumn)
         EXPECT_EQ(nombres(buscaClientes(db(), c.campo, QString::fromUtf8(c.texto))), c.esperados) << c.por;
 }
 
+// The one look-up of the windows where a customer of the catalog is typed: the whole name or RFC,
+// letter case and surrounding blanks aside; of two customers with one name the later one.
+TEST_P(ClienteDbTest, aTypedNameOrRfcFindsItsCustomerOfTheCatalog)
+{
+    agrega(cliente(QStringLiteral("ACME SA"), QStringLiteral("ACM010101AAA")));
+    agrega(cliente(QStringLiteral("ÑANDÚ"), QStringLiteral("NAN010101AAA")));
+    agrega(cliente(QStringLiteral("DOBLE"), QStringLiteral("DOA010101AAA")));
+    agrega(cliente(QStringLiteral("DOBLE"), QStringLiteral("DOB010101AAA")));
+    ASSERT_TRUE(
+        db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES (?)"), {QStringLiteral("SIN010101AAA")})
+            .ok());
+
+    const struct {
+        bool porNombre;
+        const char *tecleado;
+        const char *rfc; // nullptr: no customer
+        const char *nombre;
+    } casos[] = {
+        {true, "ACME SA", "ACM010101AAA", "ACME SA"},
+        {true, "  acme sa ", "ACM010101AAA", "ACME SA"},
+        {true, "ñandú", "NAN010101AAA", "ÑANDÚ"},
+        {true, "ACME", nullptr, nullptr},
+        {true, "DOBLE", "DOB010101AAA", "DOBLE"},
+        {false, "acm010101aaa", "ACM010101AAA", "ACME SA"},
+        {false, "SIN010101AAA", "SIN010101AAA", ""},
+        {false, "ACME SA", nullptr, nullptr},
+        {true, "", nullptr, nullptr},
+    };
+    for (const auto &c : casos) {
+        const auto r = masterdata::BuscaClienteCatalogo(db(), c.porNombre, QString::fromUtf8(c.tecleado));
+        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+        ASSERT_EQ(r->has_value(), c.rfc != nullptr) << c.tecleado;
+        if (!c.rfc)
+            continue;
+        EXPECT_EQ((*r)->rfc, QString::fromUtf8(c.rfc)) << c.tecleado;
+        EXPECT_EQ((*r)->nombre, QString::fromUtf8(c.nombre)) << c.tecleado;
+    }
+
+    const auto listas = masterdata::ListasCatalogoClientes(db());
+    ASSERT_TRUE(listas.ok()) << listas.error().text().toStdString();
+    EXPECT_EQ(listas->nombres, (QStringList{QStringLiteral("ACME SA"), QStringLiteral("DOBLE"),
+                                            QStringLiteral("DOBLE"), QStringLiteral("ÑANDÚ")}))
+        << "without the customer who has no name";
+    EXPECT_EQ(listas->rfcs.size(), 5);
+}
+
 TEST_P(ClienteDbTest, editorListsComeFromTheCatalogs)
 {
     auto vacias = masterdata::leeDescripcionesFormaPago(db());

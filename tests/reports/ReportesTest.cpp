@@ -11,6 +11,7 @@
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
 #include "support/Literales.h"
+#include "support/TecleaCliente.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -433,6 +434,26 @@ TEST_P(FRMREPORTESTest, theDetailedTabNeedsACriterionAndReportsTheSelection)
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages[0].text, u"No existe información");
     EXPECT_EQ(visores.size(), 1u);
+}
+
+// The detailed tab names its customer as the other windows do, from the customer catalog: a
+// name or RFC typed and Enter fills the other box with the customer's stored value; a text that is
+// no customer's fills nothing.
+TEST_P(FRMREPORTESTest, aCustomerTypedAndEnterFillsTheOtherBoxFromTheCatalog)
+{
+    const testsupport::ClienteTecleado casos[] = {
+        {"txtNombreCliente", "acme sa", "txtRFC", "AAA010101AAA"},
+        {"txtRFC", "aaa010101aaa", "txtNombreCliente", "ACME SA"},
+        {"txtNombreCliente", "ZETA", "txtRFC", ""},
+    };
+    forma->show();
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.tecleado);
+        c<QComboBox>(k.caja)->setEditText(QString());
+        c<QComboBox>(k.otra)->setEditText(QString());
+        EXPECT_EQ(testsupport::tecleaCliente(forma.get(), k), QString::fromLatin1(k.esperado));
+        EXPECT_TRUE(sink.messages.isEmpty()) << testsupport::mensajes(sink);
+    }
 }
 
 TEST_P(FRMREPORTESTest, aReportStoppedAtItsSecondDocumentShowsNothingAndSaysSo)

@@ -3,6 +3,7 @@
 #include "cancellation/CancelacionPac.h"
 #include "cancellation/SolicitudCancelacion.h"
 #include "cancellation/SolicitudOperador.h"
+#include "masterdata/ui/CajaCatalogo.h"
 #include "pac/Cancelacion.h"
 #include "shell/Contexto.h"
 #include "shell/NombreDocumento.h"
@@ -97,7 +98,10 @@ frmCancelacionMotivoV20::frmCancelacionMotivoV20(shell::Contexto &ctx, const pac
         c->setEnabled(false);
     TDBFolio->setEnabled(false);
     cmbMotivoCancelacion = new QComboBox(this);
-    cmbMotivoCancelacion->addItems(MotivosCancelacion());
+    // The catalog box: a motive typed by its key or its name chooses exactly that motive.
+    masterdata::ui::cajaCatalogo(cmbMotivoCancelacion, QStringLiteral("Motivo Cancelación"));
+    for (const QString &motivo : MotivosCancelacion())
+        cmbMotivoCancelacion->addItem(motivo, ClaveMotivo(motivo));
     cmbMotivoCancelacion->setCurrentIndex(-1);
     lblDescripcion = rotuloAzul(this);
     lblAccion = rotuloAzul(this);

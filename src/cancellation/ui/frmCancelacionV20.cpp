@@ -1,9 +1,9 @@
 #include "cancellation/ui/frmCancelacionV20.h"
 
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
+#include "masterdata/ui/ClientesTecleados.h"
 #include "pac/Cancelacion.h"
 #include "shell/Contexto.h"
-#include "shell/ui/AutocompletaCliente.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/MuestraAlFrente.h"
 
@@ -154,24 +154,9 @@ frmCancelacionV20::frmCancelacionV20(shell::Contexto &ctx, const pac::Configurac
     todo->addWidget(GridDocumentos, 1);
     resize(816, 487);
 
-    if (auto rfcs = LeeRFCsClientes(m_ctx.db()))
-        txtRFC->addItems(*rfcs);
-    if (auto nombres = LeeNombresClientes(m_ctx.db()))
-        txtNombreCliente->addItems(*nombres);
-    txtRFC->setCurrentIndex(-1);
-    txtNombreCliente->setCurrentIndex(-1);
-    new shell::ui::AutocompletaCliente(
-        txtNombreCliente, txtRFC,
-        [this](bool porNombre, const QString &valor) -> std::optional<shell::ui::ClienteTecleado> {
-            auto c = BuscaClienteCatalogo(m_ctx.db(), porNombre, valor);
-            if (!c) {
-                m_ctx.sink.critical(QStringLiteral("TELORINA"), c.error().message);
-                return std::nullopt;
-            }
-            if (!*c)
-                return std::nullopt;
-            return shell::ui::ClienteTecleado{(*c)->rfc, (*c)->nombre};
-        });
+    if (auto s = masterdata::ui::llenaClientesCatalogo(txtNombreCliente, txtRFC, m_ctx.db()); !s)
+        m_ctx.sink.critical(QStringLiteral("TELORINA"), s.error().message);
+    masterdata::ui::autocompletaCatalogo(txtNombreCliente, txtRFC, m_ctx);
 
     connect(cmbDocumento, &QComboBox::activated, this, &frmCancelacionV20::tipoElegido);
     connect(cmdbuscar, &QPushButton::clicked, this, &frmCancelacionV20::cmdbuscar_Click);

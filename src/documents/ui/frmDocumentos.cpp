@@ -1,5 +1,6 @@
 #include "documents/ui/frmDocumentos.h"
 
+#include "masterdata/ui/ClientesTecleados.h"
 #include "platform/Twips.h"
 #include "platform/ui/Columns.h"
 #include "platform/ui/InitialFolder.h"
@@ -146,19 +147,14 @@ frmDocumentos::frmDocumentos(shell::Contexto &ctx, EntornoDocumentos entorno, QW
     lay->addWidget(lblTotalDocumentos);
     resize(1047, 523);
 
-    m_autocompleta = new shell::ui::AutocompletaCliente(
-        txtNombreCliente, txtRFC,
-        [this](bool porNombre, const QString &valor) -> std::optional<shell::ui::ClienteTecleado> {
-            auto c = BuscaClienteDocumento(m_ctx.db(), m_tipo, porNombre, valor);
-            if (!c) {
-                reporta(c.error());
-                return std::nullopt;
-            }
-            if (!*c)
-                return std::nullopt;
-            return shell::ui::ClienteTecleado{(*c)->rfc, (*c)->nombre};
-        },
-        [this] { return tipoElegido(); });
+    m_autocompleta = new shell::ui::AutocompletaCliente(txtNombreCliente, txtRFC,
+                                                        masterdata::ui::buscaTecleado(
+                                                            [this](bool porNombre, const QString &valor) {
+                                                                return BuscaClienteDocumento(
+                                                                    m_ctx.db(), m_tipo, porNombre, valor);
+                                                            },
+                                                            [this](const platform::Error &e) { reporta(e); }),
+                                                        [this] { return tipoElegido(); });
 
     connect(cmbSucursal, qOverload<int>(&QComboBox::activated), this, &frmDocumentos::cmbSucursal_Click);
     connect(cmbDocumento, qOverload<int>(&QComboBox::activated), this, &frmDocumentos::cmbDocumento_Click);

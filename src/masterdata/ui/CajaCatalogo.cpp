@@ -124,6 +124,9 @@ QList<EntradaCatalogo> entradasCaja(const QComboBox *combo)
             clave = nombre.left(guion).trimmed();
         if (!clave.isEmpty() && nombre.startsWith(clave + separador))
             nombre = nombre.mid(clave.size() + separador.size()).trimmed();
+        else if (!clave.isEmpty() && nombre.startsWith(clave + QLatin1Char(' ')))
+            // Lists that show the key before the name with a blank alone ("02 Comprobante ...").
+            nombre = nombre.mid(clave.size() + 1).trimmed();
         lista.append({clave, nombre});
     }
     return lista;

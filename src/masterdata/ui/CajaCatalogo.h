@@ -22,7 +22,7 @@ namespace masterdata::ui {
 void cajaCatalogo(QComboBox *combo, const QString &campo);
 
 // The entries of a box: each item's key (its data, else what stands before " - " in its text)
-// and its name (the rest of the text).
+// and its name (the rest of the text, after the key and " - " or a blank).
 QList<EntradaCatalogo> entradasCaja(const QComboBox *combo);
 
 // The entry the box's text names: its whole text as an item's, else buscaEntrada; -1 when the

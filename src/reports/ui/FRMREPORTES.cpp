@@ -1,11 +1,10 @@
 #include "reports/ui/FRMREPORTES.h"
 
-#include "documents/Documentos.h"
+#include "masterdata/ui/ClientesTecleados.h"
 #include "platform/db/Db.h"
 #include "platform/ui/ReportViewer.h"
 #include "printing/ui/frmDestinoExportar.h"
 #include "shell/Contexto.h"
-#include "shell/ui/AutocompletaCliente.h"
 #include "shell/ui/ConfiguraVisorReporte.h"
 #include "shell/ui/MuestraAlFrente.h"
 
@@ -131,18 +130,7 @@ FRMREPORTES::FRMREPORTES(shell::Contexto &ctx, std::function<void(QWidget *)> mu
     // The report buttons take no focus, so going from a combo straight to them runs no fill.
     CmdSHP->setFocusPolicy(Qt::NoFocus);
     CmdExportarPDF->setFocusPolicy(Qt::NoFocus);
-    new shell::ui::AutocompletaCliente(
-        txtNombreCliente, txtRFC,
-        [this](bool porNombre, const QString &valor) -> std::optional<shell::ui::ClienteTecleado> {
-            auto c = documents::BuscaClienteCatalogo(m_ctx.db(), porNombre, valor);
-            if (!c) {
-                m_ctx.sink.critical(QStringLiteral("TELORINA"), c.error().message);
-                return std::nullopt;
-            }
-            if (!*c)
-                return std::nullopt;
-            return shell::ui::ClienteTecleado{(*c)->rfc, (*c)->nombre};
-        });
+    masterdata::ui::autocompletaCatalogo(txtNombreCliente, txtRFC, m_ctx);
 
     connect(CmdSHP, &QPushButton::clicked, this, &FRMREPORTES::CmdSHP_Click);
     connect(CmdExportarPDF, &QPushButton::clicked, this, &FRMREPORTES::CmdExportarPDF_Click);
@@ -154,20 +142,14 @@ FRMREPORTES::FRMREPORTES(shell::Contexto &ctx, std::function<void(QWidget *)> mu
 
 void FRMREPORTES::LlenaCombosReportes()
 {
-    txtNombreCliente->clear();
-    txtRFC->clear();
     txtSerie->clear();
-    auto listas = documents::ListasCatalogoClientes(m_ctx.db());
+    const auto clientes = masterdata::ui::llenaClientesCatalogo(txtNombreCliente, txtRFC, m_ctx.db());
     auto series = SeriesSucursales(m_ctx.db());
-    if (!listas || !series) {
+    if (!clientes || !series) {
         m_ctx.sink.critical(QStringLiteral("TELORINA"),
-                            !listas ? listas.error().message : series.error().message);
+                            !clientes ? clientes.error().message : series.error().message);
         return;
     }
-    txtRFC->addItems(listas->rfcs);
-    txtNombreCliente->addItems(listas->nombres);
-    txtRFC->setCurrentIndex(-1);
-    txtNombreCliente->setCurrentIndex(-1);
     txtSerie->addItems(*series);
     txtSerie->setCurrentIndex(series->isEmpty() ? -1 : 0);
 }
