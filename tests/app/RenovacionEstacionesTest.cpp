@@ -5,6 +5,7 @@
 
 #include "capture/BaseRecibo.h"
 #include "companykey/LlaveEmpresa.h"
+#include "companykey/PaseLlave.h"
 #include "pac/AdministracionPacs.h"
 #include "platform/db/BeginCheck.h"
 #include "platform/db/EnTransaccion.h"
@@ -380,7 +381,8 @@ TEST_P(RenovacionEstacionesTest, aRowChangedUnderARenewalMakesItFailChangingNoth
                                  "SELECT CLAVE, VALOR FROM REGISTROESQUEMA ORDER BY CLAVE"});
 
     // The second workstation writes the mail password, under the current key, and holds the row.
-    const auto sellado = dos->secretos().encryptShared(QStringLiteral("correo-de-dos"), lugar);
+    const auto sellado =
+        dos->secretos().encryptShared(companykey::PaseLlave(), QStringLiteral("correo-de-dos"), lugar);
     ASSERT_TRUE(sellado);
     platform::db::Transaction tx(dos->db());
     ASSERT_TRUE(tx.begun());
