@@ -421,25 +421,59 @@ Status registraLlave(Db &db, const QString &identificador, bool convertida)
     return hecha->isEmpty() ? escribeRegistro(db, kRegistroConversion, QStringLiteral("1")) : Status();
 }
 
+// One value kept in a company column: where it is, and the stored text.
+struct Guardado {
+    SecretPlace lugar;
+    QStringList clave; // the row's key, column by column as ColumnaSecreta::fila names them
+    QString texto;
+};
+
+// The values of company column `c` that `donde` selects (a condition, "%1" naming the column),
+// row by row with their places; none when the database lacks the table or the column.
+Result<QList<Guardado>> guardadosEn(Db &db, const ColumnaSecreta &c, const QString &donde,
+                                    const QVariantList &parametros = {})
+{
+    const QString tabla = QString::fromLatin1(c.tabla);
+    const QString columna = QString::fromLatin1(c.columna);
+    auto existe = db.column(tabla, columna);
+    if (!existe)
+        return existe.error();
+    if (!existe->has_value())
+        return QList<Guardado>();
+    const QStringList claves = columnasClave(c);
+    QStringList elegidas;
+    for (const auto &k : claves)
+        elegidas << db.coalesce(k, QStringLiteral("''")) + QStringLiteral(" AS ") + k;
+    elegidas << columna;
+    auto filas =
+        db.query(QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(elegidas.join(QStringLiteral(", ")), tabla) +
+                     donde.arg(columna),
+                 parametros);
+    if (!filas)
+        return filas.error();
+    QList<Guardado> guardados;
+    for (const auto &fila : std::as_const(*filas)) {
+        QStringList valoresClave;
+        for (const auto &k : claves)
+            valoresClave << fila.text(k);
+        guardados.append(
+            {{tabla, columna, valoresClave.join(QLatin1Char('|'))}, valoresClave, fila.text(columna)});
+    }
+    return guardados;
+}
+
 // Whether any company column holds a value sealed under a company key ("c2:", or an earlier
 // edition's "c1:"; `soloLigados`: "c2:" alone, which only a converted database holds). Tables or
 // columns the database lacks are skipped.
 Result<bool> haySellados(Db &db, bool soloLigados = false)
 {
     for (const auto &c : kColumnas) {
-        const QString tabla = QString::fromLatin1(c.tabla);
-        const QString columna = QString::fromLatin1(c.columna);
-        auto existe = db.column(tabla, columna);
-        if (!existe)
-            return existe.error();
-        if (!existe->has_value())
-            continue;
-        auto n = db.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 LIKE ? OR %2 LIKE ?").arg(tabla, columna),
+        const auto sellados = guardadosEn(
+            db, c, QStringLiteral("%1 LIKE ? OR %1 LIKE ?"),
             {QStringLiteral("c2:%"), soloLigados ? QStringLiteral("c2:%") : QStringLiteral("c1:%")});
-        if (!n)
-            return n.error();
-        if (n->toInt() > 0)
+        if (!sellados)
+            return sellados.error();
+        if (!sellados->isEmpty())
             return true;
     }
     return false;
@@ -523,47 +557,6 @@ Status contradiceMemoria(const Memoria &memoria, const Identidad &id)
         (!SecretStore::isBound(id.testigo) && memoria.convertidas.contains(id.identificador)))
         return errorLlave(QStringLiteral("llave.regresada"), anterior() + kRestaura);
     return {};
-}
-
-// One value kept in a company column: where it is, and the stored text.
-struct Guardado {
-    SecretPlace lugar;
-    QStringList clave; // the row's key, column by column as ColumnaSecreta::fila names them
-    QString texto;
-};
-
-// The values of company column `c` that `donde` selects (a condition, "%1" naming the column),
-// row by row with their places; none when the database lacks the table or the column.
-Result<QList<Guardado>> guardadosEn(Db &db, const ColumnaSecreta &c, const QString &donde,
-                                    const QVariantList &parametros = {})
-{
-    const QString tabla = QString::fromLatin1(c.tabla);
-    const QString columna = QString::fromLatin1(c.columna);
-    auto existe = db.column(tabla, columna);
-    if (!existe)
-        return existe.error();
-    if (!existe->has_value())
-        return QList<Guardado>();
-    const QStringList claves = columnasClave(c);
-    QStringList elegidas;
-    for (const auto &k : claves)
-        elegidas << db.coalesce(k, QStringLiteral("''")) + QStringLiteral(" AS ") + k;
-    elegidas << columna;
-    auto filas =
-        db.query(QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(elegidas.join(QStringLiteral(", ")), tabla) +
-                     donde.arg(columna),
-                 parametros);
-    if (!filas)
-        return filas.error();
-    QList<Guardado> guardados;
-    for (const auto &fila : std::as_const(*filas)) {
-        QStringList valoresClave;
-        for (const auto &k : claves)
-            valoresClave << fila.text(k);
-        guardados.append(
-            {{tabla, columna, valoresClave.join(QLatin1Char('|'))}, valoresClave, fila.text(columna)});
-    }
-    return guardados;
 }
 
 // The key the store holds against the database's sealed values: when some are kept and none

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +112,10 @@ TEST_F(SecretStoreTest, alteredOrForeignTextIsAnErrorNeverGarbage)
     ASSERT_FALSE(foreign.ok());
     EXPECT_EQ(foreign.error().code, u"secret.auth"_s);
 }
+
+// Nothing but the pass's maker makes a pass: a room cannot call the company-key seals by
+// writing one itself.
+static_assert(!std::is_default_constructible_v<platform::settings::SharedKeyPass>);
 
 TEST_F(SecretStoreTest, companyKeyTravelsWrappedAndSealsItsOwnTexts)
 {
