@@ -89,6 +89,8 @@ platform::Result<int> SellaSecretosEmpresa(platform::db::Db &db,
 // caller's transaction, the key is first checked to be the database's current one (the key's
 // record locked, so a renewal waits for that transaction): a key renewed at another workstation
 // is refused with kLlaveRenovada, and so is a key record missing or older than the one recorded.
+// Refused outside a transaction; inside one, it runs in its own transaction nested in the
+// caller's: the lock lasts to the caller's commit, and a refused seal makes that commit fail.
 platform::Result<QString> SellaSecretoEmpresa(platform::db::Db &db,
                                               const platform::settings::SecretStore &secretos,
                                               const QString &claro,

@@ -1,5 +1,6 @@
 #include "companykey/LlaveEmpresa.h"
 
+#include "companykey/PaseLlave.h"
 #include "companykey/Password.h"
 #include "companykey/TablaLlave.h"
 #include "platform/db/EnTransaccion.h"
@@ -67,6 +68,12 @@ const ColumnaSecreta *columnaDe(const SecretPlace &lugar)
             lugar.column.compare(QLatin1String(c.columna), Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
+}
+
+// The columns that name a row of `c` ("" for the one-row VARSIS: none).
+QStringList columnasClave(const ColumnaSecreta &c)
+{
+    return QString::fromLatin1(c.fila).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 // Said to the operator: never a table or a column.
@@ -304,8 +311,8 @@ bool abreIdentidad(const SecretStore &secretos, const Identidad &identidad)
 {
     const auto testigo =
         SecretStore::isBound(identidad.testigo)
-            ? secretos.decryptShared(identidad.testigo, lugarTestigo(identidad.identificador))
-            : secretos.openEarlierShared(identidad.testigo);
+            ? secretos.decryptShared(PaseLlave(), identidad.testigo, lugarTestigo(identidad.identificador))
+            : secretos.openEarlierShared(PaseLlave(), identidad.testigo);
     return testigo && *testigo == kTestigo;
 }
 
@@ -313,7 +320,7 @@ bool abreIdentidad(const SecretStore &secretos, const Identidad &identidad)
 Result<QString> escribeIdentidad(Db &db, const SecretStore &secretos)
 {
     const QString identificador = QUuid::createUuid().toString(QUuid::Id128);
-    const auto testigo = secretos.encryptShared(kTestigo, lugarTestigo(identificador));
+    const auto testigo = secretos.encryptShared(PaseLlave(), kTestigo, lugarTestigo(identificador));
     if (!testigo)
         return testigo.error();
     if (auto r = db.exec(QStringLiteral("DELETE FROM LLAVEEMPRESA WHERE TIPO = ?"), {kIdentidad}); !r)
@@ -414,25 +421,59 @@ Status registraLlave(Db &db, const QString &identificador, bool convertida)
     return hecha->isEmpty() ? escribeRegistro(db, kRegistroConversion, QStringLiteral("1")) : Status();
 }
 
+// One value kept in a company column: where it is, and the stored text.
+struct Guardado {
+    SecretPlace lugar;
+    QStringList clave; // the row's key, column by column as ColumnaSecreta::fila names them
+    QString texto;
+};
+
+// The values of company column `c` that `donde` selects (a condition, "%1" naming the column),
+// row by row with their places; none when the database lacks the table or the column.
+Result<QList<Guardado>> guardadosEn(Db &db, const ColumnaSecreta &c, const QString &donde,
+                                    const QVariantList &parametros = {})
+{
+    const QString tabla = QString::fromLatin1(c.tabla);
+    const QString columna = QString::fromLatin1(c.columna);
+    auto existe = db.column(tabla, columna);
+    if (!existe)
+        return existe.error();
+    if (!existe->has_value())
+        return QList<Guardado>();
+    const QStringList claves = columnasClave(c);
+    QStringList elegidas;
+    for (const auto &k : claves)
+        elegidas << db.coalesce(k, QStringLiteral("''")) + QStringLiteral(" AS ") + k;
+    elegidas << columna;
+    auto filas =
+        db.query(QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(elegidas.join(QStringLiteral(", ")), tabla) +
+                     donde.arg(columna),
+                 parametros);
+    if (!filas)
+        return filas.error();
+    QList<Guardado> guardados;
+    for (const auto &fila : std::as_const(*filas)) {
+        QStringList valoresClave;
+        for (const auto &k : claves)
+            valoresClave << fila.text(k);
+        guardados.append(
+            {{tabla, columna, valoresClave.join(QLatin1Char('|'))}, valoresClave, fila.text(columna)});
+    }
+    return guardados;
+}
+
 // Whether any company column holds a value sealed under a company key ("c2:", or an earlier
 // edition's "c1:"; `soloLigados`: "c2:" alone, which only a converted database holds). Tables or
 // columns the database lacks are skipped.
 Result<bool> haySellados(Db &db, bool soloLigados = false)
 {
     for (const auto &c : kColumnas) {
-        const QString tabla = QString::fromLatin1(c.tabla);
-        const QString columna = QString::fromLatin1(c.columna);
-        auto existe = db.column(tabla, columna);
-        if (!existe)
-            return existe.error();
-        if (!existe->has_value())
-            continue;
-        auto n = db.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 LIKE ? OR %2 LIKE ?").arg(tabla, columna),
+        const auto sellados = guardadosEn(
+            db, c, QStringLiteral("%1 LIKE ? OR %1 LIKE ?"),
             {QStringLiteral("c2:%"), soloLigados ? QStringLiteral("c2:%") : QStringLiteral("c1:%")});
-        if (!n)
-            return n.error();
-        if (n->toInt() > 0)
+        if (!sellados)
+            return sellados.error();
+        if (!sellados->isEmpty())
             return true;
     }
     return false;
@@ -525,29 +566,11 @@ Status coincideConValores(Db &db, const SecretStore &secretos)
 {
     int guardados = 0;
     for (const auto &c : kColumnas) {
-        const QString tabla = QString::fromLatin1(c.tabla);
-        const QString columna = QString::fromLatin1(c.columna);
-        auto existe = db.column(tabla, columna);
-        if (!existe)
-            return existe.error();
-        if (!existe->has_value())
-            continue;
-        const QStringList claves = QString::fromLatin1(c.fila).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        QStringList elegidas;
-        for (const auto &k : claves)
-            elegidas << db.coalesce(k, QStringLiteral("''")) + QStringLiteral(" AS ") + k;
-        elegidas << columna;
-        auto filas = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ?")
-                                  .arg(elegidas.join(QStringLiteral(", ")), tabla, columna),
-                              {QStringLiteral("c2:%")});
-        if (!filas)
-            return filas.error();
-        for (const auto &fila : std::as_const(*filas)) {
-            QStringList valoresClave;
-            for (const auto &k : claves)
-                valoresClave << fila.text(k);
-            const SecretPlace lugar{tabla, columna, valoresClave.join(QLatin1Char('|'))};
-            auto claro = secretos.decryptShared(fila.text(columna), lugar);
+        const auto ligados = guardadosEn(db, c, QStringLiteral("%1 LIKE ?"), {QStringLiteral("c2:%")});
+        if (!ligados)
+            return ligados.error();
+        for (const auto &g : *ligados) {
+            auto claro = secretos.decryptShared(PaseLlave(), g.texto, g.lugar);
             if (claro) {
                 claro->fill(QChar(0));
                 return {};
@@ -624,48 +647,35 @@ Result<int> resella(Db &db, const SecretStore &secretos, const Reabre &reabre)
     const bool compartida = secretos.hasCompanyKey();
     int sellados = 0;
     for (const auto &c : kColumnas) {
-        const QString tabla = QString::fromLatin1(c.tabla);
-        const QString columna = QString::fromLatin1(c.columna);
-        auto existe = db.column(tabla, columna);
-        if (!existe)
-            return existe.error();
-        if (!existe->has_value())
-            continue;
-        const QStringList claves = QString::fromLatin1(c.fila).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        QStringList elegidas;
-        for (const auto &k : claves)
-            elegidas << db.coalesce(k, QStringLiteral("''")) + QStringLiteral(" AS ") + k;
-        elegidas << columna;
-        auto filas = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL AND %3 <> ''")
-                                  .arg(elegidas.join(QStringLiteral(", ")), tabla, columna));
-        if (!filas)
-            return filas.error();
-        for (const auto &fila : std::as_const(*filas)) {
-            const QString guardado = fila.text(columna);
-            QStringList valoresClave;
+        const auto guardados = guardadosEn(db, c, QStringLiteral("%1 IS NOT NULL AND %1 <> ''"));
+        if (!guardados)
+            return guardados.error();
+        const QStringList claves = columnasClave(c);
+        for (const auto &g : *guardados) {
+            const QString &guardado = g.texto;
+            const SecretPlace &lugar = g.lugar;
             QStringList condiciones;
             QVariantList parametros;
-            for (const auto &k : claves) {
-                valoresClave << fila.text(k);
-                condiciones << db.coalesce(k, QStringLiteral("''")) + QStringLiteral(" = ?");
-                parametros << fila.text(k);
+            for (int i = 0; i < claves.size(); ++i) {
+                condiciones << db.coalesce(claves[i], QStringLiteral("''")) + QStringLiteral(" = ?");
+                parametros << g.clave[i];
             }
-            const SecretPlace lugar{tabla, columna, valoresClave.join(QLatin1Char('|'))};
             auto abierto = reabre(guardado, lugar, c);
             if (!abierto)
                 return abierto.error();
             if (!abierto->has_value())
                 continue;
             QString claro = std::move(**abierto);
-            auto sellado = compartida ? secretos.encryptShared(claro, lugar) : secretos.encrypt(claro);
+            auto sellado =
+                compartida ? secretos.encryptShared(PaseLlave(), claro, lugar) : secretos.encrypt(claro);
             claro.fill(QChar(0));
             if (!sellado)
                 return sellado.error();
             if (SecretStore::isSealed(guardado)) {
-                condiciones << columna + QStringLiteral(" = ?");
+                condiciones << lugar.column + QStringLiteral(" = ?");
                 parametros << guardado;
             }
-            QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(tabla, columna);
+            QString sql = QStringLiteral("UPDATE %1 SET %2 = ?").arg(lugar.table, lugar.column);
             if (!condiciones.isEmpty())
                 sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
             parametros.prepend(*sellado);
@@ -701,14 +711,14 @@ Status convierteSecretos(Db &db, const SecretStore &secretos, const Identidad &i
                                               const ColumnaSecreta &) -> Result<std::optional<QString>> {
                                       if (!SecretStore::isShared(guardado) || SecretStore::isBound(guardado))
                                           return std::optional<QString>();
-                                      auto claro = secretos.openEarlierShared(guardado);
+                                      auto claro = secretos.openEarlierShared(PaseLlave(), guardado);
                                       if (!claro)
                                           return std::optional<QString>(); // refused where it is, as before
                                       return std::optional<QString>(*claro);
                                   });
     if (!sellados)
         return sellados.error();
-    const auto testigo = secretos.encryptShared(kTestigo, lugarTestigo(id.identificador));
+    const auto testigo = secretos.encryptShared(PaseLlave(), kTestigo, lugarTestigo(id.identificador));
     if (!testigo)
         return testigo.error();
     if (auto r = db.exec(QStringLiteral("UPDATE LLAVEEMPRESA SET LLAVE = ? WHERE TIPO = ?"),
@@ -1059,17 +1069,31 @@ Result<QString> SellaSecretoEmpresa(Db &db, const SecretStore &secretos, const Q
             QStringLiteral("secreto.transaccion"),
             QStringLiteral("No se guardó %1: se cifra solo al guardarse.").arg(nombreEnFrase(lugar)),
             QStringLiteral("cifrado fuera de una transacción"));
-    if (secretos.hasCompanyKey()) {
-        if (auto s = llaveVigente(db, secretos, true); !s)
-            return s.error();
-        return secretos.encryptShared(claro, lugar);
-    }
-    const auto hay = hayLlaveEmpresa(db);
-    if (!hay)
-        return hay.error();
-    if (*hay)
-        return secretos.encryptShared(claro, lugar); // the plain "no key here yet" refusal
-    return secretos.encrypt(claro);
+    // A transaction of its own, nested in the caller's: the identity row's lock taken in it is
+    // the caller's until the caller commits, and a refused seal makes that commit fail, so nothing
+    // is saved beside a value that could not be sealed.
+    Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
+    const auto sella = [&]() -> Result<QString> {
+        if (secretos.hasCompanyKey()) {
+            if (auto s = llaveVigente(db, secretos, true); !s)
+                return s.error();
+            return secretos.encryptShared(PaseLlave(), claro, lugar);
+        }
+        const auto hay = hayLlaveEmpresa(db);
+        if (!hay)
+            return hay.error();
+        if (*hay)
+            return secretos.encryptShared(PaseLlave(), claro, lugar); // the plain "no key here yet" refusal
+        return secretos.encrypt(claro);
+    };
+    auto sellado = sella();
+    if (!sellado)
+        return sellado;
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return sellado;
 }
 
 Result<QString> AbreSecretoEmpresa(Db &db, const SecretStore *secretos, const QString &guardado,
@@ -1093,14 +1117,15 @@ Result<QString> AbreSecretoEmpresa(Db &db, const SecretStore *secretos, const QS
         if (secretos->hasCompanyKey())
             if (auto s = llaveVigente(db, *secretos, false); !s)
                 return s.error();
-        auto claro = secretos->decryptShared(guardado, lugar);
+        auto claro = secretos->decryptShared(PaseLlave(), guardado, lugar);
         if (!claro && claro.error().code == QLatin1String("secret.auth"))
             return fueraDeLugar(QStringLiteral("no fue cifrada para ese lugar o fue alterada"));
         return claro;
     }
     if (SecretStore::isShared(guardado)) {
         if (!secretos->hasCompanyKey())
-            return secretos->decryptShared(guardado, lugar); // the plain "no key here yet" refusal
+            return secretos->decryptShared(PaseLlave(), guardado,
+                                           lugar); // the plain "no key here yet" refusal
         return fueraDeLugar(QStringLiteral("no está cifrada para ese lugar"));
     }
     // Clear, or under a workstation's key: how secrets were kept before the database had a
@@ -1234,7 +1259,7 @@ Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, Db &db, const SecretSto
                                   if (a.guardado == guardado && a.lugar.table == lugar.table &&
                                       a.lugar.column == lugar.column && a.lugar.row == lugar.row)
                                       return std::optional<QString>();
-                              if (auto claro = secretos.decryptShared(guardado, lugar))
+                              if (auto claro = secretos.decryptShared(PaseLlave(), guardado, lugar))
                                   abiertos.append({lugar, *claro, guardado});
                               return std::optional<QString>();
                           });
@@ -1245,11 +1270,11 @@ Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, Db &db, const SecretSto
     for (const auto &a : std::as_const(abiertos)) {
         // Found by its place, as resella() found it: the key columns, never the clear value.
         const ColumnaSecreta *c = columnaDe(a.lugar);
-        const QStringList claves = QString::fromLatin1(c->fila).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList claves = columnasClave(*c);
         const QStringList valores = a.lugar.row.split(QLatin1Char('|'));
         QStringList condiciones;
         QVariantList parametros;
-        const auto sellado = secretos.encryptShared(a.claro, a.lugar);
+        const auto sellado = secretos.encryptShared(PaseLlave(), a.claro, a.lugar);
         if (!sellado)
             return restituye(sellado.error());
         parametros << *sellado;

@@ -5,6 +5,7 @@
 
 #include "capture/BaseRecibo.h"
 #include "companykey/LlaveEmpresa.h"
+#include "companykey/PaseLlave.h"
 #include "pac/AdministracionPacs.h"
 #include "platform/db/BeginCheck.h"
 #include "platform/db/EnTransaccion.h"
@@ -102,6 +103,31 @@ protected:
         return setup::guardaSerie(e.db(), sink, {e.ctx().UsuarioActual, QStringLiteral("EQ"), permisos},
                                   accion, testsupport::serieRecibos(carpeta.path() + QLatin1Char('/')),
                                   {e.forma.carpeta.path(), &e.secretos()});
+    }
+
+    // The issuer's mail password sealed and written at `e`, in one transaction.
+    void guardaCorreo(Estacion &e, const QString &claro)
+    {
+        platform::db::Transaction tx(e.db());
+        ASSERT_TRUE(tx.begun());
+        const auto sellado = companykey::SellaSecretoEmpresa(
+            e.db(), e.secretos(), claro, companykey::LugarEmisor(QStringLiteral("PASSWORDCORREO")));
+        ASSERT_TRUE(sellado) << sellado.error().text().toStdString();
+        ASSERT_TRUE(e.db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?"), {*sellado}));
+        ASSERT_TRUE(tx.commit());
+    }
+
+    // A renewal with `e`'s key on a connection of its own, as at another workstation.
+    std::future<platform::Status> renuevaAparte(Estacion &e)
+    {
+        const SecretStore *llaves = &e.secretos();
+        return std::async(std::launch::async, [ajustes = scratch().settings(), llaves]() -> platform::Status {
+            auto conexion = platform::db::Db::open(ajustes);
+            if (!conexion)
+                return conexion.error();
+            companykey::TurnoRenovacion turno(**conexion);
+            return companykey::RenuevaLlaveEmpresa(turno, **conexion, *llaves, kAdmin, kClaveAdmin);
+        });
     }
 
     // "Generar Documento" at `e`: sealed with what the database keeps, stamped by a provider.
@@ -312,6 +338,63 @@ TEST_P(RenovacionEstacionesTest, aSealOutsideATransactionIsRefusedAndSealsNothin
               QStringLiteral("correo"));
 }
 
+// A seal takes the key's identity row in a transaction of its own, nested in the caller's: a
+// renewal at another workstation waits for the caller's commit and then seals again what it
+// wrote; a seal refused (the key renewed away before) makes the caller's commit fail, so a caller
+// that went on regardless saves nothing.
+TEST_P(RenovacionEstacionesTest, aSealHoldsTheKeyToTheCallersCommitAndARefusedOneSavesNothing)
+{
+    const struct {
+        const char *caso;
+        bool renovadaAntes; // the first workstation renewed the key before the second seals
+        QString queda;      // the mail password at the end, opened with the current key
+    } casos[] = {
+        {"sealed with the current key", false, QStringLiteral("correo-de-dos")},
+        {"refused: the key was renewed before", true, QStringLiteral("correo-antes")},
+    };
+    const auto lugar = companykey::LugarEmisor(QStringLiteral("PASSWORDCORREO"));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto uno = estacion();
+        ASSERT_TRUE(uno->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+        auto dos = estacion();
+        ASSERT_TRUE(dos->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+        ASSERT_NO_FATAL_FAILURE(guardaCorreo(*uno, QStringLiteral("correo-antes")));
+        if (c.renovadaAntes) {
+            companykey::TurnoRenovacion turno(uno->db());
+            const auto s =
+                companykey::RenuevaLlaveEmpresa(turno, uno->db(), uno->secretos(), kAdmin, kClaveAdmin);
+            ASSERT_TRUE(s) << s.error().text().toStdString();
+        }
+
+        // The second workstation seals and writes what it has: the sealed value or, a caller that
+        // went on after a refusal, an empty one.
+        std::optional<platform::db::Transaction> tx(std::in_place, dos->db());
+        ASSERT_TRUE(tx->begun());
+        const auto sellado = companykey::SellaSecretoEmpresa(dos->db(), dos->secretos(),
+                                                             QStringLiteral("correo-de-dos"), lugar);
+        ASSERT_EQ(sellado.ok(), !c.renovadaAntes)
+            << (sellado ? std::string("sealed") : sellado.error().text().toStdString());
+        if (!sellado) {
+            EXPECT_TRUE(diceRenovada(sellado.error().text()));
+        }
+        ASSERT_TRUE(dos->db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?"),
+                                   {sellado.valueOr(QString())}));
+
+        // The first renews on a connection of its own meanwhile: it waits for the second's commit.
+        auto renueva = renuevaAparte(*uno);
+        EXPECT_NE(renueva.wait_for(std::chrono::milliseconds(1500)), std::future_status::ready)
+            << "the renewal did not wait for the sealing transaction";
+        const auto fin = tx->commit();
+        tx.reset();
+        EXPECT_EQ(fin.ok(), !c.renovadaAntes) << "the caller's commit after the seal";
+        const auto s = renueva.get();
+        ASSERT_TRUE(s) << s.error().text().toStdString();
+        EXPECT_EQ(setup::PasswordCorreoEmisor(db(), &uno->secretos()).valueOr(QStringLiteral("(no abre)")),
+                  c.queda);
+    }
+}
+
 // The issuer's form saving while the key is renewed: the renewal commits just as the save's
 // transaction begins, after the form's values were read. The passwords are sealed after that,
 // under the key current then; never under the one renewed away.
@@ -377,36 +460,21 @@ TEST_P(RenovacionEstacionesTest, aRowChangedUnderARenewalMakesItFailChangingNoth
     const auto idAntes = companykey::IdentificadorLlaveEmpresa(db());
     ASSERT_TRUE(idAntes && !idAntes->isEmpty());
     const auto lugar = companykey::LugarEmisor(QStringLiteral("PASSWORDCORREO"));
-    {
-        platform::db::Transaction primero(uno->db());
-        ASSERT_TRUE(primero.begun());
-        const auto antes = companykey::SellaSecretoEmpresa(uno->db(), uno->secretos(),
-                                                           QStringLiteral("correo-antes"), lugar);
-        ASSERT_TRUE(antes) << antes.error().text().toStdString();
-        ASSERT_TRUE(uno->db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?"), {*antes}));
-        ASSERT_TRUE(primero.commit());
-    }
+    ASSERT_NO_FATAL_FAILURE(guardaCorreo(*uno, QStringLiteral("correo-antes")));
     const QString resto = leido({"SELECT SERIE, CLAVE FROM CLAFIEL", "SELECT PASSWORDPAC FROM VARSIS",
                                  "SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA ORDER BY TIPO, USUARIO",
                                  "SELECT CLAVE, VALOR FROM REGISTROESQUEMA ORDER BY CLAVE"});
 
     // The second workstation writes the mail password, under the current key, and holds the row.
-    const auto sellado = dos->secretos().encryptShared(QStringLiteral("correo-de-dos"), lugar);
+    const auto sellado =
+        dos->secretos().encryptShared(companykey::PaseLlave(), QStringLiteral("correo-de-dos"), lugar);
     ASSERT_TRUE(sellado);
     platform::db::Transaction tx(dos->db());
     ASSERT_TRUE(tx.begun());
     ASSERT_TRUE(dos->db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDCORREO = ?"), {*sellado}));
 
     // The first renews on a connection of its own: it reads the old value, then waits for the row.
-    const auto ajustes = scratch().settings();
-    const SecretStore *llavesUno = &uno->secretos();
-    auto renueva = std::async(std::launch::async, [ajustes, llavesUno]() -> platform::Status {
-        auto conexion = platform::db::Db::open(ajustes);
-        if (!conexion)
-            return conexion.error();
-        companykey::TurnoRenovacion turno(**conexion);
-        return companykey::RenuevaLlaveEmpresa(turno, **conexion, *llavesUno, kAdmin, kClaveAdmin);
-    });
+    auto renueva = renuevaAparte(*uno);
     bool espera = false;
     for (int i = 0; i < 400 && !espera; ++i) {
         espera = valor(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "

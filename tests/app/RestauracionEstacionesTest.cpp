@@ -5,6 +5,7 @@
 
 #include "capture/BaseRecibo.h"
 #include "companykey/LlaveEmpresa.h"
+#include "companykey/PaseLlave.h"
 #include "maintenance/Respaldo.h"
 #include "maintenance/ui/FrmRespaldoZEV.h"
 #include "platform/db/Backup.h"
@@ -401,9 +402,14 @@ TEST_P(RestauracionEstacionesTest, aBackupFromBeforeAnAdministratorsRemovalNames
     const QString clave = valor(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE SERIE = 'A'")).toString();
     ASSERT_FALSE(clave.isEmpty());
     EXPECT_TRUE(
-        cuatro->secretos().decryptShared(clave, companykey::LugarClaveSerie(QStringLiteral("A"))).ok());
+        cuatro->secretos()
+            .decryptShared(companykey::PaseLlave(), clave, companykey::LugarClaveSerie(QStringLiteral("A")))
+            .ok());
     ASSERT_TRUE(tres->secretos().hasCompanyKey());
-    EXPECT_FALSE(tres->secretos().decryptShared(clave, companykey::LugarClaveSerie(QStringLiteral("A"))).ok())
+    EXPECT_FALSE(
+        tres->secretos()
+            .decryptShared(companykey::PaseLlave(), clave, companykey::LugarClaveSerie(QStringLiteral("A")))
+            .ok())
         << "the backup's key opens what was sealed after the restore";
     // Nor does her sign-in there bring her a key: her wrapped row went with the renewal.
     const auto jefa = tres->entra(QStringLiteral("JEFA"), kClaveJefa);

@@ -1,10 +1,13 @@
 #include "platform/settings/SecretStore.h"
+#include "companykey/PaseLlave.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +113,10 @@ TEST_F(SecretStoreTest, alteredOrForeignTextIsAnErrorNeverGarbage)
     EXPECT_EQ(foreign.error().code, u"secret.auth"_s);
 }
 
+// Nothing but the pass's maker makes a pass: a room cannot call the company-key seals by
+// writing one itself.
+static_assert(!std::is_default_constructible_v<platform::settings::SharedKeyPass>);
+
 TEST_F(SecretStoreTest, companyKeyTravelsWrappedAndSealsItsOwnTexts)
 {
     using platform::settings::SecretPlace;
@@ -118,23 +125,25 @@ TEST_F(SecretStoreTest, companyKeyTravelsWrappedAndSealsItsOwnTexts)
     const QString propio = *primera.encrypt(u"clave de la base"_s);
     const SecretPlace clave{u"CLAFIEL"_s, u"CLAVE"_s, u"A"_s};
 
-    const auto sinLlave = primera.encryptShared(u"x"_s, clave);
+    const auto sinLlave = primera.encryptShared(companykey::PaseLlave(), u"x"_s, clave);
     ASSERT_FALSE(sinLlave.ok());
     EXPECT_EQ(sinLlave.error().code, u"secret.nocompanykey"_s);
 
     ASSERT_TRUE(primera.newCompanyKey().ok());
-    const QString compartido = *primera.encryptShared(u"contraseña del CSD"_s, clave);
+    const QString compartido =
+        *primera.encryptShared(companykey::PaseLlave(), u"contraseña del CSD"_s, clave);
     EXPECT_TRUE(compartido.startsWith(u"c2:"_s));
     EXPECT_TRUE(SecretStore::isSealed(compartido));
     EXPECT_TRUE(SecretStore::isShared(compartido));
     EXPECT_TRUE(SecretStore::isBound(compartido));
     EXPECT_FALSE(SecretStore::isShared(propio));
-    EXPECT_EQ(primera.decryptShared(compartido, clave).valueOr(QString()), u"contraseña del CSD"_s);
+    EXPECT_EQ(primera.decryptShared(companykey::PaseLlave(), compartido, clave).valueOr(QString()),
+              u"contraseña del CSD"_s);
     EXPECT_EQ(primera.decrypt(propio).valueOr(QString()), u"clave de la base"_s) << "own texts still open";
     EXPECT_FALSE(primera.decrypt(compartido).ok()) << "a company text is no workstation's own";
 
     // The second workstation: nothing before the key, then the key from the wrapped copy.
-    const auto antes = segunda.decryptShared(compartido, clave);
+    const auto antes = segunda.decryptShared(companykey::PaseLlave(), compartido, clave);
     ASSERT_FALSE(antes.ok());
     EXPECT_EQ(antes.error().code, u"secret.nocompanykey"_s);
     const QString envuelta = *primera.wrapCompanyKey(u"ADMIN1"_s);
@@ -144,21 +153,23 @@ TEST_F(SecretStoreTest, companyKeyTravelsWrappedAndSealsItsOwnTexts)
     EXPECT_EQ(errada.error().code, u"secret.auth"_s);
     EXPECT_FALSE(segunda.hasCompanyKey()) << "a wrong password leaves the store as it was";
     ASSERT_TRUE(segunda.unwrapCompanyKey(envuelta, u"ADMIN1"_s).ok());
-    EXPECT_EQ(segunda.decryptShared(compartido, clave).valueOr(QString()), u"contraseña del CSD"_s);
+    EXPECT_EQ(segunda.decryptShared(companykey::PaseLlave(), compartido, clave).valueOr(QString()),
+              u"contraseña del CSD"_s);
     EXPECT_FALSE(segunda.decrypt(propio).ok()) << "the first workstation's own key stays its own";
 
     // The workstation's copy opens with that workstation's key only.
     const QString copia = *segunda.sealedCompanyKey();
     SecretStore reabierta = openStore(u"segunda"_s);
     ASSERT_TRUE(reabierta.openCompanyKey(copia).ok());
-    EXPECT_EQ(reabierta.decryptShared(compartido, clave).valueOr(QString()), u"contraseña del CSD"_s);
+    EXPECT_EQ(reabierta.decryptShared(companykey::PaseLlave(), compartido, clave).valueOr(QString()),
+              u"contraseña del CSD"_s);
     SecretStore tercera = openStore(u"tercera"_s);
     EXPECT_FALSE(tercera.openCompanyKey(copia).ok());
     EXPECT_FALSE(tercera.hasCompanyKey());
 
     // The mark decides the key: a text relabelled opens under neither.
     EXPECT_FALSE(primera.decrypt(u"v1:"_s + compartido.mid(3)).ok());
-    EXPECT_FALSE(primera.decryptShared(u"c2:"_s + propio.mid(3), clave).ok());
+    EXPECT_FALSE(primera.decryptShared(companykey::PaseLlave(), u"c2:"_s + propio.mid(3), clave).ok());
 }
 
 // A company text opens only where it was sealed for: the same table, column and row.
@@ -168,7 +179,7 @@ TEST_F(SecretStoreTest, aCompanyTextOpensOnlyInItsPlace)
     SecretStore store = openStore();
     ASSERT_TRUE(store.newCompanyKey().ok());
     const SecretPlace csd{u"CLAFIEL"_s, u"CLAVE"_s, u"A"_s};
-    const QString sellado = *store.encryptShared(u"12345678a"_s, csd);
+    const QString sellado = *store.encryptShared(companykey::PaseLlave(), u"12345678a"_s, csd);
     const struct {
         SecretPlace place;
         bool opens;
@@ -182,7 +193,7 @@ TEST_F(SecretStoreTest, aCompanyTextOpensOnlyInItsPlace)
         {{u"CLAFIEL"_s, u"CLAVE"_s, {}}, false, "a row key left out"},
     };
     for (const auto &c : cases) {
-        const auto abierto = store.decryptShared(sellado, c.place);
+        const auto abierto = store.decryptShared(companykey::PaseLlave(), sellado, c.place);
         EXPECT_EQ(abierto.ok(), c.opens) << c.why;
         if (!c.opens) {
             EXPECT_EQ(abierto.error().code, u"secret.auth"_s) << c.why;
@@ -191,7 +202,8 @@ TEST_F(SecretStoreTest, aCompanyTextOpensOnlyInItsPlace)
     // Earlier editions' unbound texts and the workstation's own never pass for a bound one.
     const QString propio = *store.encrypt(u"12345678a"_s);
     for (const QString &otro : QStringList{propio, u"12345678a"_s, u"c1:"_s + sellado.mid(3)})
-        EXPECT_FALSE(store.decryptShared(otro, csd).ok()) << otro.left(3).toStdString();
+        EXPECT_FALSE(store.decryptShared(companykey::PaseLlave(), otro, csd).ok())
+            << otro.left(3).toStdString();
 }
 
 TEST_F(SecretStoreTest, theDataFolderIsMadePrivateWhateverTheUmask)
@@ -217,7 +229,8 @@ TEST_F(SecretStoreTest, aCompanyKeyWrappedByAnEarlierVersionStillOpens)
     SecretStore estacion = openStore();
     EXPECT_FALSE(estacion.unwrapCompanyKey(envuelta, u"SECRETA2"_s).ok());
     ASSERT_TRUE(estacion.unwrapCompanyKey(envuelta, u"SECRETA1"_s).ok());
-    EXPECT_EQ(estacion.openEarlierShared(compartido).valueOr(QString()), u"Contraseña del certificado"_s);
+    EXPECT_EQ(estacion.openEarlierShared(companykey::PaseLlave(), compartido).valueOr(QString()),
+              u"Contraseña del certificado"_s);
 }
 
 TEST_F(SecretStoreTest, refusesAKeyFileOthersCanReach)

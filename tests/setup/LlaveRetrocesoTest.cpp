@@ -3,6 +3,7 @@
 // with a plain message and nothing changes, no clear or workstation-sealed value is taken in a
 // company column, and the one-time conversion of an earlier edition's values never runs twice.
 #include "companykey/LlaveEmpresa.h"
+#include "companykey/PaseLlave.h"
 
 #include "BaseSetup.h"
 #include "setup/Emisor.h"
@@ -464,7 +465,7 @@ TEST_P(LlaveRetroceso, aRestoreAtThisWorkstationRenewsTheBackupsKey)
     ASSERT_TRUE(conLaDelRespaldo->openCompanyKey(llaveDelRespaldo));
     const QString guardado = db().scalar(u"SELECT PASSWORDPAC FROM VARSIS"_s).valueOr({}).toString();
     ASSERT_TRUE(SecretStore::isBound(guardado));
-    EXPECT_FALSE(conLaDelRespaldo->decryptShared(guardado, kLugares[1]).ok())
+    EXPECT_FALSE(conLaDelRespaldo->decryptShared(companykey::PaseLlave(), guardado, kLugares[1]).ok())
         << "the backup's key opens what is kept after the restore";
 }
 

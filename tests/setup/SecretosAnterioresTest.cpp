@@ -1,6 +1,7 @@
 // Passwords that an earlier edition left in the clear: sealed only under the company key, never
 // under one workstation's key at a start.
 #include "setup/SecretosAnteriores.h"
+#include "companykey/PaseLlave.h"
 #include "support/TestDb.h"
 
 #include <QTemporaryDir>
@@ -103,7 +104,8 @@ TEST_P(SecretosAnteriores, everyClearPasswordIsSealedOnceAndOpensToTheSameText)
             }
             const QString fila = tabla == QLatin1String("VARSIS") ? QString() : v.value(0).toString();
             if (!guardado.isEmpty() &&
-                secretos->decryptShared(guardado, {tabla, columna, fila}).valueOr({}) == f.claro)
+                secretos->decryptShared(companykey::PaseLlave(), guardado, {tabla, columna, fila})
+                        .valueOr({}) == f.claro)
                 visto = true;
         }
         if (!f.claro.isEmpty()) {

@@ -298,21 +298,23 @@ Result<QString> SecretStore::decrypt(const QString &sealed) const
     return openText(m_key->bytes, sealed, kVersion, kAadOwn);
 }
 
-Result<QString> SecretStore::encryptShared(const QString &plain, const SecretPlace &place) const
+Result<QString> SecretStore::encryptShared(SharedKeyPass, const QString &plain,
+                                           const SecretPlace &place) const
 {
     if (!m_company)
         return noCompanyKey();
     return sealText(m_company->bytes, plain, kShared, placeAad(place));
 }
 
-Result<QString> SecretStore::decryptShared(const QString &sealed, const SecretPlace &place) const
+Result<QString> SecretStore::decryptShared(SharedKeyPass, const QString &sealed,
+                                           const SecretPlace &place) const
 {
     if (!m_company)
         return noCompanyKey();
     return openText(m_company->bytes, sealed, kShared, placeAad(place));
 }
 
-Result<QString> SecretStore::openEarlierShared(const QString &sealed) const
+Result<QString> SecretStore::openEarlierShared(SharedKeyPass, const QString &sealed) const
 {
     if (!m_company)
         return noCompanyKey();

@@ -17,6 +17,15 @@ struct SecretPlace {
     QString row;
 };
 
+// What the company-key calls of SecretStore take. Only SharedKeyGrant makes one, and it is
+// declared here but defined by the one room that checks, before it seals or opens, that the key is
+// the database's current one; scripts/check refuses those calls, and the grant, anywhere else.
+class SharedKeyPass {
+    SharedKeyPass() = default;
+    friend struct SharedKeyGrant;
+};
+struct SharedKeyGrant;
+
 // Keeps secrets (database, PAC, certificate-key and mail passwords) encrypted with AES-256-GCM
 // under two keys:
 // - the workstation's own: 32 random bytes in a key file only the operator can read, for what
@@ -52,12 +61,12 @@ public:
     Result<QString> decrypt(const QString &sealed) const;
     // The same shape marked "c2:", under the company's data key and bound to `place`; an Error
     // without that key.
-    Result<QString> encryptShared(const QString &plain, const SecretPlace &place) const;
+    Result<QString> encryptShared(SharedKeyPass, const QString &plain, const SecretPlace &place) const;
     // The plain text of what encryptShared() wrote for this very place; any other text (another
     // place's, an earlier edition's, a workstation's, a clear one, an altered one) is an Error.
-    Result<QString> decryptShared(const QString &sealed, const SecretPlace &place) const;
+    Result<QString> decryptShared(SharedKeyPass, const QString &sealed, const SecretPlace &place) const;
     // An earlier edition's "c1:" text, bound to no place: for the one-time conversion only.
-    Result<QString> openEarlierShared(const QString &sealed) const;
+    Result<QString> openEarlierShared(SharedKeyPass, const QString &sealed) const;
     // True when the text has the shape encrypt() or encryptShared() (or an earlier edition) wrote.
     static bool isSealed(const QString &text);
     // True for the shapes of company texts ("c2:" and the earlier "c1:").
