@@ -276,20 +276,10 @@ private:
             const QString ruta = QDir(m_carpeta).filePath(carpeta);
             if (!QDir().mkpath(ruta))
                 return QStringLiteral("no folder ") + ruta;
-            setup::EntradaSerie e;
-            e.sucursal = m_sucursal;
-            e.tipoDocumento = tipo;
-            e.serie = serie;
-            e.ruta = ruta + QLatin1Char('/');
-            e.rutaLlave = satDir() + QStringLiteral("/certs/EKU9003173C9.key");
-            e.rutaCertificado = satDir() + QStringLiteral("/certs/EKU9003173C9.cer");
-            e.archivoLlave = QFileInfo(e.rutaLlave).fileName();
-            e.archivoCertificado = QFileInfo(e.rutaCertificado).fileName();
-            e.contrasena = QStringLiteral("12345678a");
             setup::OpcionesSerie opciones;
             opciones.secretos = &*m_estacion.secretos;
-            const auto r =
-                setup::guardaSerie(db(), m_sink, sesion(), setup::AccionSerie::Agregar, e, opciones);
+            const auto r = setup::guardaSerie(db(), m_sink, sesion(), setup::AccionSerie::Agregar,
+                                              entradaSerie(m_sucursal, tipo, serie, ruta), opciones);
             if (!r || !*r)
                 return QStringLiteral("series %1 was not saved").arg(serie);
         }

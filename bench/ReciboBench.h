@@ -42,6 +42,24 @@ inline std::optional<SecretStore> abreSecretos(const QString &carpeta)
     return std::optional<SecretStore>(std::move(*s));
 }
 
+// A series of `tipo` at `sucursal` with the tax authority's test CSD, its key password typed,
+// writing into the folder `ruta`, as the series editor hands it to its save.
+inline setup::EntradaSerie entradaSerie(const QString &sucursal, const QString &tipo, const QString &serie,
+                                        const QString &ruta)
+{
+    setup::EntradaSerie e;
+    e.sucursal = sucursal;
+    e.tipoDocumento = tipo;
+    e.serie = serie;
+    e.ruta = ruta + QLatin1Char('/');
+    e.rutaLlave = satDir() + QStringLiteral("/certs/EKU9003173C9.key");
+    e.rutaCertificado = satDir() + QStringLiteral("/certs/EKU9003173C9.cer");
+    e.archivoLlave = QFileInfo(e.rutaLlave).fileName();
+    e.archivoCertificado = QFileInfo(e.rutaCertificado).fileName();
+    e.contrasena = QStringLiteral("12345678a");
+    return e;
+}
+
 // Series A of the lease receipts with the tax authority's test CSD, output into `carpeta`,
 // registered by the series editor's save: the certificate and the key in the database, the key's
 // password sealed under the company key that `secretos` holds.
@@ -50,20 +68,12 @@ inline bool registraSerie(Db &db, const SecretStore &secretos, const QString &ca
     platform::RecordingSink sink;
     shell::Permisos todo;
     todo.asigna(shell::Permiso::p_todo, 1);
-    setup::EntradaSerie e;
-    e.sucursal = QStringLiteral("MATRIZ");
-    e.tipoDocumento = setup::kArrendamientos;
-    e.serie = QStringLiteral("A");
-    e.ruta = carpeta + QLatin1Char('/');
-    e.rutaLlave = satDir() + QStringLiteral("/certs/EKU9003173C9.key");
-    e.rutaCertificado = satDir() + QStringLiteral("/certs/EKU9003173C9.cer");
-    e.archivoLlave = QFileInfo(e.rutaLlave).fileName();
-    e.archivoCertificado = QFileInfo(e.rutaCertificado).fileName();
-    e.contrasena = QStringLiteral("12345678a");
     setup::OpcionesSerie opciones;
     opciones.secretos = &secretos;
-    const auto r = setup::guardaSerie(db, sink, {kAdministrador, QStringLiteral("EQUIPO"), todo, &secretos},
-                                      setup::AccionSerie::Agregar, e, opciones);
+    const auto r = setup::guardaSerie(
+        db, sink, {kAdministrador, QStringLiteral("EQUIPO"), todo, &secretos}, setup::AccionSerie::Agregar,
+        entradaSerie(QStringLiteral("MATRIZ"), setup::kArrendamientos, QStringLiteral("A"), carpeta),
+        opciones);
     return r && *r;
 }
 
