@@ -138,6 +138,24 @@ inline void conservaPdf(const QString &carpeta, const QString &nombre)
     QFile::copy(pdfs.first().absoluteFilePath(), copia);
 }
 
+// The test that runs every benchmark once also has each program run one more that stops as
+// TELORINA_BENCH_FORZADA says, to see that the program's exit tells an error ("error") from a
+// missing prerequisite ("falta").
+inline void registraForzada()
+{
+    const QByteArray modo = qgetenv("TELORINA_BENCH_FORZADA");
+    if (modo.isEmpty())
+        return;
+    benchmark::RegisterBenchmark("BM_Forzada", [modo](benchmark::State &state) {
+        if (modo == "falta")
+            falta(state, "prueba del informe");
+        else
+            state.SkipWithError("error forzado");
+        for (auto _ : state) {
+        }
+    });
+}
+
 // Runs the benchmarks chosen on the command line, once benchmark::Initialize has read it. A
 // benchmark that stopped with an error fails the program (1), so that the test that runs them all
 // sees it; 2 for an argument nobody knows.
@@ -145,6 +163,7 @@ inline int corrida(int argc, char **argv)
 {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
+    registraForzada();
     ReporteConErrores reporte;
     benchmark::RunSpecifiedBenchmarks(&reporte);
     benchmark::Shutdown();

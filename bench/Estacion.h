@@ -25,6 +25,8 @@ struct Estacion {
     QTemporaryDir dir;
     std::optional<platform::settings::Settings> settings;
     std::optional<platform::settings::SecretStore> secretos;
+    // The connection the settings keep, as the program's start opens it again.
+    platform::db::ConnSettings conexionBase;
     bool lista = false;
 
     // The settings in `ini` and the workstation's keys in `llaves`, both inside `dir` when not given.
@@ -36,7 +38,7 @@ struct Estacion {
         if (!s)
             return;
         secretos.emplace(std::move(*s));
-        platform::db::ConnSettings c;
+        platform::db::ConnSettings &c = conexionBase;
         c.path = dir.filePath(QStringLiteral("VEDUDADIR.sqlite"));
         setup::DatosEmisor emisor{
             QStringLiteral("ESCUELA KEMPER URGATE"), QStringLiteral("EKU9003173C9"), {}};

@@ -42,6 +42,24 @@ inline std::optional<SecretStore> abreSecretos(const QString &carpeta)
     return std::optional<SecretStore>(std::move(*s));
 }
 
+// A series of `tipo` at `sucursal` with the tax authority's test CSD, its key password typed,
+// writing into the folder `ruta`, as the series editor hands it to its save.
+inline setup::EntradaSerie entradaSerie(const QString &sucursal, const QString &tipo, const QString &serie,
+                                        const QString &ruta)
+{
+    setup::EntradaSerie e;
+    e.sucursal = sucursal;
+    e.tipoDocumento = tipo;
+    e.serie = serie;
+    e.ruta = ruta + QLatin1Char('/');
+    e.rutaLlave = satDir() + QStringLiteral("/certs/EKU9003173C9.key");
+    e.rutaCertificado = satDir() + QStringLiteral("/certs/EKU9003173C9.cer");
+    e.archivoLlave = QFileInfo(e.rutaLlave).fileName();
+    e.archivoCertificado = QFileInfo(e.rutaCertificado).fileName();
+    e.contrasena = QStringLiteral("12345678a");
+    return e;
+}
+
 // Series A of the lease receipts with the tax authority's test CSD, output into `carpeta`,
 // registered by the series editor's save: the certificate and the key in the database, the key's
 // password sealed under the company key that `secretos` holds.
@@ -50,21 +68,76 @@ inline bool registraSerie(Db &db, const SecretStore &secretos, const QString &ca
     platform::RecordingSink sink;
     shell::Permisos todo;
     todo.asigna(shell::Permiso::p_todo, 1);
-    setup::EntradaSerie e;
-    e.sucursal = QStringLiteral("MATRIZ");
-    e.tipoDocumento = setup::kArrendamientos;
-    e.serie = QStringLiteral("A");
-    e.ruta = carpeta + QLatin1Char('/');
-    e.rutaLlave = satDir() + QStringLiteral("/certs/EKU9003173C9.key");
-    e.rutaCertificado = satDir() + QStringLiteral("/certs/EKU9003173C9.cer");
-    e.archivoLlave = QFileInfo(e.rutaLlave).fileName();
-    e.archivoCertificado = QFileInfo(e.rutaCertificado).fileName();
-    e.contrasena = QStringLiteral("12345678a");
     setup::OpcionesSerie opciones;
     opciones.secretos = &secretos;
-    const auto r = setup::guardaSerie(db, sink, {kAdministrador, QStringLiteral("EQUIPO"), todo, &secretos},
-                                      setup::AccionSerie::Agregar, e, opciones);
+    const auto r = setup::guardaSerie(
+        db, sink, {kAdministrador, QStringLiteral("EQUIPO"), todo, &secretos}, setup::AccionSerie::Agregar,
+        entradaSerie(QStringLiteral("MATRIZ"), setup::kArrendamientos, QStringLiteral("A"), carpeta),
+        opciones);
     return r && *r;
+}
+
+// A row of a catalog: its table, its columns (the key first) and their values.
+struct FilaCatalogo {
+    const char *tabla;
+    const char *columnas;
+    QVariantList valores;
+};
+
+// The catalog rows a lease receipt uses.
+inline const QList<FilaCatalogo> &catalogosRecibo()
+{
+    static const QList<FilaCatalogo> filas = {
+        {"CAT_FORMAPAGO", "C_FORMAPAGO", {QStringLiteral("03")}},
+        {"CAT_MONEDA", "C_MONEDA, DECIMALES", {QStringLiteral("MXN"), 2}},
+        {"CAT_TIPODECOMPROBANTE", "C_TIPODECOMPROBANTE", {QStringLiteral("I")}},
+        {"CAT_METODOPAGO", "C_METODOPAGO", {QStringLiteral("PUE")}},
+        {"CAT_REGIMENFISCAL", "C_REGIMENFISCAL", {QStringLiteral("601")}},
+        {"CAT_EXPORTACION", "C_EXPORTACION", {QStringLiteral("01")}},
+        {"CAT_CLAVEPRODSERV", "C_CLAVEPRODSERV", {QStringLiteral("80131500")}},
+        {"CAT_CLAVEUNIDAD", "C_CLAVEUNIDAD", {QStringLiteral("E48")}},
+        {"CAT_OBJETOIMP", "C_OBJETOIMP", {QStringLiteral("02")}},
+        {"CAT_USOCFDI", "C_USOCFDI", {QStringLiteral("G03")}},
+        {"CAT_PAIS", "C_PAIS, DESCRIPCION", {QStringLiteral("MEX"), QStringLiteral("México")}},
+        {"CAT_IMPUESTO", "C_IMPUESTO, DESCRIPCION", {QStringLiteral("001"), QStringLiteral("ISR")}},
+        {"CAT_IMPUESTO", "C_IMPUESTO, DESCRIPCION", {QStringLiteral("002"), QStringLiteral("IVA")}},
+    };
+    return filas;
+}
+
+// Each row added unless its key is there already; the tables and columns are fixed names.
+inline bool anadeCatalogos(Db &db, const QList<FilaCatalogo> &filas = catalogosRecibo())
+{
+    for (const auto &f : filas) {
+        const QString tabla = QString::fromLatin1(f.tabla);
+        const QString columnas = QString::fromLatin1(f.columnas);
+        const QString clave = columnas.section(QLatin1Char(','), 0, 0).trimmed();
+        const auto hay = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(tabla, clave),
+                                   {f.valores.first()});
+        if (!hay)
+            return false;
+        if (hay->toInt() > 0)
+            continue;
+        QStringList marcas;
+        for (qsizetype i = 0; i < f.valores.size(); ++i)
+            marcas << QStringLiteral("?");
+        if (!ejecuta(
+                db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabla, columnas, marcas.join(u',')),
+                f.valores))
+            return false;
+    }
+    return true;
+}
+
+// A certification provider on file, as the download of their list leaves it.
+inline bool anadeProveedor(Db &db)
+{
+    return ejecuta(db, QStringLiteral(
+                           "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) "
+                           "VALUES (1, 'DFACTURE', 1, 1, ") +
+                           db.serverNow() + QStringLiteral(", 24)")) &&
+           ejecuta(db, QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'DFACTURE', "
+                                      "'urn:d', 'https://d.example/post')"));
 }
 
 // The schema, the catalog rows a lease receipt uses, the issuer, its branch, a provider, and
@@ -73,46 +146,15 @@ inline bool registraSerie(Db &db, const SecretStore &secretos, const QString &ca
 inline bool prepara(Db &db, const QString &carpeta, const SecretStore &secretos)
 {
     platform::RecordingSink sink;
-    if (!benchcomun::creaEsquema(db, sink))
+    if (!benchcomun::creaEsquema(db, sink) || !anadeCatalogos(db))
         return false;
-    const QList<QPair<QString, QStringList>> catalogos = {
-        {QStringLiteral("INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO) VALUES (?)"), {QStringLiteral("03")}},
-        {QStringLiteral("INSERT INTO CAT_MONEDA (C_MONEDA, DECIMALES) VALUES (?, 2)"),
-         {QStringLiteral("MXN")}},
-        {QStringLiteral("INSERT INTO CAT_TIPODECOMPROBANTE (C_TIPODECOMPROBANTE) VALUES (?)"),
-         {QStringLiteral("I")}},
-        {QStringLiteral("INSERT INTO CAT_METODOPAGO (C_METODOPAGO) VALUES (?)"), {QStringLiteral("PUE")}},
-        {QStringLiteral("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL) VALUES (?)"),
-         {QStringLiteral("601")}},
-        {QStringLiteral("INSERT INTO CAT_EXPORTACION (C_EXPORTACION) VALUES (?)"), {QStringLiteral("01")}},
-        {QStringLiteral("INSERT INTO CAT_CLAVEPRODSERV (C_CLAVEPRODSERV) VALUES (?)"),
-         {QStringLiteral("80131500")}},
-        {QStringLiteral("INSERT INTO CAT_CLAVEUNIDAD (C_CLAVEUNIDAD) VALUES (?)"), {QStringLiteral("E48")}},
-        {QStringLiteral("INSERT INTO CAT_OBJETOIMP (C_OBJETOIMP) VALUES (?)"), {QStringLiteral("02")}},
-        {QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI) VALUES (?)"), {QStringLiteral("G03")}},
-        {QStringLiteral("INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES (?, 'México')"),
-         {QStringLiteral("MEX")}},
-    };
-    for (const auto &[sql, valores] : catalogos)
-        for (const QString &v : valores)
-            if (!ejecuta(db, sql, QVariantList{v}))
-                return false;
     if (!ejecuta(db,
-                 QStringLiteral("INSERT INTO CAT_IMPUESTO (C_IMPUESTO, DESCRIPCION) VALUES ('001', 'ISR'), "
-                                "('002', 'IVA')")) ||
-        !ejecuta(db,
                  QStringLiteral("INSERT INTO VARSIS (RFC, Denominacion, CONTRIBUYENTE, LOGOTIPO) VALUES "
                                 "('EKU9003173C9', 'Escuela Kemper Urgate', 'ESCUELA KEMPER URGATE SA DE CV', "
                                 "'logo.png')")) ||
         !ejecuta(db, QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, DESCRIPCION, CP, IVA, REGIMEN) VALUES "
                                     "('MATRIZ', 'Matriz', '06600', 16, '601')")) ||
-        !ejecuta(db, QStringLiteral(
-                         "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) "
-                         "VALUES (1, 'DFACTURE', 1, 1, ") +
-                         db.serverNow() + QStringLiteral(", 24)")) ||
-        !ejecuta(
-            db, QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'DFACTURE', 'urn:d', "
-                               "'https://d.example/post')")))
+        !anadeProveedor(db))
         return false;
     const auto llave = companykey::AbreLlaveEmpresa(db, secretos, kAdministrador, kPasswordAdministrador);
     return llave && llave->abierta && registraSerie(db, secretos, carpeta);

@@ -4,7 +4,10 @@
 
 #include "platform/report/Document.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QList>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -13,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace referencia {
@@ -56,9 +60,33 @@ struct Alternancia {
     }
 };
 
+// The bytes each picture of `doc` was decoded from, in the order the pages place them: for every
+// picture, the one of `fuentes` that decodes to it. Nothing when a picture comes from none of them.
+inline std::optional<QList<QByteArray>> fuentesImagenes(const platform::report::Document &doc,
+                                                        const QList<QByteArray> &fuentes)
+{
+    QList<QImage> decodificadas;
+    for (const QByteArray &f : fuentes)
+        decodificadas << QImage::fromData(f);
+    QList<QByteArray> out;
+    for (const auto &pagina : doc.pages)
+        for (const auto &i : pagina.items) {
+            if (i.type != platform::report::PageItem::Type::Image)
+                continue;
+            const qsizetype k = decodificadas.indexOf(i.image);
+            if (k < 0 || i.image.isNull())
+                return std::nullopt;
+            out << fuentes.at(k);
+        }
+    return out;
+}
+
 // The floor of a PDF: a bare QPdfWriter and QPainter drawing the texts, lines, boxes and pictures a
-// report placed, with none of the report's work (no data, no layout, no checks, no safe file).
-inline bool pdfMinimo(const platform::report::Document &doc, const QString &archivo)
+// report placed, with none of the report's work (no data, no layout, no checks, no safe file). Each
+// picture is decoded here from `imagenes` (fuentesImagenes), the bytes the report decoded it from,
+// as the report decodes its own each time it prints.
+inline bool pdfMinimo(const platform::report::Document &doc, const QList<QByteArray> &imagenes,
+                      const QString &archivo)
 {
     QPdfWriter w(archivo);
     w.setResolution(1440);
@@ -67,6 +95,7 @@ inline bool pdfMinimo(const platform::report::Document &doc, const QString &arch
     QPainter p;
     if (!p.begin(&w))
         return false;
+    qsizetype imagen = 0;
     for (int n = 0; n < doc.pages.size(); ++n) {
         if (n > 0)
             w.newPage();
@@ -87,7 +116,15 @@ inline bool pdfMinimo(const platform::report::Document &doc, const QString &arch
                 p.setPen(QPen(Qt::black, i.penWidth));
                 p.drawRect(i.rect);
                 break;
-            case T::Image: p.drawImage(i.rect, i.image); break;
+            case T::Image: {
+                if (imagen >= imagenes.size())
+                    return false;
+                const QImage decodificada = QImage::fromData(imagenes.at(imagen++));
+                if (decodificada.isNull())
+                    return false;
+                p.drawImage(i.rect, decodificada);
+                break;
+            }
             }
         }
     }
