@@ -504,7 +504,7 @@ TEST_P(RenovacionEstacionesTest, savesOfCompanySecretsDuringRenewalsLeaveNoneUnd
                 return s.error().text();
         }
         auto g = entorno(dos->ctx(), std::nullopt);
-        if (auto s = pac::GuardaCuentaPac(g.pac, QStringLiteral("ATEB"), QStringLiteral("cuenta"),
+        if (auto s = pac::GuardaCuentaPac(g.pac, kAdmin, QStringLiteral("ATEB"), QStringLiteral("cuenta"),
                                           std::nullopt, QString());
             !s)
             return s.error().text();
