@@ -23,6 +23,7 @@
 #include "shell/Permisos.h"
 #include "support/ContextoForma.h"
 #include "support/ReciboPrueba.h"
+#include "support/SinkQueCambia.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +54,30 @@ struct Accion {
     std::function<int()> cuenta; // what it wrote or sent, when it writes or sends
     bool unasPalabras = false;   // `sinDerecho` for every refusal, as the window has always said it
 };
+
+// A change an administrator makes at another workstation, and what the operator is told of it.
+struct Cambio {
+    const char *caso;
+    setup::AccionUsuario accion;
+    std::function<void(setup::Operador &)> cambia;
+    QString mensaje; // empty: the action's own words for a missing right
+};
+
+QList<Cambio> cambios()
+{
+    return {
+        {"deactivated", setup::AccionUsuario::Modificar, [](setup::Operador &o) { o.activado = false; },
+         QStringLiteral("El usuario CAJERO fue desactivado; no se realizó la acción")},
+        {"removed", setup::AccionUsuario::Eliminar, [](setup::Operador &) {},
+         QStringLiteral("El usuario CAJERO ya no existe en la base de datos; no se realizó la acción")},
+        {"right taken", setup::AccionUsuario::Modificar,
+         [](setup::Operador &o) {
+             o.todo = false;
+             o.permisos = {};
+         },
+         QString()},
+    };
+}
 
 bool esNegativa(const QString &texto)
 {
@@ -283,25 +308,8 @@ TELORINA_DB_TEST_SUITE(DerechosAlActuar);
 
 TEST_P(DerechosAlActuar, anOperatorChangedElsewhereIsRefusedAtTheButtonAndNothingIsWrittenOrSent)
 {
-    const struct {
-        const char *caso;
-        setup::AccionUsuario accion;
-        std::function<void(setup::Operador &)> cambia;
-        QString mensaje; // empty: the action's own words for a missing right
-    } cambios[] = {
-        {"deactivated", setup::AccionUsuario::Modificar, [](setup::Operador &o) { o.activado = false; },
-         QStringLiteral("El usuario CAJERO fue desactivado; no se realizó la acción")},
-        {"removed", setup::AccionUsuario::Eliminar, [](setup::Operador &) {},
-         QStringLiteral("El usuario CAJERO ya no existe en la base de datos; no se realizó la acción")},
-        {"right taken", setup::AccionUsuario::Modificar,
-         [](setup::Operador &o) {
-             o.todo = false;
-             o.permisos = {};
-         },
-         QString()},
-    };
     for (const Accion &a : acciones()) {
-        for (const auto &c : cambios) {
+        for (const Cambio &c : cambios()) {
             SCOPED_TRACE(std::string(a.nombre) + ", " + c.caso);
             const setup::Operador alta = cajero(a.derecho);
             ASSERT_TRUE(guarda(setup::AccionUsuario::Agregar, alta));
@@ -350,6 +358,38 @@ TEST_P(DerechosAlActuar, anOperatorChangedElsewhereIsRefusedAtTheButtonAndNothin
             EXPECT_FALSE(esNegativa(m.text)) << m.text.toStdString();
         ASSERT_TRUE(guarda(setup::AccionUsuario::Eliminar, cajero(a.derecho)));
         ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = 'NUEVO'"));
+    }
+}
+
+// The series list asks before it deletes: a change made at another workstation while it asks is
+// read by the delete itself, which deletes nothing.
+TEST_P(DerechosAlActuar, aChangeMadeWhileTheSeriesListAsksIsReadByTheDelete)
+{
+    for (const Cambio &c : cambios()) {
+        SCOPED_TRACE(c.caso);
+        const setup::Operador alta = cajero(Permiso::p_eliminar_series);
+        ASSERT_TRUE(guarda(setup::AccionUsuario::Agregar, alta));
+        testsupport::SinkQueCambia suyo;
+        testsupport::ContextoForma estacion(suyo, scratch(), kCajero);
+        ASSERT_TRUE(shell::CargaPermisos(estacion.ctx->db(), kCajero, estacion.ctx->PermisosUsuario));
+        setup::ui::frmfoliacion lista(*estacion.ctx);
+        lista.Form_Load();
+
+        setup::Operador cambiado = alta;
+        cambiado.password.clear();
+        c.cambia(cambiado);
+        suyo.alPreguntar = [&] { guarda(c.accion, cambiado); };
+        const int antes = filas("CLAFIEL");
+        lista.cmdEliminar->click();
+        ASSERT_EQ(suyo.messages.size(), 2) << testsupport::mensajes(suyo);
+        EXPECT_EQ(suyo.messages[0].buttons, platform::Buttons::YesNo);
+        // The list has said these words for every refusal.
+        EXPECT_EQ(suyo.messages[1].text, QStringLiteral("CAJERO no tiene permisos para este modulo"));
+        EXPECT_EQ(filas("CLAFIEL"), antes) << "nothing deleted";
+
+        if (c.accion != setup::AccionUsuario::Eliminar) {
+            ASSERT_TRUE(guarda(setup::AccionUsuario::Eliminar, cambiado));
+        }
     }
 }
 
