@@ -4,6 +4,7 @@
 #include "cfdi/XmlTimbrado40.h"
 #include "platform/db/Db.h"
 #include "printing/TextosImpresion.h"
+#include "shell/Permisos.h"
 #include "shell/Restauracion.h"
 
 #include <QFile>
@@ -188,6 +189,13 @@ Result<ResultadoGeneracion> generaConPasos(EntornoGeneracion &e, const PasosGene
     platform::db::Transaction tx(e.pac.db);
     if (!tx.begun().ok())
         return tx.begun().error();
+    // The operator's standing as the database holds it now: he may have been deactivated, removed
+    // or had the right taken at another workstation since the form opened. Refused, no folio is
+    // taken and nothing is sent.
+    if (auto v = shell::CompruebaPermiso(e.pac.db, e.sesion.usuario, shell::Permiso::p_generar_documentos,
+                                         shell::MensajeSinPermiso(e.sesion.usuario));
+        !v)
+        return v.error();
     auto folio = p.guarda();
     if (!folio)
         return folio.error();

@@ -55,7 +55,9 @@ struct PasosGeneracion {
 
 // Saves the document and writes its pre-stamp XML in one transaction, so that a document the tax
 // authority's schema refuses keeps nothing and takes no folio; then stamps it, completes it and
-// prints it. Without a stamp it stays saved and sealed and `aviso` says so.
+// prints it. Without a stamp it stays saved and sealed and `aviso` says so. The operator
+// (`e.sesion.usuario`) must hold the right to generate as the database holds him in that
+// transaction: refused with shell::CompruebaPermiso's reason, nothing is saved nor sent.
 platform::Result<ResultadoGeneracion> GeneraConPasos(EntornoGeneracion &e, const PasosGeneracion &p);
 
 // Writes the pre-stamp XML of a saved document again, then stamps, completes and prints it.

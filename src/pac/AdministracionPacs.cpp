@@ -3,6 +3,7 @@
 #include "companykey/LlaveEmpresa.h"
 #include "pac/ActualizaPacs.h"
 #include "platform/pki/Certificate.h"
+#include "shell/Permisos.h"
 
 #include <QFile>
 
@@ -84,25 +85,32 @@ QString DescribeCertificadoCA(const QByteArray &pem)
            cer->notAfter().date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-platform::Status GuardaCuentaPac(EntornoPac &e, const QString &pac, const QString &usuario,
-                                 const std::optional<QString> &password, const QString &contrato)
+platform::Status GuardaCuentaPac(EntornoPac &e, const QString &operador, const QString &pac,
+                                 const QString &usuario, const std::optional<QString> &password,
+                                 const QString &contrato)
 {
+    platform::db::Transaction t(e.db);
+    if (!t.begun())
+        return t.begun();
+    // The account's stored password is cleared: a renewal must not write it back. The key's record
+    // is locked first, as every writer locks it.
+    if (const auto s = companykey::ApartaLlaveEmpresa(e.db); !s)
+        return s;
+    // Only an administrator keeps the providers' accounts, as the database holds him now: he may
+    // have been changed at another workstation since the window opened.
+    if (const auto v = shell::CompruebaPermiso(e.db, operador, std::nullopt); !v)
+        return v;
     auto rfcs = LeeRfcsCuentaPac(e.db, pac);
     if (!rfcs)
         return rfcs.error();
     if (rfcs->isEmpty())
         rfcs->append(e.RFCContribuyente);
+    // Sealed here, once the save is allowed; a refused password writes no row.
     if (password) {
         for (const QString &rfc : *rfcs)
             if (const auto s = GuardaPasswordCuentaPac(e, rfc, pac, *password); !s)
                 return s;
     }
-    platform::db::Transaction t(e.db);
-    if (!t.begun())
-        return t.begun();
-    // The account's stored password is cleared: a renewal must not write it back.
-    if (const auto s = companykey::ApartaLlaveEmpresa(e.db); !s)
-        return s;
     for (const QString &rfc : *rfcs)
         if (const auto s = EscribeCuentaPac(e.db, rfc, pac, usuario, contrato); !s)
             return s;

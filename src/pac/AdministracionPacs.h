@@ -60,10 +60,13 @@ QString DescribeCertificadoCA(const QByteArray &pem);
 
 // Changes the account of a PAC in every USUARIOSPACS row of that PAC (whatever its RFC): its user
 // and contract, and, when `password` is given, the password kept for each of those rows. A PAC
-// without rows gets a row of the issuer (`e.RFCContribuyente`). One transaction; the password is
-// kept first, so a refused password changes nothing.
-platform::Status GuardaCuentaPac(EntornoPac &e, const QString &pac, const QString &usuario,
-                                 const std::optional<QString> &password, const QString &contrato);
+// without rows gets a row of the issuer (`e.RFCContribuyente`). One transaction, in which
+// `operador` must still be an administrator as the database holds him (refused with
+// shell::CompruebaPermiso's reason) and the password is sealed and kept before the rows are
+// written: a refusal, or a refused password, changes nothing.
+platform::Status GuardaCuentaPac(EntornoPac &e, const QString &operador, const QString &pac,
+                                 const QString &usuario, const std::optional<QString> &password,
+                                 const QString &contrato);
 
 // --- database side ---
 // Rows whose `columna` (one of ColumnasBusquedaPacs) begins with `texto`, ordered by PAC; all
@@ -74,11 +77,15 @@ platform::Result<QList<EndpointPac>> LeeEndpointsPac(platform::db::Db &db, const
                                                      const QString &texto);
 // The next free ID: the highest plus one, 1 for an empty table.
 platform::Result<qint64> TraeIDMaximo(platform::db::Db &db);
+// The endpoint form's saves, each in one transaction in which `operador` must still be an
+// administrator as the database holds him (refused with shell::CompruebaPermiso's reason, nothing
+// written).
 // Adds a row with the next free ID as ID, PARTIDA and PRINCIPAL and an empty account; its ID.
-platform::Result<qint64> AgregaEndpointPac(platform::db::Db &db, const EndpointPac &p);
+platform::Result<qint64> AgregaEndpointPac(platform::db::Db &db, const QString &operador,
+                                           const EndpointPac &p);
 // Changes the provider, addresses and certificate of the row with that ID; the rows changed. An
 // empty `certificadoCA` keeps the stored one unless `quitaCertificado`.
-platform::Result<int> ModificaEndpointPac(platform::db::Db &db, const EndpointPac &p,
+platform::Result<int> ModificaEndpointPac(platform::db::Db &db, const QString &operador, const EndpointPac &p,
                                           bool quitaCertificado = false);
 platform::Status EscribeCuentaPac(platform::db::Db &db, const QString &rfc, const QString &pac,
                                   const QString &usuario, const QString &contrato);

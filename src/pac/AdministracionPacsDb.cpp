@@ -1,5 +1,7 @@
 #include "pac/AdministracionPacs.h"
 
+#include "shell/Permisos.h"
+
 namespace pac {
 
 using platform::Error;
@@ -89,11 +91,13 @@ Result<qint64> TraeIDMaximo(Db &db)
     return v->toLongLong();
 }
 
-Result<qint64> AgregaEndpointPac(Db &db, const EndpointPac &p)
+Result<qint64> AgregaEndpointPac(Db &db, const QString &operador, const EndpointPac &p)
 {
     platform::db::Transaction t(db);
     if (!t.begun())
         return t.begun().error();
+    if (const auto v = shell::CompruebaPermiso(db, operador, std::nullopt); !v)
+        return v.error();
     const auto id = TraeIDMaximo(db);
     if (!id)
         return id.error();
@@ -112,8 +116,13 @@ Result<qint64> AgregaEndpointPac(Db &db, const EndpointPac &p)
     return *id;
 }
 
-Result<int> ModificaEndpointPac(Db &db, const EndpointPac &p, bool quitaCertificado)
+Result<int> ModificaEndpointPac(Db &db, const QString &operador, const EndpointPac &p, bool quitaCertificado)
 {
+    platform::db::Transaction t(db);
+    if (!t.begun())
+        return t.begun().error();
+    if (const auto v = shell::CompruebaPermiso(db, operador, std::nullopt); !v)
+        return v.error();
     const bool ca = quitaCertificado || !p.certificadoCA.isEmpty();
     QVariantList params{p.pac,           p.urlSoap,     p.urlPost,    p.urlSoapCan,
                         p.urlPostCan,    p.urlSoapRet,  p.urlPostRet, p.urlSoapRetCan,
@@ -121,12 +130,17 @@ Result<int> ModificaEndpointPac(Db &db, const EndpointPac &p, bool quitaCertific
     if (ca)
         params << QString::fromUtf8(p.certificadoCA);
     params << p.id;
-    return db.exec(
+    const auto r = db.exec(
         QStringLiteral("UPDATE PACS SET PAC = ?, URLSOAP = ?, URLPOST = ?, URLSOAPCAN = ?, URLPOSTCAN "
                        "= ?, URLSOAPRET = ?, URLPOSTRET = ?, URLSOAPRETCAN = ?, URLPOSTRETCAN = ?, "
                        "URLSERVICIO = ?, URLCONSULTA = ?") +
             (ca ? QStringLiteral(", CERTIFICADOCA = ?") : QString()) + QStringLiteral(" WHERE ID = ?"),
         params);
+    if (!r)
+        return r.error();
+    if (const auto s = t.commit(); !s)
+        return s.error();
+    return *r;
 }
 
 Status EscribeCuentaPac(Db &db, const QString &rfc, const QString &pac, const QString &usuario,

@@ -35,9 +35,10 @@ platform::Result<platform::db::Rows> buscaSeries(platform::db::Db &db, CriterioS
 // SERIE of every series, in the database's order.
 platform::Result<platform::db::Rows> nombresSeries(platform::db::Db &db);
 
-// Deletes a series from the list. Needs p_eliminar_series or p_todo (the list is also reached
-// from the capture forms); refused with the permission message and false. Only the CLAFIEL row
-// goes: the key and certificate files and the documents stay.
+// Deletes a series from the list. Needs p_eliminar_series or p_todo as the database holds them in
+// the transaction that deletes (the list is also reached from the capture forms); refused with the
+// permission message and false. Only the CLAFIEL row goes: the key and certificate files and the
+// documents stay.
 platform::Result<bool> eliminaSerie(platform::db::Db &db, platform::MessageSink &sink,
                                     const SesionUsuario &sesion, const QString &serie);
 

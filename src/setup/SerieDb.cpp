@@ -51,6 +51,8 @@ Permiso permisoDeSerie(AccionSerie accion)
     return Permiso::p_eliminar_series;
 }
 
+Result<bool> vigente(Db &db, MessageSink &sink, const SesionUsuario &sesion, AccionSerie accion);
+
 // A refusal the operator can act on is shown; a failure of the database goes up.
 Result<bool> refusa(MessageSink &sink, const Error &error)
 {
@@ -112,13 +114,17 @@ Result<Rows> nombresSeries(Db &db)
 
 Result<bool> eliminaSerie(Db &db, MessageSink &sink, const SesionUsuario &sesion, const QString &serie)
 {
-    if (!shell::Permitido(sesion.permisos, Permiso::p_eliminar_series)) {
-        sink.info(QStringLiteral("TELORIN"), shell::MensajeSinPermiso(sesion.usuario));
-        return false;
-    }
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
+    // The standing the database holds now, not the flags the session read when it opened.
+    if (auto v = vigente(db, sink, sesion, AccionSerie::Eliminar); !v || !*v)
+        return v;
     auto hecho = db.exec(QStringLiteral("DELETE FROM CLAFIEL WHERE ") + serieIgual(db), {serie});
     if (!hecho)
         return hecho.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
     return true;
 }
 

@@ -1,10 +1,12 @@
 // A window opened by an operator who then loses his standing at another workstation (deactivated,
-// removed, or the action's right taken) refuses at the button: told why, nothing written, nothing
+// removed, or the action's right taken) refuses when it acts: told why, nothing written, nothing
 // sent. The change is made as an administrator makes it, with the operators' editor's save on a
 // connection of its own; the window stays open on the operator's connection.
 
 #include "cancellation/ConsultaSAT.h"
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
+#include "capture/ui/DetalleArticulos.h"
+#include "capture/ui/frmFacturar.h"
 #include "cfdi/Sello.h"
 #include "fakes/LoopbackServer.h"
 #include "maintenance/ui/FrmRespaldoZEV.h"
@@ -12,11 +14,16 @@
 #include "masterdata/ui/frmImportaCatalogos40.h"
 #include "pac/Configuracion.h"
 #include "pac/ui/frmUsuariosPacs.h"
+#include "payments/PagosPrueba.h"
+#include "payments/ui/frmFacturar_Pagos.h"
+#include "printing/ui/EntornoImpresion.h"
 #include "setup/Operador.h"
 #include "setup/ui/FrmUsuarios.h"
+#include "setup/ui/frmfoliacion.h"
 #include "shell/Permisos.h"
-#include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
+#include "support/ReciboPrueba.h"
+#include "support/SinkQueCambia.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,7 +52,32 @@ struct Accion {
     const char *sinDerecho;         // what the operator is told when the right was taken
     std::function<std::function<void()>(shell::Contexto &)> abre; // opens it, returns the press
     std::function<int()> cuenta; // what it wrote or sent, when it writes or sends
+    bool unasPalabras = false;   // `sinDerecho` for every refusal, as the window has always said it
 };
+
+// A change an administrator makes at another workstation, and what the operator is told of it.
+struct Cambio {
+    const char *caso;
+    setup::AccionUsuario accion;
+    std::function<void(setup::Operador &)> cambia;
+    QString mensaje; // empty: the action's own words for a missing right
+};
+
+QList<Cambio> cambios()
+{
+    return {
+        {"deactivated", setup::AccionUsuario::Modificar, [](setup::Operador &o) { o.activado = false; },
+         QStringLiteral("El usuario CAJERO fue desactivado; no se realizó la acción")},
+        {"removed", setup::AccionUsuario::Eliminar, [](setup::Operador &) {},
+         QStringLiteral("El usuario CAJERO ya no existe en la base de datos; no se realizó la acción")},
+        {"right taken", setup::AccionUsuario::Modificar,
+         [](setup::Operador &o) {
+             o.todo = false;
+             o.permisos = {};
+         },
+         QString()},
+    };
+}
 
 bool esNegativa(const QString &texto)
 {
@@ -54,13 +86,20 @@ bool esNegativa(const QString &texto)
            texto.contains(QStringLiteral("no se realizó la acción"));
 }
 
-class DerechosAlActuar : public testsupport::BaseEsquema {
+// The issuer, series A of lease receipts and P of payment receipts with the test CSD, and a stamped
+// receipt to be paid, for the windows that generate.
+class DerechosAlActuar : public pruebapagos::BasePagos {
 protected:
     void SetUp() override
     {
-        BaseEsquema::SetUp();
+        BasePagos::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        ejecuta(QStringLiteral("UPDATE SUCURSALES SET IVA = 16, REGIMEN = '601'"));
+        ejecuta(QStringLiteral("UPDATE CAT_IMPUESTO SET DESCRIPCION = 'IVA' WHERE C_IMPUESTO = '002'"));
+        ejecuta(QStringLiteral(
+            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
+        facturaTimbrada(1, "1000");
         ejecuta(
             QStringLiteral("INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL) VALUES (1, 'ATEB', 1, 1)"));
         ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAPCAN, URLPOSTCAN) VALUES (1, 'ATEB', ?, ?)"),
@@ -104,6 +143,22 @@ protected:
     int filas(const char *tabla)
     {
         return valor(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(tabla)).toInt();
+    }
+    // Every provider is down, and each request is counted.
+    pac::ClientesTimbrado proveedoresCaidos()
+    {
+        const pac::ClienteTimbrado caido = [this](pac::EntornoPac &e, const pac::SolicitudTimbrado &) {
+            ++pedidosTimbre;
+            e.estado.MensajeErrorPAC = QStringLiteral("Couldn't connect to server");
+            return false;
+        };
+        return {caido, caido, caido};
+    }
+    // The workstation as the capture forms read it.
+    static void estacionCaptura(shell::Contexto &ctx)
+    {
+        ctx.NombreEquipo = QStringLiteral("ESTACION3");
+        ctx.RFCContribuyente = QStringLiteral("EKU9003173C9");
     }
 
     QList<Accion> acciones()
@@ -185,36 +240,76 @@ protected:
                  return std::function<void()>([forma] { forma->CmdGuardar->click(); });
              },
              [this] { return filas("USUARIOSPACS"); }},
+            {"generate a lease receipt", Permiso::p_generar_documentos,
+             "CAJERO no tiene permisos para este modulo",
+             [this](shell::Contexto &ctx) {
+                 estacionCaptura(ctx);
+                 auto forma = std::make_shared<capture::ui::frmFacturar>(ctx);
+                 forma->impresion().carpetaPrograma = carpeta.path();
+                 forma->fijaClientesTimbrado(proveedoresCaidos());
+                 forma->txtRFC->setEditText(QStringLiteral("URE180429TM6"));
+                 forma->txtNombreCliente->setEditText(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
+                 forma->txtCodigoPostal->setText(QStringLiteral("86991"));
+                 forma->txtRegimenFiscalReceptor->setCurrentText(QStringLiteral("601"));
+                 forma->txtUsoCFDI->setCurrentText(QStringLiteral("G03 - Gastos en general"));
+                 forma->txtMetodoPago->setCurrentText(QStringLiteral("PUE"));
+                 forma->txtFormaPago->setCurrentText(QStringLiteral("03"));
+                 forma->txtMoneda->setCurrentText(QStringLiteral("MXN"));
+                 forma->txtExportacion->setCurrentText(QStringLiteral("01"));
+                 forma->txtTipoDeComprobante->setCurrentText(QStringLiteral("I - Ingreso"));
+                 const auto linea = forma->detalle->partidas().acepta(testsupport::lineaRenta(),
+                                                                      forma->detalle->parametros());
+                 EXPECT_TRUE(linea.ok() && forma->detalle->recalcula().ok());
+                 return std::function<void()>(
+                     [forma] { QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton); });
+             },
+             [this] { return filas("HONORARIOS") + pedidosTimbre; }},
+            {"generate a payment receipt", Permiso::p_generar_documentos,
+             "CAJERO no tiene permisos para este modulo",
+             [this](shell::Contexto &ctx) {
+                 estacionCaptura(ctx);
+                 auto forma = std::make_shared<payments::ui::frmFacturar_Pagos>(ctx);
+                 forma->impresion().carpetaPrograma = carpeta.path();
+                 forma->fijaClientesTimbrado(proveedoresCaidos());
+                 QTest::keyClicks(forma->txtRFC, QStringLiteral("URE180429TM6"));
+                 QTest::keyClicks(forma->txtNombreCliente, QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
+                 QTest::keyClicks(forma->txtCodigoPostal, QStringLiteral("86991"));
+                 forma->txtRegimenFiscalReceptor->setEditText(QStringLiteral("601"));
+                 forma->txtFormaDePagoP->setEditText(QStringLiteral("03"));
+                 forma->optBuscaPagoFolio->click();
+                 QTest::keyClicks(forma->txtSerieDR, QStringLiteral("A"));
+                 QTest::keyClicks(forma->txtFolioDR, QStringLiteral("1"));
+                 QTest::keyClicks(forma->txtImportePagado, QStringLiteral("580"));
+                 EXPECT_TRUE(forma->AgregaDocumento()) << testsupport::mensajes(sink);
+                 return std::function<void()>(
+                     [forma] { QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton); });
+             },
+             [this] {
+                 return valor(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'P'"))
+                            .toInt() +
+                        pedidosTimbre;
+             }},
+            // Last: the press that acts deletes series A.
+            {"delete a series", Permiso::p_eliminar_series, "CAJERO no tiene permisos para este modulo",
+             [](shell::Contexto &ctx) {
+                 auto forma = std::make_shared<setup::ui::frmfoliacion>(ctx);
+                 forma->Form_Load();
+                 return std::function<void()>([forma] { forma->cmdEliminar->click(); });
+             },
+             [this] { return -filas("CLAFIEL"); }, true},
         };
     }
 
-    platform::RecordingSink sink;
     fakes::LoopbackServer proveedor;
     QTemporaryDir respaldos;
+    int pedidosTimbre = 0; // stamping requests the capture windows sent
 };
 TELORINA_DB_TEST_SUITE(DerechosAlActuar);
 
 TEST_P(DerechosAlActuar, anOperatorChangedElsewhereIsRefusedAtTheButtonAndNothingIsWrittenOrSent)
 {
-    const struct {
-        const char *caso;
-        setup::AccionUsuario accion;
-        std::function<void(setup::Operador &)> cambia;
-        QString mensaje; // empty: the action's own words for a missing right
-    } cambios[] = {
-        {"deactivated", setup::AccionUsuario::Modificar, [](setup::Operador &o) { o.activado = false; },
-         QStringLiteral("El usuario CAJERO fue desactivado; no se realizó la acción")},
-        {"removed", setup::AccionUsuario::Eliminar, [](setup::Operador &) {},
-         QStringLiteral("El usuario CAJERO ya no existe en la base de datos; no se realizó la acción")},
-        {"right taken", setup::AccionUsuario::Modificar,
-         [](setup::Operador &o) {
-             o.todo = false;
-             o.permisos = {};
-         },
-         QString()},
-    };
     for (const Accion &a : acciones()) {
-        for (const auto &c : cambios) {
+        for (const Cambio &c : cambios()) {
             SCOPED_TRACE(std::string(a.nombre) + ", " + c.caso);
             const setup::Operador alta = cajero(a.derecho);
             ASSERT_TRUE(guarda(setup::AccionUsuario::Agregar, alta));
@@ -236,7 +331,7 @@ TEST_P(DerechosAlActuar, anOperatorChangedElsewhereIsRefusedAtTheButtonAndNothin
             pulsa();
             ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
             EXPECT_EQ(sink.messages[0].text,
-                      c.mensaje.isEmpty() ? QString::fromUtf8(a.sinDerecho) : c.mensaje);
+                      c.mensaje.isEmpty() || a.unasPalabras ? QString::fromUtf8(a.sinDerecho) : c.mensaje);
             if (a.cuenta) {
                 EXPECT_EQ(a.cuenta(), antes) << "nothing written";
             }
@@ -263,6 +358,38 @@ TEST_P(DerechosAlActuar, anOperatorChangedElsewhereIsRefusedAtTheButtonAndNothin
             EXPECT_FALSE(esNegativa(m.text)) << m.text.toStdString();
         ASSERT_TRUE(guarda(setup::AccionUsuario::Eliminar, cajero(a.derecho)));
         ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = 'NUEVO'"));
+    }
+}
+
+// The series list asks before it deletes: a change made at another workstation while it asks is
+// read by the delete itself, which deletes nothing.
+TEST_P(DerechosAlActuar, aChangeMadeWhileTheSeriesListAsksIsReadByTheDelete)
+{
+    for (const Cambio &c : cambios()) {
+        SCOPED_TRACE(c.caso);
+        const setup::Operador alta = cajero(Permiso::p_eliminar_series);
+        ASSERT_TRUE(guarda(setup::AccionUsuario::Agregar, alta));
+        testsupport::SinkQueCambia suyo;
+        testsupport::ContextoForma estacion(suyo, scratch(), kCajero);
+        ASSERT_TRUE(shell::CargaPermisos(estacion.ctx->db(), kCajero, estacion.ctx->PermisosUsuario));
+        setup::ui::frmfoliacion lista(*estacion.ctx);
+        lista.Form_Load();
+
+        setup::Operador cambiado = alta;
+        cambiado.password.clear();
+        c.cambia(cambiado);
+        suyo.alPreguntar = [&] { guarda(c.accion, cambiado); };
+        const int antes = filas("CLAFIEL");
+        lista.cmdEliminar->click();
+        ASSERT_EQ(suyo.messages.size(), 2) << testsupport::mensajes(suyo);
+        EXPECT_EQ(suyo.messages[0].buttons, platform::Buttons::YesNo);
+        // The list has said these words for every refusal.
+        EXPECT_EQ(suyo.messages[1].text, QStringLiteral("CAJERO no tiene permisos para este modulo"));
+        EXPECT_EQ(filas("CLAFIEL"), antes) << "nothing deleted";
+
+        if (c.accion != setup::AccionUsuario::Eliminar) {
+            ASSERT_TRUE(guarda(setup::AccionUsuario::Eliminar, cambiado));
+        }
     }
 }
 

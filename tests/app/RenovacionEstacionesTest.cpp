@@ -232,8 +232,8 @@ TEST_P(RenovacionEstacionesTest, anAdministratorRemovedAtOneWorkstationLeavesNoO
     ASSERT_TRUE(primera) << primera.error().text().toStdString();
     EXPECT_GT(primera->folio, sellado->folio);
 
-    // The removed administrator's session, still open, is refused: no right at the save (read
-    // from the database, not from the session's start) and no key for the receipt.
+    // The removed administrator's session, still open, is refused: no right at the save nor at the
+    // receipt (read from the database, not from the session's start).
     const QString despues = guardado();
     sink.messages.clear();
     const auto ajena = guardaSerie(*tres, setup::AccionSerie::Modificar);
@@ -242,7 +242,8 @@ TEST_P(RenovacionEstacionesTest, anAdministratorRemovedAtOneWorkstationLeavesNoO
         << textoDe(ajena).toStdString();
     const auto recibo = genera(*tres);
     ASSERT_FALSE(recibo.ok());
-    EXPECT_TRUE(diceRenovada(recibo.error().text()));
+    EXPECT_EQ(recibo.error().message,
+              QStringLiteral("El usuario JEFA ya no existe en la base de datos; no se realizó la acción"));
     EXPECT_EQ(guardado(), despues);
 }
 
@@ -583,7 +584,7 @@ TEST_P(RenovacionEstacionesTest, savesOfCompanySecretsDuringRenewalsLeaveNoneUnd
                 return s.error().text();
         }
         auto g = entorno(dos->ctx(), std::nullopt);
-        if (auto s = pac::GuardaCuentaPac(g.pac, QStringLiteral("ATEB"), QStringLiteral("cuenta"),
+        if (auto s = pac::GuardaCuentaPac(g.pac, kAdmin, QStringLiteral("ATEB"), QStringLiteral("cuenta"),
                                           std::nullopt, QString());
             !s)
             return s.error().text();

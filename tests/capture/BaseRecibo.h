@@ -56,6 +56,9 @@ protected:
         BaseRecibo::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The cashier, as an administrator adds him: the road reads his right to generate.
+        ASSERT_TRUE(
+            testsupport::agregaOperador(db(), kSesion.usuario, {shell::Permiso::p_generar_documentos}));
         partidas = std::make_unique<capture::PartidasCaptura>(db(), kSesion.usuario);
         sesion = std::make_unique<testsupport::SesionGeneracion>(sink, scratch(), kSesion.usuario);
         sesion->ctx->NombreEquipo = kSesion.equipo;

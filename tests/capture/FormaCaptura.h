@@ -16,7 +16,6 @@
 #include "shell/ui/frmAyuda.h"
 #include "support/ContextoForma.h"
 #include "support/Literales.h"
-#include "support/OperadorPrueba.h"
 #include "support/ProveedorDoble.h"
 
 #include <QApplication>
@@ -64,7 +63,7 @@ protected:
         ctx->UsuarioActual = QStringLiteral("CAJA1");
         // The operator signed in, as the operators' editor leaves one: the form reads the rights
         // from the database when it generates.
-        ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), QStringLiteral("CAJA1"), true));
+        ASSERT_TRUE(testsupport::agregaOperador(db(), QStringLiteral("CAJA1"), {shell::Permiso::p_todo}));
         ctx->NombreEquipo = QStringLiteral("EQUIPO1");
         ctx->RFCContribuyente = QStringLiteral("EKU9003173C9");
         ctx->PermisosUsuario.asigna(shell::Permiso::p_todo, 1);

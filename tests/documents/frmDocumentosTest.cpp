@@ -14,6 +14,7 @@
 #include "support/LogoPrueba.h"
 #include "support/OperadorPrueba.h"
 #include "support/SesionGeneracion.h"
+#include "support/SinkQueCambia.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -226,18 +227,6 @@ TEST_P(frmDocumentosTest, theStampingOfferCompletesASavedUnstampedReceipt)
     EXPECT_EQ(total->text(), u"TOTAL DE DOCUMENTOS TIMBRADOS: 1") << "the count follows the stamp";
 }
 
-// The sink of a workstation whose operator is changed elsewhere while a question is on screen.
-class SinkQueCambia : public RecordingSink {
-public:
-    platform::Answer show(const platform::Message &m) override
-    {
-        if (m.buttons == platform::Buttons::YesNo && alPreguntar)
-            std::exchange(alPreguntar, nullptr)();
-        return RecordingSink::show(m);
-    }
-    std::function<void()> alPreguntar;
-};
-
 TEST_P(frmDocumentosTest, anOperatorChangedElsewhereNeitherStampsNorMailsNorCancels)
 {
     selladoSinTimbre(5, 5);
@@ -290,7 +279,7 @@ TEST_P(frmDocumentosTest, anOperatorChangedElsewhereNeitherStampsNorMailsNorCanc
         for (const auto &c : cambios) {
             SCOPED_TRACE(std::string(a.accion) + ", " + c.caso);
             ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), QStringLiteral("CAJERO"), true));
-            SinkQueCambia suyo;
+            testsupport::SinkQueCambia suyo;
             estacion =
                 std::make_unique<testsupport::ContextoForma>(suyo, scratch(), QStringLiteral("CAJERO"));
             estacion->ctx->RFCContribuyente = QStringLiteral("EKU9003173C9");

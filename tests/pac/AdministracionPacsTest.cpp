@@ -466,7 +466,7 @@ TEST_P(AdministracionPacsTest, theDfactureRowOpensTheProvidersAgreement)
         pac::EndpointPac p;
         p.pac = QString::fromLatin1(nombre);
         p.urlSoap = p.urlPost = p.urlSoapCan = p.urlPostCan = QStringLiteral("https://pac.example/");
-        ASSERT_TRUE(pac::AgregaEndpointPac(db(), p).ok());
+        ASSERT_TRUE(pac::AgregaEndpointPac(db(), QStringLiteral("ADMIN"), p).ok());
     }
     pac::ui::frmGridPacs grid(*ctx);
     grid.show();

@@ -217,7 +217,7 @@ TEST_P(ManifiestoDfactureTest, theAgreementFromTheGridGoesToTheChosenRowsService
         p.urlSoap = p.urlPost = p.urlSoapCan = p.urlPostCan = QStringLiteral("https://pac.example/");
         p.urlServicio = seguro->url(camino);
         p.certificadoCA = pem;
-        ASSERT_TRUE(pac::AgregaEndpointPac(db(), p).ok());
+        ASSERT_TRUE(pac::AgregaEndpointPac(db(), QStringLiteral("ADMIN"), p).ok());
     }
     seguro->answer(kRutaServicio.toUtf8(),
                    {200, "text/xml", respuestaManifiesto(QString::fromLatin1(kPdf.toBase64())), 0});

@@ -9,8 +9,8 @@
 #include "payments/ui/frmFacturar_Pagos.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "support/ContextoForma.h"
-#include "support/OperadorPrueba.h"
 #include "support/ProveedorDoble.h"
+#include "support/SesionGeneracion.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -38,7 +38,7 @@ protected:
         ejecuta(t("UPDATE CAT_MONEDA SET DESCRIPCION = 'Dólar americano' WHERE C_MONEDA = 'USD'"));
         facturaTimbrada(1, "5000");
         estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), t("CAJA1"));
-        ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), QStringLiteral("CAJA1"), true));
+        ASSERT_TRUE(testsupport::agregaOperador(db(), QStringLiteral("CAJA1"), {shell::Permiso::p_todo}));
         estacion->ctx->NombreEquipo = t("EQUIPO1");
         estacion->ctx->RFCContribuyente = t("EKU9003173C9");
         const pac::ClienteTimbrado c = testsupport::timbraSobreSello(db(), kUuid);

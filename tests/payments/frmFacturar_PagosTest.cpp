@@ -25,8 +25,8 @@
 #include "support/CertificadosPrueba.h"
 #include "support/ContextoForma.h"
 #include "support/ListaClientes.h"
-#include "support/OperadorPrueba.h"
 #include "support/ProveedorDoble.h"
+#include "support/SesionGeneracion.h"
 #include "support/TextoCortado.h"
 
 #include <QApplication>
@@ -73,7 +73,7 @@ protected:
         estacion = std::make_unique<testsupport::ContextoForma>(sink, scratch(), t("CAJA1"));
         // The operator signed in, as the operators' editor leaves one: the form reads the rights
         // from the database when it generates.
-        ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), QStringLiteral("CAJA1"), true));
+        ASSERT_TRUE(testsupport::agregaOperador(db(), QStringLiteral("CAJA1"), {shell::Permiso::p_todo}));
         estacion->ctx->NombreEquipo = t("EQUIPO1");
         estacion->ctx->RFCContribuyente = t("EKU9003173C9");
         const pac::ClienteTimbrado c = testsupport::timbraSobreSello(db(), kUuid);

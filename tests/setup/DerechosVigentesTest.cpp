@@ -2,10 +2,14 @@
 // start: removed, demoted or deactivated while signed in, the next save that needs a right is
 // refused and writes nothing.
 #include "BaseSetup.h"
+#include "pac/ActualizaPacs.h"
+#include "pac/AdministracionPacs.h"
+#include "platform/settings/Settings.h"
 #include "setup/Emisor.h"
 #include "setup/Operador.h"
 #include "setup/Serie.h"
 #include "shell/Permisos.h"
+#include "support/SesionGeneracion.h"
 
 #include <functional>
 
@@ -87,6 +91,28 @@ TEST_P(DerechosVigentes, eachSaveReadsTheStandingItselfNotTheSessionsFlags)
     const QString desactivada = QStringLiteral("El usuario JEFA fue desactivado; no se realizó la acción");
     const QString eliminada =
         QStringLiteral("El usuario JEFA ya no existe en la base de datos; no se realizó la acción");
+    const QString sinPermisos = QStringLiteral("JEFA no tiene permisos para este modulo");
+    // A series to delete, and a provider's row to change, saved by the administrator.
+    ASSERT_TRUE(setup::guardaSerie(db(), sink, admin, setup::AccionSerie::Agregar,
+                                   testsupport::serieRecibos(carpeta.path()),
+                                   {carpeta.path(), secretos.get()})
+                    .valueOr(false))
+        << pruebasetup::mensajes(sink);
+    pac::EndpointPac proveedor;
+    proveedor.pac = QStringLiteral("ATEB");
+    proveedor.urlSoap = proveedor.urlPost = proveedor.urlSoapCan = proveedor.urlPostCan =
+        QStringLiteral("https://ateb.example/");
+    const auto id = pac::AgregaEndpointPac(db(), admin.usuario, proveedor);
+    ASSERT_TRUE(id.ok()) << id.error().text().toStdString();
+    proveedor.id = *id;
+    // The provider accounts' passwords are kept in this workstation's settings.
+    platform::settings::Settings ajustes(carpeta.filePath(QStringLiteral("ajustes.ini")));
+    const pac::ConfiguracionPac config;
+    pac::EstadoPac estado;
+    pac::EntornoPac entornoPac{db(),           sink,    config, estado, QStringLiteral("EKU9003173C9"),
+                               secretos.get(), &ajustes};
+    // A refusal's reason, or "" when it saved.
+    const auto motivo = [](const platform::Status &s) { return s.ok() ? QString() : s.error().message; };
 
     struct Accion {
         const char *nombre;
@@ -131,6 +157,42 @@ TEST_P(DerechosVigentes, eachSaveReadsTheStandingItselfNotTheSessionsFlags)
              return sink.messages.size() == 1 ? sink.messages[0].text : QString();
          },
          [this] { return cuenta(QStringLiteral("USUARIOS")); }},
+        {"series delete", sinPermisos,
+         [this](const setup::SesionUsuario &s) {
+             const auto r = setup::eliminaSerie(db(), sink, s, QStringLiteral("A"));
+             EXPECT_TRUE(r.ok() && !*r);
+             return sink.messages.size() == 1 ? sink.messages[0].text : QString();
+         },
+         [this] { return cuenta(QStringLiteral("CLAFIEL")); }, true},
+        {"provider account save", sinPermisos,
+         [&](const setup::SesionUsuario &s) {
+             return motivo(pac::GuardaCuentaPac(entornoPac, s.usuario, QStringLiteral("ATEB"),
+                                                QStringLiteral("cuenta-jefa"), QStringLiteral("clave-jefa"),
+                                                QStringLiteral("C-1")));
+         },
+         // Its rows, and the password kept at this workstation.
+         [&] {
+             const auto guardada =
+                 pac::PasswordCuentaPac(entornoPac, QStringLiteral("EKU9003173C9"), QStringLiteral("ATEB"));
+             return int(cuenta(QStringLiteral("USUARIOSPACS"))) + (guardada.valueOr({}).isEmpty() ? 0 : 1);
+         }},
+        {"provider address added", sinPermisos,
+         [&](const setup::SesionUsuario &s) {
+             const auto r = pac::AgregaEndpointPac(db(), s.usuario, proveedor);
+             return r.ok() ? QString() : r.error().message;
+         },
+         [this] { return cuenta(QStringLiteral("PACS")); }},
+        {"provider address changed", sinPermisos,
+         [&](const setup::SesionUsuario &s) {
+             pac::EndpointPac cambiado = proveedor;
+             cambiado.urlPost = QStringLiteral("https://otro.example/");
+             const auto r = pac::ModificaEndpointPac(db(), s.usuario, cambiado);
+             return r.ok() ? QString() : r.error().message;
+         },
+         [this] {
+             return valor(QStringLiteral("SELECT COUNT(*) FROM PACS WHERE URLPOST = 'https://otro.example/'"))
+                 .toInt();
+         }},
     };
     const struct {
         const char *caso;

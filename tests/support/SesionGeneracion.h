@@ -7,12 +7,15 @@
 // and none is left as an earlier edition kept it. Header-only, for the binaries that link setup.
 
 #include "companykey/LlaveEmpresa.h"
+#include "setup/Operador.h"
 #include "setup/Serie.h"
 #include "support/BaseEsquema.h"
 #include "support/CertificadosPrueba.h"
 #include "support/ContextoForma.h"
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 namespace testsupport {
 
@@ -34,6 +37,36 @@ inline setup::EntradaSerie serieRecibos(const QString &ruta)
     s.archivoCertificado = QFileInfo(s.rutaCertificado).fileName();
     s.contrasena = QString::fromLatin1(pruebapki::kPasswordEku);
     return s;
+}
+
+// The operator `login` as an administrator adds him in the operators' editor: active, with the
+// rights `derechos` (p_todo among them makes him an administrator). The roads that act read them
+// from the database.
+inline ::testing::AssertionResult agregaOperador(platform::db::Db &db, const QString &login,
+                                                 std::initializer_list<shell::Permiso> derechos)
+{
+    setup::Operador o;
+    o.login = login;
+    o.password = QStringLiteral("Clave-") + login + QStringLiteral("-1");
+    o.nombre = login;
+    o.activado = true;
+    const auto &lista = setup::permisosUsuario();
+    for (const shell::Permiso d : derechos) {
+        o.todo = o.todo || d == shell::Permiso::p_todo;
+        for (std::size_t i = 0; i < lista.size(); ++i)
+            if (qstricmp(lista[i].columna, shell::columnaPermiso(d)) == 0)
+                o.permisos[i] = true;
+    }
+    platform::RecordingSink suyo;
+    shell::Permisos todo;
+    todo.asigna(shell::Permiso::p_todo, 1);
+    const setup::SesionUsuario admin{kAdministradorSesion, QStringLiteral("EQUIPO-ADMIN"), todo};
+    const auto r = setup::guardaOperador(db, suyo, admin, setup::AccionUsuario::Agregar, o);
+    if (!r)
+        return ::testing::AssertionFailure() << r.error().text().toStdString();
+    if (!*r)
+        return ::testing::AssertionFailure() << mensajes(suyo);
+    return ::testing::AssertionSuccess();
 }
 
 class SesionGeneracion : public ContextoForma {

@@ -1449,13 +1449,6 @@ bool frmFacturar::GenerarDocumento()
 {
     if (m_generando)
         return false;
-    // The rights of the moment decide: the operator may have been removed, demoted or deactivated
-    // since the form opened.
-    (void)shell::CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario);
-    if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_generar_documentos)) {
-        m_ctx.sink.info(QStringLiteral("TELORINF"), shell::MensajeSinPermiso(m_ctx.UsuarioActual));
-        return false;
-    }
     m_generando = true;
     // A failed or refused command never reports the previous document's outcome.
     m_folio = 0;
@@ -1466,6 +1459,7 @@ bool frmFacturar::GenerarDocumento()
         auto r = conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
                                       [this](EntornoGeneracion &e) { return GeneraRecibo(e, documento()); });
         if (!r) {
+            // The operator's standing is read where the receipt is saved; a refusal keeps the capture.
             reporta(r.error());
         } else if (r->folio > 0) {
             guardado = true;

@@ -281,30 +281,26 @@ void frmPacs::cmdAceptar_Click()
         }
         p.certificadoCA = *pem;
     }
-    // Only an administrator keeps the providers' addresses; his standing is read now, not at the window's
-    // opening.
-    if (const auto v = shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, std::nullopt); !v) {
-        if (v.error().kind == platform::ErrorKind::Validation)
-            m_ctx.sink.info(kTituloTelorina, v.error().message);
+    // Only an administrator keeps the providers' addresses: the save reads his standing where it
+    // writes, not at the window's opening.
+    std::optional<platform::Error> falla;
+    if (Accion == kAgregar) {
+        if (const auto id = AgregaEndpointPac(m_ctx.db(), m_ctx.UsuarioActual, p); !id)
+            falla = id.error();
+    } else if (const auto r = ModificaEndpointPac(m_ctx.db(), m_ctx.UsuarioActual, p,
+                                                  m_quitaCertificado && p.certificadoCA.isEmpty());
+               !r) {
+        falla = r.error();
+    }
+    if (falla) {
+        if (falla->kind == platform::ErrorKind::Validation)
+            m_ctx.sink.info(kTituloTelorina, falla->message);
         else
-            m_ctx.sink.critical(kTituloTelorina, v.error().message);
+            m_ctx.sink.critical(kTituloTelorina, falla->message);
         return;
     }
-    if (Accion == kAgregar) {
-        const auto id = AgregaEndpointPac(m_ctx.db(), p);
-        if (!id) {
-            m_ctx.sink.critical(kTituloTelorina, id.error().message);
-            return;
-        }
-        m_ctx.sink.info(kTituloTelorina, shell::MensajeGuardado(shell::Guardado::Alta));
-    } else {
-        const auto r = ModificaEndpointPac(m_ctx.db(), p, m_quitaCertificado && p.certificadoCA.isEmpty());
-        if (!r) {
-            m_ctx.sink.critical(kTituloTelorina, r.error().message);
-            return;
-        }
-        m_ctx.sink.info(kTituloTelorina, shell::MensajeGuardado(shell::Guardado::Cambio));
-    }
+    m_ctx.sink.info(kTituloTelorina, shell::MensajeGuardado(Accion == kAgregar ? shell::Guardado::Alta
+                                                                               : shell::Guardado::Cambio));
     cierraForma(this);
 }
 

@@ -91,23 +91,19 @@ void frmUsuariosPacs::CmdGuardar_Click()
         cmbPac->setFocus();
         return;
     }
-    // Only an administrator keeps the providers' accounts; his standing is read now, not at the window's
-    // opening.
-    if (const auto v = shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, std::nullopt); !v) {
-        if (v.error().kind == platform::ErrorKind::Validation)
-            m_ctx.sink.info(kTituloTelorina, v.error().message);
-        else
-            m_ctx.sink.critical(kTituloTelorina, v.error().message);
-        return;
-    }
     const QString password = txtPasswordPac->text();
     auto e = m_entorno.entorno();
-    const auto s = GuardaCuentaPac(e, pac, txtUserPac->text(),
+    // Only an administrator keeps the providers' accounts: the save reads his standing where it
+    // writes, not at the window's opening.
+    const auto s = GuardaCuentaPac(e, m_ctx.UsuarioActual, pac, txtUserPac->text(),
                                    password.isEmpty() ? std::nullopt : std::optional<QString>(password),
                                    txtContrato->text());
     txtPasswordPac->clear();
     if (!s) {
-        m_ctx.sink.critical(kTituloTelorina, s.error().message);
+        if (s.error().kind == platform::ErrorKind::Validation)
+            m_ctx.sink.info(kTituloTelorina, s.error().message);
+        else
+            m_ctx.sink.critical(kTituloTelorina, s.error().message);
         return;
     }
     m_ctx.sink.info(kTituloTelorina, shell::MensajeGuardado(Accion == kModificar ? shell::Guardado::Cambio

@@ -1193,13 +1193,6 @@ bool frmFacturar_Pagos::GenerarDocumento()
 {
     if (m_generando)
         return false;
-    // The rights of the moment decide: the operator may have been removed, demoted or deactivated
-    // since the form opened.
-    (void)shell::CargaPermisos(m_ctx.db(), m_ctx.UsuarioActual, m_ctx.PermisosUsuario);
-    if (!shell::Permitido(m_ctx.PermisosUsuario, shell::Permiso::p_generar_documentos)) {
-        m_ctx.sink.info(kTituloTelorinf, shell::MensajeSinPermiso(m_ctx.UsuarioActual));
-        return false;
-    }
     if (!cajasConEntrada())
         return false;
     guardaCampos();
@@ -1215,6 +1208,7 @@ bool frmFacturar_Pagos::GenerarDocumento()
         capture::conEntornoGeneracion(m_ctx, m_config, *m_impresion, m_clientes,
                                       [&r](EntornoGeneracion &e) { return GeneraReciboPago(e, r); });
     if (!resultado) {
+        // The operator's standing is read where the receipt is saved; a refusal keeps the capture.
         reporta(resultado.error());
     } else if (resultado->folio > 0) {
         guardado = true;
