@@ -75,8 +75,8 @@ platform::Result<QString> TextoVerificacion(EntornoPac &e, const QString &serie,
         return fallaQR(QStringLiteral("el UUID guardado del documento (\"%1\") no es un UUID").arg(d.uuid));
     const auto valores = LeeValoresDocumento(documento);
     if (!valores)
-        return fallaQR(QStringLiteral("no se pudo leer el XML %1, del que se toman los RFC y el total")
-                           .arg(documento));
+        return fallaQR(
+            QStringLiteral("no se pudo leer el XML %1, del que se toman los RFC y el total").arg(documento));
     return ArmaTextoVerificacion(e.config.paginaVerificacion, d.uuid, valores->rfcEmisor,
                                  valores->rfcReceptor, valores->total, d.sello);
 }

@@ -76,9 +76,10 @@ Result<std::optional<DatosVerificacion>> LeeDatosVerificacion(Db &db, const QStr
 
 Result<bool> TieneImagenQR(Db &db, const QString &serie, int folio)
 {
-    auto n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? AND "
-                                      "IMGCBBPAC IS NOT NULL"),
-                       {serie, folio});
+    auto n =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? AND "
+                                 "IMGCBBPAC IS NOT NULL"),
+                  {serie, folio});
     if (!n)
         return n.error();
     return n->toInt() > 0;

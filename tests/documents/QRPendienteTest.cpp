@@ -47,7 +47,8 @@ QString qrDe(pruebacfdi::BaseCfdi40 &base, const QString &carpeta, const QString
 QString verificacion(const QString &uuid, const char *total, const QString &sello)
 {
     return pac::ConfiguracionPac{}.paginaVerificacion + t("?id=") + uuid +
-           t("&re=EKU9003173C9&rr=URE180429TM6&tt=") + QString::fromLatin1(total) + t("&fe=") + sello.right(8);
+           t("&re=EKU9003173C9&rr=URE180429TM6&tt=") + QString::fromLatin1(total) + t("&fe=") +
+           sello.right(8);
 }
 
 // "Visualizar PDF" on the browser's row of `documento` ("A3").
@@ -100,14 +101,18 @@ TEST_P(QRPendienteRecibo, aStampWithoutItsQrIsKeptToldAndPrintedOnlyOnceTheBrows
 {
     const struct {
         const char *caso;
-        const char *antes;                                // run before Generar
-        std::function<void(const QString &)> alTimbrar;   // the pre-stamp file, at the provider
-        const char *razon;                                // what the notice of Generar says
-        const char *despues;                              // run before "Visualizar PDF"
-        const char *razonNavegador;                       // null: the browser makes the QR and the PDF
+        const char *antes;                              // run before Generar
+        std::function<void(const QString &)> alTimbrar; // the pre-stamp file, at the provider
+        const char *razon;                              // what the notice of Generar says
+        const char *despues;                            // run before "Visualizar PDF"
+        const char *razonNavegador;                     // null: the browser makes the QR and the PDF
     } casos[] = {
-        {"a series no branch names", "UPDATE SUCURSALES SET SERIEFACTURA = NULL", {},
-         "ninguna sucursal tiene la serie A", nullptr, nullptr},
+        {"a series no branch names",
+         "UPDATE SUCURSALES SET SERIEFACTURA = NULL",
+         {},
+         "ninguna sucursal tiene la serie A",
+         nullptr,
+         nullptr},
         {"the stamped file unreadable when the QR is made", nullptr,
          [](const QString &ruta) {
              QFile f(ruta);
@@ -115,7 +120,9 @@ TEST_P(QRPendienteRecibo, aStampWithoutItsQrIsKeptToldAndPrintedOnlyOnceTheBrows
              f.write("<cfdi:Comprobante");
          },
          "no se pudo leer el XML", nullptr, nullptr},
-        {"a stored UUID that is not one", "UPDATE SUCURSALES SET SERIEFACTURA = NULL", {},
+        {"a stored UUID that is not one",
+         "UPDATE SUCURSALES SET SERIEFACTURA = NULL",
+         {},
          "ninguna sucursal tiene la serie A",
          "UPDATE DATOSELECTRONICA SET UUID = 'no-es-un-uuid' WHERE SERIE = 'A' AND FOLIO = 3",
          "no es un UUID"},
@@ -137,13 +144,15 @@ TEST_P(QRPendienteRecibo, aStampWithoutItsQrIsKeptToldAndPrintedOnlyOnceTheBrows
         auto r = capture::GeneraRecibo(g, reciboRenta(sesion->ctx->db(), sesion->ctx->UsuarioActual));
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         ASSERT_EQ(r->folio, folio);
-        EXPECT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"), {folio}).toString(),
-                  uuid)
+        EXPECT_EQ(
+            valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"), {folio}).toString(),
+            uuid)
             << "the stamp is kept";
         EXPECT_TRUE(pruebacfdi::leeArchivo(r->xml).contains(uuid.toUtf8())) << "its final XML is written";
         EXPECT_TRUE(r->timbrado);
         EXPECT_TRUE(r->sinQR);
-        EXPECT_TRUE(r->aviso.startsWith(t("El recibo %1 quedó timbrado").arg(folio))) << r->aviso.toStdString();
+        EXPECT_TRUE(r->aviso.startsWith(t("El recibo %1 quedó timbrado").arg(folio)))
+            << r->aviso.toStdString();
         EXPECT_TRUE(r->aviso.contains(QString::fromUtf8(c.razon))) << r->aviso.toStdString();
         EXPECT_TRUE(r->aviso.contains(t("Visualizar PDF"))) << r->aviso.toStdString();
         EXPECT_TRUE(r->pdf.isEmpty());
@@ -169,7 +178,8 @@ TEST_P(QRPendienteRecibo, aStampWithoutItsQrIsKeptToldAndPrintedOnlyOnceTheBrows
         } else {
             EXPECT_TRUE(avisosQR(sink).isEmpty()) << testsupport::mensajes(sink);
             const QString sello =
-                valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"), {folio}).toString();
+                valor(t("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"), {folio})
+                    .toString();
             EXPECT_EQ(qrDe(*this, carpeta.path(), t("A"), folio), verificacion(uuid, "1160.00", sello));
             EXPECT_TRUE(QFile::exists(pdf)) << "the PDF, now with its QR";
         }
@@ -218,7 +228,8 @@ TEST_P(QRPendientePago, aPaymentReceiptWhoseSeriesNoBranchNamesIsStampedWithoutP
     ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     ASSERT_EQ(r->folio, 1);
     const QString pdf = carpetaPagos() + t("/P1.PDF");
-    EXPECT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 1")).toString(), kUuidPago);
+    EXPECT_EQ(valor(t("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = 1")).toString(),
+              kUuidPago);
     EXPECT_TRUE(r->timbrado);
     EXPECT_TRUE(r->sinQR);
     EXPECT_TRUE(r->aviso.startsWith(t("El recibo de pago 1 quedó timbrado"))) << r->aviso.toStdString();

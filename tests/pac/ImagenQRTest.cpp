@@ -119,8 +119,8 @@ TEST_P(ImagenQRDb, theExpressionCarriesTheStampedDocumentsValuesEscaped)
         ASSERT_TRUE(pac::GeneraImagenQR(*entorno, *texto, kSerie, kFolio));
         EXPECT_EQ(qrGuardado().toStdString(), esperado.toStdString()) << "as a reader decodes the image";
     }
-    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, kFolio, carpeta.filePath(QStringLiteral("no.xml")))
-                     .ok())
+    EXPECT_FALSE(
+        pac::TextoVerificacion(*entorno, kSerie, kFolio, carpeta.filePath(QStringLiteral("no.xml"))).ok())
         << "no file, no values of its own";
 }
 
@@ -148,8 +148,7 @@ TEST_P(ImagenQRDb, headerTableFollowsTheSeriesColumnOfAnyBranch)
 TEST_P(ImagenQRDb, aMissingRowIsReported)
 {
     EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, 99, ruta).ok());
-    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, kFolio, ruta).ok())
-        << "not stamped: no UUID";
+    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, kFolio, ruta).ok()) << "not stamped: no UUID";
     EXPECT_FALSE(pac::GeneraImagenQR(*entorno, QStringLiteral("texto"), kSerie, 99));
     EXPECT_EQ(estado.MensajeErrorPAC, u"Error al generar imagen CBB");
 }
@@ -166,8 +165,9 @@ TEST_P(ImagenQRDb, aStampWhoseQrCannotBeMadeIsKeptWithTheReason)
     } casos[] = {
         {"a series no branch names", "UPDATE SUCURSALES SET SERIEFACTURA = NULL", nullptr,
          "ninguna sucursal tiene la serie A"},
-        {"the series named for payment receipts only", "UPDATE SUCURSALES SET SERIEFACTURA = NULL, SERIEPAGO = 'A'",
-         nullptr, "no se encontró el documento A12"},
+        {"the series named for payment receipts only",
+         "UPDATE SUCURSALES SET SERIEFACTURA = NULL, SERIEPAGO = 'A'", nullptr,
+         "no se encontró el documento A12"},
         {"the stamped file unreadable", nullptr, "no.xml", "no se pudo leer el XML"},
     };
     fakes::DatosTimbre datos;
@@ -181,14 +181,18 @@ TEST_P(ImagenQRDb, aStampWhoseQrCannotBeMadeIsKeptWithTheReason)
             ejecuta(QString::fromLatin1(c.sql));
         const QString documento = c.documento ? carpeta.filePath(QString::fromLatin1(c.documento)) : ruta;
         estado = {};
-        EXPECT_FALSE(pac::GuardaTimbre(*entorno, kSerie, kFolio, documento, timbre, pac::LeeTimbre(timbre), false));
+        EXPECT_FALSE(
+            pac::GuardaTimbre(*entorno, kSerie, kFolio, documento, timbre, pac::LeeTimbre(timbre), false));
         EXPECT_TRUE(estado.TimbradoExitoso);
         EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID) << "the stamp is kept";
         EXPECT_TRUE(estado.MensajeErrorPAC.startsWith(
             QStringLiteral("El timbre se guardó, pero no se pudo generar su código QR: ")))
             << estado.MensajeErrorPAC.toStdString();
-        EXPECT_TRUE(estado.MensajeErrorPAC.contains(QString::fromUtf8(c.razon))) << estado.MensajeErrorPAC.toStdString();
-        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE IMGCBBPAC IS NOT NULL")).toInt(), 0);
+        EXPECT_TRUE(estado.MensajeErrorPAC.contains(QString::fromUtf8(c.razon)))
+            << estado.MensajeErrorPAC.toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE IMGCBBPAC IS NOT NULL"))
+                      .toInt(),
+                  0);
     }
 
     // Told the document's kind, the QR no longer needs the branch; a stored UUID must be one.
@@ -199,7 +203,8 @@ TEST_P(ImagenQRDb, aStampWhoseQrCannotBeMadeIsKeptWithTheReason)
     ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = 'no-es-un-uuid'"));
     const auto s = pac::GeneraQRDocumento(*entorno, kSerie, kFolio, ruta, QStringLiteral("HONORARIOS"));
     ASSERT_FALSE(s.ok());
-    EXPECT_TRUE(s.error().message.contains(QStringLiteral("no es un UUID"))) << s.error().message.toStdString();
+    EXPECT_TRUE(s.error().message.contains(QStringLiteral("no es un UUID")))
+        << s.error().message.toStdString();
     const auto ajena = pac::GeneraQRDocumento(*entorno, kSerie, kFolio, ruta, QStringLiteral("VARSIS; --"));
     ASSERT_FALSE(ajena.ok()) << "only a document table's name goes into the statement";
 }

@@ -23,8 +23,8 @@ namespace testsupport {
 
 // The browser at the workstation `ctx`, its only branch chosen and the kind at `tipo` of its list
 // (0 lease receipts, 1 payment receipts), searched.
-inline std::unique_ptr<documents::ui::frmDocumentos> abreDocumentos(shell::Contexto &ctx,
-                                                                    documents::ui::EntornoDocumentos e, int tipo)
+inline std::unique_ptr<documents::ui::frmDocumentos>
+abreDocumentos(shell::Contexto &ctx, documents::ui::EntornoDocumentos e, int tipo)
 {
     auto f = std::make_unique<documents::ui::frmDocumentos>(ctx, std::move(e));
     f->carga();

@@ -118,11 +118,11 @@ void frmDocumentos::AbreDocumento(bool pdf, const FilaDocumento &d)
         // A stamped document is never printed without its QR: one stored without it gets it now.
         const auto qr = HazQRPendiente(d);
         if (!qr) {
-            m_ctx.sink.warning(kTituloAviso,
-                               QStringLiteral("El Documento ") + d.serie.trimmed() + QString::number(d.folio) +
-                                   QStringLiteral(" está timbrado, pero no se pudo generar su código QR: ") +
-                                   qr.error().message +
-                                   QStringLiteral(". No se genera su PDF sin el código QR."));
+            m_ctx.sink.warning(
+                kTituloAviso, QStringLiteral("El Documento ") + d.serie.trimmed() + QString::number(d.folio) +
+                                  QStringLiteral(" está timbrado, pero no se pudo generar su código QR: ") +
+                                  qr.error().message +
+                                  QStringLiteral(". No se genera su PDF sin el código QR."));
             return;
         }
         // A document stamped in this press, or just given its QR, gets its PDF in the series' folder
@@ -175,12 +175,14 @@ platform::Result<bool> frmDocumentos::HazQRPendiente(const FilaDocumento &d)
     if (!ruta)
         return ruta.error();
     if (!*ruta)
-        return platform::Error{platform::ErrorKind::Validation, QStringLiteral("documents.qr"),
+        return platform::Error{platform::ErrorKind::Validation,
+                               QStringLiteral("documents.qr"),
                                QStringLiteral("la serie %1 no cuenta con una ruta").arg(d.serie.trimmed()),
                                {}};
     // The browser knows the document's kind: a series no branch names any longer still gets its QR.
-    const QString xml = archivoDocumento(
-        platform::sys::joinPath(**ruta, d.serie.trimmed() + QString::number(d.folio)), QStringLiteral(".xml"));
+    const QString xml =
+        archivoDocumento(platform::sys::joinPath(**ruta, d.serie.trimmed() + QString::number(d.folio)),
+                         QStringLiteral(".xml"));
     auto p = entornoPac();
     if (auto s = pac::GeneraQRDocumento(p, d.serie, d.folio, xml, m_tabla); !s)
         return s.error();
