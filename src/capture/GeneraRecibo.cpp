@@ -2,6 +2,7 @@
 
 #include "capture/CampoEsquema.h"
 #include "cfdi/XmlTimbrado40.h"
+#include "pac/ImagenQR.h"
 #include "platform/db/Db.h"
 #include "printing/TextosImpresion.h"
 #include "shell/Permisos.h"
@@ -45,9 +46,19 @@ Result<ResultadoGeneracion> timbraGuardado(EntornoGeneracion &e, const PasosGene
         return final.error();
     if (!final->isEmpty())
         r.xml = *final;
+    r.timbrado = true;
+    // A printout without its QR cannot be verified: none is written until the QR is made.
+    const auto qr = pac::TieneImagenQR(e.pac.db, p.serie, folio);
+    if (!qr)
+        return qr.error();
+    if (!*qr) {
+        qWarning("QR of %s-%d: %s", qUtf8Printable(p.serie), folio,
+                 qUtf8Printable(e.pac.estado.MensajeErrorPAC));
+        AvisaSinQR(r, p.documento + QStringLiteral(" %1").arg(folio), e.pac.estado);
+        return r;
+    }
     if (auto s = p.imprime(folio); !s)
         return s.error();
-    r.timbrado = true;
     r.pdf = pdfGenerado(r.xml, p.serie, folio);
     return r;
 }
@@ -123,6 +134,16 @@ void AvisaSinTimbre(ResultadoGeneracion &r, const QString &documento, const pac:
               QStringLiteral(" No se genera su PDF hasta que se timbre (sin timbre no tiene valor "
                              "fiscal): en Documentos Electrónicos, selecciónelo y pulse Visualizar PDF.");
     r.detalle = falla.detalle;
+}
+
+void AvisaSinQR(ResultadoGeneracion &r, const QString &documento, const pac::EstadoPac &estado)
+{
+    const QString falla = estado.MensajeErrorPAC.trimmed();
+    r.sinQR = true;
+    r.aviso = documento + QStringLiteral(" quedó timbrado y su XML guardado. ") +
+              (falla.isEmpty() ? QStringLiteral("No se pudo generar su código QR.") : falla) +
+              QStringLiteral(" No se genera su PDF sin el código QR: en Documentos Electrónicos, "
+                             "selecciónelo y pulse Visualizar PDF para generar el código QR y el PDF.");
 }
 
 namespace {

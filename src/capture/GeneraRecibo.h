@@ -28,7 +28,8 @@ struct EntornoGeneracion {
 
 struct ResultadoGeneracion {
     int folio = 0;         // 0: nothing was saved
-    bool timbrado = false; // the stamp is stored and the final XML and the PDF were written
+    bool timbrado = false; // the stamp is stored and the final XML written; the PDF too unless `sinQR`
+    bool sinQR = false;    // stamped, but its QR could not be made: no PDF until it is (`aviso` says why)
     QString xml;           // the XML file written (pre-stamp when not stamped)
     QString pdf;           // the PDF written with the stamp ("" when none)
     QString aviso;         // what the operator is told when the receipt is not stamped
@@ -55,9 +56,9 @@ struct PasosGeneracion {
 
 // Saves the document and writes its pre-stamp XML in one transaction, so that a document the tax
 // authority's schema refuses keeps nothing and takes no folio; then stamps it, completes it and
-// prints it. Without a stamp it stays saved and sealed and `aviso` says so. The operator
-// (`e.sesion.usuario`) must hold the right to generate as the database holds him in that
-// transaction: refused with shell::CompruebaPermiso's reason, nothing is saved nor sent.
+// prints it (not without its QR: `sinQR`). Without a stamp it stays saved and sealed and `aviso`
+// says so. The operator (`e.sesion.usuario`) must hold the right to generate as the database holds
+// him in that transaction: refused with shell::CompruebaPermiso's reason, nothing is saved nor sent.
 platform::Result<ResultadoGeneracion> GeneraConPasos(EntornoGeneracion &e, const PasosGeneracion &p);
 
 // Writes the pre-stamp XML of a saved document again, then stamps, completes and prints it.
@@ -71,7 +72,8 @@ platform::Status VistaPreviaConPasos(EntornoGeneracion &e, const PasosGeneracion
 // transaction, so that a receipt the tax authority's schema refuses keeps nothing and takes no
 // folio (the error names the element and attribute); then asks the certification providers for
 // the stamp and, with the stamp stored, rewrites the final XML and prints the PDF into the
-// series' folder. When no provider stamps it the receipt stays saved and sealed, `aviso` says so
+// series' folder; without its QR no PDF is printed, and `sinQR` and `aviso` say so and why. When
+// no provider stamps it the receipt stays saved and sealed, `aviso` says so
 // with the cause in plain words and `detalle` holds the provider's own text. The error is for a
 // refused or failed save.
 platform::Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc);
@@ -89,6 +91,9 @@ QString pdfGenerado(const QString &xml, const QString &serie, int folio);
 // `aviso` and `detalle` of a receipt the providers did not stamp; `documento` names it ("El recibo
 // 12").
 void AvisaSinTimbre(ResultadoGeneracion &r, const QString &documento, const pac::EstadoPac &estado);
+// `aviso` of a stamped receipt whose QR could not be made, with the reason the stamping left in
+// `MensajeErrorPAC`, and where to make the QR and the PDF later.
+void AvisaSinQR(ResultadoGeneracion &r, const QString &documento, const pac::EstadoPac &estado);
 
 // The pieces of the road's environment that it refers to, built first.
 struct ProveedorDeForma {

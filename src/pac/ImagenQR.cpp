@@ -36,21 +36,72 @@ std::optional<ValoresDocumento> LeeValoresDocumento(const QString &archivo)
                             receptor.front()->attributeValue(QStringLiteral("Rfc")), *total};
 }
 
-std::optional<QString> TextoVerificacion(EntornoPac &e, const QString &serie, int folio,
-                                         const QString &documento)
+namespace {
+
+platform::Error fallaQR(const QString &razon)
 {
-    const auto tabla = TablaEncabezadoSerie(e.db, serie);
-    if (!tabla || tabla->isEmpty())
-        return std::nullopt;
-    const auto datos = LeeDatosVerificacion(e.db, *tabla, serie, folio);
-    if (!datos || !datos->has_value() || !EsUUID((*datos)->uuid))
-        return std::nullopt;
+    return platform::Error{platform::ErrorKind::Validation, QStringLiteral("pac.qr"), razon, {}};
+}
+
+} // namespace
+
+platform::Result<QString> TextoVerificacion(EntornoPac &e, const QString &serie, int folio,
+                                            const QString &documento, const QString &tabla)
+{
+    QString encabezado = tabla;
+    if (encabezado.isEmpty()) {
+        const auto porSerie = TablaEncabezadoSerie(e.db, serie);
+        if (!porSerie)
+            return porSerie.error();
+        if (porSerie->isEmpty())
+            return fallaQR(QStringLiteral("ninguna sucursal tiene la serie %1 entre sus series (Datos del "
+                                          "Contribuyente), y por ella se sabe qué clase de documento es")
+                               .arg(serie));
+        encabezado = *porSerie;
+    }
+    // The table's name goes into the statement: only the fixed names are taken.
+    if (!EsTablaEncabezado(encabezado))
+        return fallaQR(QStringLiteral("%1 no es una tabla de documentos").arg(encabezado));
+    const auto datos = LeeDatosVerificacion(e.db, encabezado, serie, folio);
+    if (!datos)
+        return datos.error();
+    if (!datos->has_value())
+        return fallaQR(QStringLiteral("no se encontró el documento %1%2 con sus datos electrónicos en %3")
+                           .arg(serie.trimmed())
+                           .arg(folio)
+                           .arg(encabezado));
+    const auto &d = **datos;
+    if (!EsUUID(d.uuid))
+        return fallaQR(QStringLiteral("el UUID guardado del documento (\"%1\") no es un UUID").arg(d.uuid));
     const auto valores = LeeValoresDocumento(documento);
     if (!valores)
-        return std::nullopt;
-    const auto &d = **datos;
+        return fallaQR(
+            QStringLiteral("no se pudo leer el XML %1, del que se toman los RFC y el total").arg(documento));
     return ArmaTextoVerificacion(e.config.paginaVerificacion, d.uuid, valores->rfcEmisor,
                                  valores->rfcReceptor, valores->total, d.sello);
+}
+
+platform::Status GeneraQRDocumento(EntornoPac &e, const QString &serie, int folio, const QString &documento,
+                                   const QString &tabla)
+{
+    const auto texto = TextoVerificacion(e, serie, folio, documento, tabla);
+    if (!texto)
+        return texto.error();
+    if (GeneraImagenQR(e, *texto, serie, folio))
+        return {};
+    // The image step leaves its own short text; the operator reads what it means.
+    static const struct {
+        const char *texto;
+        const char *razon;
+    } kRazones[] = {
+        {"Encode Error", "el texto de verificación no se pudo codificar como código QR"},
+        {"save file  Error", "no se pudo escribir la imagen del código QR"},
+        {"Error al generar imagen CBB", "no se pudo guardar la imagen del código QR con el documento"},
+    };
+    for (const auto &r : kRazones)
+        if (e.estado.MensajeErrorPAC == QLatin1String(r.texto))
+            return fallaQR(QString::fromUtf8(r.razon));
+    return fallaQR(QStringLiteral("no se pudo hacer la imagen del código QR"));
 }
 
 bool GeneraImagenQR(EntornoPac &e, const QString &texto, const QString &serie, int folio)

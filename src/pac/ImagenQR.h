@@ -30,10 +30,18 @@ std::optional<ValoresDocumento> LeeValoresDocumento(const QString &archivo);
 
 // The verification text of the document stored under the series and folio: UUID and seal as
 // stored with its stamp, RFCs and total as the stamped file `documento` carries them (the values
-// the stamp covers, whatever the rows say now). Nothing when the document (its header row with
-// the electronic record) is not found, its UUID is not one, or the file cannot be read.
-std::optional<QString> TextoVerificacion(EntornoPac &e, const QString &serie, int folio,
-                                         const QString &documento);
+// the stamp covers, whatever the rows say now). The header table is `tabla` when the caller knows
+// the document's kind, otherwise the one SUCURSALES gives the series (TablaEncabezadoSerie). Fails
+// with the reason in the operator's words when no branch names the series, the document (its
+// header row with the electronic record) is not found, its stored UUID is not one, or the file
+// cannot be read.
+platform::Result<QString> TextoVerificacion(EntornoPac &e, const QString &serie, int folio,
+                                            const QString &documento, const QString &tabla = {});
+
+// The verification text of the document made into its QR image and stored in IMGCBBPAC
+// (TextoVerificacion, GeneraImagenQR); the reason, in the operator's words, when it cannot be.
+platform::Status GeneraQRDocumento(EntornoPac &e, const QString &serie, int folio, const QString &documento,
+                                   const QString &tabla = {});
 
 // Encodes the text as a QR image and stores it in DATOSELECTRONICA.IMGCBBPAC of the document.
 // False with "Encode Error" when the text cannot be encoded, "save file  Error" when the image
@@ -60,6 +68,10 @@ struct DatosVerificacion {
 };
 platform::Result<std::optional<DatosVerificacion>>
 LeeDatosVerificacion(platform::db::Db &db, const QString &tabla, const QString &serie, int folio);
+// True for the header tables of TablaEncabezadoSerie.
+bool EsTablaEncabezado(const QString &tabla);
+// Whether the document's electronic record holds its QR image.
+platform::Result<bool> TieneImagenQR(platform::db::Db &db, const QString &serie, int folio);
 platform::Result<int> GuardaImagenDocumento(platform::db::Db &db, const QString &serie, int folio,
                                             const QByteArray &imagen);
 

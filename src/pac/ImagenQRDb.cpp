@@ -5,17 +5,30 @@ namespace pac {
 using platform::Result;
 using platform::db::Db;
 
+namespace {
+
+// The series' column in the branch table names its document kind; the tables are fixed names.
+const struct {
+    const char *columna;
+    const char *tabla;
+} kTablas[] = {
+    {"SERIEFACTURA", "HONORARIOS"},   {"SERIENOTACREDITO", "NOTASCRED"},
+    {"SERIENOTACARGO", "NOTASCARGO"}, {"SERIENOTADESCUENTO", "NOTASDESC"},
+    {"SERIEPAGO", "PAGOS"},
+};
+
+} // namespace
+
+bool EsTablaEncabezado(const QString &tabla)
+{
+    for (const auto &t : kTablas)
+        if (tabla == QLatin1String(t.tabla))
+            return true;
+    return false;
+}
+
 Result<QString> TablaEncabezadoSerie(Db &db, const QString &serie)
 {
-    // The series' column in the branch table names its document kind; the tables are fixed names.
-    static const struct {
-        const char *columna;
-        const char *tabla;
-    } kTablas[] = {
-        {"SERIEFACTURA", "HONORARIOS"},   {"SERIENOTACREDITO", "NOTASCRED"},
-        {"SERIENOTACARGO", "NOTASCARGO"}, {"SERIENOTADESCUENTO", "NOTASDESC"},
-        {"SERIEPAGO", "PAGOS"},
-    };
     auto filas = db.query(QStringLiteral("SELECT SERIEFACTURA, SERIENOTACREDITO, SERIENOTACARGO, "
                                          "SERIENOTADESCUENTO, SERIEPAGO FROM SUCURSALES"));
     if (!filas)
@@ -59,6 +72,17 @@ Result<std::optional<DatosVerificacion>> LeeDatosVerificacion(Db &db, const QStr
     d.total = *total;
     d.sello = f.text(QStringLiteral("SELLO"));
     return std::optional<DatosVerificacion>(d);
+}
+
+Result<bool> TieneImagenQR(Db &db, const QString &serie, int folio)
+{
+    auto n =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? AND "
+                                 "IMGCBBPAC IS NOT NULL"),
+                  {serie, folio});
+    if (!n)
+        return n.error();
+    return n->toInt() > 0;
 }
 
 Result<int> GuardaImagenDocumento(Db &db, const QString &serie, int folio, const QByteArray &imagen)

@@ -171,9 +171,10 @@ std::optional<QString> TimbreAjeno(platform::db::Db &db, const QString &serie, i
     return std::nullopt;
 }
 
-QString TextoFallaQR()
+QString TextoFallaQR(const QString &razon)
 {
-    return QStringLiteral("El timbre se guardó pero no se pudo inicializar el generador del código QR");
+    return QStringLiteral("El timbre se guardó, pero no se pudo generar su código QR: ") + razon +
+           QLatin1Char('.');
 }
 
 bool GuardaTimbre(EntornoPac &e, const QString &serie, int folio, const QString &documento,
@@ -205,12 +206,9 @@ bool GuardaTimbre(EntornoPac &e, const QString &serie, int folio, const QString 
         e.estado.MensajeErrorPAC = QStringLiteral("Error al obtener los datos del timbre");
         return false;
     }
-    const auto texto = TextoVerificacion(e, serie, folio, documento);
-    if (!texto)
-        return false;
-    const bool qr = GeneraImagenQR(e, *texto, serie, folio);
-    if (!qr) {
-        e.estado.MensajeErrorPAC = TextoFallaQR();
+    // The stamp stays stored whatever happens to its QR; the reason goes to the operator.
+    if (const auto qr = GeneraQRDocumento(e, serie, folio, documento); !qr) {
+        e.estado.MensajeErrorPAC = TextoFallaQR(qr.error().message);
         return false;
     }
     if (avisaPrueba)

@@ -42,8 +42,8 @@ QString ArmaTimbre(const ValoresTimbre &v);
 // only stored when its values were read, its UUID is a UUID and it belongs to the document (see
 // TimbreAjeno); `TimbradoExitoso` says whether it was. False with "Error al obtener los datos
 // del timbre" when it was not read, with "El timbre recibido no es de este documento: " + the
-// reason + an excerpt of the PAC's answer when it is another's, or with the QR failure text when
-// the image could not be made.
+// reason + an excerpt of the PAC's answer when it is another's, or with the QR failure text and
+// its reason when the image could not be made (the stamp stays stored).
 // `documento` is the file that was stamped; the QR takes its RFCs and total from it.
 // `devuelto` is the stamped document when the PAC returns one.
 bool GuardaTimbre(EntornoPac &e, const QString &serie, int folio, const QString &documento,
@@ -62,8 +62,9 @@ std::optional<QString> TimbreAjeno(platform::db::Db &db, const QString &serie, i
 // prueba"; a text that is not a stamp says nothing.
 void AlertaLeyendaPrueba(platform::MessageSink &sink, const QString &timbrado);
 
-// The text that replaces the client's message when the stamp was stored but its QR image was not.
-QString TextoFallaQR();
+// The text that replaces the client's message when the stamp was stored but its QR image was not,
+// with the reason (GeneraQRDocumento).
+QString TextoFallaQR(const QString &razon);
 
 // The seal stored with the document (DATOSELECTRONICA.SELLO); "" when it has none.
 platform::Result<QString> LeeSelloDocumento(platform::db::Db &db, const QString &serie, int folio);

@@ -36,11 +36,13 @@ protected:
         ejecuta(QStringLiteral("UPDATE CAT_IMPUESTO SET DESCRIPCION = 'IVA' WHERE C_IMPUESTO = '002'"));
     }
 
-    // The issuer's logo in the program's pictures folder and a second provider, for the tests that
-    // stamp and print.
+    // The issuer's logo in the program's pictures folder, a second provider, and series A named as
+    // the branch's lease series (its QR tells the document's kind by it), for the tests that stamp
+    // and print.
     void paraImprimir()
     {
         ejecuta(QStringLiteral("UPDATE VARSIS SET LOGOTIPO = 'logo.png'"));
+        ejecuta(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA = 'A'"));
         ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (2, 'DFACTURE', 'urn:d', "
                                "'https://d.example/post')"));
         ASSERT_TRUE(testsupport::guardaLogoPrueba(carpeta.path()));

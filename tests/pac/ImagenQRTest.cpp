@@ -1,5 +1,6 @@
 #include "pac/ImagenQR.h"
 #include "pac/Timbrado.h"
+#include "pac/TimbreFiscal.h"
 #include "platform/qr/Qr.h"
 
 #include "PacPrueba.h"
@@ -72,7 +73,7 @@ TEST_P(ImagenQRDb, storesTheImageOfTheStoredDocument)
     ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
             {kUUID, kSerie, kFolio});
     const auto texto = pac::TextoVerificacion(*entorno, kSerie, kFolio, ruta);
-    ASSERT_TRUE(texto.has_value());
+    ASSERT_TRUE(texto.ok());
     EXPECT_EQ(*texto, pruebapac::VerificacionEsperada());
     ASSERT_TRUE(pac::GeneraImagenQR(*entorno, *texto, kSerie, kFolio))
         << estado.MensajeErrorPAC.toStdString();
@@ -109,7 +110,7 @@ TEST_P(ImagenQRDb, theExpressionCarriesTheStampedDocumentsValuesEscaped)
         f.close();
         ASSERT_TRUE(pac::ValidaArchivoPrevio(documento).ok()) << "the fixture is a valid document";
         const auto texto = pac::TextoVerificacion(*entorno, kSerie, kFolio, documento);
-        ASSERT_TRUE(texto.has_value());
+        ASSERT_TRUE(texto.ok());
         const QString esperado = config.paginaVerificacion + QStringLiteral("?id=") + kUUID +
                                  QStringLiteral("&re=") + QString::fromUtf8(c.re) + QStringLiteral("&rr=") +
                                  QString::fromUtf8(c.rr) + QStringLiteral("&tt=1160.50&fe=") +
@@ -118,8 +119,8 @@ TEST_P(ImagenQRDb, theExpressionCarriesTheStampedDocumentsValuesEscaped)
         ASSERT_TRUE(pac::GeneraImagenQR(*entorno, *texto, kSerie, kFolio));
         EXPECT_EQ(qrGuardado().toStdString(), esperado.toStdString()) << "as a reader decodes the image";
     }
-    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, kFolio, carpeta.filePath(QStringLiteral("no.xml")))
-                     .has_value())
+    EXPECT_FALSE(
+        pac::TextoVerificacion(*entorno, kSerie, kFolio, carpeta.filePath(QStringLiteral("no.xml"))).ok())
         << "no file, no values of its own";
 }
 
@@ -146,11 +147,66 @@ TEST_P(ImagenQRDb, headerTableFollowsTheSeriesColumnOfAnyBranch)
 
 TEST_P(ImagenQRDb, aMissingRowIsReported)
 {
-    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, 99, ruta).has_value());
-    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, kFolio, ruta).has_value())
-        << "not stamped: no UUID";
+    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, 99, ruta).ok());
+    EXPECT_FALSE(pac::TextoVerificacion(*entorno, kSerie, kFolio, ruta).ok()) << "not stamped: no UUID";
     EXPECT_FALSE(pac::GeneraImagenQR(*entorno, QStringLiteral("texto"), kSerie, 99));
     EXPECT_EQ(estado.MensajeErrorPAC, u"Error al generar imagen CBB");
+}
+
+// The stamp is stored whatever happens to its QR; the client's message then says why there is no
+// QR, where the QR step used to fail without a word when the document was not found.
+TEST_P(ImagenQRDb, aStampWhoseQrCannotBeMadeIsKeptWithTheReason)
+{
+    const struct {
+        const char *caso;
+        const char *sql;       // the database as the case has it
+        const char *documento; // the stamped file, relative to the fixture's folder; null: the fixture's
+        const char *razon;
+    } casos[] = {
+        {"a series no branch names", "UPDATE SUCURSALES SET SERIEFACTURA = NULL", nullptr,
+         "ninguna sucursal tiene la serie A"},
+        {"the series named for payment receipts only",
+         "UPDATE SUCURSALES SET SERIEFACTURA = NULL, SERIEPAGO = 'A'", nullptr,
+         "no se encontró el documento A12"},
+        {"the stamped file unreadable", nullptr, "no.xml", "no se pudo leer el XML"},
+    };
+    fakes::DatosTimbre datos;
+    datos.uuid = kUUID;
+    const QString timbre = fakes::TimbreFalso(datos);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuta(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA = ?, SERIEPAGO = 'P'"), {kSerie});
+        ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, IMGCBBPAC = NULL"));
+        if (c.sql)
+            ejecuta(QString::fromLatin1(c.sql));
+        const QString documento = c.documento ? carpeta.filePath(QString::fromLatin1(c.documento)) : ruta;
+        estado = {};
+        EXPECT_FALSE(
+            pac::GuardaTimbre(*entorno, kSerie, kFolio, documento, timbre, pac::LeeTimbre(timbre), false));
+        EXPECT_TRUE(estado.TimbradoExitoso);
+        EXPECT_EQ(columna("DATOSELECTRONICA", "UUID"), kUUID) << "the stamp is kept";
+        EXPECT_TRUE(estado.MensajeErrorPAC.startsWith(
+            QStringLiteral("El timbre se guardó, pero no se pudo generar su código QR: ")))
+            << estado.MensajeErrorPAC.toStdString();
+        EXPECT_TRUE(estado.MensajeErrorPAC.contains(QString::fromUtf8(c.razon)))
+            << estado.MensajeErrorPAC.toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE IMGCBBPAC IS NOT NULL"))
+                      .toInt(),
+                  0);
+    }
+
+    // Told the document's kind, the QR no longer needs the branch; a stored UUID must be one.
+    ejecuta(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA = NULL"));
+    const auto hecho = pac::GeneraQRDocumento(*entorno, kSerie, kFolio, ruta, QStringLiteral("HONORARIOS"));
+    ASSERT_TRUE(hecho.ok()) << hecho.error().text().toStdString();
+    EXPECT_EQ(qrGuardado(), pruebapac::VerificacionEsperada());
+    ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = 'no-es-un-uuid'"));
+    const auto s = pac::GeneraQRDocumento(*entorno, kSerie, kFolio, ruta, QStringLiteral("HONORARIOS"));
+    ASSERT_FALSE(s.ok());
+    EXPECT_TRUE(s.error().message.contains(QStringLiteral("no es un UUID")))
+        << s.error().message.toStdString();
+    const auto ajena = pac::GeneraQRDocumento(*entorno, kSerie, kFolio, ruta, QStringLiteral("VARSIS; --"));
+    ASSERT_FALSE(ajena.ok()) << "only a document table's name goes into the statement";
 }
 
 TELORINA_DB_TEST_SUITE(ImagenQRDb);

@@ -42,6 +42,8 @@ public:
              pruebacfdi::contenidoPrueba(pruebacfdi::llavePrueba()),
              pruebacfdi::contenidoPrueba(pruebacfdi::certificadoPrueba())});
         ejecuta(QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI) VALUES ('CP01')"));
+        // The branch names both series; a stamped receipt's QR tells its kind by them.
+        ejecuta(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA = 'A', SERIEPAGO = 'P'"));
     }
     QString carpetaPagos() const { return carpeta.path() + QStringLiteral("/pagos"); }
 

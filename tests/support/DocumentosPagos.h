@@ -21,6 +21,21 @@
 
 namespace testsupport {
 
+// The browser at the workstation `ctx`, its only branch chosen and the kind at `tipo` of its list
+// (0 lease receipts, 1 payment receipts), searched.
+inline std::unique_ptr<documents::ui::frmDocumentos>
+abreDocumentos(shell::Contexto &ctx, documents::ui::EntornoDocumentos e, int tipo)
+{
+    auto f = std::make_unique<documents::ui::frmDocumentos>(ctx, std::move(e));
+    f->carga();
+    hijo<QComboBox>(f.get(), "cmbSucursal")->setCurrentIndex(0);
+    f->cmbSucursal_Click();
+    hijo<QComboBox>(f.get(), "cmbDocumento")->setCurrentIndex(tipo);
+    f->cmbDocumento_Click();
+    f->cmdbuscar_Click();
+    return f;
+}
+
 class BaseDocumentosPagos : public pruebapagos::BasePagos {
 protected:
     void SetUp() override
@@ -45,9 +60,8 @@ protected:
         return p;
     }
 
-    // The receipt of `p` paying 580 of A1, saved and sealed as the payment form saves it; its folio,
-    // 0 when it was not saved.
-    int guardaPago(payments::PagoCapturado p)
+    // The receipt of `p` paying 580 of A1, as the payment form captures it.
+    payments::ReciboPagoCaptura reciboPago(payments::PagoCapturado p)
     {
         payments::ReciboPagoCaptura r;
         r.encabezado = encabezadoPago();
@@ -58,6 +72,14 @@ protected:
         p.documentos << *doc;
         p.monto = payments::calculaMontoPago(p).value();
         r.pagos = {p};
+        return r;
+    }
+
+    // The receipt of `p` paying 580 of A1, saved and sealed as the payment form saves it; its folio,
+    // 0 when it was not saved.
+    int guardaPago(payments::PagoCapturado p)
+    {
+        const payments::ReciboPagoCaptura r = reciboPago(std::move(p));
         auto folio = payments::GuardaReciboPago(db(), sink, r, sesion, {carpeta.path(), nullptr});
         EXPECT_TRUE(folio.ok()) << (folio ? std::string() : folio.error().text().toStdString());
         return folio.valueOr(0);
@@ -79,14 +101,7 @@ protected:
         });
         e.clientes = pac::ClientesTimbrado{c, c, c};
         e.guardarComo = std::move(guardarComo);
-        auto f = std::make_unique<documents::ui::frmDocumentos>(*estacion->ctx, std::move(e));
-        f->carga();
-        hijo<QComboBox>(f.get(), "cmbSucursal")->setCurrentIndex(0);
-        f->cmbSucursal_Click();
-        hijo<QComboBox>(f.get(), "cmbDocumento")->setCurrentIndex(1);
-        f->cmbDocumento_Click();
-        f->cmdbuscar_Click();
-        return f;
+        return abreDocumentos(*estacion->ctx, std::move(e), 1);
     }
 
     std::unique_ptr<ContextoForma> estacion;

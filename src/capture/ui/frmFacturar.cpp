@@ -1467,7 +1467,7 @@ bool frmFacturar::GenerarDocumento()
             m_timbrado = r->timbrado;
             if (r->timbrado && !r->aviso.isEmpty())
                 m_ctx.sink.warning(QStringLiteral("TELORINF"), r->aviso);
-            if (r->timbrado)
+            if (r->timbrado && !r->sinQR)
                 AvisaGenerado(*m_impresion,
                               cmbDocumento->currentText() + QLatin1Char(' ') + QString::number(r->folio) +
                                   QStringLiteral(" GENERADA EXITOSAMENTE"),

@@ -6,6 +6,7 @@
 #include "cfdi33/XmlTimbrado33.h"
 #include "documents/ui/frmDocumentos.h"
 #include "mail/ui/frmEMail.h"
+#include "pac/ImagenQR.h"
 #include "platform/sys/Path.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "printing/ui/ImprimeAnterior.h"
@@ -114,8 +115,19 @@ void frmDocumentos::AbreDocumento(bool pdf, const FilaDocumento &d)
             return;
         if (oferta.respuesta && !oferta.timbrado)
             avisaSinTimbre(d);
-        // A document stamped in this press gets its PDF in the series' folder first.
-        if (oferta.respuesta && oferta.timbrado)
+        // A stamped document is never printed without its QR: one stored without it gets it now.
+        const auto qr = HazQRPendiente(d);
+        if (!qr) {
+            m_ctx.sink.warning(
+                kTituloAviso, QStringLiteral("El Documento ") + d.serie.trimmed() + QString::number(d.folio) +
+                                  QStringLiteral(" está timbrado, pero no se pudo generar su código QR: ") +
+                                  qr.error().message +
+                                  QStringLiteral(". No se genera su PDF sin el código QR."));
+            return;
+        }
+        // A document stamped in this press, or just given its QR, gets its PDF in the series' folder
+        // first.
+        if ((oferta.respuesta && oferta.timbrado) || *qr)
             imprime(d, {.incluirAddenda = e.addendaPdf});
         imprime(d, {.opcion = 0, .incluirAddenda = e.addendaPdf, .mantenAbierto = true});
         return;
@@ -144,6 +156,37 @@ void frmDocumentos::avisaSinTimbre(const FilaDocumento &d)
                                            QString::number(d.folio) + QStringLiteral(" no se timbró: ") +
                                            falla.causa + QStringLiteral(" Se muestra sin timbre fiscal."),
                                        falla.detalle));
+}
+
+platform::Result<bool> frmDocumentos::HazQRPendiente(const FilaDocumento &d)
+{
+    auto estado = LeeEstadoDocumento(m_ctx.db(), m_tabla, d.serie, d.folio);
+    if (!estado)
+        return estado.error();
+    // The layouts of earlier versions are left as they were printed.
+    if (!*estado || (*estado)->uuid.isEmpty() || (*estado)->version != kVersion40)
+        return false;
+    auto tiene = pac::TieneImagenQR(m_ctx.db(), d.serie, d.folio);
+    if (!tiene)
+        return tiene.error();
+    if (*tiene)
+        return false;
+    auto ruta = RutaSerie(m_ctx.db(), d.serie);
+    if (!ruta)
+        return ruta.error();
+    if (!*ruta)
+        return platform::Error{platform::ErrorKind::Validation,
+                               QStringLiteral("documents.qr"),
+                               QStringLiteral("la serie %1 no cuenta con una ruta").arg(d.serie.trimmed()),
+                               {}};
+    // The browser knows the document's kind: a series no branch names any longer still gets its QR.
+    const QString xml =
+        archivoDocumento(platform::sys::joinPath(**ruta, d.serie.trimmed() + QString::number(d.folio)),
+                         QStringLiteral(".xml"));
+    auto p = entornoPac();
+    if (auto s = pac::GeneraQRDocumento(p, d.serie, d.folio, xml, m_tabla); !s)
+        return s.error();
+    return true;
 }
 
 frmDocumentos::Oferta frmDocumentos::OfreceTimbrarPendiente(const FilaDocumento &d, const EstadoDocumento &e)

@@ -113,6 +113,9 @@ private:
     // Tells the operator that the offered stamping did not stamp the document, and why.
     void avisaSinTimbre(const FilaDocumento &d);
     Oferta OfreceTimbrarPendiente(const FilaDocumento &d, const EstadoDocumento &e);
+    // Makes the QR of a document stamped as 4.0 that was stored without it, from its stamped XML in
+    // the series' folder; true when it made one, false when none was missing.
+    platform::Result<bool> HazQRPendiente(const FilaDocumento &d);
     bool RegeneraXML(const FilaDocumento &d);
     // The reader of payment receipts' complements; one that refuses when none was given.
     cfdi::LectorPagos20 lectorPagos() const;

@@ -1216,7 +1216,7 @@ bool frmFacturar_Pagos::GenerarDocumento()
         m_timbrado = resultado->timbrado;
         if (m_timbrado && !resultado->aviso.isEmpty())
             m_ctx.sink.warning(kTituloTelorinf, resultado->aviso);
-        if (m_timbrado)
+        if (m_timbrado && !resultado->sinQR)
             capture::ui::AvisaGenerado(*m_impresion,
                                        QStringLiteral("Recibo de Pago %1 GENERADA EXITOSAMENTE").arg(m_folio),
                                        resultado->pdf);
