@@ -4,23 +4,20 @@
 // and workstation, the rows of runs gone quiet are pruned, and a password an administrator sets for
 // another operator is changed at its owner's first sign-in.
 #include "companykey/LlaveEmpresa.h"
-#include "maintenance/ui/FrmRespaldoZEV.h"
 #include "setup/ContextoSetup.h"
 #include "setup/Operador.h"
 #include "setup/ui/FrmUsuarios.h"
-#include "shell/EsperaRespuesta.h"
 #include "shell/Sesion.h"
-#include "shell/ui/frmSplash.h"
+#include "support/AdministradorPrueba.h"
+#include "support/PuertasAcceso.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 
 namespace caminos {
 
-const QString kAdmin = QStringLiteral("ADMIN");
-const QString kClave = QStringLiteral("CLAVE-ADMIN");
+using testsupport::kAdmin;
+using testsupport::kClaveAdmin;
+
 const QString kEspere = QStringLiteral("Demasiadas contraseñas equivocadas para este usuario.\nEspere ");
 
 enum class Camino { Inicio, Restauracion, Renovacion };
@@ -50,8 +47,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // The administrator's own password, and the company key made and open at this workstation.
-        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClave, true));
-        const auto llave = companykey::AbreLlaveEmpresa(db(), *ctx->secretos, kAdmin, kClave);
+        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClaveAdmin, true));
+        const auto llave = companykey::AbreLlaveEmpresa(db(), *ctx->secretos, kAdmin, kClaveAdmin);
         ASSERT_TRUE(llave && llave->abierta) << (llave ? llave->aviso : llave.error().text()).toStdString();
         ctx->NombreEquipo = QStringLiteral("EQUIPO-A");
         ctx->PermisosUsuario = pruebasetup::permisos({shell::Permiso::p_todo});
@@ -78,26 +75,12 @@ protected:
                 propia = estacion(ctx->NombreEquipo);
                 equipo = propia.get();
             }
-            shell::ui::frmSplash splash(*equipo->ctx);
-            splash.show();
-            QTest::keyClicks(splash.txtUserName, login);
-            QTest::keyClicks(splash.txtPassword, password);
-            splash.cmdAccept_Click();
-            pruebas::esperaRespuesta(splash);
-            r.entra = splash.result() == QDialog::Accepted;
-            r.pideCambio = splash.cambiandoPassword();
+            const auto inicio = testsupport::intentaInicio(*equipo->ctx, login, password);
+            r.entra = inicio.entra;
+            r.pideCambio = inicio.pideCambio;
         } else if (camino == Camino::Restauracion) {
-            maintenance::ui::FrmRespaldoZEV forma(*ctx, carpeta.filePath(QStringLiteral("Respaldos")));
-            forma.dialogos.pideAdministrador = [&](QWidget *) {
-                return std::optional{std::pair{login, password}};
-            };
-            forma.dialogos.eligeRespaldo = [&r](QWidget *) {
-                r.entra = true;
-                return QString();
-            };
-            forma.OptRestaurar->click();
-            forma.ChkAcepto->setChecked(true);
-            forma.CmdRestaurar->click();
+            r.entra = testsupport::intentaRestauracion(*ctx, carpeta.filePath(QStringLiteral("Respaldos")),
+                                                       login, password);
         } else {
             // The renewal asks the signed-in administrator's own password.
             ctx->UsuarioActual = login;
@@ -127,14 +110,6 @@ protected:
     {
         return valor(QStringLiteral("SELECT COUNT(*) FROM INTENTOSACCESO WHERE LOGIN = ?"), {login}).toInt();
     }
-    // Time passes for the login's failures: its last one moved back by the database's clock.
-    void atrasa(const QString &login, qint64 segundos)
-    {
-        const auto ahora = db().now();
-        ASSERT_TRUE(ahora.ok());
-        ejecuta(QStringLiteral("UPDATE INTENTOSACCESO SET ULTIMOFALLO = ? WHERE LOGIN = ?"),
-                {ahora->addSecs(-segundos).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), login});
-    }
 
     setup::SesionUsuario admin() const
     {
@@ -160,13 +135,13 @@ TEST_P(CaminosPasswordTest, everyRoadAnswersAPasswordAlike)
             SCOPED_TRACE(std::string(nombre(camino)) + " " + std::to_string(int(c.clave)));
             ASSERT_TRUE(shell::LimpiaFallos(db(), kAdmin));
             // The built-in password, as a new database has it, or the administrator's own.
-            QString typed = kClave;
+            QString typed = kClaveAdmin;
             if (c.clave == Clave::PorCambiar) {
                 typed = QString::fromLatin1(shell::kPasswordAdministradorInicial);
                 ASSERT_TRUE(shell::GuardaPassword(db(), ctx->secretos, kAdmin, typed, true,
                                                   shell::OrigenPassword::Conocido));
             } else {
-                ASSERT_TRUE(shell::GuardaPassword(db(), ctx->secretos, kAdmin, kClave, true));
+                ASSERT_TRUE(shell::GuardaPassword(db(), ctx->secretos, kAdmin, kClaveAdmin, true));
                 if (c.clave == Clave::Equivocada)
                     typed = QStringLiteral("MALA");
             }
@@ -197,15 +172,15 @@ TEST_P(CaminosPasswordTest, aStrangersFailuresElsewhereNeverKeepTheOwnerOut)
     auto ajena = estacion(QStringLiteral("EQUIPO-B"));
     for (int i = 0; i < shell::kFallosSinEspera + 2; ++i)
         (void)intenta(Camino::Inicio, kAdmin, QStringLiteral("ADIVINA%1").arg(i), ajena.get());
-    EXPECT_TRUE(intenta(Camino::Inicio, kAdmin, kClave, ajena.get()).texto.startsWith(kEspere))
+    EXPECT_TRUE(intenta(Camino::Inicio, kAdmin, kClaveAdmin, ajena.get()).texto.startsWith(kEspere))
         << "the stranger's workstation waits, even for the right password";
 
     auto propia = estacion(ctx->NombreEquipo);
-    const auto entra = intenta(Camino::Inicio, kAdmin, kClave, propia.get());
+    const auto entra = intenta(Camino::Inicio, kAdmin, kClaveAdmin, propia.get());
     EXPECT_TRUE(entra.entra) << entra.texto.toStdString();
-    const auto restaura = intenta(Camino::Restauracion, kAdmin, kClave);
+    const auto restaura = intenta(Camino::Restauracion, kAdmin, kClaveAdmin);
     EXPECT_TRUE(restaura.entra) << restaura.texto.toStdString();
-    EXPECT_TRUE(intenta(Camino::Inicio, kAdmin, kClave, ajena.get()).texto.startsWith(kEspere))
+    EXPECT_TRUE(intenta(Camino::Inicio, kAdmin, kClaveAdmin, ajena.get()).texto.startsWith(kEspere))
         << "the owner's sign-in lifts no wait elsewhere";
 }
 
@@ -219,7 +194,7 @@ TEST_P(CaminosPasswordTest, quietRowsOfUnknownLoginsArePruned)
             (void)intenta(Camino::Inicio, QString::fromLatin1(login), QStringLiteral("MALA"), ajena.get());
     ASSERT_EQ(filas(QStringLiteral("NADIE")), 1);
     ASSERT_EQ(filas(QStringLiteral("FANTASMA")), 1);
-    atrasa(QStringLiteral("NADIE"), shell::kPeriodoQuieto + 60);
+    ASSERT_TRUE(testsupport::atrasaFallos(db(), QStringLiteral("NADIE"), shell::kPeriodoQuieto + 60));
 
     (void)intenta(Camino::Inicio, QStringLiteral("OTRO"), QStringLiteral("MALA"));
     EXPECT_EQ(filas(QStringLiteral("NADIE")), 0) << "a quiet run's row is left behind";
@@ -274,7 +249,7 @@ TEST_P(CaminosPasswordTest, anEarlierFailuresTableIsMadeAgainPerWorkstation)
     EXPECT_FALSE(r.entra);
     EXPECT_FALSE(r.texto.contains(kEspere)) << r.texto.toStdString();
     EXPECT_EQ(fallos(kAdmin, ctx->NombreEquipo), 1);
-    EXPECT_TRUE(intenta(Camino::Inicio, kAdmin, kClave).entra);
+    EXPECT_TRUE(intenta(Camino::Inicio, kAdmin, kClaveAdmin).entra);
 }
 
 TELORINA_DB_TEST_SUITE(CaminosPasswordTest);

@@ -3,16 +3,13 @@
 // what was typed and generates, under the operator who was signed in.
 
 #include "shell/ui/RecuperaLlave.h"
-#include "capture/BaseRecibo.h"
 #include "capture/EditorPartida.h"
 #include "capture/Partida.h"
 #include "capture/ui/DetalleArticulos.h"
 #include "capture/ui/frmFacturar.h"
 #include "companykey/LlaveEmpresa.h"
-#include "maintenance/ui/FrmRespaldoZEV.h"
 #include "platform/db/Backup.h"
 #include "platform/settings/SecretStore.h"
-#include "schema/AdministradorInicial.h"
 #include "setup/Configuracion.h"
 #include "setup/EmisorVarsis.h"
 #include "setup/Serie.h"
@@ -21,7 +18,7 @@
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
 #include "shell/ui/frmSplash.h"
-#include "support/EstacionPrueba.h"
+#include "support/BaseEstaciones.h"
 #include "support/OperadorPrueba.h"
 
 #include <QApplication>
@@ -36,18 +33,12 @@
 namespace recuperallave {
 
 using testsupport::d;
+using testsupport::kAdmin;
+using testsupport::kClaveAdmin;
+using testsupport::permisosTodo;
 
-const QString kAdmin = QStringLiteral("ADMIN");
-const QString kClaveAdmin = QStringLiteral("CLAVE-ADMIN");
 const QString kCajero = QStringLiteral("CAJERO");
 const QString kUuid = QStringLiteral("5C2D3E4F-6A7B-4C8D-9E0F-1A2B3C4D5E6F");
-
-shell::Permisos todo()
-{
-    shell::Permisos p;
-    p.asigna(shell::Permiso::p_todo, 1);
-    return p;
-}
 
 // What leaves the second workstation behind while its cashier types a receipt.
 enum class Cambio { Renovacion, Restauracion };
@@ -73,21 +64,16 @@ struct EstacionPrograma {
     std::unique_ptr<shell::Contexto> ctx;
 };
 
-class RecuperaLlaveTest : public pruebarecibo::BaseGeneracion {
+class RecuperaLlaveTest : public testsupport::BaseEstaciones {
 protected:
-    bool abreSesion() const override { return false; }
-
     void SetUp() override
     {
-        BaseGeneracion::SetUp();
+        BaseEstaciones::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        paraImprimir();
-        ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
         ejecuta(QStringLiteral("UPDATE SUCURSALES SET IVA = 16, REGIMEN = '601'"));
         ejecuta(QStringLiteral(
             "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
-        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClaveAdmin, true));
         // A cashier: he generates receipts and is no administrator.
         ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), kCajero, false));
         ejecuta(QStringLiteral("UPDATE USUARIOS SET p_generar_documentos = 1 WHERE login = ?"), {kCajero});
@@ -96,14 +82,7 @@ protected:
     {
         for (QWidget *w : QApplication::topLevelWidgets())
             w->close();
-        BaseGeneracion::TearDown();
-    }
-    QString hashAdministrador() const override
-    {
-        static const QString hash =
-            schema::hashPasswordAdministrador(QString::fromLatin1(schema::kPasswordAdministradorInicial))
-                .valueOr({});
-        return hash;
+        BaseEstaciones::TearDown();
     }
     int recibos() { return valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(); }
     void recuperaConLoTecleado(Cambio cambio);
@@ -153,7 +132,7 @@ void RecuperaLlaveTest::recuperaConLoTecleado(Cambio cambio)
     // The first workstation: the company key made there and the series saved under it.
     testsupport::Estacion uno(sink, scratch(), kAdmin);
     ASSERT_TRUE(uno.entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
-    shell::Permisos permisos = todo();
+    shell::Permisos permisos = permisosTodo();
     const auto serie = setup::guardaSerie(uno.db(), sink, {kAdmin, QStringLiteral("UNO"), permisos},
                                           setup::AccionSerie::Agregar,
                                           testsupport::serieRecibos(carpeta.path() + QLatin1Char('/')),
@@ -177,7 +156,7 @@ void RecuperaLlaveTest::recuperaConLoTecleado(Cambio cambio)
 
     if (cambio == Cambio::Renovacion) {
         // Meanwhile the key is renewed at the first workstation, from the operators' editor.
-        uno.ctx().PermisosUsuario = todo();
+        uno.ctx().PermisosUsuario = permisosTodo();
         setup::ui::FrmUsuarios editor(uno.ctx());
         editor.show();
         QTest::keyClicks(editor.TxtContraAdministrador, kClaveAdmin);
@@ -186,12 +165,8 @@ void RecuperaLlaveTest::recuperaConLoTecleado(Cambio cambio)
         // Meanwhile the first workstation restores a backup of this very day, as its form does.
         const QString archivo = carpeta.path() + QStringLiteral("/hoy.bak");
         ASSERT_TRUE(platform::db::backup(uno.db(), archivo).ok());
-        maintenance::ui::DialogosRestauracion dialogos;
-        dialogos.pideAdministrador = [](QWidget *) { return std::optional(std::pair{kAdmin, kClaveAdmin}); };
-        dialogos.eligeRespaldo = [archivo](QWidget *) { return archivo; };
-        uno.ctx().PermisosUsuario = todo();
-        const auto r = maintenance::ui::RestauraConAutorizacion(
-            uno.ctx(), dialogos, nullptr, carpeta.path() + QStringLiteral("/Respaldos"));
+        uno.ctx().PermisosUsuario = permisosTodo();
+        const auto r = restaura(uno, archivo);
         ASSERT_TRUE(r.has_value() && r->ok()) << testsupport::mensajes(sink);
     }
     const QString aviso =

@@ -3,26 +3,17 @@
 // and the others are told plainly what happened. A backup from before an administrator's removal
 // names him before anything is replaced, and leaves the company key renewed.
 
-#include "capture/BaseRecibo.h"
 #include "companykey/LlaveEmpresa.h"
 #include "companykey/PaseLlave.h"
 #include "maintenance/Respaldo.h"
-#include "maintenance/ui/FrmRespaldoZEV.h"
 #include "platform/db/Backup.h"
 #include "platform/settings/SecretStore.h"
-#include "schema/AdministradorInicial.h"
-#include "setup/Operador.h"
 #include "setup/Serie.h"
-#include "setup/ui/FrmUsuarios.h"
-#include "shell/Permisos.h"
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
-#include "support/EstacionPrueba.h"
-#include "support/SesionGeneracion.h"
+#include "support/BaseEstaciones.h"
 
 #include <QDir>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -38,19 +29,12 @@
 namespace restauracion {
 
 using testsupport::Estacion;
+using testsupport::kAdmin;
+using testsupport::kClaveAdmin;
 
-const QString kAdmin = QStringLiteral("ADMIN");
-const QString kClaveAdmin = QStringLiteral("CLAVE-ADMIN");
 const QString kClaveJefa = QStringLiteral("CLAVE-JEFA");
 const QString kRestaurando = QStringLiteral("se está restaurando en otra estación de trabajo");
 const QString kRestaurada = QStringLiteral("se restauró en otra estación de trabajo");
-
-shell::Permisos todo()
-{
-    shell::Permisos p;
-    p.asigna(shell::Permiso::p_todo, 1);
-    return p;
-}
 
 // The messages of a workstation, with something done while one is on screen.
 class SinkConPausa : public platform::RecordingSink {
@@ -74,63 +58,8 @@ QSet<QString> uuidsEn(const QString &texto)
     return out;
 }
 
-class RestauracionEstacionesTest : public pruebarecibo::BaseGeneracion {
+class RestauracionEstacionesTest : public testsupport::BaseEstaciones {
 protected:
-    bool abreSesion() const override { return false; }
-
-    void SetUp() override
-    {
-        BaseGeneracion::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        paraImprimir();
-        ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
-        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClaveAdmin, true));
-        respaldos = carpeta.filePath(QStringLiteral("Respaldos"));
-    }
-    QString hashAdministrador() const override
-    {
-        static const QString hash =
-            schema::hashPasswordAdministrador(QString::fromLatin1(schema::kPasswordAdministradorInicial))
-                .valueOr({});
-        return hash;
-    }
-
-    std::unique_ptr<Estacion> estacion(platform::RecordingSink &suyo, const QString &login = kAdmin)
-    {
-        return std::make_unique<Estacion>(suyo, scratch(), login);
-    }
-
-    void agregaAdministrador(Estacion &e, const QString &login, const QString &password)
-    {
-        setup::Operador o;
-        o.login = login;
-        o.password = password;
-        o.nombre = login;
-        o.activado = true;
-        o.todo = true;
-        const setup::SesionUsuario admin{kAdmin, QStringLiteral("UNO"), todo(), &e.secretos()};
-        const auto r = setup::guardaOperador(e.db(), sink, admin, setup::AccionUsuario::Agregar, o);
-        ASSERT_TRUE(r && *r) << (r ? testsupport::mensajes(sink) : r.error().text().toStdString());
-    }
-
-    platform::Result<bool> guardaSerie(Estacion &e, setup::AccionSerie accion)
-    {
-        shell::Permisos permisos;
-        (void)shell::CargaPermisos(e.db(), e.ctx().UsuarioActual, permisos);
-        return setup::guardaSerie(e.db(), sink, {e.ctx().UsuarioActual, QStringLiteral("EQ"), permisos},
-                                  accion, testsupport::serieRecibos(carpeta.path() + QLatin1Char('/')),
-                                  {e.forma.carpeta.path(), &e.secretos()});
-    }
-
-    platform::Result<capture::ResultadoGeneracion> genera(Estacion &e, QString *uuid = nullptr)
-    {
-        const QString u = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        if (uuid)
-            *uuid = u;
-        return generaRenta(e.ctx(), u);
-    }
-
     QSet<QString> timbrados()
     {
         QSet<QString> out;
@@ -154,14 +83,6 @@ protected:
         return out;
     }
 
-    // The restore as the form runs it at `e`: ADMIN authorises it, `archivo` is chosen.
-    std::optional<platform::Status> restaura(Estacion &e, const QString &archivo)
-    {
-        maintenance::ui::DialogosRestauracion d;
-        d.pideAdministrador = [](QWidget *) { return std::optional(std::pair{kAdmin, kClaveAdmin}); };
-        d.eligeRespaldo = [archivo](QWidget *) { return archivo; };
-        return maintenance::ui::RestauraConAutorizacion(e.ctx(), d, nullptr, respaldos);
-    }
     QString seguridad() const
     {
         const auto hechos =
@@ -169,8 +90,6 @@ protected:
         EXPECT_EQ(hechos.size(), 1);
         return hechos.isEmpty() ? QString() : QDir(respaldos).filePath(hechos.first());
     }
-
-    QString respaldos;
 };
 TELORINA_DB_TEST_SUITE(RestauracionEstacionesTest);
 
@@ -350,14 +269,7 @@ TEST_P(RestauracionEstacionesTest, aBackupFromBeforeAnAdministratorsRemovalNames
     ASSERT_TRUE(platform::db::backup(uno->db(), archivo).ok());
 
     // JEFA removed at the first workstation, through the operators' editor.
-    {
-        setup::ui::FrmUsuarios editor(uno->ctx());
-        uno->ctx().PermisosUsuario = todo();
-        editor.configura(3, QStringLiteral("JEFA"));
-        editor.show();
-        QTest::keyClicks(editor.TxtContraAdministrador, kClaveAdmin);
-        QTest::mouseClick(editor.cmdAceptar, Qt::LeftButton);
-    }
+    quitaAdministrador(*uno, QStringLiteral("JEFA"));
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE login = 'JEFA'")).toInt(), 0);
 
     suyo.messages.clear();

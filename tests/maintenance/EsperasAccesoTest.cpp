@@ -2,22 +2,17 @@
 // counted in the database at either make the login wait at both at that workstation, in the same
 // words; an unknown login is refused as a wrong password is; a right password clears the count;
 // and a run of failures that went quiet no longer counts.
-#include "maintenance/ui/FrmRespaldoZEV.h"
 #include "setup/ContextoSetup.h"
 #include "setup/Operador.h"
-#include "shell/EsperaRespuesta.h"
 #include "shell/Sesion.h"
-#include "shell/ui/frmSplash.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
+#include "support/AdministradorPrueba.h"
+#include "support/PuertasAcceso.h"
 
 namespace esperas {
 
-const QString kAdmin = QStringLiteral("ADMIN");
-const QString kClave = QStringLiteral("CLAVE-ADMIN");
+using testsupport::kAdmin;
+using testsupport::kClaveAdmin;
+
 const QString kInvalido = QStringLiteral("¡Usuario o password inválido!\nInténtelo nuevamente");
 const QString kNoValidos = QStringLiteral("Usuario o contraseña de administrador no válidos");
 const QString kEspere = QStringLiteral("Demasiadas contraseñas equivocadas para este usuario.\nEspere ");
@@ -47,7 +42,7 @@ protected:
         setup::Operador propio;
         ASSERT_TRUE(setup::leeOperador(db(), kAdmin).valueOr({}).has_value());
         propio = *setup::leeOperador(db(), kAdmin).valueOr({});
-        propio.password = kClave;
+        propio.password = kClaveAdmin;
         ASSERT_TRUE(guardaOperador(db(), sink, admin, setup::AccionUsuario::Modificar, propio).valueOr(false))
             << pruebasetup::mensajes(sink);
         setup::Operador baja;
@@ -75,37 +70,14 @@ protected:
         sink.messages.clear();
         Respuesta r;
         if (puerta == Puerta::Inicio) {
-            shell::ui::frmSplash splash(*otra->ctx);
-            splash.show();
-            QTest::keyClicks(splash.txtUserName, login);
-            QTest::keyClicks(splash.txtPassword, password);
-            splash.cmdAccept_Click();
-            pruebas::esperaRespuesta(splash);
-            r.entra = splash.result() == QDialog::Accepted;
+            r.entra = testsupport::intentaInicio(*otra->ctx, login, password).entra;
         } else {
-            maintenance::ui::FrmRespaldoZEV forma(*ctx, carpeta.filePath(QStringLiteral("Respaldos")));
-            forma.dialogos.pideAdministrador = [&](QWidget *) {
-                return std::optional{std::pair{login, password}};
-            };
-            forma.dialogos.eligeRespaldo = [&r](QWidget *) {
-                r.entra = true;
-                return QString();
-            };
-            forma.OptRestaurar->click();
-            forma.ChkAcepto->setChecked(true);
-            forma.CmdRestaurar->click();
+            r.entra = testsupport::intentaRestauracion(*ctx, carpeta.filePath(QStringLiteral("Respaldos")),
+                                                       login, password);
         }
         if (!sink.messages.isEmpty())
             r.texto = sink.messages.last().text;
         return r;
-    }
-    // Time passes for the login's failures: its last one is moved back by the database's clock.
-    void atrasa(const QString &login, qint64 segundos)
-    {
-        const auto ahora = db().now();
-        ASSERT_TRUE(ahora.ok());
-        ejecuta(QStringLiteral("UPDATE INTENTOSACCESO SET ULTIMOFALLO = ? WHERE LOGIN = ?"),
-                {ahora->addSecs(-segundos).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), login});
     }
     // An administrator lifts the wait from the operators' editor.
     void levanta(const QString &login)
@@ -135,7 +107,7 @@ TEST_P(EsperasAccesoTest, wrongPasswordsAtEitherDoorMakeTheLoginWaitAtBoth)
                 EXPECT_EQ(r.texto.contains(kEspere), i == shell::kFallosSinEspera)
                     << i << ": " << r.texto.toStdString();
             }
-            const auto r = intenta(luego, kAdmin, kClave);
+            const auto r = intenta(luego, kAdmin, kClaveAdmin);
             EXPECT_FALSE(r.entra) << "the right password waits too";
             EXPECT_TRUE(r.texto.startsWith(kEspere)) << r.texto.toStdString();
         }
@@ -180,7 +152,7 @@ TEST_P(EsperasAccesoTest, aRightPasswordClearsTheCount)
         levanta(kAdmin);
         for (int i = 1; i < shell::kFallosSinEspera; ++i)
             EXPECT_EQ(intenta(puerta, kAdmin, QStringLiteral("MALA")).texto, rechazo(puerta)) << i;
-        const auto bien = intenta(puerta, kAdmin, kClave);
+        const auto bien = intenta(puerta, kAdmin, kClaveAdmin);
         EXPECT_TRUE(bien.entra) << bien.texto.toStdString();
         for (int i = 1; i < shell::kFallosSinEspera; ++i)
             EXPECT_EQ(intenta(puerta, kAdmin, QStringLiteral("MALA")).texto, rechazo(puerta))
@@ -203,10 +175,10 @@ TEST_P(EsperasAccesoTest, failuresThatWentQuietNoLongerCount)
         levanta(kAdmin);
         for (int i = 0; i < shell::kFallosSinEspera + 2; ++i)
             (void)intenta(Puerta::Inicio, kAdmin, QStringLiteral("MALA"));
-        atrasa(kAdmin, c.quieto);
+        ASSERT_TRUE(testsupport::atrasaFallos(db(), kAdmin, c.quieto));
         const auto r = intenta(Puerta::Inicio, kAdmin, QStringLiteral("MALA"));
         EXPECT_EQ(r.texto.contains(kEspere), c.espera) << r.texto.toStdString();
-        EXPECT_EQ(intenta(Puerta::Restauracion, kAdmin, kClave).entra, !c.espera);
+        EXPECT_EQ(intenta(Puerta::Restauracion, kAdmin, kClaveAdmin).entra, !c.espera);
     }
 }
 

@@ -62,6 +62,35 @@ protected:
         ejecuta(u"INSERT INTO CLAFIEL (SERIE) VALUES ('A')"_s);
         ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kPasswordAdmin, true));
     }
+    // An earlier edition's database: the key's table as the program makes it, then that edition's
+    // rows in it; it kept no record of its key beside them.
+    void escribeEdicionAnterior()
+    {
+        {
+            Estacion previa;
+            ASSERT_TRUE(AbreLlaveEmpresa(db(), *previa.secretos, kAdmin, kPasswordAdmin));
+        }
+        ejecuta(u"DROP TABLE REGISTROESQUEMA"_s);
+        ejecuta(u"DELETE FROM LLAVEEMPRESA"_s);
+        ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (0, '', ?)"_s, {kIdentidadAnterior});
+        ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (1, 'ADMIN', ?)"_s,
+                {kEnvueltaAnterior});
+        ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = ?"_s, {kPacAnterior});
+    }
+    // JEFE, a second administrator, and ADMIN's session at workstation `e` that adds or removes him.
+    static setup::Operador administradorJefe()
+    {
+        setup::Operador jefe;
+        jefe.login = u"JEFE"_s;
+        jefe.password = u"CLAVE-JEFE"_s;
+        jefe.activado = true;
+        jefe.todo = true;
+        return jefe;
+    }
+    static setup::SesionUsuario sesionAdmin(const Estacion &e)
+    {
+        return {kAdmin, {}, pruebasetup::permisos({shell::Permiso::p_todo}), e.secretos.get()};
+    }
     // Every secret the database keeps and the key's rows, to tell that nothing changed.
     QString estado()
     {
@@ -117,13 +146,8 @@ TEST_P(LlaveRetroceso, aMissingOrEarlierKeyRecordIsRefusedAndNoOlderValueIsTaken
     Estacion uno;
     ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kClavePropia).valueOr({}).abierta);
     // A second administrator, and a copy of the key's rows before the renewal that removes him.
-    setup::Operador jefe;
-    jefe.login = u"JEFE"_s;
-    jefe.password = u"CLAVE-JEFE"_s;
-    jefe.activado = true;
-    jefe.todo = true;
-    const setup::SesionUsuario admin{
-        kAdmin, {}, pruebasetup::permisos({shell::Permiso::p_todo}), uno.secretos.get()};
+    const setup::Operador jefe = administradorJefe();
+    const setup::SesionUsuario admin = sesionAdmin(uno);
     ASSERT_TRUE(setup::guardaOperador(db(), sink, admin, setup::AccionUsuario::Agregar, jefe).valueOr(false));
     auto filasViejas = db().query(u"SELECT TIPO, USUARIO, LLAVE FROM LLAVEEMPRESA"_s);
     ASSERT_TRUE(filasViejas);
@@ -204,17 +228,7 @@ TEST_P(LlaveRetroceso, aMissingOrEarlierKeyRecordIsRefusedAndNoOlderValueIsTaken
 // never bound where it now stands.
 TEST_P(LlaveRetroceso, theConversionOfAnEarlierEditionsValuesRunsOnce)
 {
-    // The key's table as the program makes it, then the earlier edition's rows in it; that edition
-    // kept no record of its key beside them.
-    {
-        Estacion previa;
-        ASSERT_TRUE(AbreLlaveEmpresa(db(), *previa.secretos, kAdmin, kPasswordAdmin));
-    }
-    ejecuta(u"DROP TABLE REGISTROESQUEMA"_s);
-    ejecuta(u"DELETE FROM LLAVEEMPRESA"_s);
-    ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (0, '', ?)"_s, {kIdentidadAnterior});
-    ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (1, 'ADMIN', ?)"_s, {kEnvueltaAnterior});
-    ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = ?"_s, {kPacAnterior});
+    ASSERT_NO_FATAL_FAILURE(escribeEdicionAnterior());
 
     Estacion uno;
     const auto convertida = AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, u"SECRETA1"_s);
@@ -248,15 +262,7 @@ struct Copia {
 TEST_P(LlaveRetroceso, keyRowsWrittenBackOrDeletedAreRefusedAtEveryWorkstation)
 {
     // An earlier edition's database, converted at the first workstation.
-    {
-        Estacion previa;
-        ASSERT_TRUE(AbreLlaveEmpresa(db(), *previa.secretos, kAdmin, kPasswordAdmin));
-    }
-    ejecuta(u"DROP TABLE REGISTROESQUEMA"_s);
-    ejecuta(u"DELETE FROM LLAVEEMPRESA"_s);
-    ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (0, '', ?)"_s, {kIdentidadAnterior});
-    ejecuta(u"INSERT INTO LLAVEEMPRESA (TIPO, USUARIO, LLAVE) VALUES (1, 'ADMIN', ?)"_s, {kEnvueltaAnterior});
-    ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = ?"_s, {kPacAnterior});
+    ASSERT_NO_FATAL_FAILURE(escribeEdicionAnterior());
     Estacion uno;
     ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, u"SECRETA1"_s).valueOr({}).abierta);
     ASSERT_TRUE(companykey::ReenvuelveLlaveEmpresa(db(), uno.secretos.get(), kAdmin, kPasswordAdmin, true));
@@ -279,13 +285,8 @@ TEST_P(LlaveRetroceso, keyRowsWrittenBackOrDeletedAreRefusedAtEveryWorkstation)
     };
 
     // A second administrator, a series' password sealed, and a copy of the key's rows and record.
-    setup::Operador jefe;
-    jefe.login = u"JEFE"_s;
-    jefe.password = u"CLAVE-JEFE"_s;
-    jefe.activado = true;
-    jefe.todo = true;
-    const setup::SesionUsuario admin{
-        kAdmin, {}, pruebasetup::permisos({shell::Permiso::p_todo}), uno.secretos.get()};
+    const setup::Operador jefe = administradorJefe();
+    const setup::SesionUsuario admin = sesionAdmin(uno);
     ASSERT_TRUE(setup::guardaOperador(db(), sink, admin, setup::AccionUsuario::Agregar, jefe).valueOr(false));
     Estacion delJefe;
     ASSERT_TRUE(AbreLlaveEmpresa(db(), *delJefe.secretos, u"JEFE"_s, u"CLAVE-JEFE"_s).valueOr({}).abierta);
