@@ -142,7 +142,6 @@ void frmClientes::construye()
     txtMetodoPago->setObjectName(QStringLiteral("txtMetodoPago"));
     txtMetodoPago->setEditable(true);
     txtMetodoPago->setInsertPolicy(QComboBox::NoInsert);
-    cajaCatalogo(txtMetodoPago, QStringLiteral("FormaPago"));
     txtNumCtaPag = caja(this, "txtNumCtaPag", 100);
     ChkRetIVA = new QCheckBox(QStringLiteral("Ret IVA"), this);
     ChkRetIVA->setObjectName(QStringLiteral("ChkRetIVA"));
@@ -415,10 +414,10 @@ void frmClientes::cmdAceptar_Click()
             avisa(*aviso);
             return;
         }
-        if (QComboBox *caja = cajaSinEntrada({txtRegimenFiscalReceptor, txtMetodoPago})) {
-            pintaFondo(caja, kAmarilloRequerido);
-            m_ctx.sink.warning(QStringLiteral("TELORINA"), mensajeCajaSinEntrada(caja));
-            caja->setFocus(Qt::OtherFocusReason);
+        if (!tomaTecleado(txtRegimenFiscalReceptor)) {
+            pintaFondo(txtRegimenFiscalReceptor, kAmarilloRequerido);
+            m_ctx.sink.warning(QStringLiteral("TELORINA"), mensajeCajaSinEntrada(txtRegimenFiscalReceptor));
+            txtRegimenFiscalReceptor->setFocus(Qt::OtherFocusReason);
             return;
         }
         const Cliente limpio = limpiaCliente(leeCliente());
