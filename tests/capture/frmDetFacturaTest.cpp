@@ -266,7 +266,7 @@ TEST_P(frmDetFacturaTest, theEditorsCatalogBoxesTakeWhatTheOfficeTypes)
     p->txtTipoImpuesto->setCurrentText(QStringLiteral("Traslado"));
     const struct {
         const char *impuesto, *factor, *tasa;
-        const char *fila;           // impuesto|factor|tasa of the row added; nullptr: refused
+        const char *fila;         // impuesto|factor|tasa of the row added; nullptr: refused
         const char *campo, *malo; // the refusal's field and text
     } impuestos[] = {
         {"iva", "tasa", "0.16", "IVA|Tasa|0.160000", nullptr, nullptr},

@@ -465,8 +465,9 @@ TEST_P(ArticuloFormTest, theTaxBoxesTakeAKeyOrANameAsTyped)
         QTest::mouseClick(f.cmdAgregaImpuesto, Qt::LeftButton);
     }
     EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
-    EXPECT_EQ(renglones(f.MSFGImpuestosArticulo), (QStringList{QStringLiteral("Traslado|IVA|Tasa|0.160000|"),
-                                                               QStringLiteral("Traslado|IVA|Tasa|0.080000|")}));
+    EXPECT_EQ(renglones(f.MSFGImpuestosArticulo),
+              (QStringList{QStringLiteral("Traslado|IVA|Tasa|0.160000|"),
+                           QStringLiteral("Traslado|IVA|Tasa|0.080000|")}));
     QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
     ASSERT_EQ(articulos().size(), 1);
     EXPECT_EQ(impuestosGuardados(articulos().first().id),

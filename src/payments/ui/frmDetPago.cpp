@@ -135,8 +135,8 @@ void frmDetPago::construye()
     TDBTCambioDR->setVisible(false);
     txtObjetoImp = lista("txtObjetoImp", false, "");
     for (const auto &[c, campo] : {std::pair<QComboBox *, const char *>{txtMetodoPagoDR, "MetodoPagoDR"},
-                                        {txtMonedaDR, "MonedaDR"},
-                                        {txtObjetoImp, "ObjetoImpDR"}})
+                                   {txtMonedaDR, "MonedaDR"},
+                                   {txtObjetoImp, "ObjetoImpDR"}})
         masterdata::ui::cajaCatalogo(c, QString::fromLatin1(campo));
     TDBImpSaldoAnt = caja("TDBImpSaldoAnt", kMascaraSaldo, Decimal(), "Saldo anterior del documento.");
     TDBImpPagado =
