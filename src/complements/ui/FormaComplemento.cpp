@@ -47,8 +47,8 @@ QComboBox *FormaComplemento::combo(QFormLayout *f, const char *nombre, const QSt
     c->setObjectName(QString::fromLatin1(nombre));
     c->setEditable(editable);
     c->addItems(opciones);
-    // Every list of these forms is a catalog's: it is the program's one catalog box, named as its
-    // caption names it.
+    // Every list of these forms holds a catalog or the complement's fixed values: it is the
+    // program's one catalog box, its field named as its caption names it.
     QString campo = etiqueta.trimmed();
     if (campo.endsWith(u':'))
         campo.chop(1);
