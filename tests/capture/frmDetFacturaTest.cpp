@@ -25,6 +25,7 @@
 using capturatest::d;
 using capture::ui::DetalleArticulos;
 using capture::ui::frmDetFactura;
+using capture::ui::PanelImpuestos;
 
 namespace {
 
@@ -225,7 +226,15 @@ TEST_P(frmDetFacturaTest, taxAndCustomsEntryOfTheEditor)
     e->txtPatente->setEditText(QStringLiteral("123"));
     e->txtNumPedimento->setText(QStringLiteral("0001234"));
     QTest::mouseClick(e->cmdAgregarAduana, Qt::LeftButton);
-    EXPECT_EQ(celda(e->MSFGAduana, 0, 3), u"0123");
+    ASSERT_EQ(sink.messages.size(), 1) << "a patente the office's list does not hold";
+    EXPECT_EQ(sink.messages.at(0).text,
+              u"El campo Patente no es válido: \"123\" no está en la lista; elija uno de la lista.");
+    EXPECT_TRUE(celda(e->MSFGAduana, 0, 3).isEmpty());
+    EXPECT_EQ(e->txtPatente->currentText(), u"123") << "kept for the operator to mend";
+    sink.messages.clear();
+    e->txtPatente->setEditText(QStringLiteral("3429"));
+    QTest::mouseClick(e->cmdAgregarAduana, Qt::LeftButton);
+    EXPECT_EQ(celda(e->MSFGAduana, 0, 3), u"3429");
     EXPECT_TRUE(e->txtNumPedimento->text().isEmpty());
     QTest::mouseClick(e->cmdAgregarAduana, Qt::LeftButton);
     ASSERT_EQ(sink.messages.size(), 1);
@@ -233,8 +242,101 @@ TEST_P(frmDetFacturaTest, taxAndCustomsEntryOfTheEditor)
 
     QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN = 'CAJA1'")), 3);
-    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_DATOSADUANALES WHERE PATENTE = '0123'")), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_DATOSADUANALES WHERE PATENTE = '3429'")), 1);
     EXPECT_EQ(detalle->TDBTotalImpuestosRetenidos->text(), u"$20.40");
+}
+
+// What an office types into the editor's catalog boxes, each box left with Enter: a key, a name in
+// any case, the start of one name; a text that names no entry or several adds no row at "Agregar",
+// the field named, the text kept.
+TEST_P(frmDetFacturaTest, theEditorsCatalogBoxesTakeWhatTheOfficeTypes)
+{
+    frmDetFactura *e = capturaLinea();
+    ASSERT_TRUE(e);
+    const auto escribe = [](QComboBox *c, const char *texto) {
+        c->lineEdit()->selectAll();
+        testsupport::teclea(c->lineEdit(), QString::fromUtf8(texto));
+        QTest::keyClick(c->lineEdit(), Qt::Key_Return);
+    };
+    const auto rechazo = [](const char *campo, const char *texto) {
+        return QStringLiteral("El campo %1 no es válido: \"%2\" no está en la lista; elija uno de la lista.")
+            .arg(QString::fromUtf8(campo), QString::fromUtf8(texto));
+    };
+    PanelImpuestos *p = e->impuestosPartida;
+    p->txtTipoImpuesto->setCurrentText(QStringLiteral("Traslado"));
+    const struct {
+        const char *impuesto, *factor, *tasa;
+        const char *fila;         // impuesto|factor|tasa of the row added; nullptr: refused
+        const char *campo, *malo; // the refusal's field and text
+    } impuestos[] = {
+        {"iva", "tasa", "0.16", "IVA|Tasa|0.160000", nullptr, nullptr},
+        {"002", "TASA", "0.080000", "IVA|Tasa|0.080000", nullptr, nullptr},
+        {"I", "Tasa", "0.16", nullptr, "Impuesto", "I"}, // ISR, IVA, IEPS
+        {"XYZ", "Tasa", "0.16", nullptr, "Impuesto", "XYZ"},
+        {"IVA", "Porcentaje", "0.16", nullptr, "TipoFactor", "Porcentaje"},
+        {"IVA", "Tasa", "0.5", nullptr, "TasaOCuota", "0.5"},
+    };
+    for (const auto &c : impuestos) {
+        SCOPED_TRACE(std::string(c.impuesto) + " " + c.factor + " " + c.tasa);
+        sink.messages.clear();
+        const int filas = p->MSFGDetImpuestos->rowCount();
+        escribe(p->txtImpuesto, c.impuesto);
+        escribe(p->txtTipoFactor, c.factor);
+        escribe(p->txtTasaOCuota, c.tasa);
+        QTest::mouseClick(p->cmdAgregaImpuesto, Qt::LeftButton);
+        if (c.fila) {
+            EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+            ASSERT_EQ(p->MSFGDetImpuestos->rowCount(), filas + 1);
+            EXPECT_EQ(QStringList({celda(p->MSFGDetImpuestos, filas, 3), celda(p->MSFGDetImpuestos, filas, 4),
+                                   celda(p->MSFGDetImpuestos, filas, 5)})
+                          .join(u'|'),
+                      QString::fromUtf8(c.fila));
+        } else {
+            ASSERT_EQ(sink.messages.size(), 1);
+            EXPECT_EQ(sink.messages.at(0).text, rechazo(c.campo, c.malo));
+            EXPECT_EQ(p->MSFGDetImpuestos->rowCount(), filas);
+        }
+    }
+
+    const struct {
+        const char *aduana, *patente;
+        const char *fila; // aduana|patente of the row added; nullptr: refused
+        const char *campo, *malo;
+    } aduanas[] = {
+        {"aeropuerto", "3429", "AEROPUERTO|3429", nullptr, nullptr},
+        {"47", "3429", "AEROPUERTO|3429", nullptr, nullptr},
+        {"AERO PUERTO", "3429", nullptr, "Aduana", "AERO PUERTO"},
+        {"XYZ", "3429", nullptr, "Aduana", "XYZ"},
+        {"Aeropuerto", "123", nullptr, "Patente", "123"},
+    };
+    int agregadas = 0;
+    for (const auto &c : aduanas) {
+        SCOPED_TRACE(std::string(c.aduana) + " " + c.patente);
+        sink.messages.clear();
+        escribe(e->txtAduana, c.aduana);
+        escribe(e->txtPatente, c.patente);
+        e->txtNumPedimento->setText(QStringLiteral("6001234"));
+        QTest::mouseClick(e->cmdAgregarAduana, Qt::LeftButton);
+        if (c.fila) {
+            EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+            EXPECT_EQ(celda(e->MSFGAduana, agregadas, 2) + u'|' + celda(e->MSFGAduana, agregadas, 3),
+                      QString::fromUtf8(c.fila));
+            ++agregadas;
+        } else {
+            ASSERT_EQ(sink.messages.size(), 1);
+            EXPECT_EQ(sink.messages.at(0).text, rechazo(c.campo, c.malo));
+            EXPECT_TRUE(celda(e->MSFGAduana, agregadas, 2).isEmpty());
+        }
+    }
+
+    // The customs office's key makes the pedimento; the taxes are staged by their keys.
+    sink.messages.clear();
+    QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
+    EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_DATOSADUANALES WHERE NOPEDIMENTOCONCATENADO "
+                                    "LIKE '%  47  3429  6001234'")),
+              2);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE C_IMPUESTO = '002'")), 3);
 }
 
 TEST_P(frmDetFacturaTest, acceptanceChecksStopBeforeAnythingIsStaged)

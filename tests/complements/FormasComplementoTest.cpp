@@ -222,6 +222,67 @@ TEST_P(FormasComplementoTest, constructionServicesRefuseAStateOutsideTheCatalog)
     delete otra;
 }
 
+// The catalog boxes of the complement forms typed as an office types, each left with Enter: the entry
+// the text names, in any case or accent, by the start of its name, is what is kept; a text that
+// names none stays on screen and is refused in the form's own words.
+TEST_P(FormasComplementoTest, theCatalogBoxesKeepTheEntryTheOfficeTyped)
+{
+    const auto escribe = [](QComboBox *c, const char *texto) {
+        c->lineEdit()->selectAll();
+        testsupport::teclea(c->lineEdit(), t(texto));
+        QTest::keyClick(c->lineEdit(), Qt::Key_Return);
+    };
+    const struct {
+        const char *tecleado;
+        const char *guardado; // nullptr: refused
+    } estados[] = {
+        {"mexico", "MEXICO"},
+        {"ciudad de méxico", "CIUDAD DE MEXICO"},
+        {"Ciudad", "CIUDAD DE MEXICO"},
+        {"EDOMEX", nullptr},
+    };
+    for (const auto &c : estados) {
+        SCOPED_TRACE(c.tecleado);
+        sink.messages.clear();
+        QPointer<frmServParConstruccion> f = abre<frmServParConstruccion>();
+        hijo<QLineEdit>(f, "txtNumPerLicoAut")->setText(t("LIC-77"));
+        hijo<QLineEdit>(f, "txtImbDireccion")->setText(t("JUAREZ"));
+        hijo<QLineEdit>(f, "TxtImbMunicipio")->setText(t("TOLUCA"));
+        hijo<QLineEdit>(f, "TxtImbCodigoPostal")->setText(t("50000"));
+        escribe(hijo<QComboBox>(f, "TxtImbEstado"), c.tecleado);
+        pulsa(f, "cmdAlmacenar");
+        if (c.guardado) {
+            EXPECT_TRUE(f.isNull()) << ultimo().toStdString();
+            auto staged = CargaTempSPConstruccion(db(), enlace.clave);
+            ASSERT_TRUE(staged.ok() && staged->has_value());
+            EXPECT_EQ((*staged)->estado, t(c.guardado));
+        } else {
+            EXPECT_EQ(ultimo(), t("El Estado no es válido."));
+            ASSERT_FALSE(f.isNull());
+            EXPECT_EQ(hijo<QComboBox>(f, "TxtImbEstado")->currentText(), t(c.tecleado));
+            delete f;
+        }
+    }
+
+    // A property of the notaries' complement: its type, state and country as typed.
+    QPointer<frmNotariosPublicos> n = abre<frmNotariosPublicos>();
+    escribe(hijo<QComboBox>(n, "txtTipoInmueble"), "casa habitacion");
+    hijo<QLineEdit>(n, "txtCalle")->setText(t("Insurgentes"));
+    hijo<QLineEdit>(n, "txtMunicipio")->setText(t("Cuauhtémoc"));
+    hijo<QLineEdit>(n, "txtCodigoPostal")->setText(t("06700"));
+    escribe(hijo<QComboBox>(n, "txtEstado"), "ciudad de mexico");
+    escribe(hijo<QComboBox>(n, "txtPais"), "MEXICO");
+    sink.messages.clear();
+    pulsa(n, "cmdAgregaInmueble");
+    EXPECT_TRUE(sink.messages.isEmpty()) << ultimo().toStdString();
+    ASSERT_EQ(hijo<GridLista>(n, "MSFGInmuebles")->rowCount(), 1);
+    const QStringList fila = hijo<GridLista>(n, "MSFGInmuebles")->fila(0);
+    EXPECT_EQ(fila.value(0), t("Casa habitación"));
+    EXPECT_EQ(fila.value(9), t("CIUDAD DE MEXICO"));
+    EXPECT_EQ(fila.value(10), t("México"));
+    delete n;
+}
+
 TEST_P(FormasComplementoTest, cancellingEducationOrElectoralDropsWhatTheyStaged)
 {
     ASSERT_TRUE(GuardaTempIEDU(db(), enlace.clave,

@@ -418,6 +418,15 @@ TEST_P(ArticuloFormTest, agregarChecksTheEntryCombos)
         {"Traslado", "IVA", "", "0.16", "txtTipoFactor", "El Tipo Factor es requerido."},
         {"Traslado", "IVA", "Tasa", "", "txtTasaOCuota", "La Tasa O Cuota es requerido."},
         {"Traslado", "IVA", "Tasa", "16%", "txtTasaOCuota", "La Tasa O Cuota no es válida."},
+        // Texts of the catalog boxes that name no entry of their lists, or several.
+        {"Traslado", "XYZ", "Tasa", "0.16", "txtImpuesto",
+         "El campo Impuesto no es válido: \"XYZ\" no está en la lista; elija uno de la lista."},
+        {"Traslado", "I", "Tasa", "0.16", "txtImpuesto",
+         "El campo Impuesto no es válido: \"I\" no está en la lista; elija uno de la lista."},
+        {"Traslado", "IVA", "Porcentaje", "0.16", "txtTipoFactor",
+         "El campo TipoFactor no es válido: \"Porcentaje\" no está en la lista; elija uno de la lista."},
+        {"Traslado", "IVA", "Tasa", "0.5", "txtTasaOCuota",
+         "El campo TasaOCuota no es válido: \"0.5\" no está en la lista; elija uno de la lista."},
     };
     for (const auto &c : casos) {
         frmArticulos f(*ctx, 1);
@@ -433,6 +442,37 @@ TEST_P(ArticuloFormTest, agregarChecksTheEntryCombos)
         EXPECT_EQ(f.impuestos().NumImpuestos(), 0) << "a failing check changes no row";
         EXPECT_EQ(f.MSFGImpuestosArticulo->rowCount(), 1);
     }
+}
+
+// The tax boxes typed as an office types, each left with Enter: a key, a name in any case, a rate
+// without its zeros; the entries chosen are what is stored.
+TEST_P(ArticuloFormTest, theTaxBoxesTakeAKeyOrANameAsTyped)
+{
+    frmArticulos f(*ctx, 1);
+    llena(f);
+    f.txtObjetoImp->setCurrentIndex(1);
+    const auto escribe = [](QComboBox *c, const char *texto) {
+        c->lineEdit()->selectAll();
+        teclea(c->lineEdit(), QString::fromUtf8(texto));
+        QTest::keyClick(c->lineEdit(), Qt::Key_Return);
+    };
+    f.txtTipoImpuesto->setCurrentIndex(f.txtTipoImpuesto->findText(kTraslado));
+    const char *tecleados[][3] = {{"iva", "tasa", "0.16"}, {"002", "TASA", "0.08"}};
+    for (const auto &t : tecleados) {
+        escribe(f.txtImpuesto, t[0]);
+        escribe(f.txtTipoFactor, t[1]);
+        escribe(f.txtTasaOCuota, t[2]);
+        QTest::mouseClick(f.cmdAgregaImpuesto, Qt::LeftButton);
+    }
+    EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+    EXPECT_EQ(renglones(f.MSFGImpuestosArticulo),
+              (QStringList{QStringLiteral("Traslado|IVA|Tasa|0.160000|"),
+                           QStringLiteral("Traslado|IVA|Tasa|0.080000|")}));
+    QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
+    ASSERT_EQ(articulos().size(), 1);
+    EXPECT_EQ(impuestosGuardados(articulos().first().id),
+              (QStringList{QStringLiteral("1 Traslado IVA Tasa 0.160000"),
+                           QStringLiteral("2 Traslado IVA Tasa 0.080000")}));
 }
 
 TEST_P(ArticuloFormTest, modifyWritesTheTaxGridBack)

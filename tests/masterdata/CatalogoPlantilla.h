@@ -114,8 +114,11 @@ inline QList<Cell> fila(const QString &c, int i)
         return {t(i < 5 ? QString::fromLatin1(claves[i]) : QStringLiteral("X") + s),
                 t(i < 5 ? QString::fromUtf8(nombres[i]) : QStringLiteral("Otro ") + s), n(999999), n(0)};
     }
-    if (c == QLatin1String("TipoFactor"))
-        return {t(QStringLiteral("Factor ") + s)};
+    if (c == QLatin1String("TipoFactor")) {
+        // The factors the rates name come first: an editor's list holds the one a rate is of.
+        static const char *const factores[] = {"Tasa", "Cuota", "Exento"};
+        return {t(i < 3 ? QString::fromLatin1(factores[i]) : QStringLiteral("Factor ") + s)};
+    }
     if (c == QLatin1String("UsoCFDI"))
         return {t(i == 0 ? QStringLiteral("G03") : QStringLiteral("U") + s), t(QStringLiteral("Uso ") + s),
                 t(QStringLiteral(" 601, 603 "))};

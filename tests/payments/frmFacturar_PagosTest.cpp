@@ -578,6 +578,57 @@ TEST_P(frmPagosTest, anOutsideDocumentIsCompletedAndStampedThroughTheLoopbackPro
               t("X"));
 }
 
+// A paid document's catalog boxes typed as an office types, then "Aceptar": a key in lower case is
+// its entry; a text that names none or several is refused naming the field, the document kept as
+// it was.
+TEST_P(frmPagosTest, aPaidDocumentsCatalogBoxesTakeWhatTheOfficeTypes)
+{
+    cliente();
+    ASSERT_TRUE(agregaPorUuid(t("A1B2C3D4-0000-4000-8000-0000000000AB")));
+    forma->abreDetalle(0);
+    frmDetPago *det = forma->findChild<frmDetPago *>();
+    ASSERT_NE(det, nullptr);
+    escribe(det->txtSerieDR, t("X"));
+    escribe(det->tdbFolioDR, t("7"));
+    det->TDBImpSaldoAnt->ponValor(d("1000"));
+    det->TDBImpPagado->ponValor(d("400"));
+    det->recalculaSaldo();
+    // (Enter in a box would press the dialog's default button.)
+    const auto teclea = [](QComboBox *c, const char *texto) {
+        c->lineEdit()->selectAll();
+        testsupport::teclea(c->lineEdit(), t(texto));
+    };
+    const struct {
+        const char *moneda, *metodo;
+        const char *campo, *malo; // the refusal; nullptr: taken
+    } casos[] = {
+        {"XYZ", "PPD", "MonedaDR", "XYZ"},
+        {"mxn", "P", "MetodoPagoDR", "P"}, // PUE, PPD
+        {"mxn", "ppd", nullptr, nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.moneda) + " " + c.metodo);
+        sink.messages.clear();
+        teclea(det->txtMonedaDR, c.moneda);
+        teclea(det->txtMetodoPagoDR, c.metodo);
+        QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
+        if (c.campo) {
+            EXPECT_TRUE(det->isVisible());
+            ASSERT_FALSE(sink.messages.isEmpty());
+            EXPECT_EQ(sink.messages.last().text,
+                      t("El campo %1 no es válido: \"%2\" no está en la lista; elija uno de la lista.")
+                          .arg(t(c.campo), t(c.malo)));
+            EXPECT_EQ(forma->pagos().first().documentos.first().impPagado.toFixed(2), t("0.00"))
+                << "nothing stored";
+        } else {
+            EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+            const payments::DocumentoPagado &doc = forma->pagos().first().documentos.first();
+            EXPECT_EQ(doc.monedaDR, t("MXN"));
+            EXPECT_EQ(doc.metodoPagoDR, t("PPD"));
+        }
+    }
+}
+
 TEST_P(frmPagosTest, aForeignReceiverIsCheckedAndStampedThroughTheLoopbackProvider)
 {
     fakes::LoopbackServer servidor;

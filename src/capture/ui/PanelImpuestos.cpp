@@ -4,6 +4,7 @@
 #include "capture/ui/Controles.h"
 #include "masterdata/ArticuloDb.h"
 #include "masterdata/ArticuloImpuestos.h"
+#include "masterdata/ui/CajaCatalogo.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "masterdata/ui/frmClientes.h"
 #include "shell/Contexto.h"
@@ -110,6 +111,9 @@ void PanelImpuestos::construye()
     txtTipoFactor = combo(tab, "txtTipoFactor", true);
     txtTipoFactor->lineEdit()->setMaxLength(20);
     txtTasaOCuota = combo(tab, "txtTasaOCuota", true);
+    masterdata::ui::cajaCatalogo(txtImpuesto, QStringLiteral("Impuesto"));
+    masterdata::ui::cajaCatalogo(txtTipoFactor, QStringLiteral("TipoFactor"));
+    masterdata::ui::cajaCatalogo(txtTasaOCuota, QStringLiteral("TasaOCuota"));
     tdbRangoTasaOCuota = new QLineEdit(tab);
     tdbRangoTasaOCuota->setObjectName(QStringLiteral("tdbRangoTasaOCuota"));
     tdbRangoTasaOCuota->setAlignment(Qt::AlignRight);
@@ -229,16 +233,16 @@ void PanelImpuestos::CalcularImpuesto()
 
 void PanelImpuestos::cmdAgregaImpuesto_Click()
 {
-    QString tasa = txtTasaOCuota->currentText();
-    if (tasa == kRango) {
-        ponRango(masterdata::ajustaRango(valorRango(), m_maximoRango));
-        tasa = masterdata::formatoTasa(valorRango());
-    }
-    const QString factor = txtTipoFactor->currentText();
-    if (factor == kExento)
-        tasa.clear();
-    const auto aviso = masterdata::validaCapturaImpuesto(txtTipoImpuesto->currentText(),
-                                                         txtImpuesto->currentText(), factor, tasa);
+    const auto leeTasa = [this] {
+        QString tasa = txtTasaOCuota->currentText();
+        if (tasa == kRango) {
+            ponRango(masterdata::ajustaRango(valorRango(), m_maximoRango));
+            tasa = masterdata::formatoTasa(valorRango());
+        }
+        return txtTipoFactor->currentText() == kExento ? QString() : tasa;
+    };
+    const auto aviso = masterdata::validaCapturaImpuesto(
+        txtTipoImpuesto->currentText(), txtImpuesto->currentText(), txtTipoFactor->currentText(), leeTasa());
     for (QWidget *w :
          std::initializer_list<QWidget *>{txtTipoImpuesto, txtImpuesto, txtTipoFactor, txtTasaOCuota}) {
         if (aviso && w->objectName() == aviso->control) {
@@ -249,6 +253,23 @@ void PanelImpuestos::cmdAgregaImpuesto_Click()
         }
         shell::ui::pintaFondo(w, Qt::white);
     }
+    // What is typed in the catalog boxes is an entry of their lists, shown whole, or the row is not
+    // added; an exempt tax has no rate.
+    QList<QComboBox *> cajas{txtImpuesto, txtTipoFactor};
+    if (txtTipoFactor->currentText() != kExento)
+        cajas << txtTasaOCuota;
+    const QString tasaTecleada = txtTasaOCuota->currentText();
+    if (QComboBox *caja = masterdata::ui::cajaSinEntrada(cajas)) {
+        shell::ui::pintaFondo(caja, shell::ui::kAmarilloRequerido);
+        m_ctx.sink.warning(QStringLiteral("TELORIN"), masterdata::ui::mensajeCajaSinEntrada(caja));
+        caja->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A rate typed short ("0.16") now shows its entry: the amount follows the rate stored.
+    if (txtTasaOCuota->currentText() != tasaTecleada)
+        CalcularImpuesto();
+    const QString factor = txtTipoFactor->currentText();
+    const QString tasa = leeTasa();
     ImpuestoPartida fila;
     fila.articulo = m_articulo ? m_articulo() : QString();
     fila.tipo = txtTipoImpuesto->currentText();

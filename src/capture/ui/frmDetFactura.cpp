@@ -214,6 +214,8 @@ QWidget *frmDetFactura::construyeAduana()
     auto *tab = new QWidget(this);
     txtAduana = combo(tab, "txtAduana", true);
     txtPatente = combo(tab, "txtPatente", true);
+    masterdata::ui::cajaCatalogo(txtAduana, QStringLiteral("Aduana"));
+    masterdata::ui::cajaCatalogo(txtPatente, QStringLiteral("Patente"));
     txtNumPedimento = caja(tab, "txtNumPedimento", 7);
     DTPFecha = new QDateEdit(tab);
     DTPFecha->setObjectName(QStringLiteral("DTPFecha"));
@@ -651,6 +653,13 @@ void frmDetFactura::cmdAgregarAduana_Click()
         m_editor.aduanas().cancelaCambio();
     } else if (cambio && txtNumPedimento->text().isEmpty()) {
         m_ctx.sink.show({titulo, QStringLiteral("Ingrese un Número de Pedimento."), platform::Icon::None});
+    } else if (QComboBox *caja = masterdata::ui::cajaSinEntrada({txtAduana, txtPatente})) {
+        // The customs office and the agent are entries of their catalogs: the pedimento is made of
+        // their keys. The typed text stays for the operator to mend.
+        m_ctx.sink.warning(titulo, masterdata::ui::mensajeCajaSinEntrada(caja));
+        shell::ui::pintaFondo(caja, QColor(255, 255, 128));
+        caja->setFocus();
+        return;
     } else {
         AduanaPartida a;
         a.articulo = txtArticulo->text();

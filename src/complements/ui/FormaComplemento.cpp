@@ -1,5 +1,6 @@
 #include "complements/ui/FormaComplemento.h"
 
+#include "masterdata/ui/CajaCatalogo.h"
 #include "platform/ui/KeyFilter.h"
 #include "shell/Contexto.h"
 #include "shell/FiltrosTecla.h"
@@ -46,8 +47,32 @@ QComboBox *FormaComplemento::combo(QFormLayout *f, const char *nombre, const QSt
     c->setObjectName(QString::fromLatin1(nombre));
     c->setEditable(editable);
     c->addItems(opciones);
+    // Every list of these forms holds a catalog or the complement's fixed values: it is the
+    // program's one catalog box, its field named as its caption names it.
+    QString campo = etiqueta.trimmed();
+    if (campo.endsWith(u':'))
+        campo.chop(1);
+    masterdata::ui::cajaCatalogo(c, campo);
     f->addRow(etiqueta, c);
     return c;
+}
+
+void FormaComplemento::tomaCajas()
+{
+    masterdata::ui::cajaSinEntrada(this);
+}
+
+bool FormaComplemento::cajasConEntrada()
+{
+    QComboBox *caja = masterdata::ui::cajaSinEntrada(this);
+    if (!caja)
+        return true;
+    m_ctx.sink.show({QStringLiteral("TELORINA"), masterdata::ui::mensajeCajaSinEntrada(caja),
+                     platform::Icon::Warning, platform::Buttons::Ok});
+    shell::ui::pintaFondo(caja, shell::ui::kAmarilloRequerido);
+    shell::ui::traeAlFrente(caja);
+    caja->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 QPushButton *FormaComplemento::boton(QLayout *l, const char *nombre, const QString &texto)

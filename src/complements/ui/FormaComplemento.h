@@ -39,6 +39,14 @@ protected:
                      bool editable = false);
     QPushButton *boton(QLayout *l, const char *nombre, const QString &texto);
 
+    // Takes what is typed in every catalog box of the form, before its data are read: the entry a
+    // text names is shown whole; a text that names none or several stays, marked.
+    void tomaCajas();
+    // After the form's own checks (whose words name a wrong catalog text first): true when every
+    // catalog box names an entry of its list or is empty; otherwise the first that does not is
+    // shown to the operator, its field named, and the caller saves nothing.
+    bool cajasConEntrada();
+
     // True when nothing was found; otherwise the finding or the failure is shown.
     bool revisa(const platform::Result<shell::Revision> &r);
     bool revisa(const shell::Revision &r);

@@ -50,9 +50,10 @@ frmDatosNotario::frmDatosNotario(shell::Contexto &ctx, QWidget *parent)
 
 void frmDatosNotario::cmdAceptar_Click()
 {
+    tomaCajas();
     const DatosNotario d{txtCURP->text(), txtNumNotaria->text(), txtEntidadFederativa->currentText(),
                          txtAdscripcion->text()};
-    if (!revisa(revisaDatosNotario(m_ctx.db(), d)))
+    if (!revisa(revisaDatosNotario(m_ctx.db(), d)) || !cajasConEntrada())
         return;
     if (!informa(GuardaDatosNotario(m_ctx.db(), d)))
         return;

@@ -263,8 +263,9 @@ InmuebleCaptura frmNotariosPublicos::inmueble() const
 
 void frmNotariosPublicos::cmdAgregaInmueble_Click()
 {
+    tomaCajas();
     InmuebleCaptura i = inmueble();
-    if (!revisa(revisaInmueble(m_ctx.db(), i)))
+    if (!revisa(revisaInmueble(m_ctx.db(), i)) || !cajasConEntrada())
         return;
     for (QString *t : {&i.tipo, &i.calle, &i.noExterior, &i.noInterior, &i.colonia, &i.localidad,
                        &i.referencia, &i.municipio, &i.codigoPostal, &i.estado, &i.pais})
@@ -431,8 +432,9 @@ CapturaNotarios frmNotariosPublicos::captura() const
 
 void frmNotariosPublicos::cmdAceptar_Click()
 {
+    tomaCajas();
     const CapturaNotarios c = captura();
-    if (!revisa(revisaNotarios(m_ctx.db(), c)))
+    if (!revisa(revisaNotarios(m_ctx.db(), c)) || !cajasConEntrada())
         return;
     auto folio = GuardaTempNotarios(m_ctx.db(), m_enlace.clave, c, m_folioTemp);
     if (!folio) {

@@ -88,8 +88,9 @@ void frmServParConstruccion::carga()
 
 void frmServParConstruccion::cmdAlmacenar_Click()
 {
+    tomaCajas();
     const DatosSPConstruccion d = datos();
-    if (!revisa(revisaSPConstruccion(m_ctx.db(), d)))
+    if (!revisa(revisaSPConstruccion(m_ctx.db(), d)) || !cajasConEntrada())
         return;
     if (informa(GuardaTempSPConstruccion(m_ctx.db(), m_enlace.clave, d)))
         close();

@@ -173,8 +173,13 @@ bool tomaTecleado(QComboBox *combo, bool comoEnLaLista)
 
 QComboBox *cajaSinEntrada(const QWidget *forma)
 {
+    return cajaSinEntrada(forma->findChildren<QComboBox *>());
+}
+
+QComboBox *cajaSinEntrada(const QList<QComboBox *> &cajas)
+{
     QComboBox *primera = nullptr;
-    for (QComboBox *c : forma->findChildren<QComboBox *>())
+    for (QComboBox *c : cajas)
         if (c->property(kCampo).isValid() && !tomaTecleado(c) && !primera)
             primera = c;
     return primera;

@@ -39,6 +39,8 @@ bool tomaTecleado(QComboBox *combo, bool comoEnLaLista = false);
 // Takes the text of every catalog box in `forma` (without announcing it as a choice) and gives
 // the first whose text names no entry (nullptr when none): the form refuses to save it.
 QComboBox *cajaSinEntrada(const QWidget *forma);
+// The same over some boxes of a form: those an action (an "Agregar" beside them) takes.
+QComboBox *cajaSinEntrada(const QList<QComboBox *> &cajas);
 
 // The field's name the box was made with, and the refusal of its text.
 QString campoCaja(const QComboBox *combo);

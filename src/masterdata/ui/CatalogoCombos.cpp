@@ -13,13 +13,16 @@ using platform::db::Db;
 namespace {
 
 // Appends entries the way the forms' combos expect: none becomes selected. (Qt selects the first
-// entry put into an empty combo; that is undone, text included, without signals.)
-void agrega(QComboBox *c, const QStringList &entradas)
+// entry put into an empty combo; that is undone, text included, without signals.) Each entry keeps
+// its catalog key, when given, as its data: a list that shows names alone is still chosen from by
+// the key typed.
+void agrega(QComboBox *c, const QStringList &entradas, const QStringList &claves = {})
 {
     const int indice = c->currentIndex();
     const QString texto = c->currentText();
     const QSignalBlocker bloqueo(c);
-    c->addItems(entradas);
+    for (qsizetype i = 0; i < entradas.size(); ++i)
+        c->addItem(entradas.at(i), i < claves.size() ? QVariant(recortaBlancos(claves.at(i))) : QVariant());
     if (c->currentIndex() != indice) {
         c->setCurrentIndex(indice);
         if (c->isEditable())
@@ -59,7 +62,7 @@ Status llena(Db &db, QComboBox *c, Relleno relleno, bool vaciar = false)
     if (vaciar)
         vacia(c);
     const int base = c->count();
-    agrega(c, lista->entradas);
+    agrega(c, lista->entradas, lista->claves);
     if (lista->seleccion >= 0)
         selecciona(c, base + lista->seleccion);
     return {};

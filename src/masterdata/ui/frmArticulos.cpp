@@ -143,6 +143,9 @@ void frmArticulos::construye()
     txtTipoFactor->lineEdit()->setMaxLength(20);
     txtImpuesto = combo(fraImpuestos, "txtImpuesto", true);
     txtImpuesto->lineEdit()->setMaxLength(50);
+    cajaCatalogo(txtImpuesto, QStringLiteral("Impuesto"));
+    cajaCatalogo(txtTipoFactor, QStringLiteral("TipoFactor"));
+    cajaCatalogo(txtTasaOCuota, QStringLiteral("TasaOCuota"));
     MSFGImpuestosArticulo = new QTableWidget(fraImpuestos);
     MSFGImpuestosArticulo->setObjectName(QStringLiteral("MSFGImpuestosArticulo"));
     MSFGImpuestosArticulo->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -641,14 +644,17 @@ void frmArticulos::updRangoTasaOCuota_Paso(int sentido)
 
 void frmArticulos::cmdAgregaImpuesto_Click()
 {
-    QString tasa = txtTasaOCuota->currentText();
-    if (tasa == kRango) {
-        // The range rule has run before the value is taken.
-        tdbRangoTasaOCuota_Change();
-        tasa = formatoTasa(valorRango());
-    }
-    const ImpuestoArticulo captura{txtTipoImpuesto->currentText(), txtImpuesto->currentText(),
-                                   txtTipoFactor->currentText(), tasa, std::nullopt};
+    const auto leeCaptura = [this] {
+        QString tasa = txtTasaOCuota->currentText();
+        if (tasa == kRango) {
+            // The range rule has run before the value is taken.
+            tdbRangoTasaOCuota_Change();
+            tasa = formatoTasa(valorRango());
+        }
+        return ImpuestoArticulo{txtTipoImpuesto->currentText(), txtImpuesto->currentText(),
+                                txtTipoFactor->currentText(), tasa, std::nullopt};
+    };
+    const ImpuestoArticulo captura = leeCaptura();
     const auto aviso = validaCapturaImpuesto(captura.tipo, captura.impuesto, captura.factor, captura.tasa);
     // Each combo checked before the failing one passed and turns white.
     for (QWidget *w :
@@ -659,7 +665,16 @@ void frmArticulos::cmdAgregaImpuesto_Click()
         }
         pintaFondo(w, Qt::white);
     }
-    m_impuestos.agrega(captura);
+    // What is typed in the catalog boxes is an entry of their lists, shown whole, or the row is not
+    // added; an exempt tax has no rate.
+    QList<QComboBox *> cajas{txtImpuesto, txtTipoFactor};
+    if (captura.factor != kExento)
+        cajas << txtTasaOCuota;
+    if (QComboBox *caja = cajaSinEntrada(cajas)) {
+        avisa(caja, QStringLiteral("TELORIN"), mensajeCajaSinEntrada(caja));
+        return;
+    }
+    m_impuestos.agrega(leeCaptura());
     muestraImpuestos();
     LimpiaCapturaImpuesto();
 }

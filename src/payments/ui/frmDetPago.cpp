@@ -8,6 +8,7 @@
 #include "capture/ui/PanelImpuestos.h"
 #include "masterdata/ArticuloImpuestos.h"
 #include "masterdata/ClienteComun.h"
+#include "masterdata/ui/CajaCatalogo.h"
 #include "masterdata/ui/CatalogoCombos.h"
 #include "platform/ui/Columns.h"
 #include "platform/ui/KeyFilter.h"
@@ -133,6 +134,10 @@ void frmDetPago::construye()
     TDBTCambioDR = caja("TDBTCambioDR", QStringLiteral("###,###,###,###,##0.000000"), Decimal(), "");
     TDBTCambioDR->setVisible(false);
     txtObjetoImp = lista("txtObjetoImp", false, "");
+    for (const auto &[c, campo] : {std::pair<QComboBox *, const char *>{txtMetodoPagoDR, "MetodoPagoDR"},
+                                   {txtMonedaDR, "MonedaDR"},
+                                   {txtObjetoImp, "ObjetoImpDR"}})
+        masterdata::ui::cajaCatalogo(c, QString::fromLatin1(campo));
     TDBImpSaldoAnt = caja("TDBImpSaldoAnt", kMascaraSaldo, Decimal(), "Saldo anterior del documento.");
     TDBImpPagado =
         caja("TDBImpPagado", kMascaraSaldo, Decimal(), "Importe del pago que aplica a este documento.");
@@ -305,6 +310,13 @@ void frmDetPago::muestraProrrateo()
 
 bool frmDetPago::Aceptar()
 {
+    // The document's catalog boxes name an entry of their lists, or nothing is taken; the boxes of
+    // a tax not added are the tax's "Agregar"'s.
+    if (QComboBox *caja = masterdata::ui::cajaSinEntrada({txtMetodoPagoDR, txtMonedaDR, txtObjetoImp})) {
+        m_ctx.sink.warning(QStringLiteral("TELORINA"), masterdata::ui::mensajeCajaSinEntrada(caja));
+        caja->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     auto d = documento();
     if (!d) {
         qWarning("frmDetPago: %s", qUtf8Printable(d.error().text()));
