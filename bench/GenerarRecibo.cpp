@@ -1,12 +1,19 @@
 #include "EstacionRecibos.h"
+#include "GenerarMinimo.h"
 #include "Referencia.h"
+#include "pac/Configuracion.h"
+#include "pac/ImagenQR.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "printing/ui/ImprimeFactura.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 namespace {
 
@@ -22,12 +29,46 @@ QByteArray fallaGeneracion(const platform::Result<capture::ResultadoGeneracion> 
     return {};
 }
 
+// The floor's copy of receipt A`folio`, which the program generated: its texts, its seal and
+// UUID, the printout's pages and pictures, the text of its QR code. Nothing when a part is missing.
+std::optional<referencia::GenerarMinimo::Modelo> modeloPiso(recibobench::EstacionRecibos &estacion,
+                                                            const capture::ResultadoGeneracion &r,
+                                                            const platform::report::Document &doc)
+{
+    const auto fila = estacion.db().query(
+        QStringLiteral(
+            "SELECT CADENAORIG, SELLO, UUID, IMGCBBPAC FROM DATOSELECTRONICA WHERE SERIE = 'A' AND "
+            "FOLIO = ?"),
+        {r.folio});
+    QFile xml(r.xml);
+    const auto valores = pac::LeeValoresDocumento(r.xml);
+    if (!fila || fila->size() != 1 || !valores || !xml.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    referencia::GenerarMinimo::Modelo m;
+    const auto &f = fila->first();
+    m.cadena = f.text(0);
+    m.sello = f.text(1);
+    m.uuid = f.text(2);
+    m.qr = f.value(3).toByteArray();
+    m.xmlFinal = QString::fromUtf8(xml.readAll());
+    m.folio = r.folio;
+    m.doc = &doc;
+    m.textoQR = pac::ArmaTextoVerificacion(pac::ConfiguracionPac{}.paginaVerificacion, m.uuid,
+                                           valores->rfcEmisor, valores->rfcReceptor, valores->total, m.sello);
+    const auto imagenes = referencia::fuentesImagenes(doc, estacion.imagenes(QStringLiteral("A"), r.folio));
+    if (!imagenes)
+        return std::nullopt;
+    m.imagenes = *imagenes;
+    return m;
+}
+
 } // namespace
 
 // "Generar Documento" of a 3-line lease receipt as the capture form runs it, for a signed-in
 // cashier on SQLite against an in-process provider that stores its stamp at once: save with
-// original string and seal, pre-stamp XML, stamp with its QR code, final XML and PDF. The last
-// PDF must hold the QR code.
+// original string and seal, pre-stamp XML, stamp with its QR code, final XML and PDF. In turn with
+// the floor (GenerarMinimo.h) doing the same work with the libraries alone. The last PDF of each
+// must hold its QR code.
 static void BM_GenerarRecibo(benchmark::State &state)
 {
     recibobench::EstacionRecibos estacion;
@@ -39,20 +80,58 @@ static void BM_GenerarRecibo(benchmark::State &state)
         state.SkipWithError("a line was refused");
         return;
     }
+    // The receipt the floor copies, generated and printed by the program.
+    const auto primero = estacion.genera(captura->doc);
+    if (const QByteArray falla = fallaGeneracion(primero); !falla.isEmpty()) {
+        state.SkipWithError(falla.constData());
+        return;
+    }
+    auto impreso = printing::ui::PreparaFactura(estacion.impresion(), QStringLiteral("4.0"),
+                                                QStringLiteral("A"), primero->folio, {});
+    if (!impreso || !(*impreso)->Show() || !(*impreso)->reporte().document()) {
+        state.SkipWithError("the receipt did not print");
+        return;
+    }
+    const auto modelo = modeloPiso(estacion, *primero, *(*impreso)->reporte().document());
+    referencia::GenerarMinimo piso;
+    const QString carpetaPiso = estacion.carpeta() + QStringLiteral("/piso");
+    const QString fallaPiso =
+        !modelo ? QStringLiteral("the generated receipt is incomplete")
+        : !QDir().mkpath(carpetaPiso)
+            ? QStringLiteral("no folder for the floor")
+            : piso.prepara(*modelo, carpetaPiso,
+                           benchcomun::satDir() + QStringLiteral("/certs/EKU9003173C9.key"),
+                           QByteArrayLiteral("12345678a"));
+    if (!fallaPiso.isEmpty()) {
+        state.SkipWithError(fallaPiso.toUtf8().constData());
+        return;
+    }
     capture::ResultadoGeneracion ultimo;
-    for (auto _ : state) {
-        const auto r = estacion.genera(captura->doc);
-        if (const QByteArray falla = fallaGeneracion(r); !falla.isEmpty()) {
-            state.SkipWithError(falla.constData());
+    QByteArray falla;
+    referencia::Alternancia a;
+    for (auto _ : state)
+        if (!a.ronda(
+                [&] {
+                    const auto r = estacion.genera(captura->doc);
+                    falla = fallaGeneracion(r);
+                    if (r)
+                        ultimo = *r;
+                    return falla.isEmpty();
+                },
+                [&] { return piso.ronda(); })) {
+            state.SkipWithError(falla.isEmpty() ? "a round of the floor failed" : falla.constData());
             return;
         }
-        ultimo = *r;
-    }
     if (const QString falta = estacion.qrEnPdf(ultimo.pdf, QStringLiteral("A"), ultimo.folio);
         !falta.isEmpty()) {
         state.SkipWithError(falta.toUtf8().constData());
         return;
     }
+    if (!recibobench::pdfLlevaImagen(piso.pdf(), piso.qr())) {
+        state.SkipWithError("the floor's PDF does not hold its QR code");
+        return;
+    }
+    a.reporta(state, "minimo_ms");
     benchcomun::conservaPdf(QFileInfo(ultimo.pdf).absolutePath(), QStringLiteral("recibo.pdf"));
 }
 BENCHMARK(BM_GenerarRecibo)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(50));

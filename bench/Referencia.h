@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -30,21 +31,25 @@ inline double mediana(std::vector<double> v)
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-// Rounds of ours and the reference, one after the other; reported as the medians of each (ms) and
-// the median of the rounds' ratios (`razon`, ours / reference).
+// Rounds of ours and the reference, one after the other; reported as the medians of each (ms, wall
+// and the process's CPU) and the median of the rounds' ratios (`razon`, ours / reference, wall).
 struct Alternancia {
-    std::vector<double> nuestro, ref;
+    std::vector<double> nuestro, ref, nuestroCpu, refCpu;
 
     // Times one round of each; false when either fails.
     template <class Nuestro, class Ref> bool ronda(Nuestro &&n, Ref &&r)
     {
-        QElapsedTimer t;
-        t.start();
-        const bool okN = n();
-        nuestro.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.start();
-        const bool okR = r();
-        ref.push_back(double(t.nsecsElapsed()) / 1e6);
+        const auto mide = [](auto &&paso, std::vector<double> &wall, std::vector<double> &cpu) {
+            QElapsedTimer t;
+            const std::clock_t c = std::clock();
+            t.start();
+            const bool ok = paso();
+            wall.push_back(double(t.nsecsElapsed()) / 1e6);
+            cpu.push_back(double(std::clock() - c) * 1000 / CLOCKS_PER_SEC);
+            return ok;
+        };
+        const bool okN = mide(n, nuestro, nuestroCpu);
+        const bool okR = mide(r, ref, refCpu);
         return okN && okR;
     }
 
@@ -57,6 +62,8 @@ struct Alternancia {
         state.counters["nuestro_ms"] = mediana(nuestro);
         state.counters[nombreRef] = mediana(ref);
         state.counters["razon"] = mediana(razones);
+        state.counters["nuestro_cpu_ms"] = mediana(nuestroCpu);
+        state.counters["ref_cpu_ms"] = mediana(refCpu);
     }
 };
 
@@ -81,10 +88,10 @@ inline std::optional<QList<QByteArray>> fuentesImagenes(const platform::report::
     return out;
 }
 
-// The floor of a PDF: a bare QPdfWriter and QPainter drawing the texts, lines, boxes and pictures a
-// report placed, with none of the report's work (no data, no layout, no checks, no safe file). Each
-// picture is decoded here from `imagenes` (fuentesImagenes), the bytes the report decoded it from,
-// as the report decodes its own each time it prints.
+// The floor of a PDF: a bare QPdfWriter and QPainter drawing the texts (with their backgrounds and
+// borders), lines, boxes (filled, rounded) and pictures a report placed, with none of the report's work (no
+// data, no layout, no checks, no safe file). Each picture is decoded here from `imagenes` (fuentesImagenes),
+// the bytes the report decoded it from, as the report decodes its own each time it prints.
 inline bool pdfMinimo(const platform::report::Document &doc, const QList<QByteArray> &imagenes,
                       const QString &archivo)
 {
@@ -99,14 +106,28 @@ inline bool pdfMinimo(const platform::report::Document &doc, const QList<QByteAr
     for (int n = 0; n < doc.pages.size(); ++n) {
         if (n > 0)
             w.newPage();
+        if (!doc.watermark.isNull()) {
+            const QSizeF s = QSizeF(doc.watermark.size()) * 15;
+            p.drawImage(
+                QRectF(QPointF((doc.paper.width() - s.width()) / 2, (doc.paper.height() - s.height()) / 2),
+                       s),
+                doc.watermark);
+        }
         for (const auto &i : doc.pages.at(n).items) {
             using T = platform::report::PageItem::Type;
             switch (i.type) {
             case T::Text:
+                if (i.back.isValid())
+                    p.fillRect(i.rect, i.back);
                 p.setFont(i.font);
                 p.setPen(i.fore);
                 for (const auto &l : i.lines)
                     p.drawText(QPointF(i.rect.left() + l.x, i.rect.top() + l.baseline), l.text);
+                if (i.border) {
+                    p.setPen(QPen(Qt::black, 15));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(i.rect);
+                }
                 break;
             case T::Line:
                 p.setPen(QPen(Qt::black, i.penWidth));
@@ -114,7 +135,11 @@ inline bool pdfMinimo(const platform::report::Document &doc, const QList<QByteAr
                 break;
             case T::Rect:
                 p.setPen(QPen(Qt::black, i.penWidth));
-                p.drawRect(i.rect);
+                p.setBrush(i.back.isValid() ? QBrush(i.back) : QBrush(Qt::NoBrush));
+                if (i.rounded)
+                    p.drawRoundedRect(i.rect, 150, 150);
+                else
+                    p.drawRect(i.rect);
                 break;
             case T::Image: {
                 if (imagen >= imagenes.size())
