@@ -165,18 +165,20 @@ Status eliminaCliente(Db &db, qint64 id)
     return {};
 }
 
-Result<QStringList> leeDescripcionesFormaPago(Db &db)
+Result<QList<EntradaCatalogo>> leeDescripcionesFormaPago(Db &db)
 {
     auto lista = leeListaCatalogo(db, Relleno::FormaPago);
     if (!lista)
         return lista.error();
-    // The filler joins code and description; the editor offers the descriptions alone.
-    QStringList out;
+    // The filler joins code and description; the editor shows the descriptions alone.
+    QList<EntradaCatalogo> out;
     // A code never holds the separator, so the first one ends it.
     const QString separador = QStringLiteral(" - ");
-    for (const QString &entrada : std::as_const(lista->entradas)) {
+    for (qsizetype i = 0; i < lista->entradas.size(); ++i) {
+        const QString &entrada = lista->entradas.at(i);
         const qsizetype pos = entrada.indexOf(separador);
-        out.append(pos < 0 ? entrada : entrada.mid(pos + separador.size()));
+        out.append(
+            {lista->claves.value(i).trimmed(), pos < 0 ? entrada : entrada.mid(pos + separador.size())});
     }
     return out;
 }

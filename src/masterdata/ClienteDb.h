@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/BuscaEntrada.h"
 #include "masterdata/Cliente.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
@@ -57,9 +58,10 @@ platform::Result<qint64> insertaCliente(platform::db::Db &db, const Cliente &c);
 platform::Status modificaCliente(platform::db::Db &db, const Cliente &c);
 platform::Status eliminaCliente(platform::db::Db &db, qint64 id);
 
-// The editor's lists, read from the catalogs: the payment forms' descriptions alone, in code
-// order, and the receiver's regimes as "code - description".
-platform::Result<QStringList> leeDescripcionesFormaPago(platform::db::Db &db);
+// The editor's lists, read from the catalogs: the payment forms in code order, each shown by its
+// description alone (what the customer keeps) and found by its code too, and the receiver's
+// regimes as "code - description".
+platform::Result<QList<EntradaCatalogo>> leeDescripcionesFormaPago(platform::db::Db &db);
 platform::Result<QStringList> leeRegimenesFiscales(platform::db::Db &db);
 
 } // namespace masterdata

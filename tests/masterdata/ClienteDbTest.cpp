@@ -224,10 +224,16 @@ TEST_P(ClienteDbTest, editorListsComeFromTheCatalogs)
 
     auto formas = masterdata::leeDescripcionesFormaPago(db());
     ASSERT_TRUE(formas.ok());
-    EXPECT_EQ(*formas,
+    QStringList claves, nombres;
+    for (const auto &f : std::as_const(*formas)) {
+        claves << f.clave;
+        nombres << f.nombre;
+    }
+    EXPECT_EQ(nombres,
               (QStringList{QStringLiteral("Efectivo"), QStringLiteral("Transferencia electrónica de fondos"),
                            QStringLiteral("Por definir")}))
         << "descriptions alone, in code order";
+    EXPECT_EQ(claves, (QStringList{QStringLiteral("01"), QStringLiteral("03"), QStringLiteral("99")}));
     auto regimenes = masterdata::leeRegimenesFiscales(db());
     ASSERT_TRUE(regimenes.ok());
     EXPECT_EQ(*regimenes, (QStringList{QStringLiteral("601 - General de Ley Personas Morales"),

@@ -327,16 +327,22 @@ TEST_P(ClienteFormTest, addCleansAndStoresTheCustomer)
     EXPECT_EQ(c.retIsr, 0);
 }
 
-TEST_P(ClienteFormTest, aPaymentFormTypedByItsNameIsStoredAsTheCatalogNamesIt)
+TEST_P(ClienteFormTest, aPaymentFormTypedByItsNameOrCodeIsStoredAsTheCatalogNamesIt)
 {
-    frmClientes f(*ctx, 1);
-    llena(f);
-    teclea(f.txtMetodoPago->lineEdit(), QStringLiteral("transferencia electronica"));
-    QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
-    EXPECT_TRUE(testsupport::soloInforma(sink, "Datos Almacenados Correctamente."));
-    const auto lista = clientes();
-    ASSERT_EQ(lista.size(), 1);
-    EXPECT_EQ(lista.first().metodoPago, QStringLiteral("Transferencia electrónica de fondos"));
+    // The list shows the names alone; an office types the code as often as the name.
+    for (const char *tecleado : {"transferencia electronica", "03", " 03 "}) {
+        exec(QStringLiteral("DELETE FROM CLIENTES"));
+        frmClientes f(*ctx, 1);
+        llena(f);
+        teclea(f.txtMetodoPago->lineEdit(), QString::fromUtf8(tecleado));
+        sink.messages.clear();
+        QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
+        EXPECT_TRUE(testsupport::soloInforma(sink, "Datos Almacenados Correctamente.")) << tecleado;
+        const auto lista = clientes();
+        ASSERT_EQ(lista.size(), 1) << tecleado;
+        EXPECT_EQ(lista.first().metodoPago, QStringLiteral("Transferencia electrónica de fondos"))
+            << tecleado;
+    }
 }
 
 TEST_P(ClienteFormTest, aTypedRegimeLongerThanItsColumnIsRefused)

@@ -261,7 +261,9 @@ void frmClientes::LlenaDescripcionFormaPago()
         shell::MuestraErrorGeneral(m_ctx.sink, formas.error().code, formas.error(), m_ctx.ErrorInsercion);
         return;
     }
-    txtMetodoPago->addItems(*formas);
+    // Each with its code, so that an office that types "03" finds its payment form.
+    for (const EntradaCatalogo &f : std::as_const(*formas))
+        txtMetodoPago->addItem(f.nombre, f.clave);
     txtMetodoPago->setCurrentIndex(-1);
 }
 
