@@ -61,12 +61,13 @@ QStringList archivosCsd(const QString &carpeta)
 
 class EstacionesTest : public pruebarecibo::BaseGeneracion {
 protected:
+    bool imprime() const override { return true; }
+
     void SetUp() override
     {
         BaseGeneracion::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        paraImprimir();
         // The series is registered at the first workstation, not by the fixture.
         ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
         setup::Operador cajero;

@@ -3,7 +3,6 @@
 // administrator's sign-in brings the new key, and a removed administrator's open session is
 // refused.
 
-#include "capture/BaseRecibo.h"
 #include "companykey/LlaveEmpresa.h"
 #include "companykey/PaseLlave.h"
 #include "pac/AdministracionPacs.h"
@@ -11,7 +10,6 @@
 #include "platform/db/EnTransaccion.h"
 #include "platform/db/ReadTransaction.h"
 #include "platform/settings/SecretStore.h"
-#include "schema/AdministradorInicial.h"
 #include "setup/Emisor.h"
 #include "setup/Operador.h"
 #include "setup/Serie.h"
@@ -19,14 +17,12 @@
 #include "shell/Permisos.h"
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
+#include "support/BaseEstaciones.h"
 #include "support/CertificadosPrueba.h"
-#include "support/EstacionPrueba.h"
-#include "support/SesionGeneracion.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QUuid>
 
 #include <atomic>
 #include <chrono>
@@ -39,72 +35,15 @@ namespace renovacion {
 
 using platform::settings::SecretStore;
 using testsupport::Estacion;
+using testsupport::kAdmin;
+using testsupport::kClaveAdmin;
+using testsupport::permisosTodo;
 
-const QString kAdmin = QStringLiteral("ADMIN");
-const QString kClaveAdmin = QStringLiteral("CLAVE-ADMIN");
 const QString kClaveJefa = QStringLiteral("CLAVE-JEFA");
 const QString kRenovada = QStringLiteral("se renovó en otra estación de trabajo");
 
-shell::Permisos todo()
-{
-    shell::Permisos p;
-    p.asigna(shell::Permiso::p_todo, 1);
-    return p;
-}
-
-class RenovacionEstacionesTest : public pruebarecibo::BaseGeneracion {
+class RenovacionEstacionesTest : public testsupport::BaseEstaciones {
 protected:
-    // Each workstation signs in and keeps its own store here, not the fixture's session.
-    bool abreSesion() const override { return false; }
-
-    void SetUp() override
-    {
-        BaseGeneracion::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        paraImprimir();
-        ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
-        // The built-in password changed, as the first sign-in makes it change.
-        ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClaveAdmin, true));
-    }
-    QString hashAdministrador() const override
-    {
-        static const QString hash =
-            schema::hashPasswordAdministrador(QString::fromLatin1(schema::kPasswordAdministradorInicial))
-                .valueOr({});
-        return hash;
-    }
-
-    std::unique_ptr<Estacion> estacion(const QString &login = kAdmin)
-    {
-        return std::make_unique<Estacion>(sink, scratch(), login);
-    }
-
-    // An administrator added at `e` by ADMIN, with the editor's function.
-    void agregaAdministrador(Estacion &e, const QString &login, const QString &password)
-    {
-        setup::Operador o;
-        o.login = login;
-        o.password = password;
-        o.nombre = login;
-        o.activado = true;
-        o.todo = true;
-        const setup::SesionUsuario admin{kAdmin, QStringLiteral("UNO"), todo(), &e.secretos()};
-        const auto r = setup::guardaOperador(e.db(), sink, admin, setup::AccionUsuario::Agregar, o);
-        ASSERT_TRUE(r && *r) << (r ? testsupport::mensajes(sink) : r.error().text().toStdString());
-    }
-
-    // The series' form at `e` saving: with the signed-in operator's rights read at the save, as
-    // the form reads them.
-    platform::Result<bool> guardaSerie(Estacion &e, setup::AccionSerie accion)
-    {
-        shell::Permisos permisos;
-        (void)shell::CargaPermisos(e.db(), e.ctx().UsuarioActual, permisos);
-        return setup::guardaSerie(e.db(), sink, {e.ctx().UsuarioActual, QStringLiteral("EQ"), permisos},
-                                  accion, testsupport::serieRecibos(carpeta.path() + QLatin1Char('/')),
-                                  {e.forma.carpeta.path(), &e.secretos()});
-    }
-
     // The issuer's mail password sealed and written at `e`, in one transaction.
     void guardaCorreo(Estacion &e, const QString &claro)
     {
@@ -128,12 +67,6 @@ protected:
             companykey::TurnoRenovacion turno(**conexion);
             return companykey::RenuevaLlaveEmpresa(turno, **conexion, *llaves, kAdmin, kClaveAdmin);
         });
-    }
-
-    // "Generar Documento" at `e`: sealed with what the database keeps, stamped by a provider.
-    platform::Result<capture::ResultadoGeneracion> genera(Estacion &e)
-    {
-        return generaRenta(e.ctx(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     }
 
     // What the database keeps of the series, the secrets and the key, to tell that nothing changed.
@@ -181,7 +114,7 @@ TEST_P(RenovacionEstacionesTest, anAdministratorRemovedAtOneWorkstationLeavesNoO
     // JEFA removed at the first workstation, through the operators' editor.
     {
         setup::ui::FrmUsuarios editor(uno->ctx());
-        uno->ctx().PermisosUsuario = todo();
+        uno->ctx().PermisosUsuario = permisosTodo();
         editor.configura(3, QStringLiteral("JEFA"));
         editor.show();
         QTest::keyClicks(editor.TxtContraAdministrador, kClaveAdmin);
@@ -273,7 +206,7 @@ TEST_P(RenovacionEstacionesTest, aSignInHoldingTheKeysTurnEndsBeforeARenewalBegi
         platform::RecordingSink propio;
         setup::Operador otro;
         otro.login = QStringLiteral("OTRO");
-        const setup::SesionUsuario admin{kAdmin, QStringLiteral("UNO"), todo(), llavesUno};
+        const setup::SesionUsuario admin{kAdmin, QStringLiteral("UNO"), permisosTodo(), llavesUno};
         const auto r = setup::guardaOperador(**conexion, propio, admin, setup::AccionUsuario::Eliminar, otro,
                                              kClaveAdmin);
         return !r ? r.error().text() : *r ? QString() : QString::fromStdString(testsupport::mensajes(propio));
@@ -426,7 +359,7 @@ TEST_P(RenovacionEstacionesTest, aRenewalAsTheIssuersSaveBeginsLeavesNoPasswordU
         renovacion = companykey::RenuevaLlaveEmpresa(turno, donde, dos->secretos(), kAdmin, kClaveAdmin);
         return {};
     });
-    const setup::SesionUsuario quien{kAdmin, QStringLiteral("DOS"), todo(), &dos->secretos()};
+    const setup::SesionUsuario quien{kAdmin, QStringLiteral("DOS"), permisosTodo(), &dos->secretos()};
     const auto s =
         setup::guardaEmisor(dos->db(), 2, emisor, setup::SucursalEmisor{}, quien, &dos->secretos());
     platform::db::setBeginCheck(dos->db(), {});
@@ -557,7 +490,7 @@ TEST_P(RenovacionEstacionesTest, savesOfCompanySecretsDuringRenewalsLeaveNoneUnd
         setup::Emisor emisor = **leido;
         emisor.passwordCorreo = QStringLiteral("correo-%1").arg(i);
         emisor.passwordPac = QStringLiteral("pac-%1").arg(i);
-        const setup::SesionUsuario quien{kAdmin, QStringLiteral("DOS"), todo(), &dos->secretos()};
+        const setup::SesionUsuario quien{kAdmin, QStringLiteral("DOS"), permisosTodo(), &dos->secretos()};
         if (auto s =
                 setup::guardaEmisor(dos->db(), 2, emisor, setup::SucursalEmisor{}, quien, &dos->secretos());
             !s)

@@ -72,11 +72,15 @@ protected:
         if (abreSesion()) {
             ASSERT_TRUE(sesion->abreYRegistraSeries());
         }
+        if (imprime())
+            paraImprimir();
     }
 
     // Whether the fixture's administrator signs in (making the company key) and registers the series;
     // a test of several workstations does both at the workstation it means.
     virtual bool abreSesion() const { return true; }
+    // Whether the tests print: the fixture then readies what printing needs (paraImprimir).
+    virtual bool imprime() const { return false; }
 
     // A provider that answers: it stores a stamp with `uuid` over the document's seal, as the
     // clients do.

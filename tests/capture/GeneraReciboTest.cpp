@@ -39,13 +39,12 @@ const QString kUuid = QStringLiteral("6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
 
 class GeneraReciboTest : public pruebarecibo::BaseGeneracion {
 protected:
+    bool imprime() const override { return true; }
+
     void SetUp() override
     {
         BaseGeneracion::SetUp();
         if (IsSkipped() || HasFatalFailure())
-            return;
-        paraImprimir();
-        if (HasFatalFailure())
             return;
         linea();
     }

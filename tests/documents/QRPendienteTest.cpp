@@ -82,13 +82,7 @@ void cierraVentanas()
 
 class QRPendienteRecibo : public pruebarecibo::BaseGeneracion {
 protected:
-    void SetUp() override
-    {
-        BaseGeneracion::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        paraImprimir();
-    }
+    bool imprime() const override { return true; }
     void TearDown() override
     {
         cierraVentanas();

@@ -31,13 +31,13 @@ namespace testsupport {
 class BaseEstaciones : public pruebarecibo::BaseGeneracion {
 protected:
     bool abreSesion() const override { return false; }
+    bool imprime() const override { return true; }
 
     void SetUp() override
     {
         BaseGeneracion::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        paraImprimir();
         ejecuta(QStringLiteral("DELETE FROM CLAFIEL"));
         ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClaveAdmin, true));
         respaldos = carpeta.filePath(QStringLiteral("Respaldos"));
