@@ -2,6 +2,7 @@
 
 #include "app/Formularios.h"
 #include "maintenance/Respaldo.h"
+#include "maintenance/ui/FrmRespaldoZEV.h"
 #include "platform/ui/AfterFirstPaint.h"
 #include "updater/ui/FrmActualizacion.h"
 
@@ -85,7 +86,21 @@ bool Arranque::conecta(const std::function<int(setup::ui::frmAltaAteb &)> &muest
 {
     std::optional<platform::Result<setup::DatosGuardados>> guardados;
     guardados.swap(m_guardados);
-    return setup::ui::ValidaConexionInicial(*m_ctx, muestra, std::move(guardados));
+    if (!setup::ui::ValidaConexionInicial(*m_ctx, muestra, std::move(guardados)))
+        return false;
+    // Before anyone signs in: a restore that did not end is told, with its two roads.
+    if (m_ctx->NombreEquipo.isEmpty())
+        m_ctx->NombreEquipo = shell::LeeNombreEquipo();
+    maintenance::ui::RevisaRestauracionInterrumpida(*m_ctx, maintenance::ui::dialogosRestauracion(), nullptr,
+                                                    carpetaRespaldos());
+    return true;
+}
+
+QString Arranque::carpetaRespaldos() const
+{
+    // A workstation of its own (a test's) keeps its backups in its data folder.
+    return m_lugar.carpetaDatos.isEmpty() ? maintenance::CarpetaRespaldos()
+                                          : QDir(m_lugar.carpetaDatos).filePath(QStringLiteral("Respaldos"));
 }
 
 bool Arranque::revisaActualizacion()
@@ -152,10 +167,7 @@ void Arranque::entra()
 void Arranque::quitaRestosDeRestauracion()
 {
     // Full copies of the database that a killed restore left would stay for good otherwise.
-    // A workstation of its own (a test's) keeps its backups in its data folder.
-    const QString carpeta = m_lugar.carpetaDatos.isEmpty()
-                                ? maintenance::CarpetaRespaldos()
-                                : QDir(m_lugar.carpetaDatos).filePath(QStringLiteral("Respaldos"));
+    const QString carpeta = carpetaRespaldos();
     auto quitados = maintenance::LimpiaRestauracionesInterrumpidas(m_ctx->db(), carpeta);
     if (!quitados) {
         qWarning("%s", qUtf8Printable(quitados.error().text()));

@@ -66,6 +66,7 @@ public:
 private:
     pac::EntornoPac entornoPac();
     void quitaRestosDeRestauracion();
+    QString carpetaRespaldos() const;
 
     platform::MessageSink &m_sink;
     // The session's messages: a workstation left with a renewed-away key is offered an

@@ -383,6 +383,27 @@ platform::Status RenuevaLlaveTrasRestaurar(platform::db::Db &db,
     return {};
 }
 
+QString AvisoRestauracionInterrumpida(const QString &seguridad)
+{
+    return QStringLiteral(
+               "Una restauración de la base de datos se interrumpió antes de terminar: la base de datos ya "
+               "es la del respaldo, pero falta renovar la llave de datos de la empresa. Antes de restaurar "
+               "se hizo este respaldo de seguridad:\n\n") +
+           QDir::toNativeSeparators(seguridad) +
+           QStringLiteral("\n\n¿Desea terminar la restauración? Sí: la termina con la contraseña de un "
+                          "administrador. No: restaura el respaldo de seguridad y la base de datos vuelve a "
+                          "como estaba antes de la restauración. Cancelar: lo decide después.");
+}
+
+platform::Status TerminaRestauracionInterrumpida(platform::db::Db &db,
+                                                 const platform::settings::SecretStore &secretos,
+                                                 const QString &login, const QString &password)
+{
+    if (auto s = RenuevaLlaveTrasRestaurar(db, secretos, login, password); !s)
+        return s;
+    return QuitaRestauracionPendiente(db);
+}
+
 platform::Result<QString>
 RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
                   const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes,
@@ -488,16 +509,27 @@ RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &c
     // From here the live database is replaced: a stop would leave it half done.
     platform::beyondStopping(avance);
     etapa("Restaurando la base de datos");
-    if (auto s = platform::db::restore(db, aRestaurar, reglas); !s)
+    // The restore's mark goes in with the replacement, in the same commit: the other workstations
+    // are told whenever the database was replaced. What is left to do afterwards is recorded there
+    // too, so that a program killed before it ends is found by the next start.
+    const auto marca = [&](platform::db::Db &restaurada) -> platform::Status {
+        if (auto s = (*exclusiva)->marcaRestaurada(restaurada); !s)
+            return s;
+        // A backup taken while another restore was pending carries its record: never this one's.
+        return trasRestaurar ? MarcaRestauracionPendiente(restaurada, seguridad)
+                             : QuitaRestauracionPendiente(restaurada);
+    };
+    if (auto s = platform::db::restore(db, aRestaurar, reglas, marca); !s)
         return s.error();
-    if (auto s = (*exclusiva)->marcaRestaurada(); !s && avisa)
-        avisa(
-            QStringLiteral("La base de datos se restauró, pero no se pudo marcar como restaurada: las "
-                           "demás estaciones de trabajo no serán avisadas. Ciérrelas y vuelva a abrirlas.") +
-            QStringLiteral("\n\n") + s.error().text());
-    if (trasRestaurar)
-        if (auto s = trasRestaurar(); !s && avisa)
-            avisa(s.error().text());
+    (*exclusiva)->adoptaMarca();
+    if (trasRestaurar) {
+        if (auto s = trasRestaurar(); !s) {
+            if (avisa)
+                avisa(s.error().text());
+        } else if (auto q = QuitaRestauracionPendiente(db); !q) {
+            qWarning("%s", qUtf8Printable(q.error().text()));
+        }
+    }
     return seguridad;
 }
 

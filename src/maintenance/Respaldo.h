@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace platform::settings {
 class Settings;
@@ -80,6 +81,23 @@ QString AvisoRestosRestauracion(const QStringList &quitados);
 platform::Status RenuevaLlaveTrasRestaurar(platform::db::Db &db,
                                            const platform::settings::SecretStore &secretos,
                                            const QString &login, const QString &password);
+
+// A restore killed (or whose company key could not be renewed) after it replaced the database: the
+// replacement records, in its own commit, the safety backup it made; the restore's end removes the
+// record. Written and removed in a transaction of its own, or of the caller's.
+platform::Status MarcaRestauracionPendiente(platform::db::Db &db, const QString &seguridad);
+platform::Status QuitaRestauracionPendiente(platform::db::Db &db);
+// The safety backup of a restore that did not end, nothing when none is pending. Read in a
+// transaction of its own: while a restore still runs (at any workstation) its question is refused
+// and nothing is reported pending.
+platform::Result<std::optional<QString>> RestauracionPendiente(platform::db::Db &db);
+// What the next start says of it, naming the safety backup, and the two roads it offers.
+QString AvisoRestauracionInterrumpida(const QString &seguridad);
+// Ends a restore found pending: the company key renewed with an administrator's login and
+// password (RenuevaLlaveTrasRestaurar), then the record removed.
+platform::Status TerminaRestauracionInterrumpida(platform::db::Db &db,
+                                                 const platform::settings::SecretStore &secretos,
+                                                 const QString &login, const QString &password);
 
 // The error code of a restore the operator called off.
 inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";

@@ -32,4 +32,64 @@ platform::Result<QList<QStringList>> LeeOperadores(platform::db::Db &db)
     return out;
 }
 
+namespace {
+const QString kPendiente = QStringLiteral("RESTAURACION.PENDIENTE");
+}
+
+platform::Status MarcaRestauracionPendiente(platform::db::Db &db, const QString &seguridad)
+{
+    const auto hay = db.tableExists(QStringLiteral("REGISTROESQUEMA"));
+    if (!hay)
+        return hay.error();
+    if (!*hay)
+        return {};
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun();
+    if (auto r = db.exec(QStringLiteral("DELETE FROM REGISTROESQUEMA WHERE CLAVE = ?"), {kPendiente}); !r)
+        return r.error();
+    if (auto r = db.exec(QStringLiteral("INSERT INTO REGISTROESQUEMA (CLAVE, VALOR) VALUES (?, ?)"),
+                         {kPendiente, seguridad});
+        !r)
+        return r.error();
+    return tx.commit();
+}
+
+platform::Status QuitaRestauracionPendiente(platform::db::Db &db)
+{
+    const auto hay = db.tableExists(QStringLiteral("REGISTROESQUEMA"));
+    if (!hay)
+        return hay.error();
+    if (!*hay)
+        return {};
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun();
+    if (auto r = db.exec(QStringLiteral("DELETE FROM REGISTROESQUEMA WHERE CLAVE = ?"), {kPendiente}); !r)
+        return r.error();
+    return tx.commit();
+}
+
+platform::Result<std::optional<QString>> RestauracionPendiente(platform::db::Db &db)
+{
+    const auto hay = db.tableExists(QStringLiteral("REGISTROESQUEMA"));
+    if (!hay)
+        return hay.error();
+    if (!*hay)
+        return std::optional<QString>();
+    platform::db::Transaction tx(db);
+    if (!tx.begun()) {
+        if (tx.begun().error().code == QLatin1String("restauracion.curso"))
+            return std::optional<QString>();
+        return tx.begun().error();
+    }
+    const auto r =
+        db.query(QStringLiteral("SELECT VALOR FROM REGISTROESQUEMA WHERE CLAVE = ?"), {kPendiente});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(r->first().text(QStringLiteral("VALOR")));
+}
+
 } // namespace maintenance

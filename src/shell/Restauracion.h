@@ -38,15 +38,18 @@ public:
     TurnoRestauracion(const TurnoRestauracion &) = delete;
     TurnoRestauracion &operator=(const TurnoRestauracion &) = delete;
 
-    // Once the database was replaced: marks it restored, so that every other workstation that
-    // had it open is told; this connection goes on with the new mark.
-    platform::Status marcaRestaurada();
+    // Marks `destino`, the database that replaces this one, as restored, in the transaction that
+    // replaces it (or in its own): every other workstation that had the database open is told.
+    platform::Status marcaRestaurada(platform::db::Db &destino);
+    // Once the replacement committed: this connection goes on with the new mark.
+    void adoptaMarca();
 
 private:
     explicit TurnoRestauracion(platform::db::Db &db) : m_db(db) {}
     platform::db::Db &m_db;
     QVariantList m_llave;
     QString m_clave;
+    QString m_marca;
     std::unique_ptr<QLockFile> m_archivo;
 };
 

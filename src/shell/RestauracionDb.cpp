@@ -290,30 +290,37 @@ TurnoRestauracion::~TurnoRestauracion()
                           m_llave);
 }
 
-Status TurnoRestauracion::marcaRestaurada()
+Status TurnoRestauracion::marcaRestaurada(Db &destino)
 {
-    const auto hay = m_db.tableExists(QStringLiteral("REGISTROESQUEMA"));
+    const auto hay = destino.tableExists(QStringLiteral("REGISTROESQUEMA"));
     if (!hay)
         return hay.error();
     if (!*hay)
         return {};
     const QString marca = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    platform::db::Transaction tx(m_db);
+    platform::db::Transaction tx(destino);
     if (!tx.begun())
         return tx.begun();
-    if (auto r = m_db.exec(QStringLiteral("DELETE FROM REGISTROESQUEMA WHERE CLAVE = ?"), {kMarca}); !r)
+    if (auto r = destino.exec(QStringLiteral("DELETE FROM REGISTROESQUEMA WHERE CLAVE = ?"), {kMarca}); !r)
         return r.error();
-    if (auto r = m_db.exec(QStringLiteral("INSERT INTO REGISTROESQUEMA (CLAVE, VALOR) VALUES (?, ?)"),
-                           {kMarca, marca});
+    if (auto r = destino.exec(QStringLiteral("INSERT INTO REGISTROESQUEMA (CLAVE, VALOR) VALUES (?, ?)"),
+                              {kMarca, marca});
         !r)
         return r.error();
     if (auto s = tx.commit(); !s)
         return s;
+    m_marca = marca;
+    return {};
+}
+
+void TurnoRestauracion::adoptaMarca()
+{
+    if (m_marca.isEmpty())
+        return;
     if (auto v = vigilancia(m_db)) {
-        v->visto = marca;
+        v->visto = m_marca;
         v->hayRegistro = true;
     }
-    return {};
 }
 
 TurnoEscritura::TurnoEscritura(Db &db) : m_db(db)

@@ -4,6 +4,7 @@
 #include "platform/db/Backup.h"
 #include "platform/ui/InitialFolder.h"
 #include "shell/Permisos.h"
+#include "shell/Sesion.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -145,6 +146,81 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
     if (!r)
         return platform::Status(r.error());
     return platform::Status::success();
+}
+
+void RevisaRestauracionInterrumpida(shell::Contexto &ctx, const DialogosRestauracion &dialogos,
+                                    QWidget *duenio, const QString &carpetaSeguridad)
+{
+    const auto pendiente = RestauracionPendiente(ctx.db());
+    if (!pendiente) {
+        qWarning("%s", qUtf8Printable(pendiente.error().text()));
+        return;
+    }
+    if (!pendiente->has_value())
+        return;
+    const QString seguridad = **pendiente;
+    const auto camino = ctx.sink.show({kVarnel, AvisoRestauracionInterrumpida(seguridad),
+                                       platform::Icon::Warning, platform::Buttons::YesNoCancel});
+    if (camino != platform::Answer::Yes && camino != platform::Answer::No)
+        return;
+    const auto aviso = [&ctx](const QString &texto, platform::Icon icono) {
+        ctx.sink.show({kVarnel, texto, icono, platform::Buttons::Ok});
+    };
+    if (camino == platform::Answer::No && !QFileInfo(seguridad).isFile()) {
+        aviso(QStringLiteral("El respaldo de seguridad no se encuentra en esta estación de trabajo:\n\n") +
+                  QDir::toNativeSeparators(seguridad) +
+                  QStringLiteral("\n\nRestáurelo en la estación de trabajo que lo guarda, o termine la "
+                                 "restauración. No se cambió nada."),
+              platform::Icon::Warning);
+        return;
+    }
+    const auto credenciales = dialogos.pideAdministrador ? dialogos.pideAdministrador(duenio) : std::nullopt;
+    if (!credenciales)
+        return;
+    if (auto s = shell::AutorizaAdministrador(
+            ctx.db(), &ctx.settings, ctx.NombreEquipo, credenciales->first, credenciales->second,
+            QStringLiteral("Usuario o contraseña de administrador no válidos"));
+        !s) {
+        aviso(s.error().message, platform::Icon::Warning);
+        return;
+    }
+    if (camino == platform::Answer::Yes) {
+        const auto s = ctx.secretos ? TerminaRestauracionInterrumpida(
+                                          ctx.db(), *ctx.secretos, credenciales->first, credenciales->second)
+                                    : QuitaRestauracionPendiente(ctx.db());
+        if (!s)
+            aviso(QStringLiteral("No se pudo terminar la restauración: ") + s.error().text(),
+                  platform::Icon::Warning);
+        else
+            aviso(QStringLiteral("La restauración terminó: la llave de datos de la empresa se renovó."),
+                  platform::Icon::Information);
+        return;
+    }
+    const auto confirma = [&ctx](const CambiosRestauracion &cambios) {
+        return ctx.sink.show({kVarnel, TextoCambiosRestauracion(cambios), platform::Icon::Warning,
+                              platform::Buttons::YesNo}) == platform::Answer::Yes;
+    };
+    const auto renueva = [&ctx, &credenciales]() -> platform::Status {
+        if (!ctx.secretos)
+            return {};
+        return RenuevaLlaveTrasRestaurar(ctx.db(), *ctx.secretos, credenciales->first, credenciales->second);
+    };
+    auto progreso =
+        dialogos.avance ? dialogos.avance(duenio, QStringLiteral("Restaurar Base de Datos")) : nullptr;
+    const auto avisa = [&aviso](const QString &texto) { aviso(texto, platform::Icon::Information); };
+    auto r =
+        RestauraBaseDatos(ctx.db(), seguridad, carpetaSeguridad, confirma, progreso.get(), avisa, renueva);
+    progreso.reset();
+    if (!r) {
+        if (r.error().code != QLatin1String(kRestauracionCancelada))
+            aviso(QStringLiteral("No se restauró el respaldo de seguridad: ") + r.error().text(),
+                  platform::Icon::Warning);
+        return;
+    }
+    aviso(QStringLiteral("Se restauró el respaldo de seguridad; la base de datos está como antes de la "
+                         "restauración que se interrumpió. El respaldo de seguridad de este paso es:\n\n") +
+              QDir::toNativeSeparators(*r),
+          platform::Icon::Information);
 }
 
 void TerminaTrasRestaurar(shell::Contexto &ctx)

@@ -44,6 +44,13 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
                                                         const DialogosRestauracion &dialogos, QWidget *duenio,
                                                         const QString &carpetaSeguridad);
 
+// At the start, before the sign-in: a restore that did not end (RestauracionPendiente) is told,
+// naming its safety backup, and the operator chooses, with an administrator's login and password, to
+// end it (the company key renewed) or to restore the safety backup; or to decide at a later start.
+// Outcomes and refusals are told through the sink.
+void RevisaRestauracionInterrumpida(shell::Contexto &ctx, const DialogosRestauracion &dialogos,
+                                    QWidget *duenio, const QString &carpetaSeguridad);
+
 // Ends the program after a restore: leaves every event loop, so the program ends.
 void TerminaTrasRestaurar(shell::Contexto &ctx);
 

@@ -1,5 +1,7 @@
 #include "platform/db/Backup.h"
 
+#include "platform/db/DbEngines.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -334,12 +336,35 @@ Status validateSqlite(Db &db, const QString &file, const BackupRules &rules)
     return compareSqlite(*live, *other, rules);
 }
 
-Status restoreSqlite(Db &db, const QString &file)
+// The file is copied page by page into the live database in one write transaction of SQLite's:
+// a program killed meanwhile leaves the database as it was (its journal undoes the pages written).
+// What `beforeCommit` writes goes into the file first, so it arrives in that same step.
+Status restoreSqlite(Db &db, const QString &file, const std::function<Status(Db &)> &beforeCommit)
 {
     const QString failure = QStringLiteral("No se pudo restaurar la base de datos");
     sqlite3 *live = liveHandle(db);
     if (!live)
         return fault(ErrorKind::Internal, "backup.sqlite", failure, QStringLiteral("sin conexión SQLite"));
+    if (beforeCommit) {
+        ConnSettings own;
+        own.path = file;
+        auto copy = Db::open(own);
+        if (!copy)
+            return copy.error();
+        Status written = [&]() -> Status {
+            Transaction tx(**copy);
+            if (!tx.begun())
+                return tx.begun();
+            if (auto s = beforeCommit(**copy); !s)
+                return s;
+            return tx.commit();
+        }();
+        if (written)
+            written = makeSelfContained(**copy);
+        (*copy)->close();
+        if (!written)
+            return written;
+    }
     SqliteFile in;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &in.handle, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK)
@@ -841,7 +866,129 @@ Status validatePostgres(Db &db, const QString &file, const BackupRules &rules)
     return compareDefinitions(s, *schemaSql, schemaName);
 }
 
-Status restorePostgres(Db &db, const QString &file)
+// The server's messages of a statement run on the program's connection outside the driver.
+Error serverFault(const detail::Pq &api, PGconn *conn, PGresult *r, const QString &failure)
+{
+    const QString reason = r ? QString::fromUtf8(api.PQresultErrorMessage(r)).trimmed()
+                             : QString::fromUtf8(api.PQerrorMessage(conn)).trimmed();
+    const char *state = r ? api.PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return {ErrorKind::Database, state ? QString::fromLatin1(state) : QStringLiteral("backup.restore"),
+            failure, reason};
+}
+
+// The statements of a restore script, run one batch at a time on the program's own connection, in
+// the transaction it holds; the rows of each COPY go through the connection's COPY stream.
+class ScriptRunner {
+public:
+    ScriptRunner(const detail::Pq &api, PGconn *conn, QString failure)
+        : m_api(api), m_conn(conn), m_failure(std::move(failure))
+    {
+    }
+
+    Status line(QByteArray text)
+    {
+        if (m_copying) {
+            if (text == "\\.")
+                return endCopy();
+            m_rows += text + '\n';
+            return m_rows.size() >= (1 << 20) ? sendRows() : Status();
+        }
+        // A line outside a statement (blank lines and comments leave that as it is) may be one of
+        // those the script's own client would take.
+        const bool begins = !m_inStatement;
+        if (begins && text.startsWith("\\")) {
+            // The script's guard against meta-commands of a client that runs it by hand.
+            if (text.startsWith("\\restrict ") || text.startsWith("\\unrestrict "))
+                return {};
+            return fault(ErrorKind::Database, "backup.restore", m_failure,
+                         QStringLiteral("instrucción inesperada en el respaldo: ") +
+                             QString::fromUtf8(text.left(80)));
+        }
+        if (begins && text.startsWith("COPY ") && text.endsWith(" FROM stdin;")) {
+            if (auto s = flush(); !s)
+                return s;
+            PGresult *r = m_api.PQexec(m_conn, text.constData());
+            const bool open = r && m_api.PQresultStatus(r) == PGRES_COPY_IN;
+            const Error e = serverFault(m_api, m_conn, r, m_failure);
+            m_api.PQclear(r);
+            if (!open)
+                return e;
+            m_copying = true;
+            return {};
+        }
+        if (const QByteArray trimmed = text.trimmed();
+            !trimmed.isEmpty() && !(begins && trimmed.startsWith("--")))
+            m_inStatement = !trimmed.endsWith(';');
+        // The script's settings last as long as the transaction: the connection goes on with its own.
+        if (begins && text.startsWith("SET ") && !text.startsWith("SET LOCAL "))
+            text = "SET LOCAL " + text.mid(4);
+        else if (begins && text.startsWith("SELECT pg_catalog.set_config(") && text.endsWith(", false);"))
+            text = text.left(text.size() - 9) + ", true);";
+        m_batch += text + '\n';
+        return {};
+    }
+
+    Status flush()
+    {
+        if (m_batch.trimmed().isEmpty()) {
+            m_batch.clear();
+            return {};
+        }
+        PGresult *r = m_api.PQexec(m_conn, m_batch.constData());
+        m_batch.clear();
+        const auto status = r ? m_api.PQresultStatus(r) : PGRES_FATAL_ERROR;
+        const bool done =
+            status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+        const Error e = serverFault(m_api, m_conn, r, m_failure);
+        m_api.PQclear(r);
+        if (!done)
+            return e;
+        return {};
+    }
+
+    bool copying() const { return m_copying; }
+
+private:
+    Status sendRows()
+    {
+        if (!m_rows.isEmpty() && m_api.PQputCopyData(m_conn, m_rows.constData(), int(m_rows.size())) != 1)
+            return serverFault(m_api, m_conn, nullptr, m_failure);
+        m_rows.clear();
+        return {};
+    }
+
+    Status endCopy()
+    {
+        m_copying = false;
+        std::optional<Error> e;
+        if (auto s = sendRows(); !s)
+            e = s.error();
+        if (m_api.PQputCopyEnd(m_conn, e ? "restauración fallida" : nullptr) != 1 && !e)
+            e = serverFault(m_api, m_conn, nullptr, m_failure);
+        while (PGresult *r = m_api.PQgetResult(m_conn)) {
+            if (m_api.PQresultStatus(r) != PGRES_COMMAND_OK && !e)
+                e = serverFault(m_api, m_conn, r, m_failure);
+            m_api.PQclear(r);
+        }
+        if (e)
+            return *e;
+        return {};
+    }
+
+    const detail::Pq &m_api;
+    PGconn *m_conn;
+    QString m_failure;
+    QByteArray m_batch;
+    QByteArray m_rows;
+    bool m_copying = false;
+    bool m_inStatement = false;
+};
+
+// pg_restore only writes the archive out as SQL (it never connects); the program runs it on its own
+// connection inside one transaction, which `beforeCommit` joins. A program killed or cut off at
+// any point leaves the database as it was: the server rolls the transaction back with the session,
+// and no other process is left to write.
+Status restorePostgres(Db &db, const QString &file, const std::function<Status(Db &)> &beforeCommit)
 {
     const QString failure = QStringLiteral("No se pudo restaurar la base de datos");
     const auto &s = db.settings();
@@ -858,15 +1005,83 @@ Status restorePostgres(Db &db, const QString &file)
     QTemporaryFile listFile(QDir::tempPath() + QStringLiteral("/telorina-restore-XXXXXX.list"));
     if (!listFile.open() || listFile.write(list) != list.size() || !listFile.flush())
         return fault(ErrorKind::Io, "backup.write", failure, listFile.errorString());
-    QStringList args = connectionArgs(s);
-    args << QStringLiteral("--clean") << QStringLiteral("--if-exists")
-         << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error")
-         << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges")
-         << QStringLiteral("--use-list=") + listFile.fileName() << QStringLiteral("--dbname=") + s.database
-         << file;
-    if (auto r = runTool("pg_restore", args, s, failure); !r)
+    PGconn *conn = detail::pgHandle(db.handle());
+    const Result<detail::Pq> &loaded = detail::pq();
+    if (!conn || !loaded)
+        return fault(ErrorKind::Connection, "backup.restore", failure, QStringLiteral("sin conexión"));
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
+    if (program.isEmpty())
+        return fault(ErrorKind::Internal, "backup.tool", failure,
+                     QStringLiteral("no se encontró pg_restore (cliente de PostgreSQL)"));
+
+    Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun();
+    // The script empties the search path; what joins the transaction afterwards works in the
+    // connection's schema.
+    auto path = db.scalar(QStringLiteral("SELECT current_setting('search_path')"));
+    if (!path)
+        return path.error();
+    QProcess p;
+    p.setProcessEnvironment(toolEnvironment(s, QProcessEnvironment::systemEnvironment()));
+    p.start(program, {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+                      QStringLiteral("--no-privileges"), QStringLiteral("--use-list=") + listFile.fileName(),
+                      QStringLiteral("--file=-"), file});
+    if (!p.waitForStarted())
+        return fault(ErrorKind::Internal, "backup.tool", failure,
+                     QStringLiteral("pg_restore: ") + p.errorString());
+    p.closeWriteChannel();
+    p.setReadChannel(QProcess::StandardOutput);
+    const auto stop = [&p] {
+        p.kill();
+        p.waitForFinished();
+    };
+    ScriptRunner runner(*loaded, conn, failure);
+    QElapsedTimer since;
+    since.start();
+    for (;;) {
+        while (p.canReadLine()) {
+            QByteArray line = p.readLine();
+            line.chop(1);
+            if (auto st = runner.line(std::move(line)); !st) {
+                stop();
+                return st;
+            }
+        }
+        if (p.state() == QProcess::NotRunning)
+            break;
+        if (!p.waitForReadyRead(1000) && since.elapsed() > kToolTimeoutMs) {
+            stop();
+            return fault(ErrorKind::Internal, "backup.tool", failure,
+                         QStringLiteral("pg_restore: tiempo agotado"));
+        }
+    }
+    // What the tool wrote as it ended.
+    while (p.canReadLine()) {
+        QByteArray line = p.readLine();
+        line.chop(1);
+        if (auto st = runner.line(std::move(line)); !st)
+            return st;
+    }
+    if (const QByteArray rest = p.readAllStandardOutput(); !rest.isEmpty())
+        if (auto st = runner.line(rest); !st)
+            return st;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return fault(ErrorKind::Database, "backup.tool", failure,
+                     QStringLiteral("pg_restore: ") +
+                         QString::fromUtf8(p.readAllStandardError().trimmed().left(2000)));
+    if (runner.copying())
+        return fault(ErrorKind::Database, "backup.restore", failure,
+                     QStringLiteral("el respaldo termina a mitad de los datos de una tabla"));
+    if (auto st = runner.flush(); !st)
+        return st;
+    if (auto r = db.scalar(QStringLiteral("SELECT set_config('search_path', ?, true)"), {path->toString()});
+        !r)
         return r.error();
-    return {};
+    if (beforeCommit)
+        if (auto st = beforeCommit(db); !st)
+            return st;
+    return tx.commit();
 }
 
 } // namespace
@@ -1221,11 +1436,13 @@ Result<QString> describeSqliteLayout(Db &db)
     return out.join(QLatin1Char('\n'));
 }
 
-Status restore(Db &db, const QString &file, const BackupRules &rules)
+Status restore(Db &db, const QString &file, const BackupRules &rules,
+               const std::function<Status(Db &)> &beforeCommit)
 {
     if (auto s = validateBackup(db, file, rules); !s)
         return s;
-    return db.engine() == Engine::SQLite ? restoreSqlite(db, file) : restorePostgres(db, file);
+    return db.engine() == Engine::SQLite ? restoreSqlite(db, file, beforeCommit)
+                                         : restorePostgres(db, file, beforeCommit);
 }
 
 } // namespace platform::db

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -21,7 +22,8 @@ namespace platform::db {
 // connections see either the old or the restored database, never a mix.
 //
 // PostgreSQL: pg_dump in its custom format (of the connection's schema when it names one, else
-// of the whole database) and pg_restore in one transaction, so a failed restore changes
+// of the whole database); a restore runs the archive, written out as SQL by pg_restore, on the
+// program's own connection in one transaction, so a failed, killed or cut restore changes
 // nothing. The password goes to the tools through their environment, never on a command line.
 //
 // Backup files are readable by the user only.
@@ -120,8 +122,16 @@ Result<QString> describeSqliteLayout(Db &db);
 Result<QList<QStringList>> backupRows(Db &db, const QString &file, const QString &table,
                                       const QStringList &columns);
 
-// Validates `file` as above, then replaces the database's tables with the backup's. A file
-// that fails the check leaves the database untouched.
-Status restore(Db &db, const QString &file, const BackupRules &rules);
+// Validates `file` as above, then replaces the database's tables with the backup's in one step
+// that `beforeCommit` joins: what it writes (given the restored database) is committed with the
+// replacement or not at all. A file that fails the check, a failure of `beforeCommit`, a program
+// killed or a connection lost at any point leave the database as it was.
+// - SQLite: `beforeCommit` writes into `file` itself (give a copy of the backup), which is then
+//   copied page by page into the live database in one transaction.
+// - PostgreSQL: pg_restore only writes the archive out as SQL; the program runs it on its own
+//   connection in one transaction (no other process writes to the server), `beforeCommit` runs in
+//   that transaction on `db`, and the commit is the replacement.
+Status restore(Db &db, const QString &file, const BackupRules &rules,
+               const std::function<Status(Db &)> &beforeCommit = {});
 
 } // namespace platform::db
