@@ -1,6 +1,7 @@
 #include "shell/Restauracion.h"
 
 #include "platform/db/BeginCheck.h"
+#include "platform/db/SessionHold.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -273,6 +274,7 @@ Result<std::unique_ptr<TurnoRestauracion>> TurnoRestauracion::toma(Db &db, int e
     if (!r)
         return ocupada();
     turno->m_llave = {kTurno};
+    platform::db::holdSession(db);
     return turno;
 }
 
@@ -284,10 +286,12 @@ TurnoRestauracion::~TurnoRestauracion()
     }
     if (auto v = vigilancia(m_db))
         v->propia = false;
-    if (!m_llave.isEmpty())
+    if (!m_llave.isEmpty()) {
         (void)m_db.scalar(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?), "
                                          "hashtext(coalesce(current_schema(), '')))"),
                           m_llave);
+        platform::db::releaseSession(m_db);
+    }
 }
 
 Status TurnoRestauracion::marcaRestaurada(Db &destino)
@@ -356,8 +360,10 @@ TurnoEscritura::TurnoEscritura(Db &db) : m_db(db)
         m_tomado = r.error();
     else if (!r->toBool())
         m_tomado = negado("restauracion.curso", kRestaurandoEnOtra);
-    else
+    else {
         m_sesion = true;
+        platform::db::holdSession(db);
+    }
 }
 
 void TurnoEscritura::suelta()
@@ -378,10 +384,12 @@ void TurnoEscritura::suelta()
 TurnoEscritura::~TurnoEscritura()
 {
     suelta();
-    if (m_sesion)
+    if (m_sesion) {
         (void)m_db.scalar(QStringLiteral("SELECT pg_advisory_unlock_shared(hashtext(?), "
                                          "hashtext(coalesce(current_schema(), '')))"),
                           {kTurno});
+        platform::db::releaseSession(m_db);
+    }
 }
 
 } // namespace shell

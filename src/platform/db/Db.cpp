@@ -5,6 +5,7 @@
 #include "platform/db/EnTransaccion.h"
 #include "platform/db/ReadTransaction.h"
 #include "platform/db/ServerReason.h"
+#include "platform/db/SessionHold.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QSqlResult>
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 namespace platform::db {
@@ -594,14 +596,18 @@ SessionLock::SessionLock(Db &db, const QString &name) : m_db(&db)
         !r) {
         m_taken = r.error();
         m_key.clear();
+    } else {
+        holdSession(db);
     }
 }
 
 SessionLock::~SessionLock()
 {
-    if (!m_key.isEmpty())
-        (void)m_db->scalar(
-            QStringLiteral("SELECT pg_advisory_unlock(hashtext(?), hashtext(coalesce(?, '')))"), m_key);
+    if (m_key.isEmpty())
+        return;
+    (void)m_db->scalar(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?), hashtext(coalesce(?, '')))"),
+                       m_key);
+    releaseSession(*m_db);
 }
 
 Transaction::Transaction(Db &db) : m_db(&db)
@@ -995,6 +1001,159 @@ Status ReadTransaction::end(bool commit)
 
 // ---- Db -----------------------------------------------------------------------------------
 
+namespace {
+
+Error openError(const QSqlError &e, const QString &failed)
+{
+    // The driver's own words are English; the server's text stays as the detail.
+    const QString server = e.databaseText().trimmed();
+    const QString reason = serverReason(e.nativeErrorCode(), server);
+    return Error{ErrorKind::Connection, e.nativeErrorCode(),
+                 reason.isEmpty() ? failed : failed + QStringLiteral(": ") + reason,
+                 server.isEmpty() ? e.text().trimmed() : server};
+}
+
+Status useSchema(QSqlDatabase &db, const ConnSettings &settings, const QString &failed)
+{
+    if (settings.engine != Engine::PostgreSQL || settings.schema.isEmpty())
+        return {};
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET search_path TO %1").arg(settings.schema)))
+        return Error{ErrorKind::Connection, q.lastError().nativeErrorCode(), failed,
+                     q.lastError().text().trimmed()};
+    return {};
+}
+
+// ---- A session the server ended -------------------------------------------------------------
+// A server that restarts, or an administrator who ends a session, ends the connection under a
+// running workstation. Outside a transaction its next statement opens it again, the way the
+// program's start did; what was in flight when it ended is never sent again, and the operator
+// reads plain words, never a statement's text.
+
+QMutex g_holdsMutex;
+QHash<const Db *, int> g_holds;
+
+bool inReadTransaction(const Db &db)
+{
+    QMutexLocker lock(&g_enTransaccionMutex);
+    return g_enTransaccion.contains(&db);
+}
+
+const QString kPerdidaSinGuardar = QStringLiteral(
+    "Se perdió la conexión con el servidor de la base de datos (se reinició o se terminó la sesión de "
+    "esta estación) y no se guardó nada de lo que se hacía. La siguiente acción vuelve a conectar: "
+    "repita lo que hacía; lo capturado sigue en pantalla.");
+const QString kPerdidaAlGuardar = QStringLiteral(
+    "Se perdió la conexión con el servidor de la base de datos mientras se guardaba (se reinició o se "
+    "terminó la sesión de esta estación) y no se sabe si se guardó. La siguiente acción vuelve a "
+    "conectar: revise si quedó guardado antes de repetirlo.");
+const QString kSinReconexion = QStringLiteral(
+    "Se perdió la conexión con el servidor de la base de datos y no se pudo volver a conectar");
+const QString kQueHacer = QStringLiteral(
+    ". Revise que el servidor esté encendido y que esta estación llegue a él por la red, y repita lo "
+    "que hacía; lo capturado sigue en pantalla.");
+const QString kOcupada = QStringLiteral(
+    "La base de datos está ocupada: otra estación de trabajo (u otra ventana) escribe en ella desde "
+    "hace rato y no terminó a tiempo. No se cambió nada; intente de nuevo en un momento.");
+
+// Whether the server ended the connection's session, found without sending anything: it says why
+// on the idle connection and closes it at once, so what waits on the socket is read, and after
+// anything arrived the close is waited for a moment (an idle connection is otherwise told nothing).
+bool sessionEnded(Db &db)
+{
+    PGconn *c = pgHandle(db.handle());
+    const Result<Pq> &loaded = pq();
+    if (!c || !loaded)
+        return !c;
+    const Pq &api = *loaded;
+    int waitMs = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (api.PQstatus(c) == CONNECTION_BAD)
+            return true;
+        pollfd p{api.PQsocket(c), POLLIN, 0};
+        if (p.fd < 0)
+            return true;
+        if (::poll(&p, 1, waitMs) <= 0)
+            return false;
+        if (!api.PQconsumeInput(c))
+            return true;
+        waitMs = 200;
+    }
+    return api.PQstatus(c) == CONNECTION_BAD;
+}
+
+// Before a statement outside any transaction: a connection whose session ended is opened again,
+// unless someone holds what the old session held. The kept statements belonged to that session.
+Status reviveSession(Db &db, int txDepth, QHash<QString, std::shared_ptr<QSqlQuery>> &statements)
+{
+    if (db.engine() != Engine::PostgreSQL || txDepth > 0 || !db.handle().isValid() || inReadTransaction(db) ||
+        !sessionEnded(db))
+        return {};
+    {
+        QMutexLocker lock(&g_holdsMutex);
+        if (g_holds.value(&db) > 0)
+            return Error{ErrorKind::Connection, QStringLiteral("sesion.perdida"), kPerdidaSinGuardar, {}};
+    }
+    statements.clear();
+    QSqlDatabase &h = db.handle();
+    h.close();
+    const auto sinReconexion = [](const Error &e) {
+        // The reason in plain words when one is known; the client library's text goes to the log.
+        qWarning("%s", qUtf8Printable(e.detail));
+        const qsizetype at = e.message.indexOf(QStringLiteral(": "));
+        return Error{ErrorKind::Connection,
+                     e.code,
+                     kSinReconexion + (at < 0 ? QString() : e.message.mid(at)) + kQueHacer,
+                     {}};
+    };
+    if (auto tls = db.settings().checkTls(); !tls)
+        return sinReconexion(
+            Error{ErrorKind::Connection, tls.error().code, QStringLiteral(": ") + tls.error().message, {}});
+    const QString failed;
+    if (!h.open())
+        return sinReconexion(openError(h.lastError(), failed));
+    if (auto s = useSchema(h, db.settings(), failed); !s) {
+        h.close();
+        return sinReconexion(s.error());
+    }
+    return {};
+}
+
+bool sessionLost(Db &db, const QString &sqlState)
+{
+    if (db.engine() != Engine::PostgreSQL)
+        return false;
+    if (sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01") ||
+        sqlState == QLatin1String("57P02"))
+        return true;
+    PGconn *c = pgHandle(db.handle());
+    const Result<Pq> &loaded = pq();
+    return !c || (loaded && loaded->PQstatus(c) == CONNECTION_BAD);
+}
+
+// A statement that changes nothing when it is cut (BEGIN and ROLLBACK among them).
+bool changesNothing(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(SELECT|WITH|SHOW|SET|BEGIN|START|ROLLBACK)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+} // namespace
+
+void holdSession(Db &db)
+{
+    QMutexLocker lock(&g_holdsMutex);
+    ++g_holds[&db];
+}
+
+void releaseSession(Db &db)
+{
+    QMutexLocker lock(&g_holdsMutex);
+    if (auto it = g_holds.find(&db); it != g_holds.end() && --*it <= 0)
+        g_holds.erase(it);
+}
+
 Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
 {
     std::unique_ptr<Db> db(new Db);
@@ -1044,15 +1203,8 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
     if (!db->m_db.isValid())
         return Error{ErrorKind::Connection, QStringLiteral("driver"), failed,
                      QStringLiteral("falta el controlador de Qt para este motor")};
-    if (!db->m_db.open()) {
-        // The driver's own words are English; the server's text stays as the detail.
-        const QSqlError e = db->m_db.lastError();
-        const QString server = e.databaseText().trimmed();
-        const QString reason = serverReason(e.nativeErrorCode(), server);
-        return Error{ErrorKind::Connection, e.nativeErrorCode(),
-                     reason.isEmpty() ? failed : failed + QStringLiteral(": ") + reason,
-                     server.isEmpty() ? e.text().trimmed() : server};
-    }
+    if (!db->m_db.open())
+        return openError(db->m_db.lastError(), failed);
 
     if (settings.engine == Engine::SQLite) {
         if (!detail::registerFolding(sqliteHandle(db->m_db)))
@@ -1068,11 +1220,8 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
         }
         if (auto s = db->reindexOnce(); !s)
             return Error{ErrorKind::Connection, s.error().code, failed, s.error().detail};
-    } else if (!settings.schema.isEmpty()) {
-        QSqlQuery q(db->m_db);
-        if (!q.exec(QStringLiteral("SET search_path TO %1").arg(settings.schema)))
-            return Error{ErrorKind::Connection, q.lastError().nativeErrorCode(), failed,
-                         q.lastError().text().trimmed()};
+    } else if (auto s = useSchema(db->m_db, settings, failed); !s) {
+        return s.error();
     }
     return db;
 }
@@ -1080,6 +1229,10 @@ Result<std::unique_ptr<Db>> Db::open(const ConnSettings &settings)
 Db::~Db()
 {
     setBeginCheck(*this, {});
+    {
+        QMutexLocker lock(&g_holdsMutex);
+        g_holds.remove(this);
+    }
     marcaTransaccion(*this, false);
     close();
 }
@@ -1103,6 +1256,18 @@ void Db::close()
 
 Error Db::sqlError(const QSqlError &e, const QString &sql) const
 {
+    if (sessionLost(const_cast<Db &>(*this), e.nativeErrorCode())) {
+        qWarning("%s", qUtf8Printable(e.text().trimmed()));
+        return {ErrorKind::Connection,
+                QStringLiteral("sesion.perdida"),
+                m_txDepth > 0 || changesNothing(sql) ? kPerdidaSinGuardar : kPerdidaAlGuardar,
+                {}};
+    }
+    if (engine() == Engine::SQLite &&
+        (e.nativeErrorCode() == QLatin1String("5") || e.nativeErrorCode() == QLatin1String("6"))) {
+        qWarning("%s", qUtf8Printable(e.text().trimmed()));
+        return {ErrorKind::Database, e.nativeErrorCode(), kOcupada, {}};
+    }
     const ErrorKind kind = isOpen() ? ErrorKind::Database : ErrorKind::Connection;
     const QString reason = serverReason(e.nativeErrorCode(), e.databaseText());
     // Two workstations' saves that met: what the operator reads says so, without the server's text.
@@ -1128,6 +1293,8 @@ Result<int> Db::exec(const QString &sql, const QVariantList &params)
 {
     countDdl(sql);
     if (params.isEmpty()) {
+        if (auto s = reviveSession(*this, m_txDepth, m_statements); !s)
+            return s.error();
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!q.exec(sql)) {
@@ -1201,6 +1368,8 @@ Result<Rows> Db::query(const QString &sql, const QVariantList &params)
 
 Result<std::shared_ptr<QSqlQuery>> Db::statement(const QString &sql)
 {
+    if (auto s = reviveSession(*this, m_txDepth, m_statements); !s)
+        return s.error();
     if (auto it = m_statements.constFind(sql); it != m_statements.cend())
         return *it;
     // Enough for every statement of a document's read and a form's look-ups; beyond it the
@@ -1236,6 +1405,8 @@ Result<QVariant> Db::scalar(const QString &sql, const QVariantList &params)
 
 Result<Prepared> Db::prepare(const QString &sql)
 {
+    if (auto s = reviveSession(*this, m_txDepth, m_statements); !s)
+        return s.error();
     Prepared p;
     p.m_db = this;
     p.m_sql = sql;
@@ -1288,6 +1459,8 @@ void setBeginCheck(Db &db, std::function<Status(Db &)> check)
 
 Status Db::begin()
 {
+    if (auto s = reviveSession(*this, m_txDepth, m_statements); !s)
+        return s;
     if (m_txDepth++ > 0)
         return {};
     m_txFailed = false;

@@ -49,7 +49,10 @@ Result<QList<ColumnInfo>> sqliteColumns(Db &db, const QString &table);
     X(PQputCopyEnd)                                                                                          \
     X(PQgetResult)                                                                                           \
     X(PQerrorMessage)                                                                                        \
-    X(PQtransactionStatus)
+    X(PQtransactionStatus)                                                                                   \
+    X(PQstatus)                                                                                              \
+    X(PQsocket)                                                                                              \
+    X(PQconsumeInput)
 
 // libpq's functions for COPY and for the state of the driver's connection. The driver opens libpq
 // itself when a PostgreSQL connection is made, so this finds the same library in place.
