@@ -14,6 +14,7 @@
 #include <QLockFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 namespace maintenance {
@@ -61,6 +62,26 @@ platform::Status AutorizaRestauracion(platform::db::Db &db, const QString &usuar
 
 namespace {
 
+// A write in the backups folder that found no room: what the system says of it ("Unknown error" for
+// a buffered write) tells the operator nothing.
+Error sinEspacio(const QString &que, const QString &carpeta)
+{
+    return Error{ErrorKind::Io, QStringLiteral("restaurar.disco"),
+                 que + QStringLiteral(" en la carpeta de respaldos: el disco está lleno o no admite más "
+                                      "datos. No se restauró nada; libere espacio e intente de nuevo."),
+                 carpeta};
+}
+
+// Whether a writer's failure in `carpeta` (a tool's or the engine's words) was the disk's room.
+bool faltoEspacio(const QString &carpeta, const QString &detalle)
+{
+    for (const char *t : {"No space left", "disk is full", "File too large"})
+        if (detalle.contains(QLatin1String(t), Qt::CaseInsensitive))
+            return true;
+    const QStorageInfo disco(carpeta);
+    return disco.isValid() && disco.bytesAvailable() < (1 << 20);
+}
+
 // The stage in which a backup of an earlier layout is brought up to date, on its copy.
 constexpr const char *kPoniendoAlDia = "Poniendo al día el respaldo";
 
@@ -101,12 +122,16 @@ public:
         qint64 copiado = 0;
         while (!origen.atEnd()) {
             const QByteArray bloque = origen.read(1 << 20);
-            if (bloque.isEmpty() || tmp.write(bloque) != bloque.size())
-                return sinCopia(tmp.errorString());
+            if (bloque.isEmpty())
+                return sinCopia(origen.errorString());
+            if (tmp.write(bloque) != bloque.size())
+                return sinEspacio(QStringLiteral("No se pudo preparar la copia del respaldo"), carpeta);
             copiado += bloque.size();
             if (!platform::advance(avance, copiado, qMax(tamano, copiado)))
                 return detenida();
         }
+        if (!tmp.flush())
+            return sinEspacio(QStringLiteral("No se pudo preparar la copia del respaldo"), carpeta);
         tmp.close();
         if (!platform::advance(avance, 0, 0, QString::fromUtf8(kPoniendoAlDia)))
             return detenida();
@@ -503,6 +528,9 @@ RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &c
         if (platform::isStopped(s.error()))
             return detenida(); // the backup left no file
         Error e = s.error();
+        if (faltoEspacio(QFileInfo(seguridad).absolutePath(), e.detail))
+            return sinEspacio(QStringLiteral("No se pudo hacer el respaldo de seguridad"),
+                              QFileInfo(seguridad).absolutePath());
         e.message = QStringLiteral("No se pudo hacer el respaldo de seguridad; no se restauró nada");
         return e;
     }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -516,22 +517,59 @@ TEST_P(RespaldoTest, stampedDocumentsNewerThanTheBackupAreNamedBeforeTheRestore)
     }
 }
 
-// A backups folder on a full disk cannot take the restore's turn file: the restore says that, not
-// that another restore runs, and the database stays as it was.
+// A backups folder on a full disk cannot take the restore's turn file; one with a little room left
+// takes it but not the copies the restore writes there. Either way the restore says the disk is
+// full (not that another restore runs, nor an unknown error) and the database stays as it was.
 TEST_P(RespaldoTest, aFullDiskAtTheRestoreSaysSo)
 {
     respalda();
     const QString copia = destino + QStringLiteral(".bak");
     ejecuta(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = 'CAMBIADO'"));
-    testsupport::DiscoLleno disco;
-    std::optional<platform::Result<QString>> r;
-    disco.lleno([&] { r = maintenance::RestauraBaseDatos(db(), copia, disco.carpeta()); });
-    ASSERT_TRUE(r.has_value());
-    ASSERT_FALSE(r->ok()) << disco.modo().toStdString();
-    const QString texto = r->error().message;
-    EXPECT_FALSE(texto.contains(QStringLiteral("Otra restauración"))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("el disco está lleno")))
-        << disco.modo().toStdString() << ": " << texto.toStdString();
+    const struct {
+        const char *caso;
+        qint64 libres;
+    } casos[] = {{"no room", 0}, {"a little room", 16 * 1024}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        testsupport::DiscoLleno disco;
+        std::optional<platform::Result<QString>> r;
+        disco.casiLleno(c.libres, [&] { r = maintenance::RestauraBaseDatos(db(), copia, disco.carpeta()); });
+        ASSERT_TRUE(r.has_value());
+        ASSERT_FALSE(r->ok()) << disco.modo().toStdString();
+        const QString texto = r->error().text();
+        EXPECT_FALSE(texto.contains(QStringLiteral("Otra restauración"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("Unknown error"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("el disco está lleno")))
+            << disco.modo().toStdString() << ": " << texto.toStdString();
+        EXPECT_EQ(clientes(), QStringList{QStringLiteral("CAMBIADO")});
+    }
+}
+
+// A long write at another process holds SQLite's write lock past the restore's wait: the restore is
+// refused in plain words (never the engine's "database is locked" and its statement) and the
+// database stays as it was.
+TEST_P(RespaldoTest, aLongWriteElsewhereRefusesTheRestoreInPlainWords)
+{
+    if (GetParam() != testsupport::Engine::SQLite)
+        GTEST_SKIP() << "the server's own locks wait for the writers (its turn)";
+    respalda();
+    const QString copia = destino + QStringLiteral(".bak");
+    ejecuta(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = 'CAMBIADO'"));
+    QProcess otra;
+    otra.start(QStringLiteral("sqlite3"), {scratch().settings().path});
+    ASSERT_TRUE(otra.waitForStarted());
+    otra.write("BEGIN IMMEDIATE; UPDATE CLIENTES SET CIUDAD = CIUDAD; SELECT 'escribiendo';\n");
+    ASSERT_TRUE(otra.waitForReadyRead(10000));
+    ASSERT_TRUE(otra.readAllStandardOutput().contains("escribiendo"));
+    const auto r = maintenance::RestauraBaseDatos(db(), copia, carpeta.filePath(QStringLiteral("seguridad")));
+    otra.write("ROLLBACK;\n.quit\n");
+    otra.closeWriteChannel();
+    otra.waitForFinished(10000);
+    ASSERT_FALSE(r.ok());
+    const QString texto = r.error().text();
+    EXPECT_TRUE(texto.contains(QStringLiteral("La base de datos está ocupada"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("locked")) || texto.contains(QStringLiteral("BEGIN")))
+        << texto.toStdString();
     EXPECT_EQ(clientes(), QStringList{QStringLiteral("CAMBIADO")});
 }
 

@@ -60,9 +60,17 @@ QString DiscoLleno::modo() const
 
 void DiscoLleno::lleno(const std::function<void()> &escritura)
 {
+    casiLleno(0, escritura);
+}
+
+void DiscoLleno::casiLleno(qint64 libres, const std::function<void()> &escritura)
+{
     if (m_montado) {
         const QString relleno = carpeta() + QLatin1Char('/') + QLatin1String(kRelleno);
         llenaHastaElFinal(relleno);
+        if (libres > 0) {
+            ASSERT_TRUE(QFile::resize(relleno, qMax<qint64>(0, QFileInfo(relleno).size() - libres)));
+        }
         escritura();
         QFile::remove(relleno);
         return;
@@ -71,7 +79,7 @@ void DiscoLleno::lleno(const std::function<void()> &escritura)
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
     const auto senal = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limite = antes;
-    limite.rlim_cur = 0;
+    limite.rlim_cur = rlim_t(libres);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
     escritura();
     ::setrlimit(RLIMIT_FSIZE, &antes);

@@ -32,6 +32,8 @@ public:
 
     // Runs `escritura` while the folder has no room left, and frees the room again after.
     void lleno(const std::function<void()> &escritura);
+    // The same with `libres` bytes still free (under the size limit: each file may grow to that).
+    void casiLleno(qint64 libres, const std::function<void()> &escritura);
 
 private:
     QTemporaryDir m_raiz;

@@ -14,6 +14,7 @@
 #include "shell/Permisos.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTableWidget>
 
@@ -33,6 +34,28 @@ QString archivoDocumento(const QString &base, const QString &extension)
         if (QFileInfo::exists(base + e))
             return base + e;
     return base + extension.toUpper();
+}
+
+// The final files of a stamped document that are not in the series' folder: an attempt may have
+// stored the stamp and ended before writing them (the program was closed between the two). The
+// XML counts as missing while it is the pre-stamp one, without the stored UUID.
+struct Faltantes {
+    bool xml = false;
+    bool pdf = false;
+};
+platform::Result<Faltantes> faltantes(platform::db::Db &db, const QString &serie, int folio,
+                                      const QString &uuid)
+{
+    auto ruta = RutaSerie(db, serie);
+    if (!ruta)
+        return ruta.error();
+    if (!*ruta)
+        return Faltantes{};
+    const QString base = platform::sys::joinPath(**ruta, serie.trimmed() + QString::number(folio));
+    QFile xml(archivoDocumento(base, QStringLiteral(".xml")));
+    const bool conTimbre =
+        xml.open(QIODevice::ReadOnly) && QString::fromUtf8(xml.readAll()).contains(uuid, Qt::CaseInsensitive);
+    return Faltantes{!conTimbre, !QFileInfo::exists(archivoDocumento(base, QStringLiteral(".pdf")))};
 }
 
 } // namespace
@@ -125,9 +148,32 @@ void frmDocumentos::AbreDocumento(bool pdf, const FilaDocumento &d)
                                   QStringLiteral(". No se genera su PDF sin el código QR."));
             return;
         }
-        // A document stamped in this press, or just given its QR, gets its PDF in the series' folder
-        // first.
-        if ((oferta.respuesta && oferta.timbrado) || *qr)
+        // Its final XML and PDF, when an attempt stored the stamp and ended before them, are made
+        // from the stored stamp as the QR is.
+        Faltantes faltan;
+        if (!e.uuid.isEmpty() && e.version == kVersion40) {
+            auto f = faltantes(m_ctx.db(), d.serie, d.folio, e.uuid);
+            if (!f) {
+                reporta(f.error());
+                return;
+            }
+            faltan = *f;
+        }
+        if (faltan.xml) {
+            const auto tabla = m_tabla == QStringLiteral("PAGOS") ? cfdi::TablaDocumento::Pagos
+                                                                  : cfdi::TablaDocumento::Honorarios;
+            auto x = cfdi::GuardaXMLTimbrado(m_ctx.db(), lectorPagos(), tabla, d.serie, d.folio, {}, m_e.xml);
+            if (!x) {
+                reporta(x.error());
+                return;
+            }
+            if (*x)
+                for (const QString &aviso : (*x)->avisos)
+                    m_ctx.sink.warning(kTituloAviso, aviso);
+        }
+        // A document stamped in this press, or just given its QR or its missing files, gets its PDF
+        // in the series' folder first.
+        if ((oferta.respuesta && oferta.timbrado) || *qr || faltan.xml || faltan.pdf)
             imprime(d, {.incluirAddenda = e.addendaPdf});
         imprime(d, {.opcion = 0, .incluirAddenda = e.addendaPdf, .mantenAbierto = true});
         return;
