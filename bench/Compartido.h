@@ -11,12 +11,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -99,6 +102,71 @@ inline bool creaEsquema(platform::db::Db &db, platform::MessageSink &sink, const
     schema::actualizaEsquema(e);
     return true;
 }
+
+// The PostgreSQL server TELORINA_PG names ("host=... port=... user=... password=... dbname=..."),
+// or none.
+inline std::optional<platform::db::ConnSettings> servidorPg()
+{
+    const QString spec = qEnvironmentVariable("TELORINA_PG");
+    if (spec.trimmed().isEmpty())
+        return std::nullopt;
+    platform::db::ConnSettings s;
+    s.engine = platform::db::Engine::PostgreSQL;
+    s.host = QStringLiteral("127.0.0.1");
+    s.database = QStringLiteral("postgres");
+    static const QRegularExpression par(QStringLiteral("(\\w+)=(\\S*)"));
+    for (auto it = par.globalMatch(spec); it.hasNext();) {
+        const auto m = it.next();
+        const QString clave = m.captured(1), valor = m.captured(2);
+        if (clave == QLatin1String("host"))
+            s.host = valor;
+        else if (clave == QLatin1String("port"))
+            s.port = valor.toInt();
+        else if (clave == QLatin1String("user"))
+            s.user = valor;
+        else if (clave == QLatin1String("password"))
+            s.password = valor;
+        else if (clave == QLatin1String("dbname"))
+            s.database = valor;
+    }
+    return s;
+}
+
+// A schema of its own on the server with the program's tables up to date, dropped at the end.
+class EsquemaPg {
+public:
+    explicit EsquemaPg(const platform::db::ConnSettings &servidor)
+        : m_servidor(servidor),
+          m_nombre(QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(16))
+    {
+        auto admin = platform::db::Db::open(m_servidor);
+        if (!admin || !(*admin)->exec(QStringLiteral("CREATE SCHEMA ") + m_nombre))
+            return;
+        platform::db::ConnSettings s = m_servidor;
+        s.schema = m_nombre;
+        auto db = platform::db::Db::open(s);
+        platform::RecordingSink sink;
+        if (!db || !creaEsquema(**db, sink))
+            return;
+        m_db = std::move(*db);
+    }
+    ~EsquemaPg()
+    {
+        m_db.reset();
+        if (auto admin = platform::db::Db::open(m_servidor)) {
+            (void)(*admin)->exec(QStringLiteral("SET client_min_messages TO warning"));
+            (void)(*admin)->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_nombre));
+        }
+    }
+    EsquemaPg(const EsquemaPg &) = delete;
+    EsquemaPg &operator=(const EsquemaPg &) = delete;
+    platform::db::Db *db() { return m_db.get(); }
+
+private:
+    platform::db::ConnSettings m_servidor;
+    QString m_nombre;
+    std::unique_ptr<platform::db::Db> m_db;
+};
 
 // An open SQLite database in `dir`; null, the benchmark skipped, when it cannot be opened.
 inline std::unique_ptr<platform::db::Db> abreSqlite(benchmark::State &state, const QTemporaryDir &dir)

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace companykey {
@@ -40,9 +41,15 @@ struct LlaveAbierta {
 // key in one transaction; if any sealed value does not open here, nothing is changed and the
 // Error says to sign in at the workstation that sealed them. An administrator without a wrapped
 // row gets one while the key is open. `password` is the password as typed.
+// A database without a key whose company columns hold values (an earlier edition's to upgrade, or
+// one whose key was deleted and values planted) gets its first key only when `confirma`, asked in
+// words what was found, answers yes; without it, or answered no, nothing is read, made or sealed. A
+// database whose key this workstation held (known by the database's identity) gets none at all.
+using ConfirmaLlaveNueva = std::function<bool(const QString &pregunta)>;
 platform::Result<LlaveAbierta> AbreLlaveEmpresa(platform::db::Db &db,
                                                 const platform::settings::SecretStore &secretos,
-                                                const QString &login, const QString &password);
+                                                const QString &login, const QString &password,
+                                                const ConfirmaLlaveNueva &confirma = {});
 
 // The same in two steps, so that the sign-in hashes the password meanwhile. The first takes the
 // key's turn (held until the TurnoLlaveEmpresa is dropped) and reads under it what does not depend
@@ -64,7 +71,8 @@ platform::Result<TurnoLlaveEmpresa> TomaTurnoLlaveEmpresa(platform::db::Db &db,
                                                           const QString &login);
 platform::Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, platform::db::Db &db,
                                                 const platform::settings::SecretStore &secretos,
-                                                const QString &login, const QString &password);
+                                                const QString &login, const QString &password,
+                                                const ConfirmaLlaveNueva &confirma = {});
 
 // After an operator's password or rights changed (inside the caller's transaction): an
 // administrator's row is wrapped again under the new password when the store holds the key; a
@@ -75,18 +83,16 @@ platform::Status ReenvuelveLlaveEmpresa(platform::db::Db &db, const platform::se
 
 // Seals every secret of the database that is not under the right key yet: with the company key
 // in the store, clear values (the certificate-key password is kept in Base64) and values sealed
-// under this workstation's key; without it (a database that has no company key yet), clear
-// values only, under the workstation's key. One transaction; a value that does not open changes
+// under this workstation's key; without it, nothing. One transaction; a value that does not open changes
 // nothing and is an Error. Tables or columns the database lacks are skipped. Returns how many
 // distinct values it sealed.
 platform::Result<int> SellaSecretosEmpresa(platform::db::Db &db,
                                            const platform::settings::SecretStore &secretos);
 
 // Seals one secret to be kept in the database at `lugar` (its table, column and row key): under
-// the company key, bound to that place, when the store holds it; an Error saying what to do when
-// the database has a company key this workstation lacks; under the workstation's key while the
-// database has none (it is sealed again when the key is made). With the company key, in the
-// caller's transaction, the key is first checked to be the database's current one (the key's
+// the company key, bound to that place, when the store holds it; without it, an Error saying what
+// to do (never under the workstation's key, which only an earlier edition's upgrade reads). With the company
+// key, in the caller's transaction, the key is first checked to be the database's current one (the key's
 // record locked, so a renewal waits for that transaction): a key renewed at another workstation
 // is refused with kLlaveRenovada, and so is a key record missing or older than the one recorded.
 // Refused outside a transaction; inside one, it runs in its own transaction nested in the
@@ -106,10 +112,9 @@ platform::Status ApartaLlaveEmpresa(platform::db::Db &db);
 // The clear text of a secret kept in the database at `lugar`: "" for an empty value; a value
 // sealed for that very place under the company key. Refused with a plain message: a value sealed
 // for another place (copied there), an earlier edition's unbound one left after the conversion,
-// and, once the database has a company key, a clear value or one under a workstation's key.
-// Before the database has a company key, those open as they were written (CLAFIEL.CLAVE in
-// Base64). A session whose key was renewed at another workstation is told so (kLlaveRenovada),
-// never that the value was altered.
+// and a clear value or one under a workstation's key, whether or not the database has a company
+// key (only the upgrade that makes the first key reads those). A session whose key was renewed at
+// another workstation is told so (kLlaveRenovada), never that the value was altered.
 platform::Result<QString> AbreSecretoEmpresa(platform::db::Db &db,
                                              const platform::settings::SecretStore *secretos,
                                              const QString &guardado,

@@ -7,11 +7,13 @@
 #include "platform/sys/SafeFile.h"
 #include "platform/text/Base64.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
 #include <QSet>
 #include <QUuid>
 
@@ -146,11 +148,15 @@ QString archivoLlaves(const SecretStore &secretos)
 // What the workstation's file holds: its copies, and what it remembers of the databases whose keys
 // it held, which a write to a database cannot take back. Lines "-<identifier> <successor>" name a
 // key this workstation saw renewed away; "=<identifier> 1" a key whose database's earlier values
-// it saw converted. Earlier editions read those lines as copies of keys no database names.
+// it saw converted; "@<database identity> <identifier>" a database whose key it held, and
+// "%<digest of where it is> <database identity>" where that database was. Earlier
+// editions read those lines as copies of keys no database names.
 struct Memoria {
     QHash<QString, QString> copias;
     QHash<QString, QString> renovadas; // identifier renewed away -> the one that replaced it
     QSet<QString> convertidas;
+    QHash<QString, QString> bases;   // database identity -> the key this workstation held for it
+    QHash<QString, QString> lugares; // where such a database is (a digest) -> its identity
 };
 
 Result<Memoria> leeCopias(const QString &ruta)
@@ -186,6 +192,10 @@ Result<Memoria> leeCopias(const QString &ruta)
             memoria.renovadas.insert(QString::fromLatin1(partes[0].mid(1)), valor);
         else if (partes[0].startsWith('='))
             memoria.convertidas.insert(QString::fromLatin1(partes[0].mid(1)));
+        else if (partes[0].startsWith('@'))
+            memoria.bases.insert(QString::fromLatin1(partes[0].mid(1)), valor);
+        else if (partes[0].startsWith('%'))
+            memoria.lugares.insert(QString::fromLatin1(partes[0].mid(1)), valor);
         else
             memoria.copias.insert(QString::fromLatin1(partes[0]), valor);
     }
@@ -202,6 +212,10 @@ Status escribeMemoria(const QString &ruta, const Memoria &memoria)
                  (it.value().isEmpty() ? QByteArray("?") : it.value().toLatin1()) + '\n';
     for (const QString &id : memoria.convertidas)
         texto += '=' + id.toLatin1() + " 1\n";
+    for (auto it = memoria.bases.cbegin(); it != memoria.bases.cend(); ++it)
+        texto += '@' + it.key().toLatin1() + ' ' + it.value().toLatin1() + '\n';
+    for (auto it = memoria.lugares.cbegin(); it != memoria.lugares.cend(); ++it)
+        texto += '%' + it.key().toLatin1() + ' ' + it.value().toLatin1() + '\n';
     // Private before a byte of it is written, as the workstation's key file is; the only copy of
     // this workstation's way into the company's secrets.
     if (auto s = platform::sys::writeFile(ruta, texto, {platform::sys::Copy::Only, true, true}); !s)
@@ -231,7 +245,7 @@ Status guardaCopia(const SecretStore &secretos, const QString &identificador, bo
     Memoria memoria = std::move(*leida);
     if (nueva)
         memoria.copias.clear();
-    const auto sellada = secretos.sealedCompanyKey();
+    const auto sellada = secretos.sealedCompanyKey(PaseLlave());
     if (!sellada)
         return sellada.error();
     for (const QString &vieja : quita) {
@@ -341,6 +355,9 @@ const QString kRegistro = QStringLiteral("REGISTROESQUEMA");
 const QString kRegistroLlave = QStringLiteral("LLAVEEMPRESA");
 const QString kRegistroAnteriores = QStringLiteral("LLAVEEMPRESA.ANTERIORES");
 const QString kRegistroConversion = QStringLiteral("LLAVEEMPRESA.CONVERSION");
+// The database's own identity, written once when its tables are made (or brought up to date) and
+// never changed: each workstation remembers the databases whose key it held by it.
+const QString kRegistroBase = QStringLiteral("BASE");
 
 Result<QString> leeRegistro(Db &db, const QString &clave)
 {
@@ -395,6 +412,42 @@ Status escribeRegistro(Db &db, const QString &clave, const QString &valor)
     return {};
 }
 
+// Where the connection's database is (the SQLite file, or the server, database and schema), as a
+// digest: what a workstation remembers of a database whose key it held, beside its identity.
+QString lugarBase(Db &db)
+{
+    const auto &c = db.settings();
+    const QString donde =
+        c.engine == platform::db::Engine::SQLite
+            ? QStringLiteral("sqlite:") + QFileInfo(c.path).absoluteFilePath()
+            : QStringLiteral("pg:%1:%2/%3/%4").arg(c.host).arg(c.port).arg(c.database, c.schema);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(donde.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
+// The database's identity, once: never replaced, so that a workstation knows the database again.
+Status escribeIdentidadBase(Db &db)
+{
+    if (auto s = creaTablaRegistro(db); !s)
+        return s;
+    const auto hay = leeRegistro(db, kRegistroBase);
+    if (!hay)
+        return hay.error();
+    if (!hay->isEmpty())
+        return {};
+    const QString base = QUuid::createUuid().toString(QUuid::Id128);
+    if (auto r = db.exec(QStringLiteral("INSERT INTO REGISTROESQUEMA (CLAVE, VALOR) VALUES (?, ?)"),
+                         {kRegistroBase, base});
+        !r) {
+        // Another workstation wrote it meanwhile.
+        const auto ahora = leeRegistro(db, kRegistroBase);
+        if (ahora && !ahora->isEmpty())
+            return {};
+        return r.error();
+    }
+    return {};
+}
+
 Result<QStringList> anteriores(Db &db)
 {
     const auto v = leeRegistro(db, kRegistroAnteriores);
@@ -428,6 +481,41 @@ struct Guardado {
     QString texto;
 };
 
+// The company columns a connection has, probed once: the catalog's look-ups cost far more than
+// a seal (tens of milliseconds on PostgreSQL), and every seal reads the columns. Probed again
+// after a schema change on the connection; a column dropped by another connection meanwhile makes
+// the read fail, which refuses, never skips.
+Result<bool> hayColumna(Db &db, const ColumnaSecreta &c)
+{
+    struct Sondeo {
+        int ddl = -1;
+        QSet<const ColumnaSecreta *> presentes;
+    };
+    static QMutex turno;
+    static QHash<QString, Sondeo> porConexion;
+    const QString conexion = db.handle().connectionName();
+    QMutexLocker cerrado(&turno);
+    Sondeo &sondeo = porConexion[conexion];
+    if (sondeo.ddl != db.ddlCount()) {
+        QSet<const ColumnaSecreta *> presentes;
+        QHash<QString, QList<platform::db::ColumnInfo>> tablas;
+        for (const auto &k : kColumnas) {
+            const QString tabla = QString::fromLatin1(k.tabla);
+            if (!tablas.contains(tabla)) {
+                auto columnas = db.columns(tabla);
+                if (!columnas)
+                    return columnas.error();
+                tablas.insert(tabla, *columnas);
+            }
+            for (const auto &info : std::as_const(tablas[tabla]))
+                if (info.name.compare(QLatin1String(k.columna), Qt::CaseInsensitive) == 0)
+                    presentes.insert(&k);
+        }
+        sondeo = {db.ddlCount(), presentes};
+    }
+    return sondeo.presentes.contains(&c);
+}
+
 // The values of company column `c` that `donde` selects (a condition, "%1" naming the column),
 // row by row with their places; none when the database lacks the table or the column.
 Result<QList<Guardado>> guardadosEn(Db &db, const ColumnaSecreta &c, const QString &donde,
@@ -435,10 +523,10 @@ Result<QList<Guardado>> guardadosEn(Db &db, const ColumnaSecreta &c, const QStri
 {
     const QString tabla = QString::fromLatin1(c.tabla);
     const QString columna = QString::fromLatin1(c.columna);
-    auto existe = db.column(tabla, columna);
+    auto existe = hayColumna(db, c);
     if (!existe)
         return existe.error();
-    if (!existe->has_value())
+    if (!*existe)
         return QList<Guardado>();
     const QStringList claves = columnasClave(c);
     QStringList elegidas;
@@ -477,6 +565,21 @@ Result<bool> haySellados(Db &db, bool soloLigados = false)
             return true;
     }
     return false;
+}
+
+// Where a company column holds a value of any kind (clear, under a workstation's key, sealed), as
+// the operator calls those places.
+Result<QStringList> lugaresConValor(Db &db)
+{
+    QStringList lugares;
+    for (const auto &c : kColumnas) {
+        const auto guardados = guardadosEn(db, c, QStringLiteral("%1 IS NOT NULL AND %1 <> ''"));
+        if (!guardados)
+            return guardados.error();
+        for (const auto &g : *guardados)
+            lugares << nombreEnFrase(g.lugar);
+    }
+    return lugares;
 }
 
 const QString kRestaura = QStringLiteral(
@@ -559,12 +662,16 @@ Status contradiceMemoria(const Memoria &memoria, const Identidad &id)
     return {};
 }
 
-// The key the store holds against the database's sealed values: when some are kept and none
-// opens where it is, the key's rows are not those the values were sealed with (older rows written
-// back over a renewed key). Read in the caller's transaction.
+// The key the store holds against the database's sealed values: every one must open where it is.
+// A value that does not, beside others that do, is a mix of two keys' values (older ones written
+// back over a renewed key, with or without the older key's rows) or damage, never consistent; and
+// none opening means the key's rows are not those the values were sealed with. Either way the key
+// is refused, with what was found. Read in the caller's transaction; each value costs one
+// decryption (microseconds), so a database of thousands of series adds milliseconds.
 Status coincideConValores(Db &db, const SecretStore &secretos)
 {
-    int guardados = 0;
+    int abren = 0;
+    int noAbren = 0;
     for (const auto &c : kColumnas) {
         const auto ligados = guardadosEn(db, c, QStringLiteral("%1 LIKE ?"), {QStringLiteral("c2:%")});
         if (!ligados)
@@ -573,18 +680,32 @@ Status coincideConValores(Db &db, const SecretStore &secretos)
             auto claro = secretos.decryptShared(PaseLlave(), g.texto, g.lugar);
             if (claro) {
                 claro->fill(QChar(0));
-                return {};
+                ++abren;
+            } else {
+                ++noAbren;
             }
-            ++guardados;
         }
     }
-    if (guardados == 0)
+    if (noAbren == 0)
         return {};
-    return errorLlave(QStringLiteral("llave.anterior"),
-                      QStringLiteral("La llave de datos de la empresa que se encuentra en la base de datos "
-                                     "no es con la que se cifraron las contraseñas que guarda, sino una "
-                                     "anterior.") +
-                          kRestaura);
+    if (abren == 0)
+        return errorLlave(
+            QStringLiteral("llave.anterior"),
+            QStringLiteral("La llave de datos de la empresa que se encuentra en la base de datos "
+                           "no es con la que se cifraron las contraseñas que guarda, sino una "
+                           "anterior.") +
+                kRestaura);
+    return errorLlave(
+        QStringLiteral("llave.mezcla"),
+        QStringLiteral("De las %1 contraseñas cifradas que guarda la base de datos, %2 se abren "
+                       "con la llave de datos de la empresa y %3 no: la base de datos mezcla "
+                       "valores de una llave anterior con los de otra, o está dañada. Alguien "
+                       "regresó parte de ella a como estaba antes; con esa llave no se cifra, "
+                       "no se abre ni se guarda nada.")
+                .arg(abren + noAbren)
+                .arg(abren)
+                .arg(noAbren) +
+            kRestaura);
 }
 
 Error llaveRenovada()
@@ -730,12 +851,34 @@ Status convierteSecretos(Db &db, const SecretStore &secretos, const Identidad &i
     return tx.commit();
 }
 
+// The database's identity remembered by this workstation beside its key, and where the database
+// is: should the key's rows and record go (its identity with them, when its tables are dropped), it
+// makes no new key over it unasked and reads no value an earlier edition could have left there.
+Status recuerdaBase(Db &db, const SecretStore &secretos, const QString &identificador)
+{
+    if (auto s = escribeIdentidadBase(db); !s)
+        return s;
+    const auto base = leeRegistro(db, kRegistroBase);
+    if (!base)
+        return base.error();
+    const QString donde = lugarBase(db);
+    if (const auto m = leeCopias(archivoLlaves(secretos));
+        m && m->bases.value(*base) == identificador && m->lugares.value(donde) == *base)
+        return {};
+    return recuerda(secretos, [&](Memoria &memoria) {
+        memoria.bases.insert(*base, identificador);
+        memoria.lugares.insert(donde, *base);
+    });
+}
+
 // Once the key is open at a sign-in: the one-time conversion, whose failure is told, not fatal.
 LlaveAbierta abierta(Db &db, const SecretStore &secretos, const Identidad &id, LlaveAbierta r)
 {
     auto s = convierteSecretos(db, secretos, id);
     if (s)
         s = registraLlave(db, id.identificador, true);
+    if (s)
+        s = recuerdaBase(db, secretos, id.identificador);
     // Remembered here too, so that the identity row from before it written back is refused.
     if (s)
         if (const auto m = leeCopias(archivoLlaves(secretos));
@@ -758,7 +901,7 @@ Error refusal()
 Status guardaFilaAdministrador(Db &db, const SecretStore &secretos, const QString &login,
                                const QString &password)
 {
-    const auto envuelta = secretos.wrapCompanyKey(normaliza(password));
+    const auto envuelta = secretos.wrapCompanyKey(PaseLlave(), normaliza(password));
     if (!envuelta)
         return envuelta.error();
     if (auto r = db.exec(QStringLiteral("DELETE FROM LLAVEEMPRESA WHERE TIPO = ? AND ") +
@@ -777,10 +920,10 @@ Status guardaFilaAdministrador(Db &db, const SecretStore &secretos, const QStrin
 Result<LlaveAbierta> creaLlave(Db &db, const SecretStore &secretos, const QString &login,
                                const QString &password)
 {
-    if (auto s = secretos.newCompanyKey(); !s)
+    if (auto s = secretos.newCompanyKey(PaseLlave()); !s)
         return s.error();
     const auto falla = [&secretos](const Error &e) {
-        secretos.forgetCompanyKey();
+        secretos.forgetCompanyKey(PaseLlave());
         return Result<LlaveAbierta>(e);
     };
     Transaction tx(db);
@@ -800,6 +943,8 @@ Result<LlaveAbierta> creaLlave(Db &db, const SecretStore &secretos, const QStrin
     LlaveAbierta r{true, {}};
     if (auto s = guardaCopia(secretos, *identificador); !s)
         r.aviso = s.error().text();
+    else if (auto b = recuerdaBase(db, secretos, *identificador); !b)
+        r.aviso = b.error().text();
     return r;
 }
 
@@ -851,6 +996,11 @@ struct TurnoLlaveEmpresa::Leido {
     Memoria memoria;                      // read only when the database names a key
     std::optional<Error> copiasIlegibles; // the workstation's file could not be read
     QStringList anteriores;               // this database's keys renewed away
+    // Without a key: whether this workstation held this database's key before (by the database's
+    // identity), and where company columns hold values.
+    bool conocida = false;
+    bool lugarConocido = false; // where this workstation held the key of a database gone since
+    QStringList conValor;
 };
 
 TurnoLlaveEmpresa::TurnoLlaveEmpresa(std::unique_ptr<Leido> leido) : m_leido(std::move(leido)) {}
@@ -880,7 +1030,22 @@ Result<TurnoLlaveEmpresa> TomaTurnoLlaveEmpresa(Db &db, const SecretStore &secre
     if (!renovadas)
         return renovadas.error();
     leido->anteriores = std::move(*renovadas);
-    if (leido->identidad) {
+    if (!leido->identidad) {
+        // No key: nothing is made over a database this workstation knew with one, nor, unasked,
+        // over values already kept. A file of copies that cannot be read tells nothing: no key.
+        const auto base = leeRegistro(db, kRegistroBase);
+        if (!base)
+            return base.error();
+        const auto copias = leeCopias(archivoLlaves(secretos));
+        if (!copias)
+            return copias.error();
+        leido->conocida = !base->isEmpty() && copias->bases.contains(*base);
+        leido->lugarConocido = copias->lugares.contains(lugarBase(db));
+        auto conValor = lugaresConValor(db);
+        if (!conValor)
+            return conValor.error();
+        leido->conValor = std::move(*conValor);
+    } else {
         // An unreadable file is for the password to decide: an administrator replaces it.
         auto copias = leeCopias(archivoLlaves(secretos));
         if (copias)
@@ -894,31 +1059,71 @@ Result<TurnoLlaveEmpresa> TomaTurnoLlaveEmpresa(Db &db, const SecretStore &secre
 }
 
 Result<LlaveAbierta> AbreLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &login,
-                                      const QString &password)
+                                      const QString &password, const ConfirmaLlaveNueva &confirma)
 {
     auto turno = TomaTurnoLlaveEmpresa(db, secretos, login);
     if (!turno) {
-        secretos.forgetCompanyKey(); // a key record refused opens nothing for this session
+        secretos.forgetCompanyKey(PaseLlave()); // a key record refused opens nothing for this session
         return turno.error();
     }
-    return AbreLlaveEmpresa(std::move(*turno), db, secretos, login, password);
+    return AbreLlaveEmpresa(std::move(*turno), db, secretos, login, password, confirma);
 }
 
 Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const SecretStore &secretos,
-                                      const QString &login, const QString &password)
+                                      const QString &login, const QString &password,
+                                      const ConfirmaLlaveNueva &confirma)
 {
     const TurnoLlaveEmpresa::Leido &leido = turno.leido();
     if (!leido.hayTabla)
         if (auto s = aseguraTabla(db); !s)
             return s.error();
-    secretos.forgetCompanyKey();
+    secretos.forgetCompanyKey(PaseLlave());
 
     if (!leido.identidad) {
-        if (leido.administrador)
-            return creaLlave(db, secretos, login, password);
-        // Until an administrator makes the key, the secrets stay under this workstation's key,
-        // which opens them here as before: nothing to tell.
-        return LlaveAbierta{false, {}};
+        // A database whose key this workstation held has lost it: its rows and record were taken
+        // away. A new key would take whatever values were put in its place.
+        if (leido.conocida)
+            return errorLlave(
+                QStringLiteral("llave.falta"),
+                QStringLiteral("Esta estación de trabajo tuvo la llave de datos de la empresa de "
+                               "esta base de datos, y la llave ya no se encuentra en ella: alguien "
+                               "la borró. No se creó otra ni se leyó ninguna contraseña.") +
+                    kRestaura);
+        if (!leido.administrador)
+            return LlaveAbierta{false, {}};
+        // Values kept without a key: an earlier edition's database (or backup) to upgrade, or a
+        // database whose key was deleted and values planted. Only the administrator, told which,
+        // can say; unasked or refused, nothing is read, made or sealed.
+        if (!leido.conValor.isEmpty() || leido.lugarConocido) {
+            const QString cuales = leido.conValor.isEmpty() ? QStringLiteral("ninguna")
+                                                            : leido.conValor.join(QStringLiteral("; "));
+            const QString antes =
+                leido.lugarConocido
+                    ? QStringLiteral(
+                          "Esta estación de trabajo tuvo la llave de datos de la empresa de la base de "
+                          "datos que estaba en este mismo lugar. ")
+                    : QString();
+            const QString pregunta =
+                antes +
+                QStringLiteral(
+                    "La base de datos no tiene llave de datos de la empresa; contraseñas que guarda: %1.\n\n"
+                    "Si es la base de datos (o un respaldo) de una edición anterior del programa, se creará "
+                    "la llave y se cifrarán con ella las que puedan abrirse en esta estación de trabajo.\n\n"
+                    "Si esta base de datos ya tenía llave, alguien la borró y puso esas contraseñas en su "
+                    "lugar: responda No y restáurela de su último respaldo.\n\n"
+                    "¿Crear la llave de datos de la empresa y cifrar con ella esas contraseñas?")
+                    .arg(cuales);
+            if (!confirma || !confirma(pregunta))
+                return errorLlave(
+                    QStringLiteral("llave.sin"),
+                    antes +
+                        QStringLiteral("La base de datos no tiene llave de datos de la empresa "
+                                       "(contraseñas que guarda: %1); no se creó la llave ni se "
+                                       "leyó ninguna.")
+                            .arg(cuales) +
+                        kRestaura);
+        }
+        return creaLlave(db, secretos, login, password);
     }
     const Identidad &id = *leido.identidad;
     // A database that contradicts what this workstation remembers is refused to every operator,
@@ -928,7 +1133,7 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
     // Once open, the key must be the one the database's values were sealed with.
     const auto compruebaValores = [&]() -> Status {
         if (auto s = coincideConValores(db, secretos); !s) {
-            secretos.forgetCompanyKey();
+            secretos.forgetCompanyKey(PaseLlave());
             return s;
         }
         return {};
@@ -938,7 +1143,7 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
     // short) or a file that cannot be read: only an administrator's wrapped row can mend it.
     bool copiaAjena = leido.copiasIlegibles.has_value();
     if (!copia.isEmpty()) {
-        if (secretos.openCompanyKey(copia) && abreIdentidad(secretos, id)) {
+        if (secretos.openCompanyKey(PaseLlave(), copia) && abreIdentidad(secretos, id)) {
             if (auto s = compruebaValores(); !s)
                 return s.error();
             if (leido.administrador) {
@@ -953,7 +1158,7 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
             }
             return abierta(db, secretos, id, LlaveAbierta{true, {}});
         }
-        secretos.forgetCompanyKey();
+        secretos.forgetCompanyKey(PaseLlave());
         copiaAjena = true;
     }
     if (copiaAjena && !leido.administrador)
@@ -986,8 +1191,8 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
                             QStringLiteral("Su usuario aún no tiene la llave de datos de la empresa. "
                                            "Inicie sesión una vez en una estación de trabajo que ya la "
                                            "tenga; después podrá abrirla en cualquier otra.")};
-    if (!secretos.unwrapCompanyKey(*fila, normaliza(password)) || !abreIdentidad(secretos, id)) {
-        secretos.forgetCompanyKey();
+    if (!secretos.unwrapCompanyKey(PaseLlave(), *fila, normaliza(password)) || !abreIdentidad(secretos, id)) {
+        secretos.forgetCompanyKey(PaseLlave());
         return refusal();
     }
     if (auto s = compruebaValores(); !s)
@@ -997,7 +1202,7 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
     if (copiaAjena) {
         auto a = apartaCopias(secretos);
         if (!a) {
-            secretos.forgetCompanyKey();
+            secretos.forgetCompanyKey(PaseLlave());
             return a.error();
         }
         apartada = *a;
@@ -1042,6 +1247,26 @@ Result<bool> hayLlaveEmpresa(Db &db)
     return haySellados(db);
 }
 
+// Whether the database never had a company key, as far as it and this workstation know: no key
+// rows, no record, no sealed value, and not a database whose key this workstation held.
+Result<bool> sinLlaveNunca(Db &db, const SecretStore *secretos)
+{
+    const auto hay = hayLlaveEmpresa(db);
+    if (!hay)
+        return hay.error();
+    if (*hay)
+        return false;
+    const auto base = leeRegistro(db, kRegistroBase);
+    if (!base)
+        return base.error();
+    if (secretos == nullptr)
+        return true;
+    const auto memoria = leeCopias(archivoLlaves(*secretos));
+    if (!memoria)
+        return memoria.error();
+    return !(memoria->bases.contains(*base) || memoria->lugares.contains(lugarBase(db)));
+}
+
 } // namespace
 
 Status ApartaLlaveEmpresa(Db &db)
@@ -1081,11 +1306,14 @@ Result<QString> SellaSecretoEmpresa(Db &db, const SecretStore &secretos, const Q
                 return s.error();
             return secretos.encryptShared(PaseLlave(), claro, lugar);
         }
-        const auto hay = hayLlaveEmpresa(db);
-        if (!hay)
-            return hay.error();
-        if (*hay)
-            return secretos.encryptShared(PaseLlave(), claro, lugar); // the plain "no key here yet" refusal
+        // Under this workstation's key only where the database never had a key, here or anywhere
+        // (an earlier edition's database before its first administrator's sign-in; sealed again
+        // when the key is made); else the plain "no key here yet" refusal.
+        const auto sinLlave = sinLlaveNunca(db, &secretos);
+        if (!sinLlave)
+            return sinLlave.error();
+        if (!*sinLlave)
+            return secretos.encryptShared(PaseLlave(), claro, lugar);
         return secretos.encrypt(claro);
     };
     auto sellado = sella();
@@ -1128,14 +1356,15 @@ Result<QString> AbreSecretoEmpresa(Db &db, const SecretStore *secretos, const QS
                                            lugar); // the plain "no key here yet" refusal
         return fueraDeLugar(QStringLiteral("no está cifrada para ese lugar"));
     }
-    // Clear, or under a workstation's key: how secrets were kept before the database had a
-    // company key, and never after.
+    // Clear, or under a workstation's key: how an earlier edition kept them, read only while the
+    // database never had a key, here or anywhere; never once it had one, even with its key's rows
+    // deleted (a value planted there would be sent where the row says).
     const ColumnaSecreta *columna = columnaDe(lugar);
     if (columna != nullptr) {
-        const auto hay = hayLlaveEmpresa(db);
-        if (!hay)
-            return hay.error();
-        if (*hay)
+        const auto sinLlave = sinLlaveNunca(db, secretos);
+        if (!sinLlave)
+            return sinLlave.error();
+        if (!*sinLlave)
             return fueraDeLugar(QStringLiteral("no está cifrada con la llave de datos de la empresa"));
     }
     if (SecretStore::isSealed(guardado))
@@ -1194,7 +1423,7 @@ Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, Db &db, const SecretSto
 {
     if (!turno.tomado())
         return turno.tomado();
-    const auto llaveVieja = secretos.sealedCompanyKey();
+    const auto llaveVieja = secretos.sealedCompanyKey(PaseLlave());
     const auto hay = hayLlaveEmpresa(db);
     if (!hay)
         return hay.error();
@@ -1232,7 +1461,7 @@ Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, Db &db, const SecretSto
     };
     const auto restituye = [&](const Error &e) {
         limpia();
-        (void)secretos.openCompanyKey(*llaveVieja);
+        (void)secretos.openCompanyKey(PaseLlave(), *llaveVieja);
         return Status(e);
     };
     Transaction tx(db);
@@ -1265,7 +1494,7 @@ Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, Db &db, const SecretSto
                           });
     if (!leidos)
         return restituye(leidos.error());
-    if (auto s = secretos.newCompanyKey(); !s)
+    if (auto s = secretos.newCompanyKey(PaseLlave()); !s)
         return restituye(s.error());
     for (const auto &a : std::as_const(abiertos)) {
         // Found by its place, as resella() found it: the key columns, never the clear value.
@@ -1327,7 +1556,7 @@ Status RenuevaLlaveRestaurada(const TurnoRenovacion &turno, Db &db, const Secret
 {
     if (!turno.tomado())
         return turno.tomado();
-    secretos.forgetCompanyKey();
+    secretos.forgetCompanyKey(PaseLlave());
     const auto id = identidadVigente(db);
     if (!id)
         return id.error();
@@ -1337,9 +1566,9 @@ Status RenuevaLlaveRestaurada(const TurnoRenovacion &turno, Db &db, const Secret
     const auto fila = filaLlave(db, kAdministrador, login.trimmed());
     if (!fila)
         return fila.error();
-    if (fila->isEmpty() || !secretos.unwrapCompanyKey(*fila, normaliza(password)) ||
+    if (fila->isEmpty() || !secretos.unwrapCompanyKey(PaseLlave(), *fila, normaliza(password)) ||
         !abreIdentidad(secretos, identidad)) {
-        secretos.forgetCompanyKey();
+        secretos.forgetCompanyKey(PaseLlave());
         return errorLlave(QStringLiteral("llave.restaurada"),
                           QStringLiteral("La llave de datos de la empresa del respaldo no se abre con la "
                                          "contraseña de este administrador; no se renovó. Un administrador "
@@ -1352,26 +1581,28 @@ Status RenuevaLlaveRestaurada(const TurnoRenovacion &turno, Db &db, const Secret
                               m.convertidas.remove(identidad.identificador);
                           });
         !s) {
-        secretos.forgetCompanyKey();
+        secretos.forgetCompanyKey(PaseLlave());
         return s;
     }
     if (auto s = convierteSecretos(db, secretos, identidad); !s) {
-        secretos.forgetCompanyKey();
+        secretos.forgetCompanyKey(PaseLlave());
         return s;
     }
     if (auto s = guardaCopia(secretos, identidad.identificador); !s) {
-        secretos.forgetCompanyKey();
+        secretos.forgetCompanyKey(PaseLlave());
         return s;
     }
     auto s = RenuevaLlaveEmpresa(turno, db, secretos, login, password);
     if (!s)
-        secretos.forgetCompanyKey();
+        secretos.forgetCompanyKey(PaseLlave());
     return s;
 }
 
 Status CreaTablaLlaveEmpresa(Db &db)
 {
     if (auto s = creaTablaRegistro(db); !s)
+        return s;
+    if (auto s = escribeIdentidadBase(db); !s)
         return s;
     const auto hay = db.tableExists(QStringLiteral("LLAVEEMPRESA"));
     if (!hay)

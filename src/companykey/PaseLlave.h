@@ -1,11 +1,17 @@
 #pragma once
 
+// The one maker of the pass that the company-key calls of SecretStore take (seals, opens, and the
+// key's own: made, dropped, wrapped, copied). Only this room's code and the tests compile with it:
+// anywhere else the include below stops the build, the grant stays an incomplete type and the
+// pass's constructor is private, so no other room seals or opens a company value, or touches the
+// key, but through SellaSecretoEmpresa, AbreSecretoEmpresa and the sign-in, which first check that
+// the session's key is the database's current one.
+#if !defined(TELORINA_SALA_COMPANYKEY) && !defined(TELORINA_PRUEBAS)
+#error "companykey/PaseLlave.h: the company key is sealed, opened and kept only through companykey"
+#endif
+
 #include "platform/settings/SecretStore.h"
 
-// The one maker of the pass that the company-key calls of SecretStore take. Only this room's code
-// and the tests include it (scripts/check refuses it anywhere else): every other room seals and
-// opens company values through SellaSecretoEmpresa and AbreSecretoEmpresa, which first check that
-// the session's key is the database's current one.
 struct platform::settings::SharedKeyGrant {
     static SharedKeyPass pass() { return {}; }
 };

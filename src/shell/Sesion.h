@@ -79,6 +79,9 @@ inline constexpr qint64 kEsperaMaxima = 15 * 60;
 // never causes a wait.
 inline constexpr qint64 kPeriodoQuieto = 15 * 60;
 static_assert(kPeriodoQuieto <= kEsperaMaxima, "a run must go quiet no later than its longest wait ends");
+// Past this many failures of one login in the quiet period, at all workstations together, the
+// login waits at every workstation but the one where it last gave its right password.
+inline constexpr int kTopeFallosLogin = 20;
 qint64 SegundosTrasFallos(int fallos);
 // The failures that still count when the last one was at `ultimo` and it is now `ahora` (both
 // from the database's clock): none once the quiet period has passed.
@@ -86,6 +89,17 @@ int FallosVigentes(int fallos, const QDateTime &ultimo, const QDateTime &ahora);
 // What is left of that wait when the last failure was at `ultimo` and it is now `ahora`; never
 // more than the wait itself, whatever the clock did.
 qint64 EsperaRestante(int fallos, const QDateTime &ultimo, const QDateTime &ahora);
+
+// The workstation as the failures count it: an identity of its own, made once and kept in its own
+// settings under this key; never its host name, which a stranger renames at will and which a
+// 15-character column cut (every longer name shared one count). IdentidadEstacion reads it ("" when
+// the settings have none yet); AseguraIdentidadEstacion makes it when missing (the start and the
+// sign-in do). EquipoAcceso: what the count keys on at a door given the settings and the host name
+// (the identity, or the host name where the settings have none).
+inline constexpr const char *kClaveIdentidadEstacion = "IdentidadEstacion";
+QString IdentidadEstacion(const platform::settings::Settings &ajustes);
+QString AseguraIdentidadEstacion(platform::settings::Settings &ajustes);
+QString EquipoAcceso(const platform::settings::Settings *ajustes, const QString &equipo);
 
 // The table that keeps, per login and workstation, the wrong passwords in a row and when the last
 // one came. It lives in the database so the wait holds whichever connection the workstation uses.
@@ -105,6 +119,9 @@ platform::Result<qint64> RegistraFallo(platform::db::Db &db, const QString &logi
 // at every one (an administrator lifting the wait).
 platform::Status LimpiaFallos(platform::db::Db &db, const QString &login,
                               const std::optional<QString> &equipo = std::nullopt);
+// The workstation where the login last gave its right password (one row of the same table), which
+// the cap of kTopeFallosLogin spares.
+platform::Status MarcaUltimoAcceso(platform::db::Db &db, const QString &login, const QString &equipo);
 
 // The hash a typed password is compared with when the login does not exist or is inactive: one
 // no password matches, made with the costs of a stored one, so that the answer takes as long.

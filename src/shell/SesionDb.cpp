@@ -7,6 +7,7 @@
 #include "shell/Permisos.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -39,13 +40,47 @@ QString claveLogin(const QString &login)
     return noNulo(login.trimmed().toUpper().left(20));
 }
 
-// The workstation as DONDE records it (15 characters at most, "" for a longer name).
+// The workstation as the count keys it: its identity (IdentidadEstacion), 15 characters at most.
 QString claveEquipo(const QString &equipo)
 {
     return noNulo(equipo.trimmed().toUpper().left(15));
 }
 
+// The row that names where the login last gave its right password: FALLOS 0, no time, and the
+// workstation marked so that no workstation's own row is ever taken for it.
+QString marcaUltimoAcceso(const QString &equipo)
+{
+    return QString(QLatin1Char('=') + claveEquipo(equipo)).left(15);
+}
+
 } // namespace
+
+QString IdentidadEstacion(const platform::settings::Settings &ajustes)
+{
+    static const QRegularExpression forma(QStringLiteral("^[A-Z2-7]{14}$"));
+    const QString id = ajustes.value(QString::fromLatin1(kClaveIdentidadEstacion));
+    return forma.match(id).hasMatch() ? id : QString();
+}
+
+QString AseguraIdentidadEstacion(platform::settings::Settings &ajustes)
+{
+    if (QString id = IdentidadEstacion(ajustes); !id.isEmpty())
+        return id;
+    // 70 random bits, in letters and digits that read unambiguously in a settings file.
+    static const char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    QString id;
+    for (int i = 0; i < 14; ++i)
+        id += QLatin1Char(kAlfabeto[QRandomGenerator::system()->bounded(32)]);
+    ajustes.setValue(QString::fromLatin1(kClaveIdentidadEstacion), id);
+    (void)ajustes.sync();
+    return id;
+}
+
+QString EquipoAcceso(const platform::settings::Settings *ajustes, const QString &equipo)
+{
+    const QString id = ajustes ? IdentidadEstacion(*ajustes) : QString();
+    return id.isEmpty() ? equipo : id;
+}
 
 Result<std::optional<Operador>> ValidaUsuario(Db &db, const QString &login)
 {
@@ -269,7 +304,36 @@ Result<qint64> EsperaAcceso(Db &db, const QString &login, const QString &equipo)
     const auto i = leeIntentos(db, login, equipo);
     if (!i)
         return i.error();
-    return EsperaRestante(i->fallos, i->ultimo, i->ahora);
+    const qint64 propia = EsperaRestante(i->fallos, i->ultimo, i->ahora);
+    // The login's failures at every workstation in the quiet period: past the cap, every
+    // workstation but the one where the login last gave its right password waits too, so that a
+    // guesser who makes up workstations (a new identity each time) still gets few tries.
+    const auto filas =
+        db.query(QStringLiteral("SELECT EQUIPO, FALLOS, ULTIMOFALLO, ") + db.serverNow() +
+                     QStringLiteral(" AS AHORA FROM ") + kIntentos + QStringLiteral(" WHERE LOGIN = ?"),
+                 {claveLogin(login)});
+    if (!filas)
+        return filas.error();
+    int total = 0;
+    bool suya = false;
+    QDateTime ultimo;
+    QDateTime ahora;
+    for (const auto &f : *filas) {
+        const QString donde = f.text(QStringLiteral("EQUIPO"));
+        if (donde.startsWith(QLatin1Char('='))) {
+            suya = suya || donde == marcaUltimoAcceso(equipo);
+            continue;
+        }
+        const QDateTime cuando = f.dateTime(QStringLiteral("ULTIMOFALLO"));
+        ahora = f.dateTime(QStringLiteral("AHORA"));
+        const int vigentes = FallosVigentes(int(f.integer(QStringLiteral("FALLOS"))), cuando, ahora);
+        total += vigentes;
+        if (vigentes > 0 && (!ultimo.isValid() || cuando > ultimo))
+            ultimo = cuando;
+    }
+    if (suya || total < kTopeFallosLogin)
+        return propia;
+    return std::max(propia, EsperaRestante(total, ultimo, ahora));
 }
 
 Result<qint64> RegistraFallo(Db &db, const QString &login, const QString &equipo)
@@ -333,6 +397,24 @@ Status LimpiaFallos(Db &db, const QString &login, const std::optional<QString> &
     return {};
 }
 
+Status MarcaUltimoAcceso(Db &db, const QString &login, const QString &equipo)
+{
+    if (auto s = CreaIntentosAcceso(db); !s)
+        return s;
+    const QString clave = claveLogin(login);
+    if (auto r = db.exec(QStringLiteral("DELETE FROM ") + kIntentos +
+                             QStringLiteral(" WHERE LOGIN = ? AND EQUIPO LIKE '=%'"),
+                         {clave});
+        !r)
+        return r.error();
+    if (auto r = db.exec(QStringLiteral("INSERT INTO ") + kIntentos +
+                             QStringLiteral(" (LOGIN, EQUIPO, FALLOS, ULTIMOFALLO) VALUES (?, ?, 0, NULL)"),
+                         {clave, marcaUltimoAcceso(equipo)});
+        !r)
+        return r.error();
+    return {};
+}
+
 const QString &HashDeRelleno()
 {
     static const QString hash = [] {
@@ -382,6 +464,8 @@ Result<Acceso> ConcluyeAcceso(Db &db, const platform::settings::Settings *ajuste
     if (coincide && solicitud.operador) {
         if (auto s = LimpiaFallos(db, solicitud.login, solicitud.equipo); !s)
             return s.error();
+        if (auto s = MarcaUltimoAcceso(db, solicitud.login, solicitud.equipo); !s)
+            return s.error();
         a.valido = true;
         a.operador = solicitud.operador;
         // The database says so for a seeded or assigned password, which another workstation's
@@ -423,7 +507,7 @@ Status AutorizaAdministrador(Db &db, const platform::settings::Settings *ajustes
     const auto negado = [](const QString &texto) {
         return Error{ErrorKind::Validation, QStringLiteral("acceso.administrador"), texto, {}};
     };
-    const auto acceso = CompruebaAcceso(db, ajustes, login, password, equipo);
+    const auto acceso = CompruebaAcceso(db, ajustes, login, password, EquipoAcceso(ajustes, equipo));
     if (!acceso)
         return acceso.error();
     if (acceso->sinComprobar)

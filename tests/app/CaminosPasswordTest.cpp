@@ -52,13 +52,17 @@ protected:
         ASSERT_TRUE(llave && llave->abierta) << (llave ? llave->aviso : llave.error().text()).toStdString();
         ctx->NombreEquipo = QStringLiteral("EQUIPO-A");
         ctx->PermisosUsuario = pruebasetup::permisos({shell::Permiso::p_todo});
+        identidad = shell::AseguraIdentidadEstacion(ctx->settings);
     }
 
-    // A second workstation's context on the same database, with its own store and name.
+    // A second workstation's context on the same database, with its own store and name; this
+    // workstation's (another connection of it) when named as this one: its settings say who it is.
     std::unique_ptr<testsupport::ContextoForma> estacion(const QString &nombreEquipo)
     {
         auto e = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
         e->ctx->NombreEquipo = nombreEquipo;
+        if (nombreEquipo == ctx->NombreEquipo)
+            e->settings->setValue(QString::fromLatin1(shell::kClaveIdentidadEstacion), identidad);
         return e;
     }
 
@@ -111,6 +115,8 @@ protected:
         return valor(QStringLiteral("SELECT COUNT(*) FROM INTENTOSACCESO WHERE LOGIN = ?"), {login}).toInt();
     }
 
+    QString identidad; // this workstation's, as its settings keep it
+
     setup::SesionUsuario admin() const
     {
         return {kAdmin, ctx->NombreEquipo, pruebasetup::permisos({shell::Permiso::p_todo}), ctx->secretos,
@@ -147,7 +153,7 @@ TEST_P(CaminosPasswordTest, everyRoadAnswersAPasswordAlike)
             }
             const auto r = intenta(camino, kAdmin, typed);
             EXPECT_EQ(r.entra, c.entra) << r.texto.toStdString();
-            EXPECT_EQ(fallos(kAdmin, ctx->NombreEquipo), c.cuenta ? 1 : 0) << r.texto.toStdString();
+            EXPECT_EQ(fallos(kAdmin, identidad), c.cuenta ? 1 : 0) << r.texto.toStdString();
             if (c.clave == Clave::PorCambiar) {
                 if (camino == Camino::Inicio) {
                     EXPECT_TRUE(r.pideCambio) << r.texto.toStdString();
@@ -182,6 +188,55 @@ TEST_P(CaminosPasswordTest, aStrangersFailuresElsewhereNeverKeepTheOwnerOut)
     EXPECT_TRUE(restaura.entra) << restaura.texto.toStdString();
     EXPECT_TRUE(intenta(Camino::Inicio, kAdmin, kClaveAdmin, ajena.get()).texto.startsWith(kEspere))
         << "the owner's sign-in lifts no wait elsewhere";
+}
+
+// The count keys on each workstation's own identity, never its host name: (a stranger guessing at
+// one workstation | at many made-up workstations | at a workstation whose name, like the owner's,
+// is longer than the audit columns hold) x (the owner at his own workstation | at the stranger's).
+// The owner always signs in at his own, where he last signed in; past the cap of failures per
+// login, the stranger's made-up workstations wait from their first try.
+TEST_P(CaminosPasswordTest, theCountKeysOnTheWorkstationAndACapStopsMadeUpOnes)
+{
+    enum class Extrano { UnaEstacion, MuchosNombres, NombresLargos };
+    for (const Extrano extrano : {Extrano::UnaEstacion, Extrano::MuchosNombres, Extrano::NombresLargos})
+        for (const bool enLaSuya : {true, false}) {
+            SCOPED_TRACE(std::to_string(int(extrano)) + (enLaSuya ? " at his own" : " at the stranger's"));
+            ASSERT_TRUE(shell::LimpiaFallos(db(), kAdmin));
+            const QString largoPropio = QStringLiteral("ESTACION-DE-CONTABILIDAD-PRINCIPAL");
+            ctx->NombreEquipo = extrano == Extrano::NombresLargos ? largoPropio : QStringLiteral("EQUIPO-A");
+            // The owner signed in at his own last.
+            ASSERT_TRUE(intenta(Camino::Inicio, kAdmin, kClaveAdmin).entra);
+            std::unique_ptr<testsupport::ContextoForma> ajena;
+            if (extrano == Extrano::MuchosNombres) {
+                // Two tries per made-up workstation, never enough for a wait at any one of them:
+                // only the failure that reaches the cap brings one.
+                int fallidos = 0;
+                for (int n = 0; n * 2 < shell::kTopeFallosLogin; ++n) {
+                    ajena = estacion(QStringLiteral("FALSA-%1").arg(n));
+                    for (int i = 0; i < shell::kFallosSinEspera - 1; ++i) {
+                        const auto r =
+                            intenta(Camino::Inicio, kAdmin, QStringLiteral("ADIVINA%1").arg(i), ajena.get());
+                        EXPECT_EQ(r.texto.contains(kEspere), ++fallidos >= shell::kTopeFallosLogin)
+                            << fallidos << ": " << r.texto.toStdString();
+                    }
+                }
+                ajena = estacion(QStringLiteral("FALSA-OTRA"));
+                EXPECT_TRUE(intenta(Camino::Inicio, kAdmin, QStringLiteral("ADIVINA"), ajena.get())
+                                .texto.startsWith(kEspere))
+                    << "a made-up workstation past the cap checked a password";
+            } else {
+                ajena = estacion(extrano == Extrano::NombresLargos
+                                     ? QStringLiteral("ESTACION-DE-CONTABILIDAD-AJENA")
+                                     : QStringLiteral("EQUIPO-B"));
+                for (int i = 0; i < shell::kFallosSinEspera + 2; ++i)
+                    (void)intenta(Camino::Inicio, kAdmin, QStringLiteral("ADIVINA%1").arg(i), ajena.get());
+            }
+            const auto r = intenta(Camino::Inicio, kAdmin, kClaveAdmin, enLaSuya ? nullptr : ajena.get());
+            if (enLaSuya)
+                EXPECT_TRUE(r.entra) << r.texto.toStdString();
+            else
+                EXPECT_TRUE(r.texto.startsWith(kEspere)) << r.texto.toStdString();
+        }
 }
 
 // Rows of runs gone quiet are pruned at the next failure, above all those of logins that do not
@@ -248,7 +303,7 @@ TEST_P(CaminosPasswordTest, anEarlierFailuresTableIsMadeAgainPerWorkstation)
     const auto r = intenta(Camino::Inicio, kAdmin, QStringLiteral("MALA"));
     EXPECT_FALSE(r.entra);
     EXPECT_FALSE(r.texto.contains(kEspere)) << r.texto.toStdString();
-    EXPECT_EQ(fallos(kAdmin, ctx->NombreEquipo), 1);
+    EXPECT_EQ(fallos(kAdmin, identidad), 1);
     EXPECT_TRUE(intenta(Camino::Inicio, kAdmin, kClaveAdmin).entra);
 }
 

@@ -5,6 +5,7 @@
 
 #include "capture/BaseRecibo.h"
 #include "companykey/LlaveEmpresa.h"
+#include "companykey/PaseLlave.h"
 #include "fakes/PacDobles.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/Settings.h"
@@ -167,6 +168,10 @@ protected:
     QTemporaryDir carpetaDobles;
     std::unique_ptr<fakes::LoopbackServer> proveedor;
 };
+// The administrator's yes at the first sign-in: the fixture's issuer row keeps its PAC password in
+// the clear, as an earlier edition left it, to be sealed under the key made now.
+const companykey::ConfirmaLlaveNueva kSi = [](const QString &) { return true; };
+
 TELORINA_DB_TEST_SUITE(EstacionesTest);
 
 } // namespace
@@ -176,7 +181,7 @@ TEST_P(EstacionesTest, aSecondWorkstationSealsStampsAndPrintsWithWhatTheFirstReg
     Estacion uno;
     Estacion dos;
 
-    const auto primera = companykey::AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin);
+    const auto primera = companykey::AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin, kSi);
     ASSERT_TRUE(primera) << primera.error().text().toStdString();
     ASSERT_TRUE(primera->abierta);
     registraSerie(uno);
@@ -222,17 +227,18 @@ TEST_P(EstacionesTest, aWorkstationWithAnotherKeyIsRefusedAndChangesNothing)
 {
     Estacion uno;
     ASSERT_TRUE(
-        companykey::AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+        companykey::AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin, kSi).valueOr({}).abierta);
     registraSerie(uno);
     const QString identidad =
         valor(QStringLiteral("SELECT LLAVE FROM LLAVEEMPRESA WHERE TIPO = 0")).toString().section(u' ', 0, 0);
 
     // A third workstation holding another key under this database's name.
     Estacion tres;
-    ASSERT_TRUE(tres.secretos->newCompanyKey());
+    ASSERT_TRUE(tres.secretos->newCompanyKey(companykey::PaseLlave()));
     QFile f(tres.datos.filePath(QString::fromLatin1(companykey::kArchivoLlaves)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(identidad.toLatin1() + ' ' + tres.secretos->sealedCompanyKey()->toLatin1() + '\n');
+    f.write(identidad.toLatin1() + ' ' +
+            tres.secretos->sealedCompanyKey(companykey::PaseLlave())->toLatin1() + '\n');
     f.close();
     ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     auto reabierto = SecretStore::open(tres.datos.path());

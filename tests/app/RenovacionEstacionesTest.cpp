@@ -147,11 +147,12 @@ TEST_P(RenovacionEstacionesTest, anAdministratorRemovedAtOneWorkstationLeavesNoO
         << otraVez->aviso.toStdString();
     QFile copias(dos->copias());
     ASSERT_TRUE(copias.open(QIODevice::ReadOnly));
-    // Beside the copy, what the workstation remembers: lines marked "-" (keys renewed away) and "="
-    // (conversions seen), which hold no key.
+    // Beside the copy, what the workstation remembers: lines marked "-" (keys renewed away), "="
+    // (conversions seen), "@" and "%" (the databases whose key it held, and where), which hold no key.
     int lineasDeCopia = 0;
     for (const QByteArray &linea : copias.readAll().split('\n'))
-        if (!linea.isEmpty() && !linea.startsWith('-') && !linea.startsWith('='))
+        if (!linea.isEmpty() && !linea.startsWith('-') && !linea.startsWith('=') && !linea.startsWith('@') &&
+            !linea.startsWith('%'))
             ++lineasDeCopia;
     EXPECT_EQ(lineasDeCopia, 1) << "the old copy is gone, not kept beside the new one";
     const auto sellado = genera(*dos);

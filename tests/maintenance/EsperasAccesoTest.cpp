@@ -56,6 +56,8 @@ protected:
         // and workstation.
         otra = std::make_unique<testsupport::ContextoForma>(sink, scratch(), QString());
         otra->ctx->NombreEquipo = ctx->NombreEquipo;
+        otra->settings->setValue(QString::fromLatin1(shell::kClaveIdentidadEstacion),
+                                 shell::AseguraIdentidadEstacion(ctx->settings));
     }
     void TearDown() override
     {

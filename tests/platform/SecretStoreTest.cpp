@@ -129,7 +129,7 @@ TEST_F(SecretStoreTest, companyKeyTravelsWrappedAndSealsItsOwnTexts)
     ASSERT_FALSE(sinLlave.ok());
     EXPECT_EQ(sinLlave.error().code, u"secret.nocompanykey"_s);
 
-    ASSERT_TRUE(primera.newCompanyKey().ok());
+    ASSERT_TRUE(primera.newCompanyKey(companykey::PaseLlave()).ok());
     const QString compartido =
         *primera.encryptShared(companykey::PaseLlave(), u"contraseña del CSD"_s, clave);
     EXPECT_TRUE(compartido.startsWith(u"c2:"_s));
@@ -146,25 +146,25 @@ TEST_F(SecretStoreTest, companyKeyTravelsWrappedAndSealsItsOwnTexts)
     const auto antes = segunda.decryptShared(companykey::PaseLlave(), compartido, clave);
     ASSERT_FALSE(antes.ok());
     EXPECT_EQ(antes.error().code, u"secret.nocompanykey"_s);
-    const QString envuelta = *primera.wrapCompanyKey(u"ADMIN1"_s);
+    const QString envuelta = *primera.wrapCompanyKey(companykey::PaseLlave(), u"ADMIN1"_s);
     EXPECT_TRUE(envuelta.startsWith(u"$scrypt$"_s));
-    const auto errada = segunda.unwrapCompanyKey(envuelta, u"ADMIN2"_s);
+    const auto errada = segunda.unwrapCompanyKey(companykey::PaseLlave(), envuelta, u"ADMIN2"_s);
     ASSERT_FALSE(errada.ok());
     EXPECT_EQ(errada.error().code, u"secret.auth"_s);
     EXPECT_FALSE(segunda.hasCompanyKey()) << "a wrong password leaves the store as it was";
-    ASSERT_TRUE(segunda.unwrapCompanyKey(envuelta, u"ADMIN1"_s).ok());
+    ASSERT_TRUE(segunda.unwrapCompanyKey(companykey::PaseLlave(), envuelta, u"ADMIN1"_s).ok());
     EXPECT_EQ(segunda.decryptShared(companykey::PaseLlave(), compartido, clave).valueOr(QString()),
               u"contraseña del CSD"_s);
     EXPECT_FALSE(segunda.decrypt(propio).ok()) << "the first workstation's own key stays its own";
 
     // The workstation's copy opens with that workstation's key only.
-    const QString copia = *segunda.sealedCompanyKey();
+    const QString copia = *segunda.sealedCompanyKey(companykey::PaseLlave());
     SecretStore reabierta = openStore(u"segunda"_s);
-    ASSERT_TRUE(reabierta.openCompanyKey(copia).ok());
+    ASSERT_TRUE(reabierta.openCompanyKey(companykey::PaseLlave(), copia).ok());
     EXPECT_EQ(reabierta.decryptShared(companykey::PaseLlave(), compartido, clave).valueOr(QString()),
               u"contraseña del CSD"_s);
     SecretStore tercera = openStore(u"tercera"_s);
-    EXPECT_FALSE(tercera.openCompanyKey(copia).ok());
+    EXPECT_FALSE(tercera.openCompanyKey(companykey::PaseLlave(), copia).ok());
     EXPECT_FALSE(tercera.hasCompanyKey());
 
     // The mark decides the key: a text relabelled opens under neither.
@@ -177,7 +177,7 @@ TEST_F(SecretStoreTest, aCompanyTextOpensOnlyInItsPlace)
 {
     using platform::settings::SecretPlace;
     SecretStore store = openStore();
-    ASSERT_TRUE(store.newCompanyKey().ok());
+    ASSERT_TRUE(store.newCompanyKey(companykey::PaseLlave()).ok());
     const SecretPlace csd{u"CLAFIEL"_s, u"CLAVE"_s, u"A"_s};
     const QString sellado = *store.encryptShared(companykey::PaseLlave(), u"12345678a"_s, csd);
     const struct {
@@ -227,8 +227,8 @@ TEST_F(SecretStoreTest, aCompanyKeyWrappedByAnEarlierVersionStillOpens)
     const QString compartido =
         u"c1:5mAAVMmgD0Y6B6aZCrkjLRImp35nKx6Q22+c6+XOkK0sN7lQsadTrcPDxC6RsU0fm/Z35ljE3Q=="_s;
     SecretStore estacion = openStore();
-    EXPECT_FALSE(estacion.unwrapCompanyKey(envuelta, u"SECRETA2"_s).ok());
-    ASSERT_TRUE(estacion.unwrapCompanyKey(envuelta, u"SECRETA1"_s).ok());
+    EXPECT_FALSE(estacion.unwrapCompanyKey(companykey::PaseLlave(), envuelta, u"SECRETA2"_s).ok());
+    ASSERT_TRUE(estacion.unwrapCompanyKey(companykey::PaseLlave(), envuelta, u"SECRETA1"_s).ok());
     EXPECT_EQ(estacion.openEarlierShared(companykey::PaseLlave(), compartido).valueOr(QString()),
               u"Contraseña del certificado"_s);
 }

@@ -2,6 +2,7 @@
 // empty password opens nothing until a new one is stored, wrong passwords make the login wait at
 // that workstation, on every connection, until an administrator lifts it, and the editor and the
 // sign-in agree on what a password may be.
+#include "companykey/PaseLlave.h"
 #include "setup/ui/FrmUsuarios.h"
 
 #include "ContextoSetup.h"
@@ -195,7 +196,7 @@ TEST_P(AccesoTest, aKeyWrappedUnderTheBuiltInPasswordIsWrappedAgainAndNothingIsL
 }
 
 // Wrong passwords in a row make the login wait, whatever is typed and on whichever connection of
-// that workstation (these contexts share its name); the wait is the database's, and only an
+// that workstation (these contexts share its identity); the wait is the database's, and only an
 // administrator lifts it from the operators' editor.
 TEST_P(AccesoTest, wrongPasswordsMakeTheLoginWaitAtThatWorkstationUntilAnAdministratorLiftsIt)
 {
@@ -210,7 +211,10 @@ TEST_P(AccesoTest, wrongPasswordsMakeTheLoginWaitAtThatWorkstationUntilAnAdminis
         EXPECT_EQ(texto.contains(QStringLiteral("Espere ")), i == shell::kFallosSinEspera)
             << i << ": " << texto.toStdString();
     }
+    // Another connection of the same workstation: its settings say which workstation it is.
     auto otra = estacion();
+    otra->settings->setValue(QString::fromLatin1(shell::kClaveIdentidadEstacion),
+                             shell::IdentidadEstacion(*una->settings));
     for (auto *e : {una.get(), otra.get()}) {
         sink.messages.clear();
         EXPECT_FALSE(entra(*e->ctx, caja, QStringLiteral("CAJA1")).aceptada)
@@ -363,7 +367,7 @@ TEST_P(AccesoTest, theEditorsButtonRenewsTheCompanyKeyOnRequest)
     EXPECT_EQ(setup::PasswordPacEmisor(db(), &*otra->secretos).valueOr({}), u"pac-secreto");
     // The old row still unwraps the old key, which opens nothing now.
     auto copia = estacion();
-    ASSERT_TRUE(copia->secretos->unwrapCompanyKey(vieja, clave));
+    ASSERT_TRUE(copia->secretos->unwrapCompanyKey(companykey::PaseLlave(), vieja, clave));
     EXPECT_FALSE(setup::PasswordPacEmisor(db(), &*copia->secretos).ok());
 }
 

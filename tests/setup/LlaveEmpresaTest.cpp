@@ -2,6 +2,7 @@
 // secrets already in the database sealed again under it; opened elsewhere only by an
 // administrator's password or by the workstation's own copy.
 #include "companykey/LlaveEmpresa.h"
+#include "companykey/PaseLlave.h"
 
 #include "BaseSetup.h"
 #include "setup/Emisor.h"
@@ -21,6 +22,10 @@
 namespace {
 
 using companykey::AbreLlaveEmpresa;
+
+// The administrator's yes where his first sign-in finds values kept without a key: an earlier
+// edition's database, upgraded.
+const companykey::ConfirmaLlaveNueva kSi = [](const QString &) { return true; };
 using platform::settings::SecretStore;
 
 const QString kAdmin = QStringLiteral("ADMIN");
@@ -109,8 +114,17 @@ TEST_P(LlaveEmpresa, firstAdministratorSignInMakesTheKeyAndMovesEverySecretUnder
     Estacion primera;
     secretosAnteriores(*primera.secretos);
 
-    const auto abierta = AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin);
+    // Values kept without a key: the administrator is asked, naming them, and says yes.
+    QStringList preguntas;
+    const auto abierta = AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin,
+                                          [&preguntas](const QString &pregunta) {
+                                              preguntas << pregunta;
+                                              return true;
+                                          });
     ASSERT_TRUE(abierta) << abierta.error().text().toStdString();
+    ASSERT_EQ(preguntas.size(), 1);
+    EXPECT_TRUE(preguntas[0].contains(QStringLiteral("llave privada de la serie A")))
+        << preguntas[0].toStdString();
     EXPECT_TRUE(abierta->abierta);
     EXPECT_TRUE(abierta->aviso.isEmpty()) << abierta->aviso.toStdString();
     for (const char *serie : {"A", "B"}) {
@@ -243,7 +257,8 @@ TEST_P(LlaveEmpresa, theTurnTakenBeforeThePasswordWritesNothingAndIsHeldUntilDro
     // The two steps together are the sign-in's.
     auto turno = companykey::TomaTurnoLlaveEmpresa(db(), *primera.secretos, kAdmin);
     ASSERT_TRUE(turno);
-    const auto abierta = AbreLlaveEmpresa(std::move(*turno), db(), *primera.secretos, kAdmin, kPasswordAdmin);
+    const auto abierta =
+        AbreLlaveEmpresa(std::move(*turno), db(), *primera.secretos, kAdmin, kPasswordAdmin, kSi);
     ASSERT_TRUE(abierta) << abierta.error().text().toStdString();
     EXPECT_TRUE(abierta->abierta);
     EXPECT_TRUE(hayTabla());
@@ -253,7 +268,7 @@ TEST_P(LlaveEmpresa, anotherWorkstationOpensItOnlyAfterAnAdministratorSignedInTh
 {
     Estacion primera;
     secretosAnteriores(*primera.secretos);
-    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin));
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin, kSi));
 
     Estacion segunda;
     const auto cajero =
@@ -287,7 +302,7 @@ TEST_P(LlaveEmpresa, aCopyThatDoesNotOpenIsReplacedByAnAdministratorOnly)
 {
     Estacion primera;
     secretosAnteriores(*primera.secretos);
-    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin));
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin, kSi));
     const QString identidad =
         valor(QStringLiteral("SELECT LLAVE FROM LLAVEEMPRESA WHERE TIPO = 0")).toString().section(u' ', 0, 0);
 
@@ -297,10 +312,11 @@ TEST_P(LlaveEmpresa, aCopyThatDoesNotOpenIsReplacedByAnAdministratorOnly)
     } casos[] = {
         {"another key under this database's name",
          [&](Estacion &e) {
-             ASSERT_TRUE(e.secretos->newCompanyKey());
+             ASSERT_TRUE(e.secretos->newCompanyKey(companykey::PaseLlave()));
              QFile f(e.copias());
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write(identidad.toLatin1() + ' ' + e.secretos->sealedCompanyKey()->toLatin1() + '\n');
+             f.write(identidad.toLatin1() + ' ' +
+                     e.secretos->sealedCompanyKey(companykey::PaseLlave())->toLatin1() + '\n');
              ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
          }},
         {"the workstation's key file lost after the copy was made",
@@ -313,7 +329,8 @@ TEST_P(LlaveEmpresa, aCopyThatDoesNotOpenIsReplacedByAnAdministratorOnly)
              ASSERT_TRUE(AbreLlaveEmpresa(db(), *e.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
              QFile f(e.copias());
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             ASSERT_TRUE(f.resize(f.size() / 2));
+             // Within the copy's line, the first: what the file remembers besides follows it.
+             ASSERT_TRUE(f.resize(f.readLine().size() / 2));
          }},
     };
     for (const auto &c : casos) {
@@ -370,7 +387,8 @@ TEST_P(LlaveEmpresa, conversionNeedsTheWorkstationThatSealedTheSecrets)
     secretosAnteriores(*primera.secretos);
     Estacion otra;
     const QString antes = estado();
-    const auto r = AbreLlaveEmpresa(db(), *otra.secretos, kAdmin, kPasswordAdmin);
+    const auto r =
+        AbreLlaveEmpresa(db(), *otra.secretos, kAdmin, kPasswordAdmin, [](const QString &) { return true; });
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().message.contains(u"inicie sesión como administrador en la estación que los guardó"))
         << r.error().text().toStdString();
@@ -390,7 +408,7 @@ TEST_P(LlaveEmpresa, aChangedAdministratorPasswordWrapsTheKeyAgain)
 {
     Estacion primera;
     secretosAnteriores(*primera.secretos);
-    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin));
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin, kSi));
 
     setup::SesionUsuario sesion{kAdmin, QString(), pruebasetup::permisos({shell::Permiso::p_todo}),
                                 primera.secretos.get()};
@@ -419,7 +437,7 @@ TEST_P(LlaveEmpresa, aValueOutOfItsPlaceIsRefused)
 {
     Estacion primera;
     secretosAnteriores(*primera.secretos);
-    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin));
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin, kSi));
     const QString csd = clave("A");
     const QString propio = *primera.secretos->encrypt(QStringLiteral("elegido"));
     const struct {
@@ -456,7 +474,7 @@ TEST_P(LlaveEmpresa, aRemovedAdministratorsKeyOpensNothingWrittenAfterwards)
     ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, kAdmin, kClavePropia, true));
     Estacion primera;
     secretosAnteriores(*primera.secretos);
-    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kClavePropia));
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kClavePropia, kSi));
     const setup::SesionUsuario sesion{kAdmin, QString(), pruebasetup::permisos({shell::Permiso::p_todo}),
                                       primera.secretos.get()};
     setup::Operador jefe;
@@ -516,7 +534,8 @@ TEST_P(LlaveEmpresa, aRemovedAdministratorsKeyOpensNothingWrittenAfterwards)
 
         // The old key, from the row of a copy of the database or from JEFE's workstation.
         Estacion conFilaVieja;
-        ASSERT_TRUE(conFilaVieja.secretos->unwrapCompanyKey(filaVieja, jefe.password));
+        ASSERT_TRUE(
+            conFilaVieja.secretos->unwrapCompanyKey(companykey::PaseLlave(), filaVieja, jefe.password));
         suya.reinicia();
         const auto enSuEstacion =
             AbreLlaveEmpresa(db(), *suya.secretos, QStringLiteral("CAJA"), QStringLiteral("CAJA1"));
@@ -545,7 +564,7 @@ TEST_P(LlaveEmpresa, aRemovedAdministratorsKeyOpensNothingWrittenAfterwards)
 TEST_P(LlaveEmpresa, aCopyOthersCanReadIsRefused)
 {
     Estacion primera;
-    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *primera.secretos, kAdmin, kPasswordAdmin, kSi).valueOr({}).abierta);
     const QByteArray ruta = QFile::encodeName(primera.copias());
     const struct {
         mode_t modo;

@@ -4,6 +4,7 @@
 // company column, and the one-time conversion of an earlier edition's values never runs twice.
 #include "companykey/LlaveEmpresa.h"
 #include "companykey/PaseLlave.h"
+#include "companykey/TablaLlave.h"
 
 #include "BaseSetup.h"
 #include "setup/Emisor.h"
@@ -290,7 +291,7 @@ TEST_P(LlaveRetroceso, keyRowsWrittenBackOrDeletedAreRefusedAtEveryWorkstation)
     ASSERT_TRUE(setup::guardaOperador(db(), sink, admin, setup::AccionUsuario::Agregar, jefe).valueOr(false));
     Estacion delJefe;
     ASSERT_TRUE(AbreLlaveEmpresa(db(), *delJefe.secretos, u"JEFE"_s, u"CLAVE-JEFE"_s).valueOr({}).abierta);
-    const QString llaveJefe = *delJefe.secretos->sealedCompanyKey();
+    const QString llaveJefe = *delJefe.secretos->sealedCompanyKey(companykey::PaseLlave());
     {
         platform::db::Transaction tx(db());
         const auto clave = companykey::SellaSecretoEmpresa(db(), *uno.secretos, u"12345678a"_s, kLugares[0]);
@@ -355,7 +356,8 @@ TEST_P(LlaveRetroceso, keyRowsWrittenBackOrDeletedAreRefusedAtEveryWorkstation)
         QFileInfo(uno.secretos->keyFile()).dir().filePath(QString::fromLatin1(companykey::kArchivoLlaves)));
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        ASSERT_TRUE(delJefe.secretos->openCompanyKey(llaveJefe)); // his session, still open
+        ASSERT_TRUE(
+            delJefe.secretos->openCompanyKey(companykey::PaseLlave(), llaveJefe)); // his session, still open
         c.hace();
         // A CSD key password or a workstation's database password put in the mail's place.
         for (const QString &puesto : {kPacAnterior, *uno.secretos->encrypt(u"clave-de-la-base"_s)}) {
@@ -419,7 +421,7 @@ TEST_P(LlaveRetroceso, aRestoreAtThisWorkstationRenewsTheBackupsKey)
         ASSERT_TRUE(tx.commit());
     };
     sella(u"pac-del-respaldo"_s);
-    const QString llaveDelRespaldo = *uno.secretos->sealedCompanyKey();
+    const QString llaveDelRespaldo = *uno.secretos->sealedCompanyKey(companykey::PaseLlave());
     QList<QVariantList> respaldo[2];
     const char *tablas[] = {"LLAVEEMPRESA", "REGISTROESQUEMA"};
     for (int t = 0; t < 2; ++t) {
@@ -463,11 +465,234 @@ TEST_P(LlaveRetroceso, aRestoreAtThisWorkstationRenewsTheBackupsKey)
     // The backup's key, as its copy at this workstation held it.
     auto conLaDelRespaldo = SecretStore::open(uno.dir.path());
     ASSERT_TRUE(conLaDelRespaldo);
-    ASSERT_TRUE(conLaDelRespaldo->openCompanyKey(llaveDelRespaldo));
+    ASSERT_TRUE(conLaDelRespaldo->openCompanyKey(companykey::PaseLlave(), llaveDelRespaldo));
     const QString guardado = db().scalar(u"SELECT PASSWORDPAC FROM VARSIS"_s).valueOr({}).toString();
     ASSERT_TRUE(SecretStore::isBound(guardado));
     EXPECT_FALSE(conLaDelRespaldo->decryptShared(companykey::PaseLlave(), guardado, kLugares[1]).ok())
         << "the backup's key opens what is kept after the restore";
+}
+
+} // namespace retroceso
+
+namespace retroceso {
+
+// A renewal taken back by SQL, in part or whole, as any backup from before allows: the key's rows
+// and record of before, with one of the values sealed before, or with all of them. Every
+// workstation refuses, whatever it remembers: the one that renewed, one that got the new key at
+// an administrator's sign-in, the removed administrator's (his session still open) and a new one
+// where an administrator signs in with his row of before. Nothing is sealed, no copy is kept.
+TEST_P(LlaveRetroceso, aRenewalTakenBackInPartOrWholeIsRefusedAtEveryWorkstation)
+{
+    Estacion uno;
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    const setup::Operador jefe = administradorJefe();
+    const setup::SesionUsuario admin = sesionAdmin(uno);
+    ASSERT_TRUE(setup::guardaOperador(db(), sink, admin, setup::AccionUsuario::Agregar, jefe).valueOr(false));
+    Estacion delJefe;
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *delJefe.secretos, u"JEFE"_s, u"CLAVE-JEFE"_s).valueOr({}).abierta);
+    const QString llaveJefe = *delJefe.secretos->sealedCompanyKey(companykey::PaseLlave());
+    Estacion renovada; // holds the key of before, and gets the new one at its administrator's sign-in
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *renovada.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    const auto sella = [&](const SecretPlace &lugar, const QString &claro) {
+        platform::db::Transaction tx(db());
+        const auto v = companykey::SellaSecretoEmpresa(db(), *uno.secretos, claro, lugar);
+        ASSERT_TRUE(v) << v.error().text().toStdString();
+        ejecuta(u"UPDATE %1 SET %2 = ?"_s.arg(lugar.table, lugar.column) +
+                    (lugar.row.isEmpty() ? QString() : u" WHERE SERIE = ?"_s),
+                lugar.row.isEmpty() ? QVariantList{*v} : QVariantList{*v, lugar.row});
+        ASSERT_TRUE(tx.commit());
+    };
+    // Two values sealed before the renewal, and what a backup of then holds.
+    ASSERT_NO_FATAL_FAILURE(sella(kLugares[0], u"12345678a"_s));
+    ASSERT_NO_FATAL_FAILURE(sella(kLugares[1], u"pac-de-antes"_s));
+    const auto filas = [this](const QString &sql) {
+        QList<QVariantList> r;
+        const auto f = db().query(sql);
+        EXPECT_TRUE(f);
+        for (const auto &fila : f.valueOr({})) {
+            QVariantList v;
+            for (int i = 0; i < fila.count(); ++i)
+                v << fila.value(i);
+            r << v;
+        }
+        return r;
+    };
+    const auto escribe = [this](const QString &tabla, const QList<QVariantList> &copia) {
+        ejecuta(u"DELETE FROM "_s + tabla);
+        for (const auto &v : copia)
+            ejecuta(u"INSERT INTO %1 VALUES (?%2)"_s.arg(tabla, u", ?"_s.repeated(int(v.size()) - 1)), v);
+    };
+    const auto llaveAntes = filas(u"SELECT * FROM LLAVEEMPRESA"_s);
+    const auto registroAntes = filas(u"SELECT * FROM REGISTROESQUEMA"_s);
+    const QVariant claveAntes = db().scalar(u"SELECT CLAVE FROM CLAFIEL WHERE SERIE = 'A'"_s).valueOr({});
+    const QVariant pacAntes = db().scalar(u"SELECT PASSWORDPAC FROM VARSIS"_s).valueOr({});
+
+    // JEFE removed: the key renewed at the first workstation; the other gets it at a sign-in; a
+    // value is sealed afterwards where none was kept before.
+    ASSERT_TRUE(setup::guardaOperador(db(), sink, admin, setup::AccionUsuario::Eliminar, jefe, kPasswordAdmin)
+                    .valueOr(false))
+        << pruebasetup::mensajes(sink);
+    ASSERT_TRUE(AbreLlaveEmpresa(db(), *renovada.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    ASSERT_NO_FATAL_FAILURE(sella(kLugares[2], u"correo-de-despues"_s));
+    const auto llaveVigente = filas(u"SELECT * FROM LLAVEEMPRESA"_s);
+    const auto registroVigente = filas(u"SELECT * FROM REGISTROESQUEMA"_s);
+    const auto valoresVigentes = filas(u"SELECT SERIE, CLAVE FROM CLAFIEL"_s);
+    const QVariant pacVigente = db().scalar(u"SELECT PASSWORDPAC FROM VARSIS"_s).valueOr({});
+
+    const struct {
+        const char *caso;
+        int celdas; // values of before written back: none, the series' password, both
+    } casos[] = {{"key rows and record", 0}, {"plus one old value", 1}, {"plus every old value", 2}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        escribe(u"LLAVEEMPRESA"_s, llaveAntes);
+        escribe(u"REGISTROESQUEMA"_s, registroAntes);
+        if (c.celdas >= 1)
+            ejecuta(u"UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = 'A'"_s, {claveAntes});
+        if (c.celdas >= 2)
+            ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = ?"_s, {pacAntes});
+        const QString antes = estado();
+
+        // The removed administrator's session, still open with the key of before: nothing sealed.
+        ASSERT_TRUE(delJefe.secretos->openCompanyKey(companykey::PaseLlave(), llaveJefe));
+        {
+            platform::db::Transaction tx(db());
+            EXPECT_FALSE(
+                companykey::SellaSecretoEmpresa(db(), *delJefe.secretos, u"nueva"_s, kLugares[2]).ok())
+                << "sealed with the key of before";
+        }
+        Estacion nueva;
+        for (const auto &[quien, e, login, password] :
+             {std::tuple{"the workstation that renewed", &uno, kAdmin, kPasswordAdmin},
+              std::tuple{"one that got the new key by sign-in", &renovada, kAdmin, kPasswordAdmin},
+              std::tuple{"the removed administrator's", &delJefe, u"JEFE"_s, u"CLAVE-JEFE"_s},
+              std::tuple{"a new one", &nueva, kAdmin, kPasswordAdmin}}) {
+            SCOPED_TRACE(quien);
+            const auto r = AbreLlaveEmpresa(db(), *e->secretos, login, password);
+            ASSERT_FALSE(r.ok()) << "the key of before was taken";
+            EXPECT_TRUE(r.error().message.contains(u"anterior"_s)) << r.error().message.toStdString();
+            EXPECT_TRUE(r.error().message.contains(u"respaldo"_s)) << r.error().message.toStdString();
+            EXPECT_FALSE(e->secretos->hasCompanyKey());
+        }
+        EXPECT_EQ(estado(), antes) << "something was sealed or a key written";
+        EXPECT_FALSE(QFile::exists(QFileInfo(nueva.secretos->keyFile())
+                                       .dir()
+                                       .filePath(QString::fromLatin1(companykey::kArchivoLlaves))))
+            << "the new workstation kept a copy";
+
+        // Put back as it is for the next case.
+        escribe(u"LLAVEEMPRESA"_s, llaveVigente);
+        escribe(u"REGISTROESQUEMA"_s, registroVigente);
+        for (const auto &v : valoresVigentes)
+            ejecuta(u"UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = ?"_s, {v.value(1), v.value(0)});
+        ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = ?"_s, {pacVigente});
+        ASSERT_TRUE(AbreLlaveEmpresa(db(), *uno.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+    }
+}
+
+// A database whose key's rows and record are gone is not a new one: whatever is left in its
+// company columns and whatever was planted in the mail password (a certificate key's password or a
+// workstation's database password under that workstation's key, an earlier edition's value), the
+// administrator's sign-in makes no key (it asks first where a value is kept, and a no leaves it all
+// as it is; at the workstation that held the key it does not even ask) and nothing reads the
+// planted value as the mail password, at the workstation that sealed it or at another that never
+// held the key.
+TEST_P(LlaveRetroceso, aDatabaseWithoutItsKeyRowsIsNeverTakenForNew)
+{
+    enum class Quita { Filas, Tablas };
+    enum class Celdas { Quedan, Vacias, Anteriores };
+    const struct {
+        Quita quita;
+        const char *nombre;
+    } quitas[] = {{Quita::Filas, "key rows and record deleted"}, {Quita::Tablas, "tables dropped"}};
+    const struct {
+        Celdas celdas;
+        const char *nombre;
+    } celdas[] = {{Celdas::Quedan, "sealed values left"},
+                  {Celdas::Vacias, "sealed values cleared"},
+                  {Celdas::Anteriores, "sealed values set back to the workstation's"}};
+    enum class Puesto { Csd, Ajustes, Anterior };
+    const struct {
+        Puesto puesto;
+        const char *nombre;
+    } puestos[] = {{Puesto::Csd, "a certificate key's password under the workstation's key"},
+                   {Puesto::Ajustes, "a settings password under the workstation's key"},
+                   {Puesto::Anterior, "an earlier edition's value"}};
+
+    for (const auto &q : quitas)
+        for (const auto &c : celdas)
+            for (const auto &p : puestos) {
+                SCOPED_TRACE(std::string(q.nombre) + ", " + c.nombre + ", " + p.nombre);
+                // A database as this version makes it: its key made at the first workstation, the
+                // series' and the issuer's PAC passwords sealed with it.
+                ejecuta(u"DROP TABLE IF EXISTS LLAVEEMPRESA"_s);
+                ejecuta(u"DROP TABLE IF EXISTS REGISTROESQUEMA"_s);
+                ejecuta(u"UPDATE CLAFIEL SET CLAVE = NULL"_s);
+                ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = NULL, PASSWORDCORREO = NULL"_s);
+                ASSERT_TRUE(companykey::CreaTablaLlaveEmpresa(db()));
+                Estacion selladora;
+                Estacion otra; // never held the key
+                ASSERT_TRUE(
+                    AbreLlaveEmpresa(db(), *selladora.secretos, kAdmin, kPasswordAdmin).valueOr({}).abierta);
+                for (const auto &[lugar, claro] : {std::pair{kLugares[0], u"12345678a"_s},
+                                                   std::pair{kLugares[1], u"pac-de-la-empresa"_s}}) {
+                    platform::db::Transaction tx(db());
+                    const auto v = companykey::SellaSecretoEmpresa(db(), *selladora.secretos, claro, lugar);
+                    ASSERT_TRUE(v) << v.error().text().toStdString();
+                    ejecuta(u"UPDATE %1 SET %2 = ?"_s.arg(lugar.table, lugar.column), {*v});
+                    ASSERT_TRUE(tx.commit());
+                }
+
+                if (q.quita == Quita::Filas) {
+                    ejecuta(u"DELETE FROM LLAVEEMPRESA"_s);
+                    ejecuta(u"DELETE FROM REGISTROESQUEMA WHERE CLAVE LIKE 'LLAVEEMPRESA%'"_s);
+                } else {
+                    ejecuta(u"DROP TABLE LLAVEEMPRESA"_s);
+                    ejecuta(u"DROP TABLE REGISTROESQUEMA"_s);
+                }
+                if (c.celdas == Celdas::Vacias) {
+                    ejecuta(u"UPDATE CLAFIEL SET CLAVE = NULL"_s);
+                    ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = NULL"_s);
+                } else if (c.celdas == Celdas::Anteriores) {
+                    ejecuta(u"UPDATE CLAFIEL SET CLAVE = ?"_s,
+                            {*selladora.secretos->encrypt(u"12345678a"_s)});
+                    ejecuta(u"UPDATE VARSIS SET PASSWORDPAC = ?"_s,
+                            {*selladora.secretos->encrypt(u"pac-de-la-empresa"_s)});
+                }
+                const QString planted =
+                    p.puesto == Puesto::Csd       ? *selladora.secretos->encrypt(u"clave-del-csd"_s)
+                    : p.puesto == Puesto::Ajustes ? *selladora.secretos->encrypt(u"clave-de-la-base"_s)
+                                                  : kPacAnterior;
+                ejecuta(u"UPDATE VARSIS SET PASSWORDCORREO = ?"_s, {planted});
+                if (q.quita == Quita::Tablas) {
+                    ASSERT_TRUE(companykey::CreaTablaLlaveEmpresa(db())); // the next start's upgrade
+                }
+                const QString antes = estado();
+
+                for (const auto &[quien, e] :
+                     {std::pair{"the workstation that sealed it", &selladora}, std::pair{"another", &otra}}) {
+                    SCOPED_TRACE(quien);
+                    // What the mail client reads: never the planted value.
+                    const auto correo = setup::PasswordCorreoEmisor(db(), e->secretos.get());
+                    EXPECT_FALSE(correo.ok())
+                        << "read as the mail password: " << correo.valueOr({}).toStdString();
+                    // The administrator answers no where he is asked; without anybody to ask, the
+                    // same.
+                    QStringList preguntas;
+                    const auto r = AbreLlaveEmpresa(db(), *e->secretos, kAdmin, kPasswordAdmin,
+                                                    [&preguntas](const QString &pregunta) {
+                                                        preguntas << pregunta;
+                                                        return false;
+                                                    });
+                    ASSERT_FALSE(r.ok()) << "a key was made";
+                    EXPECT_FALSE(e->secretos->hasCompanyKey());
+                    EXPECT_TRUE(r.error().message.contains(u"respaldo"_s)) << r.error().message.toStdString();
+                    for (const QString &pregunta : preguntas)
+                        EXPECT_TRUE(pregunta.contains(u"contraseña del correo"_s)) << pregunta.toStdString();
+                    EXPECT_FALSE(AbreLlaveEmpresa(db(), *e->secretos, kAdmin, kPasswordAdmin).ok());
+                    EXPECT_EQ(estado(), antes) << "a key made or a value sealed";
+                }
+            }
 }
 
 } // namespace retroceso

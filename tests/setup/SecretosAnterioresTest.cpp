@@ -83,7 +83,7 @@ TEST_P(SecretosAnteriores, everyClearPasswordIsSealedOnceAndOpensToTheSameText)
 
     // With the company key (the first key of the database being made): each value under it,
     // bound to its row.
-    ASSERT_TRUE(secretos->newCompanyKey());
+    ASSERT_TRUE(secretos->newCompanyKey(companykey::PaseLlave()));
     auto sellados = setup::SellaSecretosAnteriores(db(), *secretos);
     ASSERT_TRUE(sellados.ok()) << sellados.error().text().toStdString();
     EXPECT_EQ(*sellados, 5) << "the PAC password shared by two tables is sealed in each, and the one under "

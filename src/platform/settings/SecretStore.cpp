@@ -321,7 +321,7 @@ Result<QString> SecretStore::openEarlierShared(SharedKeyPass, const QString &sea
     return openText(m_company->bytes, sealed, kEarlierShared, kAadEarlierShared);
 }
 
-Status SecretStore::newCompanyKey() const
+Status SecretStore::newCompanyKey(SharedKeyPass) const
 {
     auto key = std::make_unique<Key>();
     if (RAND_bytes(key->bytes, kKeySize) != 1)
@@ -335,12 +335,12 @@ bool SecretStore::hasCompanyKey() const
     return m_company != nullptr;
 }
 
-void SecretStore::forgetCompanyKey() const
+void SecretStore::forgetCompanyKey(SharedKeyPass) const
 {
     m_company.reset();
 }
 
-Result<QString> SecretStore::wrapCompanyKey(const QString &password) const
+Result<QString> SecretStore::wrapCompanyKey(SharedKeyPass, const QString &password) const
 {
     if (!m_company)
         return noCompanyKey();
@@ -359,7 +359,7 @@ Result<QString> SecretStore::wrapCompanyKey(const QString &password) const
     return QString(*settings + u'$' + QString::fromLatin1(sealed->toBase64()));
 }
 
-Status SecretStore::unwrapCompanyKey(const QString &wrapped, const QString &password) const
+Status SecretStore::unwrapCompanyKey(SharedKeyPass, const QString &wrapped, const QString &password) const
 {
     const qsizetype cut = wrapped.lastIndexOf(u'$');
     if (cut <= 0)
@@ -373,7 +373,7 @@ Status SecretStore::unwrapCompanyKey(const QString &wrapped, const QString &pass
                                      kAadCompanyKey));
 }
 
-Result<QString> SecretStore::sealedCompanyKey() const
+Result<QString> SecretStore::sealedCompanyKey(SharedKeyPass) const
 {
     if (!m_company)
         return noCompanyKey();
@@ -385,7 +385,7 @@ Result<QString> SecretStore::sealedCompanyKey() const
     return QString(kCompanyKeyMark + QString::fromLatin1(sealed->toBase64()));
 }
 
-Status SecretStore::openCompanyKey(const QString &sealed) const
+Status SecretStore::openCompanyKey(SharedKeyPass, const QString &sealed) const
 {
     return adoptCompanyKey(openBytes(m_key->bytes, sealed, kCompanyKeyMark, kAadCompanyKey));
 }

@@ -19,7 +19,9 @@ struct SecretPlace {
 
 // What the company-key calls of SecretStore take. Only SharedKeyGrant makes one, and it is
 // declared here but defined by the one room that checks, before it seals or opens, that the key is
-// the database's current one; scripts/check refuses those calls, and the grant, anywhere else.
+// the database's current one (companykey/PaseLlave.h, which refuses to compile outside that room
+// and the tests): elsewhere the grant is an incomplete type and the pass cannot be made, so a call
+// that takes it does not compile.
 class SharedKeyPass {
     SharedKeyPass() = default;
     friend struct SharedKeyGrant;
@@ -80,14 +82,15 @@ public:
     // do the same under the workstation's key. A failed open leaves the store as it was.
     // The company key is what the sign-in found, carried for the session: taking or dropping it
     // does not change what the store is, so these calls are const and every holder of the
-    // store sees the key once it is open.
-    Status newCompanyKey() const;
+    // store sees the key once it is open. They take the same pass as the seals: only the room
+    // that checks the key against the database takes, drops, wraps or copies it.
+    Status newCompanyKey(SharedKeyPass) const;
     bool hasCompanyKey() const;
-    void forgetCompanyKey() const;
-    Result<QString> wrapCompanyKey(const QString &password) const;
-    Status unwrapCompanyKey(const QString &wrapped, const QString &password) const;
-    Result<QString> sealedCompanyKey() const;
-    Status openCompanyKey(const QString &sealed) const;
+    void forgetCompanyKey(SharedKeyPass) const;
+    Result<QString> wrapCompanyKey(SharedKeyPass, const QString &password) const;
+    Status unwrapCompanyKey(SharedKeyPass, const QString &wrapped, const QString &password) const;
+    Result<QString> sealedCompanyKey(SharedKeyPass) const;
+    Status openCompanyKey(SharedKeyPass, const QString &sealed) const;
 
     QString keyFile() const { return m_keyFile; }
 

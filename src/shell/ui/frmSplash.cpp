@@ -181,8 +181,9 @@ bool frmSplash::ValidaUsuario()
     lblLabels[3]->clear();
     if (!m_ctx.conectado())
         return true;
-    // The wait at this workstation first; a login that must wait is not even looked up.
-    auto solicitud = IniciaAcceso(m_ctx.db(), txtUserName->text(), m_ctx.NombreEquipo);
+    // The wait at this workstation first (known by the identity its settings keep, made here the
+    // first time); a login that must wait is not even looked up.
+    auto solicitud = IniciaAcceso(m_ctx.db(), txtUserName->text(), AseguraIdentidadEstacion(m_ctx.settings));
     if (!solicitud) {
         MuestraErrorGeneral(m_ctx.sink, QStringLiteral("Validate del Splash"), solicitud.error(),
                             m_ctx.ErrorInsercion);
@@ -281,12 +282,23 @@ void frmSplash::alComprobar(bool valido)
     }
     std::optional<platform::Result<companykey::LlaveAbierta>> llave;
     if (m_turno)
-        llave.emplace(*m_turno ? companykey::AbreLlaveEmpresa(std::move(**m_turno), m_ctx.db(),
-                                                              *m_ctx.secretos, login, *m_tecleado)
-                               : platform::Result<companykey::LlaveAbierta>(m_turno->error()));
+        llave.emplace(*m_turno
+                          ? companykey::AbreLlaveEmpresa(std::move(**m_turno), m_ctx.db(), *m_ctx.secretos,
+                                                         login, *m_tecleado, confirmaLlaveNueva())
+                          : platform::Result<companykey::LlaveAbierta>(m_turno->error()));
     terminaEspera();
     entra(std::move(llave));
     emit comprobacionTerminada();
+}
+
+companykey::ConfirmaLlaveNueva frmSplash::confirmaLlaveNueva()
+{
+    // The administrator is told what was found and answers; the first key is made over values
+    // already kept only on his yes.
+    return [this](const QString &pregunta) {
+        return m_ctx.sink.show({kTitulo, pregunta, platform::Icon::Warning, platform::Buttons::YesNo}) ==
+               platform::Answer::Yes;
+    };
 }
 
 void frmSplash::pideCambio()
@@ -358,7 +370,8 @@ void frmSplash::cambiaPassword()
     txtPassword->setEnabled(true);
     std::optional<platform::Result<companykey::LlaveAbierta>> llave;
     if (m_ctx.secretos)
-        llave.emplace(companykey::AbreLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, login, *m_tecleado));
+        llave.emplace(companykey::AbreLlaveEmpresa(m_ctx.db(), *m_ctx.secretos, login, *m_tecleado,
+                                                   confirmaLlaveNueva()));
     entra(std::move(llave));
 }
 

@@ -81,6 +81,7 @@ private:
     void alComprobar(bool valido);
     void terminaEspera();
     void pideCambio();
+    companykey::ConfirmaLlaveNueva confirmaLlaveNueva();
     void cambiaPassword();
     // Opens the company key (given, or left to the turn taken at Enter) and signs in.
     void entra(std::optional<platform::Result<companykey::LlaveAbierta>> llave);
