@@ -234,6 +234,19 @@ Result<ResultadoGeneracion> generaConPasos(EntornoGeneracion &e, const PasosGene
 
 Result<ResultadoGeneracion> timbraConPasos(EntornoGeneracion &e, const PasosGeneracion &p, int folio)
 {
+    // Nothing is sent for an operator who lost his standing since the form opened; a stamp that
+    // comes back is stored whatever changes meanwhile, for the provider keeps it.
+    {
+        platform::db::Transaction tx(e.pac.db);
+        if (!tx.begun().ok())
+            return tx.begun().error();
+        if (auto v = shell::CompruebaPermiso(e.pac.db, e.sesion.usuario, shell::Permiso::p_generar_documentos,
+                                             shell::MensajeSinPermiso(e.sesion.usuario));
+            !v)
+            return v.error();
+        if (auto s = tx.commit(); !s)
+            return s.error();
+    }
     auto previo = p.xmlPrevio(folio);
     if (!previo)
         return previo.error();

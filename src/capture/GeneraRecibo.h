@@ -78,7 +78,9 @@ platform::Status VistaPreviaConPasos(EntornoGeneracion &e, const PasosGeneracion
 // refused or failed save.
 platform::Result<ResultadoGeneracion> GeneraRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc);
 
-// Requests the stamp of a saved, sealed receipt again and completes it (final XML and PDF).
+// Requests the stamp of a saved, sealed receipt again and completes it (final XML and PDF). The
+// operator must hold the right to generate as the database holds him then: refused with
+// shell::CompruebaPermiso's reason, nothing is sent.
 platform::Result<ResultadoGeneracion> TimbraRecibo(EntornoGeneracion &e, const QString &serie, int folio);
 
 // "Vista Previa": the same save inside a transaction that is rolled back once the printout was

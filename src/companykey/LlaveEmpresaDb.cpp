@@ -904,6 +904,10 @@ Status guardaFilaAdministrador(Db &db, const SecretStore &secretos, const QStrin
     const auto envuelta = secretos.wrapCompanyKey(PaseLlave(), normaliza(password));
     if (!envuelta)
         return envuelta.error();
+    // One write, checked as every transaction is (a restore elsewhere refuses it whole).
+    Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun();
     if (auto r = db.exec(QStringLiteral("DELETE FROM LLAVEEMPRESA WHERE TIPO = ? AND ") +
                              db.ciEquals(QStringLiteral("USUARIO"), QStringLiteral("?")),
                          {kAdministrador, login.trimmed()});
@@ -913,7 +917,7 @@ Status guardaFilaAdministrador(Db &db, const SecretStore &secretos, const QStrin
                          {kAdministrador, login.trimmed(), *envuelta});
         !r)
         return r.error();
-    return {};
+    return tx.commit();
 }
 
 // The first key of a database: made here, the database's secrets sealed again under it.

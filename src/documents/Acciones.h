@@ -2,6 +2,7 @@
 
 #include "platform/Result.h"
 #include "shell/Aviso.h"
+#include "shell/Guardante.h"
 #include "shell/Permisos.h"
 
 #include <QDateTime>
@@ -69,8 +70,10 @@ platform::Result<std::optional<QString>> RutaSerie(platform::db::Db &db, const Q
 // The first active (not cancelled) payment receipt that lists the document among its related
 // documents, as series and folio written together; nothing when there is none.
 platform::Result<std::optional<QString>> PagoActivo(platform::db::Db &db, const QString &serie, int folio);
-// Marks an unstamped document cancelled without any request outside.
-platform::Status CancelacionInterna(platform::db::Db &db, const QString &tabla, const QString &serie,
-                                    int folio);
+// Marks an unstamped document cancelled without any request outside, in a transaction that first
+// checks the operator's right to cancel and that the list was read from this database
+// (shell::CompruebaGuardado): refused, nothing is marked.
+platform::Status CancelacionInterna(platform::db::Db &db, const shell::Guardante &quien, const QString &tabla,
+                                    const QString &serie, int folio);
 
 } // namespace documents

@@ -78,16 +78,22 @@ Result<std::optional<QString>> PagoActivo(Db &db, const QString &serie, int foli
     return std::optional<QString>{r.text(QStringLiteral("SERIE")) + r.text(QStringLiteral("FOLIO"))};
 }
 
-platform::Status CancelacionInterna(Db &db, const QString &tabla, const QString &serie, int folio)
+platform::Status CancelacionInterna(Db &db, const shell::Guardante &quien, const QString &tabla,
+                                    const QString &serie, int folio)
 {
     if (!tablaConocida(tabla))
         return tablaDesconocida();
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun();
+    if (auto s = shell::CompruebaGuardado(db, quien, shell::Permiso::p_cancelar_documentos); !s)
+        return s;
     auto n = db.exec(QStringLiteral("UPDATE ") + tabla +
                          QStringLiteral(" SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                      {serie, folio});
     if (!n)
         return n.error();
-    return {};
+    return tx.commit();
 }
 
 } // namespace documents

@@ -269,12 +269,27 @@ Result<bool> codigoArticuloLibre(Db &db, const QString &codigo, qint64 idPropio)
     return n->toLongLong() == 0;
 }
 
-Result<qint64> guardaArticulo(Db &db, ModoArticulo modo, const Articulo &articulo,
-                              const ImpuestosArticulo &impuestos)
+Result<std::optional<Articulo>> leeArticulo(Db &db, qint64 id)
+{
+    auto filas = lee(db, kSelect + QStringLiteral(" WHERE ID = ?"), {id});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return std::optional<Articulo>{};
+    return std::optional<Articulo>{filas->first()};
+}
+
+Result<qint64> guardaArticulo(Db &db, const shell::Guardante &quien, ModoArticulo modo,
+                              const Articulo &articulo, const ImpuestosArticulo &impuestos)
 {
     Transaction tx(db);
     if (!tx.begun())
         return tx.begun().error();
+    const shell::Permiso derecho = modo == ModoArticulo::Agregar     ? shell::Permiso::p_agregar_articulos
+                                   : modo == ModoArticulo::Modificar ? shell::Permiso::p_modificar_articulos
+                                                                     : shell::Permiso::p_eliminar_articulos;
+    if (auto s = shell::CompruebaGuardado(db, quien, derecho, shell::MensajeSinPermiso(quien.usuario)); !s)
+        return s.error();
     Result<qint64> id = qint64(0);
     switch (modo) {
     case ModoArticulo::Agregar: id = agrega(db, articulo, impuestos); break;

@@ -5,6 +5,7 @@
 #include "masterdata/CatalogoConsultas.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
+#include "shell/Guardante.h"
 
 #include <QList>
 #include <QString>
@@ -43,12 +44,18 @@ platform::Result<QList<Articulo>> leeArticulos(platform::db::Db &db, BusquedaArt
 // article (idPropio 0) may not share its code with any article; a modified one may keep its own.
 platform::Result<bool> codigoArticuloLibre(platform::db::Db &db, const QString &codigo, qint64 idPropio);
 
-// Writes the article and its staged taxes as one transaction: all of it lands or none of it.
+// The article of an ID as the database holds it now (nullopt: none).
+platform::Result<std::optional<Articulo>> leeArticulo(platform::db::Db &db, qint64 id);
+
+// Writes the article and its staged taxes as one transaction: all of it lands or none of it. The
+// transaction first checks the operator's right to the action and that the editor read the article
+// from this database (shell::CompruebaGuardado): refused, nothing is written.
 // Add: the article row, then its taxes numbered 1, 2, 3... under the ID the database gave it.
 // Modify: the article row by its ID; kept tax rows updated by their PARTIDA, new ones inserted
 // after the highest stored PARTIDA, removed ones deleted last. Delete: the article row and every
 // tax row of its ID. Returns the article's ID.
-platform::Result<qint64> guardaArticulo(platform::db::Db &db, ModoArticulo modo, const Articulo &articulo,
+platform::Result<qint64> guardaArticulo(platform::db::Db &db, const shell::Guardante &quien,
+                                        ModoArticulo modo, const Articulo &articulo,
                                         const ImpuestosArticulo &impuestos);
 
 // The stored taxes of an article, as the database returns them.

@@ -129,8 +129,25 @@ Result<ListasClientes> ListasCatalogoClientes(Db &db)
     return out;
 }
 
-Result<qint64> insertaCliente(Db &db, const Cliente &c)
+Result<std::optional<Cliente>> leeCliente(Db &db, qint64 id)
 {
+    auto filas = leeClientes(db, kSelectClientes + QStringLiteral(" WHERE ID = ?"), {id});
+    if (!filas)
+        return filas.error();
+    if (filas->isEmpty())
+        return std::optional<Cliente>{};
+    return std::optional<Cliente>{filas->first()};
+}
+
+Result<qint64> insertaCliente(Db &db, const shell::Guardante &quien, const Cliente &c)
+{
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
+    if (auto s = shell::CompruebaGuardado(db, quien, shell::Permiso::p_agregar_clientes,
+                                          shell::MensajeSinPermiso(quien.usuario));
+        !s)
+        return s.error();
     auto n =
         db.exec(QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC, DIRECCION, COLONIA, CIUDAD, "
                                "DELEGACION, CP, ESTADO, PAIS, PLAZO, CORREO, METODOPAGO, NUMCTAPAG, RETIVA, "
@@ -140,11 +157,23 @@ Result<qint64> insertaCliente(Db &db, const Cliente &c)
                  c.pais, plazo(c), c.correo, c.metodoPago, c.numCtaPag, c.retIva, c.retIsr, c.regimen});
     if (!n)
         return n.error();
-    return db.lastInsertId(QStringLiteral("CLIENTES"), QStringLiteral("ID"));
+    auto id = db.lastInsertId(QStringLiteral("CLIENTES"), QStringLiteral("ID"));
+    if (!id)
+        return id.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return id;
 }
 
-Status modificaCliente(Db &db, const Cliente &c)
+Status modificaCliente(Db &db, const shell::Guardante &quien, const Cliente &c)
 {
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun();
+    if (auto s = shell::CompruebaGuardado(db, quien, shell::Permiso::p_modificar_clientes,
+                                          shell::MensajeSinPermiso(quien.usuario));
+        !s)
+        return s;
     auto n =
         db.exec(QStringLiteral("UPDATE CLIENTES SET CONTRIBUYENTE = ?, RFC = ?, DIRECCION = ?, COLONIA = ?, "
                                "CIUDAD = ?, DELEGACION = ?, CP = ?, ESTADO = ?, PAIS = ?, PLAZO = ?, "
@@ -154,15 +183,22 @@ Status modificaCliente(Db &db, const Cliente &c)
                  c.pais, plazo(c), c.correo, c.metodoPago, c.numCtaPag, c.retIva, c.retIsr, c.regimen, c.id});
     if (!n)
         return n.error();
-    return {};
+    return tx.commit();
 }
 
-Status eliminaCliente(Db &db, qint64 id)
+Status eliminaCliente(Db &db, const shell::Guardante &quien, qint64 id)
 {
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun();
+    if (auto s = shell::CompruebaGuardado(db, quien, shell::Permiso::p_eliminar_clientes,
+                                          shell::MensajeSinPermiso(quien.usuario));
+        !s)
+        return s;
     auto n = db.exec(QStringLiteral("DELETE FROM CLIENTES WHERE ID = ?"), {id});
     if (!n)
         return n.error();
-    return {};
+    return tx.commit();
 }
 
 Result<QList<EntradaCatalogo>> leeDescripcionesFormaPago(Db &db)

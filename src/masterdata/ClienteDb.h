@@ -4,6 +4,7 @@
 #include "masterdata/Cliente.h"
 #include "platform/Result.h"
 #include "platform/db/Db.h"
+#include "shell/Guardante.h"
 
 #include <QList>
 #include <QString>
@@ -53,10 +54,16 @@ struct ListasClientes {
 };
 platform::Result<ListasClientes> ListasCatalogoClientes(platform::db::Db &db);
 
-// One statement each; the identity column gives a new customer its number.
-platform::Result<qint64> insertaCliente(platform::db::Db &db, const Cliente &c);
-platform::Status modificaCliente(platform::db::Db &db, const Cliente &c);
-platform::Status eliminaCliente(platform::db::Db &db, qint64 id);
+// The customer of an ID as the database holds it now (nullopt: none).
+platform::Result<std::optional<Cliente>> leeCliente(platform::db::Db &db, qint64 id);
+
+// The editor's saves, each in a transaction that first checks the operator's right to it and that
+// the editor read the customer from this database (shell::CompruebaGuardado): refused, nothing is
+// written. The identity column gives a new customer its number.
+platform::Result<qint64> insertaCliente(platform::db::Db &db, const shell::Guardante &quien,
+                                        const Cliente &c);
+platform::Status modificaCliente(platform::db::Db &db, const shell::Guardante &quien, const Cliente &c);
+platform::Status eliminaCliente(platform::db::Db &db, const shell::Guardante &quien, qint64 id);
 
 // The editor's lists, read from the catalogs: the payment forms in code order, each shown by its
 // description alone (what the customer keeps) and found by its code too, and the receiver's

@@ -1,6 +1,8 @@
 #include "platform/db/Db.h"
+#include "platform/db/EnTransaccion.h"
+#include "shell/Guardante.h"
 #include "shell/NombrePermiso.h"
-#include "shell/Permisos.h"
+#include "shell/Restauracion.h"
 
 namespace shell {
 
@@ -177,6 +179,19 @@ platform::Status CompruebaPermiso(platform::db::Db &db, const QString &usuario, 
 QString MensajeSinPermiso(const QString &usuario)
 {
     return usuario + QStringLiteral(" no tiene permisos para este modulo");
+}
+
+platform::Status CompruebaGuardado(platform::db::Db &db, const Guardante &quien, std::optional<Permiso> flag,
+                                   const QString &sinPermiso)
+{
+    // Read anywhere else, the right or the rows could change before the write.
+    if (!platform::db::inTransaction(db))
+        return platform::Error{platform::ErrorKind::Internal, QStringLiteral("tx"),
+                               QStringLiteral("Error interno"),
+                               QStringLiteral("la comprobación de un guardado se hace en su transacción")};
+    if (auto s = CompruebaPermiso(db, quien.usuario, flag, sinPermiso); !s)
+        return s;
+    return CompruebaLectura(db, quien.marca);
 }
 
 } // namespace shell

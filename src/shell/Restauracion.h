@@ -92,3 +92,20 @@ private:
 };
 
 } // namespace shell
+
+namespace shell {
+
+// What a save of rows a form read before a restore (here or at another workstation) is told.
+extern const QString kLeidaAntesDeRestaurar;
+inline constexpr const char *kCodigoLeidaAntes = "restauracion.leida";
+
+// The restore mark under which a form reads the rows it may write back: kept by the form when it
+// reads them, and given to its save, which checks it (CompruebaLectura).
+QString MarcaLectura(platform::db::Db &db);
+
+// In the transaction that writes rows read under `marca`: refused (kLeidaAntesDeRestaurar, code
+// kCodigoLeidaAntes) when the database was restored since, so that nothing read from the database
+// before is written over the one restored.
+platform::Status CompruebaLectura(platform::db::Db &db, const QString &marca);
+
+} // namespace shell

@@ -393,3 +393,32 @@ TurnoEscritura::~TurnoEscritura()
 }
 
 } // namespace shell
+
+namespace shell {
+
+const QString kLeidaAntesDeRestaurar = QStringLiteral(
+    "La base de datos se restauró después de que esta ventana leyó sus datos: lo que muestra puede ya no "
+    "corresponder a ella, y no se guardó nada. La ventana se volvió a cargar con lo que guarda ahora la base "
+    "de datos; revísela antes de guardar.");
+
+QString MarcaLectura(Db &db)
+{
+    if (const auto v = vigilancia(db))
+        return v->visto;
+    Vigilancia suelta;
+    return leeMarca(db, suelta).valueOr(QString());
+}
+
+Status CompruebaLectura(Db &db, const QString &marca)
+{
+    const auto v = vigilancia(db);
+    Vigilancia suelta;
+    const auto ahora = leeMarca(db, v ? *v : suelta);
+    if (!ahora)
+        return ahora.error();
+    if (*ahora != marca)
+        return negado(kCodigoLeidaAntes, kLeidaAntesDeRestaurar);
+    return {};
+}
+
+} // namespace shell

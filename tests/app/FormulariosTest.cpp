@@ -6,6 +6,7 @@
 
 #include "masterdata/ClienteDb.h"
 #include "masterdata/ui/frmClientes.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/frmAyuda.h"
 #include "support/BaseEsquema.h"
@@ -306,7 +307,10 @@ TEST_P(FormulariosTest, afterTheCustomerListThePaymentFormIsInFrontOfTheOtherLis
     cliente.contribuyente = QStringLiteral("ESCUELA KEMPER URGATE");
     cliente.rfc = QStringLiteral("EKU9003173C9");
     cliente.cp = QStringLiteral("06600");
-    ASSERT_TRUE(masterdata::insertaCliente(estacion->ctx->db(), cliente).ok());
+    ASSERT_TRUE(masterdata::insertaCliente(
+                    estacion->ctx->db(),
+                    {estacion->ctx->UsuarioActual, shell::MarcaLectura(estacion->ctx->db())}, cliente)
+                    .ok());
     ocupaPantalla(QSize(1366, 768));
     if (HasFatalFailure())
         return;

@@ -5,6 +5,7 @@
 
 #include "cfdi/BaseCfdi40.h"
 #include "masterdata/ClienteDb.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/frmAyuda.h"
 #include "support/ContextoForma.h"
 
@@ -138,7 +139,10 @@ TEST_P(VentanasAlFrenteTest, aWindowOpenedOrReusedByAnActionComesInFrontOfTheMax
     cliente.contribuyente = QStringLiteral("ESCUELA KEMPER URGATE");
     cliente.rfc = QStringLiteral("EKU9003173C9");
     cliente.cp = QStringLiteral("06600");
-    ASSERT_TRUE(masterdata::insertaCliente(estacion->ctx->db(), cliente).ok());
+    ASSERT_TRUE(masterdata::insertaCliente(
+                    estacion->ctx->db(),
+                    {estacion->ctx->UsuarioActual, shell::MarcaLectura(estacion->ctx->db())}, cliente)
+                    .ok());
 
     const struct {
         const char *forma;

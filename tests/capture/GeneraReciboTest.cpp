@@ -5,6 +5,7 @@
 #include "platform/net/Soap.h"
 #include "platform/report/Render.h"
 #include "platform/ui/ReportViewer.h"
+#include "shell/Permisos.h"
 #include "support/FallasRed.h"
 
 #include "addenda/Liverpool.h"
@@ -165,6 +166,40 @@ TEST_P(GeneraReciboTest, withTheProviderDownTheReceiptStaysSealedAndCanBeStamped
     const auto check = pruebacfdi::satCheck(despues->xml, cadena(1));
     EXPECT_TRUE(check.ok) << check.salida.toStdString();
     EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A1.PDF"))));
+}
+
+// Stamping a saved receipt again sends it to the providers: an operator whose right to generate was
+// taken (or who was deactivated) since it was saved sends nothing, and the receipt stays unstamped.
+TEST_P(GeneraReciboTest, stampingASavedReceiptAgainReadsTheOperatorsStandingFirst)
+{
+    auto e = entorno(caido());
+    ASSERT_TRUE(capture::GeneraRecibo(e, documento()).ok());
+    int pedidos = 0;
+    const pac::ClienteTimbrado cuenta = [&pedidos](pac::EntornoPac &, const pac::SolicitudTimbrado &) {
+        ++pedidos;
+        return false;
+    };
+    const struct {
+        const char *caso;
+        const char *sql;
+        const char *codigo;
+    } cambios[] = {
+        {"right taken", "UPDATE USUARIOS SET p_generar_documentos = 0 WHERE login = ?", shell::kSinPermiso},
+        {"deactivated", "UPDATE USUARIOS SET activado = 0 WHERE login = ?", shell::kOperadorInactivo},
+    };
+    for (const auto &c : cambios) {
+        SCOPED_TRACE(c.caso);
+        ejecuta(QStringLiteral("UPDATE USUARIOS SET p_generar_documentos = 1, activado = 1 WHERE login = ?"),
+                {kSesion.usuario});
+        ejecuta(QString::fromLatin1(c.sql), {kSesion.usuario});
+        auto otra = entorno(cuenta);
+        const auto r = capture::TimbraRecibo(otra, QStringLiteral("A"), 1);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().code, QString::fromLatin1(c.codigo));
+        EXPECT_EQ(pedidos, 0) << "sent to a provider";
+        EXPECT_TRUE(
+            valor(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE FOLIO = 1")).toString().isEmpty());
+    }
 }
 
 TEST_P(GeneraReciboTest, aPreviewKeepsNothingAndTheNextGenerationGivesOneDocument)

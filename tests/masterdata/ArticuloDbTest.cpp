@@ -1,5 +1,6 @@
 #include "masterdata/ArticuloDb.h"
 #include "schema/Esquema.h"
+#include "shell/Restauracion.h"
 #include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
@@ -42,6 +43,9 @@ protected:
         auto r = db().exec(sql, params);
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
     }
+
+    // The schema's administrator saves, as the article editor saves for him.
+    shell::Guardante admin() { return {QStringLiteral("ADMIN"), shell::MarcaLectura(db())}; }
 
     Articulo articulo(const char *codigo)
     {
@@ -94,7 +98,7 @@ TEST_P(ArticuloDbTest, addWritesTheArticleAndItsTaxesUnderItsOwnId)
     imp.agrega(fila("Retencion", "ISR", "Tasa", "0.1"));
     imp.agrega(fila("Traslado", "IEPS", "Exento", ""));
     Articulo a = articulo("R1'B");
-    auto id = guardaArticulo(db(), ModoArticulo::Agregar, a, imp);
+    auto id = guardaArticulo(db(), admin(), ModoArticulo::Agregar, a, imp);
     ASSERT_TRUE(id.ok()) << id.error().text().toStdString();
     a.id = *id;
 
@@ -119,7 +123,7 @@ TEST_P(ArticuloDbTest, modifyUpdatesKeptRowsInsertsNewOnesAndDeletesRemovedOnesL
     imp.agrega(fila("Retencion", "ISR", "Tasa", "0.10"));
     imp.agrega(fila("Retencion", "IVA", "Tasa", "0.106667"));
     Articulo a = articulo("A1");
-    auto id = guardaArticulo(db(), ModoArticulo::Agregar, a, imp);
+    auto id = guardaArticulo(db(), admin(), ModoArticulo::Agregar, a, imp);
     ASSERT_TRUE(id.ok());
     a.id = *id;
 
@@ -135,7 +139,7 @@ TEST_P(ArticuloDbTest, modifyUpdatesKeptRowsInsertsNewOnesAndDeletesRemovedOnesL
     editado.agrega(fila("Traslado", "IEPS", "Cuota", "1.5"));
     a.articulo = QStringLiteral("A1-NUEVO");
     a.precio = dec("99.99");
-    ASSERT_TRUE(guardaArticulo(db(), ModoArticulo::Modificar, a, editado).ok());
+    ASSERT_TRUE(guardaArticulo(db(), admin(), ModoArticulo::Modificar, a, editado).ok());
 
     EXPECT_EQ(impuestos(a.id), (QStringList{QStringLiteral("1 A1-NUEVO Traslado IVA Tasa 0.160000"),
                                             QStringLiteral("3 A1-NUEVO Retencion IVA Tasa 0.040000"),
@@ -149,13 +153,13 @@ TEST_P(ArticuloDbTest, modifyUpdatesKeptRowsInsertsNewOnesAndDeletesRemovedOnesL
 TEST_P(ArticuloDbTest, firstTaxOfAnArticleWithoutRowsIsNumberOne)
 {
     Articulo a = articulo("SIN");
-    auto id = guardaArticulo(db(), ModoArticulo::Agregar, a, {});
+    auto id = guardaArticulo(db(), admin(), ModoArticulo::Agregar, a, {});
     ASSERT_TRUE(id.ok());
     a.id = *id;
     EXPECT_TRUE(impuestos(a.id).isEmpty());
     ImpuestosArticulo imp;
     imp.agrega(fila("Traslado", "IVA", "Tasa", "0.16"));
-    ASSERT_TRUE(guardaArticulo(db(), ModoArticulo::Modificar, a, imp).ok());
+    ASSERT_TRUE(guardaArticulo(db(), admin(), ModoArticulo::Modificar, a, imp).ok());
     EXPECT_EQ(impuestos(a.id), QStringList{QStringLiteral("1 SIN Traslado IVA Tasa 0.160000")});
 }
 
@@ -165,12 +169,12 @@ TEST_P(ArticuloDbTest, deleteRemovesTheArticleAndAllItsTaxes)
     imp.agrega(fila("Traslado", "IVA", "Tasa", "0.16"));
     imp.agrega(fila("Traslado", "IEPS", "Tasa", "0.08"));
     Articulo a = articulo("BORRAR");
-    a.id = guardaArticulo(db(), ModoArticulo::Agregar, a, imp).value();
+    a.id = guardaArticulo(db(), admin(), ModoArticulo::Agregar, a, imp).value();
     Articulo b = articulo("QUEDA");
-    b.id = guardaArticulo(db(), ModoArticulo::Agregar, b, imp).value();
+    b.id = guardaArticulo(db(), admin(), ModoArticulo::Agregar, b, imp).value();
 
     // Whatever the grid shows, every tax row of the article goes.
-    ASSERT_TRUE(guardaArticulo(db(), ModoArticulo::Eliminar, a, {}).ok());
+    ASSERT_TRUE(guardaArticulo(db(), admin(), ModoArticulo::Eliminar, a, {}).ok());
     EXPECT_TRUE(impuestos(a.id).isEmpty());
     EXPECT_EQ(impuestos(b.id).size(), 2);
     auto lista = leeArticulos(db());
@@ -184,7 +188,7 @@ TEST_P(ArticuloDbTest, aFailingTaxRowUndoesTheWholeSave)
     ImpuestosArticulo imp;
     imp.agrega(fila("Traslado", "IVA", "Tasa", "0.16"));
     imp.agrega(fila("Traslado", "IVA", "Tasa", "no es numero"));
-    auto id = guardaArticulo(db(), ModoArticulo::Agregar, articulo("X"), imp);
+    auto id = guardaArticulo(db(), admin(), ModoArticulo::Agregar, articulo("X"), imp);
     EXPECT_FALSE(id.ok());
     auto lista = leeArticulos(db());
     ASSERT_TRUE(lista.ok());
@@ -215,8 +219,8 @@ TEST_P(ArticuloDbTest, nullCarriedColumnsReadAsTheListShowsThem)
 
 TEST_P(ArticuloDbTest, codeIsFreeUnlessAnotherArticleCarriesIt)
 {
-    const qint64 uno = guardaArticulo(db(), ModoArticulo::Agregar, articulo("COD-1"), {}).value();
-    const qint64 dos = guardaArticulo(db(), ModoArticulo::Agregar, articulo("COD-2"), {}).value();
+    const qint64 uno = guardaArticulo(db(), admin(), ModoArticulo::Agregar, articulo("COD-1"), {}).value();
+    const qint64 dos = guardaArticulo(db(), admin(), ModoArticulo::Agregar, articulo("COD-2"), {}).value();
     const struct {
         const char *codigo;
         qint64 propio;
@@ -242,13 +246,13 @@ TEST_P(ArticuloDbTest, searchIsAPrefixMatch)
 {
     Articulo a = articulo("REN-01");
     a.descripcion = QStringLiteral("RENTA 100% LOCAL");
-    guardaArticulo(db(), ModoArticulo::Agregar, a, {}).value();
+    guardaArticulo(db(), admin(), ModoArticulo::Agregar, a, {}).value();
     a = articulo("REN_02");
     a.descripcion = QStringLiteral("RENTA BODEGA");
-    guardaArticulo(db(), ModoArticulo::Agregar, a, {}).value();
+    guardaArticulo(db(), admin(), ModoArticulo::Agregar, a, {}).value();
     a = articulo("MANT");
     a.descripcion = QStringLiteral("MANTENIMIENTO");
-    guardaArticulo(db(), ModoArticulo::Agregar, a, {}).value();
+    guardaArticulo(db(), admin(), ModoArticulo::Agregar, a, {}).value();
 
     const struct {
         BusquedaArticulo campo;

@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "schema/Esquema.h"
 #include "shell/Contexto.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/FormHelpers.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
@@ -38,6 +39,9 @@ using platform::Decimal;
 using shell::Permiso;
 
 namespace {
+
+// The schema's administrator, who stores the rows a case starts from.
+const QString kAdminEsquema = QStringLiteral("ADMIN");
 
 const QColor kAmarillo(255, 255, 128);
 
@@ -160,7 +164,9 @@ protected:
         imp.agrega({kRetencion, QStringLiteral("ISR"), QStringLiteral("Tasa"), QStringLiteral("0.1"), {}});
         imp.agrega(
             {kRetencion, QStringLiteral("IVA"), QStringLiteral("Tasa"), QStringLiteral("0.106667"), {}});
-        return guardaArticulo(ctx->db(), masterdata::ModoArticulo::Agregar, a, imp).valueOr(0);
+        return guardaArticulo(ctx->db(), {kAdminEsquema, shell::MarcaLectura(ctx->db())},
+                              masterdata::ModoArticulo::Agregar, a, imp)
+            .valueOr(0);
     }
 
     void llena(frmArticulos &f)
@@ -479,7 +485,7 @@ TEST_P(ArticuloFormTest, modifyWritesTheTaxGridBack)
 {
     const qint64 id = guardaConTres();
     frmArticulos f(*ctx, 2, id);
-    f.EscribeArticulo(articulos().first());
+    f.EscribeArticulo(articulos().first(), shell::MarcaLectura(ctx->db()));
 
     // Row 2 removed, row 3 changed, one row added.
     f.MSFGImpuestosArticulo->setCurrentCell(1, 0);
@@ -573,7 +579,7 @@ TEST_P(ArticuloFormTest, changeAndDeleteNeedTheirFlags)
         }
         ASSERT_TRUE(testsupport::fijaPermisosPrueba(ctx->db(), ctx->UsuarioActual, columnas));
         frmArticulos f(*ctx, c.accion, id);
-        f.EscribeArticulo(articulos().first());
+        f.EscribeArticulo(articulos().first(), shell::MarcaLectura(ctx->db()));
         f.txtDescripcion->setPlainText(QStringLiteral("OTRA"));
         sink.messages.clear();
         QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);

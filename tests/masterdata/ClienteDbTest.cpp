@@ -1,5 +1,6 @@
 #include "masterdata/ClienteDb.h"
 #include "schema/Esquema.h"
+#include "shell/Restauracion.h"
 #include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
@@ -42,7 +43,7 @@ protected:
 
     qint64 agrega(const Cliente &c)
     {
-        auto id = insertaCliente(db(), c);
+        auto id = insertaCliente(db(), admin(), c);
         EXPECT_TRUE(id.ok()) << id.error().text().toStdString();
         return id.valueOr(0);
     }
@@ -56,6 +57,9 @@ protected:
                 out << c.contribuyente;
         return out;
     }
+
+    // The schema's administrator saves, as the customer editor saves for him.
+    shell::Guardante admin() { return {QStringLiteral("ADMIN"), shell::MarcaLectura(db())}; }
 
     platform::RecordingSink sink;
 };
@@ -79,19 +83,19 @@ TEST_P(ClienteDbTest, storesReadsChangesAndDeletesACustomer)
     cambiado.retIva = 0;
     cambiado.retIsr = 1;
     cambiado.regimen = QStringLiteral("616");
-    ASSERT_TRUE(modificaCliente(db(), cambiado).ok());
+    ASSERT_TRUE(modificaCliente(db(), admin(), cambiado).ok());
     todos = leeClientes(db());
     ASSERT_TRUE(todos.ok());
     EXPECT_EQ(todos->first(), cambiado);
 
-    ASSERT_TRUE(masterdata::eliminaCliente(db(), c.id).ok());
+    ASSERT_TRUE(masterdata::eliminaCliente(db(), admin(), c.id).ok());
     todos = leeClientes(db());
     ASSERT_TRUE(todos.ok());
     EXPECT_TRUE(todos->isEmpty());
 
     // A modify or delete of a row that no longer exists touches nothing and is no error.
-    EXPECT_TRUE(modificaCliente(db(), cambiado).ok());
-    EXPECT_TRUE(masterdata::eliminaCliente(db(), c.id).ok());
+    EXPECT_TRUE(modificaCliente(db(), admin(), cambiado).ok());
+    EXPECT_TRUE(masterdata::eliminaCliente(db(), admin(), c.id).ok());
 }
 
 TEST_P(ClienteDbTest, rowsStoredWithoutTheLaterColumnsReadAsEmpty)

@@ -4,6 +4,7 @@
 #include "platform/settings/Settings.h"
 #include "schema/Esquema.h"
 #include "shell/Contexto.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/FormHelpers.h"
 #include "support/BaseEsquema.h"
 #include "support/ContextoForma.h"
@@ -44,6 +45,9 @@ static void PrintTo(const Cliente &c, std::ostream *os)
 } // namespace masterdata
 
 namespace {
+
+// The schema's administrator, who stores the rows a case starts from.
+const QString kAdminEsquema = QStringLiteral("ADMIN");
 
 const QColor kAmarillo(255, 255, 128);
 
@@ -126,7 +130,7 @@ protected:
         c.numCtaPag = QStringLiteral("9876");
         c.regimen = regimen;
         c.retIsr = 1;
-        return insertaCliente(ctx->db(), c).valueOr(0);
+        return insertaCliente(ctx->db(), {kAdminEsquema, shell::MarcaLectura(ctx->db())}, c).valueOr(0);
     }
 
     // A complete customer typed into the editor.
@@ -193,7 +197,7 @@ TEST_P(ClienteFormTest, theEditorOpensWithItsTextUncut)
     for (int accion : {1, 2, 3}) {
         frmClientes f(*ctx, accion);
         if (accion != 1)
-            f.EscribeCliente(guardado);
+            f.EscribeCliente(guardado, shell::MarcaLectura(ctx->db()));
         EXPECT_TRUE(testsupport::muestraSinCortes(&f, QStringLiteral("frmClientes-%1").arg(accion)));
     }
 }
@@ -234,7 +238,7 @@ TEST_P(ClienteFormTest, keyFiltersOfTheBoxes)
     Cliente guardado;
     guardado.contribuyente = QStringLiteral("Müller <ü>");
     guardado.metodoPago = QStringLiteral("Tarjeta de crédito");
-    f.EscribeCliente(guardado);
+    f.EscribeCliente(guardado, shell::MarcaLectura(ctx->db()));
     EXPECT_EQ(f.txtNombreCliente->text(), guardado.contribuyente);
     EXPECT_EQ(f.txtMetodoPago->currentText(), guardado.metodoPago);
     f.txtNombreCliente->end(false);
@@ -384,7 +388,7 @@ TEST_P(ClienteFormTest, modifyAndDeleteNeedTheirFlagOrAll)
         const Cliente antes = clientes().first();
         permite(c.flags);
         frmClientes f(*ctx, c.accion);
-        f.EscribeCliente(antes);
+        f.EscribeCliente(antes, shell::MarcaLectura(ctx->db()));
         f.txtNombreCliente->setText(QStringLiteral("  CAMBIADO  "));
         sink.messages.clear();
         QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
@@ -419,7 +423,7 @@ TEST_P(ClienteFormTest, deleteRunsNoFieldCheck)
     exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES (?)"), {QStringLiteral("MAL")});
     const Cliente c = clientes().first();
     frmClientes f(*ctx, 3);
-    f.EscribeCliente(c);
+    f.EscribeCliente(c, shell::MarcaLectura(ctx->db()));
     QTest::mouseClick(f.cmdAceptar, Qt::LeftButton);
     EXPECT_TRUE(testsupport::soloInforma(sink, "Datos Eliminados Correctamente."));
     EXPECT_TRUE(clientes().isEmpty());

@@ -1,4 +1,5 @@
 #include "platform/db/Db.h"
+#include "platform/db/BeginCheck.h"
 #include "platform/db/ReadTransaction.h"
 #include "platform/db/ServerReason.h"
 #include "support/TestDb.h"
@@ -114,6 +115,58 @@ TEST_P(DbEngineTest, transactionsCommitRollBackAndJoinWhenNested)
         EXPECT_FALSE(tx.commit().ok()) << "a failed statement inside makes the commit fail";
     }
     EXPECT_EQ(count(), 1);
+}
+
+// A connection with a begin check (the restore's, on the program's connection) runs it for every
+// row written, in a transaction or not; reads and the schema's statements pass unchecked.
+TEST_P(DbEngineTest, aRowWrittenOutsideATransactionPassesTheBeginCheckToo)
+{
+    expectOk(db().createTable(sampleTable()));
+    int comprobados = 0;
+    bool niega = true;
+    platform::db::setBeginCheck(db(), [&](Db &) -> platform::Status {
+        ++comprobados;
+        if (niega)
+            return platform::Error{
+                platform::ErrorKind::Validation, QStringLiteral("negado"), QStringLiteral("negado"), {}};
+        return {};
+    });
+    const auto count = [&] {
+        return expectOk(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES"))).toInt();
+    };
+    const QStringList escrituras = {
+        QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('A')"),
+        QStringLiteral("  update CLIENTES SET RFC = 'B'"),
+        QStringLiteral("DELETE FROM CLIENTES"),
+    };
+    for (const QString &sql : escrituras) {
+        SCOPED_TRACE(sql.toStdString());
+        const int antes = comprobados;
+        const auto r = db().exec(sql);
+        ASSERT_FALSE(r.ok()) << "written past the check";
+        EXPECT_EQ(r.error().code, QStringLiteral("negado"));
+        EXPECT_EQ(comprobados, antes + 1);
+    }
+    auto carga = db().bulkInsert(QStringLiteral("CLIENTES"), {QStringLiteral("RFC")});
+    EXPECT_FALSE(carga.ok()) << "rows loaded in bulk outside a transaction";
+    EXPECT_EQ(count(), 0);
+    const int lecturas = comprobados;
+    expectOk(db().exec(QStringLiteral("CREATE TABLE OTRA (X INTEGER)")));
+    EXPECT_EQ(comprobados, lecturas) << "reads and the schema's statements are not checked";
+
+    niega = false;
+    EXPECT_EQ(expectOk(db().exec(escrituras.first())), 1);
+    EXPECT_EQ(count(), 1);
+    {
+        Transaction tx(db());
+        expectOk(tx.begun());
+        const int dentro = comprobados;
+        (void)db().exec(QStringLiteral("INSERT INTO CLIENTES (RFC) VALUES ('C')"));
+        EXPECT_EQ(comprobados, dentro) << "inside a transaction its begin checked";
+        expectOk(tx.commit());
+    }
+    EXPECT_EQ(count(), 2);
+    platform::db::setBeginCheck(db(), {});
 }
 
 TEST_P(DbEngineTest, readTransactionSeesOneStateAndLocksNoWriterOut)

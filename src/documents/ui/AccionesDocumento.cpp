@@ -445,10 +445,15 @@ void frmDocumentos::cmdCancelarXML_Click()
                        QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar "
                                       "una Cancelación Interna al Documento con ") +
                            cual) == platform::Answer::Yes) {
-        if (!permite(Accion::Cancelar))
-            return;
-        if (auto s = CancelacionInterna(m_ctx.db(), m_tabla, d->serie, d->folio); !s)
-            reporta(s.error());
+        // The right and the row are the database's now: the logic checks both.
+        if (auto s =
+                CancelacionInterna(m_ctx.db(), {m_ctx.UsuarioActual, m_marca}, m_tabla, d->serie, d->folio);
+            !s) {
+            if (s.error().kind == platform::ErrorKind::Validation)
+                m_ctx.sink.info(kTituloAviso, s.error().message);
+            else
+                reporta(s.error());
+        }
         cmdbuscar_Click();
         return;
     }

@@ -6,6 +6,7 @@
 #include "platform/ui/InitialFolder.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Contexto.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/AutocompletaCliente.h"
 #include "shell/ui/FormHelpers.h"
 
@@ -364,6 +365,7 @@ void frmDocumentos::cmdbuscar_Click()
                         m_ctx.UsuarioActual + QStringLiteral(" no tiene permisos para Consultar Documentos"));
     } else if (ValidaFiltros()) {
         m_busqueda = filtros();
+        m_marca = shell::MarcaLectura(m_ctx.db());
         m_filas.clear();
         GridDocumentos->setRowCount(0);
         m_hayMas = true;

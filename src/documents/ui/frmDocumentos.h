@@ -130,6 +130,7 @@ private:
     QString m_tabla;
     TipoDocumento m_tipo = TipoDocumento::Ninguno;
     FiltrosDocumentos m_busqueda; // the filters of the rows on display
+    QString m_marca;              // the restore mark they were read under
     QList<FilaDocumento> m_filas;
     bool m_hayMas = false;
     QString m_ultimoArchivo; // the file title the save dialog held last

@@ -11,6 +11,7 @@
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/Permisos.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -265,6 +266,7 @@ bool frmArticulos::reporta(const platform::Error &e)
 
 void frmArticulos::Form_Load()
 {
+    m_marca = shell::MarcaLectura(m_ctx.db());
     move(0, 0);
     cmbUnidad->addItems(unidadesArticulo());
     cmbUnidad->setEditText(kUnidadInicial);
@@ -304,8 +306,9 @@ void frmArticulos::CargaCatalogoObjetoImp()
         reporta(s.error());
 }
 
-void frmArticulos::EscribeArticulo(const Articulo &a)
+void frmArticulos::EscribeArticulo(const Articulo &a, const QString &marca)
 {
+    m_marca = marca;
     tdbClave->setValue(int(a.id));
     txtArticulo->setText(a.articulo);
     txtDescripcion->setPlainText(a.descripcion);
@@ -416,37 +419,25 @@ bool frmArticulos::revisa()
 
 void frmArticulos::cmdAceptar_Click()
 {
-    using shell::Permiso;
     ModoArticulo modo;
-    std::optional<Permiso> permiso;
     switch (ACTION) {
-    case 1:
-        modo = ModoArticulo::Agregar;
-        permiso = Permiso::p_agregar_articulos;
-        break;
-    case 2:
-        modo = ModoArticulo::Modificar;
-        permiso = Permiso::p_modificar_articulos;
-        break;
-    case 3:
-        modo = ModoArticulo::Eliminar;
-        permiso = Permiso::p_eliminar_articulos;
-        break;
+    case 1: modo = ModoArticulo::Agregar; break;
+    case 2: modo = ModoArticulo::Modificar; break;
+    case 3: modo = ModoArticulo::Eliminar; break;
     default: return;
     }
     if (modo != ModoArticulo::Eliminar && !revisa())
         return;
-    // The editor is reached from the line editor too: each action needs its own flag, as the
-    // database holds it now, not as it was when the window opened.
-    if (const auto v = shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, permiso,
-                                               shell::MensajeSinPermiso(m_ctx.UsuarioActual));
-        !v) {
-        m_ctx.sink.info(QStringLiteral("TELORIN"), v.error().message);
-        return;
-    }
-    auto id = guardaArticulo(m_ctx.db(), modo, leeArticulo(), m_impuestos);
+    // The save checks the operator's right as the database holds it now (the editor is reached
+    // from the line editor too) and that the article was read from this database.
+    auto id = guardaArticulo(m_ctx.db(), {m_ctx.UsuarioActual, m_marca}, modo, leeArticulo(), m_impuestos);
     if (!id) {
-        reporta(id.error());
+        if (id.error().kind == platform::ErrorKind::Validation)
+            m_ctx.sink.info(QStringLiteral("TELORIN"), id.error().message);
+        else
+            reporta(id.error());
+        if (id.error().code == QLatin1String(shell::kCodigoLeidaAntes))
+            recarga();
         return;
     }
     tdbClave->setValue(int(*id));
@@ -456,6 +447,41 @@ void frmArticulos::cmdAceptar_Click()
                                                                              : shell::Guardado::Baja));
     emit articuloGuardado(*id);
     shell::ui::cierraForma(this);
+}
+
+// What the database holds now, after a restore took away what the editor had read.
+void frmArticulos::recarga()
+{
+    const QString marca = shell::MarcaLectura(m_ctx.db());
+    if (ACTION == 1) {
+        m_marca = marca; // nothing was read but the lists, which the restore does not change
+        return;
+    }
+    const auto leido = masterdata::leeArticulo(m_ctx.db(), ClaveArt);
+    if (!leido) {
+        reporta(leido.error());
+        return;
+    }
+    if (!*leido) {
+        m_ctx.sink.info(
+            QStringLiteral("TELORINA"),
+            QStringLiteral("El artículo %1 no existe en la base de datos restaurada.").arg(ClaveArt));
+        shell::ui::cierraForma(this);
+        return;
+    }
+    Articulo a = **leido;
+    for (auto [campo, catalogo] : {std::pair{&Articulo::claveProdServ, CatalogoClaves::ClaveProdServ},
+                                   std::pair{&Articulo::claveUnidad, CatalogoClaves::ClaveUnidad}}) {
+        auto clave = TraeClaveCatalogo(m_ctx.db(), a.*campo, catalogo);
+        if (!clave) {
+            reporta(clave.error());
+            return;
+        }
+        a.*campo = *clave;
+    }
+    EscribeArticulo(a, marca);
+    m_impuestos.reinicia();
+    CargaImpuestosArticulo();
 }
 
 void frmArticulos::cmdCancelar_Click()

@@ -30,7 +30,9 @@ class frmCatalogoClaves33;
 // 2 modify, 3 delete) with ClaveArt (the article's ID in modes 2 and 3), given to the
 // constructor, which loads the form and reads the article's stored taxes; the list then writes the
 // chosen row into it with EscribeArticulo. "Aceptar" checks (add, modify) and writes the article
-// and its taxes as one transaction, then closes; "Salir" closes without writing.
+// and its taxes as one transaction (the logic checks the operator's right and that the article was
+// read from this database), then closes; a save refused after a restore reloads the editor from
+// the database; "Salir" closes without writing.
 class frmArticulos : public QWidget {
     Q_OBJECT
 public:
@@ -40,8 +42,9 @@ public:
     const qint64 ClaveArt;
 
     // The chosen row into the controls, as the list hands it over (its SAT keys already turned
-    // into catalog codes).
-    void EscribeArticulo(const Articulo &a);
+    // into catalog codes) with the restore mark it read it under (shell::MarcaLectura): the save
+    // refuses it when the database was restored since, and the editor reloads.
+    void EscribeArticulo(const Articulo &a, const QString &marca);
     // Called by the list after it has written the fields; changes nothing.
     void DespliegaCampos() {}
     // The unit box's key filter, on the box's current text.
@@ -102,6 +105,7 @@ private:
     Articulo leeArticulo() const;
     void avisa(QWidget *control, const QString &titulo, const QString &texto);
     bool reporta(const platform::Error &e);
+    void recarga();
 
     // The tax frame.
     void preparaImpuestos();
@@ -125,6 +129,7 @@ private:
     void LimpiaCapturaImpuesto();
 
     shell::Contexto &m_ctx;
+    QString m_marca; // the restore mark the shown article was read under
     ImpuestosArticulo m_impuestos;
     platform::Decimal m_maximoRango;
     platform::Decimal m_pgravado; // carried through the editor as the list loaded it

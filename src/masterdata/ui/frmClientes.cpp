@@ -7,6 +7,7 @@
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/Permisos.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -234,6 +235,7 @@ void frmClientes::construye()
 
 void frmClientes::Form_Load()
 {
+    m_marca = shell::MarcaLectura(m_ctx.db());
     txtPais->setText(QStringLiteral("MEXICO"));
     LlenaDescripcionFormaPago();
     LlenaRegimenFiscalReceptor();
@@ -279,8 +281,9 @@ void frmClientes::LlenaRegimenFiscalReceptor()
     txtRegimenFiscalReceptor->setCurrentIndex(-1);
 }
 
-void frmClientes::EscribeCliente(const Cliente &c)
+void frmClientes::EscribeCliente(const Cliente &c, const QString &marca)
 {
+    m_marca = marca;
     tdbCliente->setValue(int(c.id));
     txtRFC->setText(c.rfc);
     txtNombreCliente->setText(c.contribuyente);
@@ -403,21 +406,11 @@ void frmClientes::avisa(const AvisoCampo &aviso)
 
 void frmClientes::cmdAceptar_Click()
 {
-    using shell::Permiso;
     auto &db = m_ctx.db();
-    // The right the database holds now: the window may have opened before its operator lost it.
-    const auto puede = [this, &db](Permiso p) {
-        const auto v = shell::CompruebaPermiso(db, m_ctx.UsuarioActual, p,
-                                               shell::MensajeSinPermiso(m_ctx.UsuarioActual));
-        if (!v)
-            m_ctx.sink.info(QStringLiteral("TELORIN"), v.error().message);
-        return v.ok();
-    };
+    const shell::Guardante quien{m_ctx.UsuarioActual, m_marca};
     platform::Status hecho;
     if (Accion == 3) {
-        if (!puede(Permiso::p_eliminar_clientes))
-            return;
-        hecho = eliminaCliente(db, tdbCliente->value());
+        hecho = eliminaCliente(db, quien, tdbCliente->value());
     } else if (Accion == 1 || Accion == 2) {
         if (camposRequeridos())
             return;
@@ -435,24 +428,28 @@ void frmClientes::cmdAceptar_Click()
         }
         const Cliente limpio = limpiaCliente(leeCliente());
         muestraCliente(limpio);
-        if (!puede(Accion == 2 ? Permiso::p_modificar_clientes : Permiso::p_agregar_clientes))
-            return;
         if (const auto aviso = revisaLongitudesCliente(limpio)) {
             avisa(*aviso);
             return;
         }
         if (Accion == 1) {
-            auto id = insertaCliente(db, limpio);
+            auto id = insertaCliente(db, quien, limpio);
             if (!id)
                 hecho = id.error();
         } else {
-            hecho = modificaCliente(db, limpio);
+            hecho = modificaCliente(db, quien, limpio);
         }
     } else {
         return;
     }
     if (!hecho) {
-        shell::MuestraErrorGeneral(m_ctx.sink, hecho.error().code, hecho.error(), m_ctx.ErrorInsercion);
+        // A refusal (the operator's standing, a restore) is said in its own words.
+        if (hecho.error().kind == platform::ErrorKind::Validation)
+            m_ctx.sink.info(QStringLiteral("TELORIN"), hecho.error().message);
+        else
+            shell::MuestraErrorGeneral(m_ctx.sink, hecho.error().code, hecho.error(), m_ctx.ErrorInsercion);
+        if (hecho.error().code == QLatin1String(shell::kCodigoLeidaAntes))
+            recarga();
         return;
     }
     m_ctx.sink.info(QStringLiteral("TELORINA"),
@@ -461,6 +458,29 @@ void frmClientes::cmdAceptar_Click()
                                                          : shell::Guardado::Baja));
     emit clienteGuardado();
     shell::ui::cierraForma(this);
+}
+
+// What the database holds now, after a restore took away what the editor had read.
+void frmClientes::recarga()
+{
+    const QString marca = shell::MarcaLectura(m_ctx.db());
+    if (Accion == 1) {
+        m_marca = marca; // nothing was read but the lists, which the restore does not change
+        return;
+    }
+    const auto c = masterdata::leeCliente(m_ctx.db(), tdbCliente->value());
+    if (!c) {
+        shell::MuestraErrorGeneral(m_ctx.sink, c.error().code, c.error(), m_ctx.ErrorInsercion);
+        return;
+    }
+    if (!*c) {
+        m_ctx.sink.info(QStringLiteral("TELORINA"),
+                        QStringLiteral("El cliente %1 no existe en la base de datos restaurada.")
+                            .arg(tdbCliente->value()));
+        shell::ui::cierraForma(this);
+        return;
+    }
+    EscribeCliente(**c, marca);
 }
 
 void frmClientes::Command2_Click()

@@ -23,8 +23,10 @@ namespace masterdata::ui {
 // The editor of one customer. The customer list opens it, always modal, in the mode `Accion`
 // (1 add, 2 modify, 3 delete) given to the constructor, which loads the form; for a modify or a
 // delete the list then writes the chosen row into it with EscribeCliente. "&Aceptar" checks
-// (add, modify), cleans, writes one statement and, when it lands, emits clienteGuardado (the list
-// reloads) and closes; "&Salir" closes without writing.
+// (add, modify), cleans, saves (the logic checks the operator's right and that the row was read
+// from this database) and, when it lands, emits clienteGuardado (the list reloads) and closes; a
+// save refused after a restore reloads the editor from the database; "&Salir" closes without
+// writing.
 class frmClientes : public QDialog {
     Q_OBJECT
 public:
@@ -32,8 +34,9 @@ public:
 
     const int Accion;
 
-    // The chosen row into the controls, as the list hands it over.
-    void EscribeCliente(const Cliente &c);
+    // The chosen row into the controls, as the list hands it over with the restore mark it read
+    // it under (shell::MarcaLectura): the save refuses it when the database was restored since.
+    void EscribeCliente(const Cliente &c, const QString &marca);
     // True when the RFC is not acceptable: the RFC box is painted light yellow, focused, and the
     // operator told "Configuracíon del RFC no valida"; otherwise the box is painted white.
     bool ConfiguraRFC(const QString &cadena);
@@ -87,8 +90,10 @@ private:
     Cliente leeCliente() const;
     void muestraCliente(const Cliente &c);
     void avisa(const AvisoCampo &aviso);
+    void recarga();
 
     shell::Contexto &m_ctx;
+    QString m_marca; // the restore mark the shown customer was read under
 };
 
 // Passes every key typed or pasted into a box (a line edit, a several-line box, or an editable

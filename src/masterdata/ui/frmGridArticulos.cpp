@@ -8,6 +8,7 @@
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/MuestraAlFrente.h"
 
@@ -125,6 +126,7 @@ frmGridArticulos::frmGridArticulos(shell::Contexto &ctx, QWidget *parent) : QWid
 
 void frmGridArticulos::recarga()
 {
+    m_marca = shell::MarcaLectura(m_ctx.db());
     auto articulos = leeArticulos(m_ctx.db());
     if (!articulos) {
         shell::MuestraErrorGeneral(m_ctx.sink, articulos.error().code, articulos.error(),
@@ -168,6 +170,7 @@ void frmGridArticulos::Text1_Change()
     const auto campo = busquedaArticulo(cmbBuscar->currentText());
     if (!campo)
         return;
+    m_marca = shell::MarcaLectura(m_ctx.db());
     auto articulos = buscaArticulos(m_ctx.db(), *campo, Text1->text());
     if (!articulos) {
         shell::MuestraErrorGeneral(m_ctx.sink, articulos.error().code, articulos.error(),
@@ -228,7 +231,7 @@ void frmGridArticulos::abreEditor(int accion)
             }
             a.*campo = *clave;
         }
-        editor->EscribeArticulo(a);
+        editor->EscribeArticulo(a, m_marca);
         editor->DespliegaCampos();
     }
     // The list shows what the editor stored at once, the stored article chosen.

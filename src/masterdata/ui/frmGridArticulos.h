@@ -65,6 +65,7 @@ private:
 
     shell::Contexto &m_ctx;
     QPointer<frmArticulos> m_editor;
+    QString m_marca; // the restore mark the shown rows were read under
     QStandardItemModel *m_modelo;
     QList<Articulo> m_filas;
 };

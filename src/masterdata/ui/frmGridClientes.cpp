@@ -7,6 +7,7 @@
 #include "shell/Contexto.h"
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QAction>
@@ -179,6 +180,7 @@ frmGridClientes *frmGridClientes::BuscaCliente(shell::Contexto &ctx, QWidget *ca
 
 void frmGridClientes::ActualizaGridClientes()
 {
+    m_marca = shell::MarcaLectura(m_ctx.db());
     auto clientes = leeClientes(m_ctx.db());
     if (!clientes) {
         shell::MuestraErrorGeneral(m_ctx.sink, clientes.error().code, clientes.error(), m_ctx.ErrorInsercion);
@@ -218,6 +220,7 @@ void frmGridClientes::Text1_Change()
     const auto campo = busquedaCliente(cmbBuscar->currentText());
     if (!campo)
         return;
+    m_marca = shell::MarcaLectura(m_ctx.db());
     auto clientes = buscaClientes(m_ctx.db(), *campo, Text1->text());
     if (!clientes) {
         shell::MuestraErrorGeneral(m_ctx.sink, clientes.error().code, clientes.error(), m_ctx.ErrorInsercion);
@@ -258,7 +261,7 @@ void frmGridClientes::abreEditor(int accion)
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setWindowModality(Qt::ApplicationModal);
     if (actual)
-        editor->EscribeCliente(*actual);
+        editor->EscribeCliente(*actual, m_marca);
     connect(editor, &frmClientes::clienteGuardado, this, &frmGridClientes::ActualizaGridClientes);
     m_editor = editor;
     editor->show();

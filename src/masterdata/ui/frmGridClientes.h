@@ -87,6 +87,7 @@ private:
     shell::Contexto &m_ctx;
     QPointer<QWidget> m_captura;
     QPointer<frmClientes> m_editor;
+    QString m_marca; // the restore mark the shown rows were read under
     QStandardItemModel *m_modelo;
     QList<Cliente> m_filas;
 };

@@ -121,6 +121,17 @@ bool isDdl(const QString &sql)
     return re.match(sql).hasMatch();
 }
 
+bool writesRows(const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|REPLACE|MERGE|TRUNCATE|WITH)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+// Whether `db` has a begin check (setBeginCheck).
+bool hasBeginCheck(const Db &db);
+
 } // namespace
 
 namespace detail {
@@ -819,6 +830,10 @@ Result<std::unique_ptr<BulkInsert>> Db::bulkInsert(const QString &table, const Q
     for (const QString &c : columns)
         if (!isIdentifier(c))
             return badIdentifier(c);
+    // Rows loaded in bulk are checked by their transaction's begin: none is taken here.
+    if (m_txDepth == 0 && hasBeginCheck(*this))
+        return Error{ErrorKind::Internal, QStringLiteral("tx"), QStringLiteral("Error de base de datos"),
+                     QStringLiteral("una carga de filas se escribe dentro de una transacción")};
     std::unique_ptr<BulkInsert> b(new BulkInsert(*this));
     b->m_columns = int(columns.size());
     b->m_utf8.resize(size_t(columns.size()));
@@ -1291,6 +1306,20 @@ void Db::countDdl(const QString &sql)
 
 Result<int> Db::exec(const QString &sql, const QVariantList &params)
 {
+    // A row written outside a transaction passes the same check as a transaction's begin (a
+    // restore that runs or ran elsewhere refuses it): it is a transaction of its own then.
+    if (m_txDepth == 0 && writesRows(sql) && hasBeginCheck(*this)) {
+        if (auto s = begin(); !s)
+            return s.error();
+        auto r = exec(sql, params);
+        if (!r) {
+            rollbackTx();
+            return r;
+        }
+        if (auto s = commitTx(); !s)
+            return s.error();
+        return r;
+    }
     countDdl(sql);
     if (params.isEmpty()) {
         if (auto s = reviveSession(*this, m_txDepth, m_statements); !s)
@@ -1435,6 +1464,12 @@ namespace {
 
 QMutex g_beginChecksMutex;
 QHash<const Db *, std::function<Status(Db &)>> g_beginChecks;
+
+bool hasBeginCheck(const Db &db)
+{
+    QMutexLocker lock(&g_beginChecksMutex);
+    return g_beginChecks.contains(&db);
+}
 
 Status runBeginCheck(Db &db)
 {

@@ -1,0 +1,155 @@
+// The saves of customers and articles read the operator's standing in the transaction that writes:
+// an operator whose right was taken, who was deactivated or removed after his editor opened is
+// refused by the save itself, whoever calls it, and nothing is written.
+
+#include "masterdata/ArticuloDb.h"
+#include "masterdata/ClienteDb.h"
+#include "shell/Restauracion.h"
+#include "support/BaseEsquema.h"
+#include "support/OperadorPrueba.h"
+
+#include <functional>
+
+namespace {
+
+using masterdata::ModoArticulo;
+using shell::Permiso;
+
+const QString kCajero = QStringLiteral("CAJERO");
+
+class GuardadoDerechosTest : public testsupport::BaseEsquema {
+protected:
+    static masterdata::Cliente cliente(const QString &nombre)
+    {
+        masterdata::Cliente c;
+        c.contribuyente = nombre;
+        c.rfc = QStringLiteral("EKU9003173C9");
+        c.cp = QStringLiteral("06600");
+        c.regimen = QStringLiteral("601");
+        return c;
+    }
+    static masterdata::Articulo articulo(const QString &codigo)
+    {
+        masterdata::Articulo a;
+        a.articulo = codigo;
+        a.descripcion = QStringLiteral("RENTA DE LOCAL");
+        a.unidad = QStringLiteral("SERV");
+        a.descripDescuento = QStringLiteral("Descuento:");
+        a.claveProdServ = QStringLiteral("80131500");
+        a.claveUnidad = QStringLiteral("E48");
+        a.objetoImp = QStringLiteral("01");
+        return a;
+    }
+    // What the saves may change, read by this test's own words.
+    QString estado()
+    {
+        QStringList partes;
+        for (const char *sql : {"SELECT ID, CONTRIBUYENTE FROM CLIENTES ORDER BY ID",
+                                "SELECT ID, ARTICULO, DESCRIPCION FROM ARTICULOS ORDER BY ID"}) {
+            const auto filas = db().query(QString::fromLatin1(sql));
+            EXPECT_TRUE(filas.ok());
+            for (const auto &f : filas.valueOr({})) {
+                QStringList campos;
+                for (int i = 0; i < f.count(); ++i)
+                    campos << f.value(i).toString();
+                partes << campos.join(u'|');
+            }
+        }
+        return partes.join(u'\n');
+    }
+};
+TELORINA_DB_TEST_SUITE(GuardadoDerechosTest);
+
+// A save, the right it needs, and how it is pressed on the rows the fixture left.
+struct Guardado {
+    const char *nombre;
+    Permiso derecho;
+    std::function<platform::Status(platform::db::Db &, const shell::Guardante &, qint64 cliente,
+                                   qint64 articulo)>
+        guarda;
+};
+
+// What an administrator changes at another workstation once the editor is open.
+struct Cambio {
+    const char *nombre;
+    const char *codigo; // the refusal's code
+    const char *sql;
+};
+
+TEST_P(GuardadoDerechosTest, anOperatorWhoLostHisStandingAfterTheEditorOpenedIsRefusedByTheSave)
+{
+    const auto estatus = [](const auto &r) { return r ? platform::Status() : platform::Status(r.error()); };
+    const QList<Guardado> guardados = {
+        {"add a customer", Permiso::p_agregar_clientes,
+         [&](platform::db::Db &db, const shell::Guardante &q, qint64, qint64) {
+             return estatus(masterdata::insertaCliente(db, q, cliente(QStringLiteral("NUEVO"))));
+         }},
+        {"modify a customer", Permiso::p_modificar_clientes,
+         [](platform::db::Db &db, const shell::Guardante &q, qint64 id, qint64) {
+             auto c = cliente(QStringLiteral("CAMBIADO"));
+             c.id = id;
+             return masterdata::modificaCliente(db, q, c);
+         }},
+        {"delete a customer", Permiso::p_eliminar_clientes,
+         [](platform::db::Db &db, const shell::Guardante &q, qint64 id, qint64) {
+             return masterdata::eliminaCliente(db, q, id);
+         }},
+        {"add an article", Permiso::p_agregar_articulos,
+         [&](platform::db::Db &db, const shell::Guardante &q, qint64, qint64) {
+             return estatus(masterdata::guardaArticulo(db, q, ModoArticulo::Agregar,
+                                                       articulo(QStringLiteral("NUEVO")), {}));
+         }},
+        {"modify an article", Permiso::p_modificar_articulos,
+         [&](platform::db::Db &db, const shell::Guardante &q, qint64, qint64 id) {
+             auto a = articulo(QStringLiteral("LOCAL-1"));
+             a.id = id;
+             a.descripcion = QStringLiteral("CAMBIADO");
+             return estatus(masterdata::guardaArticulo(db, q, ModoArticulo::Modificar, a, {}));
+         }},
+        {"delete an article", Permiso::p_eliminar_articulos,
+         [&](platform::db::Db &db, const shell::Guardante &q, qint64, qint64 id) {
+             auto a = articulo(QStringLiteral("LOCAL-1"));
+             a.id = id;
+             return estatus(masterdata::guardaArticulo(db, q, ModoArticulo::Eliminar, a, {}));
+         }},
+    };
+    const QList<Cambio> cambios = {
+        {"right taken", shell::kSinPermiso, "UPDATE USUARIOS SET %1 = 0 WHERE login = 'CAJERO'"},
+        {"deactivated", shell::kOperadorInactivo, "UPDATE USUARIOS SET activado = 0 WHERE login = 'CAJERO'"},
+        {"removed", shell::kSinOperador, "DELETE FROM USUARIOS WHERE login = 'CAJERO'"},
+    };
+    const shell::Guardante admin{QStringLiteral("ADMIN"), shell::MarcaLectura(db())};
+    const auto clienteId = masterdata::insertaCliente(db(), admin, cliente(QStringLiteral("UNO")));
+    ASSERT_TRUE(clienteId.ok()) << clienteId.error().text().toStdString();
+    const auto articuloId = masterdata::guardaArticulo(db(), admin, ModoArticulo::Agregar,
+                                                       articulo(QStringLiteral("LOCAL-1")), {});
+    ASSERT_TRUE(articuloId.ok()) << articuloId.error().text().toStdString();
+
+    for (const Guardado &g : guardados) {
+        for (const Cambio &c : cambios) {
+            SCOPED_TRACE(std::string(g.nombre) + ", " + c.nombre);
+            ASSERT_TRUE(testsupport::fijaPermisosPrueba(
+                            db(), kCajero, {QString::fromLatin1(shell::columnaPermiso(g.derecho))})
+                            .ok());
+            // The editor opened with the right: what it read, and who saves.
+            const shell::Guardante cajero{kCajero, shell::MarcaLectura(db())};
+            ejecuta(QString::fromLatin1(c.sql).arg(QString::fromLatin1(shell::columnaPermiso(g.derecho))));
+            const QString antes = estado();
+            const auto s = g.guarda(db(), cajero, *clienteId, *articuloId);
+            ASSERT_FALSE(s.ok()) << "saved for an operator without his standing";
+            EXPECT_EQ(s.error().code, QString::fromLatin1(c.codigo)) << s.error().text().toStdString();
+            EXPECT_EQ(estado(), antes) << "nothing written";
+        }
+    }
+    // With the right held the very same saves land, the last one deleting the article.
+    for (const Guardado &g : guardados) {
+        SCOPED_TRACE(g.nombre);
+        ASSERT_TRUE(testsupport::fijaPermisosPrueba(db(), kCajero,
+                                                    {QString::fromLatin1(shell::columnaPermiso(g.derecho))})
+                        .ok());
+        const auto s = g.guarda(db(), {kCajero, shell::MarcaLectura(db())}, *clienteId, *articuloId);
+        EXPECT_TRUE(s.ok()) << s.error().text().toStdString();
+    }
+}
+
+} // namespace
