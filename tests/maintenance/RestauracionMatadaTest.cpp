@@ -207,6 +207,22 @@ protected:
         _exit(r ? 0 : 5);
     }
 
+    // A child's end, as waitpid tells it; one that has not ended within a minute is killed, so that
+    // a restore left waiting fails the test instead of hanging it.
+    static int finDe(pid_t hijo)
+    {
+        int estado = 0;
+        for (int i = 0; i < 3000; ++i) {
+            if (waitpid(hijo, &estado, WNOHANG) == hijo)
+                return estado;
+            QThread::msleep(20);
+        }
+        ADD_FAILURE() << "a process of the test did not end";
+        ::kill(hijo, SIGKILL);
+        waitpid(hijo, &estado, 0);
+        return 0;
+    }
+
     // Lines of a workstation's log of one kind, in order.
     static QStringList lineas(const QString &bitacora, char tipo)
     {
@@ -296,8 +312,16 @@ TEST_P(RestauracionMatadaTest, aRestoreKilledOrCutAtAnyPointLeavesTheDatabaseBef
                 ASSERT_EQ(::kill(restaura, SIGKILL), 0);
             }
         }
-        int estado = 0;
-        ASSERT_EQ(waitpid(restaura, &estado, 0), restaura);
+        if (pg()) {
+            // Nothing of the dead program goes on working on the server, even while the table is held.
+            const QString suyas = QStringLiteral(" AND application_name = 'pg_restore'");
+            for (int i = 0; i < 100 && sesiones(suyas) > 0; ++i)
+                QThread::msleep(20);
+            EXPECT_EQ(sesiones(suyas), 0) << "a restore tool outlived the program";
+        }
+        lectura.reset();
+        lector.reset();
+        const int estado = finDe(restaura);
         if (c.corta) {
             EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 5) << "the restore failed plainly";
         } else {
@@ -309,22 +333,11 @@ TEST_P(RestauracionMatadaTest, aRestoreKilledOrCutAtAnyPointLeavesTheDatabaseBef
             ASSERT_TRUE(f.open(QIODevice::Append));
             f.write("K -\n");
         }
-        if (pg()) {
-            // Nothing of the dead program goes on working on the server, even while the table is held.
-            const QString suyas = QStringLiteral(" AND application_name = 'pg_restore'");
-            for (int i = 0; i < 100 && sesiones(suyas) > 0; ++i)
-                QThread::msleep(20);
-            EXPECT_EQ(sesiones(suyas), 0) << "a restore tool outlived the program";
-        }
-        lectura.reset();
-        lector.reset();
         // Whatever a survivor could still do, it has had the time to.
         QThread::msleep(pg() ? 2500 : 300);
 
-        QFile::resize(alto, 0);
         QFile(alto).open(QIODevice::WriteOnly);
-        int fin = 0;
-        ASSERT_EQ(waitpid(otro, &fin, 0), otro);
+        const int fin = finDe(otro);
         EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0);
         const QStringList hechos = lineas(bitacora, 'T');
         const QStringList negativas = lineas(bitacora, 'N');
@@ -393,8 +406,7 @@ TEST_P(RestauracionMatadaTest, aRestoreKilledBeforeItsEndIsToldAtTheNextStartWit
         SCOPED_TRACE(termina ? "ended" : "the safety backup restored");
         const QString despues = timbra();
         const pid_t restaura = restaurador(archivo, Momento::TrasReemplazo);
-        int estado = 0;
-        ASSERT_EQ(waitpid(restaura, &estado, 0), restaura);
+        const int estado = finDe(restaura);
         ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << "exit " << WEXITSTATUS(estado);
         ASSERT_FALSE(timbrados().contains(despues)) << "the backup's database";
         const QString seguridad = QDir(respaldos).filePath(seguridades().last());
