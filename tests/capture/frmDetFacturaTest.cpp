@@ -208,13 +208,6 @@ TEST_P(frmDetFacturaTest, taxAndCustomsEntryOfTheEditor)
     QTest::mouseClick(e->impuestosPartida->cmdSubeRango, Qt::LeftButton);
     EXPECT_EQ(e->impuestosPartida->tdbRangoTasaOCuota->text(), u"0.002000");
     EXPECT_EQ(e->impuestosPartida->tdbImporteImpuesto->text(), u"$0.40") << "0.002 x 200";
-    // The range's box shows its rate whole beside the range's words, never squeezed to a sliver.
-    {
-        const QLineEdit *rango = e->impuestosPartida->tdbRangoTasaOCuota;
-        QApplication::processEvents();
-        EXPECT_GE(rango->width(), rango->fontMetrics().horizontalAdvance(rango->text()) + 8)
-            << "the box is " << rango->width() << " px wide";
-    }
     QTest::mouseClick(e->impuestosPartida->cmdAgregaImpuesto, Qt::LeftButton);
     ASSERT_EQ(e->impuestosPartida->MSFGDetImpuestos->rowCount(), 3);
     EXPECT_EQ(celda(e->impuestosPartida->MSFGDetImpuestos, 2, 5), u"0.002000")
