@@ -1,6 +1,7 @@
 #include "app/Formularios.h"
 
 #include "masterdata/CatalogosInicio.h"
+#include "platform/settings/Settings.h"
 #include "shell/Permisos.h"
 
 #include <QPointer>
@@ -13,6 +14,9 @@ namespace {
 
 const QString kCatalogos = QStringLiteral("frmImportaCatalogos40");
 const QString kEmisor = QStringLiteral("frmEmpresasuc");
+// Whether an administrator of this workstation was told that the country catalog lacks its
+// patterns.
+const QString kAvisoFormatosRegistro = QStringLiteral("AvisoFormatosRegistro");
 
 } // namespace
 
@@ -44,8 +48,20 @@ void revisionesInicio(setup::PasosCarga &pasos, shell::Contexto &ctx, shell::ui:
     auto importacion = std::make_shared<QPointer<QWidget>>();
     pasos.ValidaCatalogos40 = [&ctx, &ventana, importacion] {
         const auto falta = masterdata::ValidaCatalogos40(ctx.db(), ctx.sink);
-        if (falta && *falta)
+        if (falta && *falta) {
             *importacion = ventana.abre(kCatalogos);
+            return;
+        }
+        // An upgrade adds the countries' patterns empty: an administrator is told once what the
+        // foreign receivers' numbers need.
+        const bool administrador = shell::CargaPermisos(ctx.db(), ctx.UsuarioActual, ctx.PermisosUsuario) &&
+                                   shell::Permitido(ctx.PermisosUsuario, std::nullopt);
+        if (const auto r = masterdata::AvisaFormatosRegistro(
+                ctx.db(), ctx.sink, administrador,
+                [&ctx] { return ctx.settings.boolean(kAvisoFormatosRegistro); },
+                [&ctx] { ctx.settings.setBoolean(kAvisoFormatosRegistro, true); });
+            !r)
+            qWarning("%s", qUtf8Printable(r.error().text()));
     };
     pasos.ValidaDenominacion = [&ctx, &ventana, importacion] {
         const auto revisa = [&ctx, &ventana] {

@@ -1,5 +1,7 @@
 #include "capture/EncabezadoFiscal.h"
 
+#include <QRegularExpression>
+
 namespace capture {
 
 QString FormatoMonedaDecimales(int decimales)
@@ -15,11 +17,30 @@ bool TipoCambioUnitario(const QString &claveMoneda)
     return claveMoneda == QStringLiteral("MXN") || claveMoneda == QStringLiteral("XXX");
 }
 
-QString FormaPagoPorMetodo(const QString &textoMetodo)
+std::optional<QString> FormaPagoPorMetodo(const QString &claveMetodo, const QString &claveFormaPago)
 {
-    return textoMetodo == QStringLiteral("PPD - Pago en parcialidades o diferido")
-               ? QStringLiteral("99 - Por definir")
-               : QString();
+    const QString metodo = claveMetodo.trimmed().toUpper();
+    const bool porDefinir = claveFormaPago.trimmed() == QLatin1String("99");
+    if (metodo == QLatin1String("PUE") && porDefinir)
+        return QString();
+    if (metodo == QLatin1String("PPD") && !porDefinir)
+        return QStringLiteral("99");
+    return std::nullopt;
+}
+
+std::optional<QString> avisoTipoCambio(const QString &claveMoneda, const QString &tecleado)
+{
+    if (TipoCambioUnitario(claveMoneda.trimmed().toUpper()))
+        return std::nullopt;
+    const QString texto = tecleado.trimmed().remove(QLatin1Char(','));
+    const qsizetype punto = texto.indexOf(QLatin1Char('.'));
+    // Zeros after the sixth decimal change nothing; any other digit there would be cut.
+    const QString sobran = punto >= 0 ? texto.mid(punto + 1 + 6) : QString();
+    if (sobran.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return QString::fromUtf8("El Tipo de Cambio %1 tiene m\u00e1s de 6 decimales: el SAT admite hasta 6. "
+                                 "Escr\u00edbalo con 6 decimales o menos.")
+            .arg(tecleado.trimmed());
+    return std::nullopt;
 }
 
 QString claveRegimenElegido(const QString &textoRegimen)
@@ -137,7 +158,8 @@ int SoloLetras(int tecla, const QString &textoMetodo)
         return tecla;
     if (textoMetodo.trimmed().size() >= 99)
         return 0;
-    static const QString kPermitidas = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-., ");
+    // The catalog's names are written with their accents ("exhibición").
+    static const QString kPermitidas = QStringLiteral("ABCDEFGHIJKLMNÑOPQRSTUVWXYZÁÉÍÓÚÜ1234567890-., ");
     return tecla > 0 && tecla < 0x10000 && kPermitidas.contains(QChar(tecla)) ? tecla : 0;
 }
 

@@ -18,9 +18,22 @@ QString FormatoMonedaDecimales(int decimales);
 // The currencies whose exchange rate is always 1 (the peso and "no currency").
 bool TipoCambioUnitario(const QString &claveMoneda);
 
-// The payment form that follows a payment method: "99 - Por definir" for the deferred method,
-// "" for any other (the operator then chooses it).
-QString FormaPagoPorMetodo(const QString &textoMetodo);
+// What choosing a payment method does to the payment form already chosen: it changes only what
+// contradicts the method. PUE (one payment) never goes with 99 (Por definir): 99 is emptied, any
+// other form stays (the customer's 03 survives a PUE typed after it); PPD (paid in parts or later)
+// goes only with 99, which takes the place of any other. Codes, letter case aside; nullopt when
+// the payment form stays (another method, or nothing contradicts it), else the code to show ("" or
+// "99").
+std::optional<QString> FormaPagoPorMetodo(const QString &claveMetodo, const QString &claveFormaPago);
+
+// The use of a CFDI that belongs to payment receipts alone (CP01, Pagos): a lease receipt neither
+// offers it nor goes out with it.
+inline const QString kUsoPagos = QStringLiteral("CP01");
+
+// What the exchange rate typed for a currency says before a save: nullopt when it can go out, else
+// the words that refuse it. A rate takes at most the six decimals the schema allows; more are
+// refused, never cut. The peso and "no currency" go out at 1 whatever is typed.
+std::optional<QString> avisoTipoCambio(const QString &claveMoneda, const QString &tecleado);
 
 // The codes a regime or use choice narrows the other list by, and remembers.
 QString claveRegimenElegido(const QString &textoRegimen); // the first three characters
@@ -95,7 +108,8 @@ inline const QString kComercioExterior = QStringLiteral("COMERCIO EXTERIOR");
 inline const QString kModuloNoDisponible =
     QStringLiteral("Este módulo aún no está disponible en esta versión");
 
-// The payment method's own key filter: capitals, digits, "-", ".", "," and the blank, while the
+// The payment method's own key filter: capitals (Ñ and the accented ones too), digits, "-", ".",
+// "," and the blank, while the
 // method's trimmed text is shorter than 99 characters; Enter and Backspace always pass.
 int SoloLetras(int tecla, const QString &textoMetodo);
 

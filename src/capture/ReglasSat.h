@@ -49,15 +49,20 @@ platform::Result<shell::Revision> revisaExportacion(platform::db::Db &db, const 
 platform::Result<shell::Revision> revisaUsoRegimen(platform::db::Db &db, const QString &rfc,
                                                    const QString &usoCfdi, const QString &regimen);
 
+// The use CP01 (Pagos) belongs to payment receipts alone: a receipt of another type (a code or the
+// catalog's description) is refused with it.
+platform::Result<shell::Revision> revisaUsoPagos(platform::db::Db &db, const QString &tipoComprobante,
+                                                 const QString &usoCfdi);
+
 // The issuer's regime, which the receipt carries as the issuer's RegimenFiscal: required, and one
 // of the regime catalog's (CAT_REGIMENFISCAL) when the catalog has rows. A branch left without one
 // (a database of an earlier version, say) would otherwise go out with an empty regime.
 platform::Result<shell::Revision> revisaRegimenEmisor(platform::db::Db &db, const QString &regimen);
 
 // The header's rules above, in the order the form shows its fields (the issuer's regime, the
-// payment method with the payment form, the export code with its complement, the receiver's use
-// with its regime, the foreign receiver's registration number): the first finding. Codes, not
-// combo texts.
+// payment method with the payment form, the export code with its complement, the use of payment
+// receipts, the receiver's use with its regime, the foreign receiver's registration number): the first
+// finding. Codes, not combo texts.
 struct EncabezadoSat {
     QString regimenEmisor;
     QString tipoComprobante;

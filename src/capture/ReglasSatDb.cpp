@@ -135,6 +135,21 @@ Result<shell::Revision> revisaUsoRegimen(Db &db, const QString &rfc, const QStri
                        .arg(uso, clave, permitidos.join(QStringLiteral(", "))));
 }
 
+Result<shell::Revision> revisaUsoPagos(Db &db, const QString &tipoComprobante, const QString &usoCfdi)
+{
+    if (usoCfdi.trimmed().compare(kUsoPagos, Qt::CaseInsensitive) != 0)
+        return shell::Revision();
+    auto tipo = claveDe(db, QStringLiteral("CAT_TIPODECOMPROBANTE"), QStringLiteral("C_TIPODECOMPROBANTE"),
+                        tipoComprobante);
+    if (!tipo)
+        return tipo.error();
+    if (tipo->compare(QLatin1String("P"), Qt::CaseInsensitive) == 0)
+        return shell::Revision();
+    return hallazgoSat("UsoCFDI",
+                       QString::fromUtf8("El Uso CFDI CP01 (Pagos) es solo de los recibos de pago: "
+                                         "elija el Uso CFDI que el receptor da a este recibo."));
+}
+
 Result<shell::Revision> revisaRegimenEmisor(Db &db, const QString &regimen)
 {
     const QString clave = regimen.trimmed();
@@ -241,6 +256,9 @@ Result<shell::Revision> revisaEncabezadoSat(Db &db, const EncabezadoSat &e)
     auto exportacion = revisaExportacion(db, e.exportacion, e.complementos, e.captura);
     if (!exportacion || *exportacion)
         return exportacion;
+    auto pagos = revisaUsoPagos(db, e.tipoComprobante, e.usoCfdi);
+    if (!pagos || *pagos)
+        return pagos;
     auto uso = revisaUsoRegimen(db, e.rfc, e.usoCfdi, e.regimenReceptor);
     if (!uso || *uso)
         return uso;

@@ -24,6 +24,7 @@ struct CamposDocumento {
     QString documento = QStringLiteral("Arrendamientos");
     QString serie;
     platform::Decimal tipoCambio;
+    QString tipoCambioTecleado; // the rate as typed, its decimals all there
     QString moneda;
     QString formaPago;
     QString tipoComprobante;

@@ -7,6 +7,7 @@
 #include "cfdi/ResuelveValores.h"
 #include "complements/OtrosComplementos.h"
 #include "masterdata/ArticuloDb.h"
+#include "masterdata/CatalogosInicio.h"
 #include "platform/db/Db.h"
 
 #include <functional>
@@ -112,6 +113,8 @@ Result<bool> sucursalYTipoCambio(Revisor &v)
         return v.paraRequerido(QStringLiteral("Sucursal"));
     if (v.c.tipoCambio.isZero() && clave(v.c.moneda) != QStringLiteral("MXN"))
         return v.paraRequerido(QStringLiteral("TipoCambio"));
+    if (const auto aviso = avisoTipoCambio(clave(v.c.moneda), v.c.tipoCambioTecleado))
+        return v.para(QStringLiteral("TipoCambio"), kTitulo, *aviso);
     return false;
 }
 
@@ -301,6 +304,27 @@ Result<bool> receptorExtranjero(Revisor &v)
     return false;
 }
 
+// A foreign receiver's number is checked against its country's pattern (the save's rules); where
+// the catalog has no patterns the operator is told that it was not, and chooses.
+Result<bool> formatosRegistro(Revisor &v)
+{
+    const CamposDocumento &c = v.c;
+    if (c.rfc.trimmed() != QLatin1String("XEXX010101000") || c.residenciaFiscal.trimmed().isEmpty() ||
+        c.numRegIdTrib.trimmed().isEmpty())
+        return false;
+    auto faltan = masterdata::FaltanFormatosRegistro(v.db);
+    if (!faltan)
+        return faltan.error();
+    if (!*faltan)
+        return false;
+    const QString texto = masterdata::MensajeSinFormatosRegistro(c.numRegIdTrib, c.residenciaFiscal) +
+                          QString::fromUtf8(" \u00bfDesea generar el recibo sin revisarlo?");
+    if (v.sink.show({kTitulo, texto, Icon::Warning, Buttons::YesNo}) == platform::Answer::Yes)
+        return false;
+    v.marca(QStringLiteral("NumIdentificadorReceptor"));
+    return true;
+}
+
 Result<bool> faltanPartidas(Revisor &v)
 {
     if (v.c.partidas >= 1)
@@ -370,17 +394,9 @@ Result<bool> reglasSat(Revisor &v)
 }
 
 const Regla kReglas[] = {
-    sucursalYTipoCambio,
-    serieYLugar,
-    encabezadoFiscal,
-    rfcYMetodoPago,
-    periodoGlobal,
-    codigosCatalogo,
-    receptorExtranjero,
-    faltanPartidas,
-    sinImpuestos,
-    faltanRelacionados,
-    complementoComercioExterior,
+    sucursalYTipoCambio, serieYLugar,     encabezadoFiscal,   rfcYMetodoPago,
+    periodoGlobal,       codigosCatalogo, receptorExtranjero, formatosRegistro,
+    faltanPartidas,      sinImpuestos,    faltanRelacionados, complementoComercioExterior,
     reglasSat,
 };
 

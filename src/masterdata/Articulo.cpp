@@ -36,7 +36,7 @@ int SoloLetrasArticulo(int tecla, const QString &textoActual)
         return tecla;
     if (textoActual.trimmed().size() > 9)
         return 0;
-    static const QString permitidos = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-. ");
+    static const QString permitidos = QStringLiteral("ABCDEFGHIJKLMNÑOPQRSTUVWXYZÁÉÍÓÚÜ1234567890-. ");
     if (tecla <= 0 || tecla > 0xFFFF || !permitidos.contains(QChar(char16_t(tecla))))
         return 0;
     return tecla;

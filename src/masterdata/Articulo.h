@@ -39,8 +39,8 @@ inline const QString kUnidadInicial = QStringLiteral("PZA");
 inline const QString kDescuentoInicial = QStringLiteral("Descuento:");
 
 // The unit box's key filter: Enter and Backspace pass; any other key is dropped once the box's
-// trimmed text holds more than 9 characters, or when it is not a capital A to Z (no Ñ), a digit,
-// "-", "." or a blank.
+// trimmed text holds more than 9 characters, or when it is not a capital (A to Z, Ñ, the accented
+// vowels, Ü), a digit, "-", "." or a blank.
 int SoloLetrasArticulo(int tecla, const QString &textoActual);
 
 // The first text longer than its ARTICULOS column, in the editor's tab order.

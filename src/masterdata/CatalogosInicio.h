@@ -24,4 +24,19 @@ platform::Result<bool> ValidaCatalogos40(platform::db::Db &db, platform::Message
 platform::Result<bool> ValidaDenominacion(platform::db::Db &db, platform::MessageSink &sink,
                                           const std::function<platform::Status()> &cargaPermisos = {});
 
+// True when the country catalog lacks the authority's patterns of tax registration numbers: it
+// has countries and none carries a pattern (CAT_PAIS.FORMATOREGIDTRIB, which an upgrade adds
+// empty, is filled by the next import of the catalogs). A foreign receiver's number cannot be
+// checked until then.
+platform::Result<bool> FaltanFormatosRegistro(platform::db::Db &db);
+
+// The words that say so, for the number and country of a receipt ("" the whole catalog).
+QString MensajeSinFormatosRegistro(const QString &numero = {}, const QString &pais = {});
+
+// After an upgrade left the patterns missing, an administrator (`administrador`) is told once on
+// this workstation (`avisado` reads and keeps whether he was): true when told now.
+platform::Result<bool> AvisaFormatosRegistro(platform::db::Db &db, platform::MessageSink &sink,
+                                             bool administrador, const std::function<bool()> &avisado,
+                                             const std::function<void()> &marcaAvisado);
+
 } // namespace masterdata

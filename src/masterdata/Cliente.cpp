@@ -61,7 +61,8 @@ int SoloLetrasCliente(int tecla, const QString &textoActual)
         return tecla;
     if (textoActual.trimmed().size() > 98)
         return 0;
-    static const QString permitidos = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890-,. ");
+    // The catalog's names are written with their accents ("Transferencia electrónica").
+    static const QString permitidos = QStringLiteral("ABCDEFGHIJKLMNÑOPQRSTUVWXYZÁÉÍÓÚÜ1234567890-,. ");
     if (tecla <= 0 || tecla > 0xFFFF || !permitidos.contains(QChar(char16_t(tecla))))
         return 0;
     return tecla;

@@ -43,8 +43,8 @@ inline const QString kRfcExtranjero = QStringLiteral("XEXX010101000");
 bool ConfiguraRFC(const QString &cadena);
 
 // The payment-form box's key filter: Enter and Backspace pass; any other key is dropped once the
-// box's trimmed text holds more than 98 characters, or when it is not a capital A to Z (no Ñ), a
-// digit, "-", ",", "." or a blank.
+// box's trimmed text holds more than 98 characters, or when it is not a capital (A to Z, Ñ, the
+// accented vowels, Ü), a digit, "-", ",", "." or a blank.
 int SoloLetrasCliente(int tecla, const QString &textoActual);
 
 // An account number of one to three characters (trimmed) is warned about when the box is left.

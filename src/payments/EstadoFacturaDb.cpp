@@ -137,7 +137,7 @@ Result<std::optional<QString>> tipoDocumentoSerie(Db &db, const QString &serie)
 
 Result<bool> uuidSinPagos(Db &db, const QString &uuid)
 {
-    auto r = db.query(db.limit(QStringLiteral("SELECT SERIE FROM DATOSELECTRONICA WHERE ") +
+    auto r = db.query(db.limit(QStringLiteral("SELECT SERIE, FOLIO FROM DATOSELECTRONICA WHERE ") +
                                    db.ciEquals(QStringLiteral("UUID"), QStringLiteral("?")),
                                1),
                       {uuid.trimmed()});
@@ -145,10 +145,18 @@ Result<bool> uuidSinPagos(Db &db, const QString &uuid)
         return r.error();
     if (r->isEmpty())
         return false; // a document from outside the system
-    auto tipo = tipoDocumentoSerie(db, r->first().text(QStringLiteral("SERIE")));
+    const QString serie = r->first().text(QStringLiteral("SERIE"));
+    auto tipo = tipoDocumentoSerie(db, serie);
     if (!tipo)
         return tipo.error();
-    return *tipo && *tipo != cfdi::kArrendamientos;
+    if (*tipo)
+        return *tipo != cfdi::kArrendamientos;
+    // Its series deleted since: a payment receipt of the system is still one.
+    auto pago = db.query(db.limit(QStringLiteral("SELECT FOLIO FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"), 1),
+                         {serie, r->first().value(QStringLiteral("FOLIO"))});
+    if (!pago)
+        return pago.error();
+    return !pago->isEmpty();
 }
 
 Result<std::optional<FacturaPorPagar>> buscaFacturaUuid(Db &db, const QString &uuid)

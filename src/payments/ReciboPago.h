@@ -290,7 +290,8 @@ platform::Result<std::optional<QString>> tipoDocumentoSerie(platform::db::Db &db
 inline const QString kDocumentoSinPagos =
     QStringLiteral("El Tipo de Documento no permite Pagos, ya que es Diferente a un Ingreso o Egreso.");
 // True when the UUID is the stamp of a document of the system that no payment pays: one of a
-// series kept for another kind than lease receipts (a payment receipt, say). Letter case aside.
+// series kept for another kind than lease receipts (a payment receipt, say), or a payment receipt
+// whose series was deleted since. Letter case aside.
 platform::Result<bool> uuidSinPagos(platform::db::Db &db, const QString &uuid);
 
 // Where an invoice stands before the payment being captured.

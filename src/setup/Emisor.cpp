@@ -32,6 +32,7 @@ int filtra(int tecla, const QString &conjunto)
 }
 
 const QString kLetras = QStringLiteral("ABCDEFGHIJKLMNÑOPQRSTUVWXYZ");
+const QString kAcentuadas = QStringLiteral("ÁÉÍÓÚÜ");
 
 } // namespace
 
@@ -49,12 +50,13 @@ int SoloLetras(int tecla)
 {
     // State and country names are written with their accents ("MICHOACÁN", "MÉXICO"), and foreign
     // trade finds the state in the catalog by its name.
-    return filtra(tecla, kLetras + QStringLiteral("ÁÉÍÓÚÜ/-+*. "));
+    return filtra(tecla, kLetras + kAcentuadas + QStringLiteral("/-+*. "));
 }
 
 int SoloNumerosLetras(int tecla)
 {
-    return filtra(tecla, QStringLiteral("0123456789") + kLetras + QStringLiteral("/-+*. "));
+    // Names and addresses keep their accents ("PEÑA Y ÁLVAREZ"), as the printouts show them.
+    return filtra(tecla, QStringLiteral("0123456789") + kLetras + kAcentuadas + QStringLiteral("/-+*. "));
 }
 
 bool ConfiguraRFC(const QString &rfc)

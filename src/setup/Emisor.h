@@ -94,7 +94,7 @@ platform::Result<QString> secretoEmisor(platform::db::Db &db, const QString &gua
 int SoloNumerosCalculos(int tecla);  // "0123456789."
 int SoloLetrasSinEspacio(int tecla); // "A" to "Z" and "Ñ"
 int SoloLetras(int tecla);           // the same, the accented capitals, "/-+*." and the blank
-int SoloNumerosLetras(int tecla);    // digits, "A" to "Z", "Ñ", "/-+*." and the blank
+int SoloNumerosLetras(int tecla);    // digits, "A" to "Z", "Ñ", the accented capitals, "/-+*." and the blank
 
 // True when the RFC is NOT well formed: twelve characters (three letters, six digits, three
 // letters or digits) or thirteen (four letters, six digits, three letters or digits); letters

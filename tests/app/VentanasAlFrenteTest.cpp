@@ -191,6 +191,13 @@ TEST_P(VentanasAlFrenteTest, aWindowOpenedOrReusedByAnActionComesInFrontOfTheMax
         QWidget *w = abierta(c.abre);
         ASSERT_NE(w, nullptr) << que << testsupport::mensajes(sink);
         EXPECT_EQ(alFrente(w), std::string()) << que;
+        // A modal window belongs to the window that opened it: without a parent a click on the
+        // maximised main window would put it behind while it holds every click.
+        for (QWidget *v : QApplication::topLevelWidgets()) {
+            if (v->isVisible() && v->windowModality() != Qt::NonModal) {
+                EXPECT_NE(v->parentWidget(), nullptr) << que << ": " << v->objectName().toStdString();
+            }
+        }
         if (w->isWindow())
             w->close();
         despacha();

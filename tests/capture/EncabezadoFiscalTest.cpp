@@ -40,17 +40,39 @@ TEST(EncabezadoFiscal, theRuleBetweenFieldsGivesTheFollowingValue)
         const char *esperado;
         const char *porque;
     } casos[] = {
-        {capture::FormaPagoPorMetodo(u8("PPD - Pago en parcialidades o diferido")), "99 - Por definir",
-         "deferred"},
-        {capture::FormaPagoPorMetodo(u8("PUE - Pago en una sola exhibición")), "",
-         "one payment: the operator chooses"},
-        {capture::FormaPagoPorMetodo(u8("PPD")), "", "a partly typed method matches no entry"},
         {capture::claveRegimenElegido(u8("601 - General de Ley Personas Morales")), "601", "regime code"},
         {capture::claveUsoElegido(u8("G03 - Gastos en general")), "G03", "three-letter use, trimmed"},
         {capture::claveUsoElegido(u8("CN01 - Nómina")), "CN01", "four-letter use"},
     };
     for (const auto &c : casos)
         EXPECT_EQ(c.obtenido, u8(c.esperado)) << c.porque;
+}
+
+// A payment method changes only the payment form that contradicts it.
+TEST(EncabezadoFiscal, aPaymentMethodChangesOnlyThePaymentFormThatContradictsIt)
+{
+    const struct {
+        const char *metodo;
+        const char *forma;
+        const char *queda; // "=" the payment form stays
+        const char *porque;
+    } casos[] = {
+        {"PUE", "03", "=", "one payment by transfer: kept"},
+        {"pue", "", "=", "nothing to contradict"},
+        {"PUE", "99", "", "one payment is never 'to be defined'"},
+        {"PPD", "03", "99", "deferred: to be defined"},
+        {"PPD", "", "99", "deferred, none chosen"},
+        {"ppd", "99", "=", "already 99"},
+        {"PP", "03", "=", "a method partly typed does nothing"},
+        {"", "99", "=", "no method"},
+    };
+    for (const auto &c : casos) {
+        const auto r = capture::FormaPagoPorMetodo(u8(c.metodo), u8(c.forma));
+        if (QByteArray(c.queda) == "=")
+            EXPECT_FALSE(r.has_value()) << c.porque;
+        else
+            EXPECT_EQ(r.value_or(u8("(stays)")), u8(c.queda)) << c.porque;
+    }
 }
 
 TEST(EncabezadoFiscal, onlyThePesoAndNoCurrencyHaveAFixedRate)
@@ -180,8 +202,9 @@ TEST(EncabezadoFiscal, paymentMethodFilterKeepsCapitalsDigitsAndPunctuation)
         const char *metodo;
         bool pasa;
     } casos[] = {
-        {'P', "", true},   {'7', "", true},  {'-', "", true}, {' ', "", true}, {'p', "", false},
-        {0xD1, "", false}, {'/', "", false}, {13, "", true},  {8, "", true},
+        {'P', "", true},  {'7', "", true},  {'-', "", true},  {' ', "", true},
+        {'p', "", false}, {0xD1, "", true}, {0xD3, "", true}, {0xDC, "", true},
+        {'|', "", false}, {'/', "", false}, {13, "", true},   {8, "", true},
     };
     for (const auto &c : casos)
         EXPECT_EQ(capture::SoloLetras(c.tecla, u8(c.metodo)) != 0, c.pasa) << c.tecla;

@@ -538,7 +538,8 @@ TEST_P(frmFacturarTest, headerFieldsFollowEachOther)
     forma->txtTipoDeComprobante->setCurrentText(QStringLiteral("I - Ingreso"));
     forma->txtFormaPago->setEditText(QStringLiteral("03"));
     forma->txtMetodoPago->setEditText(QStringLiteral("PPD - Pago en parcialidades o diferido"));
-    EXPECT_EQ(forma->txtFormaPago->currentText(), QStringLiteral("99 - Por definir"));
+    // The list's entry of 99 (this catalog names none of its entries).
+    EXPECT_EQ(forma->txtFormaPago->currentText(), QStringLiteral("99 - "));
     forma->txtMetodoPago->setEditText(QStringLiteral("PUE"));
     EXPECT_TRUE(forma->txtFormaPago->currentText().isEmpty());
     // Tabbing from the payment form back through the method, or choosing the same method again,

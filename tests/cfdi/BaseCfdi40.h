@@ -259,8 +259,9 @@ private:
         filas("CAT_CLAVEUNIDAD", "C_CLAVEUNIDAD", {{s("E48")}, {s("H87")}, {s("ACT")}});
         filas("CAT_OBJETOIMP", "C_OBJETOIMP", {{s("01")}, {s("02")}, {s("03")}});
         filas("CAT_IMPUESTO", "C_IMPUESTO", {{s("001")}, {s("002")}, {s("003")}});
-        filas("CAT_PAIS", "C_PAIS,DESCRIPCION",
-              {{s("MEX"), s("México")}, {s("USA"), s("Estados Unidos (los)")}});
+        // As the authority's catalog has them: the United States with the pattern of its numbers.
+        filas("CAT_PAIS", "C_PAIS,DESCRIPCION,FORMATOREGIDTRIB",
+              {{s("MEX"), s("México"), s("")}, {s("USA"), s("Estados Unidos (los)"), s("[0-9]{9}")}});
         filas("CAT_ESTADOS", "C_ESTADO,C_PAIS,C_DESCRIPCION",
               {{s("CMX"), s("MEX"), s("Ciudad de México")}, {s("TX"), s("USA"), s("Texas")}});
         filas("CAT_COLONIA", "CLAVECOLONIA,CLAVECP,DESCOLONIA",

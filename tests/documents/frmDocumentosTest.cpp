@@ -169,6 +169,20 @@ TEST_P(frmDocumentosTest, eachActionNeedsItsOwnFlag)
     EXPECT_EQ(sink.messages[0].text, u"ADMIN no tiene permisos para Consultar Documentos");
 }
 
+// "Estatus SAT" asks about the document chosen in the list: with none chosen it says to choose one.
+TEST_P(frmDocumentosTest, statusWithNoDocumentChosenSaysToChooseOne)
+{
+    encabezado(4, {{QStringLiteral("CANCELADA"), 0}});
+    timbrado(4);
+    auto f = abre();
+    ASSERT_FALSE(renglones(f.get()).isEmpty());
+    elige(f.get(), -1);
+    sink.messages.clear();
+    testsupport::hijo<QPushButton>(f.get(), "cmdStatusXML")->click();
+    ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
+    EXPECT_EQ(sink.messages[0].text, u"Elija en la lista el documento cuyo Estatus SAT desea consultar.");
+}
+
 TEST_P(frmDocumentosTest, theStampingOfferCompletesASavedUnstampedReceipt)
 {
     // The receipt was saved and sealed days ago, and no provider stamped it then.

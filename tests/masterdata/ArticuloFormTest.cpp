@@ -256,9 +256,10 @@ TEST_P(ArticuloFormTest, keyFilters)
     EXPECT_EQ(f.txtDescripcion->toPlainText(), QStringLiteral("RENTA Ñ "));
     f.cmbUnidad->setEditText(QString());
     teclea(f.cmbUnidad->lineEdit(), QStringLiteral("kg,s ñ-1.2345678"));
-    EXPECT_EQ(f.cmbUnidad->currentText(), QStringLiteral("KGS -1.234")) << "ten characters at most";
+    EXPECT_EQ(f.cmbUnidad->currentText(), QStringLiteral("KGS Ñ-1.23"))
+        << "ten characters at most, the Ñ kept";
     QTest::keyClick(f.cmbUnidad->lineEdit(), Qt::Key_Backspace);
-    EXPECT_EQ(f.cmbUnidad->currentText(), QStringLiteral("KGS -1.23"));
+    EXPECT_EQ(f.cmbUnidad->currentText(), QStringLiteral("KGS Ñ-1.2"));
     f.cmbUnidad->setCurrentIndex(f.cmbUnidad->findText(QStringLiteral("NO APLICA")));
     EXPECT_EQ(f.cmbUnidad->currentText(), QStringLiteral("NO APLICA")) << "a list item can always be chosen";
 }

@@ -28,10 +28,11 @@ TEST(SoloLetrasArticulo, keysOfTheUnitBox)
         bool pasa;
         const char *por;
     } casos[] = {
-        {u'K', 0, true, "capital"}, {u'2', 0, true, "digit"},       {u'-', 0, true, "hyphen"},
-        {u'.', 0, true, "point"},   {u' ', 0, true, "blank"},       {u',', 0, false, "no comma here"},
-        {u'Ñ', 0, false, "no Ñ"},   {u'k', 0, false, "lower case"}, {u'K', 9, true, "nine characters"},
-        {u'K', 10, false, "full"},  {13, 10, true, "Enter"},        {8, 10, true, "Backspace"},
+        {u'K', 0, true, "capital"},     {u'2', 0, true, "digit"},           {u'-', 0, true, "hyphen"},
+        {u'.', 0, true, "point"},       {u' ', 0, true, "blank"},           {u',', 0, false, "no comma here"},
+        {u'Ñ', 0, true, "Ñ"},           {u'Á', 0, true, "accented"},        {u'|', 0, false, "no bar"},
+        {u'k', 0, false, "lower case"}, {u'K', 9, true, "nine characters"}, {u'K', 10, false, "full"},
+        {13, 10, true, "Enter"},        {8, 10, true, "Backspace"},
     };
     for (const auto &c : casos)
         EXPECT_EQ(masterdata::SoloLetrasArticulo(c.tecla, QString(c.largo, u'M')) != 0, c.pasa) << c.por;

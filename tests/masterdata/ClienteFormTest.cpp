@@ -216,7 +216,8 @@ TEST_P(ClienteFormTest, keyFiltersOfTheBoxes)
         {f.txtRFC, "xa-xx 0101", "XAXX0101"},
         {f.txtCodigoPostal, "9a7.0x00", "97000"},
         {f.txtCodigoPostal, "123456", "97000"},
-        {f.txtMetodoPago->lineEdit(), "tarjeta ñ/é-1,2.", "TARJETA -1,2."},
+        // The payment form's names keep their accents ("Transferencia electrónica").
+        {f.txtMetodoPago->lineEdit(), "tarjeta ñ/é-1,2.|", "TARJETA ÑÉ-1,2."},
         {f.txtCorreoElectronico, "Ventas@Example.com", "Ventas@Example.com"},
         {f.txtNumCtaPag, "ab-12", "ab-12"},
     };

@@ -329,6 +329,15 @@ TEST_P(frmPagosTest, aPaymentReceiptOrAVoucherOfAnotherKindIsNoDocumentToPay)
         EXPECT_EQ(sink.messages.isEmpty() ? QString() : sink.messages.last().text, kSinPagos);
         EXPECT_EQ(caja->text(), c.texto) << "the box keeps what was typed";
     }
+    // The payment receipt's series deleted since (as the series editor deletes it, its row gone):
+    // its UUID is still the system's payment receipt, never a document from outside.
+    ejecuta(t("DELETE FROM CLAFIEL WHERE SERIE = 'P'"));
+    sink.messages.clear();
+    forma->optAgregaPagoUUID->click();
+    escribe(forma->txtUUIDDR, kUuid);
+    QTest::keyClick(forma->txtUUIDDR, Qt::Key_Return);
+    EXPECT_TRUE(forma->pagos().first().documentos.isEmpty());
+    EXPECT_EQ(sink.messages.isEmpty() ? QString() : sink.messages.last().text, kSinPagos);
     // An invoice of the system and one from outside still go in.
     EXPECT_TRUE(agregaPorFolio("2"));
     EXPECT_TRUE(agregaPorUuid(t("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D")));

@@ -28,7 +28,7 @@ TEST(FiltrosEmisor, keepOnlyTheirSetComparedExactly)
         {setup::SoloNumerosCalculos, "SoloNumerosCalculos", "0189.", "a-, "},
         {setup::SoloLetrasSinEspacio, "SoloLetrasSinEspacio", "AZÑ", "a1 -ñÁ"},
         {setup::SoloLetras, "SoloLetras", "AÑÁÉÍÓÚÜ/-+*. ", "a1#,á"},
-        {setup::SoloNumerosLetras, "SoloNumerosLetras", "0AÑ/-+*. ", "a#,ñá'"},
+        {setup::SoloNumerosLetras, "SoloNumerosLetras", "0AÑÁÉÍÓÚÜ/-+*. ", "a#,ñá'|"},
     };
     for (const auto &c : casos) {
         for (const QChar ch : QString::fromUtf8(c.pasan))

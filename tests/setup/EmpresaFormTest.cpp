@@ -8,10 +8,12 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,6 +22,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <functional>
 
@@ -232,7 +235,7 @@ TEST_P(EmpresaFormTest, typedKeysFollowEachBoxsRule)
         const char *queda;
     };
     const Caso casos[] = {
-        {f->txtSerieFactura, "a1 -b", "AB"},   {f->txtCiudad, "ñá", "Ñ"},
+        {f->txtSerieFactura, "a1 -b", "AB"},   {f->txtCiudad, "ñáü", "ÑÁÜ"},
         {f->txtDireccion, "#,/-. a", "/-. A"}, {f->txtServer, "Ññ.mx", "Nñ.mx"},
         {f->txtEmail, "Ñ@x", "N@x"},           {f->txtCP, "12a3456", "12345"},
         {f->txtPinteres, "1.5a", "1.5"},       {f->txtDenominacion, "año #1", "AÑO #1"},
@@ -580,6 +583,51 @@ TEST_P(EmpresaFormTest, aSavedIssuerIsWrittenWithItsPicturesAndSealedPasswords)
     EXPECT_EQ(var("EMPRESA"), QStringLiteral("OTRA"));
     EXPECT_EQ(valor(QStringLiteral("SELECT QUE FROM SUCURSALES")).toString(), QStringLiteral("C"));
     EXPECT_EQ(valor(QStringLiteral("SELECT SERIEFACTURA FROM SUCURSALES")).toString(), QString());
+}
+
+// The issuer's names and address keep the accents and the Ñ typed or pasted into them, saved
+// whole; a "|", which no pattern of the tax authority takes, is refused with a word beside the box.
+TEST_P(EmpresaFormTest, theIssuersTextsKeepTheirAccentsAndRefuseTheBarWithAWord)
+{
+    emisorCompleto();
+    auto *f = abre();
+    const struct {
+        QLineEdit *caja;
+        const char *columna;
+        const char *tecleado;
+        bool pegado;
+    } casos[] = {
+        {f->txtEmpresa, "EMPRESA", "Peña y Álvarez", false},
+        {f->txtDireccion, "DIRECCION", "calzada de los héroes 10", true},
+        {f->txtColonia, "COLONIA", "güemez", false},
+        {f->txtCiudad, "CIUDAD", "mérida", true},
+        {f->txtDelegacion, "DELEGACION", "ÁLVARO OBREGÓN", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.columna);
+        c.caja->clear();
+        c.caja->setFocus();
+        if (c.pegado) {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.tecleado));
+            QTest::keySequence(c.caja, QKeySequence::Paste);
+        } else {
+            teclea(c.caja, QString::fromUtf8(c.tecleado));
+        }
+        EXPECT_EQ(c.caja->text(), QString::fromUtf8(c.tecleado).toUpper());
+        QToolTip::hideText();
+        teclea(c.caja, QStringLiteral("|"));
+        EXPECT_EQ(c.caja->text(), QString::fromUtf8(c.tecleado).toUpper()) << "the bar is not kept";
+        EXPECT_EQ(QToolTip::text(), QString::fromUtf8("Este campo no admite el car\u00e1cter \"|\"."))
+            << "and is named";
+    }
+    click(f->Option1);
+    click(f->CmdGuardar);
+    guardado();
+    // The street is saved with its numbers after it.
+    for (const auto &c : casos)
+        EXPECT_TRUE(var(c.columna).startsWith(QString::fromUtf8(c.tecleado).toUpper()))
+            << c.columna << ": " << var(c.columna).toStdString();
+    EXPECT_EQ(var("EMPRESA"), QString::fromUtf8("PEÑA Y ÁLVAREZ"));
 }
 
 // A logo an earlier version copied into the program's folder moves into the database at the next

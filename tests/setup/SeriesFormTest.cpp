@@ -75,7 +75,12 @@ protected:
         EXPECT_NE(e, nullptr);
         return e;
     }
-    void sucursal() { ejecuta(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL) VALUES ('1')")); }
+    // The branch, naming the series the tests add (A for its receipts, B for its payments).
+    void sucursal()
+    {
+        ejecuta(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA, SERIEPAGO) VALUES ('1', 'A', "
+                               "'B')"));
+    }
     // A series added through the editor with every file chosen in its dialogs.
     void agregaSerie(const char *nombre)
     {
@@ -366,6 +371,33 @@ TEST_P(SeriesFormTest, aMistypedIssuerNameIsCorrectedFromTheCertificatesMessage)
 }
 
 // The editor as the list's buttons open it: to add beside a stored series, then to change it.
+// A series that no branch names is stamped without its QR and PDF: the editor says so at its save,
+// naming the series, the branch and the kind; a series a branch names goes without a word.
+TEST_P(SeriesFormTest, aSeriesNoBranchNamesIsToldAtItsSave)
+{
+    sucursal();
+    for (const char *serie : {"A", "C"}) {
+        SCOPED_TRACE(serie);
+        sink.messages.clear();
+        agregaSerie(serie);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GE(sink.messages.size(), 1);
+        EXPECT_EQ(sink.messages[0].text, QStringLiteral("La Serie ha sido guardada."));
+        if (QByteArray(serie) == "A") {
+            EXPECT_EQ(sink.messages.size(), 1) << pruebasetup::mensajes(sink);
+            continue;
+        }
+        ASSERT_EQ(sink.messages.size(), 2) << pruebasetup::mensajes(sink);
+        EXPECT_EQ(
+            sink.messages[1].text,
+            QStringLiteral("Ninguna sucursal nombra la Serie C: sus documentos se timbrarían sin su código "
+                           "QR ni su PDF. Escríbala en los datos de la sucursal 1 (Formato de Impresión) "
+                           "como su serie de Arrendamientos."));
+        EXPECT_EQ(sink.messages[1].icon, platform::Icon::Warning);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_P(SeriesFormTest, theEditorOpensWithItsTextUncut)
 {
     sucursal();

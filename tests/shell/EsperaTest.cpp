@@ -115,6 +115,34 @@ TEST(VentanaEspera, itsButtonStopsTheWaitUntilTheNextRequest)
     espera.finished();
 }
 
+// The wait window holds every click while it is open: it belongs to the window that asked (a
+// modal window over the main one first), so that a click on the main window never puts it behind.
+TEST(VentanaEspera, theWaitWindowBelongsToTheWindowThatAsked)
+{
+    QWidget principal;
+    principal.setObjectName(QStringLiteral("principal"));
+    principal.show();
+    QWidget modal(&principal, Qt::Window);
+    modal.setObjectName(QStringLiteral("modal"));
+    for (QWidget *pide : {&principal, &modal}) {
+        SCOPED_TRACE(pide->objectName().toStdString());
+        if (pide == &modal) {
+            modal.setWindowModality(Qt::WindowModal);
+            modal.show();
+        }
+        pide->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pide));
+        shell::ui::VentanaEspera espera;
+        espera.started(QStringLiteral("Cancelando"));
+        FrmTimbrarStatus *abierta = ventanaAbierta();
+        ASSERT_NE(abierta, nullptr);
+        EXPECT_NE(abierta->windowModality(), Qt::NonModal);
+        EXPECT_EQ(abierta->parentWidget(), pide);
+        EXPECT_TRUE(abierta->isWindow()) << "a window of its own, not a part of the one that asked";
+        espera.finished();
+    }
+}
+
 TEST(VentanaEspera, pressingTheButtonEndsARequestThatGetsNoAnswer)
 {
     fakes::LoopbackServer servidor;

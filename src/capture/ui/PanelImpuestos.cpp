@@ -117,6 +117,7 @@ void PanelImpuestos::construye()
     tdbRangoTasaOCuota = new QLineEdit(tab);
     tdbRangoTasaOCuota->setObjectName(QStringLiteral("tdbRangoTasaOCuota"));
     tdbRangoTasaOCuota->setAlignment(Qt::AlignRight);
+    shell::ui::anchoParaTexto(tdbRangoTasaOCuota, QStringLiteral("0.000000"));
     cmdSubeRango = new QToolButton(tab);
     cmdSubeRango->setObjectName(QStringLiteral("cmdSubeRango"));
     cmdSubeRango->setArrowType(Qt::UpArrow);

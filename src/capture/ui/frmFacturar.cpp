@@ -40,6 +40,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -184,6 +185,7 @@ frmFacturar::frmFacturar(shell::Contexto &ctx, ModulosCaptura modulos, QWidget *
           masterdata::ui::LlenaPais(db, txtPais)})
         if (!s)
             reporta(s.error());
+    quitaUsoPagos();
     conEntradaVacia(txtPeriodicidad);
     conEntradaVacia(txtMeses);
     txtPeriodicidad->setCurrentIndex(0);
@@ -860,11 +862,16 @@ void frmFacturar::eligeRegimen(bool guarda)
 {
     const QString texto = txtRegimenFiscalReceptor->currentText();
     const QString codigo = claveRegimenElegido(texto);
+    const QString uso = entradaMostrada(txtUsoCFDI);
     m_seleccion.RegimenReceptorSeleccionado = codigo;
     if (auto s = masterdata::ui::FiltraUsoCFDIPorRegimen(m_ctx.db(), codigo, m_seleccion, txtUsoCFDI,
                                                          txtRegimenFiscalReceptor);
         !s)
         reporta(s.error());
+    quitaUsoPagos();
+    if (!sigueEnLista(txtUsoCFDI, uso, QStringLiteral("El Uso CFDI"),
+                      QString::fromUtf8("el R\u00e9gimen Fiscal del Receptor %1").arg(codigo.trimmed())))
+        m_seleccion.UsoCFDISeleccionado.clear();
     if (guarda && !texto.isEmpty())
         if (auto s = masterdata::GuardaRegimenCliente(m_ctx.db(), txtRFC->currentText().trimmed(), codigo);
             !s)
@@ -874,11 +881,76 @@ void frmFacturar::eligeRegimen(bool guarda)
 void frmFacturar::eligeUso()
 {
     const QString codigo = claveUsoElegido(txtUsoCFDI->currentText());
+    const QString regimen = entradaMostrada(txtRegimenFiscalReceptor);
     m_seleccion.UsoCFDISeleccionado = codigo;
     if (auto s = masterdata::ui::FiltraRegimenPorUsoCFDI(m_ctx.db(), codigo, m_seleccion, txtUsoCFDI,
                                                          txtRegimenFiscalReceptor);
         !s)
         reporta(s.error());
+    if (!sigueEnLista(txtRegimenFiscalReceptor, regimen,
+                      QString::fromUtf8("El R\u00e9gimen Fiscal del Receptor"),
+                      QStringLiteral("el Uso CFDI %1").arg(codigo)))
+        m_seleccion.RegimenReceptorSeleccionado.clear();
+}
+
+QString frmFacturar::entradaMostrada(const QComboBox *caja) const
+{
+    const int i = masterdata::ui::entradaNombrada(caja);
+    return i >= 0 ? caja->itemText(i) : QString();
+}
+
+bool frmFacturar::sigueEnLista(QComboBox *caja, const QString &antes, const QString &campo,
+                               const QString &porque)
+{
+    // Text that names no entry (what the operator typed, or a value remembered that the new list
+    // lacks) is left for the checks, unless it stands where an entry stood.
+    if (antes.isEmpty()) {
+        if (const int i = masterdata::ui::entradaNombrada(caja); i >= 0) {
+            caja->setCurrentIndex(i);
+            caja->setEditText(caja->itemText(i));
+        }
+        return true;
+    }
+    const QString ahora = caja->currentText();
+    caja->setEditText(antes);
+    if (const int i = masterdata::ui::entradaNombrada(caja); i >= 0) {
+        caja->setCurrentIndex(i);
+        caja->setEditText(caja->itemText(i));
+        return true;
+    }
+    // The entry is gone from the list: the box shows what the rule that changed the list chose
+    // (an entry of the new list), or nothing.
+    caja->setEditText(ahora);
+    if (const int i = masterdata::ui::entradaNombrada(caja); i >= 0 && !ahora.trimmed().isEmpty()) {
+        caja->setCurrentIndex(i);
+        caja->setEditText(caja->itemText(i));
+    } else {
+        caja->setCurrentIndex(-1);
+        caja->setEditText(QString());
+    }
+    m_ctx.sink.show(
+        {kTitulo,
+         QString::fromUtf8("%1 \"%2\" no est\u00e1 en la lista que admite %3: se quit\u00f3; elija "
+                           "uno de la lista.")
+             .arg(campo, antes.trimmed(), porque),
+         Icon::Information, Buttons::Ok});
+    return false;
+}
+
+void frmFacturar::quitaUsoPagos()
+{
+    // The use of payment receipts is no lease receipt's.
+    const auto entradas = masterdata::ui::entradasCaja(txtUsoCFDI);
+    for (qsizetype i = entradas.size() - 1; i >= 0; --i)
+        if (entradas.at(i).clave.compare(kUsoPagos, Qt::CaseInsensitive) == 0) {
+            const QString texto = txtUsoCFDI->currentText();
+            const bool actual = txtUsoCFDI->currentIndex() == int(i);
+            const QSignalBlocker bloqueo(txtUsoCFDI);
+            txtUsoCFDI->removeItem(int(i));
+            if (actual)
+                txtUsoCFDI->setCurrentIndex(-1);
+            txtUsoCFDI->setEditText(texto);
+        }
 }
 
 void frmFacturar::txtMoneda_Change()
@@ -890,6 +962,20 @@ void frmFacturar::txtMoneda_Change()
     else if (*decimales)
         m_formatoMoneda = FormatoMonedaDecimales(**decimales);
     detalle->fijaMoneda(txtMoneda->currentText(), m_formatoMoneda);
+    // A rate belongs to its currency: another currency's rate starts empty, to be typed (a rate
+    // left from the peso would go out as 1); the peso and "no currency" go at 1.
+    QString moneda;
+    if (const int i = masterdata::ui::entradaNombrada(txtMoneda); i >= 0)
+        moneda = txtMoneda->itemText(i) == kMonedaNinguna
+                     ? QStringLiteral("XXX")
+                     : masterdata::ui::entradasCaja(txtMoneda).at(i).clave;
+    if (moneda.isEmpty() || moneda == m_monedaTipoCambio)
+        return;
+    m_monedaTipoCambio = moneda;
+    if (TipoCambioUnitario(moneda))
+        tdbTipoCambio->setText(QStringLiteral("1"));
+    else
+        tdbTipoCambio->clear();
 }
 
 void frmFacturar::txtMoneda_LostFocus()
@@ -909,11 +995,40 @@ void frmFacturar::txtMoneda_LostFocus()
 
 void frmFacturar::txtMetodoPago_Change()
 {
-    const QString metodo = txtMetodoPago->currentText();
+    // Only a method's whole key acts (not a text being typed), and only on a payment form that
+    // contradicts it.
+    const QString metodo = clave(txtMetodoPago->currentText()).toUpper();
     if (metodo == m_metodoAplicado)
         return;
     m_metodoAplicado = metodo;
-    txtFormaPago->setEditText(FormaPagoPorMetodo(metodo));
+    const QString antes = entradaMostrada(txtFormaPago);
+    const QString forma = antes.isEmpty() ? clave(txtFormaPago->currentText()) : clave(antes);
+    const auto nueva = FormaPagoPorMetodo(metodo, forma);
+    if (!nueva)
+        return;
+    QString texto;
+    if (!nueva->isEmpty()) {
+        texto = *nueva;
+        const auto entradas = masterdata::ui::entradasCaja(txtFormaPago);
+        for (qsizetype i = 0; i < entradas.size(); ++i)
+            if (entradas.at(i).clave == *nueva)
+                texto = txtFormaPago->itemText(int(i));
+    }
+    const int i = texto.isEmpty() ? -1 : txtFormaPago->findText(texto);
+    txtFormaPago->setCurrentIndex(i);
+    txtFormaPago->setEditText(texto);
+    if (!forma.trimmed().isEmpty())
+        m_ctx.sink.show(
+            {kTitulo,
+             QString::fromUtf8("Con el M\u00e9todo de Pago %1 la Forma de Pago no puede ser \"%2\": "
+                               "%3.")
+                 .arg(metodo, (antes.isEmpty() ? txtFormaPago->currentText() : antes).trimmed(),
+                      nueva->isEmpty() ? QString::fromUtf8("se quit\u00f3; elija la forma en que "
+                                                           "se pag\u00f3")
+                                       : QString::fromUtf8("queda 99 (Por definir); la forma "
+                                                           "en que se pague la dir\u00e1 el "
+                                                           "recibo de pago")),
+             Icon::Information, Buttons::Ok});
 }
 
 void frmFacturar::txtTipoDeComprobante_Change()
@@ -922,6 +1037,8 @@ void frmFacturar::txtTipoDeComprobante_Change()
     if (!regla)
         return;
     using M = ReglaTipoComprobante::Metodo;
+    const QString tipo = txtTipoDeComprobante->currentText().trimmed();
+    const QString metodo = entradaMostrada(txtMetodoPago);
     if (regla->metodo == M::Catalogo) {
         if (auto s = masterdata::ui::LlenaMetodoPago(m_ctx.db(), txtMetodoPago); !s)
             reporta(s.error());
@@ -932,8 +1049,13 @@ void frmFacturar::txtTipoDeComprobante_Change()
         txtMetodoPago->addItem(regla->metodo == M::UnaExhibicion ? kMetodoUnaExhibicion
                                                                  : kMetodoParcialidades);
     }
-    txtUsoCFDI->setEditText(regla->usoCfdi);
+    sigueEnLista(txtMetodoPago, metodo, QString::fromUtf8("El M\u00e9todo de Pago"),
+                 QStringLiteral("el Tipo de Comprobante %1").arg(tipo));
+    // A rule that gives no use or payment form leaves the chosen ones.
+    if (!regla->usoCfdi.isEmpty())
+        txtUsoCFDI->setEditText(regla->usoCfdi);
     TabControl->setTabVisible(1, regla->detalleVisible);
+    const QString moneda = entradaMostrada(txtMoneda);
     txtMoneda->clear();
     if (regla->monedaCatalogo) {
         if (auto s = masterdata::ui::LlenaMoneda(m_ctx.db(), txtMoneda); !s)
@@ -943,7 +1065,9 @@ void frmFacturar::txtTipoDeComprobante_Change()
         txtMoneda->addItem(kMonedaNinguna);
         txtMoneda->setCurrentIndex(0);
     }
-    if (regla->metodo != M::Parcialidades)
+    sigueEnLista(txtMoneda, moneda, QStringLiteral("La Moneda"),
+                 QStringLiteral("el Tipo de Comprobante %1").arg(tipo));
+    if (regla->metodo != M::Parcialidades && !regla->formaPago.isEmpty())
         txtFormaPago->setEditText(regla->formaPago);
 }
 
@@ -1238,6 +1362,7 @@ CamposDocumento frmFacturar::campos() const
     c.documento = cmbDocumento->currentText();
     c.serie = txtSerie->currentText();
     c.tipoCambio = valor(tdbTipoCambio);
+    c.tipoCambioTecleado = tdbTipoCambio->text();
     c.moneda = txtMoneda->currentText();
     c.formaPago = txtFormaPago->currentText();
     c.tipoComprobante = txtTipoDeComprobante->currentText();

@@ -203,6 +203,14 @@ private:
     void ponRegimenCliente(const QString &regimen);
     void eligeRegimen(bool guarda);
     void eligeUso();
+    // The entry a catalog box's text names, as its list shows it ("" when it names none).
+    QString entradaMostrada(const QComboBox *caja) const;
+    // After a box's list changed (`porque`: what changed it): the entry it showed (`antes`) is
+    // shown again when the list still has it; an entry the list lost is taken away, the operator
+    // told which and why (`campo` names the field), and false comes back.
+    bool sigueEnLista(QComboBox *caja, const QString &antes, const QString &campo, const QString &porque);
+    // The use of payment receipts (CP01) taken out of the lease receipt's list of uses.
+    void quitaUsoPagos();
     void txtMoneda_Change();
     void txtMoneda_LostFocus();
     void txtMetodoPago_Change();
@@ -252,6 +260,8 @@ private:
     // The method the payment form was last filled for: leaving or re-choosing the same method
     // must not empty a payment form the operator chose after it.
     QString m_metodoAplicado;
+    // The currency the exchange rate on screen belongs to.
+    QString m_monedaTipoCambio;
     bool m_generando = false;
     bool m_teclaBorrado = false;
     bool m_completando = false;

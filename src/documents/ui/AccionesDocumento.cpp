@@ -404,6 +404,10 @@ void frmDocumentos::cmdStatusXML_Click()
         return;
     if (const auto d = seleccion())
         consultaEstatus(m_tabla, d->serie, d->folio);
+    else
+        m_ctx.sink.show({QStringLiteral("TELORINA"),
+                         QStringLiteral("Elija en la lista el documento cuyo Estatus SAT desea consultar."),
+                         platform::Icon::Information, platform::Buttons::Ok});
 }
 
 void frmDocumentos::cmdCancelarXML_Click()

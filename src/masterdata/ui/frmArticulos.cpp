@@ -156,6 +156,7 @@ void frmArticulos::construye()
     tdbRangoTasaOCuota = new QLineEdit(fraImpuestos);
     tdbRangoTasaOCuota->setObjectName(QStringLiteral("tdbRangoTasaOCuota"));
     tdbRangoTasaOCuota->setAlignment(Qt::AlignRight);
+    shell::ui::anchoParaTexto(tdbRangoTasaOCuota, QStringLiteral("0.000000"));
     updRangoTasaOCuota = new QWidget(fraImpuestos);
     updRangoTasaOCuota->setObjectName(QStringLiteral("updRangoTasaOCuota"));
     cmdSubeRango = new QToolButton(updRangoTasaOCuota);

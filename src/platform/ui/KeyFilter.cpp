@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 namespace platform::ui {
 
@@ -66,9 +67,37 @@ int KeyFilter::room() const
     return qMax(0, m_maximum - int(m_plain->toPlainText().size()));
 }
 
+// What was dropped is said beside the box, so that a character never vanishes unseen (a "|" that
+// the tax authority's patterns refuse, an accent a box of codes does not take).
+void KeyFilter::refuse(const QString &typed) const
+{
+    QString dropped;
+    for (const QChar c : typed) {
+        const int kept = m_filter(c.unicode());
+        if ((kept <= 0 || kept > 0xFFFF) && c.isPrint() && !c.isSpace() && !dropped.contains(c))
+            dropped.append(c);
+    }
+    if (dropped.isEmpty())
+        return;
+    QWidget *edit = m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_plain);
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), refusal(dropped), edit);
+}
+
+QString KeyFilter::refusal(const QString &dropped)
+{
+    QStringList each;
+    for (const QChar c : dropped)
+        each << QStringLiteral("\"%1\"").arg(c);
+    return (dropped.size() == 1 ? QStringLiteral("Este campo no admite el carácter ")
+                                : QStringLiteral("Este campo no admite los caracteres ")) +
+           each.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
 void KeyFilter::paste()
 {
-    const QString text = filtered(QGuiApplication::clipboard()->text());
+    const QString pasted = QGuiApplication::clipboard()->text();
+    const QString text = filtered(pasted);
+    refuse(pasted);
     if (m_line && !m_line->isReadOnly())
         m_line->insert(text);
     if (m_plain && !m_plain->isReadOnly())
@@ -94,6 +123,7 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (kept == text)
         return false;
+    refuse(text);
     if (!kept.isEmpty()) {
         QKeyEvent changed(QEvent::KeyPress, key->key(), key->modifiers(), kept, key->isAutoRepeat(),
                           ushort(key->count()));

@@ -12,7 +12,8 @@ namespace platform::ui {
 // The one key filter of the forms: applies a filter (character code in, code to keep out, 0 to
 // drop) to what the operator puts into a line edit, an editable combo box or a several-line box:
 // typed keys and pasted text (keyboard or context menu); dropping text on it is turned off.
-// Control keys (Enter, Backspace, moving) pass. Text set by the program is left as it is.
+// Control keys (Enter, Backspace, moving) pass. Text set by the program is left as it is. A typed
+// or pasted character the filter drops is named in a tip beside the box (refusal()).
 class KeyFilter : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ public:
 
     // The text as the filter leaves it.
     QString filtered(const QString &text) const;
+    // The words of the tip that names the characters dropped.
+    static QString refusal(const QString &dropped);
     // Also filters the keys `other` receives (an editable combo box hands its keys to its edit).
     void watch(QObject *other);
 
@@ -32,6 +35,7 @@ protected:
 private:
     void menu(QWidget *edit);
     void paste();
+    void refuse(const QString &typed) const;
     int room() const;
 
     QLineEdit *m_line = nullptr;

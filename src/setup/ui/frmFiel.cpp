@@ -1,6 +1,7 @@
 #include "setup/ui/frmFiel.h"
 
 #include "cfdi/ValidaCertificados.h"
+#include "pac/ImagenQR.h"
 #include "platform/ui/InitialFolder.h"
 #include "platform/ui/KeyFilter.h"
 #include "setup/ui/FrmReinicializarSistema.h"
@@ -388,6 +389,22 @@ void frmFiel::cmdGuardar_Click()
                      ACTION == 3 ? QStringLiteral("La Serie ha sido eliminada.")
                                  : QStringLiteral("La Serie ha sido guardada."),
                      Icon::None, platform::Buttons::Ok});
+    // The stamp's QR and the printout find a document's kind by the branch that names its series:
+    // a series no branch names is stamped without them.
+    if (ACTION != 3) {
+        const QString nombre = e.serie.trimmed();
+        const auto tabla = pac::TablaEncabezadoSerie(m_ctx.db(), nombre);
+        if (!tabla)
+            qWarning("frmFiel: %s", qUtf8Printable(tabla.error().text()));
+        else if (tabla->isEmpty())
+            m_ctx.sink.show(
+                {QStringLiteral("TELORINA"),
+                 QStringLiteral("Ninguna sucursal nombra la Serie %1: sus documentos se timbrarían sin su "
+                                "código QR ni su PDF. Escríbala en los datos de la sucursal %2 (Formato de "
+                                "Impresión) como su serie de %3.")
+                     .arg(nombre, e.sucursal, e.tipoDocumento),
+                 Icon::Warning, platform::Buttons::Ok});
+    }
     cierra();
 }
 

@@ -78,7 +78,12 @@ void VentanaEspera::started(const QString &caption)
     m_detenida = false;
     m_estado = std::make_unique<ClsOnReadyStateHttp>();
     m_estado->setCaption(caption);
-    auto *ventana = new FrmTimbrarStatus;
+    // Owned by the window that asked (a modal one first): a click on the main window never puts
+    // the wait window behind it while it holds every click.
+    QWidget *duena = QApplication::activeModalWidget();
+    if (!duena)
+        duena = QApplication::activeWindow();
+    auto *ventana = new FrmTimbrarStatus(duena);
     // Modal to the whole program: while a request runs, only its wait window takes clicks, so no
     // form is used in the middle of a stamping.
     ventana->setWindowModality(Qt::ApplicationModal);

@@ -152,8 +152,21 @@ bool esCampo(const QWidget *w)
 
 } // namespace
 
+void anchoParaTexto(QLineEdit *caja, const QString &muestra)
+{
+    // The text, the box's own margins and frame, and room for the cursor.
+    const QMargins m = caja->textMargins() + caja->contentsMargins();
+    const int marco = caja->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, caja);
+    caja->setMinimumWidth(caja->fontMetrics().horizontalAdvance(muestra) + m.left() + m.right() + 2 * marco +
+                          8);
+}
+
 void muestraAlFrente(QWidget *ventana, QWidget *desde)
 {
+    // A modal window belongs to the window that opened it: without a parent a click on the main
+    // window would put it behind, and the program would then ignore every click.
+    if (ventana->isWindow() && !ventana->parentWidget() && desde && ventana->windowModality() != Qt::NonModal)
+        ventana->setParent(desde, ventana->windowFlags() | Qt::Window);
     if (ventana->isWindow()) {
         QRect area;
         if (desde) {

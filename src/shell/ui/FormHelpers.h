@@ -20,6 +20,10 @@ inline const QColor kAmarilloRequerido{255, 255, 128};
 QSpinBox *cajaEntera(QWidget *padre, const char *nombre, int minimo, int maximo);
 
 // The text of a grid's cell; "" where the cell has no item.
+// Gives the box at least the width that shows `muestra` whole (a rate, "0.000000"), so that a
+// neighbour in its row never squeezes it to a few pixels.
+void anchoParaTexto(QLineEdit *caja, const QString &muestra);
+
 QString textoCelda(const QTableWidget *rejilla, int fila, int columna);
 
 // Paints the field's background (the Base role of its palette).
