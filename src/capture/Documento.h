@@ -174,16 +174,22 @@ platform::Status GuardaRelacionado(platform::db::Db &db, const QString &serie, i
                                    const QString &tipoRelacion, const QString &uuid, const QDateTime &fecha);
 
 // Saves the receipt under the next folio of its series and branch: header, lines, the capture's
-// staged taxes, customs entries and complements copied to their final tables, related documents,
+// taxes, customs entries and complements staged again from what the capture holds and copied to
+// their final tables, related documents,
 // the staged Liverpool addendum moved to the document, the free addendum, the original string and
 // the seal, all in one transaction. Concurrent saves in one series are serialised on
 // the series' CLAFIEL row, so each gets its own folio. Any failure (including a seal that cannot
-// be made) rolls back everything: no row stays and the folio is not consumed; the staging is
-// never touched. Returns the folio, or 0 after the "no series" message (nothing written).
+// be made) rolls back everything: no row stays, the folio is not consumed and the staging is as
+// it was. Returns the folio, or 0 after the "no series" message (nothing written).
 platform::Result<int> GuardarDocumento(platform::db::Db &db, platform::MessageSink &sink,
                                        const DocumentoCaptura &doc, const cfdi::Sesion &sesion,
                                        const cfdi::OpcionesSello &sello = {},
                                        const FallaGuardado &falla = {});
+
+// Whether the database still takes this workstation's writes: a transaction begun and given up
+// at once, so that a restore made or running at another workstation is told in its own words
+// before any field of the capture is checked against what the database holds now.
+platform::Status RevisaBaseDisponible(platform::db::Db &db);
 
 // The operator's "Incluir Addenda en PDF" kept with a saved receipt.
 platform::Result<bool> AddendaEnPdf(platform::db::Db &db, const QString &serie, int folio);

@@ -326,6 +326,10 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
                 }
                 if (auto s = paso(PasoGuardado::Impuestos); !s)
                     return s.error();
+                // What the capture holds, not what the database kept of it: the rows it staged
+                // may have gone with a restore made at another workstation under the open capture.
+                if (auto s = doc.partidas->reponStaging(db); !s)
+                    return s.error();
                 if (auto s = copiaStaging(db, *doc.partidas, e.serie, folio); !s)
                     return s.error();
                 if (auto s = paso(PasoGuardado::Aduanas); !s)
@@ -378,6 +382,12 @@ Result<int> GuardarDocumento(Db &db, platform::MessageSink &sink, const Document
                 return s.error();
             return {};
         });
+}
+
+Status RevisaBaseDisponible(Db &db)
+{
+    Transaction tx(db);
+    return tx.begun();
 }
 
 Result<bool> AddendaEnPdf(Db &db, const QString &serie, int folio)

@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QXmlStreamReader>
 #include <QtGlobal>
 
 namespace capture {
@@ -90,6 +92,95 @@ Result<QString> xmlPrevio(EntornoGeneracion &e, const QString &serie, int folio)
     return **xml;
 }
 
+Error noCoincide(const QString &que)
+{
+    return Error{
+        ErrorKind::Validation,
+        QStringLiteral("capture.coteja"),
+        QStringLiteral("El recibo no se generó: ") + que +
+            QStringLiteral(" No se tomó folio ni se envió nada; revise la captura y vuelva a generar."),
+        {}};
+}
+
+// The receipt as written (its pre-stamp XML) against what the capture showed: every concept that
+// is an object of tax carries its taxes, and the amounts are those of the totals boxes.
+Status cotejaConCaptura(const QString &archivo, const DocumentoCaptura &doc)
+{
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return Error{ErrorKind::Io, QStringLiteral("capture.coteja"),
+                     QStringLiteral("No se pudo leer el XML del recibo."),
+                     archivo + QStringLiteral(": ") + f.errorString()};
+    QXmlStreamReader x(&f);
+    QStringList pila;
+    QMap<QString, QString> totales;
+    int concepto = 0;
+    QString objetoImp;
+    QString descripcion;
+    bool conImpuestos = false;
+    while (!x.atEnd()) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            const QString nombre = x.namespaceUri() == cfdi::ns::kCfdi ? x.name().toString() : QString();
+            const QString padre = pila.isEmpty() ? QString() : pila.last();
+            const auto a = x.attributes();
+            if (nombre == QLatin1String("Comprobante")) {
+                for (const char *n : {"SubTotal", "Descuento", "Total"})
+                    totales.insert(QString::fromLatin1(n), a.value(QString::fromLatin1(n)).toString());
+            } else if (nombre == QLatin1String("Concepto")) {
+                ++concepto;
+                objetoImp = a.value(QStringLiteral("ObjetoImp")).toString();
+                descripcion = a.value(QStringLiteral("Descripcion")).toString();
+                conImpuestos = false;
+            } else if (nombre == QLatin1String("Impuestos") && padre == QLatin1String("Concepto")) {
+                conImpuestos = true;
+            } else if (nombre == QLatin1String("Impuestos") && padre == QLatin1String("Comprobante")) {
+                for (const char *n : {"TotalImpuestosTrasladados", "TotalImpuestosRetenidos"})
+                    totales.insert(QString::fromLatin1(n), a.value(QString::fromLatin1(n)).toString());
+            }
+            pila.append(nombre);
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (!pila.isEmpty() && pila.takeLast() == QLatin1String("Concepto") &&
+                objetoImp == kObjetoImpConImpuestos && !conImpuestos)
+                return noCoincide(QStringLiteral("la partida %1 (%2) es objeto de impuesto (ObjetoImp 02) y "
+                                                 "el documento escrito no lleva sus impuestos, aunque la "
+                                                 "captura los muestra.")
+                                      .arg(concepto)
+                                      .arg(descripcion));
+        }
+    }
+    if (x.hasError())
+        return Error{ErrorKind::Validation, QStringLiteral("capture.coteja"),
+                     QStringLiteral("No se pudo leer el XML del recibo."), x.errorString()};
+    const EncabezadoDocumento &e = doc.encabezado;
+    // A payment or a transfer states no amounts; the header keeps them at zero.
+    if (e.textoTipoComprobante == QStringLiteral("Pago") ||
+        e.textoTipoComprobante == QStringLiteral("Traslado"))
+        return {};
+    const struct {
+        const char *atributo;
+        const char *nombre;
+        const Decimal &mostrado;
+    } montos[] = {{"SubTotal", "Subtotal", e.subtotal},
+                  {"Descuento", "Descuento", e.descuento},
+                  {"TotalImpuestosTrasladados", "Impuestos trasladados", e.trasladados},
+                  {"TotalImpuestosRetenidos", "Impuestos retenidos", e.retenidos},
+                  {"Total", "Total", e.total}};
+    QStringList diferencias;
+    for (const auto &m : montos) {
+        const QString escrito = totales.value(QString::fromLatin1(m.atributo));
+        const Decimal valor = escrito.isEmpty() ? Decimal(0) : Decimal::parse(escrito).valueOr(Decimal());
+        if (valor != m.mostrado)
+            diferencias << QStringLiteral("%1: %2 en el documento y %3 en la captura")
+                               .arg(QString::fromLatin1(m.nombre),
+                                    escrito.isEmpty() ? QStringLiteral("0") : escrito, m.mostrado.toString());
+    }
+    if (!diferencias.isEmpty())
+        return noCoincide(QStringLiteral("el documento escrito no coincide con lo que muestra la captura (") +
+                          diferencias.join(QStringLiteral("; ")) + QStringLiteral(")."));
+    return {};
+}
+
 // A lease receipt's own steps; its printouts carry the stored addendum when `incluirAddenda`.
 PasosGeneracion pasosRecibo(EntornoGeneracion &e, const QString &serie, bool incluirAddenda)
 {
@@ -120,6 +211,17 @@ PasosGeneracion pasosRecibo(EntornoGeneracion &e, const DocumentoCaptura &doc)
 {
     auto p = pasosRecibo(e, doc.encabezado.serie, doc.addendaPdf);
     p.guarda = [&e, &doc] { return GuardarDocumento(e.pac.db, e.pac.sink, doc, e.sesion, e.sello); };
+    // Before the save commits (no folio is used): what goes out is what the capture showed.
+    p.xmlPrevio = [&e, &doc](int folio) -> Result<QString> {
+        auto previo = xmlPrevio(e, doc.encabezado.serie, folio);
+        if (!previo)
+            return previo;
+        if (auto s = cotejaConCaptura(*previo, doc); !s) {
+            QFile::remove(*previo);
+            return s.error();
+        }
+        return previo;
+    };
     return p;
 }
 

@@ -2,12 +2,14 @@
 
 #include "capture/EditorPartida.h"
 #include "capture/Partida.h"
+#include "complements/Complementos.h"
 #include "platform/Result.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace platform::db {
@@ -15,13 +17,6 @@ class Db;
 }
 
 namespace capture {
-
-// A line of the capture as the save reads it (the line record): the editor's values and the
-// line's control number, which ties its staged taxes and customs entries to it and never changes.
-struct LineaCaptura {
-    CapturaPartida datos;
-    int control = 0;
-};
 
 // A staged tax of the capture, as the tax detail grid lists it.
 struct ImpuestoCaptura {
@@ -35,6 +30,16 @@ struct ImpuestoCaptura {
     Decimal base;
     Decimal tasa;
     Decimal importe;
+};
+
+// A line of the capture as the save reads it (the line record): the editor's values, the line's
+// control number, which ties its staged taxes and customs entries to it and never changes, and
+// those taxes and entries as accepted (each with its PARTIDA), from which they are staged.
+struct LineaCaptura {
+    CapturaPartida datos;
+    int control = 0;
+    QList<ImpuestoCaptura> impuestos = {};
+    QList<AduanaPartida> aduanas = {};
 };
 
 // What the totals depend on besides the lines and the staged rows: the document's currency.
@@ -60,10 +65,15 @@ struct TotalesDocumento {
 
 enum class Aceptacion { Agregada, Modificada, ExcedeLimite };
 
-// The lines of one capture (the item grid and its line records) and their staged taxes and
-// customs entries. Staged rows carry the operator (QUIEN), the capture's own key (CAPTURA) and
-// the capture's temporary folio; every statement filters by all three, so two captures, of one
-// operator or of two, never see, change or delete each other's rows.
+// The lines of one capture (the item grid and its line records) with their taxes and customs
+// entries, and what the complement forms staged for it. The capture holds them in memory and
+// answers from there (the editor, the tax grid, the totals); it also stages them in the shared
+// database, where the save copies them from, and stages them again from memory when the document
+// is saved (reponStaging), so that rows lost with the database under an open capture (a restore
+// at another workstation) are never lost from the document. Staged rows carry the operator
+// (QUIEN), the capture's own key (CAPTURA) and the capture's temporary folio; every statement
+// filters by all three, so two captures, of one operator or of two, never see, change or delete
+// each other's rows.
 //
 // Each change (accept, delete, discard) is one transaction: on failure nothing is staged and the
 // lines in memory stay as they were.
@@ -94,7 +104,7 @@ public:
     // Line `renglon` with its staged taxes and customs entries, ready for the editor.
     platform::Result<EdicionPartida> leePartida(int renglon);
 
-    // The staged taxes of the capture, by control number and row.
+    // The taxes of the capture, by control number and row.
     platform::Result<QList<ImpuestoCaptura>> impuestos();
     platform::Result<TotalesDocumento> totales(const ParametrosTotales &p);
 
@@ -105,16 +115,23 @@ public:
     // A new capture key (a random UUID).
     static QString nuevaClave();
 
+    // The key the complement forms stage under, with the capture's copy of what they stage.
+    complements::ClaveCaptura claveComplementos() const { return {m_usuario, m_captura, m_complementos}; }
+
+    // Inside the save's transaction, on the save's connection: the capture's staged taxes, customs
+    // entries and complements replaced by what the capture holds, whatever became of them in the
+    // database meanwhile.
+    platform::Status reponStaging(platform::db::Db &db) const;
+
 private:
-    platform::Result<int> tomaFolio(const QString &tabla, int actual);
-    platform::Result<int> liberaFolio(const QString &tabla, int folio);
+    platform::Result<int> tomaFolio(const QString &tabla, int actual) const;
+    // Whether a line other than `control` has taxes (or customs entries): the table's folio stays.
+    bool otraLineaCon(int control, bool impuestos) const;
     template <typename Fila>
-    platform::Status insertaFila(const QString &tabla, int folio, int control, int partida, const Fila &f);
-    template <typename Fila>
-    platform::Status guardaFilas(const QString &tabla, const QList<Fila> &filas, const QList<int> &eliminadas,
-                                 int control, int &folio, bool nueva);
-    platform::Status guardaImpuestos(const EdicionPartida &e, int control, int &folio, bool nueva);
-    platform::Status guardaAduanas(const EdicionPartida &e, int control, int &folio, bool nueva);
+    platform::Status insertaFila(platform::db::Db &db, const QString &tabla, int folio, int control,
+                                 const Fila &f) const;
+    // The line's staged rows replaced by those it holds; the folios taken and given back as needed.
+    platform::Status estageaLinea(const LineaCaptura &l, int &folioImpuestos, int &folioAduanas) const;
 
     platform::db::Db &m_db;
     QString m_usuario;
@@ -123,6 +140,7 @@ private:
     int m_partidaID = 0;
     int m_folioImpuestos = 0;
     int m_folioAduanas = 0;
+    std::shared_ptr<complements::StagingCaptura> m_complementos;
 };
 
 // Look-ups of the line editor.

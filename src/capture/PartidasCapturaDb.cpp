@@ -51,7 +51,8 @@ Error sinPartida()
 } // namespace
 
 PartidasCaptura::PartidasCaptura(Db &db, const QString &usuario)
-    : m_db(db), m_usuario(usuario), m_captura(nuevaClave())
+    : m_db(db), m_usuario(usuario), m_captura(nuevaClave()),
+      m_complementos(std::make_shared<complements::StagingCaptura>())
 {
 }
 
@@ -91,7 +92,7 @@ Result<std::optional<AvisoPartida>> PartidasCaptura::revisa(CapturaPartida &p, c
     return revisaObjetoImp(p, textoObjetoImp, numImpuestos);
 }
 
-Result<int> PartidasCaptura::tomaFolio(const QString &tabla, int actual)
+Result<int> PartidasCaptura::tomaFolio(const QString &tabla, int actual) const
 {
     if (actual != 0)
         return actual;
@@ -104,32 +105,26 @@ Result<int> PartidasCaptura::tomaFolio(const QString &tabla, int actual)
     return n->toInt();
 }
 
-Result<int> PartidasCaptura::liberaFolio(const QString &tabla, int folio)
+bool PartidasCaptura::otraLineaCon(int control, bool impuestos) const
 {
-    if (folio == 0)
-        return 0;
-    auto n =
-        m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE") + filtro(m_db),
-                    {folio, m_captura, m_usuario});
-    if (!n)
-        return n.error();
-    return n->toLongLong() == 0 ? 0 : folio;
+    for (const LineaCaptura &l : m_lineas)
+        if (l.control != control && (impuestos ? !l.impuestos.isEmpty() : !l.aduanas.isEmpty()))
+            return true;
+    return false;
 }
 
 namespace {
 
 // A staged row's own columns; the statements add the line's keys.
-Result<ColumnasFila> columnasFila(Db &db, const ImpuestoPartida &i)
+Result<ColumnasFila> columnasFila(Db &, const ImpuestoCaptura &i)
 {
-    auto clave = claveImpuesto(db, i.impuesto);
-    if (!clave)
-        return clave.error();
-    return ColumnasFila{
-        {QStringLiteral("ARTICULO"), QStringLiteral("RETENCIONOTRASLADO"), QStringLiteral("BASE"),
-         QStringLiteral("IMPUESTO"), QStringLiteral("DESCRIPCIONIMPUESTO"), QStringLiteral("TIPOFACTOR"),
-         QStringLiteral("TASAOCUOTA"), QStringLiteral("IMPORTE"), QStringLiteral("C_IMPUESTO")},
-        {i.articulo, i.tipo, i.base.toString(), i.impuesto, QStringLiteral(""), i.factor, i.tasa.toString(),
-         i.importe.toString(), *clave}};
+    return ColumnasFila{{QStringLiteral("ARTICULO"), QStringLiteral("RETENCIONOTRASLADO"),
+                         QStringLiteral("BASE"), QStringLiteral("IMPUESTO"),
+                         QStringLiteral("DESCRIPCIONIMPUESTO"), QStringLiteral("TIPOFACTOR"),
+                         QStringLiteral("TASAOCUOTA"), QStringLiteral("IMPORTE"),
+                         QStringLiteral("C_IMPUESTO"), QStringLiteral("PARTIDA")},
+                        {i.articulo, i.tipo, i.base.toString(), i.impuesto, QStringLiteral(""), i.factor,
+                         i.tasa.toString(), i.importe.toString(), i.clave, i.partida}};
 }
 
 Result<ColumnasFila> columnasFila(Db &db, const AduanaPartida &a)
@@ -139,112 +134,120 @@ Result<ColumnasFila> columnasFila(Db &db, const AduanaPartida &a)
         return clave.error();
     return ColumnasFila{{QStringLiteral("ARTICULO"), QStringLiteral("NOPEDIMENTO"),
                          QStringLiteral("FECHAPEDIMENTO"), QStringLiteral("ADUANA"),
-                         QStringLiteral("PATENTE"), QStringLiteral("NOPEDIMENTOCONCATENADO")},
+                         QStringLiteral("PATENTE"), QStringLiteral("NOPEDIMENTOCONCATENADO"),
+                         QStringLiteral("PARTIDA")},
                         {a.articulo, a.numero, a.fecha.toString(Qt::ISODate), a.aduana.trimmed(), a.patente,
-                         pedimentoConcatenado(a.fecha, *clave, a.patente, a.numero)}};
+                         pedimentoConcatenado(a.fecha, *clave, a.patente, a.numero), a.partida.value_or(0)}};
+}
+
+int partidaDe(const ImpuestoCaptura &i)
+{
+    return i.partida;
+}
+int partidaDe(const AduanaPartida &a)
+{
+    return a.partida.value_or(0);
+}
+void ponPartida(ImpuestoCaptura &i, int partida)
+{
+    i.partida = partida;
+}
+void ponPartida(AduanaPartida &a, int partida)
+{
+    a.partida = partida;
+}
+
+// The line's rows after an edition: a new line's rows numbered from 1; a changed line's loaded
+// rows rewritten in place, new ones numbered after the highest, removed ones left out; in
+// PARTIDA order.
+template <typename Guardada, typename Fila, typename Convierte>
+Result<QList<Guardada>> filasTrasEdicion(const QList<Guardada> &antes, const QList<Fila> &filas,
+                                         const QList<int> &eliminadas, bool nueva, Convierte convierte)
+{
+    QList<Guardada> out = nueva ? QList<Guardada>() : antes;
+    for (int i = 0; i < filas.size(); ++i) {
+        const Fila &fila = filas.at(i);
+        auto g = convierte(fila);
+        if (!g)
+            return g.error();
+        if (nueva) {
+            ponPartida(*g, i + 1);
+            out.append(*g);
+            continue;
+        }
+        if (fila.partida) {
+            // A row the editor loaded and the line no longer has is not brought back.
+            for (Guardada &o : out)
+                if (partidaDe(o) == *fila.partida) {
+                    ponPartida(*g, *fila.partida);
+                    o = *g;
+                }
+            continue;
+        }
+        int siguiente = 0;
+        for (const Guardada &o : std::as_const(out))
+            siguiente = std::max(siguiente, partidaDe(o));
+        ponPartida(*g, siguiente + 1);
+        out.append(*g);
+    }
+    if (!nueva)
+        out.removeIf([&eliminadas](const Guardada &o) { return eliminadas.contains(partidaDe(o)); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Guardada &a, const Guardada &b) { return partidaDe(a) < partidaDe(b); });
+    return out;
 }
 
 } // namespace
 
 template <typename Fila>
-Status PartidasCaptura::insertaFila(const QString &tabla, int folio, int control, int partida, const Fila &f)
+Status PartidasCaptura::insertaFila(Db &db, const QString &tabla, int folio, int control, const Fila &f) const
 {
-    auto c = columnasFila(m_db, f);
+    auto c = columnasFila(db, f);
     if (!c)
         return c.error();
-    const QStringList nombres = c->nombres + QStringList{QStringLiteral("CONTROL"), QStringLiteral("PARTIDA"),
-                                                         QStringLiteral("FOLIO_TEMP"),
-                                                         QStringLiteral("QUIEN"), QStringLiteral("CAPTURA")};
-    const QVariantList valores = c->valores + QVariantList{control, partida, folio, m_usuario, m_captura};
+    const QStringList nombres =
+        c->nombres + QStringList{QStringLiteral("CONTROL"), QStringLiteral("FOLIO_TEMP"),
+                                 QStringLiteral("QUIEN"), QStringLiteral("CAPTURA")};
+    const QVariantList valores = c->valores + QVariantList{control, folio, m_usuario, m_captura};
     QStringList marcas;
     for (qsizetype i = 0; i < nombres.size(); ++i)
         marcas << QStringLiteral("?");
-    return execute(m_db,
+    return execute(db,
                    QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
                        nombres.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                        marcas.join(QStringLiteral(", ")) + QStringLiteral(")"),
                    valores);
 }
 
-// New rows take the line's next PARTIDA, loaded rows are rewritten in place, removed ones are
-// deleted. The table's temporary folio is taken with the first row and given back when the
-// capture keeps none.
-template <typename Fila>
-Status PartidasCaptura::guardaFilas(const QString &tabla, const QList<Fila> &filas,
-                                    const QList<int> &eliminadas, int control, int &folio, bool nueva)
+// A table's temporary folio is taken with the capture's first row and given back when the capture
+// keeps none.
+Status PartidasCaptura::estageaLinea(const LineaCaptura &l, int &folioImpuestos, int &folioAduanas) const
 {
-    const QString deLaLinea = QStringLiteral(" WHERE CONTROL = ? AND") + filtro(m_db);
-    if (!filas.isEmpty()) {
-        auto f = tomaFolio(tabla, folio);
-        if (!f)
-            return f.error();
-        folio = *f;
-    }
-    for (int i = 0; i < filas.size(); ++i) {
-        const Fila &fila = filas.at(i);
-        if (nueva) {
-            if (auto s = insertaFila(tabla, folio, control, i + 1, fila); !s)
-                return s;
-            continue;
-        }
-        if (fila.partida) {
-            auto c = columnasFila(m_db, fila);
-            if (!c)
-                return c.error();
-            QStringList asignaciones;
-            for (const QString &n : std::as_const(c->nombres))
-                asignaciones << n + QStringLiteral(" = ?");
-            if (auto s =
-                    execute(m_db,
-                            QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") +
-                                asignaciones.join(QStringLiteral(", ")) + deLaLinea +
-                                QStringLiteral(" AND PARTIDA = ?"),
-                            c->valores + QVariantList{control, folio, m_captura, m_usuario, *fila.partida});
+    const auto estagea = [&](const QString &tabla, const auto &filas, int &folio) -> Status {
+        if (folio != 0) {
+            if (auto s = execute(m_db,
+                                 QStringLiteral("DELETE FROM ") + tabla +
+                                     QStringLiteral(" WHERE CONTROL = ? AND") + filtro(m_db),
+                                 {l.control, folio, m_captura, m_usuario});
                 !s)
                 return s;
-            continue;
         }
-        auto siguiente =
-            m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(PARTIDA), 0) + 1 FROM ") + tabla + deLaLinea,
-                        {control, folio, m_captura, m_usuario});
-        if (!siguiente)
-            return siguiente.error();
-        if (auto s = insertaFila(tabla, folio, control, siguiente->toInt(), fila); !s)
-            return s;
-    }
-    for (const int partida : eliminadas) {
-        if (auto s = execute(
-                m_db, QStringLiteral("DELETE FROM ") + tabla + deLaLinea + QStringLiteral(" AND PARTIDA = ?"),
-                {control, folio, m_captura, m_usuario, partida});
-            !s)
-            return s;
-    }
-    auto f = liberaFolio(tabla, folio);
-    if (!f)
-        return f.error();
-    folio = *f;
-    return {};
-}
-
-Status PartidasCaptura::guardaImpuestos(const EdicionPartida &e, int control, int &folio, bool nueva)
-{
-    if (e.linea.objetoImp == kObjetoImpConImpuestos)
-        return guardaFilas(kTablaImpuestos, e.impuestos, e.impuestosEliminados, control, folio, nueva);
-    // A line that is no object of tax keeps no staged tax.
-    if (!nueva && folio != 0) {
-        if (auto s = execute(
-                m_db, QStringLiteral("DELETE FROM TEMP_IMPUESTOS WHERE CONTROL = ? AND") + filtro(m_db),
-                {control, folio, m_captura, m_usuario});
-            !s)
-            return s;
-    }
-    return guardaFilas(kTablaImpuestos, QList<ImpuestoPartida>(), {}, control, folio, nueva);
-}
-
-Status PartidasCaptura::guardaAduanas(const EdicionPartida &e, int control, int &folio, bool nueva)
-{
-    return guardaFilas(kTablaAduanas, e.aduanas, nueva ? QList<int>() : e.aduanasEliminadas, control, folio,
-                       nueva);
+        if (!filas.isEmpty()) {
+            auto f = tomaFolio(tabla, folio);
+            if (!f)
+                return f.error();
+            folio = *f;
+        }
+        for (const auto &fila : filas)
+            if (auto s = insertaFila(m_db, tabla, folio, l.control, fila); !s)
+                return s;
+        if (filas.isEmpty() && !otraLineaCon(l.control, tabla == kTablaImpuestos))
+            folio = 0;
+        return {};
+    };
+    if (auto s = estagea(kTablaImpuestos, l.impuestos, folioImpuestos); !s)
+        return s;
+    return estagea(kTablaAduanas, l.aduanas, folioAduanas);
 }
 
 Result<Aceptacion> PartidasCaptura::acepta(const EdicionPartida &e, const ParametrosTotales &p)
@@ -265,15 +268,35 @@ Result<Aceptacion> PartidasCaptura::acepta(const EdicionPartida &e, const Parame
             return sinPartida();
         control = e.control;
     }
+    const LineaCaptura antes = nueva ? LineaCaptura{} : m_lineas.at(renglon);
+    LineaCaptura linea{e.linea, control};
+    // A line that is no object of tax keeps no tax.
+    if (e.linea.objetoImp == kObjetoImpConImpuestos) {
+        auto impuestos =
+            filasTrasEdicion(antes.impuestos, e.impuestos, e.impuestosEliminados, nueva,
+                             [this, control](const ImpuestoPartida &i) -> Result<ImpuestoCaptura> {
+                                 auto clave = claveImpuesto(m_db, i.impuesto);
+                                 if (!clave)
+                                     return clave.error();
+                                 return ImpuestoCaptura{control, 0,        i.articulo, i.tipo, i.impuesto,
+                                                        *clave,  i.factor, i.base,     i.tasa, i.importe};
+                             });
+        if (!impuestos)
+            return impuestos.error();
+        linea.impuestos = *impuestos;
+    }
+    auto aduanas = filasTrasEdicion(antes.aduanas, e.aduanas, e.aduanasEliminadas, nueva,
+                                    [](const AduanaPartida &a) -> Result<AduanaPartida> { return a; });
+    if (!aduanas)
+        return aduanas.error();
+    linea.aduanas = *aduanas;
 
     Transaction tx(m_db);
     if (!tx.begun())
         return tx.begun().error();
     int folioImpuestos = m_folioImpuestos;
     int folioAduanas = m_folioAduanas;
-    if (auto s = guardaImpuestos(e, control, folioImpuestos, nueva); !s)
-        return s.error();
-    if (auto s = guardaAduanas(e, control, folioAduanas, nueva); !s)
+    if (auto s = estageaLinea(linea, folioImpuestos, folioAduanas); !s)
         return s.error();
     if (auto s = tx.commit(); !s)
         return s.error();
@@ -282,11 +305,40 @@ Result<Aceptacion> PartidasCaptura::acepta(const EdicionPartida &e, const Parame
     m_folioAduanas = folioAduanas;
     if (nueva) {
         m_partidaID = control;
-        m_lineas.append({e.linea, control});
+        m_lineas.append(linea);
         return Aceptacion::Agregada;
     }
-    m_lineas[renglon].datos = e.linea;
+    m_lineas[renglon] = linea;
     return Aceptacion::Modificada;
+}
+
+Status PartidasCaptura::reponStaging(Db &db) const
+{
+    Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
+    // Every row of the capture goes, whatever its folio: a database restored under the capture may
+    // hold rows it staged before the backup.
+    for (const QString &tabla : {kTablaImpuestos, kTablaAduanas}) {
+        if (auto s =
+                execute(db,
+                        QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE CAPTURA = ? AND ") +
+                            db.ciEquals(QStringLiteral("QUIEN"), QStringLiteral("?")),
+                        {m_captura, m_usuario});
+            !s)
+            return s;
+    }
+    for (const LineaCaptura &l : m_lineas) {
+        for (const ImpuestoCaptura &i : l.impuestos)
+            if (auto s = insertaFila(db, kTablaImpuestos, m_folioImpuestos, l.control, i); !s)
+                return s;
+        for (const AduanaPartida &a : l.aduanas)
+            if (auto s = insertaFila(db, kTablaAduanas, m_folioAduanas, l.control, a); !s)
+                return s;
+    }
+    if (auto s = complements::ReponComplementos(db, claveComplementos()); !s)
+        return s;
+    return tx.commit();
 }
 
 Status PartidasCaptura::elimina(int renglon)
@@ -309,10 +361,8 @@ Status PartidasCaptura::elimina(int renglon)
                              {control, *folio, m_captura, m_usuario});
             !s)
             return s;
-        auto f = liberaFolio(*tabla, *folio);
-        if (!f)
-            return f.error();
-        *folio = *f;
+        if (!otraLineaCon(control, tabla == &kTablaImpuestos))
+            *folio = 0;
     }
     if (auto s = tx.commit(); !s)
         return s;
@@ -332,77 +382,20 @@ Result<EdicionPartida> PartidasCaptura::leePartida(int renglon)
     e.control = l.control;
     e.linea = l.datos;
     e.linea.base = l.datos.importe - l.datos.descuento;
-    auto impuestos =
-        m_db.query(QStringLiteral("SELECT ARTICULO, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, "
-                                  "TASAOCUOTA, IMPORTE, PARTIDA FROM TEMP_IMPUESTOS WHERE CONTROL = ? "
-                                  "AND") +
-                       filtro(m_db) + QStringLiteral(" ORDER BY PARTIDA"),
-                   {l.control, m_folioImpuestos, m_captura, m_usuario});
-    if (!impuestos)
-        return impuestos.error();
-    for (const Row &r : std::as_const(*impuestos)) {
-        ImpuestoPartida i;
-        i.articulo = r.text(QStringLiteral("ARTICULO"));
-        i.tipo = r.text(QStringLiteral("RETENCIONOTRASLADO"));
-        i.impuesto = r.text(QStringLiteral("IMPUESTO"));
-        i.factor = r.text(QStringLiteral("TIPOFACTOR"));
-        for (auto [columna, destino] : {std::pair{"BASE", &i.base}, std::pair{"TASAOCUOTA", &i.tasa},
-                                        std::pair{"IMPORTE", &i.importe}}) {
-            auto d = decimalOf(r, QString::fromLatin1(columna));
-            if (!d)
-                return d.error();
-            *destino = *d;
-        }
-        i.partida = int(r.integer(QStringLiteral("PARTIDA")));
-        e.impuestos.append(i);
-    }
-    auto aduanas = m_db.query(QStringLiteral("SELECT ARTICULO, FECHAPEDIMENTO, ADUANA, PATENTE, NOPEDIMENTO, "
-                                             "PARTIDA FROM TEMP_DATOSADUANALES WHERE CONTROL = ? AND") +
-                                  filtro(m_db) + QStringLiteral(" ORDER BY PARTIDA"),
-                              {l.control, m_folioAduanas, m_captura, m_usuario});
-    if (!aduanas)
-        return aduanas.error();
-    for (const Row &r : std::as_const(*aduanas)) {
-        AduanaPartida a;
-        a.articulo = r.text(QStringLiteral("ARTICULO"));
-        a.fecha = QDate::fromString(r.text(QStringLiteral("FECHAPEDIMENTO")), Qt::ISODate);
-        a.aduana = r.text(QStringLiteral("ADUANA"));
-        a.patente = r.text(QStringLiteral("PATENTE"));
-        a.numero = r.text(QStringLiteral("NOPEDIMENTO"));
-        a.partida = int(r.integer(QStringLiteral("PARTIDA")));
-        e.aduanas.append(a);
-    }
+    for (const ImpuestoCaptura &i : l.impuestos)
+        e.impuestos.append({i.articulo, i.tipo, i.impuesto, i.factor, i.base, i.tasa, i.importe, i.partida});
+    e.aduanas = l.aduanas;
     return e;
 }
 
 Result<QList<ImpuestoCaptura>> PartidasCaptura::impuestos()
 {
-    auto filas =
-        m_db.query(QStringLiteral("SELECT CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, IMPUESTO, "
-                                  "C_IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM TEMP_IMPUESTOS WHERE") +
-                       filtro(m_db) + QStringLiteral(" ORDER BY CONTROL, PARTIDA"),
-                   {m_folioImpuestos, m_captura, m_usuario});
-    if (!filas)
-        return filas.error();
     QList<ImpuestoCaptura> out;
-    for (const Row &r : std::as_const(*filas)) {
-        ImpuestoCaptura i;
-        i.control = int(r.integer(QStringLiteral("CONTROL")));
-        i.partida = int(r.integer(QStringLiteral("PARTIDA")));
-        i.articulo = r.text(QStringLiteral("ARTICULO"));
-        i.tipo = r.text(QStringLiteral("RETENCIONOTRASLADO"));
-        i.impuesto = r.text(QStringLiteral("IMPUESTO"));
-        i.clave = r.text(QStringLiteral("C_IMPUESTO"));
-        i.factor = r.text(QStringLiteral("TIPOFACTOR"));
-        for (auto [columna, destino] : {std::pair{"BASE", &i.base}, std::pair{"TASAOCUOTA", &i.tasa},
-                                        std::pair{"IMPORTE", &i.importe}}) {
-            auto d = decimalOf(r, QString::fromLatin1(columna));
-            if (!d)
-                return d.error();
-            *destino = *d;
-        }
-        out.append(i);
-    }
+    for (const LineaCaptura &l : std::as_const(m_lineas))
+        out += l.impuestos;
+    std::stable_sort(out.begin(), out.end(), [](const ImpuestoCaptura &a, const ImpuestoCaptura &b) {
+        return std::pair(a.control, a.partida) < std::pair(b.control, b.partida);
+    });
     return out;
 }
 
@@ -416,11 +409,12 @@ Result<TotalesDocumento> PartidasCaptura::totales(const ParametrosTotales &p)
     e.moneda = p.moneda;
     e.letra = p.letra;
     const capture::TotalesPartidas partidas = capture::CalculaTotalesPartidas(e);
-    auto impuestos =
-        capture::TotalesImpuestos(m_db, m_folioImpuestos, m_usuario, m_captura, partidas.subtotal,
-                                  partidas.descuento, p.formatoMoneda, p.moneda, p.letra);
-    if (!impuestos)
-        return impuestos.error();
+    QList<ImpuestoTotal> grupos;
+    for (const auto &l : std::as_const(m_lineas))
+        for (const ImpuestoCaptura &i : l.impuestos)
+            grupos.append({i.tipo, i.clave, i.factor, i.tasa.toString(), i.importe});
+    const auto impuestos = capture::SumaImpuestos(grupos, partidas.subtotal, partidas.descuento,
+                                                  p.formatoMoneda, p.moneda, p.letra);
 
     // Local taxes are staged for the document under an empty series and folio 0 by the capture.
     auto locales =
@@ -447,8 +441,8 @@ Result<TotalesDocumento> PartidasCaptura::totales(const ParametrosTotales &p)
     t.subtotal = partidas.subtotal;
     t.descuento = partidas.descuento;
     t.impuesto = partidas.impuesto;
-    t.trasladados = impuestos->trasladados;
-    t.retenidos = impuestos->retenidos;
+    t.trasladados = impuestos.trasladados;
+    t.retenidos = impuestos.retenidos;
     t.total =
         (t.subtotal - t.descuento + t.trasladados - t.retenidos + t.localesTrasladados - t.localesRetenidos)
             .round(decimales);
@@ -479,6 +473,7 @@ Status PartidasCaptura::descarta()
     m_folioImpuestos = 0;
     m_folioAduanas = 0;
     m_captura = nuevaClave();
+    m_complementos = std::make_shared<complements::StagingCaptura>();
     return {};
 }
 

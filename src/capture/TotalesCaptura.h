@@ -64,6 +64,23 @@ struct TotalesImpuestosCaptura {
     QString letra;
 };
 
+// A tax of the capture as its totals group it: "Traslado" or "Retencion", its catalog code (a tax
+// without one is not counted), factor and rate.
+struct ImpuestoTotal {
+    QString tipo;
+    QString clave;
+    QString factor;
+    QString tasa; // as a group key: the rate's exact text
+    Decimal importe;
+};
+
+// Withholdings grouped by tax, transfers by tax, factor and rate; each group summed exactly and
+// rounded once to the currency; the document's totals are the sums of the rounded groups.
+// Total = subtotal - discount + transferred - withheld.
+TotalesImpuestosCaptura SumaImpuestos(const QList<ImpuestoTotal> &impuestos, const Decimal &subtotal,
+                                      const Decimal &descuento, const QString &formatoMoneda,
+                                      const QString &moneda, const QString &letraActual);
+
 // Sums the capture's staged taxes (TEMP_IMPUESTOS of this operator, capture key and temporary
 // folio): withholdings grouped by tax, transfers by tax, factor and rate; each group is summed
 // exactly and rounded once to the currency, and the document's totals are the sums of the rounded

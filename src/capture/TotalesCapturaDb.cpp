@@ -68,7 +68,6 @@ platform::Result<TotalesImpuestosCaptura> TotalesImpuestos(platform::db::Db &db,
                                                            const QString &formatoMoneda,
                                                            const QString &moneda, const QString &letraActual)
 {
-    const int decimales = decimalesMascara(formatoMoneda);
     const auto filas =
         db.query(QStringLiteral("SELECT A.RETENCIONOTRASLADO, A.IMPORTE, A.TIPOFACTOR, A.TASAOCUOTA, "
                                 "A.C_IMPUESTO AS CLAVE, B.C_IMPUESTO "
@@ -80,30 +79,40 @@ platform::Result<TotalesImpuestosCaptura> TotalesImpuestos(platform::db::Db &db,
     if (!filas)
         return filas.error();
 
-    // Each group is summed exactly, as the server's SUM did, and rounded once.
-    QMap<QString, Decimal> retenciones;
-    QMap<QString, Decimal> traslados;
+    QList<ImpuestoTotal> impuestos;
     for (const auto &f : *filas) {
         if (f.isNull(QStringLiteral("IMPORTE")))
             continue; // SUM leaves NULLs out
         const auto importe = Decimal::fromVariant(f.value(QStringLiteral("IMPORTE")));
         if (!importe)
             return importe.error();
-        const QString tipo = f.text(QStringLiteral("RETENCIONOTRASLADO"));
         QString impuesto = f.text(QStringLiteral("CLAVE")).trimmed();
         if (impuesto.isEmpty())
             impuesto = f.text(QStringLiteral("C_IMPUESTO"));
-        if (impuesto.isEmpty())
+        const auto tasa = Decimal::fromVariant(f.value(QStringLiteral("TASAOCUOTA")));
+        impuestos.append({f.text(QStringLiteral("RETENCIONOTRASLADO")), impuesto,
+                          f.text(QStringLiteral("TIPOFACTOR")), tasa ? tasa->toString() : QString(),
+                          *importe});
+    }
+    return SumaImpuestos(impuestos, subtotal, descuento, formatoMoneda, moneda, letraActual);
+}
+
+TotalesImpuestosCaptura SumaImpuestos(const QList<ImpuestoTotal> &impuestos, const Decimal &subtotal,
+                                      const Decimal &descuento, const QString &formatoMoneda,
+                                      const QString &moneda, const QString &letraActual)
+{
+    const int decimales = decimalesMascara(formatoMoneda);
+    // Each group is summed exactly, as the server's SUM did, and rounded once.
+    QMap<QString, Decimal> retenciones;
+    QMap<QString, Decimal> traslados;
+    for (const ImpuestoTotal &i : impuestos) {
+        if (i.clave.isEmpty())
             continue; // no tax of the catalog
-        if (tipo.compare(QLatin1String("Retencion"), Qt::CaseInsensitive) == 0) {
-            retenciones[impuesto] += *importe;
-        } else if (tipo.compare(QLatin1String("Traslado"), Qt::CaseInsensitive) == 0) {
-            const auto tasa = Decimal::fromVariant(f.value(QStringLiteral("TASAOCUOTA")));
-            const QString clave = impuesto + QLatin1Char('|') +
-                                  f.text(QStringLiteral("TIPOFACTOR")).toUpper() + QLatin1Char('|') +
-                                  (tasa ? tasa->toString() : QString());
-            traslados[clave] += *importe;
-        }
+        if (i.tipo.compare(QLatin1String("Retencion"), Qt::CaseInsensitive) == 0)
+            retenciones[i.clave] += i.importe;
+        else if (i.tipo.compare(QLatin1String("Traslado"), Qt::CaseInsensitive) == 0)
+            traslados[i.clave + QLatin1Char('|') + i.factor.toUpper() + QLatin1Char('|') + i.tasa] +=
+                i.importe;
     }
     TotalesImpuestosCaptura t;
     for (const auto &suma : std::as_const(retenciones))

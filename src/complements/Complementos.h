@@ -4,12 +4,14 @@
 #include "platform/text/Decimal.h"
 #include "shell/Aviso.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace platform::db {
 class Db;
@@ -17,17 +19,23 @@ class Db;
 
 namespace complements {
 
+// A staged row: column and value pairs, in the order they are written.
+using Fila = QList<QPair<QString, QVariant>>;
+
+// What a capture staged in each of the complements' staging tables, as it was written.
+using StagingCaptura = QHash<QString, QList<Fila>>;
+
 // Whose capture a staged row belongs to: the operator (QUIEN) and the capture's own key
 // (CAPTURA, the key of capture::PartidasCaptura). Every statement on the complements' staging
 // tables filters by both, so one operator's capture never reads, replaces or deletes another's.
+// `copia`, when the capture keeps one, takes each table's rows as they are staged, so that the
+// capture can stage them again (ReponComplementos) whatever became of the database meanwhile.
 struct ClaveCaptura {
     QString quien;
     QString captura;
+    std::shared_ptr<StagingCaptura> copia = {};
     bool valida() const { return !quien.trimmed().isEmpty() && !captura.isEmpty(); }
 };
-
-// A staged row: column and value pairs, in the order they are written.
-using Fila = QList<QPair<QString, QVariant>>;
 
 // The receiver's data of the capture, which the foreign-trade complement takes at the save.
 struct ReceptorCaptura {
@@ -75,6 +83,11 @@ platform::Status GuardaComplementos(platform::db::Db &db, const ClaveCaptura &cl
 // Deletes every complement row the capture staged (the capture's reset and exit).
 platform::Status BorraComplementos(platform::db::Db &db, const ClaveCaptura &clave);
 
+// Each table the capture's copy (`clave.copia`) holds staged again from it, its other rows of
+// that table deleted: run inside the save's transaction, before GuardaComplementos. Every table a
+// complement form stored into is in the copy (empty once the form emptied it).
+platform::Status ReponComplementos(platform::db::Db &db, const ClaveCaptura &clave);
+
 // Whether the capture staged anything in the table (one of the staging tables).
 platform::Result<bool> hayStaging(platform::db::Db &db, const QString &tabla, const ClaveCaptura &clave);
 
@@ -88,7 +101,8 @@ platform::Result<shell::Revision> revisaLongitudes(platform::db::Db &db, const Q
 namespace staging {
 
 // Replaces the capture's rows of one staging table with `filas` (SERIE '' and FOLIO 0, the
-// capture's QUIEN and CAPTURA added to each). Runs in its own transaction, or the caller's.
+// capture's QUIEN and CAPTURA added to each), and the capture's copy of that table. Runs in its
+// own transaction, or the caller's.
 platform::Status reemplaza(platform::db::Db &db, const QString &tabla, const ClaveCaptura &clave,
                            const QList<Fila> &filas, const QString &filtroExtra = {},
                            const QVariantList &paramsExtra = {});

@@ -165,6 +165,20 @@ Status BorraComplementos(Db &db, const ClaveCaptura &clave)
     return tx.commit();
 }
 
+Status ReponComplementos(Db &db, const ClaveCaptura &clave)
+{
+    if (!clave.valida() || !clave.copia)
+        return {};
+    Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
+    const ClaveCaptura sinCopia{clave.quien, clave.captura};
+    for (auto it = clave.copia->cbegin(); it != clave.copia->cend(); ++it)
+        if (auto s = staging::reemplaza(db, it.key(), sinCopia, it.value()); !s)
+            return s;
+    return tx.commit();
+}
+
 Result<bool> hayStaging(Db &db, const QString &tabla, const ClaveCaptura &clave)
 {
     if (!esStaging(tabla))
@@ -248,7 +262,30 @@ Status reemplaza(Db &db, const QString &tabla, const ClaveCaptura &clave, const 
             !s)
             return s;
     }
-    return tx.commit();
+    if (auto s = tx.commit(); !s)
+        return s;
+    if (!clave.copia)
+        return {};
+    if (filtroExtra.isEmpty()) {
+        clave.copia->insert(tabla, filas);
+        return {};
+    }
+    // Part of the table was replaced: the copy is what the table holds now.
+    auto todas = lee(db, tabla, clave);
+    if (!todas)
+        return todas.error();
+    QList<Fila> copia;
+    for (const QVariantMap &m : std::as_const(*todas)) {
+        Fila f;
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            if (!QStringList{QStringLiteral("QUIEN"), QStringLiteral("CAPTURA"), QStringLiteral("SERIE"),
+                             QStringLiteral("FOLIO")}
+                     .contains(it.key()))
+                f.append({it.key(), it.value()});
+        copia.append(f);
+    }
+    clave.copia->insert(tabla, copia);
+    return {};
 }
 
 Result<QList<QVariantMap>> lee(Db &db, const QString &tabla, const ClaveCaptura &clave, const QString &orden)

@@ -19,6 +19,7 @@
 #include "shell/Sesion.h"
 #include "shell/ui/frmSplash.h"
 #include "support/BaseEstaciones.h"
+#include "support/EstacionPrograma.h"
 #include "support/OperadorPrueba.h"
 
 #include <QApplication>
@@ -43,26 +44,7 @@ const QString kUuid = QStringLiteral("5C2D3E4F-6A7B-4C8D-9E0F-1A2B3C4D5E6F");
 // What leaves the second workstation behind while its cashier types a receipt.
 enum class Cambio { Renovacion, Restauracion };
 
-// A workstation as the program's start makes it, messages going through the program's own
-// RecuperaLlave on their way to the test's sink: its own store and settings, its own connection.
-struct EstacionPrograma {
-    EstacionPrograma(platform::RecordingSink &sink, const testsupport::ScratchDb &base)
-        : forma(sink), recupera(sink)
-    {
-        ctx = std::make_unique<shell::Contexto>(recupera, *forma.settings);
-        ctx->secretos = forma.ctx->secretos;
-        auto conexion = setup::ConectaYGuardaEmisor(base.settings(), {});
-        EXPECT_TRUE(conexion.ok()) << (conexion ? std::string() : conexion.error().text().toStdString());
-        if (conexion) {
-            ctx->cnSistema = std::move(conexion->db);
-            setup::AsignaContexto(*ctx, base.settings(), conexion->emisor);
-        }
-        ctx->NombreEquipo = QStringLiteral("EQUIPO-DOS");
-    }
-    testsupport::ContextoForma forma;
-    shell::ui::RecuperaLlave recupera;
-    std::unique_ptr<shell::Contexto> ctx;
-};
+using testsupport::EstacionPrograma;
 
 class RecuperaLlaveTest : public testsupport::BaseEstaciones {
 protected:

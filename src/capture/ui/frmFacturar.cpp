@@ -1499,6 +1499,9 @@ bool frmFacturar::revisa(bool vistaPrevia)
         if (w->styleSheet() == kAmarillo)
             w->setStyleSheet(QString());
     limpiaTextos();
+    // A database restored at another workstation is said first: no field is judged against it.
+    if (auto s = RevisaBaseDisponible(m_ctx.db()); !s)
+        return !reporta(s.error());
     // A catalog box whose text names no entry of its list is refused before anything is read.
     if (QComboBox *caja = masterdata::ui::cajaSinEntrada(this)) {
         m_ctx.sink.show({kTitulo, masterdata::ui::mensajeCajaSinEntrada(caja), Icon::Warning, Buttons::Ok});

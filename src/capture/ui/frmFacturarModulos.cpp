@@ -39,7 +39,8 @@ QWidget *frmFacturar::abreModulo(const QString &forma)
 complements::EnlaceCaptura frmFacturar::enlaceComplemento()
 {
     complements::EnlaceCaptura e;
-    e.clave = {m_ctx.UsuarioActual, detalle->partidas().captura()};
+    // The capture keeps a copy of what the forms stage, and stages it again when it saves.
+    e.clave = detalle->partidas().claveComplementos();
     e.subtotal = [this] { return detalle->totales().subtotal; };
     e.recalculaTotales = [this] {
         if (auto s = detalle->recalcula(); !s)
