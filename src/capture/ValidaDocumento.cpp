@@ -1,5 +1,7 @@
 #include "capture/ValidaDocumento.h"
 
+#include <QHash>
+
 namespace capture {
 
 bool RfcValido(const QString &rfc)
@@ -18,6 +20,21 @@ bool RfcValido(const QString &rfc)
             return false;
     }
     return true;
+}
+
+QString mensajeCatalogo(const QString &campo)
+{
+    static const QHash<QString, QString> mensajes = {
+        {QStringLiteral("FormaPago"), QStringLiteral("La Forma de Pago no es Válido.")},
+        {QStringLiteral("TipoDeComprobante"), QStringLiteral("El Tipo de Comprobante no es Válido.")},
+        {QStringLiteral("MetodoPago"), QStringLiteral("El Metodo de Pago no es Válido.")},
+        {QStringLiteral("LugarExpedicion"), QStringLiteral("El Lugar de Expedición no es Válido.")},
+        {QStringLiteral("ResidenciaFiscal"), QStringLiteral("La Residencia Fiscal no es Válido.")},
+        {QStringLiteral("UsoCFDI"), QStringLiteral("El Uso CFDI no es Válido.")},
+        {QStringLiteral("Moneda"), QStringLiteral("La Moneda no es Válido.")},
+        {QStringLiteral("TipoRelacion"), QStringLiteral("El Tipo Relacion no es Válido.")},
+    };
+    return mensajes.value(campo);
 }
 
 QString clave(const QString &textoCombo)

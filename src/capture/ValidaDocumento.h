@@ -97,6 +97,12 @@ platform::Result<shell::Revision> revisaComercioExterior(platform::db::Db &db, c
 // letters are the capitals, "Ñ" and "&".
 bool RfcValido(const QString &rfc);
 
+// The words the checks have for a field of the document whose value is not of its catalog, by the
+// field's name ("MetodoPago": "El Metodo de Pago no es Válido."), shown under kTituloRevision; ""
+// for a field they have none for.
+QString mensajeCatalogo(const QString &campo);
+inline const QString kTituloRevision = QStringLiteral("TELORINRH");
+
 // The code part of a combo's text: what stands before the first "-", trimmed.
 QString clave(const QString &textoCombo);
 

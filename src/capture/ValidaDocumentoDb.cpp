@@ -252,30 +252,25 @@ Result<bool> codigosCatalogo(Revisor &v)
         QString tabla;
         QString columna;
         bool descripcion;
-        QString mensaje;
     };
     QList<Catalogo> catalogos = {
         {QStringLiteral("FormaPago"), c.formaPago, QStringLiteral("CAT_FORMAPAGO"),
-         QStringLiteral("C_FORMAPAGO"), true, QString::fromUtf8("La Forma de Pago no es V\u00e1lido.")},
+         QStringLiteral("C_FORMAPAGO"), true},
         {QStringLiteral("TipoDeComprobante"), c.tipoComprobante, QStringLiteral("CAT_TIPODECOMPROBANTE"),
-         QStringLiteral("C_TIPODECOMPROBANTE"), true,
-         QString::fromUtf8("El Tipo de Comprobante no es V\u00e1lido.")},
+         QStringLiteral("C_TIPODECOMPROBANTE"), true},
         {QStringLiteral("MetodoPago"), c.metodoPago, QStringLiteral("CAT_METODOPAGO"),
-         QStringLiteral("C_METODOPAGO"), true, QString::fromUtf8("El Metodo de Pago no es V\u00e1lido.")},
+         QStringLiteral("C_METODOPAGO"), true},
         {QStringLiteral("LugarExpedicion"), c.lugarExpedicion, QStringLiteral("CAT_CODIGOPOSTAL"),
-         QStringLiteral("C_CODIGOPOSTAL"), false,
-         QString::fromUtf8("El Lugar de Expedici\u00f3n no es V\u00e1lido.")},
+         QStringLiteral("C_CODIGOPOSTAL"), false},
         {QStringLiteral("ResidenciaFiscal"), c.residenciaFiscal, QStringLiteral("CAT_PAIS"),
-         QStringLiteral("C_PAIS"), true, QString::fromUtf8("La Residencia Fiscal no es V\u00e1lido.")},
+         QStringLiteral("C_PAIS"), true},
         {QStringLiteral("UsoCFDI"), c.usoCfdi, QStringLiteral("CAT_USOCFDI"), QStringLiteral("C_USOCFDI"),
-         true, QString::fromUtf8("El Uso CFDI no es V\u00e1lido.")},
-        {QStringLiteral("Moneda"), c.moneda, QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), true,
-         QString::fromUtf8("La Moneda no es V\u00e1lido.")},
+         true},
+        {QStringLiteral("Moneda"), c.moneda, QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), true},
     };
     if (c.conRelacionados)
         catalogos.append({QStringLiteral("TipoRelacion"), c.tipoRelacion, QStringLiteral("CAT_TIPORELACION"),
-                          QStringLiteral("C_TIPORELACION"), true,
-                          QString::fromUtf8("El Tipo Relacion no es V\u00e1lido.")});
+                          QStringLiteral("C_TIPORELACION"), true});
     for (const Catalogo &k : catalogos) {
         if (k.valor.trimmed().isEmpty())
             continue;
@@ -284,7 +279,7 @@ Result<bool> codigosCatalogo(Revisor &v)
         if (!hay)
             return hay.error();
         if (!*hay)
-            return v.para(k.campo, kTitulo, k.mensaje);
+            return v.para(k.campo, kTitulo, mensajeCatalogo(k.campo));
     }
     return false;
 }

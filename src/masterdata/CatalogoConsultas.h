@@ -45,6 +45,7 @@ enum class Relleno {
     MonedaDR,        // by code; the Mexican peso selected
     MetodoPagoDR,    // by code
     ObjetoImpDR,     // by code
+    Incoterm,        // "CIF - ...", by code (foreign trade)
 };
 
 // The default currency and country of the forms, chosen by code: a position in the list would

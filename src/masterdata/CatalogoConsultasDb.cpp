@@ -71,6 +71,8 @@ const DefRelleno kRellenos[] = {
      Forma::CodigoDescripcion, Seleccion::Ninguna},
     {Relleno::ObjetoImpDR, "CAT_OBJETOIMP", "C_OBJETOIMP", "DESCRIPCION", "C_OBJETOIMP",
      Forma::CodigoDescripcion, Seleccion::Ninguna},
+    {Relleno::Incoterm, "CAT_INCOTERM", "C_INCOTERM", "DESCRIPCION", "C_INCOTERM", Forma::CodigoDescripcion,
+     Seleccion::Ninguna},
 };
 
 QString L(const char *s)

@@ -1,5 +1,7 @@
 #include "payments/ReciboPago.h"
 
+#include <QHash>
+
 #include "cfdi/Formato40.h"
 #include "cfdi/ResuelveValores.h"
 #include "masterdata/Cliente.h"
@@ -410,6 +412,17 @@ shell::Revision revisaUsoPago(const EncabezadoPago &e)
     return shell::Revision(shell::Aviso{QStringLiteral("txtUsoCFDI"), mensaje, QStringLiteral("TELORINR")});
 }
 
+QString mensajeCatalogoPago(const QString &control)
+{
+    static const QHash<QString, QString> mensajes = {
+        {QStringLiteral("txtLugarExpedicion"), QStringLiteral("El Lugar de Expedición no es Válido.")},
+        {QStringLiteral("txtUsoCFDI"), QStringLiteral("El Uso CFDI no es Válido.")},
+        {QStringLiteral("txtResidenciaFiscal"), QStringLiteral("La Residencia Fiscal no es Válido.")},
+        {QStringLiteral("txtTipoRelacion"), QStringLiteral("El Tipo Relacion no es Válido.")},
+    };
+    return mensajes.value(control);
+}
+
 Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const BuscaPais &pais,
                                          const BuscaClave &clave)
 {
@@ -432,10 +445,7 @@ Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const Busca
                                             QStringLiteral("Configuracíon del RFC no valida"),
                                             QStringLiteral("TELORINR (validando RFC)")});
     if (clave) {
-        const QList<QPair<const char *, const char *>> catalogos = {
-            {"txtLugarExpedicion", "El Lugar de Expedición no es Válido."},
-            {"txtUsoCFDI", "El Uso CFDI no es Válido."}};
-        for (const auto &[control, mensaje] : catalogos) {
+        for (const char *control : {"txtLugarExpedicion", "txtUsoCFDI"}) {
             const QString nombre = QString::fromLatin1(control);
             const QString codigo = nombre == QLatin1String("txtUsoCFDI") ? e.usoCfdi : e.lugarExpedicion;
             auto hay = clave(nombre, codigo.trimmed());
@@ -443,7 +453,7 @@ Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const Busca
                 return hay.error();
             if (!*hay)
                 return shell::Revision(
-                    shell::Aviso{nombre, QString::fromUtf8(mensaje), QStringLiteral("TELORINR")});
+                    shell::Aviso{nombre, mensajeCatalogoPago(nombre), kTituloCatalogoPago});
         }
     }
     const QString residencia = e.residenciaFiscal.trimmed();
@@ -453,8 +463,8 @@ Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const Busca
             return hay.error();
         if (!*hay)
             return shell::Revision(shell::Aviso{QStringLiteral("txtResidenciaFiscal"),
-                                                QStringLiteral("La Residencia Fiscal no es Válido."),
-                                                QStringLiteral("TELORINR")});
+                                                mensajeCatalogoPago(QStringLiteral("txtResidenciaFiscal")),
+                                                kTituloCatalogoPago});
     }
     // Every relation type the receipt would carry must be the catalog's, not only the combo's: a
     // related CFDI listed without one is refused too.
@@ -469,8 +479,8 @@ Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const Busca
                 return hay.error();
             if (!*hay)
                 return shell::Revision(shell::Aviso{QStringLiteral("txtTipoRelacion"),
-                                                    QStringLiteral("El Tipo Relacion no es Válido."),
-                                                    QStringLiteral("TELORINR")});
+                                                    mensajeCatalogoPago(QStringLiteral("txtTipoRelacion")),
+                                                    kTituloCatalogoPago});
         }
     }
     // A foreign receiver's registration number goes out only with its country of residence.

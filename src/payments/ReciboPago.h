@@ -238,6 +238,12 @@ platform::Result<bool> claveEnCatalogoPago(platform::db::Db &db, const QString &
 platform::Result<shell::Revision> revisaReciboPago(const ReciboPagoCaptura &r, const BuscaPais &pais,
                                                    const BuscaClave &clave = {});
 
+// The words (under kTituloCatalogoPago) the checks have for a header control whose value is not of
+// its catalog ("txtResidenciaFiscal": "La Residencia Fiscal no es Válido."); "" for one they have
+// none for.
+QString mensajeCatalogoPago(const QString &control);
+inline const QString kTituloCatalogoPago = QStringLiteral("TELORINR");
+
 // The steps of the save, in order; a test names one to make it fail.
 enum class PasoPago {
     Folio,

@@ -46,7 +46,20 @@ protected:
              "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('S01', 'Sin efectos fiscales')",
              // The use of a domestic receipt narrows the regimes to its own.
              "UPDATE CAT_USOCFDI SET C_REGIMENFISCALRECEPTOR = '601' WHERE C_USOCFDI = 'G03'",
-             "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('EST', 'Estonia'), ('UKR', 'Ucrania')"})
+             "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('EST', 'Estonia'), ('UKR', 'Ucrania'), "
+             "('GBR', "
+             "'Reino Unido (el)'), ('GRD', 'Granada'), ('KOR', 'Corea (la República de)'), ('PRK', 'Corea "
+             "(la "
+             "República Popular Democrática de)')",
+             "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES ('MNT', 'Tugrik', 2)",
+             "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('D01', 'Honorarios médicos, dentales "
+             "y "
+             "gastos hospitalarios.'), ('D10', 'Pagos por servicios educativos (colegiaturas).')",
+             "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'General de Ley Personas Morales' WHERE "
+             "C_REGIMENFISCAL = '601'",
+             "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('603', 'Personas Morales "
+             "con Fines no Lucrativos')",
+             "UPDATE CAT_EXPORTACION SET DESCRIPCION = 'No aplica' WHERE C_EXPORTACION = '01'"})
             ejecuta(u(s));
         reabre();
     }
@@ -100,60 +113,79 @@ TELORINA_DB_TEST_SUITE(CajasCapturaTest);
 
 TEST_P(CajasCapturaTest, everyCatalogBoxTakesAnEntryOrIsRefusedBeforeTheFolio)
 {
+    // Each box is entered with a click at the end of what it shows, typed into and left with Enter.
     struct Caso {
         const char *caja;
         const char *tecleado;
-        const char *clave; // the entry chosen; "" refused, naming `campo`
-        const char *campo;
+        const char *clave;   // the entry chosen; "" refused
+        const char *mensaje; // the refusal: the field's own words, else the box's naming the field
     };
+    const QString general = u("El campo %1 no es válido: \"%2\" no está en la lista; elija uno de la lista.");
     const Caso casos[] = {
         {"txtMoneda", "USD", "USD", ""},
         {"txtMoneda", "usd", "USD", ""},
+        {"txtMoneda", "mxn", "MXN", ""},
         {"txtMoneda", "Dólar americano", "USD", ""},
         {"txtMoneda", "dolar americano", "USD", ""},
-        {"txtMoneda", "Dólar", "", "Moneda"}, // the American and the Canadian
-        {"txtMoneda", "XYZ", "", "Moneda"},
-        {"txtMoneda", "MXN - Peso MexicanoUSD", "", "Moneda"},
+        {"txtMoneda", "Dólar", "", "La Moneda no es Válido."}, // the American and the Canadian
+        {"txtMoneda", "MN", "", "La Moneda no es Válido."},    // the beginning of MNT
+        {"txtMoneda", "XYZ", "", "La Moneda no es Válido."},
+        {"txtMoneda", "MXN - Peso MexicanoUSD", "", "La Moneda no es Válido."},
         {"txtFormaPago", "03", "03", ""},
         {"txtFormaPago", "EFECTIVO", "01", ""},
+        {"txtFormaPago", "transferencia", "03", ""},
         {"txtFormaPago", "transferencia electronica de fondos", "03", ""},
-        {"txtFormaPago", "XYZ", "", "FormaPago"},
+        {"txtFormaPago", "0", "", "La Forma de Pago no es Válido."},
+        {"txtFormaPago", "XYZ", "", "La Forma de Pago no es Válido."},
         {"txtMetodoPago", "PPD", "PPD", ""},
         {"txtMetodoPago", "PAGO EN PARCIALIDADES O DIFERIDO", "PPD", ""},
-        {"txtMetodoPago", "PAGO", "", "MetodoPago"},
+        {"txtMetodoPago", "PAGO", "", "El Metodo de Pago no es Válido."},
+        {"txtMetodoPago", "PU", "", "El Metodo de Pago no es Válido."},
         {"txtRegimenFiscalReceptor", "616", "616", ""},
         {"txtRegimenFiscalReceptor", "sin obligaciones", "616", ""},
+        {"txtRegimenFiscalReceptor", "personas morales", "", "RegimenFiscalReceptor"}, // 601 and 603
         {"txtRegimenFiscalReceptor", "999", "", "RegimenFiscalReceptor"},
         {"txtUsoCFDI", "g03", "G03", ""},
         {"txtUsoCFDI", "Gastos en general", "G03", ""},
-        {"txtUsoCFDI", "XYZ", "", "UsoCFDI"},
-        {"txtExportacion", "02", "02", ""},
+        {"txtUsoCFDI", "D1", "", "El Uso CFDI no es Válido."}, // the beginning of D10
+        {"txtUsoCFDI", "XYZ", "", "El Uso CFDI no es Válido."},
+        {"txtExportacion", "02", "02", ""}, // over "01 - No aplica"
         {"txtExportacion", "definitiva con clave a1", "02", ""},
         {"txtExportacion", "EUA", "", "Exportacion"},
+        {"txtPais", "Gran Bretaña", "", "Pais"},
+        {"txtResidenciaFiscal", "Corea del Sur", "", "La Residencia Fiscal no es Válido."},
+        {"txtComplementos", "comercio", "COMERCIO EXTERIOR", ""},
+        {"txtComplementos", "comercio interior", "", "Tipo de Complemento"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.caja) + " " + c.tecleado);
         reabre();
         auto *caja = hijo<QComboBox>(forma.get(), c.caja);
-        teclea(caja, c.tecleado);
+        if (caja == forma->txtComplementos)
+            forma->chkComplemento->click();
+        if (caja == forma->txtResidenciaFiscal)
+            caja->setCurrentIndex(caja->findData(u("USA")));
+        testsupport::entraYTeclea(caja, u(c.tecleado));
         if (*c.clave) {
-            EXPECT_EQ(clave(caja), u(c.clave)) << caja->currentText().toStdString();
+            const QString tomado = caja == forma->txtComplementos ? caja->currentText() : clave(caja);
+            EXPECT_EQ(tomado, u(c.clave)) << caja->currentText().toStdString();
             continue;
         }
-        EXPECT_EQ(clave(caja), QString());
+        EXPECT_EQ(caja->currentIndex(), -1) << "no entry is left chosen";
         EXPECT_EQ(caja->currentText(), u(c.tecleado)) << "what was typed stays to be mended";
         sink.messages.clear();
         EXPECT_FALSE(forma->GenerarDocumento());
-        EXPECT_EQ(ultimo(), u("El campo %1 no es válido: \"%2\" no está en la lista; elija uno de la lista.")
-                                .arg(u(c.campo), u(c.tecleado))
-                                .toStdString());
+        const bool propio = u(c.mensaje).endsWith(u("."));
+        EXPECT_EQ(ultimo(), (propio ? u(c.mensaje) : general.arg(u(c.mensaje), u(c.tecleado))).toStdString());
+        ASSERT_FALSE(sink.messages.isEmpty());
+        EXPECT_EQ(sink.messages.last().title, propio ? u("TELORINRH") : u("TELORINA"));
         EXPECT_TRUE(caja->styleSheet().contains(u("255, 255, 128")));
         EXPECT_EQ(recibos(), 0);
     }
 }
 
-// The country lists cannot be edited: typing into them, closed or open, finds a country by its key
-// or its name, never the first that shares a letter with it.
+// The country lists, typed into over the previous customer's country, closed or open: a key
+// typed whole or a name finds a country; what names none leaves none chosen.
 TEST_P(CajasCapturaTest, theCountryListsFindTheCountryTypedInAnyCaseOrNone)
 {
     struct Caso {
@@ -167,10 +199,16 @@ TEST_P(CajasCapturaTest, theCountryListsFindTheCountryTypedInAnyCaseOrNone)
         {"txtResidenciaFiscal", "Estados Unidos", "USA"},
         {"txtResidenciaFiscal", "ESTADOS UNIDOS", "USA"},
         {"txtResidenciaFiscal", "EUA", ""},
+        {"txtResidenciaFiscal", "UK", ""},
+        {"txtResidenciaFiscal", "Corea del Sur", ""},
+        {"txtResidenciaFiscal", "Gran Bretaña", ""},
+        {"txtResidenciaFiscal", "reino unido", "GBR"},
         {"txtResidenciaFiscal", "XYZ", ""},
         {"txtPais", "Estados", "USA"},
         {"txtPais", "ukr", "UKR"},
         {"txtPais", "Mexico", "MEX"},
+        {"txtPais", "UK", ""},
+        {"txtPais", "Gran Bretaña", ""},
         {"txtPais", "E", ""},
     };
     for (const Caso &c : casos) {
@@ -178,13 +216,21 @@ TEST_P(CajasCapturaTest, theCountryListsFindTheCountryTypedInAnyCaseOrNone)
             SCOPED_TRACE(std::string(c.caja) + " " + c.tecleado + (abierta ? " open" : " closed"));
             reabre();
             auto *lista = hijo<QComboBox>(forma.get(), c.caja);
-            lista->setCurrentIndex(0);
+            lista->setCurrentIndex(lista->findData(u("USA")));
+            ASSERT_GE(lista->currentIndex(), 0);
             if (abierta) {
+                // The open list lights what the text names; Enter chooses it, or nothing.
+                lista->setCurrentIndex(-1);
                 lista->showPopup();
                 testsupport::teclea(lista->view(), u(c.tecleado));
                 QTest::keyClick(lista->view(), Qt::Key_Return);
+                lista->hidePopup();
+                if (!*c.clave) {
+                    EXPECT_EQ(lista->currentIndex(), -1);
+                    continue;
+                }
             } else {
-                testsupport::teclea(lista, u(c.tecleado));
+                testsupport::entraYTeclea(lista, u(c.tecleado));
             }
             EXPECT_EQ(lista->currentData().toString(), u(c.clave)) << lista->currentText().toStdString();
         }

@@ -136,7 +136,7 @@ protected:
         enlace.moneda = [] { return t("MXN"); };
         f->show();
         f->enlaza(enlace);
-        hijo<QLineEdit>(f, "txtIncoterm")->clear();
+        hijo<QComboBox>(f, "txtIncoterm")->clearEditText();
         const qsizetype antes = sink.messages.size();
         hijo<QPushButton>(f, "cmdAceptar")->click();
         EXPECT_GT(sink.messages.size(), antes) << "the form says why it refused";

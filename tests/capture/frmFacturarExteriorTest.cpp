@@ -100,7 +100,7 @@ protected:
     // What the operator types on the complement's form beyond what it brings.
     static void completa(QWidget *f)
     {
-        hijo<QLineEdit>(f, "txtIncoterm")->setText(u("FOB"));
+        testsupport::entraYTeclea(hijo<QComboBox>(f, "txtIncoterm"), u("FOB"));
         hijo<QLineEdit>(f, "txtRNumExterior")->setText(u("100"));
         auto *cambio = hijo<QLineEdit>(f, "TDBNcambio");
         cambio->setText(u("17.5"));
@@ -258,8 +258,7 @@ TEST_P(ExteriorCapturaTest, theGoodsArePreparedWithoutAQuantityTheAuthorityRefus
     EXPECT_FALSE(xml.contains("CantidadAduana")) << xml.toStdString();
 }
 
-// Typing into the country lists: the key or the beginning of the name finds the country; what
-// several countries begin with chooses none of them.
+// Typing into the country lists: the key or the name finds the country; a beginning chooses none.
 TEST_P(ExteriorCapturaTest, theCountryListsFindACountryByKeyAndByName)
 {
     struct Caso {
@@ -284,6 +283,7 @@ TEST_P(ExteriorCapturaTest, theCountryListsFindACountryByKeyAndByName)
         auto *lista = hijo<QComboBox>(forma.get(), c.lista);
         lista->setCurrentIndex(0);
         QTest::keyClicks(lista, u(c.tecleado));
+        QTest::keyClick(lista, Qt::Key_Return);
         EXPECT_EQ(lista->currentData().toString(), u(c.clave)) << lista->currentText().toStdString();
     }
 }

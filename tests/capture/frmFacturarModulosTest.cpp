@@ -266,10 +266,11 @@ TEST_P(ModulosCapturaTest, foreignTradeThroughTheFormsNamesTheFieldTheSchemaRefu
                                                             {"txtEMunicipio", "Cuauhtémoc"},
                                                             {"txtEEstado", "Ciudad de México"},
                                                             {"txtEPais", "México"},
-                                                            {"txtECodigoPostal", "06600"},
-                                                            {"txtIncoterm", "FOBX"}};
+                                                            {"txtECodigoPostal", "06600"}};
     for (const auto &[campo, texto] : emisor)
         hijo<QLineEdit>(f, campo)->setText(t(texto));
+    // Without the Incoterm catalog imported the box has no list to judge by: the schema does.
+    testsupport::entraYTeclea(hijo<QComboBox>(f, "txtIncoterm"), t("FOBX"));
     auto *cambio = hijo<QLineEdit>(f, "TDBNcambio");
     cambio->setText(t("17.5"));
     emit cambio->textEdited(cambio->text());
@@ -291,7 +292,7 @@ TEST_P(ModulosCapturaTest, foreignTradeThroughTheFormsNamesTheFieldTheSchemaRefu
     sink.answers = {Answer::Yes};
     QPointer<QWidget> g = complemento("COMERCIO EXTERIOR");
     ASSERT_TRUE(g);
-    hijo<QLineEdit>(g, "txtIncoterm")->setText(t("FOB"));
+    testsupport::entraYTeclea(hijo<QComboBox>(g, "txtIncoterm"), t("FOB"));
     auto *mercancias = hijo<complements::ui::GridLista>(g, "MSFlexMerc");
     ASSERT_EQ(mercancias->rowCount(), 2);
     for (int i = 0; i < 2; ++i) {

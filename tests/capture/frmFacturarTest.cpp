@@ -956,10 +956,10 @@ TEST_P(frmFacturarTest, aForeignReceiverIsCheckedAndStampedWithItsResidenceAndNu
 
 // A foreign customer brings its option, its country of residence and its address's country into
 // the form, the country found in the catalog by its name or key as the customer keeps it. The
-// country is a choice of the catalog's list, by key: nothing else can be typed in.
+// country is the one catalog box: what is typed there is an entry of the list, by key, or refused.
 TEST_P(frmFacturarTest, aForeignCustomerBringsItsOptionAndResidence)
 {
-    EXPECT_FALSE(forma->txtPais->isEditable());
+    EXPECT_TRUE(forma->txtPais->isEditable());
     ASSERT_EQ(forma->txtPais->count(), 3) << "an empty entry and the catalog's two countries";
     EXPECT_EQ(forma->txtPais->itemData(forma->txtPais->findText(QStringLiteral("USA"), Qt::MatchStartsWith))
                   .toString(),

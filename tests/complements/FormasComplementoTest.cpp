@@ -56,6 +56,9 @@ protected:
         ejecuta(t("INSERT INTO CAT_ESTADOS (C_ESTADO, C_PAIS, C_DESCRIPCION) VALUES ('CMX', 'MEX', "
                   "'Ciudad de México')"));
         ejecuta(t("INSERT INTO CAT_CODIGOPOSTAL (C_CODIGOPOSTAL, C_ESTADO) VALUES ('06600', 'CMX')"));
+        ejecuta(t("INSERT INTO CAT_INCOTERM (C_INCOTERM, DESCRIPCION) VALUES ('CIF', 'COSTE, SEGURO Y FLETE "
+                  "(PUERTO DE DESTINO CONVENIDO).'), ('FOB', 'FRANCO A BORDO (PUERTO DE CARGA CONVENIDO).'), "
+                  "('FCA', 'FRANCO TRANSPORTISTA (LUGAR DESIGNADO).')"));
         forma.emplace(sink, scratch(), t("CAJA1"));
         enlace.clave = {t("CAJA1"), t("captura-1")};
         enlace.subtotal = [] { return d("1000"); };
@@ -334,7 +337,7 @@ TEST_P(FormasComplementoTest, foreignTradeStartsFromTheCapturesLines)
             << "an income voucher has no transfer motive";
         auto *tipo = hijo<QLineEdit>(f, "TDBNcambio");
         auto *total = hijo<QLineEdit>(f, "TDBNTUSD");
-        hijo<QLineEdit>(f, "txtIncoterm")->setText(t("FOB"));
+        testsupport::entraYTeclea(hijo<QComboBox>(f, "txtIncoterm"), t("FOB"));
         if (*c.tipoEscrito) {
             EXPECT_TRUE(tipo->text().isEmpty()) << "no rate of 1 by default";
             EXPECT_TRUE(total->text().isEmpty());
@@ -386,7 +389,7 @@ TEST_P(FormasComplementoTest, foreignTradeCapturesVersion20)
     hijo<QLineEdit>(f, "txtValorDolares")->setText(t("57.1429"));
     pulsa(f, "cmdAgregaMercancia");
     hijo<QLineEdit>(f, "txtClaveDePedimento")->setText(t("A1"));
-    hijo<QLineEdit>(f, "txtIncoterm")->setText(t("FOB"));
+    testsupport::entraYTeclea(hijo<QComboBox>(f, "txtIncoterm"), t("FOB"));
     hijo<QLineEdit>(f, "TDBNcambio")->setText(t("17.5"));
     hijo<QLineEdit>(f, "TDBNTUSD")->setText(t("57.14"));
     pulsa(f, "cmdAceptar");
@@ -398,4 +401,47 @@ TEST_P(FormasComplementoTest, foreignTradeCapturesVersion20)
     ASSERT_EQ((*staged)->mercancias.size(), 1);
     EXPECT_EQ((*staged)->mercancias.first().valorUnitarioAduana, d("57.142857"));
     EXPECT_EQ((*staged)->mercancias.first().valorDolares, d("57.1429"));
+}
+
+// The Incoterm is the one catalog box: what names an entry is staged by its key, what names none is
+// refused by the form itself, naming the field, and nothing is staged.
+TEST_P(FormasComplementoTest, foreignTradeTakesTheIncotermItsCatalogNames)
+{
+    const struct {
+        const char *tecleado;
+        const char *clave; // "" refused
+    } casos[] = {
+        {"CIF", "CIF"}, {"cif", "CIF"}, {"franco a bordo", "FOB"}, {"fob - franco a bordo", "FOB"},
+        {"franco", ""}, // FOB and FCA
+        {"CI", ""},     {"XYZ", ""},    {"Franko a bordo", ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        QPointer<frmComercioExterior> f = abre<frmComercioExterior>();
+        hijo<QLineEdit>(f, "txtNoIdentificacion")->setText(t("RENTA-01"));
+        hijo<QLineEdit>(f, "txtValorDolares")->setText(t("57.14"));
+        pulsa(f, "cmdAgregaMercancia");
+        hijo<QLineEdit>(f, "TDBNcambio")->setText(t("17.5"));
+        hijo<QLineEdit>(f, "TDBNTUSD")->setText(t("57.14"));
+        auto *incoterm = hijo<QComboBox>(f, "txtIncoterm");
+        testsupport::entraYTeclea(incoterm, t(c.tecleado), true);
+        sink.messages.clear();
+        pulsa(f, "cmdAceptar");
+        auto staged = CargaTempCE(db(), enlace.clave);
+        ASSERT_TRUE(staged.ok());
+        if (*c.clave) {
+            EXPECT_TRUE(f.isNull()) << ultimo().toStdString();
+            ASSERT_TRUE(staged->has_value());
+            EXPECT_EQ((*staged)->valor(t("INCOTERM")), t(c.clave));
+            ASSERT_TRUE(BorraComplementos(db(), enlace.clave).ok());
+            continue;
+        }
+        ASSERT_FALSE(f.isNull());
+        EXPECT_EQ(incoterm->currentIndex(), -1);
+        EXPECT_EQ(ultimo(), t("El campo Incoterm no es válido: \"%1\" no está en la lista; elija uno de la "
+                              "lista.")
+                                .arg(t(c.tecleado)));
+        EXPECT_FALSE(staged->has_value());
+        delete f;
+    }
 }

@@ -288,6 +288,8 @@ TEST_P(ArticuloFormTest, checksBeforeTheSave)
          "de la lista."},
         {"txtObjetoImp", "XYZ", "TELORINR",
          "El campo ObjetoImp no es válido: \"XYZ\" no está en la lista; elija uno de la lista."},
+        {"txtObjetoImp", "No obj", "TELORINR",
+         "El campo ObjetoImp no es válido: \"No obj\" no está en la lista; elija uno de la lista."},
         {"txtArticulo", "renta", "Agregando Articulos TELORIn",
          "Ya existe un producto con la misma clave de Articulo, Intente nuevamente"},
     };
@@ -434,6 +436,11 @@ TEST_P(ArticuloFormTest, agregarChecksTheEntryCombos)
          "El campo TipoFactor no es válido: \"Porcentaje\" no está en la lista; elija uno de la lista."},
         {"Traslado", "IVA", "Tasa", "0.5", "txtTasaOCuota",
          "El campo TasaOCuota no es válido: \"0.5\" no está en la lista; elija uno de la lista."},
+        // The beginning of one entry's key or name is none.
+        {"Traslado", "IV", "Tasa", "0.16", "txtImpuesto",
+         "El campo Impuesto no es válido: \"IV\" no está en la lista; elija uno de la lista."},
+        {"Traslado", "IVA", "Tas", "0.16", "txtTipoFactor",
+         "El campo TipoFactor no es válido: \"Tas\" no está en la lista; elija uno de la lista."},
     };
     for (const auto &c : casos) {
         frmArticulos f(*ctx, 1);

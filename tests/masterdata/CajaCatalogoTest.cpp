@@ -1,7 +1,8 @@
 // The one catalog box, on the lists the fillers make from the catalogs: what an office types (a
-// key, a name, in any case, without accents, the beginning of one name, the article left out)
-// chooses exactly that entry, by every road a person types (into the box's text, into a list that
-// cannot be edited, into the open list); what names none or several is never the value.
+// key whole, a name, in any case, without accents, words of one name, the article left out)
+// chooses exactly that entry, by every road a person types (over the box's text, after it, into a
+// list that takes no text, into the open list); what names none or several, a beginning of a key
+// included, is never the value.
 #include "CatalogoFixture.h"
 
 #include "masterdata/ui/CajaCatalogo.h"
@@ -36,13 +37,19 @@ protected:
               "(los)'),('EST','Estonia'),"
               "('UKR','Ucrania'),('UMI','Islas Ultramarinas Menores de Estados Unidos (las)'),('NER','Níger "
               "(el)'),"
-              "('NGA','Nigeria')",
+              "('NGA','Nigeria'),('GBR','Reino Unido (el)'),('GRD','Granada'),('KOR','Corea (la República "
+              "de)'),('PRK','Corea (la República Popular Democrática de)')",
+              "INSERT INTO CAT_MONEDA VALUES('MNT','Tugrik',2,500)",
+              "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES('D01','Honorarios médicos, dentales y "
+              "gastos hospitalarios.'),('D10','Pagos por servicios educativos "
+              "(colegiaturas).'),('G03','Gastos "
+              "en general.')",
               "INSERT INTO CAT_FORMAPAGO VALUES('01','Efectivo'),('03','Transferencia electrónica de "
               "fondos'),('04','Tarjeta de crédito'),('28','Tarjeta de débito')",
               "INSERT INTO CAT_OBJETOIMP VALUES('01','No objeto de impuesto.'),('02','Sí objeto de "
               "impuesto.')",
               "INSERT INTO CAT_REGIMENFISCAL VALUES('601','General de Ley Personas Morales'),('616','Sin "
-              "obligaciones fiscales')"})
+              "obligaciones fiscales'),('603','Personas Morales con Fines no Lucrativos')"})
             ASSERT_TRUE(db().exec(QString::fromUtf8(s)).ok()) << s;
     }
 
@@ -63,6 +70,8 @@ protected:
             s = masterdata::ui::LlenaFormaPago(db(), c.get());
         else if (lista == u("ObjetoImp"))
             s = masterdata::ui::LlenaObjetoImp(db(), c.get());
+        else if (lista == u("UsoCFDI"))
+            s = masterdata::ui::LlenaUsoCFDI(db(), c.get());
         else
             s = masterdata::ui::LlenaRegimenFiscalReceptor(db(), c.get());
         EXPECT_TRUE(s.ok());
@@ -84,9 +93,9 @@ TELORINA_DB_TEST_SUITE(CajaCatalogoTest);
 
 TEST_P(CajaCatalogoTest, whatIsTypedChoosesExactlyTheEntryItNamesOrNothing)
 {
-    // Into the box's text over what it shows, into its text after the entry it shows, into a list
-    // that cannot be edited, into the open list.
-    enum Camino { Texto, TextoDetras, Lista, ListaAbierta };
+    // Over the box's text, after the entry it shows, into a country's box showing the previous
+    // customer's (entered with a click), into a list that takes no text, into the open list.
+    enum Camino { Texto, TextoDetras, Lista, Cerrada, ListaAbierta };
     struct Caso {
         const char *lista;
         Camino camino;
@@ -97,55 +106,90 @@ TEST_P(CajaCatalogoTest, whatIsTypedChoosesExactlyTheEntryItNamesOrNothing)
         // The currency, typed into the payment's and the capture's box.
         {"Moneda", Texto, "USD", "USD"},
         {"Moneda", Texto, "usd", "USD"},
+        {"Moneda", Texto, "mxn", "MXN"},
         {"Moneda", Texto, "Dólar americano", "USD"},
         {"Moneda", Texto, "DOLAR AMERICANO", "USD"},
-        {"Moneda", Texto, "Dólar", ""}, // two dollars
-        {"Moneda", Texto, "peso m", "MXN"},
+        {"Moneda", Texto, "americano", "USD"}, // a word of one name
+        {"Moneda", Texto, "Dólar", ""},        // two dollars
+        {"Moneda", Texto, "peso m", ""},       // a beginning of a word
+        {"Moneda", Texto, "MN", ""},           // the beginning of MNT and of MXN's name
+        {"Moneda", Texto, "US", ""},           // the beginning of a key
+        {"Moneda", Texto, "Dolar amricano", ""},
         {"Moneda", Texto, "XYZ", ""},
         {"Moneda", TextoDetras, "USD", ""}, // as "MXN - Peso MexicanoUSD"
         {"Moneda", Texto, "USD - Dólar americano", "USD"},
-        // The countries, lists that cannot be edited, typed into while closed and while open.
+        {"Moneda", Texto, "usd - dolar americano", "USD"},
+        {"Moneda", Texto, "USD - Peso Mexicano", ""}, // a key and another's name
+        // The countries, typed over the previous customer's.
         {"ResidenciaFiscal", Lista, "USA", "USA"},
         {"ResidenciaFiscal", Lista, "usa", "USA"},
         {"ResidenciaFiscal", Lista, "Estados Unidos", "USA"},
         {"ResidenciaFiscal", Lista, "ESTADOS UNIDOS", "USA"},
-        {"ResidenciaFiscal", Lista, "Estados", "USA"},
+        {"ResidenciaFiscal", Lista, "  Estados Unidos (los) ", "USA"},
+        {"ResidenciaFiscal", Lista, "Estados", ""}, // in two names
         {"ResidenciaFiscal", Lista, "EUA", ""},
+        {"ResidenciaFiscal", Lista, "UK", ""},
+        {"ResidenciaFiscal", Lista, "Reino Unido", "GBR"},
+        {"ResidenciaFiscal", Lista, "Gran Bretaña", ""},
+        {"ResidenciaFiscal", Lista, "Corea del Sur", ""},
+        {"ResidenciaFiscal", Lista, "Corea", ""}, // two Koreas
+        {"ResidenciaFiscal", Lista, "popular democratica", "PRK"},
         {"ResidenciaFiscal", Lista, "XYZ", ""},
-        {"ResidenciaFiscal", Lista, "u", ""}, // several
+        {"ResidenciaFiscal", Lista, "u", ""},
+        {"ResidenciaFiscal", Cerrada, "usa", "USA"},
+        {"ResidenciaFiscal", Cerrada, "EUA", ""},
+        {"ResidenciaFiscal", Cerrada, "UK", ""},
+        {"ResidenciaFiscal", Cerrada, "Gran Bretaña", ""},
+        {"ResidenciaFiscal", Cerrada, "Corea del Sur", ""},
+        {"ResidenciaFiscal", Cerrada, "reino unido", "GBR"},
         {"ResidenciaFiscal", ListaAbierta, "USA", "USA"},
         {"ResidenciaFiscal", ListaAbierta, "Estados Unidos", "USA"},
         {"ResidenciaFiscal", ListaAbierta, "mexico", "MEX"},
+        {"ResidenciaFiscal", ListaAbierta, "EUA", ""},
         // A name without its article, though another name begins with it.
         {"ResidenciaFiscal", Lista, "Niger", "NER"},
         {"ResidenciaFiscal", Lista, "nigeria", "NGA"},
-        {"Pais", Lista, "Estados", "USA"},
         {"Pais", Lista, "ESTADOS UNIDOS", "USA"},
-        {"Pais", ListaAbierta, "Estados", "USA"},
+        {"Pais", Lista, "UK", ""},
+        {"Pais", Lista, "Gran Bretaña", ""},
+        {"Pais", Lista, "EUA", ""},
+        {"Pais", Lista, "granada", "GRD"},
         {"Pais", ListaAbierta, "ukr", "UKR"},
         {"Pais", ListaAbierta, "EUA", ""},
-        // The payment form, the tax object, the regime.
+        // The payment form, the tax object, the regime, the use.
         {"FormaPago", Texto, "03", "03"},
+        {"FormaPago", Texto, "transferencia", "03"},
         {"FormaPago", Texto, "transferencia electronica de fondos", "03"},
         {"FormaPago", Texto, "Tarjeta", ""},
         {"FormaPago", Texto, "Tarjeta de debito", "28"},
+        {"FormaPago", Texto, "0", ""},
+        {"FormaPago", Texto, "Transferensia", ""},
         {"ObjetoImp", Texto, "02", "02"},
         {"ObjetoImp", TextoDetras, "02", ""}, // "01 - No objeto de impuesto.02"
         {"ObjetoImp", Texto, "si objeto de impuesto.", "02"},
         {"RegimenFiscalReceptor", Texto, "616", "616"},
         {"RegimenFiscalReceptor", Texto, "sin obligaciones fiscales", "616"},
+        {"RegimenFiscalReceptor", Texto, "personas morales", ""}, // 601 and 603
+        {"RegimenFiscalReceptor", Texto, "fines no lucrativos", "603"},
+        {"RegimenFiscalReceptor", Texto, "60", ""},
         {"RegimenFiscalReceptor", Texto, "999", ""},
+        {"UsoCFDI", Texto, "g03", "G03"},
+        {"UsoCFDI", Texto, "D1", ""},
+        {"UsoCFDI", Texto, "D01", "D01"},
+        {"UsoCFDI", Texto, "colegiaturas", "D10"},
+        {"UsoCFDI", Texto, "gastos", ""}, // two uses
+        {"UsoCFDI", Texto, "Gastos en general", "G03"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.lista) + " " + std::to_string(c.camino) + " " + c.tecleado);
-        const bool editable = c.camino == Texto || c.camino == TextoDetras;
+        const bool editable = c.camino != Cerrada && c.camino != ListaAbierta;
         auto box = caja(u(c.lista), editable);
         box->activateWindow();
-        box->setFocus();
         QString mostrado = u(c.tecleado);
-        if (editable) {
-            // The box shows the first entry; the person types over it, or clicks after it and types.
+        if (c.camino == Texto || c.camino == TextoDetras) {
+            // The box shows the first entry; the person types over it, or goes after it and types.
             box->setCurrentIndex(0);
+            box->setFocus();
             if (c.camino == Texto) {
                 box->lineEdit()->selectAll();
             } else {
@@ -154,20 +198,34 @@ TEST_P(CajaCatalogoTest, whatIsTypedChoosesExactlyTheEntryItNamesOrNothing)
             }
             testsupport::teclea(box->lineEdit(), u(c.tecleado));
             QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        } else if (c.camino == Lista) {
+            // The previous customer's country is shown; a click into it, what is typed, Enter.
+            box->setCurrentIndex(box->findData(u("USA")));
+            ASSERT_GE(box->currentIndex(), 0);
+            testsupport::entraYTeclea(box.get(), u(c.tecleado));
+        } else if (c.camino == Cerrada) {
+            // A list that takes no text, showing the previous customer's country, typed into.
+            box->setCurrentIndex(box->findData(u("USA")));
+            ASSERT_GE(box->currentIndex(), 0);
+            box->setFocus();
+            testsupport::teclea(box.get(), u(c.tecleado));
+            mostrado.clear();
         } else {
-            box->setCurrentIndex(0);
-            if (c.camino == ListaAbierta) {
-                box->showPopup();
-                testsupport::teclea(box->view(), u(c.tecleado));
-                QTest::keyClick(box->view(), Qt::Key_Return);
-            } else {
-                testsupport::teclea(box.get(), u(c.tecleado));
-            }
+            box->setCurrentIndex(-1);
+            box->showPopup();
+            testsupport::teclea(box->view(), u(c.tecleado));
+            QTest::keyClick(box->view(), Qt::Key_Return);
+            box->hidePopup();
+            mostrado.clear();
         }
         EXPECT_EQ(clave(box.get()), u(c.clave)) << box->currentText().toStdString();
-        if (editable && !*c.clave) {
-            // The text stays for the person to mend, is said to be wrong, and the form refuses it.
+        if (!*c.clave) {
+            // No entry is chosen; the text stays for the person to mend, is said to be wrong, and
+            // the form refuses it.
+            EXPECT_EQ(box->currentIndex(), -1) << box->currentText().toStdString();
             EXPECT_EQ(box->currentText(), mostrado);
+            if (mostrado.isEmpty())
+                continue;
             EXPECT_FALSE(box->toolTip().isEmpty());
             QWidget forma;
             box->setParent(&forma);
@@ -178,6 +236,24 @@ TEST_P(CajaCatalogoTest, whatIsTypedChoosesExactlyTheEntryItNamesOrNothing)
             box->setParent(nullptr);
         }
     }
+}
+
+// The field's own words, where its form's checks have them, refuse a text that names no entry;
+// the box's words serve the others.
+TEST_P(CajaCatalogoTest, aFieldWithItsOwnWordsIsRefusedWithThem)
+{
+    auto metodo = caja(u("FormaPago"), true);
+    masterdata::ui::palabrasCaja(metodo.get(), u("TELORINRH"), u("La Forma de Pago no es Válido."));
+    auto moneda = caja(u("Moneda"), true);
+    for (QComboBox *c : {metodo.get(), moneda.get()}) {
+        c->setEditText(u("XYZ"));
+        EXPECT_FALSE(masterdata::ui::tomaTecleado(c));
+    }
+    EXPECT_EQ(masterdata::ui::mensajeCajaSinEntrada(metodo.get()), u("La Forma de Pago no es Válido."));
+    EXPECT_EQ(masterdata::ui::tituloCajaSinEntrada(metodo.get(), u("TELORINA")), u("TELORINRH"));
+    EXPECT_EQ(masterdata::ui::mensajeCajaSinEntrada(moneda.get()),
+              u("El campo Moneda no es válido: \"XYZ\" no está en la lista; elija uno de la lista."));
+    EXPECT_EQ(masterdata::ui::tituloCajaSinEntrada(moneda.get(), u("TELORINA")), u("TELORINA"));
 }
 
 // A text typed over an entry, then mended: the mark goes with the wrong text.

@@ -249,6 +249,10 @@ TEST_P(ClienteFormTest, keyFiltersOfTheBoxes)
 
 TEST_P(ClienteFormTest, checksStopAtTheFirstFailingBox)
 {
+    // A second regime of companies, after the others in the list.
+    exec(QStringLiteral(
+        "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('603', 'Personas "
+        "Morales con Fines no Lucrativos')"));
     const struct {
         const char *control;
         const char *valor; // typed after emptying the box
@@ -277,6 +281,14 @@ TEST_P(ClienteFormTest, checksStopAtTheFirstFailingBox)
          "El campo RegimenFiscalReceptor es requerido"},
         {"txtRegimenFiscalReceptor", "999", "TELORINA",
          "El campo RegimenFiscalReceptor no es válido: \"999\" no está en la lista; elija uno de la lista."},
+        // Words found in two names, a beginning of a key, a beginning of a name: none is meant.
+        {"txtRegimenFiscalReceptor", "personas morales", "TELORINA",
+         "El campo RegimenFiscalReceptor no es válido: \"personas morales\" no está en la lista; elija uno "
+         "de la lista."},
+        {"txtRegimenFiscalReceptor", "60", "TELORINA",
+         "El campo RegimenFiscalReceptor no es válido: \"60\" no está en la lista; elija uno de la lista."},
+        {"txtMetodoPago", "transf", "TELORINA",
+         "El campo FormaPago no es válido: \"transf\" no está en la lista; elija uno de la lista."},
     };
     for (const auto &c : casos) {
         frmClientes f(*ctx, 1);
@@ -335,7 +347,8 @@ TEST_P(ClienteFormTest, addCleansAndStoresTheCustomer)
 TEST_P(ClienteFormTest, aPaymentFormTypedByItsNameOrCodeIsStoredAsTheCatalogNamesIt)
 {
     // The list shows the names alone; an office types the code as often as the name.
-    for (const char *tecleado : {"transferencia electronica", "03", " 03 "}) {
+    for (const char *tecleado :
+         {"transferencia electronica", "transferencia", "TRANSFERENCIA", "03", " 03 "}) {
         exec(QStringLiteral("DELETE FROM CLIENTES"));
         frmClientes f(*ctx, 1);
         llena(f);

@@ -1017,6 +1017,79 @@ TEST_P(frmPagosTest, theHeaderChecksAndAnExpiredCertificateStopTheReceiptBeforeI
     EXPECT_EQ(valor(t("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = 'P'")).toInt(), 0);
 }
 
+// The receipt's catalog boxes as an office types into them, over what they show: a key typed
+// whole or a name chooses its entry; anything else leaves none chosen and the receipt is refused
+// before its folio, with the field's own words where the checks have them.
+TEST_P(frmPagosTest, theHeaderCatalogBoxesTakeWhatTheOfficeTypesOrRefuseItBeforeTheFolio)
+{
+    for (const char *sql :
+         {"UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Transferencia electrónica de fondos' WHERE C_FORMAPAGO = "
+          "'03'",
+          "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Efectivo' WHERE C_FORMAPAGO = '01'",
+          "UPDATE CAT_MONEDA SET DESCRIPCION = 'Peso Mexicano' WHERE C_MONEDA = 'MXN'",
+          "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES ('MNT', 'Tugrik', 2)",
+          "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('UKR', 'Ucrania'), ('GBR', 'Reino Unido "
+          "(el)'), "
+          "('GRD', 'Granada'), ('KOR', 'Corea (la República de)')"})
+        ejecuta(t(sql));
+    struct Caso {
+        const char *caja;
+        const char *tecleado;
+        const char *clave;   // the entry chosen; "" refused
+        const char *mensaje; // the refusal: the field's own words, else the box's naming the field
+    };
+    const QString general = t("El campo %1 no es válido: \"%2\" no está en la lista; elija uno de la lista.");
+    const Caso casos[] = {
+        {"txtResidenciaFiscal", "USA", "USA", ""},
+        {"txtResidenciaFiscal", "usa", "USA", ""},
+        {"txtResidenciaFiscal", "Estados Unidos", "USA", ""},
+        {"txtResidenciaFiscal", "reino unido", "GBR", ""},
+        {"txtResidenciaFiscal", "EUA", "", "La Residencia Fiscal no es Válido."},
+        {"txtResidenciaFiscal", "UK", "", "La Residencia Fiscal no es Válido."},
+        {"txtResidenciaFiscal", "Gran Bretaña", "", "La Residencia Fiscal no es Válido."},
+        {"txtResidenciaFiscal", "Corea del Sur", "", "La Residencia Fiscal no es Válido."},
+        {"txtFormaDePagoP", "transferencia", "03", ""},
+        {"txtFormaDePagoP", "EFECTIVO", "01", ""},
+        {"txtFormaDePagoP", "0", "", "FormaDePagoP"},
+        {"txtMonedaP", "mxn", "MXN", ""},
+        {"txtMonedaP", "peso mexicano", "MXN", ""},
+        {"txtMonedaP", "MN", "", "MonedaP"},
+        {"txtRegimenFiscalReceptor", "616", "616", ""},
+        {"txtRegimenFiscalReceptor", "61", "", "RegimenFiscalReceptor"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.caja) + " " + c.tecleado);
+        nuevaForma();
+        forma->show();
+        cliente();
+        forma->txtFormaDePagoP->setEditText(t("03"));
+        ASSERT_TRUE(agregaPorFolio("1"));
+        auto *caja = testsupport::hijo<QComboBox>(forma.get(), c.caja);
+        if (caja == forma->txtResidenciaFiscal) // the previous customer's Granada
+            caja->setCurrentIndex(caja->findData(t("GRD")));
+        testsupport::entraYTeclea(caja, t(c.tecleado));
+        if (*c.clave) {
+            const int i = caja->currentIndex();
+            ASSERT_GE(i, 0) << caja->currentText().toStdString();
+            EXPECT_EQ(caja->currentText(), caja->itemText(i));
+            const QString dato = caja->itemData(i).toString();
+            EXPECT_EQ(dato.isEmpty() ? caja->itemText(i).section(t(" - "), 0, 0) : dato, t(c.clave));
+            continue;
+        }
+        EXPECT_EQ(caja->currentIndex(), -1) << "no entry is left chosen";
+        EXPECT_EQ(caja->currentText(), t(c.tecleado)) << "what was typed stays to be mended";
+        sink.messages.clear();
+        QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+        EXPECT_EQ(forma->FolioDocumento(), 0);
+        ASSERT_FALSE(sink.messages.isEmpty());
+        const bool propio = t(c.mensaje).endsWith(t("."));
+        EXPECT_EQ(sink.messages.last().text,
+                  propio ? t(c.mensaje) : general.arg(t(c.mensaje), t(c.tecleado)));
+        EXPECT_EQ(sink.messages.last().title, propio ? t("TELORINR") : t("TELORINF"));
+    }
+    EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), 0);
+}
+
 TEST_P(frmPagosTest, theTextsOfTheReceiverAreCleanedBeforeTheChecks)
 {
     cliente();

@@ -10,10 +10,12 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -76,6 +78,27 @@ inline void teclea(QWidget *w, const QString &texto)
         QKeyEvent suelta(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &suelta);
     }
+}
+
+// An office's way into a catalog box that shows an entry: a click at the end of its text, the
+// text typed, Enter (or, with `sale`, the box left with Tab).
+inline void entraYTeclea(QComboBox *caja, const QString &texto, bool sale = false)
+{
+    QWidget *ventana = caja->window();
+    ventana->show();
+    ventana->activateWindow();
+    QApplication::setActiveWindow(ventana);
+    // Entered from elsewhere.
+    if (caja->hasFocus())
+        caja->clearFocus();
+    QLineEdit *linea = caja->lineEdit();
+    QTest::mouseClick(linea, Qt::LeftButton, {}, QPoint(linea->width() - 2, linea->height() / 2));
+    QApplication::processEvents();
+    teclea(linea, texto);
+    if (sale)
+        QTest::keyClick(linea, Qt::Key_Tab);
+    else
+        QTest::keyClick(linea, Qt::Key_Return);
 }
 
 // The window became the active one (forms that query again on activation).

@@ -170,8 +170,13 @@ frmFacturar::frmFacturar(shell::Contexto &ctx, ModulosCaptura modulos, QWidget *
              {txtMeses, "Meses"},
              {txtTipoRelacion, "TipoRelacion"},
              {txtPais, "Pais"},
-             {txtResidenciaFiscal, "ResidenciaFiscal"}})
+             {txtResidenciaFiscal, "ResidenciaFiscal"},
+             {txtComplementos, "Tipo de Complemento"}}) {
         masterdata::ui::cajaCatalogo(caja, QString::fromLatin1(campo));
+        // Where the checks have their own words for the field, a text that names no entry gets them.
+        if (const QString propio = mensajeCatalogo(QString::fromLatin1(campo)); !propio.isEmpty())
+            masterdata::ui::palabrasCaja(caja, kTituloRevision, propio);
+    }
     auto &db = m_ctx.db();
     for (const auto &s :
          {masterdata::ui::LlenaRegimenFiscalReceptor(db, txtRegimenFiscalReceptor),
@@ -397,12 +402,11 @@ QWidget *frmFacturar::construyeCliente(QWidget *padre)
     txtCiudad = combo(padre, "txtCiudad");
     txtDelegacion = combo(padre, "txtDelegacion");
     txtEstado = combo(padre, "txtEstado");
-    // The country of the catalog by its key: a typed name would reach the complement unchecked.
-    txtPais = combo(padre, "txtPais", false);
+    // The country of the catalog by its key: a typed text is taken as the catalog box takes it.
+    txtPais = combo(padre, "txtPais");
     txtNumCtaPag = nuevoTexto(padre, "txtNumCtaPag");
     // A foreign receiver (XEXX010101000) is written with both.
     txtResidenciaFiscal = combo(padre, "txtResidenciaFiscal");
-    txtResidenciaFiscal->setEditable(false);
     txtResidenciaFiscal->setToolTip(
         QStringLiteral("Seleccione el país de residencia del cliente en caso de ser extranjero."));
     txtNumIdentificadorReceptor = nuevoTexto(padre, "txtNumIdentificadorReceptor");
@@ -1504,7 +1508,8 @@ bool frmFacturar::revisa(bool vistaPrevia)
         return !reporta(s.error());
     // A catalog box whose text names no entry of its list is refused before anything is read.
     if (QComboBox *caja = masterdata::ui::cajaSinEntrada(this)) {
-        m_ctx.sink.show({kTitulo, masterdata::ui::mensajeCajaSinEntrada(caja), Icon::Warning, Buttons::Ok});
+        m_ctx.sink.show({masterdata::ui::tituloCajaSinEntrada(caja, kTitulo),
+                         masterdata::ui::mensajeCajaSinEntrada(caja), Icon::Warning, Buttons::Ok});
         caja->setStyleSheet(kAmarillo);
         shell::ui::traeAlFrente(caja);
         caja->setFocus();

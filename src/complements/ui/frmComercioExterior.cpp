@@ -2,6 +2,9 @@
 #include "complements/ui/Numeros.h"
 
 #include "cfdi/DomicilioCce.h"
+#include "masterdata/BuscaEntrada.h"
+#include "masterdata/ui/CajaCatalogo.h"
+#include "masterdata/ui/CatalogoCombos.h"
 #include "platform/ui/ScrollPanel.h"
 #include "shell/Contexto.h"
 
@@ -23,7 +26,7 @@ struct CampoCE {
     const char *columna;
     const char *control;
     const char *etiqueta;
-    const char *opciones; // "|"-separated choices of a combo; nullptr: a text box
+    const char *opciones; // "|"-separated choices of a combo, "*" the catalog's; nullptr: a text box
     const char *inicial;
 };
 
@@ -35,7 +38,7 @@ const CampoCE kOperacion[] = {
     {"CERTIFICADOORIGEN", "cmbCertificadoOrigen", "Certificado de Origen:", "0|1", "0"},
     {"NUMEROCERTIFICADOORIGEN", "txtNumCertificadoOrigen", "Núm. Certificado de Origen:", nullptr, ""},
     {"NUMEROEXPORTADORCONFIABLE", "txtNumExportadorConfiable", "Núm. Exportador Confiable:", nullptr, ""},
-    {"INCOTERM", "txtIncoterm", "Incoterm:", nullptr, ""},
+    {"INCOTERM", "txtIncoterm", "Incoterm:", "*", ""},
     {"OBSERVACIONES", "txtObservaciones", "Observaciones:", nullptr, ""},
 };
 const CampoCE kEmisor[] = {
@@ -78,8 +81,13 @@ const CampoCE kDestinatario[] = {
 
 QString valorCampo(const QWidget *w)
 {
-    if (auto *c = qobject_cast<const QComboBox *>(w))
+    // A catalog's entry is saved by its key ("CIF" of "CIF - COSTE, SEGURO Y FLETE").
+    if (auto *c = qobject_cast<const QComboBox *>(w)) {
+        const int i = c->currentIndex();
+        if (i >= 0 && c->currentText() == c->itemText(i) && !c->itemData(i).toString().isEmpty())
+            return c->itemData(i).toString();
         return c->currentText();
+    }
     if (auto *e = qobject_cast<const QLineEdit *>(w))
         return e->text();
     return {};
@@ -87,9 +95,17 @@ QString valorCampo(const QWidget *w)
 
 void ponCampo(QWidget *w, const QString &v)
 {
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        c->setCurrentText(v);
-    else if (auto *e = qobject_cast<QLineEdit *>(w))
+    if (auto *c = qobject_cast<QComboBox *>(w)) {
+        // A saved value shows its entry (a catalog's by its key); an empty one leaves a list without
+        // an empty entry as it is, and a value of none stays shown to be mended.
+        int i = c->findText(v);
+        if (i < 0 && !v.trimmed().isEmpty())
+            i = masterdata::buscaEntrada(masterdata::ui::entradasCaja(c), v);
+        if (i >= 0)
+            c->setCurrentIndex(i);
+        else if (!v.trimmed().isEmpty())
+            c->setEditText(v);
+    } else if (auto *e = qobject_cast<QLineEdit *>(w))
         e->setText(v);
 }
 
@@ -107,8 +123,15 @@ frmComercioExterior::frmComercioExterior(shell::Contexto &ctx, QWidget *parent)
         for (const CampoCE &c : lista) {
             QWidget *w = nullptr;
             if (c.opciones) {
-                auto *cb = combo(f, c.control, QString::fromUtf8(c.etiqueta),
-                                 QString::fromLatin1(c.opciones).split(QLatin1Char('|')));
+                const bool catalogo = qstrcmp(c.opciones, "*") == 0;
+                // A catalog's box takes typed text, judged against its list.
+                auto *cb =
+                    combo(f, c.control, QString::fromUtf8(c.etiqueta),
+                          catalogo ? QStringList() : QString::fromLatin1(c.opciones).split(QLatin1Char('|')),
+                          catalogo);
+                if (catalogo)
+                    if (const auto s = masterdata::ui::LlenaIncoterm(m_ctx.db(), cb); !s)
+                        avisa(s.error());
                 cb->setCurrentText(QString::fromLatin1(c.inicial));
                 w = cb;
             } else {
@@ -360,8 +383,9 @@ void frmComercioExterior::cmdEliminaDescripcion_Click()
 
 void frmComercioExterior::cmdAceptar_Click()
 {
+    tomaCajas();
     const DatosCE d = datos();
-    if (!revisa(revisaCE(m_ctx.db(), d)))
+    if (!revisa(revisaCE(m_ctx.db(), d)) || !cajasConEntrada())
         return;
     if (informa(GuardaTempCE(m_ctx.db(), m_enlace.clave, d)))
         close();

@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
+
+#include <optional>
 
 namespace masterdata::ui {
 
@@ -16,6 +19,8 @@ namespace {
 
 const char *const kCampo = "cajaCatalogo";
 const char *const kAyuda = "cajaCatalogoAyuda";
+const char *const kMensaje = "cajaCatalogoMensaje";
+const char *const kTitulo = "cajaCatalogoTitulo";
 const QString kSinEntrada = QStringLiteral("El texto no es de la lista: escriba la clave o el nombre de una "
                                            "entrada, o elíjala.");
 
@@ -47,16 +52,20 @@ void elige(QComboBox *combo, int i, bool comoEnLaLista)
         emit combo->activated(i);
 }
 
-// Typing in a list that cannot be edited, or in the open list of any box, searches by key and
-// by name instead of the widgets' own search by the first letters of the texts (which finds
-// "Ucrania" for "USA" and "EST - Estonia" for "Estados").
+// Typing in a list that cannot be edited, or in the open list of any box, searches by key and by
+// name by the rule of a typed text instead of the widgets' own search by the first letters of the
+// texts (which finds "Ucrania" for "USA"): a closed list chooses the entry the text names, or none;
+// an open list lights it, or none, for the person to choose (Enter, a click).
 class BuscaTecleado : public QObject {
 public:
     explicit BuscaTecleado(QComboBox *combo) : QObject(combo), m_combo(combo) {}
 
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        if (evento->type() != QEvent::KeyPress || m_combo->isEditable())
+        if (evento->type() != QEvent::KeyPress)
+            return false;
+        const bool lista = objeto != m_combo;
+        if (!lista && m_combo->isEditable())
             return false;
         const auto *tecla = static_cast<QKeyEvent *>(evento);
         const QString texto = tecla->text();
@@ -68,12 +77,16 @@ public:
         m_reloj.start();
         m_tecleado += texto;
         const int i = buscaEntrada(entradasCaja(m_combo), m_tecleado);
-        if (i >= 0) {
-            if (objeto == m_combo->view())
-                m_combo->view()->setCurrentIndex(
-                    m_combo->model()->index(i, m_combo->modelColumn(), m_combo->rootModelIndex()));
+        if (lista) {
+            m_combo->view()->setCurrentIndex(
+                i < 0 ? QModelIndex()
+                      : m_combo->model()->index(i, m_combo->modelColumn(), m_combo->rootModelIndex()));
+        } else if (i >= 0) {
             if (i != m_combo->currentIndex())
                 elige(m_combo, i, true);
+        } else if (m_combo->currentIndex() >= 0) {
+            // What names nothing leaves nothing chosen, not the entry chosen before.
+            m_combo->setCurrentIndex(-1);
         }
         return true;
     }
@@ -84,6 +97,31 @@ private:
     QElapsedTimer m_reloj;
 };
 
+// A box entered shows its text chosen, so that what is typed replaces the entry it shows instead of
+// being added to it ("01 - No aplica02"); a click that entered the box does not undo it.
+class EligeAlEntrar : public QObject {
+public:
+    explicit EligeAlEntrar(QComboBox *combo) : QObject(combo), m_combo(combo) {}
+
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::FocusIn)
+            return false;
+        const auto razon = static_cast<QFocusEvent *>(evento)->reason();
+        if (razon == Qt::PopupFocusReason || razon == Qt::ActiveWindowFocusReason)
+            return false;
+        if (QLineEdit *e = m_combo->lineEdit()) {
+            e->selectAll();
+            if (razon == Qt::MouseFocusReason)
+                QTimer::singleShot(0, e, [e] { e->selectAll(); });
+        }
+        return false;
+    }
+
+private:
+    QComboBox *m_combo;
+};
+
 } // namespace
 
 void cajaCatalogo(QComboBox *combo, const QString &campo)
@@ -92,11 +130,10 @@ void cajaCatalogo(QComboBox *combo, const QString &campo)
     auto *busca = new BuscaTecleado(combo);
     combo->installEventFilter(busca);
     combo->view()->installEventFilter(busca);
-    if (combo->isEditable()) {
-        // Enter must not add the typed text to the list, nor may a completion choose for the operator.
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->setCompleter(nullptr);
-    }
+    combo->installEventFilter(new EligeAlEntrar(combo));
+    // Enter must not add the typed text to the list, nor may a completion choose for the operator.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
     // An editable box's text is taken when the operator is done with it; while typing it is not
     // yet wrong.
     if (QLineEdit *e = combo->lineEdit())
@@ -157,6 +194,16 @@ bool tomaTecleado(QComboBox *combo, bool comoEnLaLista)
     }
     const int i = entradaNombrada(combo);
     if (i < 0) {
+        // The text stays for the person to mend, and no entry is the value meanwhile.
+        const QString texto = combo->currentText();
+        std::optional<QSignalBlocker> bloqueo;
+        if (!comoEnLaLista)
+            bloqueo.emplace(combo);
+        if (combo->currentIndex() >= 0)
+            combo->setCurrentIndex(-1);
+        if (combo->currentText() != texto)
+            combo->setEditText(texto);
+        bloqueo.reset();
         marca(combo, true);
         return false;
     }
@@ -190,8 +237,22 @@ QString campoCaja(const QComboBox *combo)
     return combo->property(kCampo).toString();
 }
 
+void palabrasCaja(QComboBox *combo, const QString &titulo, const QString &mensaje)
+{
+    combo->setProperty(kTitulo, titulo);
+    combo->setProperty(kMensaje, mensaje);
+}
+
+QString tituloCajaSinEntrada(const QComboBox *combo, const QString &general)
+{
+    const QString propio = combo->property(kTitulo).toString();
+    return propio.isEmpty() ? general : propio;
+}
+
 QString mensajeCajaSinEntrada(const QComboBox *combo)
 {
+    if (const QString propio = combo->property(kMensaje).toString(); !propio.isEmpty())
+        return propio;
     return QStringLiteral("El campo %1 no es válido: \"%2\" no está en la lista; elija uno de la lista.")
         .arg(campoCaja(combo), combo->currentText().trimmed());
 }

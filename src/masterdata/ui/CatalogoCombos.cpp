@@ -324,5 +324,9 @@ Status LlenaObjetoImpDR(Db &db, QComboBox *c)
 {
     return llena(db, c, Relleno::ObjetoImpDR);
 }
+Status LlenaIncoterm(Db &db, QComboBox *c)
+{
+    return llena(db, c, Relleno::Incoterm);
+}
 
 } // namespace masterdata::ui

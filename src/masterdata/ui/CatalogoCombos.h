@@ -90,5 +90,6 @@ platform::Status LlenaImpuestoDR(platform::db::Db &db, QComboBox *txtImpuesto);
 platform::Status LlenaMonedaDR(platform::db::Db &db, QComboBox *txtMonedaDR); // selects MXN
 platform::Status LlenaMetodoPagoDR(platform::db::Db &db, QComboBox *txtMetodoPagoDR);
 platform::Status LlenaObjetoImpDR(platform::db::Db &db, QComboBox *txtObjetoImp);
+platform::Status LlenaIncoterm(platform::db::Db &db, QComboBox *txtIncoterm);
 
 } // namespace masterdata::ui

@@ -108,8 +108,12 @@ frmFacturar_Pagos::frmFacturar_Pagos(shell::Contexto &ctx, QWidget *parent,
              {txtFormaDePagoP, "FormaDePagoP"},
              {txtMonedaP, "MonedaP"},
              {datosBanco->txtTipoCadPago, "TipoCadPago"},
-             {txtTipoRelacion, "TipoRelacion"}})
+             {txtTipoRelacion, "TipoRelacion"}}) {
         masterdata::ui::cajaCatalogo(caja, QString::fromLatin1(campo));
+        // Where the checks have their own words for the field, a text that names no entry gets them.
+        if (const QString propio = mensajeCatalogoPago(caja->objectName()); !propio.isEmpty())
+            masterdata::ui::palabrasCaja(caja, kTituloCatalogoPago, propio);
+    }
     auto &db = m_ctx.db();
     for (const auto &s :
          {masterdata::ui::LlenaRegimenFiscalReceptor(db, txtRegimenFiscalReceptor),
@@ -211,7 +215,6 @@ QWidget *frmFacturar_Pagos::construyeReceptor(QWidget *padre)
     txtNumCtaPag->setMaxLength(100);
     auto *frameRFC = capture::ui::marcoRfcGenerico(clienteCaja, optNacional, optExtranjero);
     txtResidenciaFiscal = nuevoCombo(clienteCaja, "txtResidenciaFiscal");
-    txtResidenciaFiscal->setEditable(false);
     txtNumIdentificadorReceptor = nuevoTexto(clienteCaja, "txtNumIdentificadorReceptor");
     txtNumIdentificadorReceptor->setMaxLength(40);
     txtNumIdentificadorReceptor->setToolTip(
@@ -1150,7 +1153,8 @@ bool frmFacturar_Pagos::cajasConEntrada()
     QComboBox *caja = masterdata::ui::cajaSinEntrada(this);
     if (!caja)
         return true;
-    m_ctx.sink.warning(kTituloTelorinf, masterdata::ui::mensajeCajaSinEntrada(caja));
+    m_ctx.sink.warning(masterdata::ui::tituloCajaSinEntrada(caja, kTituloTelorinf),
+                       masterdata::ui::mensajeCajaSinEntrada(caja));
     shell::ui::traeAlFrente(caja);
     caja->setFocus();
     return false;
