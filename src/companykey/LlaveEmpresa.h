@@ -183,4 +183,11 @@ platform::Status RenuevaLlaveRestaurada(const TurnoRenovacion &turno, platform::
                                         const platform::settings::SecretStore &secretos, const QString &login,
                                         const QString &password);
 
+// Whether the backup `archivo` (a file a restore checked) holds a company key and whether `login`'s
+// wrapped row in it opens it with `password`: asked before a restore replaces anything, so that the
+// renewal after it cannot fail for a password changed since the backup. Nothing is opened here.
+enum class LlaveDelRespaldo { SinLlave, Abre, NoAbre, SinFila };
+platform::Result<LlaveDelRespaldo> PruebaLlaveDelRespaldo(platform::db::Db &db, const QString &archivo,
+                                                          const QString &login, const QString &password);
+
 } // namespace companykey

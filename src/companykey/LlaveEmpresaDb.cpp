@@ -3,6 +3,7 @@
 #include "companykey/PaseLlave.h"
 #include "companykey/Password.h"
 #include "companykey/TablaLlave.h"
+#include "platform/db/Backup.h"
 #include "platform/db/EnTransaccion.h"
 #include "platform/sys/SafeFile.h"
 #include "platform/text/Base64.h"
@@ -15,6 +16,7 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <functional>
@@ -1600,6 +1602,46 @@ Status RenuevaLlaveRestaurada(const TurnoRenovacion &turno, Db &db, const Secret
     if (!s)
         secretos.forgetCompanyKey(PaseLlave());
     return s;
+}
+
+Result<LlaveDelRespaldo> PruebaLlaveDelRespaldo(Db &db, const QString &archivo, const QString &login,
+                                                const QString &password)
+{
+    const auto filas = platform::db::backupRows(
+        db, archivo, QStringLiteral("LLAVEEMPRESA"),
+        {QStringLiteral("TIPO"), QStringLiteral("USUARIO"), QStringLiteral("LLAVE")});
+    if (!filas)
+        return filas.error();
+    std::optional<Identidad> identidad;
+    QString envuelta;
+    for (const auto &f : *filas) {
+        const int tipo = f.value(0).trimmed().toInt();
+        if (tipo == kIdentidad) {
+            const QStringList partes = f.value(2).split(QLatin1Char(' '));
+            if (partes.size() == 2)
+                identidad = Identidad{partes[0], partes[1]};
+        } else if (tipo == kAdministrador &&
+                   f.value(1).trimmed().compare(login.trimmed(), Qt::CaseInsensitive) == 0) {
+            envuelta = f.value(2);
+        }
+    }
+    if (!identidad)
+        return LlaveDelRespaldo::SinLlave;
+    if (envuelta.isEmpty())
+        return LlaveDelRespaldo::SinFila;
+    // Opened in a store of its own: what this workstation holds is not touched.
+    QTemporaryDir aparte;
+    if (!aparte.isValid())
+        return errorLlave(QStringLiteral("llave.respaldo"),
+                          QStringLiteral("No se pudo probar la llave de datos de la empresa del respaldo."),
+                          aparte.errorString());
+    auto prueba = SecretStore::open(aparte.path());
+    if (!prueba)
+        return prueba.error();
+    const bool abre =
+        prueba->unwrapCompanyKey(envuelta, normaliza(password)).ok() && abreIdentidad(*prueba, *identidad);
+    prueba->forgetCompanyKey();
+    return abre ? LlaveDelRespaldo::Abre : LlaveDelRespaldo::NoAbre;
 }
 
 Status CreaTablaLlaveEmpresa(Db &db)

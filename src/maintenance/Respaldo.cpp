@@ -3,6 +3,7 @@
 #include "companykey/LlaveEmpresa.h"
 #include "platform/db/Backup.h"
 #include "schema/Esquema.h"
+#include "shell/NombrePermiso.h"
 #include "shell/Permisos.h"
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
@@ -350,14 +351,15 @@ platform::Result<QStringList> TimbradosQueSalen(platform::db::Db &db, const QStr
 
 platform::Result<OperadoresQueRegresan> OperadoresDelRespaldo(platform::db::Db &db, const QString &archivo)
 {
-    auto respaldados = platform::db::backupRows(
-        db, archivo, QStringLiteral("USUARIOS"),
-        {QStringLiteral("login"), QStringLiteral("Activado"), QStringLiteral("p_todo")});
+    const QStringList columnas = ColumnasOperador();
+    auto respaldados = platform::db::backupRows(db, archivo, QStringLiteral("USUARIOS"), columnas);
     if (!respaldados)
         return respaldados.error();
     auto vivos = LeeOperadores(db);
     if (!vivos)
         return vivos.error();
+    const qsizetype kPassword = columnas.indexOf(QStringLiteral("PASSWORD"));
+    const qsizetype kPrimerPermiso = kPassword + 1;
     struct Estado {
         bool activo = false;
         bool administrador = false;
@@ -366,9 +368,9 @@ platform::Result<OperadoresQueRegresan> OperadoresDelRespaldo(platform::db::Db &
         const bool activo = f.value(1).trimmed() == QLatin1String("1");
         return Estado{activo, activo && f.value(2).trimmed() == QLatin1String("1")};
     };
-    QHash<QString, Estado> ahora;
+    QHash<QString, QStringList> ahora;
     for (const auto &f : *vivos)
-        ahora.insert(f.value(0).trimmed().toUpper(), estado(f));
+        ahora.insert(f.value(0).trimmed().toUpper(), f);
     OperadoresQueRegresan r;
     for (const auto &f : *respaldados) {
         const Estado suyo = estado(f);
@@ -376,10 +378,30 @@ platform::Result<OperadoresQueRegresan> OperadoresDelRespaldo(platform::db::Db &
             continue;
         const QString login = f.value(0).trimmed();
         const auto hoy = ahora.constFind(login.toUpper());
-        if (hoy == ahora.cend() || !hoy->activo)
+        const Estado deHoy = hoy == ahora.cend() ? Estado{} : estado(*hoy);
+        if (!deHoy.activo)
             r.regresan << login;
-        if (suyo.administrador && (hoy == ahora.cend() || !hoy->administrador))
+        if (suyo.administrador && !deHoy.administrador)
             r.administradores << login;
+        if (!deHoy.activo)
+            continue;
+        // Active in both: what comes back is the backup's password and rights.
+        if (f.value(kPassword) != hoy->value(kPassword))
+            r.contrasenas << login;
+        QStringList gana, pierde;
+        for (int i = 0; i < shell::kNumPermisos; ++i) {
+            const bool antes = f.value(kPrimerPermiso + i).trimmed() == QLatin1String("1");
+            const bool despues = hoy->value(kPrimerPermiso + i).trimmed() == QLatin1String("1");
+            if (antes != despues)
+                (antes ? gana : pierde) << shell::nombrePermiso(shell::Permiso(i));
+        }
+        QStringList cambios;
+        if (!gana.isEmpty())
+            cambios << QStringLiteral("vuelve a tener ") + gana.join(QStringLiteral(", "));
+        if (!pierde.isEmpty())
+            cambios << QStringLiteral("deja de tener ") + pierde.join(QStringLiteral(", "));
+        if (!cambios.isEmpty())
+            r.permisos << login + QStringLiteral(": ") + cambios.join(QStringLiteral("; "));
     }
     return r;
 }
@@ -433,7 +455,8 @@ platform::Result<QString>
 RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
                   const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes,
                   platform::Progress *avance, const std::function<void(const QString &)> &avisa,
-                  const std::function<platform::Status()> &trasRestaurar)
+                  const std::function<platform::Status()> &trasRestaurar,
+                  const std::function<platform::Status(const QString &)> &antesDePreguntar)
 {
     const platform::db::BackupRules reglas{TablasRespaldo(), schema::kIdAplicacion};
     if (!QDir().mkpath(carpetaSeguridad))
@@ -490,11 +513,18 @@ RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &c
         return detenida();
     if (auto s = revisado ? platform::Status() : platform::db::validateBackup(db, aRestaurar, reglas); !s)
         return s.error();
+    // What the restore needs of the backup itself (its company key opened) is had before anything
+    // is asked or held.
+    if (antesDePreguntar)
+        if (auto s = antesDePreguntar(aRestaurar); !s)
+            return s.error();
     // From the question to the end the database is this restore's alone: what the operator
     // accepts is what leaves, and nothing is written meanwhile that the replacement would lose.
     auto exclusiva = shell::TurnoRestauracion::toma(db, kEsperaEscritores);
     if (!exclusiva)
         return exclusiva.error();
+    if (!(*exclusiva)->quitados().isEmpty() && avisa)
+        avisa((*exclusiva)->quitados().join(QLatin1Char('\n')));
     // Stamped documents the backup lacks leave the database; their files stay where they are.
     if (confirmaSalientes) {
         CambiosRestauracion cambios;

@@ -46,12 +46,19 @@ platform::Result<QList<QStringList>> LeeTimbrados(platform::db::Db &db);
 // Who a restore of the backup `archivo` lets in again, by login: `regresan`, the operators active in
 // the backup who are absent from the live database or deactivated in it; `administradores`, those
 // who are administrators in the backup and not active administrators now (brought back or raised).
+// `contrasenas`, those active in both whose password in the backup is not today's (it comes back);
+// `permisos`, those active in both whose rights differ, "LOGIN: vuelve a tener ...; deja de tener ...".
 struct OperadoresQueRegresan {
     QStringList regresan;
     QStringList administradores;
+    QStringList contrasenas;
+    QStringList permisos;
 };
 platform::Result<OperadoresQueRegresan> OperadoresDelRespaldo(platform::db::Db &db, const QString &archivo);
-// LOGIN, ACTIVADO and P_TODO of every operator of the live database.
+// The columns LeeOperadores reads: LOGIN, ACTIVADO, P_TODO, PASSWORD and every right's flag in the
+// order of shell::Permiso.
+QStringList ColumnasOperador();
+// Those columns of every operator of the live database, as text.
 platform::Result<QList<QStringList>> LeeOperadores(platform::db::Db &db);
 
 // What a restore changes that its operator must accept before anything is replaced.
@@ -62,7 +69,7 @@ struct CambiosRestauracion {
     bool vacio() const
     {
         return timbrados.isEmpty() && operadores.regresan.isEmpty() && operadores.administradores.isEmpty() &&
-               !llave;
+               operadores.contrasenas.isEmpty() && operadores.permisos.isEmpty() && !llave;
     }
 };
 
@@ -120,12 +127,15 @@ inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 // and the backup folder as they were (platform::stopped()). The replacement itself cannot be stopped:
 // `avance` is told so before it starts. What an interrupted restore left is removed first
 // (LimpiaRestauracionesInterrumpidas) and `avisa` told of it. Two restores at once in one backups folder are
-// refused.
+// refused. `antesDePreguntar`, when given, runs with the backup as checked (brought up to date) before
+// the question and before the database is held: its refusal restores nothing. Turns found with
+// nobody behind them are taken away and `avisa` told.
 platform::Result<QString>
 RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
                   const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes = {},
                   platform::Progress *avance = nullptr,
                   const std::function<void(const QString &)> &avisa = {},
-                  const std::function<platform::Status()> &trasRestaurar = {});
+                  const std::function<platform::Status()> &trasRestaurar = {},
+                  const std::function<platform::Status(const QString &)> &antesDePreguntar = {});
 
 } // namespace maintenance

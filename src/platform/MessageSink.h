@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 namespace platform {
 
@@ -22,6 +23,14 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual Answer show(const Message &m) = 0;
+    // A question that answers `alVencer` by itself once `plazoMs` passed unanswered (a question that
+    // holds others out may not wait forever). A sink with no screen answers it as any other.
+    virtual Answer showUntil(const Message &m, int plazoMs, Answer alVencer)
+    {
+        Q_UNUSED(plazoMs);
+        Q_UNUSED(alVencer);
+        return show(m);
+    }
 
     Answer info(const QString &title, const QString &text)
     {

@@ -3,8 +3,10 @@
 #include "platform/Result.h"
 #include "platform/db/Db.h"
 
-#include <QLockFile>
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -26,10 +28,34 @@ struct Vigilancia;
 // ran after this call. Called when the program's connection opens.
 platform::Status VigilaRestauraciones(platform::db::Db &db);
 
+// The operator who works on the connection from now on, named with the workstation and the process
+// to the other workstations that find the database held by it (on PostgreSQL, the session's
+// application_name too).
+void NombraOperador(platform::db::Db &db, const QString &operador);
+
+// What holds the database apart from this connection, as measured now: a restore's turn, a
+// writer's, or (PostgreSQL) another program's session holding the turn. On SQLite a turn whose
+// holder is gone (its process ended, its file empty or unreadable) holds nothing: it is taken away
+// and said in `quitados`; another computer's cannot be looked at, and holds.
+struct Retencion {
+    QString quien;             // named as measured: workstation, operator, process; server session
+    bool restauracion = false; // a restore of this program
+    QString archivo;           // SQLite: the turn file
+    QByteArray contenido;      // SQLite: what it said when measured
+    qint64 sesion = 0;         // PostgreSQL: the server's session
+};
+platform::Result<QList<Retencion>> Retenciones(platform::db::Db &db, QStringList *quitados = nullptr);
+// An administrator's way out of a hold that will never end (a workstation switched off in the
+// middle, another computer's turn file, a session of another program): each turn file is taken away
+// unless another turn took its place meanwhile; each server session is ended, its unfinished work
+// rolled back. Answers who was released. Only after the administrator confirmed it in words.
+platform::Result<QStringList> LiberaRetenciones(platform::db::Db &db, const QList<Retencion> &retenciones);
+
 // The database to one restore, until dropped: the other connections' transactions are refused
 // while it is held, and it is taken only once those that began, and every TurnoEscritura held,
 // have ended. On PostgreSQL an advisory lock of the session (a killed program's ends with its
-// connection); on SQLite a lock file beside the database.
+// connection); on SQLite a turn file beside the database that names its holder (workstation,
+// operator, process). Each refusal names who holds the database, as measured.
 class TurnoRestauracion {
 public:
     // Waits up to `esperaMs` for the writers that run to end; refused with a plain message then.
@@ -44,13 +70,18 @@ public:
     // Once the replacement committed: this connection goes on with the new mark.
     void adoptaMarca();
 
+    // The turns found with nobody behind them and taken away meanwhile, one line each.
+    const QStringList &quitados() const { return m_quitados; }
+
 private:
     explicit TurnoRestauracion(platform::db::Db &db) : m_db(db) {}
     platform::db::Db &m_db;
     QVariantList m_llave;
     QString m_clave;
     QString m_marca;
-    std::unique_ptr<QLockFile> m_archivo;
+    QString m_archivo;
+    QByteArray m_datos;
+    QStringList m_quitados;
 };
 
 // A restore made at another workstation taken as seen by this connection, for as long as this
@@ -87,7 +118,8 @@ private:
     std::shared_ptr<Vigilancia> m_vigilancia;
     bool m_sesion = false;
     QString m_clave;
-    std::unique_ptr<QLockFile> m_archivo;
+    QString m_archivo;
+    QByteArray m_datos;
     platform::Status m_tomado;
 };
 

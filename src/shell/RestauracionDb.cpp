@@ -4,16 +4,26 @@
 #include "platform/db/SessionHold.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QSysInfo>
 #include <QThread>
 #include <QUuid>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include <unistd.h>
 
 namespace shell {
 
@@ -40,6 +50,7 @@ struct Vigilancia {
     bool hayRegistro = false;
     bool propia = false;        // this connection holds the restore's turn
     std::atomic<int> turnos{0}; // writers' turns this connection holds (SQLite)
+    QString operador;           // who works on it, named to the others while it holds a turn
 };
 
 namespace {
@@ -63,8 +74,8 @@ Error negado(const char *code, const QString &texto)
     return Error{ErrorKind::Validation, QString::fromLatin1(code), texto, {}};
 }
 
-// SQLite: the restore's lock file, and the files of the writers' turns, beside the database; a
-// file's holder is found by its process id, so the turns this process holds are kept here too.
+// SQLite: the restore's turn file, and the files of the writers' turns, beside the database; a
+// file's holder is found by what it says of itself, so the turns this process holds are kept here too.
 QString archivoTurno(const Db &db)
 {
     return db.settings().path + QStringLiteral(".restaurando.lock");
@@ -85,50 +96,382 @@ QString clave(const Db &db)
     return QFileInfo(db.settings().path).absoluteFilePath();
 }
 
-// Whether a restore of a SQLite database runs (in this process or another); a dead holder's file
-// is taken away here.
-bool restaurandoSqlite(const Db &db)
+// ---- Turn files: who holds them --------------------------------------------------------------
+
+// What a turn file says of its holder, one "clave=valor" a line.
+struct Titular {
+    QString turno;    // this very turn's name, so that a file taken away is the one judged
+    QString equipo;   // the computer
+    QString arranque; // the computer's boot: a process of an earlier boot is gone
+    qint64 proceso = 0;
+    QString programa;
+    QString operador;
+    QString desde;
+    bool legible = false;
+};
+
+QString programaPropio()
 {
-    {
-        QMutexLocker l(&g_mutex);
-        if (g_restaurandoAqui.contains(clave(db)))
-            return true;
+    return QCoreApplication::applicationFilePath();
+}
+
+Titular titularPropio(const Db &db)
+{
+    Titular t;
+    t.turno = QUuid::createUuid().toString(QUuid::Id128);
+    t.equipo = QSysInfo::machineHostName();
+    t.arranque = QString::fromLatin1(QSysInfo::bootUniqueId());
+    t.proceso = QCoreApplication::applicationPid();
+    t.programa = programaPropio();
+    if (const auto v = vigilancia(db))
+        t.operador = v->operador;
+    t.desde = QDateTime::currentDateTime().toString(Qt::ISODate);
+    t.legible = true;
+    return t;
+}
+
+QByteArray escribeTitular(const Titular &t)
+{
+    QByteArray out;
+    const auto linea = [&out](const char *k, const QString &v) {
+        out += k;
+        out += '=';
+        out += QString(v).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8();
+        out += '\n';
+    };
+    linea("turno", t.turno);
+    linea("equipo", t.equipo);
+    linea("arranque", t.arranque);
+    linea("proceso", QString::number(t.proceso));
+    linea("programa", t.programa);
+    linea("operador", t.operador);
+    linea("desde", t.desde);
+    return out;
+}
+
+Titular leeTitular(const QByteArray &datos)
+{
+    Titular t;
+    const QStringList lineas = QString::fromUtf8(datos).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lineas.isEmpty() && !lineas.first().contains(QLatin1Char('='))) {
+        // The lock file of an earlier version: its process id, program and computer a line.
+        bool ok = false;
+        t.proceso = lineas.first().trimmed().toLongLong(&ok);
+        t.programa = lineas.value(1).trimmed();
+        t.equipo = lineas.value(2).trimmed();
+        t.legible = ok && t.proceso > 0 && !t.equipo.isEmpty();
+        return t;
     }
-    const QString ruta = archivoTurno(db);
-    if (!QFileInfo::exists(ruta))
-        return false;
-    QLockFile prueba(ruta);
-    prueba.setStaleLockTime(0);
-    if (prueba.tryLock(0)) {
-        prueba.unlock();
-        return false;
+    for (const QString &l : lineas) {
+        const QString k = l.section(QLatin1Char('='), 0, 0);
+        const QString v = l.section(QLatin1Char('='), 1);
+        if (k == QLatin1String("turno"))
+            t.turno = v;
+        else if (k == QLatin1String("equipo"))
+            t.equipo = v;
+        else if (k == QLatin1String("arranque"))
+            t.arranque = v;
+        else if (k == QLatin1String("proceso"))
+            t.proceso = v.toLongLong();
+        else if (k == QLatin1String("programa"))
+            t.programa = v;
+        else if (k == QLatin1String("operador"))
+            t.operador = v;
+        else if (k == QLatin1String("desde"))
+            t.desde = v;
     }
-    return prueba.error() == QLockFile::LockFailedError;
+    t.legible = !t.turno.isEmpty() && !t.equipo.isEmpty() && t.proceso > 0;
+    return t;
+}
+
+// "PC2, operador ADMIN, proceso 1234, desde 17/12/2026 10:31"
+QString nombraTitular(const Titular &t)
+{
+    QStringList partes;
+    partes << (t.equipo.isEmpty() ? QStringLiteral("un equipo sin nombre") : t.equipo);
+    if (!t.operador.isEmpty())
+        partes << QStringLiteral("operador ") + t.operador;
+    partes << QStringLiteral("proceso ") + QString::number(t.proceso);
+    if (const QDateTime desde = QDateTime::fromString(t.desde, Qt::ISODate); desde.isValid())
+        partes << QStringLiteral("desde ") + desde.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    return partes.join(QStringLiteral(", "));
+}
+
+// Whether the holder is still there: only this computer's processes can be looked at.
+enum class Vida { Vivo, Ido, OtroEquipo };
+
+Vida vidaDe(const Titular &t)
+{
+    if (t.equipo != QSysInfo::machineHostName())
+        return Vida::OtroEquipo;
+    if (!t.arranque.isEmpty() && t.arranque != QString::fromLatin1(QSysInfo::bootUniqueId()))
+        return Vida::Ido;
+    if (t.proceso == QCoreApplication::applicationPid())
+        return Vida::Vivo;
+    if (t.proceso > std::numeric_limits<pid_t>::max())
+        return Vida::Ido;
+    if (::kill(pid_t(t.proceso), 0) != 0 && errno == ESRCH)
+        return Vida::Ido;
+    // The process id taken again by another program since.
+    if (t.programa.startsWith(QLatin1Char('/'))) {
+        QString suyo = QFileInfo(QStringLiteral("/proc/%1/exe").arg(t.proceso)).symLinkTarget();
+        suyo.remove(QStringLiteral(" (deleted)"));
+        if (!suyo.isEmpty() && suyo != t.programa)
+            return Vida::Ido;
+    }
+    return Vida::Vivo;
+}
+
+enum class Toma { Tomado, Ocupado, Fallo };
+
+// Takes the turn file `ruta`: written whole under a name of its own first, then linked under its
+// name, which fails when the file exists, so that nobody ever reads half a file.
+Toma creaArchivo(const QString &ruta, const Titular &t, QString *error)
+{
+    const QFileInfo fi(ruta);
+    const QString aparte = fi.dir().filePath(QLatin1Char('.') + fi.fileName() + QLatin1Char('.') + t.turno +
+                                             QStringLiteral(".tmp"));
+    QFile f(aparte);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = f.errorString();
+        return Toma::Fallo;
+    }
+    const QByteArray datos = escribeTitular(t);
+    if (f.write(datos) != datos.size() || !f.flush()) {
+        *error = f.errorString();
+        f.remove();
+        return Toma::Fallo;
+    }
+    f.close();
+    const int r = ::link(QFile::encodeName(aparte).constData(), QFile::encodeName(ruta).constData());
+    const int e = errno;
+    QFile::remove(aparte);
+    if (r == 0)
+        return Toma::Tomado;
+    if (e == EEXIST)
+        return Toma::Ocupado;
+    if (e != EPERM && e != ENOTSUP && e != EOPNOTSUPP) {
+        *error = QString::fromLocal8Bit(std::strerror(e));
+        return Toma::Fallo;
+    }
+    // A file system without links: created only when missing, and written at once.
+    QFile directo(ruta);
+    if (!directo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (directo.exists())
+            return Toma::Ocupado;
+        *error = directo.errorString();
+        return Toma::Fallo;
+    }
+    if (directo.write(datos) != datos.size() || !directo.flush()) {
+        *error = directo.errorString();
+        directo.remove();
+        return Toma::Fallo;
+    }
+    return Toma::Tomado;
+}
+
+enum class Quita { Quitado, Cambio, NoSePudo };
+
+// Takes away the turn file `ruta` judged on `visto` (its contents as read): moved aside first, and
+// put back when what was moved is not what was judged (a turn taken meanwhile).
+Quita quitaArchivo(const QString &ruta, const QByteArray &visto)
+{
+    const QFileInfo fi(ruta);
+    const QString aparte =
+        fi.dir().filePath(QLatin1Char('.') + fi.fileName() + QLatin1Char('.') +
+                          QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".quitado"));
+    if (::rename(QFile::encodeName(ruta).constData(), QFile::encodeName(aparte).constData()) != 0)
+        return errno == ENOENT ? Quita::Cambio : Quita::NoSePudo;
+    QFile f(aparte);
+    const QByteArray ahora = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    f.close();
+    const bool mismo = ahora == visto;
+    if (!mismo)
+        (void)::link(QFile::encodeName(aparte).constData(), QFile::encodeName(ruta).constData());
+    QFile::remove(aparte);
+    return mismo ? Quita::Quitado : Quita::Cambio;
+}
+
+// A turn file as measured: its holder, or nothing when there is none or it was nobody's (taken
+// away then, and said in `quitados`). A file that can be neither read nor taken away holds.
+struct Visto {
+    Titular titular;
+    QByteArray datos;
+    QString ruta;
+    bool otroEquipo = false;
+};
+
+std::optional<Visto> titularVigente(const QString &ruta, QStringList *quitados)
+{
+    for (int intento = 0; intento < 5; ++intento) {
+        QFile f(ruta);
+        if (!f.exists())
+            return std::nullopt;
+        Visto v;
+        v.ruta = ruta;
+        bool leido = f.open(QIODevice::ReadOnly);
+        if (leido)
+            v.datos = f.readAll();
+        f.close();
+        v.titular = leeTitular(v.datos);
+        QString porque;
+        if (!leido)
+            porque = QStringLiteral("no se puede leer");
+        else if (v.datos.trimmed().isEmpty())
+            porque = QStringLiteral("está vacío");
+        else if (!v.titular.legible)
+            porque = QStringLiteral("no se entiende");
+        else if (const Vida vida = vidaDe(v.titular); vida == Vida::Ido)
+            porque = QStringLiteral("su proceso ya no existe");
+        else {
+            v.otroEquipo = vida == Vida::OtroEquipo;
+            return v;
+        }
+        switch (quitaArchivo(ruta, v.datos)) {
+        case Quita::Quitado: {
+            const QString dicho =
+                v.titular.legible
+                    ? QStringLiteral("Se quitó el turno de %1 de la base de datos (%2), que quedó sin "
+                                     "terminar: %3.")
+                          .arg(nombraTitular(v.titular), ruta, porque)
+                    : QStringLiteral("Se quitó el turno %1 de la base de datos, que no era de nadie: %2.")
+                          .arg(ruta, porque);
+            qWarning("%s", qUtf8Printable(dicho));
+            if (quitados)
+                *quitados << dicho;
+            return std::nullopt;
+        }
+        case Quita::Cambio: continue;
+        case Quita::NoSePudo: return v;
+        }
+    }
+    return std::nullopt;
+}
+
+QString nombraVisto(const Visto &v)
+{
+    return v.titular.legible ? nombraTitular(v.titular)
+                             : QStringLiteral("el archivo %1, que no se pudo leer ni quitar").arg(v.ruta);
+}
+
+// The restore of a SQLite database that runs in another process, if any; a holder that is gone
+// is taken away here.
+std::optional<Visto> restaurandoSqlite(const Db &db, QStringList *quitados = nullptr)
+{
+    return titularVigente(archivoTurno(db), quitados);
+}
+
+bool restaurandoAqui(const Db &db)
+{
+    QMutexLocker l(&g_mutex);
+    return g_restaurandoAqui.contains(clave(db));
+}
+
+// The writers' turns of a SQLite database held by other processes.
+QList<Visto> escritoresSqlite(const Db &db, QStringList *quitados = nullptr)
+{
+    const QDir carpeta = QFileInfo(db.settings().path).absoluteDir();
+    const QString propio = prefijoPropio(db);
+    QList<Visto> out;
+    for (const QFileInfo &fi :
+         carpeta.entryInfoList({prefijoEscritura(db) + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        if (fi.fileName().startsWith(propio))
+            continue; // counted apart
+        if (auto v = titularVigente(fi.absoluteFilePath(), quitados))
+            out << *v;
+    }
+    return out;
 }
 
 // Whether a writer's turn of a SQLite database is held, in this process or another.
-bool escribiendoSqlite(const Db &db)
+bool escribiendoSqlite(const Db &db, QStringList *quitados = nullptr)
 {
     {
         QMutexLocker l(&g_mutex);
         if (g_escribiendoAqui.value(clave(db)) > 0)
             return true;
     }
-    const QDir carpeta = QFileInfo(db.settings().path).absoluteDir();
-    const QString propio = prefijoPropio(db);
-    bool alguno = false;
-    for (const QFileInfo &fi :
-         carpeta.entryInfoList({prefijoEscritura(db) + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-        if (fi.fileName().startsWith(propio))
-            continue; // counted above
-        QLockFile otro(fi.absoluteFilePath());
-        otro.setStaleLockTime(0);
-        if (otro.tryLock(0))
-            otro.unlock(); // a dead writer's
-        else
-            alguno = true;
+    return !escritoresSqlite(db, quitados).isEmpty();
+}
+
+// ---- PostgreSQL: the sessions that hold the turn ----------------------------------------------
+
+const QString kAplicacion = QStringLiteral("TELORINA");
+
+struct Sesion {
+    qint64 pid = 0;
+    bool exclusiva = false;
+    bool concedida = false;
+    QString aplicacion;
+    QString origen;
+};
+
+Result<QList<Sesion>> sesionesDelTurno(Db &db)
+{
+    const auto filas = db.query(
+        QStringLiteral(
+            "SELECT l.pid AS sesion, l.mode AS modo, l.granted AS concedida, "
+            "coalesce(a.application_name, '') AS aplicacion, coalesce(host(a.client_addr), '') AS origen "
+            "FROM pg_locks l LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
+            "WHERE l.locktype = 'advisory' "
+            "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+            "AND l.classid = hashtext(?)::oid AND l.objid = hashtext(coalesce(current_schema(), ''))::oid "
+            "AND l.objsubid = 2 AND l.pid <> pg_backend_pid() ORDER BY l.granted DESC, l.pid"),
+        {kTurno});
+    if (!filas)
+        return filas.error();
+    QList<Sesion> out;
+    for (const auto &f : *filas) {
+        Sesion s;
+        s.pid = f.integer(QStringLiteral("sesion"));
+        s.exclusiva = f.text(QStringLiteral("modo")) == QLatin1String("ExclusiveLock");
+        s.concedida = f.value(QStringLiteral("concedida")).toBool();
+        s.aplicacion = f.text(QStringLiteral("aplicacion"));
+        s.origen = f.text(QStringLiteral("origen"));
+        out << s;
     }
-    return alguno;
+    return out;
+}
+
+bool esDelPrograma(const Sesion &s)
+{
+    return s.aplicacion.startsWith(kAplicacion + QLatin1Char(' '));
+}
+
+// "«TELORINA en PC2, ADMIN (proceso 1234)», sesión 5678 del servidor, desde 10.0.0.2"
+QString nombraSesion(const Sesion &s)
+{
+    QString t = s.aplicacion.isEmpty() ? QStringLiteral("una sesión sin nombre de aplicación")
+                                       : QStringLiteral("«%1»").arg(s.aplicacion);
+    t += QStringLiteral(", sesión %1 del servidor").arg(s.pid);
+    if (!s.origen.isEmpty())
+        t += QStringLiteral(", desde ") + s.origen;
+    return t;
+}
+
+QString retenidaPorAjena(const QString &quien)
+{
+    return QStringLiteral("La base de datos está apartada por una sesión que no es una restauración de este "
+                          "programa: %1. No se guardó nada. Un administrador puede liberarla en "
+                          "\"Restaurar/Respaldar Base de Datos\".")
+        .arg(quien);
+}
+
+QString restaurandoPor(const QString &quien)
+{
+    return kRestaurandoEnOtra + QStringLiteral(" La restauración la hace: %1.").arg(quien);
+}
+
+// Why a writer was refused on PostgreSQL, as measured: who holds the turn apart.
+Error negadaPostgres(Db &db)
+{
+    const auto sesiones = sesionesDelTurno(db);
+    if (sesiones)
+        for (const auto &s : *sesiones)
+            if (s.exclusiva)
+                return negado("restauracion.curso", esDelPrograma(s) ? restaurandoPor(nombraSesion(s))
+                                                                     : retenidaPorAjena(nombraSesion(s)));
+    return negado("restauracion.curso", kRestaurandoEnOtra);
 }
 
 Result<QString> leeMarca(Db &db, Vigilancia &v)
@@ -154,8 +497,11 @@ Status compruebaAlEmpezar(Db &db, Vigilancia &v)
     if (db.engine() == Engine::SQLite) {
         // Inside the write lock: a restore that takes its file later waits for this transaction,
         // and one that took it waits for the writers' turns held, this connection's too.
-        if (v.turnos == 0 && restaurandoSqlite(db))
+        if (v.turnos == 0 && restaurandoAqui(db))
             return negado("restauracion.curso", kRestaurandoEnOtra);
+        if (v.turnos == 0)
+            if (const auto quien = restaurandoSqlite(db))
+                return negado("restauracion.curso", restaurandoPor(nombraVisto(*quien)));
     } else {
         // Shared with every other writer, held to the transaction's end: the restore's exclusive
         // turn waits for it, and one held (or awaited) refuses it.
@@ -165,7 +511,7 @@ Status compruebaAlEmpezar(Db &db, Vigilancia &v)
         if (!libre)
             return libre.error();
         if (!libre->toBool())
-            return negado("restauracion.curso", kRestaurandoEnOtra);
+            return negadaPostgres(db);
     }
     const auto marca = leeMarca(db, v);
     if (!marca)
@@ -173,6 +519,29 @@ Status compruebaAlEmpezar(Db &db, Vigilancia &v)
     if (*marca != v.visto)
         return negado("restauracion.hecha", kRestauradaEnOtra);
     return {};
+}
+
+} // namespace
+
+namespace {
+
+// PostgreSQL: the session named after the workstation, its operator and its process, so that the
+// others can say who holds the database; a name given by the connection's settings stays.
+void nombraSesionPropia(Db &db, const Vigilancia &v)
+{
+    if (db.engine() != Engine::PostgreSQL)
+        return;
+    const auto actual = db.scalar(QStringLiteral("SELECT current_setting('application_name')"));
+    if (!actual)
+        return;
+    const QString hoy = actual->toString();
+    if (!hoy.isEmpty() && !hoy.startsWith(kAplicacion + QLatin1Char(' ')))
+        return;
+    QString nombre = kAplicacion + QStringLiteral(" en ") + QSysInfo::machineHostName();
+    if (!v.operador.isEmpty())
+        nombre += QStringLiteral(", ") + v.operador;
+    nombre += QStringLiteral(" (proceso %1)").arg(QCoreApplication::applicationPid());
+    (void)db.scalar(QStringLiteral("SELECT set_config('application_name', ?, false)"), {nombre.left(63)});
 }
 
 } // namespace
@@ -188,8 +557,65 @@ Status VigilaRestauraciones(Db &db)
         QMutexLocker l(&g_mutex);
         g_vigiladas.insert(&db, v);
     }
+    nombraSesionPropia(db, *v);
     platform::db::setBeginCheck(db, [v](Db &d) { return compruebaAlEmpezar(d, *v); });
     return {};
+}
+
+void NombraOperador(Db &db, const QString &operador)
+{
+    const auto v = vigilancia(db);
+    if (!v)
+        return;
+    v->operador = operador.trimmed();
+    nombraSesionPropia(db, *v);
+}
+
+Result<QList<Retencion>> Retenciones(Db &db, QStringList *quitados)
+{
+    QList<Retencion> out;
+    if (db.engine() == Engine::SQLite) {
+        const auto una = [&out](const Visto &v, bool restauracion) {
+            out << Retencion{nombraVisto(v), restauracion, v.ruta, v.datos, 0};
+        };
+        if (const auto r = restaurandoSqlite(db, quitados))
+            una(*r, true);
+        for (const auto &e : escritoresSqlite(db, quitados))
+            una(e, false);
+        return out;
+    }
+    const auto sesiones = sesionesDelTurno(db);
+    if (!sesiones)
+        return sesiones.error();
+    for (const auto &s : *sesiones)
+        out << Retencion{nombraSesion(s), s.exclusiva && esDelPrograma(s), {}, {}, s.pid};
+    return out;
+}
+
+Result<QStringList> LiberaRetenciones(Db &db, const QList<Retencion> &retenciones)
+{
+    QStringList hechas;
+    for (const auto &r : retenciones) {
+        if (!r.archivo.isEmpty()) {
+            if (quitaArchivo(r.archivo, r.contenido) == Quita::NoSePudo)
+                return Error{ErrorKind::Io, QStringLiteral("restauracion.liberar"),
+                             QStringLiteral("No se pudo quitar el turno de %1").arg(r.quien), r.archivo};
+            hechas << r.quien;
+            continue;
+        }
+        if (r.sesion <= 0)
+            continue;
+        // Its transaction is rolled back with it: what it had not committed was never saved.
+        const auto fin = db.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {r.sesion});
+        if (!fin)
+            return Error{ErrorKind::Validation, QStringLiteral("restauracion.liberar"),
+                         QStringLiteral("El servidor no permitió cerrar la sesión de %1").arg(r.quien),
+                         fin.error().text()};
+        hechas << r.quien;
+    }
+    for (const auto &h : std::as_const(hechas))
+        qWarning("se liberó la base de datos de %s", qUtf8Printable(h));
+    return hechas;
 }
 
 AdoptaRestauracion::AdoptaRestauracion(Db &db) : m_vigilancia(vigilancia(db))
@@ -211,30 +637,47 @@ Result<std::unique_ptr<TurnoRestauracion>> TurnoRestauracion::toma(Db &db, int e
 {
     std::unique_ptr<TurnoRestauracion> turno(new TurnoRestauracion(db));
     const QDeadlineTimer plazo(esperaMs);
-    const auto ocupada = [] {
+    const auto ocupada = [](const QStringList &quienes) {
         return negado("restauracion.ocupada",
                       QStringLiteral("Otra estación de trabajo está guardando o timbrando documentos y no "
-                                     "terminó a tiempo; no se restauró nada. Intente de nuevo en unos "
-                                     "momentos."));
+                                     "terminó a tiempo (%1); no se restauró nada. Intente de nuevo en unos "
+                                     "momentos.")
+                          .arg(quienes.isEmpty()
+                                   ? QStringLiteral("ya terminó")
+                                   : QStringLiteral("la retiene: ") + quienes.join(QStringLiteral("; "))));
     };
-    if (db.engine() == Engine::SQLite && restaurandoSqlite(db))
-        return negado("restauracion.otra", QStringLiteral("Otra estación de trabajo está restaurando esta "
-                                                          "base de datos; no se restauró nada."));
+    const auto otra = [](const QString &quien) {
+        return negado("restauracion.otra",
+                      quien.isEmpty()
+                          ? QStringLiteral("Otra estación de trabajo está restaurando esta base de datos; no "
+                                           "se restauró nada.")
+                          : QStringLiteral("Otra estación de trabajo está restaurando esta base de datos (la "
+                                           "restauración la hace: %1); no se restauró nada.")
+                                .arg(quien));
+    };
     if (db.engine() == Engine::SQLite) {
-        turno->m_archivo = std::make_unique<QLockFile>(archivoTurno(db));
-        turno->m_archivo->setStaleLockTime(0);
-        if (!turno->m_archivo->tryLock(0)) {
-            const auto error = turno->m_archivo->error();
-            turno->m_archivo.reset();
-            if (error == QLockFile::LockFailedError)
-                return negado("restauracion.otra",
-                              QStringLiteral("Otra estación de trabajo está restaurando esta base de datos; "
-                                             "no se restauró nada."));
-            return Error{ErrorKind::Io, QStringLiteral("restauracion.archivo"),
-                         QStringLiteral("No se pudo apartar la base de datos para restaurarla; no se "
-                                        "restauró nada"),
-                         QStringLiteral("no se pudo escribir %1").arg(archivoTurno(db))};
+        if (restaurandoAqui(db))
+            return otra(QStringLiteral("esta misma estación"));
+        const QString ruta = archivoTurno(db);
+        const Titular yo = titularPropio(db);
+        for (int intento = 0;; ++intento) {
+            QString error;
+            const Toma t = creaArchivo(ruta, yo, &error);
+            if (t == Toma::Tomado)
+                break;
+            if (t == Toma::Fallo)
+                return Error{ErrorKind::Io, QStringLiteral("restauracion.archivo"),
+                             QStringLiteral("No se pudo apartar la base de datos para restaurarla; no se "
+                                            "restauró nada"),
+                             QStringLiteral("no se pudo escribir %1: %2").arg(ruta, error)};
+            const auto quien = titularVigente(ruta, &turno->m_quitados);
+            if (quien)
+                return otra(nombraVisto(*quien));
+            if (intento >= 5)
+                return otra(QString());
         }
+        turno->m_archivo = ruta;
+        turno->m_datos = escribeTitular(yo);
     }
     if (auto v = vigilancia(db))
         v->propia = true;
@@ -251,18 +694,40 @@ Result<std::unique_ptr<TurnoRestauracion>> TurnoRestauracion::toma(Db &db, int e
         if (auto s = barrera.commit(); !s)
             return s.error();
         // And every writer's turn.
-        while (escribiendoSqlite(db)) {
-            if (plazo.hasExpired())
-                return ocupada();
+        while (escribiendoSqlite(db, &turno->m_quitados)) {
+            if (plazo.hasExpired()) {
+                QStringList quienes;
+                for (const auto &e : escritoresSqlite(db))
+                    quienes << nombraVisto(e);
+                {
+                    QMutexLocker l(&g_mutex);
+                    if (g_escribiendoAqui.value(clave(db)) > 0)
+                        quienes.prepend(QStringLiteral("esta misma estación"));
+                }
+                return ocupada(quienes);
+            }
             QThread::msleep(50);
         }
         return turno;
     }
-    // Queued behind the writers that hold the turn, so that those that come later are refused
-    // rather than passing ahead; for a while only.
-    const auto antes = db.scalar(QStringLiteral("SELECT current_setting('lock_timeout')"));
+    // A hold already there is named at once rather than waited for.
+    const auto antes = sesionesDelTurno(db);
     if (!antes)
         return antes.error();
+    for (const auto &s : *antes)
+        if (s.exclusiva && s.concedida)
+            return esDelPrograma(s)
+                       ? otra(nombraSesion(s))
+                       : negado("restauracion.otra",
+                                QStringLiteral("La base de datos está apartada por una sesión que "
+                                               "no es una restauración de este programa: %1. No se "
+                                               "restauró nada.")
+                                    .arg(nombraSesion(s)));
+    // Queued behind the writers that hold the turn, so that those that come later are refused
+    // rather than passing ahead; for a while only.
+    const auto previo = db.scalar(QStringLiteral("SELECT current_setting('lock_timeout')"));
+    if (!previo)
+        return previo.error();
     if (auto r = db.scalar(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"),
                            {QString::number(qMax(1, esperaMs))});
         !r)
@@ -270,9 +735,15 @@ Result<std::unique_ptr<TurnoRestauracion>> TurnoRestauracion::toma(Db &db, int e
     const auto r = db.scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext(?), "
                                             "hashtext(coalesce(current_schema(), '')))"),
                              {kTurno});
-    (void)db.scalar(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"), {antes->toString()});
-    if (!r)
-        return ocupada();
+    (void)db.scalar(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"), {previo->toString()});
+    if (!r) {
+        QStringList quienes;
+        if (const auto ahora = sesionesDelTurno(db))
+            for (const auto &s : *ahora)
+                if (s.concedida)
+                    quienes << nombraSesion(s);
+        return ocupada(quienes);
+    }
     turno->m_llave = {kTurno};
     platform::db::holdSession(db);
     return turno;
@@ -286,6 +757,9 @@ TurnoRestauracion::~TurnoRestauracion()
     }
     if (auto v = vigilancia(m_db))
         v->propia = false;
+    // Its own file only: one an administrator took away, and another turn taken since, stay.
+    if (!m_archivo.isEmpty())
+        (void)quitaArchivo(m_archivo, m_datos);
     if (!m_llave.isEmpty()) {
         (void)m_db.scalar(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?), "
                                          "hashtext(coalesce(current_schema(), '')))"),
@@ -343,13 +817,20 @@ TurnoEscritura::TurnoEscritura(Db &db) : m_db(db)
         if (m_vigilancia)
             ++m_vigilancia->turnos;
         const QDir carpeta = QFileInfo(db.settings().path).absoluteDir();
-        m_archivo = std::make_unique<QLockFile>(carpeta.filePath(
-            prefijoPropio(db) + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".lock")));
-        if (!m_archivo->tryLock(0))
-            m_archivo.reset(); // a folder it cannot write in: the transactions' own check remains
-        if (restaurandoSqlite(db)) {
+        const Titular yo = titularPropio(db);
+        const QString ruta = carpeta.filePath(prefijoPropio(db) + yo.turno + QStringLiteral(".lock"));
+        QString error;
+        // A folder it cannot write in: the transactions' own check remains.
+        if (creaArchivo(ruta, yo, &error) == Toma::Tomado) {
+            m_archivo = ruta;
+            m_datos = escribeTitular(yo);
+        }
+        if (restaurandoAqui(db)) {
             suelta();
             m_tomado = negado("restauracion.curso", kRestaurandoEnOtra);
+        } else if (const auto quien = restaurandoSqlite(db)) {
+            suelta();
+            m_tomado = negado("restauracion.curso", restaurandoPor(nombraVisto(*quien)));
         }
         return;
     }
@@ -359,7 +840,7 @@ TurnoEscritura::TurnoEscritura(Db &db) : m_db(db)
     if (!r)
         m_tomado = r.error();
     else if (!r->toBool())
-        m_tomado = negado("restauracion.curso", kRestaurandoEnOtra);
+        m_tomado = negadaPostgres(db);
     else {
         m_sesion = true;
         platform::db::holdSession(db);
@@ -372,7 +853,10 @@ void TurnoEscritura::suelta()
         --m_vigilancia->turnos;
         m_vigilancia.reset();
     }
-    m_archivo.reset();
+    if (!m_archivo.isEmpty()) {
+        (void)quitaArchivo(m_archivo, m_datos);
+        m_archivo.clear();
+    }
     if (!m_clave.isEmpty()) {
         QMutexLocker l(&g_mutex);
         if (--g_escribiendoAqui[m_clave] <= 0)

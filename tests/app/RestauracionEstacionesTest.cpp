@@ -9,6 +9,7 @@
 #include "platform/db/Backup.h"
 #include "platform/settings/SecretStore.h"
 #include "setup/Serie.h"
+#include "shell/NombrePermiso.h"
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
 #include "support/BaseEstaciones.h"
@@ -326,6 +327,126 @@ TEST_P(RestauracionEstacionesTest, aBackupFromBeforeAnAdministratorsRemovalNames
     // Nor does her sign-in there bring her a key: her wrapped row went with the renewal.
     const auto jefa = tres->entra(QStringLiteral("JEFA"), kClaveJefa);
     EXPECT_FALSE(jefa && jefa->abierta);
+}
+
+} // namespace restauracion
+
+namespace restauracion {
+
+// An administrator who changed his password after the backup: the backup's company key opens only
+// with the one he had then. It is asked for before the question and before anything is replaced,
+// and without it nothing is restored; the question names each operator whose password or rights go
+// back to the backup's (a cashier's leaked password working again, his cancelling right back).
+TEST_P(RestauracionEstacionesTest, aPasswordChangedSinceTheBackupIsAskedForBeforeAnythingIsReplaced)
+{
+    const QString kClaveNueva = QStringLiteral("CLAVE-NUEVA");
+    const QString kCajero = QStringLiteral("CAJERO");
+    SinkConPausa suyo;
+    auto uno = estacion(suyo);
+    ASSERT_TRUE(uno->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    auto alta = guardaSerie(*uno, setup::AccionSerie::Agregar);
+    ASSERT_TRUE(alta && *alta) << testsupport::mensajes(sink);
+    // The cashier as the operators' editor saves him, first with his cancelling right.
+    const setup::SesionUsuario admin{kAdmin, QStringLiteral("UNO"), testsupport::permisosTodo(),
+                                     &uno->secretos()};
+    int cancelar = -1;
+    for (int i = 0; i < setup::kNumPermisosUsuario; ++i)
+        if (QLatin1String(setup::permisosUsuario()[i].columna) == QLatin1String("p_cancelar_documentos"))
+            cancelar = i;
+    ASSERT_GE(cancelar, 0);
+    setup::Operador cajero;
+    cajero.login = kCajero;
+    cajero.password = QStringLiteral("CLAVE-FILTRADA");
+    cajero.nombre = kCajero;
+    cajero.activado = true;
+    cajero.permisos[std::size_t(cancelar)] = true;
+    auto guardado = setup::guardaOperador(uno->db(), sink, admin, setup::AccionUsuario::Agregar, cajero);
+    ASSERT_TRUE(guardado && *guardado) << testsupport::mensajes(sink);
+    const QString llaveDelRespaldo = companykey::IdentificadorLlaveEmpresa(db()).valueOr({});
+    ASSERT_FALSE(llaveDelRespaldo.isEmpty());
+    const QString archivo = carpeta.filePath(QStringLiteral("antes-del-cambio.bak"));
+    ASSERT_TRUE(platform::db::backup(uno->db(), archivo).ok());
+
+    // After the backup: the cashier's leaked password replaced and his right taken away, the
+    // administrator's password changed, a document stamped.
+    cajero.password = QStringLiteral("CLAVE-SEGURA");
+    cajero.permisos[std::size_t(cancelar)] = false;
+    guardado = setup::guardaOperador(uno->db(), sink, admin, setup::AccionUsuario::Modificar, cajero);
+    ASSERT_TRUE(guardado && *guardado) << testsupport::mensajes(sink);
+    ASSERT_TRUE(shell::GuardaPassword(uno->db(), &uno->secretos(), kAdmin, kClaveNueva, true));
+    QString despues;
+    ASSERT_TRUE(genera(*uno, &despues).valueOr({}).timbrado) << testsupport::mensajes(sink);
+    const QString llaveDeHoy = companykey::IdentificadorLlaveEmpresa(db()).valueOr({});
+
+    struct Caso {
+        const char *por;
+        std::optional<QString> enRespaldo; // what the administrator types when asked
+        bool restaura;
+    };
+    const Caso casos[] = {
+        {"nothing given", std::nullopt, false},
+        {"today's password again", kClaveNueva, false},
+        {"the password he had in the backup", kClaveAdmin, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        suyo.messages.clear();
+        QStringList pedidas;
+        maintenance::ui::DialogosRestauracion d;
+        d.pideAdministrador = [&](QWidget *) { return std::optional(std::pair{kAdmin, kClaveNueva}); };
+        d.eligeRespaldo = [&](QWidget *) { return archivo; };
+        d.pideClaveRespaldo = [&](QWidget *, const QString &login) {
+            pedidas << login;
+            return c.enRespaldo;
+        };
+        const auto r = maintenance::ui::RestauraConAutorizacion(uno->ctx(), d, nullptr, respaldos);
+        EXPECT_EQ(pedidas, QStringList{kAdmin});
+        QString pregunta;
+        for (const auto &m : std::as_const(suyo.messages))
+            if (m.buttons == platform::Buttons::YesNo)
+                pregunta = m.text;
+        if (!c.restaura) {
+            ASSERT_TRUE(r.has_value());
+            ASSERT_FALSE(r->ok());
+            EXPECT_TRUE(r->error().message.contains(QStringLiteral("No se restauró nada")))
+                << r->error().text().toStdString();
+            EXPECT_TRUE(pregunta.isEmpty())
+                << "asked although the key could not be opened: " << pregunta.toStdString();
+            EXPECT_TRUE(timbrados().contains(despues)) << "the database was replaced";
+            EXPECT_EQ(companykey::IdentificadorLlaveEmpresa(db()).valueOr({}), llaveDeHoy);
+            continue;
+        }
+        ASSERT_TRUE(r.has_value()) << testsupport::mensajes(suyo);
+        ASSERT_TRUE(r->ok()) << r->error().text().toStdString();
+        EXPECT_FALSE(testsupport::mensajes(suyo).find("no se pudo renovar") != std::string::npos)
+            << testsupport::mensajes(suyo);
+        EXPECT_FALSE(timbrados().contains(despues));
+        // The question named whose password and rights go back.
+        const auto seccion = [&pregunta](const char *inicio) {
+            const qsizetype i = pregunta.indexOf(QString::fromUtf8(inicio));
+            return i < 0 ? QStringList() : pregunta.mid(i).section(QStringLiteral("\n\n"), 1, 1).split(u'\n');
+        };
+        const QStringList contrasenas = seccion("volverá a ser la que tenían en él");
+        EXPECT_TRUE(contrasenas.contains(kCajero)) << pregunta.toStdString();
+        EXPECT_TRUE(contrasenas.contains(kAdmin)) << pregunta.toStdString();
+        const QStringList permisos =
+            seccion("Los permisos de estos usuarios volverán a ser los del respaldo");
+        EXPECT_TRUE(permisos.contains(kCajero + QStringLiteral(": vuelve a tener ") +
+                                      shell::nombrePermiso(shell::Permiso::p_cancelar_documentos)))
+            << pregunta.toStdString();
+        EXPECT_FALSE(permisos.join(u' ').contains(kAdmin)) << pregunta.toStdString();
+        // The key was renewed: neither the backup's nor today's, and the administrator opens it
+        // with the password the backup brought back.
+        const QString ahora = companykey::IdentificadorLlaveEmpresa(db()).valueOr({});
+        EXPECT_FALSE(ahora.isEmpty());
+        EXPECT_NE(ahora, llaveDelRespaldo);
+        EXPECT_NE(ahora, llaveDeHoy);
+        platform::RecordingSink deDos;
+        auto dos = estacion(deDos);
+        const auto abierta = dos->entra(kAdmin, kClaveAdmin);
+        EXPECT_TRUE(abierta && abierta->abierta)
+            << (abierta ? abierta->aviso : abierta.error().text()).toStdString();
+    }
 }
 
 } // namespace restauracion

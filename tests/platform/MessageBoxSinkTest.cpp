@@ -111,4 +111,41 @@ TEST(MessageBoxSink, aQuestionAskedDuringLongWorkComesOverItsProgressWindow)
     }
 }
 
+// A question that holds other workstations out (a restore's) answers by itself once its time ran out:
+// the box closes with the answer given for that; one answered in time gives the operator's answer.
+TEST(MessageBoxSink, aQuestionWithATimeLimitAnswersByItselfWhenItRunsOut)
+{
+    struct Caso {
+        const char *por;
+        int plazoMs;
+        int respondeTras; // when the operator clicks "Sí", if the box is still there
+        platform::Answer esperada;
+    };
+    const Caso casos[] = {
+        {"unanswered past its limit", 100, 3000, platform::Answer::No},
+        {"answered in time", 3000, 50, platform::Answer::Yes},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        bool seguia = false;
+        QTimer respuesta;
+        respuesta.setSingleShot(true);
+        QObject::connect(&respuesta, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seguia = true;
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        respuesta.start(c.respondeTras);
+        platform::MessageBoxSink sink;
+        const auto r = sink.showUntil({QStringLiteral("VARNEL"), QStringLiteral("¿Desea restaurar?"),
+                                       platform::Icon::Warning, platform::Buttons::YesNo},
+                                      c.plazoMs, platform::Answer::No);
+        respuesta.stop();
+        EXPECT_EQ(r, c.esperada);
+        EXPECT_EQ(seguia, c.esperada == platform::Answer::Yes) << "the box waited past its limit";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
 } // namespace

@@ -1,9 +1,11 @@
 #include "maintenance/ui/FrmRespaldoZEV.h"
 
+#include "companykey/LlaveEmpresa.h"
 #include "maintenance/Respaldo.h"
 #include "platform/db/Backup.h"
 #include "platform/ui/InitialFolder.h"
 #include "shell/Permisos.h"
+#include "shell/Restauracion.h"
 #include "shell/Sesion.h"
 
 #include <QButtonGroup>
@@ -12,6 +14,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -64,6 +67,111 @@ std::optional<std::pair<QString, QString>> pideAdministradorEnPantalla(QWidget *
     return std::pair{login->text().trimmed(), password->text()};
 }
 
+std::optional<QString> pideClaveRespaldoEnPantalla(QWidget *duenio, const QString &login)
+{
+    QDialog d(duenio);
+    d.setObjectName(QStringLiteral("frmClaveRespaldo"));
+    d.setWindowTitle(QStringLiteral("Contraseña del respaldo"));
+    auto *password = new QLineEdit(&d);
+    password->setObjectName(QStringLiteral("txtPassword"));
+    password->setEchoMode(QLineEdit::Password);
+    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto *forma = new QFormLayout(&d);
+    auto *texto =
+        new QLabel(QStringLiteral("La contraseña de %1 cambió después del respaldo. Escriba la que "
+                                  "tenía cuando se hizo el respaldo: con ella se abre la llave de "
+                                  "datos de la empresa del respaldo, y será otra vez su contraseña.")
+                       .arg(login),
+                   &d);
+    texto->setWordWrap(true);
+    forma->addRow(texto);
+    forma->addRow(QStringLiteral("Contraseña en el respaldo:"), password);
+    forma->addRow(botones);
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return password->text();
+}
+
+// Opens the backup's company key before anything is asked or held: with the authorising
+// administrator's password as the backup keeps it, which is what the renewal after the restore uses
+// (and his password once restored).
+platform::Status abreLlaveDelRespaldo(shell::Contexto &ctx, const DialogosRestauracion &dialogos,
+                                      QWidget *duenio, const QString &respaldo, const QString &login,
+                                      QString &password)
+{
+    const auto negada = [](const QString &texto) {
+        return platform::Error{platform::ErrorKind::Validation,
+                               QStringLiteral("restaurar.llave-respaldo"),
+                               texto + QStringLiteral(" No se restauró nada."),
+                               {}};
+    };
+    auto prueba = companykey::PruebaLlaveDelRespaldo(ctx.db(), respaldo, login, password);
+    if (!prueba)
+        return prueba.error();
+    if (*prueba == companykey::LlaveDelRespaldo::SinFila)
+        return negada(QStringLiteral("En el respaldo, %1 no tiene la llave de datos de la empresa (no era "
+                                     "administrador o nunca inició sesión): la restauración debe "
+                                     "autorizarla un administrador del respaldo.")
+                          .arg(login));
+    if (*prueba != companykey::LlaveDelRespaldo::NoAbre)
+        return {};
+    const auto otra = dialogos.pideClaveRespaldo ? dialogos.pideClaveRespaldo(duenio, login) : std::nullopt;
+    if (!otra)
+        return negada(
+            QStringLiteral("La llave de datos de la empresa del respaldo no se abre con la contraseña "
+                           "actual de %1, y no se dio la que tenía en el respaldo.")
+                .arg(login));
+    prueba = companykey::PruebaLlaveDelRespaldo(ctx.db(), respaldo, login, *otra);
+    if (!prueba)
+        return prueba.error();
+    if (*prueba != companykey::LlaveDelRespaldo::Abre)
+        return negada(QStringLiteral("La llave de datos de la empresa del respaldo no se abre con esa "
+                                     "contraseña de %1.")
+                          .arg(login));
+    password = *otra;
+    return {};
+}
+
+// A restore refused because the database is held: the refusal named who holds it; an
+// administrator (the restore's own authorisation) may release it after a worded question.
+void liberaSiSeConfirma(shell::Contexto &ctx, const platform::Error &negativa)
+{
+    QStringList quitados;
+    const auto retenciones = shell::Retenciones(ctx.db(), &quitados);
+    if (!retenciones || retenciones->isEmpty()) {
+        ctx.sink.show({kVarnel,
+                       negativa.message +
+                           (quitados.isEmpty() ? QString() : QStringLiteral("\n\n") + quitados.join(u'\n')) +
+                           QStringLiteral("\n\nYa nadie la retiene: intente de nuevo."),
+                       platform::Icon::Warning, platform::Buttons::Ok});
+        return;
+    }
+    QStringList quienes;
+    for (const auto &r : *retenciones)
+        quienes << r.quien;
+    const QString pregunta =
+        negativa.message + QStringLiteral("\n\nLa base de datos la retiene ahora:\n\n") +
+        quienes.join(u'\n') +
+        QStringLiteral("\n\nSi está seguro de que eso ya no trabaja (el equipo se apagó o el programa se "
+                       "cerró o se colgó), puede liberarla: lo que esté guardando, timbrando o restaurando "
+                       "en este momento no se guardará y su conexión se cerrará. ¿Desea liberar la base de "
+                       "datos?");
+    if (ctx.sink.show({kVarnel, pregunta, platform::Icon::Warning, platform::Buttons::YesNo}) !=
+        platform::Answer::Yes)
+        return;
+    const auto liberadas = shell::LiberaRetenciones(ctx.db(), *retenciones);
+    if (!liberadas) {
+        ctx.sink.show({kVarnel, liberadas.error().text(), platform::Icon::Critical, platform::Buttons::Ok});
+        return;
+    }
+    ctx.sink.show({kVarnel,
+                   QStringLiteral("Se liberó la base de datos de:\n\n") + liberadas->join(u'\n') +
+                       QStringLiteral("\n\nYa puede restaurar."),
+                   platform::Icon::Information, platform::Buttons::Ok});
+}
+
 } // namespace
 
 QString TextoCambiosRestauracion(const CambiosRestauracion &cambios)
@@ -82,6 +190,15 @@ QString TextoCambiosRestauracion(const CambiosRestauracion &cambios)
         partes << QStringLiteral(
                       "Estos usuarios volverán a ser administradores, con todos los permisos:\n\n") +
                       cambios.operadores.administradores.join(QLatin1Char('\n'));
+    if (!cambios.operadores.contrasenas.isEmpty())
+        partes << QStringLiteral(
+                      "La contraseña de estos usuarios cambió después del respaldo y volverá a ser "
+                      "la que tenían en él (una contraseña que se cambió por insegura vuelve a "
+                      "servir):\n\n") +
+                      cambios.operadores.contrasenas.join(QLatin1Char('\n'));
+    if (!cambios.operadores.permisos.isEmpty())
+        partes << QStringLiteral("Los permisos de estos usuarios volverán a ser los del respaldo:\n\n") +
+                      cambios.operadores.permisos.join(QLatin1Char('\n'));
     if (cambios.llave)
         partes << QStringLiteral("La llave de datos de la empresa volverá a ser la del respaldo; en cuanto "
                                  "termine la restauración se renovará con la contraseña del administrador "
@@ -100,6 +217,7 @@ DialogosRestauracion dialogosRestauracion()
                                             platform::ui::initialFolder(), kFiltroRestaurar);
     };
     d.avance = platform::ui::progressWindows();
+    d.pideClaveRespaldo = pideClaveRespaldoEnPantalla;
     return d;
 }
 
@@ -119,28 +237,58 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
     const QString archivo = dialogos.eligeRespaldo ? dialogos.eligeRespaldo(duenio) : QString();
     if (archivo.isEmpty())
         return std::nullopt;
-    const auto confirma = [&ctx](const CambiosRestauracion &cambios) {
-        return ctx.sink.show({kVarnel, TextoCambiosRestauracion(cambios), platform::Icon::Warning,
-                              platform::Buttons::YesNo}) == platform::Answer::Yes;
-    };
-    // The key goes back to the backup's, which removed administrators and their workstations may
-    // still hold: it is renewed at once with the password that authorised the restore.
-    const auto renueva = [&ctx, &credenciales]() -> platform::Status {
+    // Named to the workstations that find the database held meanwhile.
+    shell::NombraOperador(ctx.db(), ctx.UsuarioActual);
+    // The authorising administrator's password as the backup keeps it: what opens the backup's key.
+    QString claveRespaldo = credenciales->second;
+    const auto antesDePreguntar = [&](const QString &respaldo) -> platform::Status {
         if (!ctx.secretos)
             return {};
-        return RenuevaLlaveTrasRestaurar(ctx.db(), *ctx.secretos, credenciales->first, credenciales->second);
+        return abreLlaveDelRespaldo(ctx, dialogos, duenio, respaldo, credenciales->first, claveRespaldo);
+    };
+    // Every other workstation waits while the question is on screen: unanswered, it says "No".
+    bool vencida = false;
+    const auto confirma = [&ctx, &dialogos, &vencida](const CambiosRestauracion &cambios) {
+        QElapsedTimer reloj;
+        reloj.start();
+        const auto respuesta = ctx.sink.showUntil(
+            {kVarnel, TextoCambiosRestauracion(cambios), platform::Icon::Warning, platform::Buttons::YesNo},
+            dialogos.plazoPreguntaMs, platform::Answer::No);
+        vencida = reloj.elapsed() >= dialogos.plazoPreguntaMs;
+        return respuesta == platform::Answer::Yes && !vencida;
+    };
+    // The key goes back to the backup's, which removed administrators and their workstations may
+    // still hold: it is renewed at once with the password that opened it before the question.
+    const auto renueva = [&ctx, &credenciales, &claveRespaldo]() -> platform::Status {
+        if (!ctx.secretos)
+            return {};
+        return RenuevaLlaveTrasRestaurar(ctx.db(), *ctx.secretos, credenciales->first, claveRespaldo);
     };
     auto progreso =
         dialogos.avance ? dialogos.avance(duenio, QStringLiteral("Restaurar Base de Datos")) : nullptr;
     const auto avisa = [&ctx](const QString &texto) {
         ctx.sink.show({kVarnel, texto, platform::Icon::Information, platform::Buttons::Ok});
     };
-    auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get(), avisa, renueva);
+    auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get(), avisa, renueva,
+                               antesDePreguntar);
     progreso.reset(); // closed before any message, which it would stand over
-    if (!r && r.error().code == QLatin1String(kRestauracionCancelada))
+    if (!r && r.error().code == QLatin1String(kRestauracionCancelada)) {
+        if (vencida)
+            ctx.sink.show({kVarnel,
+                           QStringLiteral("La pregunta de la restauración no se respondió en %1 minutos y se "
+                                          "respondió «No» sola, para no detener más a las demás estaciones "
+                                          "de trabajo. No se restauró nada.")
+                               .arg(qMax(1, dialogos.plazoPreguntaMs / 60000)),
+                           platform::Icon::Information, platform::Buttons::Ok});
         return std::nullopt;
+    }
     if (!r && platform::isStopped(r.error())) {
         ctx.sink.show({kVarnel, r.error().message, platform::Icon::Information, platform::Buttons::Ok});
+        return std::nullopt;
+    }
+    if (!r && (r.error().code == QLatin1String("restauracion.otra") ||
+               r.error().code == QLatin1String("restauracion.ocupada"))) {
+        liberaSiSeConfirma(ctx, r.error());
         return std::nullopt;
     }
     if (!r)

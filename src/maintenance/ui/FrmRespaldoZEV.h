@@ -26,6 +26,12 @@ struct DialogosRestauracion {
     std::function<QString(QWidget *duenio)> eligeRespaldo;
     // The progress of the backup and of the restore, with its "Detener".
     platform::ui::ProgressFactory avance;
+    // The password `login` had when the backup was made, when today's does not open the backup's
+    // company key; nothing when the operator cancels.
+    std::function<std::optional<QString>(QWidget *duenio, const QString &login)> pideClaveRespaldo;
+    // How long the restore's question may hold the other workstations out before it answers "No" by
+    // itself.
+    int plazoPreguntaMs = 10 * 60 * 1000;
 };
 
 // The dialogs the program shows.
@@ -36,8 +42,12 @@ DialogosRestauracion dialogosRestauracion();
 QString TextoCambiosRestauracion(const CambiosRestauracion &cambios);
 
 // A restore from start to end: the administrator's authorization (a refusal is shown through the
-// sink), the file, the check of the file, the safety backup and the restore. Nothing when the
-// operator cancelled, was refused or stopped it (the stop is told through the sink); otherwise the
+// sink), the file, the check of the file, the backup's company key opened with the administrator's
+// password as the backup holds it (asked for when today's does not open it; refused, changing
+// nothing, when neither does), the question (answered "No" by itself after
+// `dialogos.plazoPreguntaMs`), the safety backup and the restore. A database held by another
+// workstation or session is named, and the administrator may release it after a worded question. Nothing when
+// the operator cancelled, was refused or stopped it (the stop is told through the sink); otherwise the
 // restore's outcome. Once the database was replaced, the company key is renewed with the
 // authorising administrator's password (RenuevaLlaveTrasRestaurar).
 std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,

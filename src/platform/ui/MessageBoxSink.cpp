@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QTimer>
 
 namespace platform {
 
@@ -14,6 +15,11 @@ constexpr int kTitleFrame = 120;
 } // namespace
 
 Answer MessageBoxSink::show(const Message &m)
+{
+    return showUntil(m, 0, Answer::Ok);
+}
+
+Answer MessageBoxSink::showUntil(const Message &m, int plazoMs, Answer alVencer)
 {
     // Over the modal window on top (a progress window of long work asking a question midway) when
     // there is one: owned by the window behind it, the box would open out of sight.
@@ -55,7 +61,16 @@ Answer MessageBoxSink::show(const Message &m)
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
                       0, 1, grid->columnCount());
     }
-    switch (box.exec()) {
+    bool vencida = false;
+    if (plazoMs > 0)
+        QTimer::singleShot(plazoMs, &box, [&box, &vencida] {
+            vencida = true;
+            box.done(QMessageBox::NoButton);
+        });
+    const int respuesta = box.exec();
+    if (vencida)
+        return alVencer;
+    switch (respuesta) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;

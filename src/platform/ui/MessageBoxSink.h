@@ -11,6 +11,7 @@ class MessageBoxSink : public MessageSink {
 public:
     explicit MessageBoxSink(QWidget *parent = nullptr) : m_parent(parent) {}
     Answer show(const Message &m) override;
+    Answer showUntil(const Message &m, int plazoMs, Answer alVencer) override;
 
 private:
     QWidget *m_parent;

@@ -5,6 +5,7 @@
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/Permisos.h"
+#include "shell/Restauracion.h"
 #include "shell/Sesion.h"
 #include "shell/ui/EtiquetaEnlace.h"
 #include "shell/ui/FormHelpers.h"
@@ -401,6 +402,8 @@ void frmSplash::entra(std::optional<platform::Result<companykey::LlaveAbierta>> 
     else if (llave && !(*llave)->aviso.isEmpty())
         m_ctx.sink.show({kTitulo, (*llave)->aviso, platform::Icon::Information, platform::Buttons::Ok});
     m_ctx.UsuarioActual = txtUserName->text();
+    if (m_ctx.conectado())
+        NombraOperador(m_ctx.db(), m_ctx.UsuarioActual);
     m_solicitud.reset();
     if (alEntrar)
         alEntrar();
