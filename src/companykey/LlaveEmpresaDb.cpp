@@ -1638,9 +1638,9 @@ Result<LlaveDelRespaldo> PruebaLlaveDelRespaldo(Db &db, const QString &archivo, 
     auto prueba = SecretStore::open(aparte.path());
     if (!prueba)
         return prueba.error();
-    const bool abre =
-        prueba->unwrapCompanyKey(envuelta, normaliza(password)).ok() && abreIdentidad(*prueba, *identidad);
-    prueba->forgetCompanyKey();
+    const bool abre = prueba->unwrapCompanyKey(PaseLlave(), envuelta, normaliza(password)).ok() &&
+                      abreIdentidad(*prueba, *identidad);
+    prueba->forgetCompanyKey(PaseLlave());
     return abre ? LlaveDelRespaldo::Abre : LlaveDelRespaldo::NoAbre;
 }
 

@@ -1,6 +1,7 @@
 #include "payments/ui/frmFacturar_Pagos.h"
 #include "payments/ui/ClaveCombo.h"
 
+#include "capture/Documento.h"
 #include "capture/ui/AvisoGenerado.h"
 #include "capture/ui/Controles.h"
 #include "capture/ui/PanelPlegable.h"
@@ -1197,6 +1198,9 @@ bool frmFacturar_Pagos::GenerarDocumento()
 {
     if (m_generando)
         return false;
+    // A database restored at another workstation is said first: no field is judged against it.
+    if (auto s = capture::RevisaBaseDisponible(m_ctx.db()); !s)
+        return !reporta(s.error());
     if (!cajasConEntrada())
         return false;
     guardaCampos();
@@ -1236,6 +1240,9 @@ bool frmFacturar_Pagos::VistaPrevia()
 {
     if (m_generando)
         return false;
+    // A database restored at another workstation is said first: no field is judged against it.
+    if (auto s = capture::RevisaBaseDisponible(m_ctx.db()); !s)
+        return !reporta(s.error());
     if (!cajasConEntrada())
         return false;
     guardaCampos();
