@@ -26,7 +26,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <memory>
@@ -40,22 +43,65 @@ inline const QString kPasswordCajero = QStringLiteral("Caja-2024");
 inline const QString kPasswordPropioCajero = QStringLiteral("Caja-Propia-2024");
 inline const QString kSeriePagos = QStringLiteral("P");
 
-// Whether the PDF file holds a picture of the size of `imagen` (a QR code is square, unlike any
-// other picture of the receipts); the PDF writer keeps each picture at its own pixel size.
-inline bool pdfLlevaImagen(const QString &pdf, const QImage &imagen)
+// What a reader of a PDF sees: its text (poppler's pdftotext) and what the QR codes on its pages
+// say, one a line (the pages rendered by pdftoppm, read by zbarimg). `falta` names a missing tool.
+struct LecturaPdf {
+    QString texto, qr, falta;
+};
+
+inline QString herramientaPdf(const char *nombre)
 {
-    QFile f(pdf);
-    if (imagen.isNull() || !f.open(QIODevice::ReadOnly))
-        return false;
-    const QString texto = QString::fromLatin1(f.readAll());
-    static const QRegularExpression kImagen(
-        QStringLiteral("/Subtype\\s*/Image\\s*/Width\\s+(\\d+)\\s*/Height\\s+(\\d+)"));
-    for (auto it = kImagen.globalMatch(texto); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(1).toInt() == imagen.width() && m.captured(2).toInt() == imagen.height())
-            return true;
-    }
-    return false;
+    return QStandardPaths::findExecutable(QString::fromLatin1(nombre));
+}
+
+inline QString salidaDe(const char *programa, const QStringList &args)
+{
+    QProcess p;
+    p.start(herramientaPdf(programa), args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// What zbarimg reads in the picture file `png`.
+inline QString leeQR(const QString &png)
+{
+    return salidaDe("zbarimg", {QStringLiteral("-q"), QStringLiteral("--raw"), png}).trimmed();
+}
+
+inline LecturaPdf leePdf(const QString &pdf)
+{
+    LecturaPdf l;
+    for (const char *h : {"pdftotext", "pdftoppm", "zbarimg"})
+        if (herramientaPdf(h).isEmpty())
+            l.falta = QString::fromLatin1(h);
+    if (!l.falta.isEmpty())
+        return l;
+    l.texto = salidaDe("pdftotext", {pdf, QStringLiteral("-")});
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("pagina"));
+    salidaDe("pdftoppm", {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), pdf, base});
+    QStringList paginas;
+    for (const QFileInfo &f :
+         QDir(dir.path()).entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        paginas << f.absoluteFilePath();
+    l.qr = paginas.isEmpty()
+               ? QString()
+               : salidaDe("zbarimg", QStringList{QStringLiteral("-q"), QStringLiteral("--raw")} + paginas)
+                     .trimmed();
+    return l;
+}
+
+// "" when the PDF prints `uuid` and `folio` and its QR code says `textoQR`; else what is wrong.
+inline QString revisaPdf(const LecturaPdf &l, const QString &pdf, const QString &uuid, int folio,
+                         const QString &textoQR)
+{
+    if (!l.texto.contains(uuid))
+        return QStringLiteral("the PDF %1 does not print the UUID %2").arg(pdf, uuid);
+    if (!l.texto.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(folio))))
+        return QStringLiteral("the PDF %1 does not print the folio %2").arg(pdf).arg(folio);
+    if (l.qr != textoQR)
+        return QStringLiteral("the QR code of %1 says \"%2\", not \"%3\"").arg(pdf, l.qr, textoQR);
+    return {};
 }
 
 class EstacionRecibos {
@@ -158,18 +204,37 @@ public:
         return r;
     }
 
-    // "" when the PDF written for `serie`-`folio` holds the QR code stored with its stamp; else what
-    // is wrong.
-    QString qrEnPdf(const QString &pdf, const QString &serie, int folio)
+    // "" when the PDF written for `serie`-`folio` prints its UUID and folio and its QR code says
+    // what the QR code stored with its stamp says (which names the UUID and ends with the seal);
+    // else what is wrong. `falta` is set instead when a tool to read the PDF is missing.
+    QString revisaPdf(const QString &pdf, const QString &serie, int folio, QString *falta = nullptr)
     {
-        const auto qr = db().scalar(
-            QStringLiteral("SELECT IMGCBBPAC FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+        const auto fila = db().query(
+            QStringLiteral(
+                "SELECT UUID, SELLO, IMGCBBPAC FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
             {serie, folio});
-        if (!qr || qr->toByteArray().isEmpty())
+        if (!fila || fila->size() != 1 || fila->first().value(2).toByteArray().isEmpty())
             return QStringLiteral("no QR code was stored with the stamp of %1%2").arg(serie).arg(folio);
-        if (!pdfLlevaImagen(pdf, QImage::fromData(qr->toByteArray())))
-            return QStringLiteral("the PDF %1 does not hold the QR code").arg(pdf);
-        return {};
+        const auto &f = fila->first();
+        const LecturaPdf l = leePdf(pdf);
+        if (!l.falta.isEmpty()) {
+            if (falta)
+                *falta = l.falta;
+            return {};
+        }
+        QTemporaryDir dir;
+        QFile png(dir.filePath(QStringLiteral("qr.png")));
+        if (!png.open(QIODevice::WriteOnly) || png.write(f.value(2).toByteArray()) < 0)
+            return QStringLiteral("the stored QR code could not be written out");
+        png.close();
+        const QString guardado = leeQR(png.fileName());
+        const QString uuid = f.text(0);
+        if (!guardado.contains(QStringLiteral("id=") + uuid) || !guardado.endsWith(f.text(1).right(8)))
+            return QStringLiteral("the QR code stored with %1%2 says \"%3\"")
+                .arg(serie)
+                .arg(folio)
+                .arg(guardado);
+        return recibobench::revisaPdf(l, pdf, uuid, folio, guardado);
     }
 
     // The encoded pictures a printout of `serie`-`folio` may show: its QR code and the issuer's

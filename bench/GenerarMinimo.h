@@ -4,8 +4,9 @@
 // transaction, opens the series' key from its file and seals the original string (RSA-SHA256 with
 // OpenSSL), writes the pre-stamp XML, takes the stamp, stores it with its QR code (libqrencode, PNG),
 // writes the final XML and draws the PDF (pdfMinimo). The texts come from a receipt the program
-// generated, with the folio, the seal and the UUID put in: no catalogs, no rights, no checks
-// against the schema, no safe files, no layout.
+// generated, with the folio, the seal and the UUID put in; so is its page, copied each round with
+// the round's folio, UUID, seal and QR code put in: no catalogs, no rights, no checks against the
+// schema, no safe files, no layout.
 
 #include "Referencia.h"
 
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace referencia {
 
@@ -37,6 +39,7 @@ public:
         QString sello, uuid;
         QString textoQR; // the text of its QR code
         const platform::report::Document *doc = nullptr;
+        QString controlFolio;       // the control of `doc` that prints the folio
         QList<QByteArray> imagenes; // the bytes of each picture of `doc`, in order (fuentesImagenes)
         QByteArray qr;              // the one of them that is its QR code
     };
@@ -66,6 +69,23 @@ public:
         // The same symbol as the program's, so that both draw and store as much.
         if (codigoQR(m.textoQR.toUtf8()).size() != QImage::fromData(m.qr).size())
             return QStringLiteral("the floor's QR code is not of the program's size");
+        // The texts of the page each round writes its own values into.
+        bool folioPuesto = false, uuidPuesto = false;
+        for (int p = 0; p < m.doc->pages.size(); ++p)
+            for (int k = 0; k < m.doc->pages.at(p).items.size(); ++k) {
+                const auto &i = m.doc->pages.at(p).items.at(k);
+                if (i.type != platform::report::PageItem::Type::Text)
+                    continue;
+                const QString t = renglones(i);
+                const bool folio = i.name == m.controlFolio && t == QString::number(m.folio);
+                const bool uuid = t.contains(m.uuid);
+                if (folio || uuid || t.contains(m.sello))
+                    m_puestos.append({p, k});
+                folioPuesto = folioPuesto || folio;
+                uuidPuesto = uuidPuesto || uuid;
+            }
+        if (!folioPuesto || !uuidPuesto)
+            return QStringLiteral("the model's page does not print its folio and UUID");
         return abreBase();
     }
 
@@ -96,17 +116,48 @@ public:
             return false;
         QList<QByteArray> imagenes = m_m.imagenes;
         std::replace(imagenes.begin(), imagenes.end(), m_m.qr, png);
-        return pdfMinimo(*m_m.doc, imagenes, pdf());
+        m_doc = *m_m.doc;
+        for (const auto &[p, k] : m_puestos) {
+            auto &i = m_doc.pages[p].items[k];
+            const auto pon = [&](QString t) {
+                if (i.name == m_m.controlFolio && t == QString::number(m_m.folio))
+                    return QString::number(folio);
+                return t.replace(m_m.uuid, uuid).replace(m_m.sello, sello);
+            };
+            i.text = pon(i.text);
+            // The new text in lines as long as the model's, the last taking what is left.
+            const QString t = pon(renglones(i));
+            qsizetype desde = 0;
+            for (int n = 0; n < i.lines.size(); ++n) {
+                const qsizetype largo = n + 1 < i.lines.size() ? i.lines.at(n).text.size() : t.size() - desde;
+                i.lines[n].text = t.mid(desde, largo);
+                desde += largo;
+            }
+        }
+        m_uuid = uuid;
+        m_textoQR = texto;
+        return pdfMinimo(m_doc, imagenes, pdf());
     }
 
     QString pdf() const { return m_carpeta + QStringLiteral("/piso.pdf"); }
-    // The QR code of the last round.
-    const QImage &qr() const { return m_qr; }
+    // The last round's folio, UUID, the text of its QR code and its page.
+    int folio() const { return m_folio; }
+    const QString &uuid() const { return m_uuid; }
+    const QString &textoQR() const { return m_textoQR; }
+    const platform::report::Document &pagina() const { return m_doc; }
 
 private:
     static QString folioXml(int folio) { return QStringLiteral(" Folio=\"%1\"").arg(folio); }
     static QString folioCadena(int folio) { return QStringLiteral("|A|%1|").arg(folio); }
     static QString selloXml(const QString &sello) { return QStringLiteral(" Sello=\"%1\"").arg(sello); }
+    // The text an item draws, its lines run together.
+    static QString renglones(const platform::report::PageItem &i)
+    {
+        QString t;
+        for (const auto &l : i.lines)
+            t += l.text;
+        return t;
+    }
 
     struct CierraBase {
         void operator()(sqlite3 *b) const { sqlite3_close(b); }
@@ -252,6 +303,9 @@ private:
     qsizetype m_corte = 0;
     std::unique_ptr<sqlite3, CierraBase> m_base;
     QImage m_qr;
+    QList<std::pair<int, int>> m_puestos; // page and item
+    platform::report::Document m_doc;
+    QString m_uuid, m_textoQR;
 };
 
 } // namespace referencia

@@ -53,6 +53,7 @@ std::optional<referencia::GenerarMinimo::Modelo> modeloPiso(recibobench::Estacio
     m.xmlFinal = QString::fromUtf8(xml.readAll());
     m.folio = r.folio;
     m.doc = &doc;
+    m.controlFolio = QStringLiteral("Field40");
     m.textoQR = pac::ArmaTextoVerificacion(pac::ConfiguracionPac{}.paginaVerificacion, m.uuid,
                                            valores->rfcEmisor, valores->rfcReceptor, valores->total, m.sello);
     const auto imagenes = referencia::fuentesImagenes(doc, estacion.imagenes(QStringLiteral("A"), r.folio));
@@ -62,13 +63,39 @@ std::optional<referencia::GenerarMinimo::Modelo> modeloPiso(recibobench::Estacio
     return m;
 }
 
+// "" when the floor's last page and PDF show its own round, not the model: the page prints the
+// round's folio and UUID, the PDF prints them too and its QR code says the round's text.
+QString revisaPiso(const referencia::GenerarMinimo &piso, const referencia::GenerarMinimo::Modelo &modelo,
+                   QString &falta)
+{
+    bool folio = false, uuid = false;
+    for (const auto &p : piso.pagina().pages)
+        for (const auto &i : p.items) {
+            if (i.text.contains(modelo.uuid))
+                return QStringLiteral("the floor's page prints the model's UUID");
+            folio = folio || (i.name == modelo.controlFolio && i.text == QString::number(piso.folio()));
+            uuid = uuid || i.text.contains(piso.uuid());
+        }
+    if (!folio || !uuid)
+        return QStringLiteral("the floor's page does not print its folio %1 and UUID %2")
+            .arg(piso.folio())
+            .arg(piso.uuid());
+    const auto l = recibobench::leePdf(piso.pdf());
+    falta = l.falta;
+    if (!falta.isEmpty())
+        return {};
+    if (l.texto.contains(modelo.uuid))
+        return QStringLiteral("the floor's PDF prints the model's UUID");
+    return recibobench::revisaPdf(l, piso.pdf(), piso.uuid(), piso.folio(), piso.textoQR());
+}
+
 } // namespace
 
 // "Generar Documento" of a 3-line lease receipt as the capture form runs it, for a signed-in
 // cashier on SQLite against an in-process provider that stores its stamp at once: save with
 // original string and seal, pre-stamp XML, stamp with its QR code, final XML and PDF. In turn with
 // the floor (GenerarMinimo.h) doing the same work with the libraries alone. The last PDF of each
-// must hold its QR code.
+// must print its own round's UUID and folio, and its QR code say its own round's text.
 static void BM_GenerarRecibo(benchmark::State &state)
 {
     recibobench::EstacionRecibos estacion;
@@ -122,13 +149,16 @@ static void BM_GenerarRecibo(benchmark::State &state)
             state.SkipWithError(falla.isEmpty() ? "a round of the floor failed" : falla.constData());
             return;
         }
-    if (const QString falta = estacion.qrEnPdf(ultimo.pdf, QStringLiteral("A"), ultimo.folio);
-        !falta.isEmpty()) {
-        state.SkipWithError(falta.toUtf8().constData());
+    QString falta;
+    QString mal = estacion.revisaPdf(ultimo.pdf, QStringLiteral("A"), ultimo.folio, &falta);
+    if (mal.isEmpty() && falta.isEmpty())
+        mal = revisaPiso(piso, *modelo, falta);
+    if (!mal.isEmpty()) {
+        state.SkipWithError(mal.toUtf8().constData());
         return;
     }
-    if (!recibobench::pdfLlevaImagen(piso.pdf(), piso.qr())) {
-        state.SkipWithError("the floor's PDF does not hold its QR code");
+    if (!falta.isEmpty()) {
+        benchcomun::falta(state, falta.toUtf8() + " is not installed: the PDFs are not read back");
         return;
     }
     a.reporta(state, "minimo_ms");
@@ -137,7 +167,7 @@ static void BM_GenerarRecibo(benchmark::State &state)
 BENCHMARK(BM_GenerarRecibo)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(50));
 
 // The PDF step of one generated receipt, in turn with a bare QPdfWriter drawing what it placed
-// from the same bytes. Both PDFs must hold the QR code.
+// from the same bytes. Both PDFs must print the receipt's UUID and folio and its QR code.
 static void BM_PdfRecibo(benchmark::State &state)
 {
     recibobench::EstacionRecibos estacion;
@@ -182,11 +212,17 @@ static void BM_PdfRecibo(benchmark::State &state)
             state.SkipWithError("a PDF failed");
             return;
         }
-    for (const QString &pdf : {r->pdf, piso})
-        if (const QString falta = estacion.qrEnPdf(pdf, serie, r->folio); !falta.isEmpty()) {
-            state.SkipWithError(falta.toUtf8().constData());
+    for (const QString &pdf : {r->pdf, piso}) {
+        QString falta;
+        if (const QString mal = estacion.revisaPdf(pdf, serie, r->folio, &falta); !mal.isEmpty()) {
+            state.SkipWithError(mal.toUtf8().constData());
             return;
         }
+        if (!falta.isEmpty()) {
+            benchcomun::falta(state, falta.toUtf8() + " is not installed: the PDFs are not read back");
+            return;
+        }
+    }
     a.reporta(state, "qt_ms");
 }
 BENCHMARK(BM_PdfRecibo)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(60));

@@ -67,15 +67,27 @@ struct PagoGenerado {
         return printing::ui::ImprimePago(estacion.impresion(), {}, QStringLiteral("4.0"),
                                          recibobench::kSeriePagos, pago.folio, {});
     }
-    // "" when the PDF holds the receipt's QR code.
-    QString qrEn(const QString &pdf) { return estacion.qrEnPdf(pdf, recibobench::kSeriePagos, pago.folio); }
+    // "" when the PDF prints the receipt's UUID and folio and its QR code; else what is wrong.
+    // A missing tool to read it skips the benchmark as not measurable here.
+    QString revisa(benchmark::State &state, const QString &pdf)
+    {
+        QString falta;
+        const QString mal = estacion.revisaPdf(pdf, recibobench::kSeriePagos, pago.folio, &falta);
+        if (mal.isEmpty() && !falta.isEmpty()) {
+            benchcomun::falta(state, falta.toUtf8() + " is not installed: the PDFs are not read back");
+            return falta;
+        }
+        if (!mal.isEmpty())
+            state.SkipWithError(mal.toUtf8().constData());
+        return mal;
+    }
 };
 
 } // namespace
 
 // The PDF of a generated Pagos 2.0 receipt through its layout and sub-reports, as Generar writes
 // it (query, nested sub-reports, PDF file), for receipts of 1 and 5 payments of two documents
-// each. The PDF must hold the QR code.
+// each. The PDF must print the receipt's UUID and folio and its QR code.
 static void BM_ImprimePago40(benchmark::State &state)
 {
     PagoGenerado g;
@@ -90,10 +102,8 @@ static void BM_ImprimePago40(benchmark::State &state)
             return;
         }
     }
-    if (const QString falta = g.qrEn(g.pago.pdf); !falta.isEmpty()) {
-        state.SkipWithError(falta.toUtf8().constData());
+    if (!g.revisa(state, g.pago.pdf).isEmpty())
         return;
-    }
     benchcomun::conservaPdf(QFileInfo(g.pago.pdf).absolutePath(),
                             QStringLiteral("pago40-%1.pdf").arg(state.range(0)));
 }
@@ -103,8 +113,8 @@ BENCHMARK(BM_ImprimePago40)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchcomun::vueltas(20));
 
-// The same PDF in turn with a bare QPdfWriter drawing what it placed from the same bytes. Both
-// PDFs must hold the QR code.
+// The same PDF in turn with a bare QPdfWriter drawing what it placed from the same bytes, the
+// receipt the program prints. Both PDFs must print its UUID and folio and its QR code.
 static void BM_PdfPago40(benchmark::State &state)
 {
     PagoGenerado g;
@@ -133,10 +143,8 @@ static void BM_PdfPago40(benchmark::State &state)
             return;
         }
     for (const QString &pdf : {g.pago.pdf, piso})
-        if (const QString falta = g.qrEn(pdf); !falta.isEmpty()) {
-            state.SkipWithError(falta.toUtf8().constData());
+        if (!g.revisa(state, pdf).isEmpty())
             return;
-        }
     a.reporta(state, "qt_ms");
 }
 BENCHMARK(BM_PdfPago40)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(benchcomun::vueltas(40));
