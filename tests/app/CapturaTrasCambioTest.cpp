@@ -10,6 +10,7 @@
 #include "capture/ui/frmFacturar.h"
 #include "companykey/LlaveEmpresa.h"
 #include "complements/ui/FormaComplemento.h"
+#include "payments/ui/frmFacturar_Pagos.h"
 #include "platform/db/Backup.h"
 #include "setup/Serie.h"
 #include "setup/ui/FrmUsuarios.h"
@@ -429,6 +430,36 @@ TEST_P(CapturaTrasCambioTest, theRestoreIsSaidBeforeAnyFieldItInvalidates)
     EXPECT_TRUE(testsupport::mensajes(sink).find("El Uso CFDI no es V") != std::string::npos)
         << testsupport::mensajes(sink);
     EXPECT_EQ(recibos(), 0);
+}
+
+// The payment form, open before a restore elsewhere: its first word is the restore's, before any
+// of its own fields is judged against the restored database.
+TEST_P(CapturaTrasCambioTest, thePaymentFormSaysTheRestoreBeforeAnyField)
+{
+    primeraEstacion();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString respaldo = carpeta.path() + QStringLiteral("/antes-pago.bak");
+    ASSERT_TRUE(platform::db::backup(db(), respaldo).ok());
+
+    EstacionPrograma dos(sink, scratch());
+    ASSERT_TRUE(companykey::AbreLlaveEmpresa(*dos.ctx->cnSistema, *dos.ctx->secretos, kAdmin, kClaveAdmin)
+                    .valueOr({})
+                    .abierta);
+    dos.ctx->UsuarioActual = kCajero;
+    dos.recupera.conecta(dos.ctx.get());
+    payments::ui::frmFacturar_Pagos forma(*dos.ctx);
+    forma.resize(1100, 760);
+    forma.show();
+
+    otraEstacion(Cambio::Restauracion, respaldo);
+    ASSERT_FALSE(HasFatalFailure());
+
+    sink.messages.clear();
+    sink.answers = {platform::Answer::No};
+    QTest::mouseClick(forma.cmdGenerar, Qt::LeftButton);
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_TRUE(sink.messages.first().text.contains(shell::kRestauradaEnOtra)) << testsupport::mensajes(sink);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toInt(), 0);
 }
 
 } // namespace capturatrascambio
