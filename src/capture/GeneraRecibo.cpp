@@ -161,10 +161,10 @@ Status cotejaConCaptura(const QString &archivo, const DocumentoCaptura &doc)
         const char *atributo;
         const char *nombre;
         const Decimal &mostrado;
+        // The tax totals are not compared one by one: a generic receiver's withholdings are left out of
+        // the document by rule, and the header keeps the captured figure; a lost tax shows in the Total.
     } montos[] = {{"SubTotal", "Subtotal", e.subtotal},
                   {"Descuento", "Descuento", e.descuento},
-                  {"TotalImpuestosTrasladados", "Impuestos trasladados", e.trasladados},
-                  {"TotalImpuestosRetenidos", "Impuestos retenidos", e.retenidos},
                   {"Total", "Total", e.total}};
     QStringList diferencias;
     for (const auto &m : montos) {

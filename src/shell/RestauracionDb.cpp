@@ -723,6 +723,11 @@ Result<std::unique_ptr<TurnoRestauracion>> TurnoRestauracion::toma(Db &db, int e
                                                "no es una restauración de este programa: %1. No se "
                                                "restauró nada.")
                                     .arg(nombraSesion(s)));
+    // Named before it holds anything, so that whoever is refused meanwhile reads it as a restore.
+    if (auto v = vigilancia(db))
+        nombraSesionPropia(db, *v);
+    else
+        nombraSesionPropia(db, Vigilancia{});
     // Queued behind the writers that hold the turn, so that those that come later are refused
     // rather than passing ahead; for a while only.
     const auto previo = db.scalar(QStringLiteral("SELECT current_setting('lock_timeout')"));

@@ -301,7 +301,8 @@ TEST_P(EscriturasRestauracionTest, everyWriteOfAnotherWorkstationIsRefusedDuring
             const QString antes = lee(e.estado);
             const auto s = e.escribe(*dos);
             ASSERT_FALSE(s.ok()) << "written";
-            EXPECT_EQ(s.error().message, m.palabras) << s.error().text().toStdString();
+            // The refusal's words, followed by who holds the database when it is named.
+            EXPECT_TRUE(s.error().message.startsWith(m.palabras)) << s.error().text().toStdString();
             EXPECT_EQ(lee(e.estado), antes) << "nothing written";
         }
         if (!m.restaura) {

@@ -118,7 +118,15 @@ TEST_P(RespaldosAnterioresTest, everyEarlierLayoutsBackupRestoresWithItsDocument
 
         // The database in use has had an administrator's sign-in: it holds a company key.
         testsupport::Estacion propia(sink, scratch(), kAdminAnterior);
-        ASSERT_TRUE(propia.entra(kAdminAnterior, kPasswordAdminAnterior).valueOr({}).abierta);
+        {
+            // The fixture's series was saved before any key: the administrator confirms the first.
+            propia.forma.ctx->UsuarioActual = kAdminAnterior;
+            const auto llave =
+                companykey::AbreLlaveEmpresa(db(), propia.secretos(), kAdminAnterior, kPasswordAdminAnterior,
+                                             [](const QString &) { return true; });
+            ASSERT_TRUE(llave.ok()) << llave.error().text().toStdString();
+            ASSERT_TRUE(llave->abierta) << llave->aviso.toStdString();
+        }
 
         QTemporaryDir respaldos;
         sink.messages.clear();
@@ -134,7 +142,11 @@ TEST_P(RespaldosAnterioresTest, everyEarlierLayoutsBackupRestoresWithItsDocument
         // The workstation that made it: an administrator's sign-in there gives the restored
         // database its company key, and what that workstation sealed opens under it.
         testsupport::Estacion anterior(sink, scratch(), kAdminAnterior, datos + QStringLiteral("secret.key"));
-        const auto llave = anterior.entra(kAdminAnterior, kPasswordAdminAnterior);
+        // Values sealed before there was a company key are confirmed by the administrator first.
+        anterior.forma.ctx->UsuarioActual = kAdminAnterior;
+        const auto llave =
+            companykey::AbreLlaveEmpresa(db(), anterior.secretos(), kAdminAnterior, kPasswordAdminAnterior,
+                                         [](const QString &) { return true; });
         ASSERT_TRUE(llave.ok()) << llave.error().text().toStdString();
         ASSERT_TRUE(llave->abierta) << llave->aviso.toStdString();
         EXPECT_EQ(abre(anterior.secretos(), "SELECT PASSWORDPAC FROM VARSIS",

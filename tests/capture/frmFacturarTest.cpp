@@ -1095,8 +1095,10 @@ TEST_P(frmFacturarTest, sealsWithTheCompanyKeyTheSignInOpened)
     auto secretos = platform::settings::SecretStore::open(datos.path());
     ASSERT_TRUE(secretos.ok()) << secretos.error().text().toStdString();
     ctx->secretos = &*secretos;
+    // The fixture's series was saved before any key: the administrator confirms the first one.
     const auto llave =
-        companykey::AbreLlaveEmpresa(db(), *secretos, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"));
+        companykey::AbreLlaveEmpresa(db(), *secretos, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"),
+                                     [](const QString &) { return true; });
     ASSERT_TRUE(llave.ok()) << llave.error().text().toStdString();
     ASSERT_TRUE(llave->abierta) << llave->aviso.toStdString();
     ASSERT_TRUE(platform::settings::SecretStore::isShared(

@@ -134,6 +134,19 @@ platform::Status abreLlaveDelRespaldo(shell::Contexto &ctx, const DialogosRestau
     return {};
 }
 
+// The administrator's password and right, read and compared with nothing written.
+bool administradorSinContar(shell::Contexto &ctx, const std::pair<QString, QString> &credenciales)
+{
+    const auto solicitud = shell::IniciaAcceso(ctx.db(), credenciales.first,
+                                               shell::EquipoAcceso(&ctx.settings, ctx.NombreEquipo));
+    if (!solicitud || solicitud->espera > 0 || !solicitud->operador ||
+        !shell::ComparaPassword(*solicitud, credenciales.second))
+        return false;
+    shell::Permisos suyos;
+    return shell::CargaPermisos(ctx.db(), solicitud->operador->login, suyos).ok() &&
+           suyos.valor(shell::Permiso::p_todo) == 1;
+}
+
 // A restore refused because the database is held: the refusal named who holds it; an
 // administrator (the restore's own authorisation) may release it after a worded question.
 void liberaSiSeConfirma(shell::Contexto &ctx, const platform::Error &negativa)
@@ -228,9 +241,21 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
     const auto credenciales = dialogos.pideAdministrador ? dialogos.pideAdministrador(duenio) : std::nullopt;
     if (!credenciales)
         return std::nullopt;
+    // Turns nobody holds any more are taken away and said before the authorisation, whose count
+    // is a write that such a turn would otherwise clear unsaid.
+    QStringList quitados;
+    const auto retenciones = shell::Retenciones(ctx.db(), &quitados);
+    if (!quitados.isEmpty())
+        ctx.sink.show({kVarnel, quitados.join(u'\n'), platform::Icon::Information, platform::Buttons::Ok});
     if (auto s = AutorizaRestauracion(ctx.db(), ctx.UsuarioActual, credenciales->first, credenciales->second,
                                       ctx.NombreEquipo, &ctx.settings);
         !s) {
+        // Held by another: its count cannot be written, so the password is compared without it, and
+        // only an administrator's right one reaches the question that may release the hold.
+        if (retenciones && !retenciones->isEmpty() && administradorSinContar(ctx, *credenciales)) {
+            liberaSiSeConfirma(ctx, s.error());
+            return std::nullopt;
+        }
         ctx.sink.show({kVarnel, s.error().message, platform::Icon::Warning, platform::Buttons::Ok});
         return std::nullopt;
     }
