@@ -28,6 +28,8 @@ set(TELORINA_UNITY_APARTE
     "tests/addenda/FormasAddendaTest.cpp|tests/addenda/LiverpoolTest.cpp"
     "tests/addenda/FragmentosTest.cpp|tests/addenda/LiverpoolTest.cpp"
     "tests/addenda/LiverpoolTest.cpp|tests/addenda/MarcoAddendaTest.cpp"
+    "tests/app/CapturaTrasCambioTest.cpp|tests/app/EstacionesTest.cpp"
+    "tests/app/EscriturasRestauracionTest.cpp|tests/app/EstacionesTest.cpp"
     "tests/app/EstacionesTest.cpp|tests/app/JornadaOficinaTest.cpp"
     "tests/app/EstatusSatTest.cpp|tests/app/JornadaOficinaTest.cpp"
     "tests/app/JornadaOficinaTest.cpp|tests/app/RenovacionEstacionesTest.cpp|tests/app/RespaldosAnterioresTest.cpp|tests/app/VentanasAlFrenteTest.cpp"

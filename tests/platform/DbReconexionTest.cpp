@@ -58,14 +58,14 @@ constexpr const char *kPerdida = "Se perdió la conexión con el servidor de la 
 constexpr const char *kNoSeGuardo = "no se guardó nada";
 constexpr const char *kQuizas = "no se sabe si se guardó";
 
-struct Caso {
+struct CasoCorte {
     const char *nombre;
     // Runs with the workstation's connection, the administrator's, and the cut; returns the value
     // CORTE must hold after it (read by the administrator).
     std::function<int(Db &estacion, Db &admin, const std::function<void()> &cortar)> corre;
 };
 
-const Caso kCasos[] = {
+const CasoCorte kCasos[] = {
     {"a read after the cut opens the connection again, in its schema",
      [](Db &a, Db &, const auto &cortar) {
          cortar();
@@ -134,7 +134,7 @@ const Caso kCasos[] = {
      }},
 };
 
-class DbReconexion : public ::testing::TestWithParam<Caso> {};
+class DbReconexion : public ::testing::TestWithParam<CasoCorte> {};
 
 TEST_P(DbReconexion, theNextActionWorksOrIsRefusedInPlainWords)
 {
@@ -157,7 +157,9 @@ TEST_P(DbReconexion, theNextActionWorksOrIsRefusedInPlainWords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, DbReconexion, ::testing::ValuesIn(kCasos),
-                         [](const ::testing::TestParamInfo<Caso> &i) { return std::to_string(i.index); });
+                         [](const ::testing::TestParamInfo<CasoCorte> &i) {
+                             return std::to_string(i.index);
+                         });
 
 // A server that refuses the connection opened again: the operator is told it was lost and what
 // to do, and the next action after the server admits it again works.
