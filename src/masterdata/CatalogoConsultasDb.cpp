@@ -216,9 +216,9 @@ platform::Result<ListaCatalogo> leeUsosPorRegimen(Db &db, const QString &regimen
 platform::Result<ListaCatalogo> leeRegimenesPorUso(Db &db, const QString &uso)
 {
     auto usos = db.query(QStringLiteral("SELECT C_USOCFDI, C_REGIMENFISCALRECEPTOR FROM CAT_USOCFDI WHERE ") +
-                             db.ciLike(QStringLiteral("C_USOCFDI"), QStringLiteral("?")) +
+                             db.ciEquals(QStringLiteral("C_USOCFDI"), QStringLiteral("?")) +
                              QStringLiteral(" ORDER BY C_REGIMENFISCALRECEPTOR"),
-                         {QString(QStringLiteral("%") + uso + QStringLiteral("%"))});
+                         {uso.trimmed()});
     if (!usos)
         return usos.error();
     if (usos->isEmpty())

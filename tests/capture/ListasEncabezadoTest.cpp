@@ -236,6 +236,35 @@ TEST_P(ListasEncabezadoTest, theUseOfPaymentReceiptsIsNoLeaseReceipts)
                 "CFDI que el receptor da a este recibo."));
 }
 
+// A use typed that names none (a part of a key, a misspelling) chooses nothing: the customer's
+// regime stays and the save refuses naming the field; a use of the list typed in any case is taken.
+TEST_P(ListasEncabezadoTest, aUseThatNamesNoneLeavesTheRegimeAndIsRefusedAtTheSave)
+{
+    ejecuta(u("INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION, C_REGIMENFISCALRECEPTOR) VALUES "
+              "('D10', 'Pagos por servicios educativos', '605, 606')"));
+    reabre();
+    llena();
+    lineas();
+    ASSERT_FALSE(HasFatalFailure());
+    eligeCliente("URE180429TM6");
+    ASSERT_EQ(clave(forma->txtRegimenFiscalReceptor), u("601"));
+    for (const char *tecleado : {"D1", "G0", "gastos generales"}) {
+        SCOPED_TRACE(tecleado);
+        teclea(forma->txtUsoCFDI, u(tecleado));
+        foco(forma->txtUsoCFDI, QEvent::FocusOut);
+        EXPECT_EQ(clave(forma->txtRegimenFiscalReceptor), u("601"));
+        EXPECT_EQ(forma->txtUsoCFDI->currentText(), u(tecleado));
+        sink.messages.clear();
+        EXPECT_FALSE(forma->GenerarDocumento());
+        EXPECT_EQ(recibos(), 0);
+        EXPECT_NE(ultimo().find("Uso CFDI"), std::string::npos) << ultimo();
+    }
+    teclea(forma->txtUsoCFDI, u("g03"));
+    foco(forma->txtUsoCFDI, QEvent::FocusOut);
+    EXPECT_EQ(clave(forma->txtUsoCFDI), u("G03"));
+    EXPECT_EQ(clave(forma->txtRegimenFiscalReceptor), u("601"));
+}
+
 // A foreign currency's rate starts empty and is typed; it goes out with its six decimals, and a
 // seventh is refused, never cut.
 TEST_P(ListasEncabezadoTest, aForeignCurrencysRateIsTypedWithTheDecimalsTheSchemaTakes)

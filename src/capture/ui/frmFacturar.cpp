@@ -7,6 +7,7 @@
 #include "capture/ui/PanelPlegable.h"
 #include "cfdi/ValidaVigenciaCertificado.h"
 #include "masterdata/ArticuloDb.h"
+#include "masterdata/CatalogoConsultas.h"
 #include "masterdata/Cliente.h"
 #include "masterdata/ClienteComun.h"
 #include "masterdata/ui/CajaCatalogo.h"
@@ -884,7 +885,21 @@ void frmFacturar::eligeRegimen(bool guarda)
 
 void frmFacturar::eligeUso()
 {
-    const QString codigo = claveUsoElegido(txtUsoCFDI->currentText());
+    // A use of the list, or one of the catalog typed whole that the list lacks, decides the
+    // regimes; text that names no use ("D1") chooses nothing: it stays for the checks to refuse,
+    // and the regime chosen is not taken away for it.
+    const int nombrada = masterdata::ui::entradaNombrada(txtUsoCFDI);
+    const QString texto = txtUsoCFDI->currentText().trimmed();
+    const QString codigo = claveUsoElegido(nombrada >= 0 ? txtUsoCFDI->itemText(nombrada) : texto).toUpper();
+    if (nombrada < 0 && !texto.isEmpty()) {
+        const auto regimenes = masterdata::leeRegimenesPorUso(m_ctx.db(), codigo);
+        if (!regimenes || regimenes->entradas.isEmpty()) {
+            if (!regimenes)
+                reporta(regimenes.error());
+            m_seleccion.UsoCFDISeleccionado.clear();
+            return;
+        }
+    }
     const QString regimen = entradaMostrada(txtRegimenFiscalReceptor);
     m_seleccion.UsoCFDISeleccionado = codigo;
     if (auto s = masterdata::ui::FiltraRegimenPorUsoCFDI(m_ctx.db(), codigo, m_seleccion, txtUsoCFDI,
