@@ -236,28 +236,45 @@ TEST_P(ListasEncabezadoTest, theUseOfPaymentReceiptsIsNoLeaseReceipts)
                 "CFDI que el receptor da a este recibo."));
 }
 
-// A use typed that names none (a part of a key, a misspelling) chooses nothing: the customer's
-// regime stays and the save refuses naming the field; a use of the list typed in any case is taken.
-TEST_P(ListasEncabezadoTest, aUseThatNamesNoneLeavesTheRegimeAndIsRefusedAtTheSave)
+// Text typed that names no entry (a part of a key, a misspelling) chooses nothing: nothing else
+// changes for it, no other field's words come, and the save refuses naming the field; a use of the
+// list typed in any case is taken.
+TEST_P(ListasEncabezadoTest, aTextThatNamesNoEntryChangesNothingElseAndIsRefusedAtTheSave)
 {
     ejecuta(u("INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION, C_REGIMENFISCALRECEPTOR) VALUES "
               "('D10', 'Pagos por servicios educativos', '605, 606')"));
+    ejecuta(u("INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES, PORCENTAJEVARIACION) VALUES "
+              "('MNT', 'Tugrik', 2, 35)"));
     reabre();
     llena();
     lineas();
     ASSERT_FALSE(HasFatalFailure());
-    eligeCliente("URE180429TM6");
-    ASSERT_EQ(clave(forma->txtRegimenFiscalReceptor), u("601"));
-    for (const char *tecleado : {"D1", "G0", "gastos generales"}) {
-        SCOPED_TRACE(tecleado);
-        teclea(forma->txtUsoCFDI, u(tecleado));
-        foco(forma->txtUsoCFDI, QEvent::FocusOut);
+    const struct {
+        const char *caja;
+        const char *tecleado;
+        const char *campo;
+    } casos[] = {{"txtUsoCFDI", "D1", "Uso CFDI"},
+                 {"txtUsoCFDI", "G0", "Uso CFDI"},
+                 {"txtUsoCFDI", "gastos generales", "Uso CFDI"},
+                 {"txtMoneda", "MN", "Moneda"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.caja) + " " + c.tecleado);
+        reabre();
+        llena();
+        lineas();
+        eligeCliente("URE180429TM6");
+        ASSERT_EQ(clave(forma->txtRegimenFiscalReceptor), u("601"));
+        auto *caja = hijo<QComboBox>(forma.get(), c.caja);
+        sink.messages.clear();
+        teclea(caja, u(c.tecleado));
+        foco(caja, QEvent::FocusOut);
+        EXPECT_EQ(sink.messages.size(), 0) << ultimo();
         EXPECT_EQ(clave(forma->txtRegimenFiscalReceptor), u("601"));
-        EXPECT_EQ(forma->txtUsoCFDI->currentText(), u(tecleado));
+        EXPECT_EQ(caja->currentText(), u(c.tecleado));
         sink.messages.clear();
         EXPECT_FALSE(forma->GenerarDocumento());
         EXPECT_EQ(recibos(), 0);
-        EXPECT_NE(ultimo().find("Uso CFDI"), std::string::npos) << ultimo();
+        EXPECT_NE(ultimo().find(c.campo), std::string::npos) << ultimo();
     }
     teclea(forma->txtUsoCFDI, u("g03"));
     foco(forma->txtUsoCFDI, QEvent::FocusOut);

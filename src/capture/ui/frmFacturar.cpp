@@ -999,7 +999,12 @@ void frmFacturar::txtMoneda_Change()
 
 void frmFacturar::txtMoneda_LostFocus()
 {
-    const QString codigo = masterdata::TraeClaveCombo(txtMoneda->currentText(), QStringLiteral("-"), -1);
+    // Text that names no currency ("MN") is the box's to refuse; asking for its rate would say
+    // the wrong thing.
+    const int nombrada = masterdata::ui::entradaNombrada(txtMoneda);
+    if (nombrada < 0)
+        return;
+    const QString codigo = masterdata::TraeClaveCombo(txtMoneda->itemText(nombrada), QStringLiteral("-"), -1);
     auto decimales = leeDecimalesMoneda(m_ctx.db(), codigo);
     if (!decimales) {
         reporta(decimales.error());
