@@ -245,37 +245,50 @@ TEST_P(ListasEncabezadoTest, aTextThatNamesNoEntryChangesNothingElseAndIsRefused
               "('D10', 'Pagos por servicios educativos', '605, 606')"));
     ejecuta(u("INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES, PORCENTAJEVARIACION) VALUES "
               "('MNT', 'Tugrik', 2, 35)"));
+    ejecuta(u("INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES "
+              "('603', 'Personas Morales con Fines no Lucrativos')"));
     reabre();
     llena();
     lineas();
     ASSERT_FALSE(HasFatalFailure());
+    // The box typed into, the text, a word of the field the save names, and another box whose
+    // key must stay.
     const struct {
         const char *caja;
         const char *tecleado;
         const char *campo;
-    } casos[] = {{"txtUsoCFDI", "D1", "Uso CFDI"},
-                 {"txtUsoCFDI", "G0", "Uso CFDI"},
-                 {"txtUsoCFDI", "gastos generales", "Uso CFDI"},
-                 {"txtMoneda", "MN", "Moneda"}};
+        const char *otra;
+        const char *claveOtra;
+    } casos[] = {{"txtUsoCFDI", "D1", "Uso CFDI", "txtRegimenFiscalReceptor", "601"},
+                 {"txtUsoCFDI", "G0", "Uso CFDI", "txtRegimenFiscalReceptor", "601"},
+                 {"txtUsoCFDI", "gastos generales", "Uso CFDI", "txtRegimenFiscalReceptor", "601"},
+                 {"txtMoneda", "MN", "Moneda", "txtRegimenFiscalReceptor", "601"},
+                 {"txtRegimenFiscalReceptor", "personas morales", "gimen", "txtUsoCFDI", "G03"},
+                 {"txtRegimenFiscalReceptor", "60", "gimen", "txtUsoCFDI", "G03"}};
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.caja) + " " + c.tecleado);
         reabre();
         llena();
         lineas();
         eligeCliente("URE180429TM6");
-        ASSERT_EQ(clave(forma->txtRegimenFiscalReceptor), u("601"));
+        teclea(forma->txtUsoCFDI, u("G03"));
+        auto *otra = hijo<QComboBox>(forma.get(), c.otra);
+        ASSERT_EQ(clave(otra), u(c.claveOtra));
         auto *caja = hijo<QComboBox>(forma.get(), c.caja);
         sink.messages.clear();
         teclea(caja, u(c.tecleado));
         foco(caja, QEvent::FocusOut);
         EXPECT_EQ(sink.messages.size(), 0) << ultimo();
-        EXPECT_EQ(clave(forma->txtRegimenFiscalReceptor), u("601"));
+        EXPECT_EQ(clave(otra), u(c.claveOtra));
         EXPECT_EQ(caja->currentText(), u(c.tecleado));
         sink.messages.clear();
         EXPECT_FALSE(forma->GenerarDocumento());
         EXPECT_EQ(recibos(), 0);
         EXPECT_NE(ultimo().find(c.campo), std::string::npos) << ultimo();
     }
+    reabre();
+    llena();
+    eligeCliente("URE180429TM6");
     teclea(forma->txtUsoCFDI, u("g03"));
     foco(forma->txtUsoCFDI, QEvent::FocusOut);
     EXPECT_EQ(clave(forma->txtUsoCFDI), u("G03"));

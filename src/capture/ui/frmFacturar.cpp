@@ -865,8 +865,26 @@ void frmFacturar::LlenaDireccionCP()
 
 void frmFacturar::eligeRegimen(bool guarda)
 {
+    // A regime of the list, or one of the catalog typed whole (three digits) that the list lacks,
+    // decides the uses; text that names none ("personas morales" names two) chooses nothing: it
+    // stays for the checks to refuse, the use stays and nothing goes to the customer's row.
     const QString texto = txtRegimenFiscalReceptor->currentText();
-    const QString codigo = claveRegimenElegido(texto);
+    const int nombrada = masterdata::ui::entradaNombrada(txtRegimenFiscalReceptor);
+    const QString tecleado = texto.trimmed();
+    if (nombrada < 0 && !tecleado.isEmpty()) {
+        const bool clave = tecleado.size() == 3 && std::all_of(tecleado.cbegin(), tecleado.cend(),
+                                                               [](QChar c) { return c.isDigit(); });
+        const auto usos = clave ? masterdata::leeUsosPorRegimen(m_ctx.db(), tecleado)
+                                : platform::Result<masterdata::ListaCatalogo>(masterdata::ListaCatalogo{});
+        if (!usos || usos->entradas.isEmpty()) {
+            if (!usos)
+                reporta(usos.error());
+            m_seleccion.RegimenReceptorSeleccionado.clear();
+            return;
+        }
+    }
+    const QString codigo =
+        claveRegimenElegido(nombrada >= 0 ? txtRegimenFiscalReceptor->itemText(nombrada) : tecleado);
     const QString uso = entradaMostrada(txtUsoCFDI);
     m_seleccion.RegimenReceptorSeleccionado = codigo;
     if (auto s = masterdata::ui::FiltraUsoCFDIPorRegimen(m_ctx.db(), codigo, m_seleccion, txtUsoCFDI,
