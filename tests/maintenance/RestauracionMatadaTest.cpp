@@ -303,10 +303,19 @@ TEST_P(RestauracionMatadaTest, aRestoreKilledOrCutAtAnyPointLeavesTheDatabaseBef
             ASSERT_EQ(sesiones(esperando), 1) << "the replacement reached the table held";
             QThread::msleep(300); // the other workstation keeps trying meanwhile
             if (c.corta) {
-                // The restoring program's own session: the one that holds the restore's turn.
-                const auto cortada = db().scalar(QStringLiteral(
-                    "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' "
-                    "AND mode = 'ExclusiveLock' AND granted AND pid <> pg_backend_pid() LIMIT 1"));
+                // The restoring program's own session: the one waiting for the table, which holds the
+                // restore's turn in this database (the server's locks are those of every database on
+                // it: other programs' sessions are left alone).
+                const QString suya =
+                    esperando + QStringLiteral(" AND pid IN (SELECT pid FROM pg_locks WHERE locktype = "
+                                               "'advisory' AND mode = 'ExclusiveLock' AND granted AND "
+                                               "database = (SELECT oid FROM pg_database WHERE datname = "
+                                               "current_database()))");
+                ASSERT_EQ(sesiones(suya), 1) << "the replacement runs on the session holding the turn";
+                const auto cortada = db().scalar(
+                    QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                                   "current_database() AND pid <> pg_backend_pid()") +
+                    suya);
                 ASSERT_TRUE(cortada.ok() && cortada->toBool());
             } else {
                 ASSERT_EQ(::kill(restaura, SIGKILL), 0);
