@@ -294,9 +294,14 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
     const auto avisa = [&ctx](const QString &texto) {
         ctx.sink.show({kVarnel, texto, platform::Icon::Information, platform::Buttons::Ok});
     };
+    const QuienRestaura quien{ctx.UsuarioActual, credenciales->first};
     auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get(), avisa, renueva,
-                               antesDePreguntar);
+                               antesDePreguntar, &quien);
     progreso.reset(); // closed before any message, which it would stand over
+    if (!r && shell::EsNegativaPermiso(r.error())) {
+        ctx.sink.show({kVarnel, r.error().message, platform::Icon::Warning, platform::Buttons::Ok});
+        return std::nullopt;
+    }
     if (!r && r.error().code == QLatin1String(kRestauracionCancelada)) {
         if (vencida)
             ctx.sink.show({kVarnel,
@@ -381,8 +386,9 @@ void RevisaRestauracionInterrumpida(shell::Contexto &ctx, const DialogosRestaura
     auto progreso =
         dialogos.avance ? dialogos.avance(duenio, QStringLiteral("Restaurar Base de Datos")) : nullptr;
     const auto avisa = [&aviso](const QString &texto) { aviso(texto, platform::Icon::Information); };
-    auto r =
-        RestauraBaseDatos(ctx.db(), seguridad, carpetaSeguridad, confirma, progreso.get(), avisa, renueva);
+    const QuienRestaura quien{credenciales->first, credenciales->first};
+    auto r = RestauraBaseDatos(ctx.db(), seguridad, carpetaSeguridad, confirma, progreso.get(), avisa,
+                               renueva, {}, &quien);
     progreso.reset();
     if (!r) {
         if (r.error().code != QLatin1String(kRestauracionCancelada))
@@ -520,13 +526,6 @@ void FrmRespaldoZEV::CmdRespaldar_Click()
         avisa(QStringLiteral("Seleccione la Opcion Respaldar Base de Datos"));
         return;
     }
-    // The right as the database holds it now: the window may have opened before it was taken.
-    if (const auto v =
-            shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, shell::Permiso::p_respaldo_info);
-        !v) {
-        avisa(v.error().message);
-        return;
-    }
     if (CrearRespaldo())
         UbicarRespaldo();
     else if (!m_detenido)
@@ -539,8 +538,15 @@ bool FrmRespaldoZEV::CrearRespaldo()
     m_detenido = false;
     auto progreso =
         dialogos.avance ? dialogos.avance(this, QStringLiteral("Respaldar Base de Datos")) : nullptr;
-    const auto s = platform::db::backup(m_ctx.db(), ArchivoRespaldoServidor, progreso.get());
+    // The right as the database holds it when the backup starts: the window may have opened
+    // before it was taken.
+    const auto s = Respalda(m_ctx.db(), m_ctx.UsuarioActual, ArchivoRespaldoServidor, progreso.get());
     progreso.reset(); // closed before any message, which it would stand over
+    if (!s && shell::EsNegativaPermiso(s.error())) {
+        m_detenido = true; // said in the refusal's words, nothing else to say
+        avisa(s.error().message);
+        return false;
+    }
     if (!s) {
         if (platform::isStopped(s.error())) {
             m_detenido = true;
