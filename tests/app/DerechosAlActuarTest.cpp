@@ -82,6 +82,20 @@ QList<Cambio> cambios()
     };
 }
 
+// Counts every progress step it is told.
+class DerechosAvanceQueCuenta : public platform::Progress {
+public:
+    explicit DerechosAvanceQueCuenta(int &cuenta) : m_cuenta(cuenta) {}
+    bool advance(qint64, qint64, const QString &) override
+    {
+        ++m_cuenta;
+        return true;
+    }
+
+private:
+    int &m_cuenta;
+};
+
 bool esNegativa(const QString &texto)
 {
     return texto.contains(QStringLiteral(" no tiene permisos ")) ||
@@ -231,11 +245,16 @@ protected:
                  auto forma = std::make_shared<masterdata::ui::frmImportaCatalogos40>(ctx);
                  forma->txtArchivoExcel->setText(testsupport::libroPaises(respaldos.path()));
                  forma->cmbCatalogos40->setCurrentText(QStringLiteral("Pais"));
+                 // Rows read are counted: a refused import reads none of the workbook.
+                 forma->avance = [this](QWidget *, const QString &) -> std::unique_ptr<platform::Progress> {
+                     return std::make_unique<DerechosAvanceQueCuenta>(filasLeidas);
+                 };
                  return std::function<void()>([forma] { forma->cmdImportar->click(); });
              },
-             // The workbook's own country, found once it was imported.
+             // The workbook's own country, found once it was imported, and the rows read.
              [this] {
-                 return valor(QStringLiteral("SELECT COUNT(*) FROM CAT_PAIS WHERE C_PAIS = 'ZZZ'")).toInt();
+                 return filasLeidas +
+                        valor(QStringLiteral("SELECT COUNT(*) FROM CAT_PAIS WHERE C_PAIS = 'ZZZ'")).toInt();
              }},
             {"save a provider account", std::nullopt, "CAJERO no tiene permisos para este modulo",
              [](shell::Contexto &ctx) {
@@ -308,6 +327,7 @@ protected:
 
     fakes::LoopbackServer proveedor;
     QTemporaryDir respaldos;
+    int filasLeidas = 0;   // progress told by the import
     int pedidosTimbre = 0; // stamping requests the capture windows sent
 };
 TELORINA_DB_TEST_SUITE(DerechosAlActuar);
