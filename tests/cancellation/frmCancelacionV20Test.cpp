@@ -307,18 +307,9 @@ TEST_P(frmCancelacionV20, OffersTheStatusOfADocumentInProcess)
 // nothing, and an answer that comes after the change is not written.
 TEST_P(frmCancelacionV20, AnOperatorChangedElsewhereMarksNothing)
 {
-    const struct {
-        const char *caso;
-        const char *sql;
-        QString mensaje;
-    } cambios[] = {
-        {"right taken", "UPDATE USUARIOS SET p_cancelar_documentos = 0 WHERE login = 'CAJERO'",
-         QStringLiteral("CAJERO no tiene el permiso de Cancelar Documentos")},
-        {"deactivated", "UPDATE USUARIOS SET activado = 0 WHERE login = 'CAJERO'",
-         QStringLiteral("El usuario CAJERO fue desactivado; no se realizó la acción")},
-        {"removed", "DELETE FROM USUARIOS WHERE login = 'CAJERO'",
-         QStringLiteral("El usuario CAJERO ya no existe en la base de datos; no se realizó la acción")},
-    };
+    const auto cambios =
+        testsupport::cambiosOperador(QStringLiteral("CAJERO"), "p_cancelar_documentos",
+                                     QStringLiteral("CAJERO no tiene el permiso de Cancelar Documentos"));
     const struct {
         const char *accion;
         int fila;
@@ -335,11 +326,11 @@ TEST_P(frmCancelacionV20, AnOperatorChangedElsewhereMarksNothing)
             .toInt();
     };
     ctx->UsuarioActual = QStringLiteral("CAJERO");
-    const char *pendiente = nullptr;
+    QString pendiente;
     seguro->answerWith(kRutaSAT, [&](const fakes::Recorded &) {
-        if (auto sql = std::exchange(pendiente, nullptr)) {
+        if (const QString sql = std::exchange(pendiente, QString()); !sql.isEmpty()) {
             auto otra = scratch().reopen();
-            EXPECT_TRUE(otra && otra->exec(QString::fromLatin1(sql)).ok());
+            EXPECT_TRUE(otra && otra->exec(sql).ok());
         }
         return fakes::Canned{200, "text/xml; charset=utf-8", respuestaSAT("Cancelado"), 0};
     });
@@ -357,7 +348,7 @@ TEST_P(frmCancelacionV20, AnOperatorChangedElsewhereMarksNothing)
                 pendiente = c.sql;
             } else {
                 auto otra = scratch().reopen();
-                ASSERT_TRUE(otra && otra->exec(QString::fromLatin1(c.sql)).ok());
+                ASSERT_TRUE(otra && otra->exec(c.sql).ok());
             }
             sink.messages.clear();
             const int pedidos = seguro->count();
@@ -367,7 +358,7 @@ TEST_P(frmCancelacionV20, AnOperatorChangedElsewhereMarksNothing)
             })) << testsupport::mensajes(sink);
             EXPECT_EQ(seguro->count() - pedidos, a.consultas);
             EXPECT_EQ(cancelada(folio), antes) << "nothing marked";
-            EXPECT_EQ(pendiente, nullptr);
+            EXPECT_TRUE(pendiente.isEmpty()) << "the change was made";
         }
     }
     // With the right held, the same presses mark both.

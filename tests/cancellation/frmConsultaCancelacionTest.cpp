@@ -206,19 +206,10 @@ TEST_P(frmConsultaCancelacion, AQueryOrAnAnswerThatGetsNowhereSaysWhy)
 // him now, says why in his refusal's words and sends nothing.
 TEST_P(frmConsultaCancelacion, AnOperatorChangedElsewhereAnswersNothing)
 {
-    const struct {
-        const char *caso;
-        const char *sql;
-        QString mensaje;
-    } cambios[] = {
-        {"right taken", "UPDATE USUARIOS SET p_cancelar_documentos = 0 WHERE login = 'CAJERO'",
-         QStringLiteral("CAJERO no tiene el permiso de Cancelar Documentos")},
-        {"deactivated", "UPDATE USUARIOS SET activado = 0 WHERE login = 'CAJERO'",
-         QStringLiteral("El usuario CAJERO fue desactivado; no se realizó la acción")},
-        {"removed", "DELETE FROM USUARIOS WHERE login = 'CAJERO'",
-         QStringLiteral("El usuario CAJERO ya no existe en la base de datos; no se realizó la acción")},
-        {"unchanged", nullptr, QString()},
-    };
+    auto cambios =
+        testsupport::cambiosOperador(QStringLiteral("CAJERO"), "p_cancelar_documentos",
+                                     QStringLiteral("CAJERO no tiene el permiso de Cancelar Documentos"));
+    cambios.append({"unchanged", QString(), QString()});
     ctx->UsuarioActual = QStringLiteral("CAJERO");
     for (const auto &c : cambios) {
         SCOPED_TRACE(c.caso);
@@ -232,14 +223,14 @@ TEST_P(frmConsultaCancelacion, AnOperatorChangedElsewhereAnswersNothing)
         ASSERT_EQ(columna(f.get(), "MSFPeticiones", 1), kPendientes);
         emit f->findChild<QTableWidget *>(QStringLiteral("MSFPeticiones"))->cellClicked(0, 0);
         f->findChild<QRadioButton *>(QStringLiteral("Opt1"))->setChecked(true);
-        if (c.sql) {
+        if (!c.sql.isEmpty()) {
             auto otra = scratch().reopen();
-            ASSERT_TRUE(otra && otra->exec(QString::fromLatin1(c.sql)).ok());
+            ASSERT_TRUE(otra && otra->exec(c.sql).ok());
         }
         sink.messages.clear();
         const int pedidos = seguro->count();
         click(f.get(), "cmdAceptar");
-        if (!c.sql) {
+        if (c.sql.isEmpty()) {
             EXPECT_EQ(respondidos, QStringList{QStringLiteral("U-1")}) << "the same press answers";
             continue;
         }

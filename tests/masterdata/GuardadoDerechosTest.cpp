@@ -8,6 +8,7 @@
 #include "masterdata/ImportaCatalogos.h"
 #include "shell/Restauracion.h"
 #include "support/BaseEsquema.h"
+#include "support/MaestrosPrueba.h"
 #include "support/OperadorPrueba.h"
 #include "support/PaisesPrueba.h"
 
@@ -24,43 +25,14 @@ const QString kCajero = QStringLiteral("CAJERO");
 
 class GuardadoDerechosTest : public testsupport::BaseEsquema {
 protected:
-    static masterdata::Cliente cliente(const QString &nombre)
-    {
-        masterdata::Cliente c;
-        c.contribuyente = nombre;
-        c.rfc = QStringLiteral("EKU9003173C9");
-        c.cp = QStringLiteral("06600");
-        c.regimen = QStringLiteral("601");
-        return c;
-    }
-    static masterdata::Articulo articulo(const QString &codigo)
-    {
-        masterdata::Articulo a;
-        a.articulo = codigo;
-        a.descripcion = QStringLiteral("RENTA DE LOCAL");
-        a.unidad = QStringLiteral("SERV");
-        a.descripDescuento = QStringLiteral("Descuento:");
-        a.claveProdServ = QStringLiteral("80131500");
-        a.claveUnidad = QStringLiteral("E48");
-        a.objetoImp = QStringLiteral("01");
-        return a;
-    }
     // What the saves may change, read by this test's own words.
     QString estado()
     {
         QStringList partes;
         for (const char *sql : {"SELECT ID, CONTRIBUYENTE FROM CLIENTES ORDER BY ID",
                                 "SELECT ID, ARTICULO, DESCRIPCION FROM ARTICULOS ORDER BY ID",
-                                "SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS ORDER BY C_PAIS"}) {
-            const auto filas = db().query(QString::fromLatin1(sql));
-            EXPECT_TRUE(filas.ok());
-            for (const auto &f : filas.valueOr({})) {
-                QStringList campos;
-                for (int i = 0; i < f.count(); ++i)
-                    campos << f.value(i).toString();
-                partes << campos.join(u'|');
-            }
-        }
+                                "SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS ORDER BY C_PAIS"})
+            partes << testsupport::filasTexto(db(), QString::fromLatin1(sql));
         return partes.join(u'\n');
     }
 };
@@ -109,11 +81,12 @@ TEST_P(GuardadoDerechosTest, anOperatorWhoLostHisStandingAfterTheEditorOpenedIsR
     const QList<Guardado> guardados = {
         {"add a customer", Permiso::p_agregar_clientes,
          [&](platform::db::Db &db, const shell::Guardante &q, qint64, qint64, const auto &) {
-             return estatus(masterdata::insertaCliente(db, q, cliente(QStringLiteral("NUEVO"))));
+             return estatus(
+                 masterdata::insertaCliente(db, q, testsupport::clientePrueba(QStringLiteral("NUEVO"))));
          }},
         {"modify a customer", Permiso::p_modificar_clientes,
          [](platform::db::Db &db, const shell::Guardante &q, qint64 id, qint64, const auto &) {
-             auto c = cliente(QStringLiteral("CAMBIADO"));
+             auto c = testsupport::clientePrueba(QStringLiteral("CAMBIADO"));
              c.id = id;
              return masterdata::modificaCliente(db, q, c);
          }},
@@ -123,19 +96,19 @@ TEST_P(GuardadoDerechosTest, anOperatorWhoLostHisStandingAfterTheEditorOpenedIsR
          }},
         {"add an article", Permiso::p_agregar_articulos,
          [&](platform::db::Db &db, const shell::Guardante &q, qint64, qint64, const auto &) {
-             return estatus(masterdata::guardaArticulo(db, q, ModoArticulo::Agregar,
-                                                       articulo(QStringLiteral("NUEVO")), {}));
+             return estatus(masterdata::guardaArticulo(
+                 db, q, ModoArticulo::Agregar, testsupport::articuloPrueba(QStringLiteral("NUEVO")), {}));
          }},
         {"modify an article", Permiso::p_modificar_articulos,
          [&](platform::db::Db &db, const shell::Guardante &q, qint64, qint64 id, const auto &) {
-             auto a = articulo(QStringLiteral("LOCAL-1"));
+             auto a = testsupport::articuloPrueba(QStringLiteral("LOCAL-1"));
              a.id = id;
              a.descripcion = QStringLiteral("CAMBIADO");
              return estatus(masterdata::guardaArticulo(db, q, ModoArticulo::Modificar, a, {}));
          }},
         {"delete an article", Permiso::p_eliminar_articulos,
          [&](platform::db::Db &db, const shell::Guardante &q, qint64, qint64 id, const auto &) {
-             auto a = articulo(QStringLiteral("LOCAL-1"));
+             auto a = testsupport::articuloPrueba(QStringLiteral("LOCAL-1"));
              a.id = id;
              return estatus(masterdata::guardaArticulo(db, q, ModoArticulo::Eliminar, a, {}));
          }},
@@ -164,10 +137,11 @@ TEST_P(GuardadoDerechosTest, anOperatorWhoLostHisStandingAfterTheEditorOpenedIsR
         {"removed", shell::kSinOperador, "DELETE FROM USUARIOS WHERE login = 'CAJERO'"},
     };
     const shell::Guardante admin{QStringLiteral("ADMIN"), shell::MarcaLectura(db())};
-    const auto clienteId = masterdata::insertaCliente(db(), admin, cliente(QStringLiteral("UNO")));
+    const auto clienteId =
+        masterdata::insertaCliente(db(), admin, testsupport::clientePrueba(QStringLiteral("UNO")));
     ASSERT_TRUE(clienteId.ok()) << clienteId.error().text().toStdString();
-    const auto articuloId = masterdata::guardaArticulo(db(), admin, ModoArticulo::Agregar,
-                                                       articulo(QStringLiteral("LOCAL-1")), {});
+    const auto articuloId = masterdata::guardaArticulo(
+        db(), admin, ModoArticulo::Agregar, testsupport::articuloPrueba(QStringLiteral("LOCAL-1")), {});
     ASSERT_TRUE(articuloId.ok()) << articuloId.error().text().toStdString();
 
     for (const Guardado &g : guardados) {

@@ -43,6 +43,24 @@ QString conError(const QString &texto, const platform::Error &e)
            QStringLiteral(" ");
 }
 
+// The password field of a restore's dialog.
+QLineEdit *campoPassword(QDialog &d)
+{
+    auto *password = new QLineEdit(&d);
+    password->setObjectName(QStringLiteral("txtPassword"));
+    password->setEchoMode(QLineEdit::Password);
+    return password;
+}
+
+// The OK and Cancel buttons of a restore's dialog, accepting and rejecting it.
+QDialogButtonBox *botonesDialogo(QDialog &d)
+{
+    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    return botones;
+}
+
 std::optional<std::pair<QString, QString>> pideAdministradorEnPantalla(QWidget *duenio)
 {
     QDialog d(duenio);
@@ -50,12 +68,8 @@ std::optional<std::pair<QString, QString>> pideAdministradorEnPantalla(QWidget *
     d.setWindowTitle(QStringLiteral("Autorización del administrador"));
     auto *login = new QLineEdit(&d);
     login->setObjectName(QStringLiteral("txtLogin"));
-    auto *password = new QLineEdit(&d);
-    password->setObjectName(QStringLiteral("txtPassword"));
-    password->setEchoMode(QLineEdit::Password);
-    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto *password = campoPassword(d);
+    auto *botones = botonesDialogo(d);
     auto *forma = new QFormLayout(&d);
     forma->addRow(
         new QLabel(QStringLiteral("Restaurar reemplaza toda la información, usuarios incluidos."), &d));
@@ -72,12 +86,8 @@ std::optional<QString> pideClaveRespaldoEnPantalla(QWidget *duenio, const QStrin
     QDialog d(duenio);
     d.setObjectName(QStringLiteral("frmClaveRespaldo"));
     d.setWindowTitle(QStringLiteral("Contraseña del respaldo"));
-    auto *password = new QLineEdit(&d);
-    password->setObjectName(QStringLiteral("txtPassword"));
-    password->setEchoMode(QLineEdit::Password);
-    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto *password = campoPassword(d);
+    auto *botones = botonesDialogo(d);
     auto *forma = new QFormLayout(&d);
     auto *texto =
         new QLabel(QStringLiteral("La contraseña de %1 cambió después del respaldo. Escriba la que "
