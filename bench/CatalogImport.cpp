@@ -12,6 +12,7 @@
 #include "masterdata/ImportaCatalogos.h"
 #include "platform/db/Db.h"
 #include "schema/Esquema.h"
+#include "shell/Restauracion.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -94,7 +95,8 @@ void importaTodos(benchmark::State &state, bool xls)
         state.ResumeTiming();
 
         masterdata::SesionLibro sesion;
-        masterdata::ContextoImportacion ctx{*db, sink, &sesion};
+        const shell::Guardante admin{QStringLiteral("ADMIN"), shell::MarcaLectura(*db)};
+        masterdata::ContextoImportacion ctx{*db, sink, admin, &sesion};
         for (const QString &nombre : masterdata::nombresCatalogos40())
             fallidos += masterdata::ImportaCatalogo(ctx, xls ? p.xls : p.xlsx, nombre) ? 0 : 1;
 
@@ -302,7 +304,8 @@ int importaEnProceso(const QString &libro, const QString &ruta, qint64 inicio)
     schema::actualizaEsquema(e);
     const qint64 esquema = t.restart();
     masterdata::SesionLibro sesion;
-    masterdata::ContextoImportacion ctx{**db, sink, &sesion};
+    const shell::Guardante admin{QStringLiteral("ADMIN"), shell::MarcaLectura(**db)};
+    masterdata::ContextoImportacion ctx{**db, sink, admin, &sesion};
     for (const QString &nombre : masterdata::nombresCatalogos40())
         if (!masterdata::ImportaCatalogo(ctx, libro, nombre))
             return 1;
@@ -480,7 +483,8 @@ void BM_ImportaTodosXlsxPostgres(benchmark::State &state)
         state.ResumeTiming();
 
         masterdata::SesionLibro sesion;
-        masterdata::ContextoImportacion ctx{*esquema->db(), sink, &sesion};
+        const shell::Guardante admin{QStringLiteral("ADMIN"), shell::MarcaLectura(*esquema->db())};
+        masterdata::ContextoImportacion ctx{*esquema->db(), sink, admin, &sesion};
         for (const QString &nombre : masterdata::nombresCatalogos40())
             fallidos += masterdata::ImportaCatalogo(ctx, p.xlsx, nombre) ? 0 : 1;
 

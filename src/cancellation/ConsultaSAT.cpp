@@ -6,6 +6,7 @@
 #include "platform/net/SoapAnswer.h"
 #include "platform/settings/Settings.h"
 #include "platform/xml/XmlWriter.h"
+#include "shell/Permisos.h"
 #include "shell/Titulos.h"
 
 namespace cancellation {
@@ -90,7 +91,8 @@ std::optional<NuevoEstado> EstadoTrasRespuesta(const std::optional<QString> &cod
 }
 
 bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, const QString &serie,
-                        int folio, const QString &tabla, const QString &modo)
+                        int folio, const QString &tabla, const QString &modo,
+                        const std::optional<QuienConsulta> &quien)
 {
     e.estado.MensajeErrorPAC.clear();
     const auto documento = LeeDocumentoConsulta(e.db, tabla, serie, folio);
@@ -159,8 +161,11 @@ bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, c
     }
     if (const auto actual = pac::LeeCodigoCancelacion(e.db, serie, folio); actual) {
         if (const auto nuevo = EstadoTrasRespuesta(*actual, r)) {
-            if (const auto s = GuardaEstadoSAT(e.db, tabla, serie, folio, *nuevo); !s)
+            if (const auto s = GuardaEstadoSAT(e.db, tabla, serie, folio, *nuevo, quien); !s) {
                 e.estado.MensajeErrorPAC = s.error().message;
+                if (shell::EsNegativaPermiso(s.error()))
+                    return false;
+            }
         }
     } else {
         e.estado.MensajeErrorPAC = actual.error().message;
@@ -179,10 +184,17 @@ bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, c
     return true;
 }
 
-bool ConsultaEstatusSATOperador(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, const QString &serie,
-                                int folio, const QString &tabla)
+bool ConsultaEstatusSATOperador(pac::EntornoPac &e, const QuienConsulta &quien,
+                                const ConfiguracionConsultaSAT &c, const QString &serie, int folio,
+                                const QString &tabla)
 {
-    const bool respondio = ConsultaEstatusSAT(e, c, serie, folio, tabla, QStringLiteral("PASIVA"));
+    // Nothing is asked for an operator who lost the right since the window opened.
+    if (const auto v = shell::CompruebaPermiso(e.db, quien.usuario, quien.derecho); !v) {
+        e.estado.MensajeErrorPAC = v.error().message;
+        e.sink.critical(kTituloTelorinr, v.error().message);
+        return false;
+    }
+    const bool respondio = ConsultaEstatusSAT(e, c, serie, folio, tabla, QStringLiteral("PASIVA"), quien);
     if (!respondio && !e.estado.MensajeErrorPAC.isEmpty())
         e.sink.critical(kTituloTelorinr, e.estado.MensajeErrorPAC);
     return respondio;

@@ -3,6 +3,7 @@
 #include "pac/EntornoPac.h"
 #include "platform/Result.h"
 #include "platform/text/Decimal.h"
+#include "shell/Permisos.h"
 
 #include <QByteArray>
 #include <QString>
@@ -78,21 +79,32 @@ std::optional<NuevoEstado> EstadoTrasRespuesta(const std::optional<QString> &cod
 // error page, a malformed text) is shown and changes nothing; when no answer comes after the attempts,
 // `MensajeErrorPAC` reads "Sin conexión a internet: " and the transport's reason, nothing changes and the
 // result is False. False too, with the reason in `MensajeErrorPAC`, when the address is refused or the
-// document cannot be read; True once an answer was interpreted.
+// document cannot be read; True once an answer was interpreted. With `quien`, the status is written
+// only while that operator holds the right as the database holds him (GuardaEstadoSAT): refused,
+// nothing changes, the refusal is in `MensajeErrorPAC` and the result is False.
+struct QuienConsulta {
+    QString usuario;
+    shell::Permiso derecho;
+};
 bool ConsultaEstatusSAT(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, const QString &serie,
-                        int folio, const QString &tabla, const QString &modo);
+                        int folio, const QString &tabla, const QString &modo,
+                        const std::optional<QuienConsulta> &quien = std::nullopt);
 
-// The query an operator asked for: the answer is shown (mode "PASIVA") and so is a failure, with
-// its reason.
-bool ConsultaEstatusSATOperador(pac::EntornoPac &e, const ConfiguracionConsultaSAT &c, const QString &serie,
-                                int folio, const QString &tabla);
+// The query an operator asked for, with the action's right (the status query's own, or the
+// cancelling one where it is part of a cancellation): refused before anything is sent, and again
+// where the status is written, when `quien` does not hold it now (shell::CompruebaPermiso's words,
+// shown). The answer is shown (mode "PASIVA") and so is a failure, with its reason.
+bool ConsultaEstatusSATOperador(pac::EntornoPac &e, const QuienConsulta &quien,
+                                const ConfiguracionConsultaSAT &c, const QString &serie, int folio,
+                                const QString &tabla);
 
 // --- database side ---
 platform::Result<std::optional<DocumentoConsulta>>
 LeeDocumentoConsulta(platform::db::Db &db, const QString &tabla, const QString &serie, int folio);
 // Writes the code in DATOSELECTRONICA and CANCELACION and CANCELADA in the header table, all
-// or none.
+// or none; with `quien`, in a transaction that first reads his right (shell::CompruebaPermiso).
 platform::Status GuardaEstadoSAT(platform::db::Db &db, const QString &tabla, const QString &serie, int folio,
-                                 const NuevoEstado &estado);
+                                 const NuevoEstado &estado,
+                                 const std::optional<QuienConsulta> &quien = std::nullopt);
 
 } // namespace cancellation

@@ -1,6 +1,7 @@
 #include "cancellation/ConsultaSAT.h"
 
 #include "pac/Cancelacion.h"
+#include "shell/Permisos.h"
 
 namespace cancellation {
 
@@ -36,7 +37,7 @@ Result<std::optional<DocumentoConsulta>> LeeDocumentoConsulta(Db &db, const QStr
 }
 
 Status GuardaEstadoSAT(Db &db, const QString &tabla, const QString &serie, int folio,
-                       const NuevoEstado &estado)
+                       const NuevoEstado &estado, const std::optional<QuienConsulta> &quien)
 {
     const auto nombre = pac::TablaDocumentoValida(tabla);
     if (!nombre)
@@ -46,6 +47,9 @@ Status GuardaEstadoSAT(Db &db, const QString &tabla, const QString &serie, int f
     platform::db::Transaction t(db);
     if (!t.begun())
         return t.begun();
+    if (quien)
+        if (auto v = shell::CompruebaPermiso(db, quien->usuario, quien->derecho); !v)
+            return v;
     for (const QString &sql :
          {QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
           QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ? WHERE SERIE = ? AND FOLIO = ?")}) {

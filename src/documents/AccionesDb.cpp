@@ -1,6 +1,7 @@
 #include "documents/Acciones.h"
 
 #include "documents/Documentos.h"
+#include "pac/Cancelacion.h"
 #include "platform/db/Db.h"
 
 namespace documents {
@@ -83,17 +84,9 @@ platform::Status CancelacionInterna(Db &db, const shell::Guardante &quien, const
 {
     if (!tablaConocida(tabla))
         return tablaDesconocida();
-    platform::db::Transaction tx(db);
-    if (!tx.begun())
-        return tx.begun();
-    if (auto s = shell::CompruebaGuardado(db, quien, shell::Permiso::p_cancelar_documentos); !s)
-        return s;
-    auto n = db.exec(QStringLiteral("UPDATE ") + tabla +
-                         QStringLiteral(" SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
-                     {serie, folio});
-    if (!n)
+    if (auto n = pac::MarcaCancelado(db, quien, tabla, serie, folio); !n)
         return n.error();
-    return tx.commit();
+    return {};
 }
 
 } // namespace documents

@@ -451,12 +451,11 @@ platform::Status TerminaRestauracionInterrumpida(platform::db::Db &db,
     return QuitaRestauracionPendiente(db);
 }
 
-platform::Result<QString>
-RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
-                  const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes,
-                  platform::Progress *avance, const std::function<void(const QString &)> &avisa,
-                  const std::function<platform::Status()> &trasRestaurar,
-                  const std::function<platform::Status(const QString &)> &antesDePreguntar)
+platform::Result<QString> RestauraBaseDatos(
+    platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
+    const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes, platform::Progress *avance,
+    const std::function<void(const QString &)> &avisa, const std::function<platform::Status()> &trasRestaurar,
+    const std::function<platform::Status(const QString &)> &antesDePreguntar, const QuienRestaura *quien)
 {
     const platform::db::BackupRules reglas{TablasRespaldo(), schema::kIdAplicacion};
     if (!QDir().mkpath(carpetaSeguridad))
@@ -525,6 +524,10 @@ RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &c
         return exclusiva.error();
     if (!(*exclusiva)->quitados().isEmpty() && avisa)
         avisa((*exclusiva)->quitados().join(QLatin1Char('\n')));
+    // Held, no other workstation changes who may restore: the standing read now is the one that acts.
+    if (quien)
+        if (auto s = CompruebaQuienRestaura(db, *quien); !s)
+            return s.error();
     // Stamped documents the backup lacks leave the database; their files stay where they are.
     if (confirmaSalientes) {
         CambiosRestauracion cambios;
@@ -589,6 +592,21 @@ RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &c
         }
     }
     return seguridad;
+}
+
+platform::Status CompruebaQuienRestaura(platform::db::Db &db, const QuienRestaura &quien)
+{
+    if (auto s = shell::CompruebaPermiso(db, quien.usuario, shell::Permiso::p_restaurar_info); !s)
+        return s;
+    return shell::CompruebaPermiso(db, quien.administrador, std::nullopt);
+}
+
+platform::Status Respalda(platform::db::Db &db, const QString &usuario, const QString &archivo,
+                          platform::Progress *avance)
+{
+    if (auto s = shell::CompruebaPermiso(db, usuario, shell::Permiso::p_respaldo_info); !s)
+        return s;
+    return platform::db::backup(db, archivo, avance);
 }
 
 } // namespace maintenance

@@ -106,6 +106,20 @@ platform::Status TerminaRestauracionInterrumpida(platform::db::Db &db,
                                                  const platform::settings::SecretStore &secretos,
                                                  const QString &login, const QString &password);
 
+// Who restores: the operator at the workstation and the administrator who authorised it.
+struct QuienRestaura {
+    QString usuario;
+    QString administrador;
+};
+// Both as the database holds them now (shell::CompruebaPermiso): the operator with "Restaurar Base
+// de Datos", the administrator active with every right. Refused with its words.
+platform::Status CompruebaQuienRestaura(platform::db::Db &db, const QuienRestaura &quien);
+
+// A backup of the database into `archivo` by `usuario`, who holds "Respaldo" as the database holds
+// him when it starts (refused with shell::CompruebaPermiso's words, no file written).
+platform::Status Respalda(platform::db::Db &db, const QString &usuario, const QString &archivo,
+                          platform::Progress *avance = nullptr);
+
 // The error code of a restore the operator called off.
 inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 
@@ -129,13 +143,15 @@ inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 // (LimpiaRestauracionesInterrumpidas) and `avisa` told of it. Two restores at once in one backups folder are
 // refused. `antesDePreguntar`, when given, runs with the backup as checked (brought up to date) before
 // the question and before the database is held: its refusal restores nothing. Turns found with
-// nobody behind them are taken away and `avisa` told.
+// nobody behind them are taken away and `avisa` told. `quien`, when given, is checked once the
+// database is held (CompruebaQuienRestaura), before the question: refused, nothing is restored.
 platform::Result<QString>
 RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
                   const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes = {},
                   platform::Progress *avance = nullptr,
                   const std::function<void(const QString &)> &avisa = {},
                   const std::function<platform::Status()> &trasRestaurar = {},
-                  const std::function<platform::Status(const QString &)> &antesDePreguntar = {});
+                  const std::function<platform::Status(const QString &)> &antesDePreguntar = {},
+                  const QuienRestaura *quien = nullptr);
 
 } // namespace maintenance

@@ -1,6 +1,7 @@
 #include "masterdata/ImportaCatalogos.h"
 
 #include "platform/text/Decimal.h"
+#include "shell/Permisos.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -20,6 +21,17 @@ namespace {
 QString conCausa(const QString &texto, const platform::Error &causa)
 {
     return texto + QStringLiteral("\n\n") + causa.text();
+}
+
+// The operator may not import: told in the refusal's own words, kept for the caller.
+bool rechaza(ContextoImportacion &ctx, const platform::Error &e)
+{
+    ctx.rechazo = e;
+    if (e.kind == platform::ErrorKind::Validation)
+        ctx.sink.info(texto::kTelorin, e.message);
+    else
+        ctx.sink.critical(texto::kTelorin, e.text());
+    return false;
 }
 
 platform::Error errorLectura(const QString &mensaje, const QString &detalle = {})
@@ -175,7 +187,7 @@ platform::Status valorColumna(const Catalogo &cat, const ColumnaCatalogo &col, c
 // over a failure to write: the sheets are read to their end either way.
 bool carga(ContextoImportacion &ctx, Workbook &libro, const Catalogo &cat, const QList<ColumnInfo> &columnas)
 {
-    EscritorCatalogo escritor(ctx.db, cat);
+    EscritorCatalogo escritor(ctx.db, cat, ctx.quien);
     LectorCatalogo lector(cat, columnas, [&](BloqueFilas &&b) { escritor.escribe(b); });
     if (ctx.avance)
         lector.alAvanzar([&](int filas) {
@@ -194,6 +206,8 @@ bool carga(ContextoImportacion &ctx, Workbook &libro, const Catalogo &cat, const
     if (!lector.leido())
         return false;
     const platform::Status st = lector.valores() ? escritor.termina() : lector.valores();
+    if (!st && escritor.rechazado())
+        return rechaza(ctx, st.error());
     if (!st) {
         ctx.sink.critical(
             texto::kTelorin,
@@ -208,6 +222,9 @@ bool carga(ContextoImportacion &ctx, Workbook &libro, const Catalogo &cat, const
 
 bool importa(ContextoImportacion &ctx, const QString &ruta, const Catalogo &cat)
 {
+    // Refused before the workbook is read; the writer asks again when it writes.
+    if (auto v = shell::CompruebaPermiso(ctx.db, ctx.quien.usuario, std::nullopt); !v)
+        return rechaza(ctx, v.error());
     if (!ExisteArchivo(ruta))
         return false;
 

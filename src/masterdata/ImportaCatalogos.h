@@ -7,6 +7,7 @@
 #include "platform/Result.h"
 #include "platform/db/Db.h"
 #include "platform/workbook/Workbook.h"
+#include "shell/Guardante.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -95,17 +96,22 @@ private:
 // no more rows; without termina() the table keeps its previous rows.
 class EscritorCatalogo {
 public:
-    EscritorCatalogo(platform::db::Db &db, const Catalogo &catalogo);
+    EscritorCatalogo(platform::db::Db &db, const Catalogo &catalogo, const shell::Guardante &quien);
     ~EscritorCatalogo();
     void escribe(const BloqueFilas &bloque);
-    // Commits the rows and the indexes, or gives the first failure and keeps the previous rows.
+    // Commits the rows and the indexes, or gives the first failure and keeps the previous rows. Only
+    // an administrator as the database holds him at the commit rewrites a catalog
+    // (shell::CompruebaGuardado): refused (rechazado()), the table keeps its rows.
     platform::Status termina();
+    bool rechazado() const { return m_rechazado; }
 
 private:
     platform::Status empieza();
 
     platform::db::Db &m_db;
     const Catalogo &m_cat;
+    const shell::Guardante &m_quien;
+    bool m_rechazado = false;
     std::optional<platform::db::Transaction> m_tx;
     std::unique_ptr<platform::db::BulkInsert> m_carga;
     platform::Status m_estado;
@@ -130,14 +136,19 @@ private:
 
 // What an import works with. A run of "Importar Todos" passes a session; a single import none.
 // `avance` hears of every row read ("<catálogo>: N filas leídas", no total) and may stop the
-// import: the catalog keeps the rows it had and `detenido` says so.
+// import: the catalog keeps the rows it had and `detenido` says so. `quien` imports: an operator
+// who is no administrator as the database holds him, when the import starts and when it writes,
+// is refused with shell::CompruebaPermiso's words (shown, and kept in `rechazo`) and the catalog
+// keeps its rows.
 struct ContextoImportacion {
     platform::db::Db &db;
     platform::MessageSink &sink;
+    const shell::Guardante &quien;
     SesionLibro *sesion = nullptr;
     platform::workbook::Limits limites = {};
     platform::Progress *avance = nullptr;
     bool detenido = false;
+    std::optional<platform::Error> rechazo = std::nullopt;
 };
 
 // The import entries: True when the catalog's sheets and every column of its table were found,

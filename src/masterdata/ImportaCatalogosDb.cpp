@@ -26,7 +26,8 @@ platform::Result<QList<ColumnInfo>> columnasTabla(platform::db::Db &db, const QS
     return db.columns(tabla);
 }
 
-EscritorCatalogo::EscritorCatalogo(platform::db::Db &db, const Catalogo &cat) : m_db(db), m_cat(cat)
+EscritorCatalogo::EscritorCatalogo(platform::db::Db &db, const Catalogo &cat, const shell::Guardante &quien)
+    : m_db(db), m_cat(cat), m_quien(quien)
 {
     m_estado = empieza();
 }
@@ -90,6 +91,12 @@ platform::Status EscritorCatalogo::termina()
         return m_estado;
     if (auto st = m_carga->finish(); !st)
         return m_estado = st;
+    // The reading may take long: the standing that counts is the one at the commit (the rows
+    // loaded go back with the transaction).
+    if (auto st = shell::CompruebaGuardado(m_db, m_quien, std::nullopt); !st) {
+        m_rechazado = true;
+        return m_estado = st;
+    }
     for (int i = 0; i < m_cat.indices.size(); ++i)
         if (auto st = schema::creaIndice(m_db, nombreIndice(m_cat, i), m_cat.tabla, m_cat.indices[i]); !st)
             return m_estado = st;

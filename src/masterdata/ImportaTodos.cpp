@@ -45,8 +45,8 @@ platform::Status abreLibroTodos(SesionLibro &sesion, const QString &ruta)
     return {};
 }
 
-ResumenImportacion ImportaTodos(platform::db::Db &db, SesionLibro &sesion, const QString &ruta,
-                                const QStringList &nombres, platform::Progress *avance,
+ResumenImportacion ImportaTodos(platform::db::Db &db, const shell::Guardante &quien, SesionLibro &sesion,
+                                const QString &ruta, const QStringList &nombres, platform::Progress *avance,
                                 const std::function<void(int)> &alEmpezar)
 {
     ResumenImportacion r;
@@ -63,7 +63,7 @@ ResumenImportacion ImportaTodos(platform::db::Db &db, SesionLibro &sesion, const
         std::optional<AvanceDeCatalogo> deUno;
         if (avance)
             deUno.emplace(*avance, i, total);
-        ContextoImportacion ctx{db, avisos, &sesion, {}, deUno ? &*deUno : nullptr};
+        ContextoImportacion ctx{db, avisos, quien, &sesion, {}, deUno ? &*deUno : nullptr};
         const qsizetype antes = avisos.messages.size();
         if (ImportaCatalogo(ctx, ruta, nombre)) {
             r.importados << nombre;
@@ -73,13 +73,18 @@ ResumenImportacion ImportaTodos(platform::db::Db &db, SesionLibro &sesion, const
             r.detenido = nombre;
             break;
         }
+        if (ctx.rechazo) {
+            r.rechazo = ctx.rechazo->message;
+            avisos.messages.resize(antes); // said once, as the run's end
+            break;
+        }
         // A catalog the workbook does not hold is not a failed one.
         bool falta = avisos.messages.size() > antes;
         for (qsizetype m = antes; m < avisos.messages.size(); ++m)
             falta = falta && avisos.messages[m].text == texto::kSinHoja;
         (falta ? r.ausentes : r.erroneos) << nombre;
     }
-    if (r.detenido.isEmpty())
+    if (r.detenido.isEmpty() && r.rechazo.isEmpty())
         platform::advance(avance, total, total);
     for (const auto &m : avisos.messages)
         if (m.text != texto::kSinHoja && !r.otros.contains(m.text))
@@ -99,6 +104,9 @@ QString textoResumen(const ResumenImportacion &r)
     if (!r.detenido.isEmpty())
         t += QStringLiteral("\r\nImportación detenida en ") + r.detenido +
              QStringLiteral(": ese catálogo y los siguientes conservan sus datos anteriores.");
+    if (!r.rechazo.isEmpty())
+        t += QStringLiteral("\r\n") + r.rechazo +
+             QStringLiteral(": los catálogos no importados conservan sus datos anteriores.");
     return t;
 }
 

@@ -22,6 +22,9 @@ struct ResumenImportacion {
     QStringList otros;
     // The catalog at which the operator stopped the run; "" when it ran to the end.
     QString detenido;
+    // Why the run was refused at the catalog it had reached (the operator is no administrator as
+    // the database holds him now); that catalog and the following keep their rows.
+    QString rechazo;
 };
 
 // Opens the workbook of a run into `sesion`, so that it is parsed once for every catalog; a
@@ -34,9 +37,9 @@ platform::Status abreLibroTodos(SesionLibro &sesion, const QString &ruta);
 // `alEmpezar(i)` is told before catalog i (the form shows it in its list and bar); `avance` hears
 // "catalog i of n" before each and of the rows read, and may stop the run there: that catalog and
 // the following keep the rows they had. The boxes of each catalog are gathered into the summary,
-// never shown.
-ResumenImportacion ImportaTodos(platform::db::Db &db, SesionLibro &sesion, const QString &ruta,
-                                const QStringList &nombres, platform::Progress *avance,
+// never shown. `quien` imports (ContextoImportacion): refused, the run ends there (`rechazo`).
+ResumenImportacion ImportaTodos(platform::db::Db &db, const shell::Guardante &quien, SesionLibro &sesion,
+                                const QString &ruta, const QStringList &nombres, platform::Progress *avance,
                                 const std::function<void(int)> &alEmpezar = {});
 
 // The text of the box that ends the run.

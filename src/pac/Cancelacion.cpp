@@ -1,6 +1,7 @@
 #include "pac/Cancelacion.h"
 
 #include "pac/Timbrado.h"
+#include "shell/Permisos.h"
 
 namespace pac {
 
@@ -48,8 +49,9 @@ template <typename F> bool conProveedor(EntornoPac &e, bool ateb, F &&llamada)
 
 } // namespace
 
-bool CancelaDocumento(EntornoPac &entorno, const QString &ruta, const QString &serie, int folio,
-                      const QString &tabla, const ClientesCancelacion &clientes)
+bool CancelaDocumento(EntornoPac &entorno, const shell::Guardante &quien, const QString &ruta,
+                      const QString &serie, int folio, const QString &tabla,
+                      const ClientesCancelacion &clientes)
 {
     const QString pac = CargaOrdenPacs(entorno.db).pacs.first();
     const auto servicio = LeeServicioPac(entorno.db, pac, true);
@@ -96,7 +98,9 @@ bool CancelaDocumento(EntornoPac &entorno, const QString &ruta, const QString &s
     const QString c = (**codigo).trimmed();
     if (c != u"201" && c != u"202")
         return false;
-    const auto marcado = MarcaCancelado(e.db, tabla, serie, folio);
+    const auto marcado = MarcaCancelado(e.db, quien, tabla, serie, folio);
+    if (!marcado)
+        e.estado.MensajeErrorPAC = marcado.error().message;
     return marcado.ok();
 }
 
@@ -112,9 +116,12 @@ bool ConsultaPeticionesPendientes(EntornoPac &e, const QString &rfc, const Clien
     });
 }
 
-bool EnviaAceptacionRechazo(EntornoPac &e, const QString &rfc, const QString &uuid, const QString &respuesta,
-                            const ClientesCancelacion &clientes)
+platform::Result<bool> EnviaAceptacionRechazo(EntornoPac &e, const QString &usuario, const QString &rfc,
+                                              const QString &uuid, const QString &respuesta,
+                                              const ClientesCancelacion &clientes)
 {
+    if (auto v = shell::CompruebaPermiso(e.db, usuario, shell::Permiso::p_cancelar_documentos); !v)
+        return v.error();
     const bool ateb = receptorAteb(e);
     const auto &cliente = ateb ? clientes.AceptacionRechazoAteb : clientes.AceptacionRechazoDfacture;
     if (!cliente)

@@ -2,6 +2,7 @@
 
 #include "pac/EntornoPac.h"
 #include "platform/Result.h"
+#include "shell/Guardante.h"
 
 #include <QString>
 
@@ -47,9 +48,10 @@ struct ClientesCancelacion {
 // (no refresh, no failover), then asks the tax authority for the document's status, and marks
 // the document cancelled (CANCELADA 1 in its header table) when CODIGOCANCELACION is then "201"
 // or "202". True when the document is now marked cancelled. `tabla` must be one of the
-// program's document header tables.
-bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, int folio,
-                      const QString &tabla, const ClientesCancelacion &clientes);
+// program's document header tables. The mark is `quien`'s (MarcaCancelado): refused, the document
+// stays unmarked and the refusal is in `MensajeErrorPAC`.
+bool CancelaDocumento(EntornoPac &e, const shell::Guardante &quien, const QString &ruta, const QString &serie,
+                      int folio, const QString &tabla, const ClientesCancelacion &clientes);
 
 // The queries on cancellation requests addressed to the issuer, at the issuer's PAC (the first of
 // the order list): Ateb's own clients for Ateb, Dfacture's for every other PAC, as only those
@@ -57,9 +59,12 @@ bool CancelaDocumento(EntornoPac &e, const QString &ruta, const QString &serie, 
 // or the client succeeded; an Ateb client that sent nothing (its request could not be made,
 // EstatusHttpPAC left empty) ends them too.
 bool ConsultaPeticionesPendientes(EntornoPac &e, const QString &rfc, const ClientesCancelacion &clientes);
-// `respuesta` is the chosen answer, "Aceptacion" or "Rechazo".
-bool EnviaAceptacionRechazo(EntornoPac &e, const QString &rfc, const QString &uuid, const QString &respuesta,
-                            const ClientesCancelacion &clientes);
+// `respuesta` is the chosen answer, "Aceptacion" or "Rechazo". Only an operator who holds
+// "Cancelar Documentos" as the database holds him now answers (shell::CompruebaPermiso): refused
+// with its words, nothing is sent nor written.
+platform::Result<bool> EnviaAceptacionRechazo(EntornoPac &e, const QString &usuario, const QString &rfc,
+                                              const QString &uuid, const QString &respuesta,
+                                              const ClientesCancelacion &clientes);
 bool ConsultaDocumentosRelacionados(EntornoPac &e, const QString &rfc, const QString &uuid,
                                     const ClientesCancelacion &clientes);
 
@@ -69,8 +74,10 @@ platform::Result<std::optional<QString>> LeeCodigoCancelacion(platform::db::Db &
 // The header table's name as statements write it, when `tabla` is one of the document header
 // tables (any case); a Validation error otherwise.
 platform::Result<QString> TablaDocumentoValida(const QString &tabla);
-// `tabla` is checked against the header tables before it reaches the statement.
-platform::Result<int> MarcaCancelado(platform::db::Db &db, const QString &tabla, const QString &serie,
-                                     int folio);
+// `tabla` is checked against the header tables before it reaches the statement. In a transaction
+// that first checks the operator's right to cancel and that the document was read from this
+// database (shell::CompruebaGuardado): refused, nothing is marked.
+platform::Result<int> MarcaCancelado(platform::db::Db &db, const shell::Guardante &quien,
+                                     const QString &tabla, const QString &serie, int folio);
 
 } // namespace pac

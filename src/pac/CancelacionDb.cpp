@@ -29,14 +29,25 @@ Result<QString> TablaDocumentoValida(const QString &tabla)
                            QStringLiteral("La tabla del documento no es válida"), tabla};
 }
 
-Result<int> MarcaCancelado(Db &db, const QString &tabla, const QString &serie, int folio)
+Result<int> MarcaCancelado(Db &db, const shell::Guardante &quien, const QString &tabla, const QString &serie,
+                           int folio)
 {
     const auto nombre = TablaDocumentoValida(tabla);
     if (!nombre)
         return nombre.error();
-    return db.exec(QStringLiteral("UPDATE ") + *nombre +
-                       QStringLiteral(" SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
-                   {serie, folio});
+    platform::db::Transaction tx(db);
+    if (!tx.begun())
+        return tx.begun().error();
+    if (auto s = shell::CompruebaGuardado(db, quien, shell::Permiso::p_cancelar_documentos); !s)
+        return s.error();
+    auto n = db.exec(QStringLiteral("UPDATE ") + *nombre +
+                         QStringLiteral(" SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                     {serie, folio});
+    if (!n)
+        return n;
+    if (auto c = tx.commit(); !c)
+        return c.error();
+    return n;
 }
 
 } // namespace pac

@@ -85,6 +85,9 @@ inline constexpr const char *kOperadorInactivo = "operador-inactivo";
 inline constexpr const char *kSinPermiso = "sin-permiso";
 platform::Status CompruebaPermiso(platform::db::Db &db, const QString &usuario, std::optional<Permiso> flag,
                                   const QString &sinPermiso = {});
+// Whether `e` is CompruebaPermiso's refusal (one of its three codes): words for the operator as
+// they stand.
+bool EsNegativaPermiso(const platform::Error &e);
 
 // "<login> no tiene permisos para este modulo"
 QString MensajeSinPermiso(const QString &usuario);

@@ -176,6 +176,12 @@ platform::Status CompruebaPermiso(platform::db::Db &db, const QString &usuario, 
     return {};
 }
 
+bool EsNegativaPermiso(const platform::Error &e)
+{
+    return e.code == QLatin1String(kSinPermiso) || e.code == QLatin1String(kOperadorInactivo) ||
+           e.code == QLatin1String(kSinOperador);
+}
+
 QString MensajeSinPermiso(const QString &usuario)
 {
     return usuario + QStringLiteral(" no tiene permisos para este modulo");

@@ -16,12 +16,15 @@
 #include "pac/ui/frmUsuariosPacs.h"
 #include "payments/PagosPrueba.h"
 #include "payments/ui/frmFacturar_Pagos.h"
+#include "platform/db/Backup.h"
 #include "printing/ui/EntornoImpresion.h"
 #include "setup/Operador.h"
 #include "setup/ui/FrmUsuarios.h"
 #include "setup/ui/frmfoliacion.h"
 #include "shell/Permisos.h"
+#include "shell/Sesion.h"
 #include "support/ContextoForma.h"
+#include "support/PaisesPrueba.h"
 #include "support/ReciboPrueba.h"
 #include "support/SinkQueCambia.h"
 
@@ -78,6 +81,20 @@ QList<Cambio> cambios()
          QString()},
     };
 }
+
+// Counts every progress step it is told.
+class DerechosAvanceQueCuenta : public platform::Progress {
+public:
+    explicit DerechosAvanceQueCuenta(int &cuenta) : m_cuenta(cuenta) {}
+    bool advance(qint64, qint64, const QString &) override
+    {
+        ++m_cuenta;
+        return true;
+    }
+
+private:
+    int &m_cuenta;
+};
 
 bool esNegativa(const QString &texto)
 {
@@ -226,11 +243,19 @@ protected:
             {"import a tax catalogue", std::nullopt, "CAJERO no tiene permisos para este modulo",
              [this](shell::Contexto &ctx) {
                  auto forma = std::make_shared<masterdata::ui::frmImportaCatalogos40>(ctx);
-                 forma->txtArchivoExcel->setText(respaldos.filePath(QStringLiteral("catalogo.xlsx")));
+                 forma->txtArchivoExcel->setText(testsupport::libroPaises(respaldos.path()));
+                 forma->cmbCatalogos40->setCurrentText(QStringLiteral("Pais"));
+                 // Rows read are counted: a refused import reads none of the workbook.
+                 forma->avance = [this](QWidget *, const QString &) -> std::unique_ptr<platform::Progress> {
+                     return std::make_unique<DerechosAvanceQueCuenta>(filasLeidas);
+                 };
                  return std::function<void()>([forma] { forma->cmdImportar->click(); });
              },
-             // The file does not exist: it writes nothing either way, and what it is told tells.
-             nullptr},
+             // The workbook's own country, found once it was imported, and the rows read.
+             [this] {
+                 return filasLeidas +
+                        valor(QStringLiteral("SELECT COUNT(*) FROM CAT_PAIS WHERE C_PAIS = 'ZZZ'")).toInt();
+             }},
             {"save a provider account", std::nullopt, "CAJERO no tiene permisos para este modulo",
              [](shell::Contexto &ctx) {
                  auto forma = std::make_shared<pac::ui::frmUsuariosPacs>(ctx, 1);
@@ -302,6 +327,7 @@ protected:
 
     fakes::LoopbackServer proveedor;
     QTemporaryDir respaldos;
+    int filasLeidas = 0;   // progress told by the import
     int pedidosTimbre = 0; // stamping requests the capture windows sent
 };
 TELORINA_DB_TEST_SUITE(DerechosAlActuar);
@@ -390,6 +416,73 @@ TEST_P(DerechosAlActuar, aChangeMadeWhileTheSeriesListAsksIsReadByTheDelete)
         if (c.accion != setup::AccionUsuario::Eliminar) {
             ASSERT_TRUE(guarda(setup::AccionUsuario::Eliminar, cambiado));
         }
+    }
+}
+
+// The restore authorised, the operator chooses the backup; meanwhile he, or the administrator who
+// authorised it, loses his standing at another workstation. The restore reads both once it holds
+// the database, before it asks or replaces anything: refused with the refusal's words, nothing
+// restored.
+TEST_P(DerechosAlActuar, aChangeMadeWhileTheBackupIsChosenIsReadByTheRestore)
+{
+    setup::Operador jefe = cajero(std::nullopt);
+    jefe.login = QStringLiteral("JEFE");
+    jefe.password = QStringLiteral("CLAVE-JEFE-1");
+    ASSERT_TRUE(guarda(setup::AccionUsuario::Agregar, jefe));
+    // His own password, as his first sign-in makes him choose: one that authorises.
+    ASSERT_TRUE(shell::GuardaPassword(db(), nullptr, jefe.login, jefe.password, true));
+    const QString archivo = respaldos.filePath(QStringLiteral("antes.bak"));
+    ASSERT_TRUE(platform::db::backup(db(), archivo).ok());
+    // A row the backup lacks: still here when nothing was restored.
+    ejecuta(QStringLiteral("INSERT INTO CLIENTES (CONTRIBUYENTE, RFC) VALUES ('DESPUES', 'EKU9003173C9')"));
+
+    QList<std::pair<std::string, std::function<void()>>> casos;
+    for (const Cambio &c : cambios()) {
+        casos.append({std::string("operator ") + c.caso, [this, c] {
+                          setup::Operador cambiado = cajero(Permiso::p_restaurar_info);
+                          cambiado.password.clear();
+                          c.cambia(cambiado);
+                          guarda(c.accion, cambiado);
+                      }});
+    }
+    casos.append({"administrator deactivated", [this, jefe] {
+                      setup::Operador cambiado = jefe;
+                      cambiado.password.clear();
+                      cambiado.activado = false;
+                      guarda(setup::AccionUsuario::Modificar, cambiado);
+                  }});
+    for (const auto &[caso, cambia] : casos) {
+        SCOPED_TRACE(caso);
+        ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = 'CAJERO'"));
+        ASSERT_TRUE(guarda(setup::AccionUsuario::Agregar, cajero(Permiso::p_restaurar_info)));
+        setup::Operador activo = jefe;
+        activo.password.clear();
+        ASSERT_TRUE(guarda(setup::AccionUsuario::Modificar, activo));
+
+        testsupport::ContextoForma estacion(sink, scratch(), kCajero);
+        maintenance::ui::FrmRespaldoZEV forma(*estacion.ctx, respaldos.path());
+        forma.dialogos.avance = {};
+        forma.dialogos.pideAdministrador = [](QWidget *) {
+            return std::optional<std::pair<QString, QString>>{
+                {QStringLiteral("JEFE"), QStringLiteral("CLAVE-JEFE-1")}};
+        };
+        forma.dialogos.eligeRespaldo = [&](QWidget *) {
+            cambia();
+            return archivo;
+        };
+        bool terminada = false;
+        forma.termina = [&terminada] { terminada = true; };
+        forma.OptRestaurar->click();
+        forma.ChkAcepto->setChecked(true);
+        sink.messages.clear();
+        forma.CmdRestaurar->click();
+        EXPECT_TRUE(std::any_of(sink.messages.begin(), sink.messages.end(), [](const auto &m) {
+            return esNegativa(m.text);
+        })) << testsupport::mensajes(sink);
+        EXPECT_FALSE(terminada);
+        EXPECT_EQ(
+            valor(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE CONTRIBUYENTE = 'DESPUES'")).toInt(), 1)
+            << "nothing restored";
     }
 }
 

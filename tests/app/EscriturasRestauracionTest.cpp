@@ -20,6 +20,7 @@
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
 #include "support/BaseEstaciones.h"
+#include "support/MaestrosPrueba.h"
 #include "updater/Actualizacion.h"
 
 #include <QAbstractItemModel>
@@ -140,49 +141,12 @@ template <typename T> platform::Status estatus(const platform::Result<T> &r)
     return r ? platform::Status() : platform::Status(r.error());
 }
 
-masterdata::Cliente cliente(const QString &nombre)
-{
-    masterdata::Cliente c;
-    c.contribuyente = nombre;
-    c.rfc = QStringLiteral("EKU9003173C9");
-    c.direccion = QStringLiteral("AV. REFORMA 1");
-    c.colonia = QStringLiteral("CENTRO");
-    c.ciudad = QStringLiteral("MEXICO");
-    c.estado = QStringLiteral("CDMX");
-    c.cp = QStringLiteral("06600");
-    c.pais = QStringLiteral("MEXICO");
-    c.regimen = QStringLiteral("601");
-    return c;
-}
-
-masterdata::Articulo articulo(const QString &codigo, const QString &descripcion)
-{
-    masterdata::Articulo a;
-    a.articulo = codigo;
-    a.descripcion = descripcion;
-    a.unidad = QStringLiteral("SERV");
-    a.descripDescuento = QStringLiteral("Descuento:");
-    a.claveProdServ = QStringLiteral("80131500");
-    a.claveUnidad = QStringLiteral("E48");
-    a.objetoImp = QStringLiteral("01");
-    return a;
-}
+using testsupport::articuloPrueba;
+using testsupport::clientePrueba;
 
 class EscriturasRestauracionTest : public testsupport::BaseEstaciones {
 protected:
-    QString lee(const char *sql)
-    {
-        const auto filas = db().query(QString::fromLatin1(sql));
-        EXPECT_TRUE(filas.ok()) << sql;
-        QStringList out;
-        for (const auto &f : filas.valueOr({})) {
-            QStringList campos;
-            for (int i = 0; i < f.count(); ++i)
-                campos << f.value(i).toString();
-            out << campos.join(u'|');
-        }
-        return out.join(u'\n');
-    }
+    QString lee(const char *sql) { return testsupport::filasTexto(db(), QString::fromLatin1(sql)); }
 
     // Workstation 2, with an administrator signed in (the company key made: the restore asks).
     std::unique_ptr<Estacion> dos;
@@ -229,14 +193,14 @@ TEST_P(EscriturasRestauracionTest, everyWriteOfAnotherWorkstationIsRefusedDuring
         {"customer saved",
          [](Estacion &e) {
              return estatus(masterdata::insertaCliente(e.db(), {kAdmin, shell::MarcaLectura(e.db())},
-                                                       cliente(QStringLiteral("NUEVO"))));
+                                                       clientePrueba(QStringLiteral("NUEVO"))));
          },
          "SELECT ID, CONTRIBUYENTE FROM CLIENTES ORDER BY ID"},
         {"article saved",
          [](Estacion &e) {
              return estatus(masterdata::guardaArticulo(
                  e.db(), {kAdmin, shell::MarcaLectura(e.db())}, masterdata::ModoArticulo::Agregar,
-                 articulo(QStringLiteral("NUEVO"), QStringLiteral("NUEVO")), {}));
+                 articuloPrueba(QStringLiteral("NUEVO"), QStringLiteral("NUEVO")), {}));
          },
          "SELECT ID, ARTICULO FROM ARTICULOS ORDER BY ID"},
         {"document cancelled in the program",
@@ -341,11 +305,11 @@ TEST_P(EscriturasRestauracionTest, anEditorOpenAcrossARestoreWritesNothingOverTh
         {"customer",
          [](Estacion &e) {
              return masterdata::insertaCliente(e.db(), {kAdmin, shell::MarcaLectura(e.db())},
-                                               cliente(QStringLiteral("DEL RESPALDO")))
+                                               clientePrueba(QStringLiteral("DEL RESPALDO")))
                  .valueOr(0);
          },
          [](Estacion &e, qint64 id) {
-             auto c = cliente(QStringLiteral("DE HOY"));
+             auto c = clientePrueba(QStringLiteral("DE HOY"));
              c.id = id;
              ASSERT_TRUE(masterdata::modificaCliente(e.db(), {kAdmin, shell::MarcaLectura(e.db())}, c).ok());
          },
@@ -368,11 +332,11 @@ TEST_P(EscriturasRestauracionTest, anEditorOpenAcrossARestoreWritesNothingOverTh
          [](Estacion &e) {
              return masterdata::guardaArticulo(
                         e.db(), {kAdmin, shell::MarcaLectura(e.db())}, masterdata::ModoArticulo::Agregar,
-                        articulo(QStringLiteral("LOCAL-9"), QStringLiteral("DEL RESPALDO")), {})
+                        articuloPrueba(QStringLiteral("LOCAL-9"), QStringLiteral("DEL RESPALDO")), {})
                  .valueOr(0);
          },
          [](Estacion &e, qint64 id) {
-             auto a = articulo(QStringLiteral("LOCAL-9"), QStringLiteral("DE HOY"));
+             auto a = articuloPrueba(QStringLiteral("LOCAL-9"), QStringLiteral("DE HOY"));
              a.id = id;
              ASSERT_TRUE(masterdata::guardaArticulo(e.db(), {kAdmin, shell::MarcaLectura(e.db())},
                                                     masterdata::ModoArticulo::Modificar, a, {})

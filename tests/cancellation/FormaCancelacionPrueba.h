@@ -22,6 +22,8 @@ protected:
         ctx = std::make_unique<shell::Contexto>(sink, *settings);
         ctx->cnSistema = scratch().reopen();
         ASSERT_TRUE(ctx->cnSistema);
+        // The administrator works the forms: what they write is his to write.
+        ctx->UsuarioActual = QStringLiteral("ADMIN");
     }
 
     std::unique_ptr<platform::settings::Settings> settings;

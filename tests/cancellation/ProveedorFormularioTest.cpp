@@ -11,6 +11,7 @@
 #include "pac/CancelacionPrueba.h"
 #include "pac/Timbrado.h"
 #include "pac/ui/frmPacs.h"
+#include "shell/Restauracion.h"
 #include "support/ContextoForma.h"
 
 #include <QApplication>
@@ -123,7 +124,8 @@ TEST_P(ProveedorFormulario, stampsCancelsAndQueriesStatusAtTheAddressesOfTheForm
     ejecuta(QStringLiteral("UPDATE CANCELACION SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
             {uuid, kSerie, kFolio});
     const auto consulta = cancellation::LeeConfiguracionConsultaSAT(*estacion->settings);
-    EXPECT_TRUE(pac::CancelaDocumento(e, solicitudFirmada, kSerie, kFolio, QStringLiteral("HONORARIOS"),
+    EXPECT_TRUE(pac::CancelaDocumento(e, {QStringLiteral("ADMIN"), shell::MarcaLectura(db())},
+                                      solicitudFirmada, kSerie, kFolio, QStringLiteral("HONORARIOS"),
                                       cancellation::ClientesCancelacion(opciones, consulta)))
         << estado.MensajeErrorPAC.toStdString() << testsupport::mensajes(sink);
     EXPECT_EQ(dobles->operaciones(),
@@ -137,8 +139,9 @@ TEST_P(ProveedorFormulario, stampsCancelsAndQueriesStatusAtTheAddressesOfTheForm
               1);
 
     sink.messages.clear();
-    EXPECT_TRUE(
-        cancellation::ConsultaEstatusSATOperador(e, consulta, kSerie, kFolio, QStringLiteral("HONORARIOS")));
+    EXPECT_TRUE(cancellation::ConsultaEstatusSATOperador(
+        e, {QStringLiteral("ADMIN"), shell::Permiso::p_statussat_documentos}, consulta, kSerie, kFolio,
+        QStringLiteral("HONORARIOS")));
     ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
     EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("Estado: Cancelado.")))
         << testsupport::mensajes(sink);
@@ -173,7 +176,8 @@ TEST_P(ProveedorFormulario, theSettingsFileOverridesTheRowAndAnUntrustedServerIs
     auto e2 = entornoEstacion();
     ejecuta(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?"), {pruebapac::kUUID});
     EXPECT_TRUE(cancellation::ConsultaEstatusSATOperador(
-        e2, cancellation::LeeConfiguracionConsultaSAT(*estacion->settings), kSerie, kFolio,
+        e2, {QStringLiteral("ADMIN"), shell::Permiso::p_statussat_documentos},
+        cancellation::LeeConfiguracionConsultaSAT(*estacion->settings), kSerie, kFolio,
         QStringLiteral("HONORARIOS")))
         << estado.MensajeErrorPAC.toStdString();
     EXPECT_EQ(sat.count(), 1);

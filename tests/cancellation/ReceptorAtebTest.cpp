@@ -428,8 +428,9 @@ TEST_P(ReceptorAteb, IssuerAtAtebIsServedByAteb)
         return ok(fakes::RespuestaReceptorAteb(QStringLiteral("AceptacionRechazo"), {}, {}, "<Acuse/>"));
     });
     const auto clientes = cancellation::ClientesCancelacion(opciones, {});
-    EXPECT_TRUE(pac::EnviaAceptacionRechazo(*entorno, QStringLiteral("EKU9003173C9"), kPadre,
-                                            QStringLiteral("Aceptacion"), clientes));
+    EXPECT_TRUE(pac::EnviaAceptacionRechazo(*entorno, QStringLiteral("ADMIN"), QStringLiteral("EKU9003173C9"),
+                                            kPadre, QStringLiteral("Aceptacion"), clientes)
+                    .valueOr(false));
     EXPECT_EQ(seguro->count(), 1);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM ARECHAZO WHERE STATUS = 'Aceptacion'")), 1);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")), 0);

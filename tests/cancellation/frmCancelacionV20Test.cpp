@@ -2,6 +2,7 @@
 #include "cancellation/Buscador.h"
 #include "cancellation/FormaCancelacionPrueba.h"
 #include "cancellation/ui/frmCancelacionMotivoV20.h"
+#include "support/OperadorPrueba.h"
 #include "support/TextoCortado.h"
 
 #include <QApplication>
@@ -298,6 +299,78 @@ TEST_P(frmCancelacionV20, OffersTheStatusOfADocumentInProcess)
     sink.messages.clear();
     forma()->ofreceConsulta();
     EXPECT_TRUE(sink.messages.isEmpty());
+}
+
+// The documents were listed by an operator who then, at another workstation, lost the cancelling
+// right, was deactivated or removed: the internal cancellation and the status query read him as the
+// database holds him when they act, say why in the refusal's words and mark nothing; the query asks
+// nothing, and an answer that comes after the change is not written.
+TEST_P(frmCancelacionV20, AnOperatorChangedElsewhereMarksNothing)
+{
+    const auto cambios =
+        testsupport::cambiosOperador(QStringLiteral("CAJERO"), "p_cancelar_documentos",
+                                     QStringLiteral("CAJERO no tiene el permiso de Cancelar Documentos"));
+    const struct {
+        const char *accion;
+        int fila;
+        bool alResponder; // the change comes while the tax authority answers
+        int consultas;    // requests that reach it
+    } acciones[] = {
+        {"internal cancellation of A13", 1, false, 0},
+        {"status query of A14", 2, false, 0},
+        {"status query of A14, changed while it answers", 2, true, 1},
+    };
+    const auto cancelada = [this](int folio) {
+        return valor(QStringLiteral("SELECT CANCELADA FROM HONORARIOS WHERE SERIE = 'A' AND FOLIO = ?"),
+                     {folio})
+            .toInt();
+    };
+    ctx->UsuarioActual = QStringLiteral("CAJERO");
+    QString pendiente;
+    seguro->answerWith(kRutaSAT, [&](const fakes::Recorded &) {
+        if (const QString sql = std::exchange(pendiente, QString()); !sql.isEmpty()) {
+            auto otra = scratch().reopen();
+            EXPECT_TRUE(otra && otra->exec(sql).ok());
+        }
+        return fakes::Canned{200, "text/xml; charset=utf-8", respuestaSAT("Cancelado"), 0};
+    });
+    for (const auto &a : acciones) {
+        for (const auto &c : cambios) {
+            SCOPED_TRACE(std::string(a.accion) + ", " + c.caso);
+            ASSERT_TRUE(testsupport::fijaPermisosPrueba(db(), QStringLiteral("CAJERO"),
+                                                        {QStringLiteral("p_cancelar_documentos")})
+                            .ok());
+            auto f = forma();
+            f->cmdbuscar_Click();
+            const int folio = 12 + a.fila;
+            const int antes = cancelada(folio);
+            if (a.alResponder) {
+                pendiente = c.sql;
+            } else {
+                auto otra = scratch().reopen();
+                ASSERT_TRUE(otra && otra->exec(c.sql).ok());
+            }
+            sink.messages.clear();
+            const int pedidos = seguro->count();
+            emit f->findChild<QTableWidget *>(QStringLiteral("GridDocumentos"))->cellDoubleClicked(a.fila, 0);
+            EXPECT_TRUE(std::any_of(sink.messages.begin(), sink.messages.end(), [&c](const auto &m) {
+                return m.text == c.mensaje;
+            })) << testsupport::mensajes(sink);
+            EXPECT_EQ(seguro->count() - pedidos, a.consultas);
+            EXPECT_EQ(cancelada(folio), antes) << "nothing marked";
+            EXPECT_TRUE(pendiente.isEmpty()) << "the change was made";
+        }
+    }
+    // With the right held, the same presses mark both.
+    ASSERT_TRUE(testsupport::fijaPermisosPrueba(db(), QStringLiteral("CAJERO"),
+                                                {QStringLiteral("p_cancelar_documentos")})
+                    .ok());
+    auto f = forma();
+    f->cmdbuscar_Click();
+    for (const int fila : {1, 2})
+        emit f->findChild<QTableWidget *>(QStringLiteral("GridDocumentos"))->cellDoubleClicked(fila, 0);
+    EXPECT_EQ(cancelada(13), 1) << testsupport::mensajes(sink);
+    EXPECT_EQ(cancelada(14), 1) << testsupport::mensajes(sink);
 }
 
 TELORINA_DB_TEST_SUITE(frmCancelacionV20);

@@ -3,6 +3,7 @@
 #include "cancellation/FormaCancelacionPrueba.h"
 #include "cancellation/SolicitudOperador.h"
 #include "support/FallasRed.h"
+#include "support/OperadorPrueba.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -197,6 +198,47 @@ TEST_P(frmConsultaCancelacion, AQueryOrAnAnswerThatGetsNowhereSaysWhy)
         if (c.falla == testsupport::Falla::ErrorProveedor) {
             EXPECT_TRUE(sink.messages.last().text.contains(u"Servicio detenido")) << "what the provider said";
         }
+    }
+}
+
+// The window was opened and the requests listed by an operator who then, at another workstation,
+// lost the cancelling right, was deactivated or removed: the answer reads him as the database holds
+// him now, says why in his refusal's words and sends nothing.
+TEST_P(frmConsultaCancelacion, AnOperatorChangedElsewhereAnswersNothing)
+{
+    auto cambios =
+        testsupport::cambiosOperador(QStringLiteral("CAJERO"), "p_cancelar_documentos",
+                                     QStringLiteral("CAJERO no tiene el permiso de Cancelar Documentos"));
+    cambios.append({"unchanged", QString(), QString()});
+    ctx->UsuarioActual = QStringLiteral("CAJERO");
+    for (const auto &c : cambios) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(testsupport::fijaPermisosPrueba(db(), QStringLiteral("CAJERO"),
+                                                    {QStringLiteral("p_cancelar_documentos")})
+                        .ok());
+        respondidos.clear();
+        auto f = forma();
+        elige(f.get(), cancellation::ui::frmConsultaCancelacion::kPendientes);
+        click(f.get(), "CmdConsultar");
+        ASSERT_EQ(columna(f.get(), "MSFPeticiones", 1), kPendientes);
+        emit f->findChild<QTableWidget *>(QStringLiteral("MSFPeticiones"))->cellClicked(0, 0);
+        f->findChild<QRadioButton *>(QStringLiteral("Opt1"))->setChecked(true);
+        if (!c.sql.isEmpty()) {
+            auto otra = scratch().reopen();
+            ASSERT_TRUE(otra && otra->exec(c.sql).ok());
+        }
+        sink.messages.clear();
+        const int pedidos = seguro->count();
+        click(f.get(), "cmdAceptar");
+        if (c.sql.isEmpty()) {
+            EXPECT_EQ(respondidos, QStringList{QStringLiteral("U-1")}) << "the same press answers";
+            continue;
+        }
+        ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
+        EXPECT_EQ(sink.messages[0].text, c.mensaje);
+        EXPECT_EQ(seguro->count(), pedidos) << "nothing sent";
+        EXPECT_TRUE(respondidos.isEmpty());
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ARECHAZO")).toInt(), 0) << "nothing written";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "masterdata/ImportaCatalogos.h"
 #include "platform/text/Decimal.h"
 #include "schema/Esquema.h"
+#include "shell/Restauracion.h"
 #include "support/BaseEsquema.h"
 #include "support/TestDb.h"
 
@@ -29,9 +30,12 @@ protected:
         BaseEsquema::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        administrador = {QStringLiteral("ADMIN"), shell::MarcaLectura(db())};
     }
 
-    masterdata::ContextoImportacion ctx() { return {db(), sink}; }
+    // The administrator imports, as the import form's operator.
+    shell::Guardante administrador;
+    masterdata::ContextoImportacion ctx() { return {db(), sink, administrador}; }
 
     // Writes the sheets as "<name>.xls" or "<name>.xlsx".
     QString libro(const QString &nombre, const QList<Sheet> &hojas, bool xls)

@@ -1,4 +1,5 @@
 #include "pac/Cancelacion.h"
+#include "shell/Restauracion.h"
 
 #include "PacPrueba.h"
 
@@ -92,9 +93,9 @@ protected:
     }
     bool cancela()
     {
-        return pac::CancelaDocumento(*entorno, carpeta.filePath(QStringLiteral("CancelXMLA12.xml")),
-                                     pruebapac::kSerie, pruebapac::kFolio, QStringLiteral("HONORARIOS"),
-                                     clientes());
+        return pac::CancelaDocumento(*entorno, {QStringLiteral("ADMIN"), shell::MarcaLectura(db())},
+                                     carpeta.filePath(QStringLiteral("CancelXMLA12.xml")), pruebapac::kSerie,
+                                     pruebapac::kFolio, QStringLiteral("HONORARIOS"), clientes());
     }
     int cancelada() { return valor(QStringLiteral("SELECT CANCELADA FROM HONORARIOS")).toInt(); }
 
@@ -183,7 +184,8 @@ TEST_P(CancelacionTest, goesToTheFirstPacOnlyAndFollowsTheTaxAuthority)
 TEST_P(CancelacionTest, onlyHeaderTablesAreMarked)
 {
     activa("PRODIGIA", 1);
-    EXPECT_FALSE(pac::CancelaDocumento(*entorno, {}, pruebapac::kSerie, pruebapac::kFolio,
+    EXPECT_FALSE(pac::CancelaDocumento(*entorno, {QStringLiteral("ADMIN"), shell::MarcaLectura(db())}, {},
+                                       pruebapac::kSerie, pruebapac::kFolio,
                                        QStringLiteral("HONORARIOS; DROP TABLE PACS"), clientes()));
     EXPECT_EQ(cancelada(), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PACS")).toInt(), 1);
@@ -226,8 +228,10 @@ TEST_P(CancelacionTest, queriesGoToTheIssuersPacAndRetry)
             << "an Ateb request that could not be made is not tried again";
 
         log.clear();
-        EXPECT_TRUE(pac::EnviaAceptacionRechazo(*entorno, QStringLiteral("EKU9003173C9"), kUUID,
-                                                QStringLiteral("Rechazo"), clientes()));
+        EXPECT_TRUE(pac::EnviaAceptacionRechazo(*entorno, QStringLiteral("ADMIN"),
+                                                QStringLiteral("EKU9003173C9"), kUUID,
+                                                QStringLiteral("Rechazo"), clientes())
+                        .valueOr(false));
         EXPECT_TRUE(pac::ConsultaDocumentosRelacionados(*entorno, QStringLiteral("EKU9003173C9"),
                                                         u"  " + kUUID + u" ", clientes()));
         EXPECT_EQ(log, (QStringList{QStringLiteral("AceptacionRechazo") + cliente +

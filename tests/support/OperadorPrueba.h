@@ -51,4 +51,28 @@ inline platform::Status fijaPermisosPrueba(platform::db::Db &db, const QString &
     return {};
 }
 
+// A change an administrator makes to an operator at another workstation: the statement that makes
+// it and the words the operator's next action is refused with.
+struct CambioOperador {
+    std::string caso;
+    QString sql;
+    QString mensaje;
+};
+// `login`'s right of column `columna` taken (refused with `sinDerecho`), `login` deactivated and
+// removed.
+inline QList<CambioOperador> cambiosOperador(const QString &login, const char *columna,
+                                             const QString &sinDerecho)
+{
+    const QString donde = QStringLiteral(" WHERE login = '%1'").arg(login);
+    return {
+        {"right taken",
+         QStringLiteral("UPDATE USUARIOS SET %1 = 0").arg(QString::fromLatin1(columna)) + donde, sinDerecho},
+        {"deactivated", QStringLiteral("UPDATE USUARIOS SET activado = 0") + donde,
+         QStringLiteral("El usuario %1 fue desactivado; no se realizó la acción").arg(login)},
+        {"removed", QStringLiteral("DELETE FROM USUARIOS") + donde,
+         QStringLiteral("El usuario %1 ya no existe en la base de datos; no se realizó la acción")
+             .arg(login)},
+    };
+}
+
 } // namespace testsupport

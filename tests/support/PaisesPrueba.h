@@ -6,6 +6,7 @@
 
 #include "masterdata/ImportaCatalogos.h"
 #include "platform/WorkbookTestWriter.h"
+#include "shell/Restauracion.h"
 
 #include <QDir>
 
@@ -13,9 +14,8 @@
 
 namespace testsupport {
 
-// Writes the sheet into `carpeta` and imports it through the import form's entry; true when the
-// import took it.
-inline bool importaPaisesConFormato(platform::db::Db &db, platform::MessageSink &sink, const QString &carpeta)
+// Writes the sheet into `carpeta`; the workbook's path.
+inline QString libroPaises(const QString &carpeta)
 {
     using testwb::e;
     using testwb::t;
@@ -30,8 +30,17 @@ inline bool importaPaisesConFormato(platform::db::Db &db, platform::MessageSink 
           {t("ZZZ"), t("País roto"), t("[0-9")}}}};
     const auto escrito = testwb::writeXlsx(libro, hojas);
     EXPECT_TRUE(escrito.ok()) << (escrito ? "" : escrito.error().text().toStdString());
-    masterdata::ContextoImportacion ctx{db, sink};
-    return escrito.ok() && masterdata::ImportaCatalogo(ctx, libro, QStringLiteral("Pais"));
+    return escrito.ok() ? libro : QString();
+}
+
+// Writes the sheet into `carpeta` and imports it through the import form's entry, as the
+// administrator; true when the import took it.
+inline bool importaPaisesConFormato(platform::db::Db &db, platform::MessageSink &sink, const QString &carpeta)
+{
+    const QString libro = libroPaises(carpeta);
+    const shell::Guardante admin{QStringLiteral("ADMIN"), shell::MarcaLectura(db)};
+    masterdata::ContextoImportacion ctx{db, sink, admin};
+    return !libro.isEmpty() && masterdata::ImportaCatalogo(ctx, libro, QStringLiteral("Pais"));
 }
 
 } // namespace testsupport

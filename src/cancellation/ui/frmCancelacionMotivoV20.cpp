@@ -7,6 +7,7 @@
 #include "pac/Cancelacion.h"
 #include "shell/Contexto.h"
 #include "shell/NombreDocumento.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QComboBox>
@@ -199,6 +200,7 @@ pac::EntornoPac frmCancelacionMotivoV20::entorno()
 void frmCancelacionMotivoV20::carga(const DocumentoCancelar &d)
 {
     m_doc = d;
+    m_marca = shell::MarcaLectura(m_ctx.db());
     txtSucursal->setText(d.sucursal);
     txtSerie->setText(d.serie);
     TDBFolio->setValue(d.folio);
@@ -388,8 +390,9 @@ void frmCancelacionMotivoV20::envia()
                              : QString();
     auto e = entorno();
     e.estado.MensajeErrorPAC.clear();
-    const bool cancelado = pac::CancelaDocumento(e, ruta, m_doc.serie, m_doc.folio, m_doc.tabla,
-                                                 ClientesCancelacion(m_opciones, m_consulta));
+    const bool cancelado =
+        pac::CancelaDocumento(e, {m_ctx.UsuarioActual, m_marca}, ruta, m_doc.serie, m_doc.folio, m_doc.tabla,
+                              ClientesCancelacion(m_opciones, m_consulta));
     // A request the tax authority still has in process is not a failure: say so.
     const auto codigo = pac::LeeCodigoCancelacion(m_ctx.db(), m_doc.serie, m_doc.folio);
     const bool enProceso = !cancelado && codigo && codigo->has_value() &&

@@ -65,6 +65,7 @@ private:
     cfdi::OpcionesSello m_opciones;
     DocumentoCancelar m_doc;
     int m_partida = 0;
+    QString m_marca; // the restore mark the document was loaded under
 
     QLineEdit *txtSucursal;
     QLineEdit *txtSerie;

@@ -4,6 +4,7 @@
 #include "masterdata/ui/ClientesTecleados.h"
 #include "pac/Cancelacion.h"
 #include "shell/Contexto.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/FormHelpers.h"
 #include "shell/ui/MuestraAlFrente.h"
 
@@ -179,7 +180,9 @@ pac::EntornoPac frmCancelacionV20::entorno()
 void frmCancelacionV20::consulta(const QString &serie, int folio, const QString &tabla)
 {
     auto e = entorno();
-    ConsultaEstatusSATOperador(e, m_consulta, serie, folio, tabla);
+    // Part of cancelling: the cancelling right, as the database holds it now.
+    ConsultaEstatusSATOperador(e, {m_ctx.UsuarioActual, shell::Permiso::p_cancelar_documentos}, m_consulta,
+                               serie, folio, tabla);
 }
 
 void frmCancelacionV20::ofreceConsulta()
@@ -252,6 +255,7 @@ void frmCancelacionV20::cmdbuscar_Click()
     f.conFecha = CHKFECHA->isChecked();
     f.desde = dtpfecha->date();
     f.hasta = dtpfechafin->date();
+    m_marca = shell::MarcaLectura(m_ctx.db());
     const auto filas = BuscaDocumentos(m_ctx.db(), f);
     if (!filas) {
         m_ctx.sink.critical(kTitulo, filas.error().text());
@@ -312,8 +316,15 @@ void frmCancelacionV20::accion(int fila)
                "El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación Interna "
                "a") +
            documento.mid(2))) {
-        if (const auto r = pac::MarcaCancelado(m_ctx.db(), TablaDocumento, serie, folio); !r)
-            m_ctx.sink.critical(kTitulo, r.error().text());
+        // The right and the row are the database's now: the mark checks both.
+        if (const auto r =
+                pac::MarcaCancelado(m_ctx.db(), {m_ctx.UsuarioActual, m_marca}, TablaDocumento, serie, folio);
+            !r) {
+            if (r.error().kind == platform::ErrorKind::Validation)
+                m_ctx.sink.info(kTitulo, r.error().message);
+            else
+                m_ctx.sink.critical(kTitulo, r.error().text());
+        }
         cmdbuscar_Click();
         return;
     }

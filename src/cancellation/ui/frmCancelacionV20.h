@@ -53,6 +53,7 @@ private:
     pac::ConfiguracionPac m_config;
     ConfiguracionConsultaSAT m_consulta;
     std::function<frmCancelacionMotivoV20 *()> m_creaMotivo;
+    QString m_marca; // the restore mark the grid's documents were read under
     QString TablaDocumento;
 
     QComboBox *cmbDocumento;

@@ -1,5 +1,4 @@
 #include "cancellation/ui/frmConsultaCancelacion.h"
-#include "shell/Permisos.h"
 
 #include "cancellation/Receptor.h"
 #include "platform/ui/Columns.h"
@@ -287,18 +286,18 @@ void frmConsultaCancelacion::aceptar()
     for (int r = 0; r < MSFPeticiones->rowCount(); ++r)
         if (MSFPeticiones->item(r, 0) && MSFPeticiones->item(r, 0)->checkState() == Qt::Checked)
             marcados << MSFPeticiones->item(r, 1)->text();
-    // The right as the database holds it now: nothing is answered for an operator who lost it.
-    if (const auto v =
-            shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, shell::Permiso::p_cancelar_documentos);
-        !marcados.isEmpty() && !v) {
-        m_ctx.sink.critical(QStringLiteral("TELORINA"), v.error().message);
-        return;
-    }
     bool primera = true;
     for (const QString &uuid : marcados) {
         auto e = entorno();
         e.estado.MensajeErrorPAC.clear();
-        if (!pac::EnviaAceptacionRechazo(e, m_rfc, uuid, respuesta, m_clientes)) {
+        // The answer reads the operator's right as the database holds it now.
+        const auto enviada =
+            pac::EnviaAceptacionRechazo(e, m_ctx.UsuarioActual, m_rfc, uuid, respuesta, m_clientes);
+        if (!enviada) {
+            m_ctx.sink.critical(QStringLiteral("TELORINA"), enviada.error().message);
+            return;
+        }
+        if (!*enviada) {
             avisaFalla();
             continue;
         }

@@ -85,10 +85,11 @@ bool frmDocumentos::permite(Accion a)
     return false;
 }
 
-void frmDocumentos::consultaEstatus(const QString &tabla, const QString &serie, int folio)
+void frmDocumentos::consultaEstatus(Accion a, const QString &tabla, const QString &serie, int folio)
 {
     auto e = entornoPac();
-    cancellation::ConsultaEstatusSATOperador(e, m_e.consulta, serie, folio, tabla);
+    cancellation::ConsultaEstatusSATOperador(e, {m_ctx.UsuarioActual, permisoDe(a)}, m_e.consulta, serie,
+                                             folio, tabla);
 }
 
 void frmDocumentos::imprime(const FilaDocumento &d, const printing::OpcionesImpresion &opciones)
@@ -403,7 +404,7 @@ void frmDocumentos::cmdStatusXML_Click()
     if (!permite(Accion::EstatusSAT))
         return;
     if (const auto d = seleccion())
-        consultaEstatus(m_tabla, d->serie, d->folio);
+        consultaEstatus(Accion::EstatusSAT, m_tabla, d->serie, d->folio);
     else
         m_ctx.sink.show({QStringLiteral("TELORINA"),
                          QStringLiteral("Elija en la lista el documento cuyo Estatus SAT desea consultar."),
@@ -440,7 +441,7 @@ void frmDocumentos::cmdCancelarXML_Click()
                        QStringLiteral("El Documento se encuentra en Proceso de Cancelación. ¿Desea "
                                       "Consultar el Nuevo Status en el SAT del Documento con ") +
                            cual) == platform::Answer::Yes) {
-        consultaEstatus(m_tabla, d->serie, d->folio);
+        consultaEstatus(Accion::Cancelar, m_tabla, d->serie, d->folio);
         cmdbuscar_Click();
         return;
     }

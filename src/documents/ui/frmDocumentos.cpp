@@ -201,7 +201,7 @@ void frmDocumentos::carga()
         QStringLiteral("Tiene Documentos con Estatus \"En Proceso De Cancelación\", Puede mandar a Consultar "
                        "Nuevamente su Estatus, ¿Desea Consultar el Estatus de sus Documentos.?");
     if (m_ctx.sink.ask(QStringLiteral("Confirmación"), pregunta) == platform::Answer::Yes)
-        consultaEstatus((*enProceso)->tabla, (*enProceso)->serie, (*enProceso)->folio);
+        consultaEstatus(Accion::EstatusSAT, (*enProceso)->tabla, (*enProceso)->serie, (*enProceso)->folio);
 }
 
 void frmDocumentos::actualizaTotal()

@@ -121,7 +121,8 @@ private:
     cfdi::LectorPagos20 lectorPagos() const;
     bool GuardaXMLTimbrado(const EstadoDocumento &e, const FilaDocumento &d, const QString &ruta);
     void imprime(const FilaDocumento &d, const printing::OpcionesImpresion &opciones);
-    void consultaEstatus(const QString &tabla, const QString &serie, int folio);
+    // The status query with the right of the action that asks for it.
+    void consultaEstatus(Accion a, const QString &tabla, const QString &serie, int folio);
     pac::EntornoPac entornoPac();
 
     shell::Contexto &m_ctx;

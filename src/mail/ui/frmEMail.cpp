@@ -1,6 +1,7 @@
 #include "mail/ui/frmEMail.h"
 
 #include "shell/Contexto.h"
+#include "shell/Permisos.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -40,6 +41,13 @@ bool EnviaCorreoDocumento(shell::Contexto &ctx, const QString &direccion, const 
                           const QString &mensaje, const QString &pdf, const QString &xml, QWidget *parent,
                           const Enviador &enviador)
 {
+    // Sent only by an operator who holds the right as the database holds him now.
+    if (const auto v =
+            shell::CompruebaPermiso(ctx.db(), ctx.UsuarioActual, shell::Permiso::p_enviar_documentos);
+        !v) {
+        ctx.sink.critical(QStringLiteral("TELORINA"), v.error().message);
+        return false;
+    }
     auto ajustes = LeeAjustesCorreo(ctx.db(), ctx.secretos);
     if (!ajustes) {
         ctx.sink.critical(QStringLiteral("TELORINA"), ajustes.error().message);

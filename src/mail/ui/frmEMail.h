@@ -26,7 +26,8 @@ protected:
 };
 
 // Opens the mail window for one document with the issuer's settings and waits until it closes.
-// True when the message went out.
+// True when the message went out. Refused, nothing sent, when the operator does not hold "Envíar
+// Documentos" as the database holds him now (shell::CompruebaPermiso's words).
 bool EnviaCorreoDocumento(shell::Contexto &ctx, const QString &direccion, const QString &asunto,
                           const QString &mensaje, const QString &pdf, const QString &xml, QWidget *parent,
                           const Enviador &enviador = platform::mail::send);

@@ -43,6 +43,24 @@ QString conError(const QString &texto, const platform::Error &e)
            QStringLiteral(" ");
 }
 
+// The password field of a restore's dialog.
+QLineEdit *campoPassword(QDialog &d)
+{
+    auto *password = new QLineEdit(&d);
+    password->setObjectName(QStringLiteral("txtPassword"));
+    password->setEchoMode(QLineEdit::Password);
+    return password;
+}
+
+// The OK and Cancel buttons of a restore's dialog, accepting and rejecting it.
+QDialogButtonBox *botonesDialogo(QDialog &d)
+{
+    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    return botones;
+}
+
 std::optional<std::pair<QString, QString>> pideAdministradorEnPantalla(QWidget *duenio)
 {
     QDialog d(duenio);
@@ -50,12 +68,8 @@ std::optional<std::pair<QString, QString>> pideAdministradorEnPantalla(QWidget *
     d.setWindowTitle(QStringLiteral("Autorización del administrador"));
     auto *login = new QLineEdit(&d);
     login->setObjectName(QStringLiteral("txtLogin"));
-    auto *password = new QLineEdit(&d);
-    password->setObjectName(QStringLiteral("txtPassword"));
-    password->setEchoMode(QLineEdit::Password);
-    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto *password = campoPassword(d);
+    auto *botones = botonesDialogo(d);
     auto *forma = new QFormLayout(&d);
     forma->addRow(
         new QLabel(QStringLiteral("Restaurar reemplaza toda la información, usuarios incluidos."), &d));
@@ -72,12 +86,8 @@ std::optional<QString> pideClaveRespaldoEnPantalla(QWidget *duenio, const QStrin
     QDialog d(duenio);
     d.setObjectName(QStringLiteral("frmClaveRespaldo"));
     d.setWindowTitle(QStringLiteral("Contraseña del respaldo"));
-    auto *password = new QLineEdit(&d);
-    password->setObjectName(QStringLiteral("txtPassword"));
-    password->setEchoMode(QLineEdit::Password);
-    auto *botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto *password = campoPassword(d);
+    auto *botones = botonesDialogo(d);
     auto *forma = new QFormLayout(&d);
     auto *texto =
         new QLabel(QStringLiteral("La contraseña de %1 cambió después del respaldo. Escriba la que "
@@ -294,9 +304,14 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
     const auto avisa = [&ctx](const QString &texto) {
         ctx.sink.show({kVarnel, texto, platform::Icon::Information, platform::Buttons::Ok});
     };
+    const QuienRestaura quien{ctx.UsuarioActual, credenciales->first};
     auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get(), avisa, renueva,
-                               antesDePreguntar);
+                               antesDePreguntar, &quien);
     progreso.reset(); // closed before any message, which it would stand over
+    if (!r && shell::EsNegativaPermiso(r.error())) {
+        ctx.sink.show({kVarnel, r.error().message, platform::Icon::Warning, platform::Buttons::Ok});
+        return std::nullopt;
+    }
     if (!r && r.error().code == QLatin1String(kRestauracionCancelada)) {
         if (vencida)
             ctx.sink.show({kVarnel,
@@ -381,8 +396,9 @@ void RevisaRestauracionInterrumpida(shell::Contexto &ctx, const DialogosRestaura
     auto progreso =
         dialogos.avance ? dialogos.avance(duenio, QStringLiteral("Restaurar Base de Datos")) : nullptr;
     const auto avisa = [&aviso](const QString &texto) { aviso(texto, platform::Icon::Information); };
-    auto r =
-        RestauraBaseDatos(ctx.db(), seguridad, carpetaSeguridad, confirma, progreso.get(), avisa, renueva);
+    const QuienRestaura quien{credenciales->first, credenciales->first};
+    auto r = RestauraBaseDatos(ctx.db(), seguridad, carpetaSeguridad, confirma, progreso.get(), avisa,
+                               renueva, {}, &quien);
     progreso.reset();
     if (!r) {
         if (r.error().code != QLatin1String(kRestauracionCancelada))
@@ -520,13 +536,6 @@ void FrmRespaldoZEV::CmdRespaldar_Click()
         avisa(QStringLiteral("Seleccione la Opcion Respaldar Base de Datos"));
         return;
     }
-    // The right as the database holds it now: the window may have opened before it was taken.
-    if (const auto v =
-            shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, shell::Permiso::p_respaldo_info);
-        !v) {
-        avisa(v.error().message);
-        return;
-    }
     if (CrearRespaldo())
         UbicarRespaldo();
     else if (!m_detenido)
@@ -539,8 +548,15 @@ bool FrmRespaldoZEV::CrearRespaldo()
     m_detenido = false;
     auto progreso =
         dialogos.avance ? dialogos.avance(this, QStringLiteral("Respaldar Base de Datos")) : nullptr;
-    const auto s = platform::db::backup(m_ctx.db(), ArchivoRespaldoServidor, progreso.get());
+    // The right as the database holds it when the backup starts: the window may have opened
+    // before it was taken.
+    const auto s = Respalda(m_ctx.db(), m_ctx.UsuarioActual, ArchivoRespaldoServidor, progreso.get());
     progreso.reset(); // closed before any message, which it would stand over
+    if (!s && shell::EsNegativaPermiso(s.error())) {
+        m_detenido = true; // said in the refusal's words, nothing else to say
+        avisa(s.error().message);
+        return false;
+    }
     if (!s) {
         if (platform::isStopped(s.error())) {
             m_detenido = true;

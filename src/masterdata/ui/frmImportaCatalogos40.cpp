@@ -8,7 +8,7 @@
 #include "platform/ui/InitialFolder.h"
 #include "shell/Archivos.h"
 #include "shell/Contexto.h"
-#include "shell/Permisos.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QCheckBox>
@@ -190,11 +190,9 @@ void frmImportaCatalogos40::cmdImportar_Click()
         m_ctx.sink.info(kTituloDatos, QStringLiteral("Se debe especificar el nombre del Archivo."));
         return;
     }
-    // Only an administrator imports, as the database holds him now, not when the window opened.
-    if (const auto v = shell::CompruebaPermiso(m_ctx.db(), m_ctx.UsuarioActual, std::nullopt); !v) {
-        m_ctx.sink.info(kTituloDatos, v.error().message);
-        return;
-    }
+    // Only an administrator imports, as the database holds him when the import starts and when it
+    // writes: the import itself checks and says so.
+    const shell::Guardante quien{m_ctx.UsuarioActual, shell::MarcaLectura(m_ctx.db())};
 
     if (chkTodos->isChecked()) {
         const int total = cmbCatalogos40->count();
@@ -211,7 +209,7 @@ void frmImportaCatalogos40::cmdImportar_Click()
         }
         auto progreso = avance ? avance(this, kTituloAvance) : nullptr;
         const ResumenImportacion r =
-            ImportaTodos(m_ctx.db(), sesion, ruta, nombres, progreso.get(), [this](int i) {
+            ImportaTodos(m_ctx.db(), quien, sesion, ruta, nombres, progreso.get(), [this](int i) {
                 PBStatus->setValue(i + 1);
                 cmbCatalogos40->setCurrentIndex(i);
                 // The bar is repainted; the operator's clicks and keys wait for the end of the run.
@@ -219,7 +217,11 @@ void frmImportaCatalogos40::cmdImportar_Click()
             });
         progreso.reset(); // closed before the summary, which it would otherwise stand over
         PBStatus->setVisible(false);
-        m_ctx.sink.info(QStringLiteral("TELORIN"), textoResumen(r));
+        // Refused before any catalog: the refusal's words alone.
+        if (!r.rechazo.isEmpty() && r.importados.isEmpty())
+            m_ctx.sink.info(kTituloDatos, r.rechazo);
+        else
+            m_ctx.sink.info(QStringLiteral("TELORIN"), textoResumen(r));
         return;
     }
 
@@ -229,9 +231,11 @@ void frmImportaCatalogos40::cmdImportar_Click()
         return;
     }
     auto progreso = avance ? avance(this, kTituloAvance) : nullptr;
-    ContextoImportacion ctx{m_ctx.db(), m_ctx.sink, nullptr, {}, progreso.get()};
+    ContextoImportacion ctx{m_ctx.db(), m_ctx.sink, quien, nullptr, {}, progreso.get()};
     const bool importado = ImportaCatalogo(ctx, ruta, nombre);
     progreso.reset();
+    if (ctx.rechazo)
+        return; // said in the refusal's words
     m_ctx.sink.info(QStringLiteral("TELORIN"),
                     importado      ? QStringLiteral("Catálogo Importado Exitosamente.")
                     : ctx.detenido ? QStringLiteral("Importación detenida; el catálogo %1 conserva sus datos "
