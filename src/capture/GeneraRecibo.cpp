@@ -32,6 +32,8 @@ Result<ResultadoGeneracion> timbraGuardado(EntornoGeneracion &e, const PasosGene
     ResultadoGeneracion r;
     r.folio = folio;
     r.xml = previo;
+    // Named as the office names it, by its series and folio together ("A12").
+    const QString nombre = p.documento + QLatin1Char(0x20) + p.serie.trimmed() + QString::number(folio);
     // A message of an earlier document must not pass for this one's.
     e.pac.estado.TimbradoExitoso = false;
     e.pac.estado.MensajeErrorPAC.clear();
@@ -40,7 +42,7 @@ Result<ResultadoGeneracion> timbraGuardado(EntornoGeneracion &e, const PasosGene
     if (!timbrado) {
         qWarning("stamping %s-%d: %s", qUtf8Printable(p.serie), folio,
                  qUtf8Printable(e.pac.estado.MensajeErrorPAC));
-        AvisaSinTimbre(r, p.documento + QStringLiteral(" %1").arg(folio), e.pac.estado);
+        AvisaSinTimbre(r, nombre, e.pac.estado);
         return r;
     }
     auto final = p.completa(folio);
@@ -56,7 +58,7 @@ Result<ResultadoGeneracion> timbraGuardado(EntornoGeneracion &e, const PasosGene
     if (!*qr) {
         qWarning("QR of %s-%d: %s", qUtf8Printable(p.serie), folio,
                  qUtf8Printable(e.pac.estado.MensajeErrorPAC));
-        AvisaSinQR(r, p.documento + QStringLiteral(" %1").arg(folio), e.pac.estado);
+        AvisaSinQR(r, nombre, e.pac.estado);
         return r;
     }
     if (auto s = p.imprime(folio); !s)

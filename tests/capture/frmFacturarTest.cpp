@@ -82,6 +82,31 @@ TEST_P(frmFacturarTest, generatesAStampedReceiptWithItsXmlAndPdf)
     foto("frmFacturar-generado.png");
 }
 
+// A series kept in the series editor that no branch names is stamped without its QR, so without
+// its PDF: Generar says so once, naming the receipt by its series and folio.
+TEST_P(frmFacturarTest, aSeriesNoBranchNamesIsStampedWithoutItsQrAndSaidOnce)
+{
+    ejecuta(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA = NULL"));
+    reabre();
+    ASSERT_EQ(forma->txtSerie->currentText(), QStringLiteral("A")) << "the series is still the branch's";
+    llena();
+    lineas();
+    ASSERT_FALSE(HasFatalFailure());
+    forma->fijaClientesTimbrado({responde(), responde(), responde()});
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    EXPECT_EQ(forma->FolioDocumento(), 1);
+    EXPECT_TRUE(forma->TimbradoExitoso());
+    ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
+    const QString aviso = sink.messages[0].text;
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("El recibo A1 quedó timbrado y su XML guardado.")))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("ninguna sucursal tiene la serie A"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Visualizar PDF"))) << aviso.toStdString();
+    EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A1.xml"))));
+    EXPECT_FALSE(QFile::exists(carpeta.filePath(QStringLiteral("A1.PDF")))) << "no PDF without its QR";
+}
+
 // After a stamp the operator is offered the PDF; what each answer and each outcome of opening it
 // leads to.
 TEST_P(frmFacturarTest, aStampedReceiptOffersToOpenItsPdf)

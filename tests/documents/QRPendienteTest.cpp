@@ -145,7 +145,7 @@ TEST_P(QRPendienteRecibo, aStampWithoutItsQrIsKeptToldAndPrintedOnlyOnceTheBrows
         EXPECT_TRUE(pruebacfdi::leeArchivo(r->xml).contains(uuid.toUtf8())) << "its final XML is written";
         EXPECT_TRUE(r->timbrado);
         EXPECT_TRUE(r->sinQR);
-        EXPECT_TRUE(r->aviso.startsWith(t("El recibo %1 quedó timbrado").arg(folio)))
+        EXPECT_TRUE(r->aviso.startsWith(t("El recibo A%1 quedó timbrado").arg(folio)))
             << r->aviso.toStdString();
         EXPECT_TRUE(r->aviso.contains(QString::fromUtf8(c.razon))) << r->aviso.toStdString();
         EXPECT_TRUE(r->aviso.contains(t("Visualizar PDF"))) << r->aviso.toStdString();
@@ -226,7 +226,7 @@ TEST_P(QRPendientePago, aPaymentReceiptWhoseSeriesNoBranchNamesIsStampedWithoutP
               kUuidPago);
     EXPECT_TRUE(r->timbrado);
     EXPECT_TRUE(r->sinQR);
-    EXPECT_TRUE(r->aviso.startsWith(t("El recibo de pago 1 quedó timbrado"))) << r->aviso.toStdString();
+    EXPECT_TRUE(r->aviso.startsWith(t("El recibo de pago P1 quedó timbrado"))) << r->aviso.toStdString();
     EXPECT_TRUE(r->aviso.contains(t("ninguna sucursal tiene la serie P"))) << r->aviso.toStdString();
     EXPECT_FALSE(QFile::exists(pdf)) << "no PDF without the QR";
     EXPECT_TRUE(qrDe(*this, carpeta.path(), t("P"), 1).isEmpty());
