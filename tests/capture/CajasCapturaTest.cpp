@@ -5,6 +5,7 @@
 
 #include "FormaCaptura.h"
 #include "capture/ValidaDocumento.h"
+#include "masterdata/ui/CajaCatalogo.h"
 
 #include <QAbstractItemView>
 
@@ -182,6 +183,37 @@ TEST_P(CajasCapturaTest, everyCatalogBoxTakesAnEntryOrIsRefusedBeforeTheFolio)
         EXPECT_TRUE(caja->styleSheet().contains(u("255, 255, 128")));
         EXPECT_EQ(recibos(), 0);
     }
+}
+
+// Every catalog box of the capture, entered by a click while it shows an entry, shows that text
+// chosen: what the office types replaces it ("02" over "01 - No aplica", "comercio" over INE).
+TEST_P(CajasCapturaTest, everyCatalogBoxEnteredShowsItsTextChosen)
+{
+    forma->chkComplemento->click();
+    QStringList vistas;
+    for (QComboBox *caja : forma->findChildren<QComboBox *>()) {
+        if (masterdata::ui::campoCaja(caja).isEmpty() || !caja->isEditable() || !caja->isEnabled() ||
+            !caja->isVisibleTo(forma.get()))
+            continue;
+        SCOPED_TRACE(caja->objectName().toStdString());
+        int entrada = 0;
+        while (entrada < caja->count() && caja->itemText(entrada).trimmed().isEmpty())
+            ++entrada;
+        if (entrada == caja->count())
+            continue; // a catalog this database does not hold
+        caja->setCurrentIndex(entrada);
+        ASSERT_FALSE(caja->currentText().isEmpty());
+        caja->clearFocus();
+        QApplication::processEvents();
+        QLineEdit *linea = caja->lineEdit();
+        QTest::mouseClick(linea, Qt::LeftButton, {}, QPoint(linea->width() - 2, linea->height() / 2));
+        QApplication::processEvents();
+        EXPECT_EQ(linea->selectedText(), caja->currentText());
+        vistas << caja->objectName();
+    }
+    for (const char *caja : {"txtExportacion", "txtComplementos", "txtMoneda", "txtUsoCFDI"})
+        EXPECT_TRUE(vistas.contains(u(caja)))
+            << caja << " was not entered: " << vistas.join(u(", ")).toStdString();
 }
 
 // The country lists, typed into over the previous customer's country, closed or open: a key
