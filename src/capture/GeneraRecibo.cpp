@@ -307,6 +307,14 @@ Result<ResultadoGeneracion> TimbraConPasos(EntornoGeneracion &e, const PasosGene
 
 namespace {
 
+// The operator's standing as the database holds it now: he may have been deactivated, removed or
+// had the right taken at another workstation since the form opened.
+Status compruebaOperador(EntornoGeneracion &e)
+{
+    return shell::CompruebaPermiso(e.pac.db, e.sesion.usuario, shell::Permiso::p_generar_documentos,
+                                   shell::MensajeSinPermiso(e.sesion.usuario));
+}
+
 Result<ResultadoGeneracion> generaConPasos(EntornoGeneracion &e, const PasosGeneracion &p)
 {
     // The pre-stamp file is written and checked before the save commits: a document the schema
@@ -314,12 +322,8 @@ Result<ResultadoGeneracion> generaConPasos(EntornoGeneracion &e, const PasosGene
     platform::db::Transaction tx(e.pac.db);
     if (!tx.begun().ok())
         return tx.begun().error();
-    // The operator's standing as the database holds it now: he may have been deactivated, removed
-    // or had the right taken at another workstation since the form opened. Refused, no folio is
-    // taken and nothing is sent.
-    if (auto v = shell::CompruebaPermiso(e.pac.db, e.sesion.usuario, shell::Permiso::p_generar_documentos,
-                                         shell::MensajeSinPermiso(e.sesion.usuario));
-        !v)
+    // Refused, no folio is taken and nothing is sent.
+    if (auto v = compruebaOperador(e); !v)
         return v.error();
     auto folio = p.guarda();
     if (!folio)
@@ -344,9 +348,7 @@ Result<ResultadoGeneracion> timbraConPasos(EntornoGeneracion &e, const PasosGene
         platform::db::Transaction tx(e.pac.db);
         if (!tx.begun().ok())
             return tx.begun().error();
-        if (auto v = shell::CompruebaPermiso(e.pac.db, e.sesion.usuario, shell::Permiso::p_generar_documentos,
-                                             shell::MensajeSinPermiso(e.sesion.usuario));
-            !v)
+        if (auto v = compruebaOperador(e); !v)
             return v.error();
         if (auto s = tx.commit(); !s)
             return s.error();

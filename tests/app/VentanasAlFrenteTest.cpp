@@ -140,6 +140,13 @@ public:
         if (listaRecibos(t, f))
             t.pulsa(f, "cmdCancelarXML");
     }
+    // A case's form opened alone in the work area, before any message.
+    QWidget *abreSola(const char *forma)
+    {
+        cierraTodas();
+        sink.messages.clear();
+        return abreMaximizada(forma);
+    }
     // Presses the form's button of that name.
     static void pulsa(QWidget *forma, const char *nombre)
     {
@@ -195,9 +202,7 @@ TEST_P(VentanasAlFrenteTest, aWindowOpenedOrReusedByAnActionComesInFrontOfTheMax
     };
     for (const auto &c : casos) {
         const std::string que = std::string(c.forma) + " > " + c.abre;
-        cierraTodas();
-        sink.messages.clear();
-        QWidget *forma = abreMaximizada(c.forma);
+        QWidget *forma = abreSola(c.forma);
         ASSERT_NE(forma, nullptr) << que;
         c.accion(*this, forma);
         ASSERT_FALSE(HasFatalFailure()) << que;
@@ -258,9 +263,7 @@ TEST_P(VentanasAlFrenteTest, aModalWindowBelongsToTheFormWhoseButtonOpenedIt)
     estacion->ctx->PermisosUsuario.asigna(shell::Permiso::p_todo, 1);
     for (const auto &c : casos) {
         const std::string que = std::string(c.forma) + " > " + c.abre;
-        cierraTodas();
-        sink.messages.clear();
-        QWidget *forma = abreMaximizada(c.forma);
+        QWidget *forma = abreSola(c.forma);
         ASSERT_NE(forma, nullptr) << que;
         QString modal;
         QPointer<QWidget> padre;

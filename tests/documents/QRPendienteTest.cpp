@@ -155,12 +155,8 @@ TEST_P(QRPendienteRecibo, aStampWithoutItsQrIsKeptToldAndPrintedOnlyOnceTheBrows
 
         if (c.despues)
             ejecuta(QString::fromLatin1(c.despues));
-        testsupport::ContextoForma navegador(sink, scratch(), t("ADMIN"));
-        navegador.ctx->RFCContribuyente = t("EKU9003173C9");
-        documents::ui::EntornoDocumentos e;
-        e.carpetaPrograma = carpeta.path();
-        e.xml.carpeta = carpeta.path();
-        auto f = testsupport::abreDocumentos(*navegador.ctx, std::move(e), 0);
+        testsupport::NavegadorRecibos navegador(sink, scratch(), carpeta.path());
+        auto &f = navegador.forma;
         sink.messages.clear();
         visualiza(f.get(), documento);
         if (c.razonNavegador) {
