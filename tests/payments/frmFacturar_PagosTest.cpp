@@ -224,6 +224,29 @@ TEST_P(frmPagosTest, generatesAStampedReceiptForTwoInvoices)
     EXPECT_EQ(forma->MSFGDR->item(0, 5)->text(), t("580.00"));
 }
 
+// A payment series no branch names is stamped without its QR, so without its PDF: Generar says so
+// once, naming the receipt by its series and folio.
+TEST_P(frmPagosTest, aSeriesNoBranchNamesIsStampedWithoutItsQrAndSaidOnce)
+{
+    ejecuta(t("UPDATE SUCURSALES SET SERIEPAGO = NULL"));
+    nuevaForma();
+    forma->show();
+    ASSERT_EQ(forma->txtSerie->currentText(), t("P"));
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    ASSERT_TRUE(agregaPorFolio("1"));
+    sink.messages.clear();
+    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    EXPECT_EQ(forma->FolioDocumento(), 1);
+    EXPECT_TRUE(forma->TimbradoExitoso());
+    ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
+    const QString aviso = sink.messages[0].text;
+    EXPECT_TRUE(aviso.startsWith(t("El recibo de pago P1 quedó timbrado y su XML guardado.")))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(t("ninguna sucursal tiene la serie P"))) << aviso.toStdString();
+    EXPECT_FALSE(QFile::exists(carpetaPagos() + t("/P1.PDF"))) << "no PDF without its QR";
+}
+
 TEST_P(frmPagosTest, theModeButtonsChooseTheBoxesAndEnterAddsOrRefusesTheDocument)
 {
     cliente();
