@@ -6,6 +6,7 @@
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
 #include "platform/settings/SecretStore.h"
+#include "support/AvisoSinQR.h"
 #include "support/CertificadosPrueba.h"
 #include "support/ListaClientes.h"
 
@@ -93,16 +94,9 @@ TEST_P(frmFacturarTest, aSeriesNoBranchNamesIsStampedWithoutItsQrAndSaidOnce)
     lineas();
     ASSERT_FALSE(HasFatalFailure());
     forma->fijaClientesTimbrado({responde(), responde(), responde()});
-    sink.messages.clear();
-    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    testsupport::generaSinQR(forma->cmdGenerar, sink, QStringLiteral("El recibo A1"), QStringLiteral("A"));
     EXPECT_EQ(forma->FolioDocumento(), 1);
     EXPECT_TRUE(forma->TimbradoExitoso());
-    ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
-    const QString aviso = sink.messages[0].text;
-    EXPECT_TRUE(aviso.startsWith(QStringLiteral("El recibo A1 quedó timbrado y su XML guardado.")))
-        << aviso.toStdString();
-    EXPECT_TRUE(aviso.contains(QStringLiteral("ninguna sucursal tiene la serie A"))) << aviso.toStdString();
-    EXPECT_TRUE(aviso.contains(QStringLiteral("Visualizar PDF"))) << aviso.toStdString();
     EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A1.xml"))));
     EXPECT_FALSE(QFile::exists(carpeta.filePath(QStringLiteral("A1.PDF")))) << "no PDF without its QR";
 }

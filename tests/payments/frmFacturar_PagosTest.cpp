@@ -22,6 +22,7 @@
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Permisos.h"
 #include "shell/ui/frmAyuda.h"
+#include "support/AvisoSinQR.h"
 #include "support/CasoCajaCatalogo.h"
 #include "support/CertificadosPrueba.h"
 #include "support/ContextoForma.h"
@@ -235,15 +236,9 @@ TEST_P(frmPagosTest, aSeriesNoBranchNamesIsStampedWithoutItsQrAndSaidOnce)
     cliente();
     forma->txtFormaDePagoP->setEditText(t("03"));
     ASSERT_TRUE(agregaPorFolio("1"));
-    sink.messages.clear();
-    QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
+    testsupport::generaSinQR(forma->cmdGenerar, sink, t("El recibo de pago P1"), t("P"));
     EXPECT_EQ(forma->FolioDocumento(), 1);
     EXPECT_TRUE(forma->TimbradoExitoso());
-    ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
-    const QString aviso = sink.messages[0].text;
-    EXPECT_TRUE(aviso.startsWith(t("El recibo de pago P1 quedó timbrado y su XML guardado.")))
-        << aviso.toStdString();
-    EXPECT_TRUE(aviso.contains(t("ninguna sucursal tiene la serie P"))) << aviso.toStdString();
     EXPECT_FALSE(QFile::exists(carpetaPagos() + t("/P1.PDF"))) << "no PDF without its QR";
 }
 
