@@ -32,6 +32,8 @@ Result<ResultadoGeneracion> timbraGuardado(EntornoGeneracion &e, const PasosGene
     ResultadoGeneracion r;
     r.folio = folio;
     r.xml = previo;
+    // Named as the office names it, by its series and folio together ("A12").
+    const QString nombre = p.documento + QLatin1Char(0x20) + p.serie.trimmed() + QString::number(folio);
     // A message of an earlier document must not pass for this one's.
     e.pac.estado.TimbradoExitoso = false;
     e.pac.estado.MensajeErrorPAC.clear();
@@ -40,7 +42,7 @@ Result<ResultadoGeneracion> timbraGuardado(EntornoGeneracion &e, const PasosGene
     if (!timbrado) {
         qWarning("stamping %s-%d: %s", qUtf8Printable(p.serie), folio,
                  qUtf8Printable(e.pac.estado.MensajeErrorPAC));
-        AvisaSinTimbre(r, p.documento + QStringLiteral(" %1").arg(folio), e.pac.estado);
+        AvisaSinTimbre(r, nombre, e.pac.estado);
         return r;
     }
     auto final = p.completa(folio);
@@ -56,7 +58,7 @@ Result<ResultadoGeneracion> timbraGuardado(EntornoGeneracion &e, const PasosGene
     if (!*qr) {
         qWarning("QR of %s-%d: %s", qUtf8Printable(p.serie), folio,
                  qUtf8Printable(e.pac.estado.MensajeErrorPAC));
-        AvisaSinQR(r, p.documento + QStringLiteral(" %1").arg(folio), e.pac.estado);
+        AvisaSinQR(r, nombre, e.pac.estado);
         return r;
     }
     if (auto s = p.imprime(folio); !s)
@@ -305,6 +307,14 @@ Result<ResultadoGeneracion> TimbraConPasos(EntornoGeneracion &e, const PasosGene
 
 namespace {
 
+// The operator's standing as the database holds it now: he may have been deactivated, removed or
+// had the right taken at another workstation since the form opened.
+Status compruebaOperador(EntornoGeneracion &e)
+{
+    return shell::CompruebaPermiso(e.pac.db, e.sesion.usuario, shell::Permiso::p_generar_documentos,
+                                   shell::MensajeSinPermiso(e.sesion.usuario));
+}
+
 Result<ResultadoGeneracion> generaConPasos(EntornoGeneracion &e, const PasosGeneracion &p)
 {
     // The pre-stamp file is written and checked before the save commits: a document the schema
@@ -312,12 +322,8 @@ Result<ResultadoGeneracion> generaConPasos(EntornoGeneracion &e, const PasosGene
     platform::db::Transaction tx(e.pac.db);
     if (!tx.begun().ok())
         return tx.begun().error();
-    // The operator's standing as the database holds it now: he may have been deactivated, removed
-    // or had the right taken at another workstation since the form opened. Refused, no folio is
-    // taken and nothing is sent.
-    if (auto v = shell::CompruebaPermiso(e.pac.db, e.sesion.usuario, shell::Permiso::p_generar_documentos,
-                                         shell::MensajeSinPermiso(e.sesion.usuario));
-        !v)
+    // Refused, no folio is taken and nothing is sent.
+    if (auto v = compruebaOperador(e); !v)
         return v.error();
     auto folio = p.guarda();
     if (!folio)
@@ -342,9 +348,7 @@ Result<ResultadoGeneracion> timbraConPasos(EntornoGeneracion &e, const PasosGene
         platform::db::Transaction tx(e.pac.db);
         if (!tx.begun().ok())
             return tx.begun().error();
-        if (auto v = shell::CompruebaPermiso(e.pac.db, e.sesion.usuario, shell::Permiso::p_generar_documentos,
-                                             shell::MensajeSinPermiso(e.sesion.usuario));
-            !v)
+        if (auto v = compruebaOperador(e); !v)
             return v.error();
         if (auto s = tx.commit(); !s)
             return s.error();

@@ -3,6 +3,8 @@
 #include "masterdata/ArticuloDb.h"
 #include "platform/text/Decimal.h"
 
+#include <algorithm>
+
 namespace masterdata {
 
 namespace {
@@ -119,6 +121,26 @@ int buscaEntrada(const QList<EntradaCatalogo> &entradas, const QString &tecleado
             return i;
     }
     return -1;
+}
+
+bool ofreceEntrada(const EntradaCatalogo &entrada, const QString &tecleado)
+{
+    const QString buscado = pliegaEntrada(tecleado);
+    if (buscado.isEmpty())
+        return true;
+    if (pliegaEntrada(entrada.clave).startsWith(buscado))
+        return true;
+    const QStringList tecleadas = palabras(buscado);
+    if (tecleadas.isEmpty())
+        return false;
+    const QStringList suyas = palabras(pliegaEntrada(entrada.clave + QLatin1Char(' ') + entrada.nombre));
+    for (const QString &p : tecleadas) {
+        const bool empieza =
+            std::any_of(suyas.begin(), suyas.end(), [&p](const QString &suya) { return suya.startsWith(p); });
+        if (!empieza)
+            return false;
+    }
+    return true;
 }
 
 } // namespace masterdata

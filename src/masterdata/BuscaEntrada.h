@@ -21,4 +21,10 @@ struct EntradaCatalogo {
 // "UKR"): -1 when none is or several could be meant, so that a list never guesses between them.
 int buscaEntrada(const QList<EntradaCatalogo> &entradas, const QString &tecleado);
 
+// Whether an entry is one the beginning typed may mean, to narrow the list a person then chooses
+// from (never a choice): its key begins with the text, or each word typed begins a word of its key
+// or name, letter case and accents aside ("uk" offers Ucrania, "reino" the United Kingdom). An
+// empty text offers every entry.
+bool ofreceEntrada(const EntradaCatalogo &entrada, const QString &tecleado);
+
 } // namespace masterdata

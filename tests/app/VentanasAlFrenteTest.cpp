@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -114,6 +115,38 @@ public:
             delete m.data();
         despacha();
     }
+    // The lease receipts listed as the form lists them; the first one chosen.
+    static QTableWidget *listaRecibos(VentanasAlFrenteTest &t, QWidget *f)
+    {
+        auto *tipo = f->findChild<QComboBox *>(QStringLiteral("cmbDocumento"));
+        auto *grid = f->findChild<QTableWidget *>(QStringLiteral("GridDocumentos"));
+        EXPECT_TRUE(tipo && grid);
+        if (!tipo || !grid)
+            return nullptr;
+        const int arrendamientos = tipo->findText(QStringLiteral("Arrendamiento"), Qt::MatchStartsWith);
+        EXPECT_GE(arrendamientos, 0);
+        tipo->setCurrentIndex(arrendamientos);
+        emit tipo->activated(arrendamientos);
+        t.pulsa(f, "cmdbuscar");
+        EXPECT_GT(grid->rowCount(), 0) << testsupport::mensajes(t.sink);
+        if (grid->rowCount() == 0)
+            return nullptr;
+        grid->setCurrentCell(0, 0);
+        return grid;
+    }
+    // The browser's first lease receipt, sent to cancel.
+    static void cancelaPrimero(VentanasAlFrenteTest &t, QWidget *f)
+    {
+        if (listaRecibos(t, f))
+            t.pulsa(f, "cmdCancelarXML");
+    }
+    // A case's form opened alone in the work area, before any message.
+    QWidget *abreSola(const char *forma)
+    {
+        cierraTodas();
+        sink.messages.clear();
+        return abreMaximizada(forma);
+    }
     // Presses the form's button of that name.
     static void pulsa(QWidget *forma, const char *nombre)
     {
@@ -149,19 +182,7 @@ TEST_P(VentanasAlFrenteTest, aWindowOpenedOrReusedByAnActionComesInFrontOfTheMax
         const char *abre; // the window that must come in front
         std::function<void(VentanasAlFrenteTest &, QWidget *)> accion;
     } casos[] = {
-        {"frmDocumentos", "frmCancelacionMotivoV20",
-         [](VentanasAlFrenteTest &t, QWidget *f) {
-             auto *tipo = f->findChild<QComboBox *>(QStringLiteral("cmbDocumento"));
-             ASSERT_NE(tipo, nullptr);
-             tipo->setCurrentIndex(0);
-             emit tipo->activated(0);
-             t.pulsa(f, "cmdbuscar");
-             auto *grid = f->findChild<QTableWidget *>(QStringLiteral("GridDocumentos"));
-             ASSERT_NE(grid, nullptr);
-             ASSERT_GT(grid->rowCount(), 0) << testsupport::mensajes(t.sink);
-             grid->setCurrentCell(0, 0);
-             t.pulsa(f, "cmdCancelarXML");
-         }},
+        {"frmDocumentos", "frmCancelacionMotivoV20", &VentanasAlFrenteTest::cancelaPrimero},
         {"frmFacturar", "frmDetFactura",
          [](VentanasAlFrenteTest &t, QWidget *f) { t.pulsa(f, "cmdAgregar"); }},
         // The line window sent behind by a click on the capture: "Agregar partida" brings it back.
@@ -181,9 +202,7 @@ TEST_P(VentanasAlFrenteTest, aWindowOpenedOrReusedByAnActionComesInFrontOfTheMax
     };
     for (const auto &c : casos) {
         const std::string que = std::string(c.forma) + " > " + c.abre;
-        cierraTodas();
-        sink.messages.clear();
-        QWidget *forma = abreMaximizada(c.forma);
+        QWidget *forma = abreSola(c.forma);
         ASSERT_NE(forma, nullptr) << que;
         c.accion(*this, forma);
         ASSERT_FALSE(HasFatalFailure()) << que;
@@ -218,5 +237,58 @@ TEST_P(VentanasAlFrenteTest, leavingTheLineWindowReturnsToTheCaptureThatOpenedIt
     pulsa(partida, "cmdCancelar");
     despacha();
     EXPECT_EQ(alFrente(captura), std::string());
+    cierraTodas();
+}
+
+// Every modal window a form's button opens belongs to that form: the main window, maximised and
+// clicked, can never come over it while it holds every click. A window shown or run in a loop of
+// its own is looked at as soon as it holds the clicks, and closed.
+TEST_P(VentanasAlFrenteTest, aModalWindowBelongsToTheFormWhoseButtonOpenedIt)
+{
+    const struct {
+        const char *forma;
+        const char *abre;
+        std::function<void(VentanasAlFrenteTest &, QWidget *)> accion;
+    } casos[] = {
+        {"frmNotariosPublicos", "frmDatosNotario",
+         [](VentanasAlFrenteTest &t, QWidget *f) { t.pulsa(f, "cmdDatosNotario"); }},
+        {"frmGridClientes", "frmClientes",
+         [](VentanasAlFrenteTest &t, QWidget *f) { t.pulsa(f, "cmdAgregar"); }},
+        {"frmGridPacs", "frmPacs", [](VentanasAlFrenteTest &t, QWidget *f) { t.pulsa(f, "cmdAgregar"); }},
+        // Run in a loop of its own until closed.
+        {"frmAbout", "FrmMigrarDatos",
+         [](VentanasAlFrenteTest &t, QWidget *f) { t.pulsa(f, "CmdImportarCatalgoso"); }},
+    };
+    // The operator may add customers.
+    estacion->ctx->PermisosUsuario.asigna(shell::Permiso::p_todo, 1);
+    for (const auto &c : casos) {
+        const std::string que = std::string(c.forma) + " > " + c.abre;
+        QWidget *forma = abreSola(c.forma);
+        ASSERT_NE(forma, nullptr) << que;
+        QString modal;
+        QPointer<QWidget> padre;
+        QTimer mira;
+        int vueltas = 0;
+        QObject::connect(&mira, &QTimer::timeout, [&] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (!m && ++vueltas < 300)
+                return;
+            mira.stop();
+            if (!m)
+                return;
+            modal = m->objectName();
+            padre = m->parentWidget();
+            m->close();
+        });
+        mira.start(10);
+        c.accion(*this, forma);
+        ASSERT_FALSE(HasFatalFailure()) << que;
+        while (mira.isActive())
+            QTest::qWait(10);
+        EXPECT_EQ(modal, QString::fromLatin1(c.abre)) << que << testsupport::mensajes(sink);
+        EXPECT_EQ(padre.data(), forma)
+            << que << ": its parent is " << (padre ? padre->objectName().toStdString() : std::string("none"));
+        despacha();
+    }
     cierraTodas();
 }

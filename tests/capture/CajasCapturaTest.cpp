@@ -3,8 +3,10 @@
 // after another brings his own country, residence, tax number, regime and payment form, on screen
 // and into the stamped file.
 
-#include "FormaCaptura.h"
+#include "CajasEncabezado.h"
 #include "capture/ValidaDocumento.h"
+#include "masterdata/ui/CajaCatalogo.h"
+#include "support/CasoCajaCatalogo.h"
 
 #include <QAbstractItemView>
 
@@ -12,62 +14,47 @@ using testsupport::hijo;
 
 namespace cajascaptura {
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using pruebacaptura::u;
 
-class CajasCapturaTest : public pruebacaptura::frmFacturarTest {
+class CajasCapturaTest : public pruebacaptura::CajasEncabezado {
 protected:
-    void SetUp() override
+    // Names as the catalogs have them, and neighbours sharing their first letters.
+    std::vector<const char *> catalogos() const override
     {
-        frmFacturarTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // Names as the catalogs have them, and neighbours sharing their first letters.
-        for (
-            const char *s :
-            {"UPDATE CAT_MONEDA SET DESCRIPCION = 'Peso Mexicano' WHERE C_MONEDA = 'MXN'",
-             "UPDATE CAT_MONEDA SET DESCRIPCION = 'Dólar americano' WHERE C_MONEDA = 'USD'",
-             "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES ('CAD', 'Dólar canadiense', "
-             "2)",
-             "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Efectivo' WHERE C_FORMAPAGO = '01'",
-             "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Transferencia electrónica de fondos' WHERE C_FORMAPAGO "
-             "= '03'",
-             "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Por definir' WHERE C_FORMAPAGO = '99'",
-             "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en una sola exhibición' WHERE C_METODOPAGO = "
-             "'PUE'",
-             "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en parcialidades o diferido' WHERE C_METODOPAGO "
-             "= "
-             "'PPD'",
-             "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'Sin obligaciones fiscales' WHERE C_REGIMENFISCAL = "
-             "'616'",
-             "UPDATE CAT_EXPORTACION SET DESCRIPCION = 'Definitiva con clave A1' WHERE C_EXPORTACION = '02'",
-             "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('S01', 'Sin efectos fiscales')",
-             // The use of a domestic receipt narrows the regimes to its own.
-             "UPDATE CAT_USOCFDI SET C_REGIMENFISCALRECEPTOR = '601' WHERE C_USOCFDI = 'G03'",
-             "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('EST', 'Estonia'), ('UKR', 'Ucrania'), "
-             "('GBR', "
-             "'Reino Unido (el)'), ('GRD', 'Granada'), ('KOR', 'Corea (la República de)'), ('PRK', 'Corea "
-             "(la "
-             "República Popular Democrática de)')",
-             "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES ('MNT', 'Tugrik', 2)",
-             "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('D01', 'Honorarios médicos, dentales "
-             "y "
-             "gastos hospitalarios.'), ('D10', 'Pagos por servicios educativos (colegiaturas).')",
-             "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'General de Ley Personas Morales' WHERE "
-             "C_REGIMENFISCAL = '601'",
-             "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('603', 'Personas Morales "
-             "con Fines no Lucrativos')",
-             "UPDATE CAT_EXPORTACION SET DESCRIPCION = 'No aplica' WHERE C_EXPORTACION = '01'"})
-            ejecuta(u(s));
-        reabre();
-    }
-
-    int recibos() { return valor(u("SELECT COUNT(*) FROM HONORARIOS")).toInt(); }
-    std::string ultimo() const
-    {
-        return sink.messages.isEmpty() ? std::string() : sink.messages.last().text.toStdString();
+        return {
+            "UPDATE CAT_MONEDA SET DESCRIPCION = 'Peso Mexicano' WHERE C_MONEDA = 'MXN'",
+            "UPDATE CAT_MONEDA SET DESCRIPCION = 'Dólar americano' WHERE C_MONEDA = 'USD'",
+            "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES ('CAD', 'Dólar canadiense', "
+            "2)",
+            "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Efectivo' WHERE C_FORMAPAGO = '01'",
+            "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Transferencia electrónica de fondos' WHERE C_FORMAPAGO "
+            "= '03'",
+            "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Por definir' WHERE C_FORMAPAGO = '99'",
+            "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en una sola exhibición' WHERE C_METODOPAGO = "
+            "'PUE'",
+            "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en parcialidades o diferido' WHERE C_METODOPAGO "
+            "= "
+            "'PPD'",
+            "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'Sin obligaciones fiscales' WHERE C_REGIMENFISCAL = "
+            "'616'",
+            "UPDATE CAT_EXPORTACION SET DESCRIPCION = 'Definitiva con clave A1' WHERE C_EXPORTACION = '02'",
+            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('S01', 'Sin efectos fiscales')",
+            // The use of a domestic receipt narrows the regimes to its own.
+            "UPDATE CAT_USOCFDI SET C_REGIMENFISCALRECEPTOR = '601' WHERE C_USOCFDI = 'G03'",
+            "INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('EST', 'Estonia'), ('UKR', 'Ucrania'), "
+            "('GBR', "
+            "'Reino Unido (el)'), ('GRD', 'Granada'), ('KOR', 'Corea (la República de)'), ('PRK', 'Corea "
+            "(la "
+            "República Popular Democrática de)')",
+            "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES ('MNT', 'Tugrik', 2)",
+            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('D01', 'Honorarios médicos, dentales "
+            "y "
+            "gastos hospitalarios.'), ('D10', 'Pagos por servicios educativos (colegiaturas).')",
+            "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'General de Ley Personas Morales' WHERE "
+            "C_REGIMENFISCAL = '601'",
+            "INSERT INTO CAT_REGIMENFISCAL (C_REGIMENFISCAL, DESCRIPCION) VALUES ('603', 'Personas Morales "
+            "con Fines no Lucrativos')",
+            "UPDATE CAT_EXPORTACION SET DESCRIPCION = 'No aplica' WHERE C_EXPORTACION = '01'"};
     }
 
     // The key the box holds: its chosen entry's, shown whole; "" when it holds none.
@@ -79,48 +66,13 @@ protected:
         const QString dato = c->itemData(i).toString();
         return dato.isEmpty() ? capture::clave(c->itemText(i)) : dato;
     }
-
-    // A customer as the customer form keeps him: the country and the payment form as typed there.
-    void clienteGuardado(const char *rfc, const char *nombre, const char *pais, const char *regimen,
-                         const char *formaPago, const char *cp)
-    {
-        inserta(u("CLIENTES"), {{u("RFC"), u(rfc)},
-                                {u("CONTRIBUYENTE"), u(nombre)},
-                                {u("DIRECCION"), u("AV. CENTRAL 10")},
-                                {u("PAIS"), u(pais)},
-                                {u("CP"), u(cp)},
-                                {u("METODOPAGO"), u(formaPago)},
-                                {u("REGIMENFISCALRECEPTOR"), u(regimen)}});
-    }
-
-    // The operator types into a box over what it shows and presses Enter.
-    static void teclea(QComboBox *caja, const char *texto)
-    {
-        caja->setFocus();
-        caja->lineEdit()->selectAll();
-        testsupport::teclea(caja->lineEdit(), u(texto));
-        QTest::keyClick(caja->lineEdit(), Qt::Key_Return);
-    }
-
-    // The operator types the customer's RFC and leaves the box.
-    void eligeCliente(const char *rfc)
-    {
-        forma->txtRFC->setEditText(u(rfc));
-        foco(forma->txtRFC, QEvent::FocusOut);
-    }
 };
 TELORINA_DB_TEST_SUITE(CajasCapturaTest);
 
 TEST_P(CajasCapturaTest, everyCatalogBoxTakesAnEntryOrIsRefusedBeforeTheFolio)
 {
     // Each box is entered with a click at the end of what it shows, typed into and left with Enter.
-    struct Caso {
-        const char *caja;
-        const char *tecleado;
-        const char *clave;   // the entry chosen; "" refused
-        const char *mensaje; // the refusal: the field's own words, else the box's naming the field
-    };
-    const QString general = u("El campo %1 no es válido: \"%2\" no está en la lista; elija uno de la lista.");
+    using Caso = testsupport::CasoCajaCatalogo;
     const Caso casos[] = {
         {"txtMoneda", "USD", "USD", ""},
         {"txtMoneda", "usd", "USD", ""},
@@ -175,13 +127,43 @@ TEST_P(CajasCapturaTest, everyCatalogBoxTakesAnEntryOrIsRefusedBeforeTheFolio)
         EXPECT_EQ(caja->currentText(), u(c.tecleado)) << "what was typed stays to be mended";
         sink.messages.clear();
         EXPECT_FALSE(forma->GenerarDocumento());
-        const bool propio = u(c.mensaje).endsWith(u("."));
-        EXPECT_EQ(ultimo(), (propio ? u(c.mensaje) : general.arg(u(c.mensaje), u(c.tecleado))).toStdString());
+        EXPECT_EQ(ultimo(), c.rechazo().toStdString());
         ASSERT_FALSE(sink.messages.isEmpty());
-        EXPECT_EQ(sink.messages.last().title, propio ? u("TELORINRH") : u("TELORINA"));
+        EXPECT_EQ(sink.messages.last().title, c.propio() ? u("TELORINRH") : u("TELORINA"));
         EXPECT_TRUE(caja->styleSheet().contains(u("255, 255, 128")));
         EXPECT_EQ(recibos(), 0);
     }
+}
+
+// Every catalog box of the capture, entered by a click while it shows an entry, shows that text
+// chosen: what the office types replaces it ("02" over "01 - No aplica", "comercio" over INE).
+TEST_P(CajasCapturaTest, everyCatalogBoxEnteredShowsItsTextChosen)
+{
+    forma->chkComplemento->click();
+    QStringList vistas;
+    for (QComboBox *caja : forma->findChildren<QComboBox *>()) {
+        if (masterdata::ui::campoCaja(caja).isEmpty() || !caja->isEditable() || !caja->isEnabled() ||
+            !caja->isVisibleTo(forma.get()))
+            continue;
+        SCOPED_TRACE(caja->objectName().toStdString());
+        int entrada = 0;
+        while (entrada < caja->count() && caja->itemText(entrada).trimmed().isEmpty())
+            ++entrada;
+        if (entrada == caja->count())
+            continue; // a catalog this database does not hold
+        caja->setCurrentIndex(entrada);
+        ASSERT_FALSE(caja->currentText().isEmpty());
+        caja->clearFocus();
+        QApplication::processEvents();
+        QLineEdit *linea = caja->lineEdit();
+        QTest::mouseClick(linea, Qt::LeftButton, {}, QPoint(linea->width() - 2, linea->height() / 2));
+        QApplication::processEvents();
+        EXPECT_EQ(linea->selectedText(), caja->currentText());
+        vistas << caja->objectName();
+    }
+    for (const char *caja : {"txtExportacion", "txtComplementos", "txtMoneda", "txtUsoCFDI"})
+        EXPECT_TRUE(vistas.contains(u(caja)))
+            << caja << " was not entered: " << vistas.join(u(", ")).toStdString();
 }
 
 // The country lists, typed into over the previous customer's country, closed or open: a key

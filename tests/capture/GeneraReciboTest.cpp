@@ -385,7 +385,7 @@ TEST_P(GeneraReciboTest, theNoticeOfAnUnstampedReceiptGivesTheCauseInPlainWordsA
         EXPECT_EQ(r->folio, ++folio);
         EXPECT_FALSE(r->timbrado);
         const QString inicio =
-            QStringLiteral("El recibo %1 quedó guardado y sellado, pero no se timbró: ").arg(folio);
+            QStringLiteral("El recibo A%1 quedó guardado y sellado, pero no se timbró: ").arg(folio);
         EXPECT_TRUE(r->aviso.startsWith(inicio)) << r->aviso.toStdString();
         EXPECT_TRUE(r->aviso.contains(QString::fromUtf8(c.causa))) << r->aviso.toStdString();
         // An unstamped receipt gets no PDF: the operator is told where to stamp it later.

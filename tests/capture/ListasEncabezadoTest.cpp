@@ -4,7 +4,7 @@
 // foreign currency's rate is typed, with the decimals the schema takes; a foreign receiver's number
 // that cannot be checked is said to be so.
 
-#include "FormaCaptura.h"
+#include "CajasEncabezado.h"
 #include "capture/ReglasSat.h"
 #include "masterdata/CatalogosInicio.h"
 #include "masterdata/ui/CajaCatalogo.h"
@@ -16,67 +16,44 @@ using testsupport::hijo;
 
 namespace listasencabezado {
 
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using pruebacaptura::u;
 
-class ListasEncabezadoTest : public pruebacaptura::frmFacturarTest {
+class ListasEncabezadoTest : public pruebacaptura::CajasEncabezado {
 protected:
-    void SetUp() override
+    // The uses and the regimes each allows, as the authority's catalog lists them: a receiver
+    // without obligations (616) takes only CP01, G02 and S01.
+    std::vector<const char *> catalogos() const override
     {
-        frmFacturarTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // The uses and the regimes each allows, as the authority's catalog lists them: a receiver
-        // without obligations (616) takes only CP01, G02 and S01.
-        for (const char *s :
-             {"UPDATE CAT_USOCFDI SET C_REGIMENFISCALRECEPTOR = '601, 603' WHERE C_USOCFDI = 'G03'",
-              "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION, C_REGIMENFISCALRECEPTOR) VALUES "
-              "('G02', 'Devoluciones, descuentos o bonificaciones', '601, 616'), "
-              "('S01', 'Sin efectos fiscales', '601, 616'), ('CP01', 'Pagos', '601, 616')",
-              "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'General de Ley Personas Morales' WHERE "
-              "C_REGIMENFISCAL = '601'",
-              "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'Sin obligaciones fiscales' WHERE C_REGIMENFISCAL "
-              "= "
-              "'616'",
-              "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Efectivo' WHERE C_FORMAPAGO = '01'",
-              "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Transferencia electrónica de fondos' WHERE "
-              "C_FORMAPAGO = '03'",
-              "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Por definir' WHERE C_FORMAPAGO = '99'",
-              "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en una sola exhibición' WHERE C_METODOPAGO = "
-              "'PUE'",
-              "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en parcialidades o diferido' WHERE "
-              "C_METODOPAGO = 'PPD'",
-              "UPDATE CAT_MONEDA SET DESCRIPCION = 'Peso Mexicano' WHERE C_MONEDA = 'MXN'",
-              "UPDATE CAT_MONEDA SET DESCRIPCION = 'Dólar americano' WHERE C_MONEDA = 'USD'"})
-            ejecuta(u(s));
-        // A customer who pays by transfer under the general regime, one without obligations, and a
-        // foreign one in the United States.
+        return {
+            "UPDATE CAT_USOCFDI SET C_REGIMENFISCALRECEPTOR = '601, 603' WHERE C_USOCFDI = 'G03'",
+            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION, C_REGIMENFISCALRECEPTOR) VALUES "
+            "('G02', 'Devoluciones, descuentos o bonificaciones', '601, 616'), "
+            "('S01', 'Sin efectos fiscales', '601, 616'), ('CP01', 'Pagos', '601, 616')",
+            "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'General de Ley Personas Morales' WHERE "
+            "C_REGIMENFISCAL = '601'",
+            "UPDATE CAT_REGIMENFISCAL SET DESCRIPCION = 'Sin obligaciones fiscales' WHERE C_REGIMENFISCAL "
+            "= "
+            "'616'",
+            "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Efectivo' WHERE C_FORMAPAGO = '01'",
+            "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Transferencia electrónica de fondos' WHERE "
+            "C_FORMAPAGO = '03'",
+            "UPDATE CAT_FORMAPAGO SET DESCRIPCION = 'Por definir' WHERE C_FORMAPAGO = '99'",
+            "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en una sola exhibición' WHERE C_METODOPAGO = "
+            "'PUE'",
+            "UPDATE CAT_METODOPAGO SET DESCRIPCION = 'Pago en parcialidades o diferido' WHERE "
+            "C_METODOPAGO = 'PPD'",
+            "UPDATE CAT_MONEDA SET DESCRIPCION = 'Peso Mexicano' WHERE C_MONEDA = 'MXN'",
+            "UPDATE CAT_MONEDA SET DESCRIPCION = 'Dólar americano' WHERE C_MONEDA = 'USD'"};
+    }
+    // A customer who pays by transfer under the general regime, one without obligations, and a
+    // foreign one in the United States.
+    void antesDeAbrir() override
+    {
         clienteGuardado("URE180429TM6", "UNIVERSIDAD ROBOTICA ESPAÑOLA", "MEXICO", "601", "03", "86991");
         clienteGuardado("XOJI740919U48", "INGRID XODAR JIMENEZ", "MEXICO", "616", "", "88965");
         clienteGuardado("XEXX010101000", "ACME INC", "ESTADOS UNIDOS", "616", "03", "06600");
-        reabre();
-        forma->fijaClientesTimbrado({responde(), responde(), responde()});
     }
-
-    void clienteGuardado(const char *rfc, const char *nombre, const char *pais, const char *regimen,
-                         const char *formaPago, const char *cp)
-    {
-        inserta(u("CLIENTES"), {{u("RFC"), u(rfc)},
-                                {u("CONTRIBUYENTE"), u(nombre)},
-                                {u("DIRECCION"), u("AV. CENTRAL 10")},
-                                {u("PAIS"), u(pais)},
-                                {u("CP"), u(cp)},
-                                {u("METODOPAGO"), u(formaPago)},
-                                {u("REGIMENFISCALRECEPTOR"), u(regimen)}});
-    }
-
-    int recibos() { return valor(u("SELECT COUNT(*) FROM HONORARIOS")).toInt(); }
-    std::string ultimo() const
-    {
-        return sink.messages.isEmpty() ? std::string() : sink.messages.last().text.toStdString();
-    }
+    void alAbrir() override { forma->fijaClientesTimbrado({responde(), responde(), responde()}); }
 
     // The key of the entry a box shows whole; "" when it shows none.
     static QString clave(const QComboBox *c)
@@ -86,22 +63,6 @@ protected:
             return QString();
         const QString dato = c->itemData(i).toString();
         return dato.isEmpty() ? capture::clave(c->itemText(i)) : dato;
-    }
-
-    // The operator types into a box over what it shows and presses Enter.
-    static void teclea(QComboBox *caja, const QString &texto)
-    {
-        caja->setFocus();
-        caja->lineEdit()->selectAll();
-        testsupport::teclea(caja->lineEdit(), texto);
-        QTest::keyClick(caja->lineEdit(), Qt::Key_Return);
-    }
-
-    // The operator types the customer's RFC and leaves the box.
-    void eligeCliente(const char *rfc)
-    {
-        forma->txtRFC->setEditText(u(rfc));
-        foco(forma->txtRFC, QEvent::FocusOut);
     }
 
     // Every catalog box of the header shows an entry of its list or nothing.

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -208,6 +209,18 @@ TEST_P(frmDetFacturaTest, taxAndCustomsEntryOfTheEditor)
     QTest::mouseClick(e->impuestosPartida->cmdSubeRango, Qt::LeftButton);
     EXPECT_EQ(e->impuestosPartida->tdbRangoTasaOCuota->text(), u"0.002000");
     EXPECT_EQ(e->impuestosPartida->tdbImporteImpuesto->text(), u"$0.40") << "0.002 x 200";
+    // The range's box shows the top of its range whole, with its six decimals, at the least width
+    // any layout may give it (a small screen squeezed it to a sliver showing "000").
+    {
+        const QLineEdit *rango = e->impuestosPartida->tdbRangoTasaOCuota;
+        const QString tope = e->impuestosPartida->lblRangoTasaOCuota->text().section(u' ', -1);
+        ASSERT_EQ(tope, u"0.160000");
+        const int menor = std::max(rango->minimumWidth(), rango->minimumSizeHint().width());
+        const QMargins m = rango->textMargins() + rango->contentsMargins();
+        const int marco = rango->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, rango);
+        EXPECT_GE(menor - m.left() - m.right() - 2 * marco, rango->fontMetrics().horizontalAdvance(tope))
+            << "a layout may squeeze the box to " << menor << " px";
+    }
     QTest::mouseClick(e->impuestosPartida->cmdAgregaImpuesto, Qt::LeftButton);
     ASSERT_EQ(e->impuestosPartida->MSFGDetImpuestos->rowCount(), 3);
     EXPECT_EQ(celda(e->impuestosPartida->MSFGDetImpuestos, 2, 5), u"0.002000")

@@ -6,6 +6,7 @@
 #include "masterdata/ui/frmClientes.h"
 #include "masterdata/ui/frmGridClientes.h"
 #include "platform/settings/SecretStore.h"
+#include "support/AvisoSinQR.h"
 #include "support/CertificadosPrueba.h"
 #include "support/ListaClientes.h"
 
@@ -80,6 +81,24 @@ TEST_P(frmFacturarTest, generatesAStampedReceiptWithItsXmlAndPdf)
     EXPECT_TRUE(forma->txtRFC->currentText().isEmpty());
     EXPECT_EQ(forma->txtSerie->currentText(), QStringLiteral("A"));
     foto("frmFacturar-generado.png");
+}
+
+// A series kept in the series editor that no branch names is stamped without its QR, so without
+// its PDF: Generar says so once, naming the receipt by its series and folio.
+TEST_P(frmFacturarTest, aSeriesNoBranchNamesIsStampedWithoutItsQrAndSaidOnce)
+{
+    ejecuta(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA = NULL"));
+    reabre();
+    ASSERT_EQ(forma->txtSerie->currentText(), QStringLiteral("A")) << "the series is still the branch's";
+    llena();
+    lineas();
+    ASSERT_FALSE(HasFatalFailure());
+    forma->fijaClientesTimbrado({responde(), responde(), responde()});
+    testsupport::generaSinQR(forma->cmdGenerar, sink, QStringLiteral("El recibo A1"), QStringLiteral("A"));
+    EXPECT_EQ(forma->FolioDocumento(), 1);
+    EXPECT_TRUE(forma->TimbradoExitoso());
+    EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A1.xml"))));
+    EXPECT_FALSE(QFile::exists(carpeta.filePath(QStringLiteral("A1.PDF")))) << "no PDF without its QR";
 }
 
 // After a stamp the operator is offered the PDF; what each answer and each outcome of opening it

@@ -424,6 +424,9 @@ TEST_P(FormasComplementoTest, foreignTradeTakesTheIncotermItsCatalogNames)
         hijo<QLineEdit>(f, "TDBNcambio")->setText(t("17.5"));
         hijo<QLineEdit>(f, "TDBNTUSD")->setText(t("57.14"));
         auto *incoterm = hijo<QComboBox>(f, "txtIncoterm");
+        // Typed over an entry the box shows: the text entered is chosen, and what is typed replaces it.
+        incoterm->setCurrentIndex(incoterm->count() - 1);
+        ASSERT_FALSE(incoterm->currentText().isEmpty());
         testsupport::entraYTeclea(incoterm, t(c.tecleado), true);
         sink.messages.clear();
         pulsa(f, "cmdAceptar");

@@ -92,12 +92,8 @@ TEST_P(ArchivosPendientes, visualizarPdfMakesTheFinalXmlAndPdfThatAnInterruptedA
         if (c.sinPdf)
             QFile::remove(pdf);
 
-        testsupport::ContextoForma navegador(sink, scratch(), t("ADMIN"));
-        navegador.ctx->RFCContribuyente = t("EKU9003173C9");
-        documents::ui::EntornoDocumentos e;
-        e.carpetaPrograma = carpeta.path();
-        e.xml.carpeta = carpeta.path();
-        auto f = testsupport::abreDocumentos(*navegador.ctx, std::move(e), 0);
+        testsupport::NavegadorRecibos navegador(sink, scratch(), carpeta.path());
+        auto &f = navegador.forma;
         sink.messages.clear();
         auto *grid = testsupport::hijo<QTableWidget>(f.get(), "GridDocumentos");
         int fila = -1;

@@ -145,7 +145,7 @@ TEST_P(QRPendienteRecibo, aStampWithoutItsQrIsKeptToldAndPrintedOnlyOnceTheBrows
         EXPECT_TRUE(pruebacfdi::leeArchivo(r->xml).contains(uuid.toUtf8())) << "its final XML is written";
         EXPECT_TRUE(r->timbrado);
         EXPECT_TRUE(r->sinQR);
-        EXPECT_TRUE(r->aviso.startsWith(t("El recibo %1 quedó timbrado").arg(folio)))
+        EXPECT_TRUE(r->aviso.startsWith(t("El recibo A%1 quedó timbrado").arg(folio)))
             << r->aviso.toStdString();
         EXPECT_TRUE(r->aviso.contains(QString::fromUtf8(c.razon))) << r->aviso.toStdString();
         EXPECT_TRUE(r->aviso.contains(t("Visualizar PDF"))) << r->aviso.toStdString();
@@ -155,12 +155,8 @@ TEST_P(QRPendienteRecibo, aStampWithoutItsQrIsKeptToldAndPrintedOnlyOnceTheBrows
 
         if (c.despues)
             ejecuta(QString::fromLatin1(c.despues));
-        testsupport::ContextoForma navegador(sink, scratch(), t("ADMIN"));
-        navegador.ctx->RFCContribuyente = t("EKU9003173C9");
-        documents::ui::EntornoDocumentos e;
-        e.carpetaPrograma = carpeta.path();
-        e.xml.carpeta = carpeta.path();
-        auto f = testsupport::abreDocumentos(*navegador.ctx, std::move(e), 0);
+        testsupport::NavegadorRecibos navegador(sink, scratch(), carpeta.path());
+        auto &f = navegador.forma;
         sink.messages.clear();
         visualiza(f.get(), documento);
         if (c.razonNavegador) {
@@ -226,7 +222,7 @@ TEST_P(QRPendientePago, aPaymentReceiptWhoseSeriesNoBranchNamesIsStampedWithoutP
               kUuidPago);
     EXPECT_TRUE(r->timbrado);
     EXPECT_TRUE(r->sinQR);
-    EXPECT_TRUE(r->aviso.startsWith(t("El recibo de pago 1 quedó timbrado"))) << r->aviso.toStdString();
+    EXPECT_TRUE(r->aviso.startsWith(t("El recibo de pago P1 quedó timbrado"))) << r->aviso.toStdString();
     EXPECT_TRUE(r->aviso.contains(t("ninguna sucursal tiene la serie P"))) << r->aviso.toStdString();
     EXPECT_FALSE(QFile::exists(pdf)) << "no PDF without the QR";
     EXPECT_TRUE(qrDe(*this, carpeta.path(), t("P"), 1).isEmpty());

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 
 namespace cajacatalogo {
@@ -235,6 +236,63 @@ TEST_P(CajaCatalogoTest, whatIsTypedChoosesExactlyTheEntryItNamesOrNothing)
                           .arg(u(c.lista), mostrado));
             box->setParent(nullptr);
         }
+    }
+}
+
+// A beginning typed narrows the list the box offers to the entries it may mean (the whole list when
+// it may mean none); nothing is chosen until the person chooses in it, and the list is whole again.
+TEST_P(CajaCatalogoTest, aBeginningTypedNarrowsTheListAndChoosesNothing)
+{
+    const struct {
+        const char *lista;
+        const char *tecleado;
+        QStringList ofrecidas; // the keys left in the list; empty: all of them
+    } casos[] = {
+        {"Moneda", "dól", {u("CAD"), u("USD")}},
+        {"Moneda", "MN", {u("MNT")}},
+        {"ResidenciaFiscal", "UK", {u("UKR")}},
+        {"ResidenciaFiscal", "reino", {u("GBR")}},
+        {"ResidenciaFiscal", "corea", {u("KOR"), u("PRK")}},
+        {"ResidenciaFiscal", "Gran Bretaña", {}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.lista) + " " + c.tecleado);
+        auto box = caja(u(c.lista), true);
+        box->activateWindow();
+        box->setCurrentIndex(-1);
+        box->setFocus();
+        testsupport::teclea(box->lineEdit(), u(c.tecleado));
+        EXPECT_EQ(box->currentIndex(), -1) << "nothing chosen by a beginning";
+        EXPECT_EQ(box->currentText(), u(c.tecleado));
+        const auto entradas = masterdata::ui::entradasCaja(box.get());
+        const auto *vista = qobject_cast<QListView *>(box->view());
+        ASSERT_NE(vista, nullptr);
+        const auto visibles = [&] {
+            QStringList l;
+            for (int i = 0; i < entradas.size(); ++i)
+                if (!vista->isRowHidden(i) && !entradas.at(i).clave.isEmpty())
+                    l << entradas.at(i).clave;
+            l.sort();
+            return l;
+        };
+        QStringList todas;
+        for (const auto &e : entradas)
+            if (!e.clave.isEmpty())
+                todas << e.clave;
+        todas.sort();
+        EXPECT_EQ(visibles(), c.ofrecidas.isEmpty() ? todas : c.ofrecidas);
+        // The person opens the list and chooses the last entry it offers.
+        box->showPopup();
+        int fila = -1;
+        for (int i = 0; i < entradas.size(); ++i)
+            if (!vista->isRowHidden(i))
+                fila = i;
+        ASSERT_GE(fila, 0);
+        box->view()->setCurrentIndex(box->model()->index(fila, box->modelColumn()));
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        box->hidePopup();
+        EXPECT_EQ(box->currentIndex(), fila);
+        EXPECT_EQ(visibles(), todas) << "the list is whole again";
     }
 }
 

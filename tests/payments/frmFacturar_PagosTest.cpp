@@ -22,6 +22,8 @@
 #include "printing/ui/EntornoImpresion.h"
 #include "shell/Permisos.h"
 #include "shell/ui/frmAyuda.h"
+#include "support/AvisoSinQR.h"
+#include "support/CasoCajaCatalogo.h"
 #include "support/CertificadosPrueba.h"
 #include "support/ContextoForma.h"
 #include "support/ListaClientes.h"
@@ -221,6 +223,23 @@ TEST_P(frmPagosTest, generatesAStampedReceiptForTwoInvoices)
     ASSERT_TRUE(agregaPorFolio("1"));
     EXPECT_EQ(forma->MSFGDR->item(0, 4)->text(), t("2"));
     EXPECT_EQ(forma->MSFGDR->item(0, 5)->text(), t("580.00"));
+}
+
+// A payment series no branch names is stamped without its QR, so without its PDF: Generar says so
+// once, naming the receipt by its series and folio.
+TEST_P(frmPagosTest, aSeriesNoBranchNamesIsStampedWithoutItsQrAndSaidOnce)
+{
+    ejecuta(t("UPDATE SUCURSALES SET SERIEPAGO = NULL"));
+    nuevaForma();
+    forma->show();
+    ASSERT_EQ(forma->txtSerie->currentText(), t("P"));
+    cliente();
+    forma->txtFormaDePagoP->setEditText(t("03"));
+    ASSERT_TRUE(agregaPorFolio("1"));
+    testsupport::generaSinQR(forma->cmdGenerar, sink, t("El recibo de pago P1"), t("P"));
+    EXPECT_EQ(forma->FolioDocumento(), 1);
+    EXPECT_TRUE(forma->TimbradoExitoso());
+    EXPECT_FALSE(QFile::exists(carpetaPagos() + t("/P1.PDF"))) << "no PDF without its QR";
 }
 
 TEST_P(frmPagosTest, theModeButtonsChooseTheBoxesAndEnterAddsOrRefusesTheDocument)
@@ -1032,13 +1051,7 @@ TEST_P(frmPagosTest, theHeaderCatalogBoxesTakeWhatTheOfficeTypesOrRefuseItBefore
           "(el)'), "
           "('GRD', 'Granada'), ('KOR', 'Corea (la República de)')"})
         ejecuta(t(sql));
-    struct Caso {
-        const char *caja;
-        const char *tecleado;
-        const char *clave;   // the entry chosen; "" refused
-        const char *mensaje; // the refusal: the field's own words, else the box's naming the field
-    };
-    const QString general = t("El campo %1 no es válido: \"%2\" no está en la lista; elija uno de la lista.");
+    using Caso = testsupport::CasoCajaCatalogo;
     const Caso casos[] = {
         {"txtResidenciaFiscal", "USA", "USA", ""},
         {"txtResidenciaFiscal", "usa", "USA", ""},
@@ -1082,10 +1095,8 @@ TEST_P(frmPagosTest, theHeaderCatalogBoxesTakeWhatTheOfficeTypesOrRefuseItBefore
         QTest::mouseClick(forma->cmdGenerar, Qt::LeftButton);
         EXPECT_EQ(forma->FolioDocumento(), 0);
         ASSERT_FALSE(sink.messages.isEmpty());
-        const bool propio = t(c.mensaje).endsWith(t("."));
-        EXPECT_EQ(sink.messages.last().text,
-                  propio ? t(c.mensaje) : general.arg(t(c.mensaje), t(c.tecleado)));
-        EXPECT_EQ(sink.messages.last().title, propio ? t("TELORINR") : t("TELORINF"));
+        EXPECT_EQ(sink.messages.last().text, c.rechazo());
+        EXPECT_EQ(sink.messages.last().title, c.propio() ? t("TELORINR") : t("TELORINF"));
     }
     EXPECT_EQ(valor(t("SELECT COUNT(*) FROM PAGOS")).toInt(), 0);
 }

@@ -602,6 +602,9 @@ TEST_P(EmpresaFormTest, theIssuersTextsKeepTheirAccentsAndRefuseTheBarWithAWord)
         {f->txtColonia, "COLONIA", "güemez", false},
         {f->txtCiudad, "CIUDAD", "mérida", true},
         {f->txtDelegacion, "DELEGACION", "ÁLVARO OBREGÓN", false},
+        // The street's numbers are kept after it.
+        {f->txtNumExterior, "DIRECCION", "lote Ú-3", false},
+        {f->txtNumInterior, "DIRECCION", "depto ñ", true},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.columna);
@@ -625,7 +628,7 @@ TEST_P(EmpresaFormTest, theIssuersTextsKeepTheirAccentsAndRefuseTheBarWithAWord)
     guardado();
     // The street is saved with its numbers after it.
     for (const auto &c : casos)
-        EXPECT_TRUE(var(c.columna).startsWith(QString::fromUtf8(c.tecleado).toUpper()))
+        EXPECT_TRUE(var(c.columna).contains(QString::fromUtf8(c.tecleado).toUpper()))
             << c.columna << ": " << var(c.columna).toStdString();
     EXPECT_EQ(var("EMPRESA"), QString::fromUtf8("PEÑA Y ÁLVAREZ"));
 }

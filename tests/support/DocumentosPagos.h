@@ -36,6 +36,23 @@ abreDocumentos(shell::Contexto &ctx, documents::ui::EntornoDocumentos e, int tip
     return f;
 }
 
+// The browser at a workstation of its own where ADMIN signed in, its files in `carpeta`, on the
+// lease receipts: where a person goes to make the files a stamp left missing.
+struct NavegadorRecibos {
+    NavegadorRecibos(platform::RecordingSink &sink, const ScratchDb &base, const QString &carpeta)
+        : estacion(sink, base, t("ADMIN"))
+    {
+        estacion.ctx->RFCContribuyente = t("EKU9003173C9");
+        documents::ui::EntornoDocumentos e;
+        e.carpetaPrograma = carpeta;
+        e.xml.carpeta = carpeta;
+        forma = abreDocumentos(*estacion.ctx, std::move(e), 0);
+    }
+
+    ContextoForma estacion;
+    std::unique_ptr<documents::ui::frmDocumentos> forma;
+};
+
 class BaseDocumentosPagos : public pruebapagos::BasePagos {
 protected:
     void SetUp() override

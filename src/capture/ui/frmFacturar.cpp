@@ -1636,9 +1636,12 @@ bool frmFacturar::GenerarDocumento()
             guardado = true;
             m_folio = r->folio;
             m_timbrado = r->timbrado;
-            if (r->timbrado && !r->aviso.isEmpty())
+            // A receipt without its stamp or QR says so once, with why; a complete one says first
+            // what its files' writers had to tell.
+            const bool completo = r->timbrado && !r->sinQR;
+            if (completo && !r->aviso.isEmpty())
                 m_ctx.sink.warning(QStringLiteral("TELORINF"), r->aviso);
-            if (r->timbrado && !r->sinQR)
+            if (completo)
                 AvisaGenerado(*m_impresion,
                               cmbDocumento->currentText() + QLatin1Char(' ') + QString::number(r->folio) +
                                   QStringLiteral(" GENERADA EXITOSAMENTE"),

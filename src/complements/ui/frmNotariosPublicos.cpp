@@ -147,7 +147,9 @@ QWidget *frmNotariosPublicos::paginaOperacion()
     // The notary's own data are kept from here too: every later capture starts from them.
     connect(boton(fn, "cmdDatosNotario", QStringLiteral("Datos del Notario...")), &QPushButton::clicked, this,
             [this] {
+                // A window of this form's, modal: a click on the main window cannot put it behind.
                 auto *datos = new frmDatosNotario(m_ctx);
+                datos->setParent(this, Qt::Window);
                 datos->setWindowModality(Qt::ApplicationModal);
                 connect(datos, &frmDatosNotario::guardado, this, [this](const DatosNotario &d) {
                     txtCURP->setText(d.curp);

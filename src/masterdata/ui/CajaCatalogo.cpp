@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -122,6 +123,24 @@ private:
     QComboBox *m_combo;
 };
 
+// The list a box offers, narrowed to the entries a beginning typed may mean (every entry when none
+// is, or when the box shows an entry): the person then chooses; nothing is chosen by it.
+void estrechaLista(QComboBox *combo, const QString &tecleado)
+{
+    auto *vista = qobject_cast<QListView *>(combo->view());
+    if (!vista)
+        return;
+    const QList<EntradaCatalogo> entradas = entradasCaja(combo);
+    QList<bool> ofrecida;
+    bool alguna = false;
+    for (const EntradaCatalogo &e : entradas) {
+        ofrecida << ofreceEntrada(e, tecleado);
+        alguna = alguna || ofrecida.last();
+    }
+    for (int i = 0; i < entradas.size(); ++i)
+        vista->setRowHidden(i, alguna && !ofrecida.at(i));
+}
+
 } // namespace
 
 void cajaCatalogo(QComboBox *combo, const QString &campo)
@@ -136,16 +155,24 @@ void cajaCatalogo(QComboBox *combo, const QString &campo)
     combo->setCompleter(nullptr);
     // An editable box's text is taken when the operator is done with it; while typing it is not
     // yet wrong.
-    if (QLineEdit *e = combo->lineEdit())
+    if (QLineEdit *e = combo->lineEdit()) {
         QObject::connect(e, &QLineEdit::editingFinished, combo, [combo] { tomaTecleado(combo, true); });
+        QObject::connect(e, &QLineEdit::textEdited, combo,
+                         [combo](const QString &texto) { estrechaLista(combo, texto); });
+    }
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo](int i) {
-        if (i >= 0)
+        if (i >= 0) {
             marca(combo, false);
+            estrechaLista(combo, QString());
+        }
     });
     QObject::connect(combo, &QComboBox::editTextChanged, combo, [combo](const QString &texto) {
         if (texto.trimmed().isEmpty() || (combo->currentIndex() >= 0 && texto == combo->currentText() &&
                                           texto == combo->itemText(combo->currentIndex())))
             marca(combo, false);
+        // A box emptied (by the person or a new capture) offers its whole list again.
+        if (texto.trimmed().isEmpty())
+            estrechaLista(combo, QString());
     });
 }
 

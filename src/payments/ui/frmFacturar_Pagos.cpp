@@ -1222,9 +1222,11 @@ bool frmFacturar_Pagos::GenerarDocumento()
         guardado = true;
         m_folio = resultado->folio;
         m_timbrado = resultado->timbrado;
-        if (m_timbrado && !resultado->aviso.isEmpty())
+        // A receipt without its stamp or QR says so once, with why.
+        const bool completo = m_timbrado && !resultado->sinQR;
+        if (completo && !resultado->aviso.isEmpty())
             m_ctx.sink.warning(kTituloTelorinf, resultado->aviso);
-        if (m_timbrado && !resultado->sinQR)
+        if (completo)
             capture::ui::AvisaGenerado(*m_impresion,
                                        QStringLiteral("Recibo de Pago %1 GENERADA EXITOSAMENTE").arg(m_folio),
                                        resultado->pdf);
