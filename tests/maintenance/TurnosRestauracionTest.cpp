@@ -11,6 +11,8 @@
 #include "setup/ContextoSetup.h"
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
+#include "support/AvisosRestauracion.h"
+#include "support/SinkQueCambia.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -32,19 +34,7 @@ using testsupport::mensajes;
 
 const QString kAdminTurnos = QStringLiteral("ADMIN");
 const QString kClaveTurnos = QStringLiteral("CLAVE-ADMIN");
-const QString kRestaurandoTurnos = QStringLiteral("se está restaurando en otra estación de trabajo");
-
-// The sink of a workstation whose operator takes a while to answer the restore's question.
-class SinkQueTarda : public platform::RecordingSink {
-public:
-    platform::Answer show(const platform::Message &m) override
-    {
-        if (m.buttons == platform::Buttons::YesNo && tardaMs > 0)
-            QThread::msleep(std::exchange(tardaMs, 0));
-        return RecordingSink::show(m);
-    }
-    unsigned long tardaMs = 0;
-};
+const QString &kRestaurandoTurnos = testsupport::kDiceRestaurando;
 
 // A process id nobody has: a child that ended at once.
 qint64 procesoTerminado()
@@ -330,8 +320,11 @@ TEST_P(TurnosRestauracionTest, aQuestionLeftUnansweredPastItsLimitRestoresNothin
     for (const auto &c : casos) {
         SCOPED_TRACE(c.por);
         // A workstation whose operator answers only after a while.
-        SinkQueTarda tarda;
-        tarda.tardaMs = c.tardaMs;
+        testsupport::SinkQueMira tarda;
+        tarda.alMostrar = [espera = c.tardaMs](const platform::Message &m) mutable {
+            if (m.buttons == platform::Buttons::YesNo && espera > 0)
+                QThread::msleep(std::exchange(espera, 0));
+        };
         testsupport::ContextoForma lenta(tarda, scratch(), kAdminTurnos);
         lenta.ctx->secretos = secretos.get();
         ASSERT_TRUE(shell::VigilaRestauraciones(lenta.ctx->db()).ok());
