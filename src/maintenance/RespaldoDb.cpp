@@ -1,3 +1,4 @@
+#include "companykey/LlaveEmpresa.h"
 #include "maintenance/Respaldo.h"
 #include "shell/Permisos.h"
 
@@ -46,8 +47,6 @@ platform::Result<QList<QStringList>> LeeOperadores(platform::db::Db &db)
 
 namespace {
 
-const QString kPendiente = QStringLiteral("RESTAURACION.PENDIENTE");
-
 // The pending record replaced (with `seguridad`) or removed, in a transaction of its own or the caller's.
 platform::Status escribePendiente(platform::db::Db &db, const std::optional<QString> &seguridad)
 {
@@ -56,7 +55,7 @@ platform::Status escribePendiente(platform::db::Db &db, const std::optional<QStr
         return hay.error();
     if (!*hay)
         return {};
-    const QString &clave = kPendiente;
+    const QString &clave = companykey::kRegistroRestauracionPendiente;
     platform::db::Transaction tx(db);
     if (!tx.begun())
         return tx.begun();
@@ -84,24 +83,13 @@ platform::Status QuitaRestauracionPendiente(platform::db::Db &db)
 
 platform::Result<std::optional<QString>> RestauracionPendiente(platform::db::Db &db)
 {
-    const auto hay = db.tableExists(QStringLiteral("REGISTROESQUEMA"));
-    if (!hay)
-        return hay.error();
-    if (!*hay)
-        return std::optional<QString>();
     platform::db::Transaction tx(db);
     if (!tx.begun()) {
         if (tx.begun().error().code == QLatin1String("restauracion.curso"))
             return std::optional<QString>();
         return tx.begun().error();
     }
-    const auto r =
-        db.query(QStringLiteral("SELECT VALOR FROM REGISTROESQUEMA WHERE CLAVE = ?"), {kPendiente});
-    if (!r)
-        return r.error();
-    if (r->isEmpty())
-        return std::optional<QString>();
-    return std::optional<QString>(r->first().text(QStringLiteral("VALOR")));
+    return companykey::RestauracionSinTerminar(db);
 }
 
 } // namespace maintenance

@@ -1,5 +1,6 @@
 #include "shell/Restauracion.h"
 
+#include "companykey/LlaveEmpresa.h"
 #include "platform/db/BeginCheck.h"
 #include "platform/db/SessionHold.h"
 
@@ -516,8 +517,15 @@ Status compruebaAlEmpezar(Db &db, Vigilancia &v)
     const auto marca = leeMarca(db, v);
     if (!marca)
         return marca.error();
-    if (*marca != v.visto)
+    if (*marca != v.visto) {
+        // A restore that replaced the database and was stopped before its end renewed no key:
+        // told as the unfinished restore it is, with what to do.
+        const auto seguridad = companykey::RestauracionSinTerminar(db);
+        if (seguridad && seguridad->has_value())
+            return negado(companykey::kCodigoRestauracionSinTerminar,
+                          companykey::AvisoRestauracionSinTerminar(**seguridad, true));
         return negado("restauracion.hecha", kRestauradaEnOtra);
+    }
     return {};
 }
 

@@ -36,6 +36,7 @@ const QString kAdminM = QStringLiteral("ADMIN");
 const QString kClaveM = QStringLiteral("CLAVE-ADMIN");
 const QString &kRestaurando = testsupport::kDiceRestaurando;
 const QString &kRestaurada = testsupport::kDiceRestaurada;
+const QString &kInterrumpida = testsupport::kDiceInterrumpida;
 
 // Dies at once, as kill -9 would kill the program, when the restore announces `etapa`.
 class MuereAlAnunciar : public platform::Progress {
@@ -135,7 +136,8 @@ protected:
             const shell::TurnoEscritura turno(suya);
             if (!turno.tomado()) {
                 anota('N', turno.tomado().error().message);
-                if (turno.tomado().error().message.contains(kRestaurada))
+                if (turno.tomado().error().message.contains(kRestaurada) ||
+                    turno.tomado().error().message.contains(kInterrumpida))
                     break;
                 QThread::msleep(10);
                 continue;
@@ -338,7 +340,12 @@ TEST_P(RestauracionMatadaTest, aRestoreKilledOrCutAtAnyPointLeavesTheDatabaseBef
             EXPECT_FALSE(ahora.contains(despues)) << "not the backup's";
             EXPECT_TRUE((suyos - enSeguridad).isEmpty()) << "stamped after the safety backup";
             ASSERT_FALSE(negativas.isEmpty());
-            EXPECT_TRUE(negativas.last().contains(kRestaurada)) << negativas.last().toStdString();
+            // Told of the restore that did not end, with its safety backup: no renewal that never
+            // happened, nobody blamed.
+            EXPECT_TRUE(negativas.last().contains(kInterrumpida)) << negativas.last().toStdString();
+            EXPECT_TRUE(negativas.last().contains(seguridad.last())) << negativas.last().toStdString();
+            EXPECT_FALSE(negativas.last().contains(QStringLiteral("se renovó")))
+                << negativas.last().toStdString();
             // And its unfinished end is recorded with the replacement.
             const auto pendiente = maintenance::RestauracionPendiente(db());
             ASSERT_TRUE(pendiente.ok());
