@@ -267,9 +267,11 @@ TEST_P(RestauracionMatadaTest, aRestoreKilledOrCutAtAnyPointLeavesTheDatabaseBef
             ASSERT_EQ(sesiones(esperando), 1) << "the replacement reached the table held";
             QThread::msleep(300); // the other workstation keeps trying meanwhile
             if (c.corta) {
-                // The restoring program's own session: the one that holds the restore's turn.
+                // The restoring program's own session: the one that holds the restore's turn on this
+                // database (the server's other databases are other tests').
                 const auto cortada = db().scalar(QStringLiteral(
                     "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' "
+                    "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
                     "AND mode = 'ExclusiveLock' AND granted AND pid <> pg_backend_pid() LIMIT 1"));
                 ASSERT_TRUE(cortada.ok() && cortada->toBool());
             } else {
