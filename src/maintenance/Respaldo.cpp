@@ -214,8 +214,6 @@ private:
 namespace {
 
 const QString kCopiaTrabajo = QStringLiteral("restaurando-*.tmp");
-// How long a restore waits for the other workstations' saves and stamps that run to end.
-constexpr int kEsperaEscritores = 120000;
 // The file a safety backup is written to before it takes its name.
 const QString kSeguridadAMedias = QStringLiteral("*-antes-de-restaurar-*.bak.*.tmp");
 
@@ -451,12 +449,11 @@ platform::Status TerminaRestauracionInterrumpida(platform::db::Db &db,
     return QuitaRestauracionPendiente(db);
 }
 
-platform::Result<QString>
-RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
-                  const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes,
-                  platform::Progress *avance, const std::function<void(const QString &)> &avisa,
-                  const std::function<platform::Status()> &trasRestaurar,
-                  const std::function<platform::Status(const QString &)> &antesDePreguntar)
+platform::Result<QString> RestauraBaseDatos(
+    platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
+    const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes, platform::Progress *avance,
+    const std::function<void(const QString &)> &avisa, const std::function<platform::Status()> &trasRestaurar,
+    const std::function<platform::Status(const QString &)> &antesDePreguntar, int esperaEscritoresMs)
 {
     const platform::db::BackupRules reglas{TablasRespaldo(), schema::kIdAplicacion};
     if (!QDir().mkpath(carpetaSeguridad))
@@ -520,7 +517,7 @@ RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &c
             return s.error();
     // From the question to the end the database is this restore's alone: what the operator
     // accepts is what leaves, and nothing is written meanwhile that the replacement would lose.
-    auto exclusiva = shell::TurnoRestauracion::toma(db, kEsperaEscritores);
+    auto exclusiva = shell::TurnoRestauracion::toma(db, esperaEscritoresMs);
     if (!exclusiva)
         return exclusiva.error();
     if (!(*exclusiva)->quitados().isEmpty() && avisa)

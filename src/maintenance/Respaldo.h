@@ -129,13 +129,17 @@ inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 // (LimpiaRestauracionesInterrumpidas) and `avisa` told of it. Two restores at once in one backups folder are
 // refused. `antesDePreguntar`, when given, runs with the backup as checked (brought up to date) before
 // the question and before the database is held: its refusal restores nothing. Turns found with
-// nobody behind them are taken away and `avisa` told.
+// nobody behind them are taken away and `avisa` told. The other workstations' saves and stamps that
+// run are waited for up to `esperaEscritoresMs`; then the restore is refused naming who holds the
+// database, nothing changed.
+inline constexpr int kEsperaEscritoresMs = 120000;
 platform::Result<QString>
 RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
                   const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes = {},
                   platform::Progress *avance = nullptr,
                   const std::function<void(const QString &)> &avisa = {},
                   const std::function<platform::Status()> &trasRestaurar = {},
-                  const std::function<platform::Status(const QString &)> &antesDePreguntar = {});
+                  const std::function<platform::Status(const QString &)> &antesDePreguntar = {},
+                  int esperaEscritoresMs = kEsperaEscritoresMs);
 
 } // namespace maintenance

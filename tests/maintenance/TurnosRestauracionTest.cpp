@@ -12,11 +12,13 @@
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
 #include "support/AvisosRestauracion.h"
+#include "support/ProcesoPropio.h"
 #include "support/SinkQueCambia.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -346,5 +348,66 @@ TEST_P(TurnosRestauracionTest, aQuestionLeftUnansweredPastItsLimitRestoresNothin
             EXPECT_EQ(documentos(), 1) << "restored although the question's time had run out";
             EXPECT_FALSE(dicho.isEmpty()) << mensajes(tarda);
         }
+    }
+}
+
+// A save or a stamp that runs at another workstation, in its own process, when a restore begins:
+// the restore waits for it as long as it is told to; a writer that ends within the wait lets it go
+// on, one that does not refuses it in plain words naming who holds the database, nothing changed.
+TEST_P(TurnosRestauracionTest, aRestoreWaitsForAWriterElsewhereAndIsRefusedNamingItWhenItDoesNotEnd)
+{
+    struct Caso {
+        const char *por;
+        int sostieneMs; // how long the other workstation's writer holds its turn
+        int esperaMs;   // how long the restore waits for it
+        bool restaura;
+    };
+    const Caso casos[] = {
+        {"the writer holds past the wait", 5000, 1000, false},
+        {"the writer ends within the wait", 300, 20000, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        int tomado[2];
+        ASSERT_EQ(pipe(tomado), 0);
+        const pid_t hijo = testsupport::enProcesoPropio(db().settings(), [&](platform::db::Db &suya) {
+            shell::NombraOperador(suya, QStringLiteral("CAJERA"));
+            const shell::TurnoEscritura turno(suya);
+            if (!turno.tomado())
+                return 4;
+            (void)!write(tomado[1], "t", 1);
+            QThread::msleep(c.sostieneMs);
+            return 0;
+        });
+        ASSERT_GT(hijo, 0);
+        const bool escribe = leeByte(tomado[0], 30000);
+        close(tomado[0]);
+        close(tomado[1]);
+        ASSERT_TRUE(escribe) << "the other workstation never held its writer's turn";
+
+        QElapsedTimer reloj;
+        reloj.start();
+        const auto r = maintenance::RestauraBaseDatos(
+            ctx->db(), archivo, respaldos, [](const maintenance::CambiosRestauracion &) { return true; },
+            nullptr, {}, {}, {}, c.esperaMs);
+        const qint64 tardo = reloj.elapsed();
+        const int estado = testsupport::finDeProceso(hijo);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "exit " << WEXITSTATUS(estado);
+        if (c.restaura) {
+            ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+            EXPECT_EQ(documentos(), 0) << "the backup's documents";
+            continue;
+        }
+        ASSERT_FALSE(r.ok());
+        EXPECT_GE(tardo, c.esperaMs) << "refused without waiting";
+        const QString texto = r.error().text();
+        EXPECT_TRUE(texto.contains(QStringLiteral("está guardando o timbrando documentos")))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("CAJERA"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("proceso %1").arg(hijo))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("locked")) ||
+                     texto.contains(QStringLiteral("lock_timeout")))
+            << texto.toStdString();
+        EXPECT_EQ(documentos(), 1) << "restored although a writer held the database";
     }
 }

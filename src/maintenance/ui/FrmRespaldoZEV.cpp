@@ -295,7 +295,7 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
         ctx.sink.show({kVarnel, texto, platform::Icon::Information, platform::Buttons::Ok});
     };
     auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get(), avisa, renueva,
-                               antesDePreguntar);
+                               antesDePreguntar, dialogos.esperaEscritoresMs);
     progreso.reset(); // closed before any message, which it would stand over
     if (!r && r.error().code == QLatin1String(kRestauracionCancelada)) {
         if (vencida)
@@ -381,8 +381,8 @@ void RevisaRestauracionInterrumpida(shell::Contexto &ctx, const DialogosRestaura
     auto progreso =
         dialogos.avance ? dialogos.avance(duenio, QStringLiteral("Restaurar Base de Datos")) : nullptr;
     const auto avisa = [&aviso](const QString &texto) { aviso(texto, platform::Icon::Information); };
-    auto r =
-        RestauraBaseDatos(ctx.db(), seguridad, carpetaSeguridad, confirma, progreso.get(), avisa, renueva);
+    auto r = RestauraBaseDatos(ctx.db(), seguridad, carpetaSeguridad, confirma, progreso.get(), avisa,
+                               renueva, {}, dialogos.esperaEscritoresMs);
     progreso.reset();
     if (!r) {
         if (r.error().code != QLatin1String(kRestauracionCancelada))
