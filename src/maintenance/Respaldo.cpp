@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -218,44 +217,29 @@ const QString kCopiaTrabajo = QStringLiteral("restaurando-*.tmp");
 const QString kSeguridadAMedias = QStringLiteral("*-antes-de-restaurar-*.bak.*.tmp");
 
 // The turn of the restores that use one backups folder, held for a restore's whole run: the working
-// copies of a restore that still runs are never taken for an interrupted one's. A holder that died
-// is found by its process id.
-std::unique_ptr<QLockFile> turnoRestauracion(const QString &carpeta, int esperaMs,
-                                             QLockFile::LockError *error = nullptr)
-{
-    auto turno = std::make_unique<QLockFile>(QDir(carpeta).filePath(QStringLiteral("restaurando.lock")));
-    turno->setStaleLockTime(0);
-    if (!turno->tryLock(esperaMs)) {
-        if (error)
-            *error = turno->error();
-        return nullptr;
-    }
-    return turno;
-}
-
-// Why the folder's turn could not be had: another restore holds it, or its file could not be
+// copies of a restore that still runs are never taken for an interrupted one's. A file whose holder
+// is gone (its process ended, the file empty or unreadable) is taken away and said in `quitados`.
+// Refused with the operator's message: another restore holds it (named), or its file could not be
 // written there (a full disk, a folder without permission).
-Error sinTurno(const QString &carpeta, QLockFile::LockError error)
+platform::Result<std::unique_ptr<shell::TurnoArchivo>>
+turnoRestauracion(platform::db::Db &db, const QString &carpeta, int esperaMs, QStringList *quitados)
 {
-    if (error == QLockFile::LockFailedError)
+    auto turno = shell::TurnoArchivo::toma(QDir(carpeta).filePath(QStringLiteral("restaurando.lock")),
+                                           esperaMs, &db, quitados);
+    if (turno)
+        return turno;
+    if (turno.error().code == QLatin1String(shell::kTurnoOcupado))
         return Error{
             ErrorKind::Validation, QStringLiteral("restaurar.turno"),
-            QStringLiteral("Otra restauración está en curso en esta estación; espere a que termine."),
+            turno.error().message.isEmpty()
+                ? QStringLiteral("Otra restauración está en curso en esta estación; espere a que termine.")
+                : QStringLiteral("Otra restauración está en curso en esta estación (la hace: %1); espere "
+                                 "a que termine.")
+                      .arg(turno.error().message),
             carpeta};
-    // What the system says, for the detail: the lock file does not keep it.
-    QString detalle = carpeta;
-    {
-        QFile prueba(QDir(carpeta).filePath(QStringLiteral("restaurando-prueba.tmp")));
-        if (prueba.open(QIODevice::WriteOnly)) {
-            if (prueba.write(QByteArray(4096, '\0')) < 0 || !prueba.flush())
-                detalle += QStringLiteral(": ") + prueba.errorString();
-            prueba.close();
-        } else {
-            detalle += QStringLiteral(": ") + prueba.errorString();
-        }
-        prueba.remove();
-    }
-    if (error == QLockFile::PermissionError)
+    // What the system says, for the detail.
+    const QString detalle = carpeta + QStringLiteral(": ") + turno.error().detail;
+    if (!QFileInfo(carpeta).isWritable() || turno.error().detail.contains(QLatin1String("ermission")))
         return Error{ErrorKind::Io, QStringLiteral("restaurar.permiso-carpeta"),
                      QStringLiteral("No tiene permiso para escribir en la carpeta de respaldos; no se "
                                     "restauró nada. Pida el permiso o elija otra carpeta."),
@@ -310,8 +294,10 @@ platform::Result<QStringList> LimpiaRestauracionesInterrumpidas(platform::db::Db
 {
     QStringList quitadas;
     if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir()) {
-        if (const auto turno = turnoRestauracion(carpeta, 0))
+        QStringList turnos;
+        if (const auto turno = turnoRestauracion(db, carpeta, 0, &turnos))
             quitadas = quitaCopiasDeTrabajo(carpeta);
+        quitadas = turnos + quitadas;
     }
     auto bases = quitaBasesDeTrabajo(db);
     if (!bases)
@@ -459,10 +445,12 @@ platform::Result<QString> RestauraBaseDatos(
     if (!QDir().mkpath(carpetaSeguridad))
         return Error{ErrorKind::Io, QStringLiteral("restaurar.carpeta"),
                      QStringLiteral("No se pudo crear la carpeta de respaldos"), carpetaSeguridad};
-    QLockFile::LockError sinLock = QLockFile::NoError;
-    const auto turno = turnoRestauracion(carpetaSeguridad, 2000, &sinLock);
+    QStringList turnos;
+    const auto turno = turnoRestauracion(db, carpetaSeguridad, 2000, &turnos);
+    if (!turnos.isEmpty() && avisa)
+        avisa(turnos.join(QLatin1Char('\n')));
     if (!turno)
-        return sinTurno(carpetaSeguridad, sinLock);
+        return turno.error();
     {
         QStringList quitadas = quitaCopiasDeTrabajo(carpetaSeguridad);
         if (auto bases = quitaBasesDeTrabajo(db))

@@ -159,6 +159,7 @@ TEST_P(TurnosRestauracionTest, aRestoreInAnotherProcessRefusesSavesDuringItsQues
     const bool preguntando = leeByte(pregunta[0], 60000);
     QString durante;
     QString turno;
+    QString otraRestauracion;
     qint64 antes = 0;
     qint64 despues = 0;
     if (preguntando) {
@@ -166,6 +167,9 @@ TEST_P(TurnosRestauracionTest, aRestoreInAnotherProcessRefusesSavesDuringItsQues
         durante = alGuardar();
         const shell::TurnoEscritura escritor(ctx->db());
         turno = escritor.tomado() ? QString() : escritor.tomado().error().message;
+        // A restore here, with the same backups folder, whose turn the other's process holds.
+        const auto r = maintenance::RestauraBaseDatos(ctx->db(), archivo, respaldos);
+        otraRestauracion = r ? QString() : r.error().message;
         despues = documentos();
     }
     (void)!write(respuesta[1], "r", 1);
@@ -182,6 +186,10 @@ TEST_P(TurnosRestauracionTest, aRestoreInAnotherProcessRefusesSavesDuringItsQues
         EXPECT_TRUE(negativa.contains(QStringLiteral("OPERADORA"))) << negativa.toStdString();
         EXPECT_TRUE(negativa.contains(QStringLiteral("proceso %1").arg(hijo))) << negativa.toStdString();
     }
+    EXPECT_TRUE(otraRestauracion.contains(QStringLiteral("Otra restauración está en curso")))
+        << otraRestauracion.toStdString();
+    EXPECT_TRUE(otraRestauracion.contains(QStringLiteral("OPERADORA, proceso %1").arg(hijo)))
+        << otraRestauracion.toStdString();
     EXPECT_EQ(despues, antes) << "written while the other workstation's question was on screen";
     EXPECT_EQ(alGuardar(), QString()) << "refused after the question was answered";
     if (!pg()) {
@@ -191,10 +199,9 @@ TEST_P(TurnosRestauracionTest, aRestoreInAnotherProcessRefusesSavesDuringItsQues
 
 // Turn files nobody holds any more (a killed program's, an empty one, one that is not a turn at all)
 // hold nothing: a save goes on, a restore does not wait for them, and each is taken away and said.
+// The database's turn files are SQLite's; the backups folder's is every engine's.
 TEST_P(TurnosRestauracionTest, turnFilesWhoseHolderIsGoneAreTakenAwayAndSaid)
 {
-    if (pg())
-        GTEST_SKIP() << "the turn files are SQLite's";
     const qint64 muerto = procesoTerminado();
     const QString equipo = QSysInfo::machineHostName();
     struct Caso {
@@ -208,11 +215,21 @@ TEST_P(TurnosRestauracionTest, turnFilesWhoseHolderIsGoneAreTakenAwayAndSaid)
          QString::number(muerto).toUtf8() + "\ntelorina\n" + equipo.toUtf8() + "\n"},
         {"not a turn at all", QByteArray("\x01\x02 basura sin sentido")},
     };
+    enum class De { Restauracion, Escritor, Carpeta };
+    ASSERT_TRUE(QDir().mkpath(respaldos));
     for (const auto &c : casos) {
         SCOPED_TRACE(c.por);
-        for (const bool deRestauracion : {true, false}) {
-            SCOPED_TRACE(deRestauracion ? "a restore's turn" : "a writer's turn");
-            const QString ruta = deRestauracion ? turnoRestauracion() : turnoEscritor(QStringLiteral("7-x"));
+        for (const De de : {De::Restauracion, De::Escritor, De::Carpeta}) {
+            if (pg() && de != De::Carpeta)
+                continue;
+            SCOPED_TRACE(de == De::Restauracion ? "a restore's turn"
+                         : de == De::Escritor   ? "a writer's turn"
+                                                : "the backups folder's turn");
+            const bool deRestauracion = de == De::Restauracion;
+            const QString ruta = de == De::Restauracion ? turnoRestauracion()
+                                 : de == De::Escritor
+                                     ? turnoEscritor(QStringLiteral("7-x"))
+                                     : QDir(respaldos).filePath(QStringLiteral("restaurando.lock"));
             escribe(ruta, c.datos);
             // The restore goes on (its question answered "No") and says what it took away.
             sink.messages.clear();
@@ -229,6 +246,8 @@ TEST_P(TurnosRestauracionTest, turnFilesWhoseHolderIsGoneAreTakenAwayAndSaid)
             }
             EXPECT_TRUE(pregunto) << mensajes(sink);
             EXPECT_TRUE(dicho.contains(ruta)) << mensajes(sink);
+            if (de == De::Carpeta)
+                continue; // a save does not look at the backups folder
             // And a save at this workstation takes it away itself.
             escribe(ruta, c.datos);
             EXPECT_EQ(alGuardar(), QString());
