@@ -111,28 +111,19 @@ Archivo lee(const QString &ruta)
     return a;
 }
 
-class CapturaTrasCambioTest : public testsupport::BaseEstaciones {
+class CapturaTrasCambioTest : public testsupport::BaseCapturaRenta {
 protected:
     void SetUp() override
     {
-        BaseEstaciones::SetUp();
+        BaseCapturaRenta::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ejecuta(QStringLiteral("UPDATE SUCURSALES SET IVA = 16, REGIMEN = '601'"));
-        ejecuta(QStringLiteral(
-            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
         ejecuta(QStringLiteral("INSERT INTO CAT_ADUANA (C_ADUANA, DESCRIPCION) VALUES ('47', 'AEROPUERTO')"));
         ejecuta(
             QStringLiteral("INSERT INTO CAT_NUMPEDIMENTOADUANA (C_ADUANA, PATENTE) VALUES ('47', '3429')"));
         // A cashier: he generates receipts and is no administrator.
         ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), kCajero, false));
         ejecuta(QStringLiteral("UPDATE USUARIOS SET p_generar_documentos = 1 WHERE login = ?"), {kCajero});
-    }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->close();
-        BaseEstaciones::TearDown();
     }
     int recibos() { return valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(); }
 

@@ -46,25 +46,16 @@ enum class Cambio { Renovacion, Restauracion };
 
 using testsupport::EstacionPrograma;
 
-class RecuperaLlaveTest : public testsupport::BaseEstaciones {
+class RecuperaLlaveTest : public testsupport::BaseCapturaRenta {
 protected:
     void SetUp() override
     {
-        BaseEstaciones::SetUp();
+        BaseCapturaRenta::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ejecuta(QStringLiteral("UPDATE SUCURSALES SET IVA = 16, REGIMEN = '601'"));
-        ejecuta(QStringLiteral(
-            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
         // A cashier: he generates receipts and is no administrator.
         ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), kCajero, false));
         ejecuta(QStringLiteral("UPDATE USUARIOS SET p_generar_documentos = 1 WHERE login = ?"), {kCajero});
-    }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->close();
-        BaseEstaciones::TearDown();
     }
     int recibos() { return valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(); }
     void recuperaConLoTecleado(Cambio cambio);

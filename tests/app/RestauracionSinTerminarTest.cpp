@@ -35,23 +35,8 @@ enum class Muerte {
     TrasRenovar,    // the key renewed, the restore's record not yet removed
 };
 
-class RestauracionSinTerminarTest : public testsupport::BaseEstaciones {
+class RestauracionSinTerminarTest : public testsupport::BaseCapturaRenta {
 protected:
-    void SetUp() override
-    {
-        BaseEstaciones::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ejecuta(QStringLiteral("UPDATE SUCURSALES SET IVA = 16, REGIMEN = '601'"));
-        ejecuta(QStringLiteral(
-            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
-    }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->close();
-        BaseEstaciones::TearDown();
-    }
     // The restore of `archivo` by a workstation of its own process, as the form runs it up to the
     // replacement, killed at `muerte`.
     void restauraYMuere(const QString &archivo, Muerte muerte)

@@ -10,6 +10,7 @@
 #include "capture/ui/frmFacturar.h"
 #include "shell/EsperaRespuesta.h"
 #include "shell/ui/frmSplash.h"
+#include "support/BaseEstaciones.h"
 #include "support/Literales.h"
 
 #include <QApplication>
@@ -85,5 +86,26 @@ inline bool firmaAlAparecer(const QString &login, const QString &clave)
     QTest::qWait(50);
     return firmado;
 }
+
+// The fixture of the workstations that type lease receipts on the capture form: the branch's IVA of
+// 16 % and its regime, the receipt's use G03 in the catalog; every window closed at the end.
+class BaseCapturaRenta : public BaseEstaciones {
+protected:
+    void SetUp() override
+    {
+        BaseEstaciones::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ejecuta(QStringLiteral("UPDATE SUCURSALES SET IVA = 16, REGIMEN = '601'"));
+        ejecuta(QStringLiteral(
+            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->close();
+        BaseEstaciones::TearDown();
+    }
+};
 
 } // namespace testsupport
