@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace companykey {
 
@@ -182,6 +183,21 @@ platform::Status RenuevaLlaveEmpresa(const TurnoRenovacion &turno, platform::db:
 platform::Status RenuevaLlaveRestaurada(const TurnoRenovacion &turno, platform::db::Db &db,
                                         const platform::settings::SecretStore &secretos, const QString &login,
                                         const QString &password);
+
+// A restore that replaced the database and did not end (its program killed, or its key renewal
+// failed): the replacement records, in its own commit, the safety backup it made, and the restore's
+// end removes the record (maintenance::MarcaRestauracionPendiente). Until then the database holds
+// the backup's company key, not renewed, which may be one a workstation saw renewed away: what such
+// a workstation finds is the program's own unfinished work, told with AvisoRestauracionSinTerminar,
+// never a database someone took back.
+extern const QString kRegistroRestauracionPendiente;
+// The safety backup of such a restore, nothing when none. Read in the caller's transaction (or none).
+platform::Result<std::optional<QString>> RestauracionSinTerminar(platform::db::Db &db);
+// What a workstation is told of it at a sign-in, and (`negado`: nothing was used or saved) when it
+// refuses a save, a sign-in or a sealed value: a restore was interrupted, its safety backup, and what
+// an administrator does.
+QString AvisoRestauracionSinTerminar(const QString &seguridad, bool negado);
+inline constexpr const char *kCodigoRestauracionSinTerminar = "restauracion.interrumpida";
 
 // Whether the backup `archivo` (a file a restore checked) holds a company key and whether `login`'s
 // wrapped row in it opens it with `password`: asked before a restore replaces anything, so that the

@@ -588,6 +588,24 @@ const QString kRestaura = QStringLiteral(
     " No se usó ni se cambió nada. Restaure la base de datos de su último respaldo o pida ayuda a quien "
     "la administra.");
 
+// A refusal of the key read while a restore is unfinished: the database holds the backup's key,
+// not renewed, which is the program's own unfinished work and is told as such, with what to do.
+Error restauracionSinTerminar(Db &db, Error e)
+{
+    static const QStringList deLaLlave = {QStringLiteral("llave.regresada"), QStringLiteral("llave.anterior"),
+                                          QStringLiteral("llave.falta"),     QStringLiteral("llave.mezcla"),
+                                          QStringLiteral("llave.renovada"),  QStringLiteral("llave.ajena")};
+    if (!deLaLlave.contains(e.code))
+        return e;
+    const auto seguridad = RestauracionSinTerminar(db);
+    if (!seguridad || !seguridad->has_value())
+        return e;
+    return Error{e.kind,
+                 QString::fromLatin1(kCodigoRestauracionSinTerminar),
+                 AvisoRestauracionSinTerminar(**seguridad, true),
+                 {}};
+}
+
 // The identity row as the record expects it: once the database has had a key, a missing one, one
 // renewed away or one from before the conversion is refused, never taken as "no key" or as a key.
 Result<std::optional<Identidad>> identidadVigente(Db &db)
@@ -733,7 +751,15 @@ Status apartaRegistro(Db &db)
     return {};
 }
 
+Status llaveVigenteSola(Db &db, const SecretStore &secretos, bool aparta);
+
 Status llaveVigente(Db &db, const SecretStore &secretos, bool aparta)
+{
+    auto s = llaveVigenteSola(db, secretos, aparta);
+    return s ? s : Status(restauracionSinTerminar(db, s.error()));
+}
+
+Status llaveVigenteSola(Db &db, const SecretStore &secretos, bool aparta)
 {
     if (aparta)
         if (auto s = apartaRegistro(db); !s)
@@ -1014,7 +1040,37 @@ TurnoLlaveEmpresa::TurnoLlaveEmpresa(TurnoLlaveEmpresa &&) noexcept = default;
 TurnoLlaveEmpresa &TurnoLlaveEmpresa::operator=(TurnoLlaveEmpresa &&) noexcept = default;
 TurnoLlaveEmpresa::~TurnoLlaveEmpresa() = default;
 
+namespace {
+Result<TurnoLlaveEmpresa> tomaTurno(Db &db, const SecretStore &secretos, const QString &login);
+Result<LlaveAbierta> abreLlave(TurnoLlaveEmpresa turno, Db &db, const SecretStore &secretos,
+                               const QString &login, const QString &password,
+                               const ConfirmaLlaveNueva &confirma);
+} // namespace
+
 Result<TurnoLlaveEmpresa> TomaTurnoLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &login)
+{
+    auto turno = tomaTurno(db, secretos, login);
+    if (!turno)
+        return restauracionSinTerminar(db, turno.error());
+    return turno;
+}
+
+Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const SecretStore &secretos,
+                                      const QString &login, const QString &password,
+                                      const ConfirmaLlaveNueva &confirma)
+{
+    auto r = abreLlave(std::move(turno), db, secretos, login, password, confirma);
+    if (!r)
+        return restauracionSinTerminar(db, r.error());
+    // Opened or not, the sign-in says that the restore did not end, rather than a renewal elsewhere.
+    if (const auto seguridad = RestauracionSinTerminar(db); seguridad && seguridad->has_value())
+        r->aviso = AvisoRestauracionSinTerminar(**seguridad, !r->abierta);
+    return r;
+}
+
+namespace {
+
+Result<TurnoLlaveEmpresa> tomaTurno(Db &db, const SecretStore &secretos, const QString &login)
 {
     auto leido = std::make_unique<TurnoLlaveEmpresa::Leido>(db);
     if (!leido->turno.taken())
@@ -1064,6 +1120,8 @@ Result<TurnoLlaveEmpresa> TomaTurnoLlaveEmpresa(Db &db, const SecretStore &secre
     return TurnoLlaveEmpresa(std::move(leido));
 }
 
+} // namespace
+
 Result<LlaveAbierta> AbreLlaveEmpresa(Db &db, const SecretStore &secretos, const QString &login,
                                       const QString &password, const ConfirmaLlaveNueva &confirma)
 {
@@ -1075,9 +1133,11 @@ Result<LlaveAbierta> AbreLlaveEmpresa(Db &db, const SecretStore &secretos, const
     return AbreLlaveEmpresa(std::move(*turno), db, secretos, login, password, confirma);
 }
 
-Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const SecretStore &secretos,
-                                      const QString &login, const QString &password,
-                                      const ConfirmaLlaveNueva &confirma)
+namespace {
+
+Result<LlaveAbierta> abreLlave(TurnoLlaveEmpresa turno, Db &db, const SecretStore &secretos,
+                               const QString &login, const QString &password,
+                               const ConfirmaLlaveNueva &confirma)
 {
     const TurnoLlaveEmpresa::Leido &leido = turno.leido();
     if (!leido.hayTabla)
@@ -1228,8 +1288,6 @@ Result<LlaveAbierta> AbreLlaveEmpresa(TurnoLlaveEmpresa turno, Db &db, const Sec
                       .arg(apartada);
     return abierta(db, secretos, id, r);
 }
-
-namespace {
 
 Result<bool> hayLlaveEmpresa(Db &db)
 {
@@ -1675,6 +1733,38 @@ Status CreaTablaLlaveEmpresa(Db &db)
         return s;
     }
     return {};
+}
+
+const QString kRegistroRestauracionPendiente = QStringLiteral("RESTAURACION.PENDIENTE");
+
+Result<std::optional<QString>> RestauracionSinTerminar(Db &db)
+{
+    const auto hay = db.tableExists(kRegistro);
+    if (!hay)
+        return hay.error();
+    if (!*hay)
+        return std::optional<QString>();
+    const auto r = db.query(QStringLiteral("SELECT VALOR FROM REGISTROESQUEMA WHERE CLAVE = ?"),
+                            {kRegistroRestauracionPendiente});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(r->first().text(QStringLiteral("VALOR")));
+}
+
+QString AvisoRestauracionSinTerminar(const QString &seguridad, bool negado)
+{
+    return QStringLiteral("Una restauración de la base de datos se interrumpió antes de terminar: la base de "
+                          "datos ya es la del respaldo.") +
+           (negado ? QStringLiteral(" No se usó ni se guardó nada.") : QString()) +
+           QStringLiteral(" Antes de restaurar se hizo este respaldo de seguridad:\n\n") +
+           QDir::toNativeSeparators(seguridad) +
+           QStringLiteral(
+               "\n\nUn administrador debe terminar la restauración (se renueva la llave de datos "
+               "de la empresa) o restaurar el respaldo de seguridad: cierre el programa y vuelva a "
+               "abrirlo, y al empezar se le ofrecerán las dos cosas. El respaldo de seguridad "
+               "también se puede restaurar en \"Restaurar/Respaldar Base de Datos\".");
 }
 
 } // namespace companykey

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -214,50 +213,33 @@ private:
 namespace {
 
 const QString kCopiaTrabajo = QStringLiteral("restaurando-*.tmp");
-// How long a restore waits for the other workstations' saves and stamps that run to end.
-constexpr int kEsperaEscritores = 120000;
 // The file a safety backup is written to before it takes its name.
 const QString kSeguridadAMedias = QStringLiteral("*-antes-de-restaurar-*.bak.*.tmp");
 
 // The turn of the restores that use one backups folder, held for a restore's whole run: the working
-// copies of a restore that still runs are never taken for an interrupted one's. A holder that died
-// is found by its process id.
-std::unique_ptr<QLockFile> turnoRestauracion(const QString &carpeta, int esperaMs,
-                                             QLockFile::LockError *error = nullptr)
-{
-    auto turno = std::make_unique<QLockFile>(QDir(carpeta).filePath(QStringLiteral("restaurando.lock")));
-    turno->setStaleLockTime(0);
-    if (!turno->tryLock(esperaMs)) {
-        if (error)
-            *error = turno->error();
-        return nullptr;
-    }
-    return turno;
-}
-
-// Why the folder's turn could not be had: another restore holds it, or its file could not be
+// copies of a restore that still runs are never taken for an interrupted one's. A file whose holder
+// is gone (its process ended, the file empty or unreadable) is taken away and said in `quitados`.
+// Refused with the operator's message: another restore holds it (named), or its file could not be
 // written there (a full disk, a folder without permission).
-Error sinTurno(const QString &carpeta, QLockFile::LockError error)
+platform::Result<std::unique_ptr<shell::TurnoArchivo>>
+turnoRestauracion(platform::db::Db &db, const QString &carpeta, int esperaMs, QStringList *quitados)
 {
-    if (error == QLockFile::LockFailedError)
+    auto turno = shell::TurnoArchivo::toma(QDir(carpeta).filePath(QStringLiteral("restaurando.lock")),
+                                           esperaMs, &db, quitados);
+    if (turno)
+        return turno;
+    if (turno.error().code == QLatin1String(shell::kTurnoOcupado))
         return Error{
             ErrorKind::Validation, QStringLiteral("restaurar.turno"),
-            QStringLiteral("Otra restauración está en curso en esta estación; espere a que termine."),
+            turno.error().message.isEmpty()
+                ? QStringLiteral("Otra restauración está en curso en esta estación; espere a que termine.")
+                : QStringLiteral("Otra restauración está en curso en esta estación (la hace: %1); espere "
+                                 "a que termine.")
+                      .arg(turno.error().message),
             carpeta};
-    // What the system says, for the detail: the lock file does not keep it.
-    QString detalle = carpeta;
-    {
-        QFile prueba(QDir(carpeta).filePath(QStringLiteral("restaurando-prueba.tmp")));
-        if (prueba.open(QIODevice::WriteOnly)) {
-            if (prueba.write(QByteArray(4096, '\0')) < 0 || !prueba.flush())
-                detalle += QStringLiteral(": ") + prueba.errorString();
-            prueba.close();
-        } else {
-            detalle += QStringLiteral(": ") + prueba.errorString();
-        }
-        prueba.remove();
-    }
-    if (error == QLockFile::PermissionError)
+    // What the system says, for the detail.
+    const QString detalle = carpeta + QStringLiteral(": ") + turno.error().detail;
+    if (!QFileInfo(carpeta).isWritable() || turno.error().detail.contains(QLatin1String("ermission")))
         return Error{ErrorKind::Io, QStringLiteral("restaurar.permiso-carpeta"),
                      QStringLiteral("No tiene permiso para escribir en la carpeta de respaldos; no se "
                                     "restauró nada. Pida el permiso o elija otra carpeta."),
@@ -312,8 +294,10 @@ platform::Result<QStringList> LimpiaRestauracionesInterrumpidas(platform::db::Db
 {
     QStringList quitadas;
     if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir()) {
-        if (const auto turno = turnoRestauracion(carpeta, 0))
+        QStringList turnos;
+        if (const auto turno = turnoRestauracion(db, carpeta, 0, &turnos))
             quitadas = quitaCopiasDeTrabajo(carpeta);
+        quitadas = turnos + quitadas;
     }
     auto bases = quitaBasesDeTrabajo(db);
     if (!bases)
@@ -451,20 +435,24 @@ platform::Status TerminaRestauracionInterrumpida(platform::db::Db &db,
     return QuitaRestauracionPendiente(db);
 }
 
-platform::Result<QString> RestauraBaseDatos(
-    platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
-    const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes, platform::Progress *avance,
-    const std::function<void(const QString &)> &avisa, const std::function<platform::Status()> &trasRestaurar,
-    const std::function<platform::Status(const QString &)> &antesDePreguntar, const QuienRestaura *quien)
+platform::Result<QString>
+RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
+                  const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes,
+                  platform::Progress *avance, const std::function<void(const QString &)> &avisa,
+                  const std::function<platform::Status()> &trasRestaurar,
+                  const std::function<platform::Status(const QString &)> &antesDePreguntar,
+                  const QuienRestaura *quien, int esperaEscritoresMs)
 {
     const platform::db::BackupRules reglas{TablasRespaldo(), schema::kIdAplicacion};
     if (!QDir().mkpath(carpetaSeguridad))
         return Error{ErrorKind::Io, QStringLiteral("restaurar.carpeta"),
                      QStringLiteral("No se pudo crear la carpeta de respaldos"), carpetaSeguridad};
-    QLockFile::LockError sinLock = QLockFile::NoError;
-    const auto turno = turnoRestauracion(carpetaSeguridad, 2000, &sinLock);
+    QStringList turnos;
+    const auto turno = turnoRestauracion(db, carpetaSeguridad, 2000, &turnos);
+    if (!turnos.isEmpty() && avisa)
+        avisa(turnos.join(QLatin1Char('\n')));
     if (!turno)
-        return sinTurno(carpetaSeguridad, sinLock);
+        return turno.error();
     {
         QStringList quitadas = quitaCopiasDeTrabajo(carpetaSeguridad);
         if (auto bases = quitaBasesDeTrabajo(db))
@@ -519,7 +507,7 @@ platform::Result<QString> RestauraBaseDatos(
             return s.error();
     // From the question to the end the database is this restore's alone: what the operator
     // accepts is what leaves, and nothing is written meanwhile that the replacement would lose.
-    auto exclusiva = shell::TurnoRestauracion::toma(db, kEsperaEscritores);
+    auto exclusiva = shell::TurnoRestauracion::toma(db, esperaEscritoresMs);
     if (!exclusiva)
         return exclusiva.error();
     if (!(*exclusiva)->quitados().isEmpty() && avisa)

@@ -144,7 +144,10 @@ inline constexpr const char *kRestauracionCancelada = "restaurar.cancelado";
 // refused. `antesDePreguntar`, when given, runs with the backup as checked (brought up to date) before
 // the question and before the database is held: its refusal restores nothing. Turns found with
 // nobody behind them are taken away and `avisa` told. `quien`, when given, is checked once the
-// database is held (CompruebaQuienRestaura), before the question: refused, nothing is restored.
+// database is held (CompruebaQuienRestaura), before the question: refused, nothing is restored. The
+// other workstations' saves and stamps that run are waited for up to `esperaEscritoresMs`; then the
+// restore is refused naming who holds the database, nothing changed.
+inline constexpr int kEsperaEscritoresMs = 120000;
 platform::Result<QString>
 RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &carpetaSeguridad,
                   const std::function<bool(const CambiosRestauracion &)> &confirmaSalientes = {},
@@ -152,6 +155,6 @@ RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &c
                   const std::function<void(const QString &)> &avisa = {},
                   const std::function<platform::Status()> &trasRestaurar = {},
                   const std::function<platform::Status(const QString &)> &antesDePreguntar = {},
-                  const QuienRestaura *quien = nullptr);
+                  const QuienRestaura *quien = nullptr, int esperaEscritoresMs = kEsperaEscritoresMs);
 
 } // namespace maintenance

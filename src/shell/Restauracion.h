@@ -84,6 +84,28 @@ private:
     QStringList m_quitados;
 };
 
+// A turn kept in a file of its own (the backups folder's, held for a restore's whole run), of the
+// same kind as the database's turn files: written whole, naming its holder (workstation, operator,
+// process); one found empty, unreadable or whose holder is gone is taken away and said.
+class TurnoArchivo {
+public:
+    // Waits up to `esperaMs` while a holder that is there keeps it; refused then with the code
+    // kTurnoOcupado and the holder named as the message, or (ErrorKind::Io) when the file cannot be
+    // written. `db`, when given, names the operator who works on it. What was taken away is said in
+    // `quitados`, one line each.
+    static platform::Result<std::unique_ptr<TurnoArchivo>>
+    toma(const QString &ruta, int esperaMs, platform::db::Db *db = nullptr, QStringList *quitados = nullptr);
+    ~TurnoArchivo(); // its own file only: one taken away and taken again since stays
+    TurnoArchivo(const TurnoArchivo &) = delete;
+    TurnoArchivo &operator=(const TurnoArchivo &) = delete;
+
+private:
+    TurnoArchivo() = default;
+    QString m_ruta;
+    QByteArray m_datos;
+};
+inline constexpr const char *kTurnoOcupado = "turno.ocupado";
+
 // A restore made at another workstation taken as seen by this connection, for as long as this
 // lives (an administrator signs in here after it, which writes): unless confirmed, the connection
 // goes back to refusing its transactions when this ends, so an abandoned sign-in changes nothing.

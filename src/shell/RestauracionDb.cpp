@@ -1,5 +1,6 @@
 #include "shell/Restauracion.h"
 
+#include "companykey/LlaveEmpresa.h"
 #include "platform/db/BeginCheck.h"
 #include "platform/db/SessionHold.h"
 
@@ -115,7 +116,7 @@ QString programaPropio()
     return QCoreApplication::applicationFilePath();
 }
 
-Titular titularPropio(const Db &db)
+Titular titularPropio(const Db *db)
 {
     Titular t;
     t.turno = QUuid::createUuid().toString(QUuid::Id128);
@@ -123,11 +124,15 @@ Titular titularPropio(const Db &db)
     t.arranque = QString::fromLatin1(QSysInfo::bootUniqueId());
     t.proceso = QCoreApplication::applicationPid();
     t.programa = programaPropio();
-    if (const auto v = vigilancia(db))
+    if (const auto v = db ? vigilancia(*db) : nullptr)
         t.operador = v->operador;
     t.desde = QDateTime::currentDateTime().toString(Qt::ISODate);
     t.legible = true;
     return t;
+}
+Titular titularPropio(const Db &db)
+{
+    return titularPropio(&db);
 }
 
 QByteArray escribeTitular(const Titular &t)
@@ -516,8 +521,15 @@ Status compruebaAlEmpezar(Db &db, Vigilancia &v)
     const auto marca = leeMarca(db, v);
     if (!marca)
         return marca.error();
-    if (*marca != v.visto)
+    if (*marca != v.visto) {
+        // A restore that replaced the database and was stopped before its end renewed no key:
+        // told as the unfinished restore it is, with what to do.
+        const auto seguridad = companykey::RestauracionSinTerminar(db);
+        if (seguridad && seguridad->has_value())
+            return negado(companykey::kCodigoRestauracionSinTerminar,
+                          companykey::AvisoRestauracionSinTerminar(**seguridad, true));
         return negado("restauracion.hecha", kRestauradaEnOtra);
+    }
     return {};
 }
 
@@ -804,6 +816,40 @@ void TurnoRestauracion::adoptaMarca()
         v->visto = m_marca;
         v->hayRegistro = true;
     }
+}
+
+Result<std::unique_ptr<TurnoArchivo>> TurnoArchivo::toma(const QString &ruta, int esperaMs, Db *db,
+                                                         QStringList *quitados)
+{
+    const Titular yo = titularPropio(db);
+    const QDeadlineTimer plazo(esperaMs);
+    for (int sinTitular = 0;;) {
+        QString error;
+        const Toma t = creaArchivo(ruta, yo, &error);
+        if (t == Toma::Tomado) {
+            std::unique_ptr<TurnoArchivo> turno(new TurnoArchivo);
+            turno->m_ruta = ruta;
+            turno->m_datos = escribeTitular(yo);
+            return turno;
+        }
+        if (t == Toma::Fallo)
+            return Error{ErrorKind::Io, QStringLiteral("turno.archivo"),
+                         QStringLiteral("No se pudo escribir el turno %1").arg(ruta), error};
+        const auto quien = titularVigente(ruta, quitados);
+        // Taken away: tried again at once, a few times, for another may take it meanwhile.
+        if (!quien && ++sinTitular < 20)
+            continue;
+        if (plazo.hasExpired())
+            return Error{ErrorKind::Validation, QString::fromLatin1(kTurnoOcupado),
+                         quien ? nombraVisto(*quien) : QString(), ruta};
+        sinTitular = 0;
+        QThread::msleep(50);
+    }
+}
+
+TurnoArchivo::~TurnoArchivo()
+{
+    (void)quitaArchivo(m_ruta, m_datos);
 }
 
 TurnoEscritura::TurnoEscritura(Db &db) : m_db(db)

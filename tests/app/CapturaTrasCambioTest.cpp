@@ -19,6 +19,7 @@
 #include "shell/ui/Formularios.h"
 #include "shell/ui/frmSplash.h"
 #include "support/BaseEstaciones.h"
+#include "support/CapturaRenta.h"
 #include "support/EstacionPrograma.h"
 #include "support/OperadorPrueba.h"
 #include "support/SatCheck.h"
@@ -46,7 +47,6 @@ void registraFormularios(shell::ui::Formularios &f, const shell::ui::EntornoForm
 
 namespace capturatrascambio {
 
-using testsupport::d;
 using testsupport::EstacionPrograma;
 using testsupport::kAdmin;
 using testsupport::kClaveAdmin;
@@ -111,28 +111,19 @@ Archivo lee(const QString &ruta)
     return a;
 }
 
-class CapturaTrasCambioTest : public testsupport::BaseEstaciones {
+class CapturaTrasCambioTest : public testsupport::BaseCapturaRenta {
 protected:
     void SetUp() override
     {
-        BaseEstaciones::SetUp();
+        BaseCapturaRenta::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ejecuta(QStringLiteral("UPDATE SUCURSALES SET IVA = 16, REGIMEN = '601'"));
-        ejecuta(QStringLiteral(
-            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
         ejecuta(QStringLiteral("INSERT INTO CAT_ADUANA (C_ADUANA, DESCRIPCION) VALUES ('47', 'AEROPUERTO')"));
         ejecuta(
             QStringLiteral("INSERT INTO CAT_NUMPEDIMENTOADUANA (C_ADUANA, PATENTE) VALUES ('47', '3429')"));
         // A cashier: he generates receipts and is no administrator.
         ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), kCajero, false));
         ejecuta(QStringLiteral("UPDATE USUARIOS SET p_generar_documentos = 1 WHERE login = ?"), {kCajero});
-    }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->close();
-        BaseEstaciones::TearDown();
     }
     int recibos() { return valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(); }
 
@@ -187,43 +178,7 @@ protected:
     // fills them; with `aduanas` the line carries a customs entry.
     static void llena(capture::ui::frmFacturar &f, bool aduanas)
     {
-        f.txtRFC->setEditText(QStringLiteral("URE180429TM6"));
-        f.txtNombreCliente->setEditText(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
-        f.txtCodigoPostal->setText(QStringLiteral("86991"));
-        f.txtDireccion->setText(QStringLiteral("av. central 10"));
-        f.txtRegimenFiscalReceptor->setCurrentText(QStringLiteral("601"));
-        f.txtUsoCFDI->setCurrentText(QStringLiteral("G03 - Gastos en general"));
-        f.txtMetodoPago->setCurrentText(QStringLiteral("PUE"));
-        f.txtFormaPago->setCurrentText(QStringLiteral("03"));
-        f.txtMoneda->setCurrentText(QStringLiteral("MXN"));
-        f.txtExportacion->setCurrentText(QStringLiteral("01"));
-        f.txtTipoDeComprobante->setCurrentText(QStringLiteral("I - Ingreso"));
-        capture::EdicionPartida e;
-        e.linea.articulo = QStringLiteral("RENTA");
-        e.linea.descripcion = QStringLiteral("Renta del local");
-        e.linea.unidad = QStringLiteral("SERV");
-        e.linea.cantidad = d("1");
-        e.linea.precio = d("10000");
-        e.linea.porcentajeIva = d("16");
-        e.linea.claveProdServ = QStringLiteral("80131500");
-        e.linea.claveUnidad = QStringLiteral("E48");
-        e.linea.objetoImp = QStringLiteral("02");
-        e.impuestos = {capture::ImpuestoPartida{QStringLiteral("RENTA"),
-                                                QStringLiteral("Traslado"),
-                                                QStringLiteral("IVA"),
-                                                QStringLiteral("Tasa"),
-                                                {},
-                                                d("0.16"),
-                                                {},
-                                                std::nullopt}};
-        if (aduanas)
-            e.aduanas = {capture::AduanaPartida{QStringLiteral("RENTA"), QDate(2026, 3, 2),
-                                                QStringLiteral("AEROPUERTO"), QStringLiteral("3429"),
-                                                QStringLiteral("6001234"), std::nullopt}};
-        CalcularValores(e.linea, e.impuestos);
-        auto r = f.detalle->partidas().acepta(e, f.detalle->parametros());
-        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
-        ASSERT_TRUE(f.detalle->recalcula().ok());
+        testsupport::llenaReciboRenta(f, "10000", aduanas);
     }
 
     // The local tax ISH of 2 % captured in its own form, opened from the capture's complements.
@@ -247,23 +202,19 @@ protected:
     }
 
     // The administrator signs in on the window that comes up once the refusal has ended.
-    bool firmaAdministrador()
+    static bool firmaAdministrador() { return testsupport::firmaAlAparecer(kAdmin, kClaveAdmin); }
+
+    // The other workstation restores `respaldo`; then "Generar Documento" at `boton`'s form: the
+    // first thing said, answered with `respuesta`.
+    QString restauraYGenera(const QString &respaldo, QPushButton *boton, platform::Answer respuesta)
     {
-        bool firmado = false;
-        QTimer::singleShot(0, [&] {
-            auto *inicio = qobject_cast<shell::ui::frmSplash *>(QApplication::activeModalWidget());
-            if (!inicio)
-                return;
-            QTest::keyClicks(inicio->txtUserName, kAdmin);
-            QTest::keyClicks(inicio->txtPassword, kClaveAdmin);
-            inicio->cmdAccept_Click();
-            pruebas::esperaRespuesta(*inicio);
-            firmado = inicio->result() == QDialog::Accepted;
-            if (inicio->isVisible())
-                inicio->lblCancelar_Click(); // never left waiting on a test
-        });
-        QTest::qWait(50);
-        return firmado;
+        otraEstacion(Cambio::Restauracion, respaldo);
+        if (HasFatalFailure())
+            return {};
+        sink.messages.clear();
+        sink.answers = {respuesta};
+        QTest::mouseClick(boton, Qt::LeftButton);
+        return sink.messages.isEmpty() ? QString() : sink.messages.first().text;
     }
 
     // sat-check on the stamped file, with the original string stored for it as the expected one.
@@ -314,11 +265,7 @@ TEST_P(CapturaTrasCambioTest, whatIsStampedAfterAChangeElsewhereIsWhatTheCapture
         SCOPED_TRACE(c.que);
         // The second workstation: an administrator signed in there once, then the cashier types.
         EstacionPrograma dos(sink, scratch());
-        ASSERT_TRUE(companykey::AbreLlaveEmpresa(*dos.ctx->cnSistema, *dos.ctx->secretos, kAdmin, kClaveAdmin)
-                        .valueOr({})
-                        .abierta);
-        dos.ctx->UsuarioActual = kCajero;
-        dos.recupera.conecta(dos.ctx.get());
+        ASSERT_TRUE(dos.atiende(kCajero, kAdmin, kClaveAdmin));
         shell::ui::Formularios formas;
         complements::ui::registraFormularios(formas, {*dos.ctx, {}, nullptr});
         capture::ui::frmFacturar forma(*dos.ctx,
@@ -399,11 +346,7 @@ TEST_P(CapturaTrasCambioTest, theRestoreIsSaidBeforeAnyFieldItInvalidates)
         "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
 
     EstacionPrograma dos(sink, scratch());
-    ASSERT_TRUE(companykey::AbreLlaveEmpresa(*dos.ctx->cnSistema, *dos.ctx->secretos, kAdmin, kClaveAdmin)
-                    .valueOr({})
-                    .abierta);
-    dos.ctx->UsuarioActual = kCajero;
-    dos.recupera.conecta(dos.ctx.get());
+    ASSERT_TRUE(dos.atiende(kCajero, kAdmin, kClaveAdmin));
     capture::ui::frmFacturar forma(*dos.ctx);
     forma.impresion().carpetaPrograma = carpeta.path();
     forma.fijaClientesTimbrado({responde(kUuid), responde(kUuid), responde(kUuid)});
@@ -412,14 +355,9 @@ TEST_P(CapturaTrasCambioTest, theRestoreIsSaidBeforeAnyFieldItInvalidates)
     llena(forma, false);
     ASSERT_FALSE(HasFatalFailure());
 
-    otraEstacion(Cambio::Restauracion, respaldo);
+    const QString primero = restauraYGenera(respaldo, forma.cmdGenerar, platform::Answer::Yes);
     ASSERT_FALSE(HasFatalFailure());
-
-    sink.messages.clear();
-    sink.answers = {platform::Answer::Yes};
-    QTest::mouseClick(forma.cmdGenerar, Qt::LeftButton);
-    ASSERT_FALSE(sink.messages.isEmpty());
-    EXPECT_TRUE(sink.messages.first().text.contains(shell::kRestauradaEnOtra)) << testsupport::mensajes(sink);
+    EXPECT_TRUE(primero.contains(shell::kRestauradaEnOtra)) << testsupport::mensajes(sink);
     EXPECT_FALSE(testsupport::mensajes(sink).find("Uso CFDI") != std::string::npos)
         << testsupport::mensajes(sink);
     ASSERT_TRUE(firmaAdministrador()) << testsupport::mensajes(sink);
@@ -442,23 +380,14 @@ TEST_P(CapturaTrasCambioTest, thePaymentFormSaysTheRestoreBeforeAnyField)
     ASSERT_TRUE(platform::db::backup(db(), respaldo).ok());
 
     EstacionPrograma dos(sink, scratch());
-    ASSERT_TRUE(companykey::AbreLlaveEmpresa(*dos.ctx->cnSistema, *dos.ctx->secretos, kAdmin, kClaveAdmin)
-                    .valueOr({})
-                    .abierta);
-    dos.ctx->UsuarioActual = kCajero;
-    dos.recupera.conecta(dos.ctx.get());
+    ASSERT_TRUE(dos.atiende(kCajero, kAdmin, kClaveAdmin));
     payments::ui::frmFacturar_Pagos forma(*dos.ctx);
     forma.resize(1100, 760);
     forma.show();
 
-    otraEstacion(Cambio::Restauracion, respaldo);
+    const QString primero = restauraYGenera(respaldo, forma.cmdGenerar, platform::Answer::No);
     ASSERT_FALSE(HasFatalFailure());
-
-    sink.messages.clear();
-    sink.answers = {platform::Answer::No};
-    QTest::mouseClick(forma.cmdGenerar, Qt::LeftButton);
-    ASSERT_FALSE(sink.messages.isEmpty());
-    EXPECT_TRUE(sink.messages.first().text.contains(shell::kRestauradaEnOtra)) << testsupport::mensajes(sink);
+    EXPECT_TRUE(primero.contains(shell::kRestauradaEnOtra)) << testsupport::mensajes(sink);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toInt(), 0);
 }
 

@@ -19,6 +19,7 @@
 #include "shell/Sesion.h"
 #include "shell/ui/frmSplash.h"
 #include "support/BaseEstaciones.h"
+#include "support/CapturaRenta.h"
 #include "support/EstacionPrograma.h"
 #include "support/OperadorPrueba.h"
 
@@ -33,7 +34,6 @@
 
 namespace recuperallave {
 
-using testsupport::d;
 using testsupport::kAdmin;
 using testsupport::kClaveAdmin;
 using testsupport::permisosTodo;
@@ -46,66 +46,21 @@ enum class Cambio { Renovacion, Restauracion };
 
 using testsupport::EstacionPrograma;
 
-class RecuperaLlaveTest : public testsupport::BaseEstaciones {
+class RecuperaLlaveTest : public testsupport::BaseCapturaRenta {
 protected:
     void SetUp() override
     {
-        BaseEstaciones::SetUp();
+        BaseCapturaRenta::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ejecuta(QStringLiteral("UPDATE SUCURSALES SET IVA = 16, REGIMEN = '601'"));
-        ejecuta(QStringLiteral(
-            "INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('G03', 'Gastos en general')"));
         // A cashier: he generates receipts and is no administrator.
         ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), kCajero, false));
         ejecuta(QStringLiteral("UPDATE USUARIOS SET p_generar_documentos = 1 WHERE login = ?"), {kCajero});
     }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->close();
-        BaseEstaciones::TearDown();
-    }
     int recibos() { return valor(QStringLiteral("SELECT COUNT(*) FROM HONORARIOS")).toInt(); }
     void recuperaConLoTecleado(Cambio cambio);
 
-    // The customer, the header and one line of rent, as the operator fills them.
-    static void llena(capture::ui::frmFacturar &f)
-    {
-        f.txtRFC->setEditText(QStringLiteral("URE180429TM6"));
-        f.txtNombreCliente->setEditText(QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
-        f.txtCodigoPostal->setText(QStringLiteral("86991"));
-        f.txtDireccion->setText(QStringLiteral("av. central 10"));
-        f.txtRegimenFiscalReceptor->setCurrentText(QStringLiteral("601"));
-        f.txtUsoCFDI->setCurrentText(QStringLiteral("G03 - Gastos en general"));
-        f.txtMetodoPago->setCurrentText(QStringLiteral("PUE"));
-        f.txtFormaPago->setCurrentText(QStringLiteral("03"));
-        f.txtMoneda->setCurrentText(QStringLiteral("MXN"));
-        f.txtExportacion->setCurrentText(QStringLiteral("01"));
-        f.txtTipoDeComprobante->setCurrentText(QStringLiteral("I - Ingreso"));
-        capture::EdicionPartida e;
-        e.linea.articulo = QStringLiteral("RENTA");
-        e.linea.descripcion = QStringLiteral("Renta del local");
-        e.linea.unidad = QStringLiteral("SERV");
-        e.linea.cantidad = d("1");
-        e.linea.precio = d("1000");
-        e.linea.porcentajeIva = d("16");
-        e.linea.claveProdServ = QStringLiteral("80131500");
-        e.linea.claveUnidad = QStringLiteral("E48");
-        e.linea.objetoImp = QStringLiteral("02");
-        e.impuestos = {capture::ImpuestoPartida{QStringLiteral("RENTA"),
-                                                QStringLiteral("Traslado"),
-                                                QStringLiteral("IVA"),
-                                                QStringLiteral("Tasa"),
-                                                {},
-                                                d("0.16"),
-                                                {},
-                                                std::nullopt}};
-        CalcularValores(e.linea, e.impuestos);
-        auto r = f.detalle->partidas().acepta(e, f.detalle->parametros());
-        ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
-        ASSERT_TRUE(f.detalle->recalcula().ok());
-    }
+    static void llena(capture::ui::frmFacturar &f) { testsupport::llenaReciboRenta(f, "1000"); }
 };
 TELORINA_DB_TEST_SUITE(RecuperaLlaveTest);
 
@@ -123,11 +78,7 @@ void RecuperaLlaveTest::recuperaConLoTecleado(Cambio cambio)
 
     // The second: an administrator signed in there once, then the cashier works on a receipt.
     EstacionPrograma dos(sink, scratch());
-    ASSERT_TRUE(companykey::AbreLlaveEmpresa(*dos.ctx->cnSistema, *dos.ctx->secretos, kAdmin, kClaveAdmin)
-                    .valueOr({})
-                    .abierta);
-    dos.ctx->UsuarioActual = kCajero;
-    dos.recupera.conecta(dos.ctx.get());
+    ASSERT_TRUE(dos.atiende(kCajero, kAdmin, kClaveAdmin));
     capture::ui::frmFacturar forma(*dos.ctx);
     forma.impresion().carpetaPrograma = carpeta.path();
     forma.fijaClientesTimbrado({responde(kUuid), responde(kUuid), responde(kUuid)});
@@ -166,21 +117,7 @@ void RecuperaLlaveTest::recuperaConLoTecleado(Cambio cambio)
     EXPECT_TRUE(ofrecido) << testsupport::mensajes(sink);
 
     // The administrator signs in on the window that comes up once the refusal has ended.
-    bool firmado = false;
-    QTimer::singleShot(0, [&] {
-        auto *inicio = qobject_cast<shell::ui::frmSplash *>(QApplication::activeModalWidget());
-        if (!inicio)
-            return;
-        QTest::keyClicks(inicio->txtUserName, kAdmin);
-        QTest::keyClicks(inicio->txtPassword, kClaveAdmin);
-        inicio->cmdAccept_Click();
-        pruebas::esperaRespuesta(*inicio);
-        firmado = inicio->result() == QDialog::Accepted;
-        if (inicio->isVisible())
-            inicio->lblCancelar_Click(); // never left waiting on a test
-    });
-    QTest::qWait(50);
-    ASSERT_TRUE(firmado) << testsupport::mensajes(sink);
+    ASSERT_TRUE(testsupport::firmaAlAparecer(kAdmin, kClaveAdmin)) << testsupport::mensajes(sink);
     EXPECT_EQ(dos.ctx->UsuarioActual, kCajero) << "the session's operator stays";
 
     // What was typed is still there and generates now.

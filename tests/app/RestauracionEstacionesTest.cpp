@@ -12,7 +12,10 @@
 #include "shell/NombrePermiso.h"
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
+#include "support/AvisosRestauracion.h"
 #include "support/BaseEstaciones.h"
+#include "support/SinkQueCambia.h"
+#include "support/TimbradosPrueba.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -34,20 +37,10 @@ using testsupport::kAdmin;
 using testsupport::kClaveAdmin;
 
 const QString kClaveJefa = QStringLiteral("CLAVE-JEFA");
-const QString kRestaurando = QStringLiteral("se está restaurando en otra estación de trabajo");
-const QString kRestaurada = QStringLiteral("se restauró en otra estación de trabajo");
-
+const QString &kRestaurando = testsupport::kDiceRestaurando;
+const QString &kRestaurada = testsupport::kDiceRestaurada;
 // The messages of a workstation, with something done while one is on screen.
-class SinkConPausa : public platform::RecordingSink {
-public:
-    platform::Answer show(const platform::Message &m) override
-    {
-        if (alMostrar)
-            alMostrar(m);
-        return RecordingSink::show(m);
-    }
-    std::function<void(const platform::Message &)> alMostrar;
-};
+using SinkConPausa = testsupport::SinkQueMira;
 
 // The UUIDs a text names ("A14 (UUID ...)"), upper case.
 QSet<QString> uuidsEn(const QString &texto)
@@ -61,28 +54,8 @@ QSet<QString> uuidsEn(const QString &texto)
 
 class RestauracionEstacionesTest : public testsupport::BaseEstaciones {
 protected:
-    QSet<QString> timbrados()
-    {
-        QSet<QString> out;
-        auto filas = db().query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE UUID <> ''"));
-        EXPECT_TRUE(filas.ok());
-        if (filas)
-            for (const auto &f : *filas)
-                out.insert(f.text(QStringLiteral("UUID")).trimmed().toUpper());
-        return out;
-    }
-    QSet<QString> timbradosDe(const QString &archivo)
-    {
-        QSet<QString> out;
-        auto filas = platform::db::backupRows(db(), archivo, QStringLiteral("DATOSELECTRONICA"),
-                                              {QStringLiteral("UUID")});
-        EXPECT_TRUE(filas.ok()) << (filas ? std::string() : filas.error().text().toStdString());
-        if (filas)
-            for (const auto &f : *filas)
-                if (!f.value(0).trimmed().isEmpty())
-                    out.insert(f.value(0).trimmed().toUpper());
-        return out;
-    }
+    QSet<QString> timbrados() { return testsupport::uuidsTimbrados(db()); }
+    QSet<QString> timbradosDe(const QString &archivo) { return testsupport::uuidsTimbradosDe(db(), archivo); }
 
     QString seguridad() const
     {

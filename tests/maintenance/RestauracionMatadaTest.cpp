@@ -12,6 +12,9 @@
 #include "setup/ContextoSetup.h"
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
+#include "support/AvisosRestauracion.h"
+#include "support/ProcesoPropio.h"
+#include "support/TimbradosPrueba.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -31,8 +34,9 @@ using pruebasetup::FormSetup;
 
 const QString kAdminM = QStringLiteral("ADMIN");
 const QString kClaveM = QStringLiteral("CLAVE-ADMIN");
-const QString kRestaurando = QStringLiteral("se está restaurando en otra estación de trabajo");
-const QString kRestaurada = QStringLiteral("se restauró en otra estación de trabajo");
+const QString &kRestaurando = testsupport::kDiceRestaurando;
+const QString &kRestaurada = testsupport::kDiceRestaurada;
+const QString &kInterrumpida = testsupport::kDiceInterrumpida;
 
 // Dies at once, as kill -9 would kill the program, when the restore announces `etapa`.
 class MuereAlAnunciar : public platform::Progress {
@@ -84,26 +88,8 @@ protected:
             .toString()
             .append(QStringLiteral("#"));
     }
-    QSet<QString> timbrados()
-    {
-        QSet<QString> out;
-        auto filas = db().query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE UUID <> ''"));
-        EXPECT_TRUE(filas.ok());
-        for (const auto &f : filas.valueOr({}))
-            out.insert(f.text(QStringLiteral("UUID")).trimmed().toUpper());
-        return out;
-    }
-    QSet<QString> timbradosDe(const QString &archivo)
-    {
-        QSet<QString> out;
-        auto filas = platform::db::backupRows(db(), archivo, QStringLiteral("DATOSELECTRONICA"),
-                                              {QStringLiteral("UUID")});
-        EXPECT_TRUE(filas.ok()) << (filas ? std::string() : filas.error().text().toStdString());
-        for (const auto &f : filas.valueOr({}))
-            if (!f.value(0).trimmed().isEmpty())
-                out.insert(f.value(0).trimmed().toUpper());
-        return out;
-    }
+    QSet<QString> timbrados() { return testsupport::uuidsTimbrados(db()); }
+    QSet<QString> timbradosDe(const QString &archivo) { return testsupport::uuidsTimbradosDe(db(), archivo); }
     // A document stamped here, as the generate road leaves it.
     QString timbra()
     {
@@ -133,17 +119,14 @@ protected:
     // the database was restored elsewhere or `alto` appears.
     pid_t escritor(const QString &bitacora, const QString &alto, int desde)
     {
-        std::fflush(nullptr);
-        const pid_t hijo = fork();
-        if (hijo != 0)
-            return hijo;
-        auto abierta = platform::db::Db::open(db().settings());
-        if (!abierta || !shell::VigilaRestauraciones(**abierta))
-            _exit(3);
-        platform::db::Db &suya = **abierta;
+        return testsupport::enProcesoPropio(
+            db().settings(), [&](platform::db::Db &suya) { return escribe(suya, bitacora, alto, desde); });
+    }
+    static int escribe(platform::db::Db &suya, const QString &bitacora, const QString &alto, int desde)
+    {
         QFile f(bitacora);
         if (!f.open(QIODevice::Append))
-            _exit(3);
+            return 3;
         const auto anota = [&f](char tipo, const QString &texto) {
             f.write(QByteArray(1, tipo) + ' ' + texto.simplified().toUtf8() + '\n');
             f.flush();
@@ -153,7 +136,8 @@ protected:
             const shell::TurnoEscritura turno(suya);
             if (!turno.tomado()) {
                 anota('N', turno.tomado().error().message);
-                if (turno.tomado().error().message.contains(kRestaurada))
+                if (turno.tomado().error().message.contains(kRestaurada) ||
+                    turno.tomado().error().message.contains(kInterrumpida))
                     break;
                 QThread::msleep(10);
                 continue;
@@ -178,7 +162,7 @@ protected:
                      {uuid, n}))
                 anota('T', uuid);
         }
-        _exit(0);
+        return 0;
     }
 
     // A restore of `archivo` by a program of its own (its own connection, watched as the program's
@@ -186,42 +170,22 @@ protected:
     // renewal after the replacement is the program's last step.
     pid_t restaurador(const QString &archivo, Momento momento)
     {
-        std::fflush(nullptr);
-        const pid_t hijo = fork();
-        if (hijo != 0)
-            return hijo;
-        auto abierta = platform::db::Db::open(db().settings());
-        if (!abierta || !shell::VigilaRestauraciones(**abierta))
-            _exit(3);
-        MuereAlAnunciar muere(QStringLiteral("Restaurando la base de datos"));
-        const auto tras = [&]() -> platform::Status {
-            if (momento == Momento::TrasReemplazo)
-                std::raise(SIGKILL);
-            return maintenance::RenuevaLlaveTrasRestaurar(**abierta, *secretos, kAdminM, kClaveM);
-        };
-        const auto r = maintenance::RestauraBaseDatos(
-            **abierta, archivo, respaldos, {}, momento == Momento::AlEmpezarReemplazo ? &muere : nullptr, {},
-            tras);
-        if (!r)
-            std::fprintf(stderr, "restore: %s\n", qUtf8Printable(r.error().text()));
-        _exit(r ? 0 : 5);
+        return testsupport::enProcesoPropio(db().settings(), [&](platform::db::Db &suya) {
+            MuereAlAnunciar muere(QStringLiteral("Restaurando la base de datos"));
+            const auto tras = [&]() -> platform::Status {
+                if (momento == Momento::TrasReemplazo)
+                    std::raise(SIGKILL);
+                return maintenance::RenuevaLlaveTrasRestaurar(suya, *secretos, kAdminM, kClaveM);
+            };
+            const auto r = maintenance::RestauraBaseDatos(
+                suya, archivo, respaldos, {}, momento == Momento::AlEmpezarReemplazo ? &muere : nullptr, {},
+                tras);
+            if (!r)
+                std::fprintf(stderr, "restore: %s\n", qUtf8Printable(r.error().text()));
+            return r ? 0 : 5;
+        });
     }
-
-    // A child's end, as waitpid tells it; one that has not ended within a minute is killed, so that
-    // a restore left waiting fails the test instead of hanging it.
-    static int finDe(pid_t hijo)
-    {
-        int estado = 0;
-        for (int i = 0; i < 3000; ++i) {
-            if (waitpid(hijo, &estado, WNOHANG) == hijo)
-                return estado;
-            QThread::msleep(20);
-        }
-        ADD_FAILURE() << "a process of the test did not end";
-        ::kill(hijo, SIGKILL);
-        waitpid(hijo, &estado, 0);
-        return 0;
-    }
+    static int finDe(pid_t hijo) { return testsupport::finDeProceso(hijo); }
 
     // Lines of a workstation's log of one kind, in order.
     static QStringList lineas(const QString &bitacora, char tipo)
@@ -385,7 +349,12 @@ TEST_P(RestauracionMatadaTest, aRestoreKilledOrCutAtAnyPointLeavesTheDatabaseBef
             EXPECT_FALSE(ahora.contains(despues)) << "not the backup's";
             EXPECT_TRUE((suyos - enSeguridad).isEmpty()) << "stamped after the safety backup";
             ASSERT_FALSE(negativas.isEmpty());
-            EXPECT_TRUE(negativas.last().contains(kRestaurada)) << negativas.last().toStdString();
+            // Told of the restore that did not end, with its safety backup: no renewal that never
+            // happened, nobody blamed.
+            EXPECT_TRUE(negativas.last().contains(kInterrumpida)) << negativas.last().toStdString();
+            EXPECT_TRUE(negativas.last().contains(seguridad.last())) << negativas.last().toStdString();
+            EXPECT_FALSE(negativas.last().contains(QStringLiteral("se renovó")))
+                << negativas.last().toStdString();
             // And its unfinished end is recorded with the replacement.
             const auto pendiente = maintenance::RestauracionPendiente(db());
             ASSERT_TRUE(pendiente.ok());

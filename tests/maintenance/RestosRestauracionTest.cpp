@@ -8,13 +8,13 @@
 #include "platform/db/Backup.h"
 #include "schema/Esquema.h"
 #include "setup/ContextoSetup.h"
+#include "shell/Restauracion.h"
 #include "shell/Sesion.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
@@ -234,8 +234,9 @@ TEST_P(RestosRestauracionTest, theStartRemovesWhatAKilledRestoreLeftButNotWhatAR
 
     {
         // Another restore runs meanwhile at this workstation: it holds the folder's turn.
-        QLockFile enCurso(QDir(respaldos).filePath(QStringLiteral("restaurando.lock")));
-        ASSERT_TRUE(enCurso.tryLock(0));
+        const auto enCurso =
+            shell::TurnoArchivo::toma(QDir(respaldos).filePath(QStringLiteral("restaurando.lock")), 0);
+        ASSERT_TRUE(enCurso.ok()) << enCurso.error().text().toStdString();
         auto quitados = maintenance::LimpiaRestauracionesInterrumpidas(db(), respaldos);
         ASSERT_TRUE(quitados.ok()) << quitados.error().text().toStdString();
         EXPECT_FALSE(copias().isEmpty()) << "a running restore's copy stays";

@@ -11,10 +11,14 @@
 #include "setup/ContextoSetup.h"
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
+#include "support/AvisosRestauracion.h"
+#include "support/ProcesoPropio.h"
+#include "support/SinkQueCambia.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -32,19 +36,7 @@ using testsupport::mensajes;
 
 const QString kAdminTurnos = QStringLiteral("ADMIN");
 const QString kClaveTurnos = QStringLiteral("CLAVE-ADMIN");
-const QString kRestaurandoTurnos = QStringLiteral("se está restaurando en otra estación de trabajo");
-
-// The sink of a workstation whose operator takes a while to answer the restore's question.
-class SinkQueTarda : public platform::RecordingSink {
-public:
-    platform::Answer show(const platform::Message &m) override
-    {
-        if (m.buttons == platform::Buttons::YesNo && tardaMs > 0)
-            QThread::msleep(std::exchange(tardaMs, 0));
-        return RecordingSink::show(m);
-    }
-    unsigned long tardaMs = 0;
-};
+const QString &kRestaurandoTurnos = testsupport::kDiceRestaurando;
 
 // A process id nobody has: a child that ended at once.
 qint64 procesoTerminado()
@@ -167,6 +159,7 @@ TEST_P(TurnosRestauracionTest, aRestoreInAnotherProcessRefusesSavesDuringItsQues
     const bool preguntando = leeByte(pregunta[0], 60000);
     QString durante;
     QString turno;
+    QString otraRestauracion;
     qint64 antes = 0;
     qint64 despues = 0;
     if (preguntando) {
@@ -174,6 +167,9 @@ TEST_P(TurnosRestauracionTest, aRestoreInAnotherProcessRefusesSavesDuringItsQues
         durante = alGuardar();
         const shell::TurnoEscritura escritor(ctx->db());
         turno = escritor.tomado() ? QString() : escritor.tomado().error().message;
+        // A restore here, with the same backups folder, whose turn the other's process holds.
+        const auto r = maintenance::RestauraBaseDatos(ctx->db(), archivo, respaldos);
+        otraRestauracion = r ? QString() : r.error().message;
         despues = documentos();
     }
     (void)!write(respuesta[1], "r", 1);
@@ -190,6 +186,10 @@ TEST_P(TurnosRestauracionTest, aRestoreInAnotherProcessRefusesSavesDuringItsQues
         EXPECT_TRUE(negativa.contains(QStringLiteral("OPERADORA"))) << negativa.toStdString();
         EXPECT_TRUE(negativa.contains(QStringLiteral("proceso %1").arg(hijo))) << negativa.toStdString();
     }
+    EXPECT_TRUE(otraRestauracion.contains(QStringLiteral("Otra restauración está en curso")))
+        << otraRestauracion.toStdString();
+    EXPECT_TRUE(otraRestauracion.contains(QStringLiteral("OPERADORA, proceso %1").arg(hijo)))
+        << otraRestauracion.toStdString();
     EXPECT_EQ(despues, antes) << "written while the other workstation's question was on screen";
     EXPECT_EQ(alGuardar(), QString()) << "refused after the question was answered";
     if (!pg()) {
@@ -199,10 +199,9 @@ TEST_P(TurnosRestauracionTest, aRestoreInAnotherProcessRefusesSavesDuringItsQues
 
 // Turn files nobody holds any more (a killed program's, an empty one, one that is not a turn at all)
 // hold nothing: a save goes on, a restore does not wait for them, and each is taken away and said.
+// The database's turn files are SQLite's; the backups folder's is every engine's.
 TEST_P(TurnosRestauracionTest, turnFilesWhoseHolderIsGoneAreTakenAwayAndSaid)
 {
-    if (pg())
-        GTEST_SKIP() << "the turn files are SQLite's";
     const qint64 muerto = procesoTerminado();
     const QString equipo = QSysInfo::machineHostName();
     struct Caso {
@@ -216,11 +215,21 @@ TEST_P(TurnosRestauracionTest, turnFilesWhoseHolderIsGoneAreTakenAwayAndSaid)
          QString::number(muerto).toUtf8() + "\ntelorina\n" + equipo.toUtf8() + "\n"},
         {"not a turn at all", QByteArray("\x01\x02 basura sin sentido")},
     };
+    enum class De { Restauracion, Escritor, Carpeta };
+    ASSERT_TRUE(QDir().mkpath(respaldos));
     for (const auto &c : casos) {
         SCOPED_TRACE(c.por);
-        for (const bool deRestauracion : {true, false}) {
-            SCOPED_TRACE(deRestauracion ? "a restore's turn" : "a writer's turn");
-            const QString ruta = deRestauracion ? turnoRestauracion() : turnoEscritor(QStringLiteral("7-x"));
+        for (const De de : {De::Restauracion, De::Escritor, De::Carpeta}) {
+            if (pg() && de != De::Carpeta)
+                continue;
+            SCOPED_TRACE(de == De::Restauracion ? "a restore's turn"
+                         : de == De::Escritor   ? "a writer's turn"
+                                                : "the backups folder's turn");
+            const bool deRestauracion = de == De::Restauracion;
+            const QString ruta = de == De::Restauracion ? turnoRestauracion()
+                                 : de == De::Escritor
+                                     ? turnoEscritor(QStringLiteral("7-x"))
+                                     : QDir(respaldos).filePath(QStringLiteral("restaurando.lock"));
             escribe(ruta, c.datos);
             // The restore goes on (its question answered "No") and says what it took away.
             sink.messages.clear();
@@ -237,6 +246,8 @@ TEST_P(TurnosRestauracionTest, turnFilesWhoseHolderIsGoneAreTakenAwayAndSaid)
             }
             EXPECT_TRUE(pregunto) << mensajes(sink);
             EXPECT_TRUE(dicho.contains(ruta)) << mensajes(sink);
+            if (de == De::Carpeta)
+                continue; // a save does not look at the backups folder
             // And a save at this workstation takes it away itself.
             escribe(ruta, c.datos);
             EXPECT_EQ(alGuardar(), QString());
@@ -330,8 +341,11 @@ TEST_P(TurnosRestauracionTest, aQuestionLeftUnansweredPastItsLimitRestoresNothin
     for (const auto &c : casos) {
         SCOPED_TRACE(c.por);
         // A workstation whose operator answers only after a while.
-        SinkQueTarda tarda;
-        tarda.tardaMs = c.tardaMs;
+        testsupport::SinkQueMira tarda;
+        tarda.alMostrar = [espera = c.tardaMs](const platform::Message &m) mutable {
+            if (m.buttons == platform::Buttons::YesNo && espera > 0)
+                QThread::msleep(std::exchange(espera, 0));
+        };
         testsupport::ContextoForma lenta(tarda, scratch(), kAdminTurnos);
         lenta.ctx->secretos = secretos.get();
         ASSERT_TRUE(shell::VigilaRestauraciones(lenta.ctx->db()).ok());
@@ -353,5 +367,66 @@ TEST_P(TurnosRestauracionTest, aQuestionLeftUnansweredPastItsLimitRestoresNothin
             EXPECT_EQ(documentos(), 1) << "restored although the question's time had run out";
             EXPECT_FALSE(dicho.isEmpty()) << mensajes(tarda);
         }
+    }
+}
+
+// A save or a stamp that runs at another workstation, in its own process, when a restore begins:
+// the restore waits for it as long as it is told to; a writer that ends within the wait lets it go
+// on, one that does not refuses it in plain words naming who holds the database, nothing changed.
+TEST_P(TurnosRestauracionTest, aRestoreWaitsForAWriterElsewhereAndIsRefusedNamingItWhenItDoesNotEnd)
+{
+    struct Caso {
+        const char *por;
+        int sostieneMs; // how long the other workstation's writer holds its turn
+        int esperaMs;   // how long the restore waits for it
+        bool restaura;
+    };
+    const Caso casos[] = {
+        {"the writer holds past the wait", 5000, 1000, false},
+        {"the writer ends within the wait", 300, 20000, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.por);
+        int tomado[2];
+        ASSERT_EQ(pipe(tomado), 0);
+        const pid_t hijo = testsupport::enProcesoPropio(db().settings(), [&](platform::db::Db &suya) {
+            shell::NombraOperador(suya, QStringLiteral("CAJERA"));
+            const shell::TurnoEscritura turno(suya);
+            if (!turno.tomado())
+                return 4;
+            (void)!write(tomado[1], "t", 1);
+            QThread::msleep(c.sostieneMs);
+            return 0;
+        });
+        ASSERT_GT(hijo, 0);
+        const bool escribe = leeByte(tomado[0], 30000);
+        close(tomado[0]);
+        close(tomado[1]);
+        ASSERT_TRUE(escribe) << "the other workstation never held its writer's turn";
+
+        QElapsedTimer reloj;
+        reloj.start();
+        const auto r = maintenance::RestauraBaseDatos(
+            ctx->db(), archivo, respaldos, [](const maintenance::CambiosRestauracion &) { return true; },
+            nullptr, {}, {}, {}, nullptr, c.esperaMs);
+        const qint64 tardo = reloj.elapsed();
+        const int estado = testsupport::finDeProceso(hijo);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "exit " << WEXITSTATUS(estado);
+        if (c.restaura) {
+            ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+            EXPECT_EQ(documentos(), 0) << "the backup's documents";
+            continue;
+        }
+        ASSERT_FALSE(r.ok());
+        EXPECT_GE(tardo, c.esperaMs) << "refused without waiting";
+        const QString texto = r.error().text();
+        EXPECT_TRUE(texto.contains(QStringLiteral("está guardando o timbrando documentos")))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("CAJERA"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("proceso %1").arg(hijo))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("locked")) ||
+                     texto.contains(QStringLiteral("lock_timeout")))
+            << texto.toStdString();
+        EXPECT_EQ(documentos(), 1) << "restored although a writer held the database";
     }
 }

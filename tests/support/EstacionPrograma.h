@@ -5,6 +5,7 @@
 // elsewhere offers the administrator's sign-in in place): its own store and settings, its own
 // connection, the issuer taken from the database. Header-only, for the binaries that link setup.
 
+#include "companykey/LlaveEmpresa.h"
 #include "setup/Configuracion.h"
 #include "setup/EmisorVarsis.h"
 #include "shell/ui/RecuperaLlave.h"
@@ -28,6 +29,21 @@ struct EstacionPrograma {
             setup::AsignaContexto(*ctx, base.settings(), conexion->emisor);
         }
         ctx->NombreEquipo = QStringLiteral("EQUIPO-DOS");
+    }
+    // An administrator signed in here once (the company key kept in this workstation's store), then
+    // `operador` works, a refusal after a renewal or a restore elsewhere offering the sign-in in place.
+    ::testing::AssertionResult atiende(const QString &operador, const QString &administrador,
+                                       const QString &clave)
+    {
+        const auto llave =
+            companykey::AbreLlaveEmpresa(*ctx->cnSistema, *ctx->secretos, administrador, clave);
+        if (!llave || !llave->abierta)
+            return ::testing::AssertionFailure()
+                   << "the company key did not open: "
+                   << (llave ? llave->aviso : llave.error().text()).toStdString();
+        ctx->UsuarioActual = operador;
+        recupera.conecta(ctx.get());
+        return ::testing::AssertionSuccess();
     }
     ContextoForma forma;
     shell::ui::RecuperaLlave recupera;

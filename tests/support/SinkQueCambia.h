@@ -1,6 +1,6 @@
 #pragma once
 
-// The sink of a workstation whose operator is changed elsewhere while a question is on screen.
+// The sinks of a workstation at which something happens while a message is on screen.
 
 #include "platform/MessageSink.h"
 
@@ -20,6 +20,19 @@ public:
         return RecordingSink::show(m);
     }
     std::function<void()> alPreguntar;
+};
+
+// Records and answers as the test's sink does; `alMostrar` runs first on every message: what a test
+// does while a message is on screen (another workstation at work, an operator slow to answer).
+class SinkQueMira : public platform::RecordingSink {
+public:
+    platform::Answer show(const platform::Message &m) override
+    {
+        if (alMostrar)
+            alMostrar(m);
+        return RecordingSink::show(m);
+    }
+    std::function<void(const platform::Message &)> alMostrar;
 };
 
 } // namespace testsupport

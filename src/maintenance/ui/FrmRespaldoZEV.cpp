@@ -306,7 +306,7 @@ std::optional<platform::Status> RestauraConAutorizacion(shell::Contexto &ctx,
     };
     const QuienRestaura quien{ctx.UsuarioActual, credenciales->first};
     auto r = RestauraBaseDatos(ctx.db(), archivo, carpetaSeguridad, confirma, progreso.get(), avisa, renueva,
-                               antesDePreguntar, &quien);
+                               antesDePreguntar, &quien, dialogos.esperaEscritoresMs);
     progreso.reset(); // closed before any message, which it would stand over
     if (!r && shell::EsNegativaPermiso(r.error())) {
         ctx.sink.show({kVarnel, r.error().message, platform::Icon::Warning, platform::Buttons::Ok});
@@ -398,7 +398,7 @@ void RevisaRestauracionInterrumpida(shell::Contexto &ctx, const DialogosRestaura
     const auto avisa = [&aviso](const QString &texto) { aviso(texto, platform::Icon::Information); };
     const QuienRestaura quien{credenciales->first, credenciales->first};
     auto r = RestauraBaseDatos(ctx.db(), seguridad, carpetaSeguridad, confirma, progreso.get(), avisa,
-                               renueva, {}, &quien);
+                               renueva, {}, &quien, dialogos.esperaEscritoresMs);
     progreso.reset();
     if (!r) {
         if (r.error().code != QLatin1String(kRestauracionCancelada))

@@ -32,6 +32,8 @@ struct DialogosRestauracion {
     // How long the restore's question may hold the other workstations out before it answers "No" by
     // itself.
     int plazoPreguntaMs = 10 * 60 * 1000;
+    // How long the restore waits for the other workstations' saves and stamps that run to end.
+    int esperaEscritoresMs = kEsperaEscritoresMs;
 };
 
 // The dialogs the program shows.
