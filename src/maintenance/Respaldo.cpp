@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryFile>
+#include <QThread>
 
 namespace maintenance {
 
@@ -538,11 +539,18 @@ RestauraBaseDatos(platform::db::Db &db, const QString &archivo, const QString &c
                          {}};
     }
     const QString nombre = QFileInfo(NombreRespaldo(db.settings())).completeBaseName();
-    const QString seguridad =
-        QDir(carpetaSeguridad)
-            .filePath(nombre + QStringLiteral("-antes-de-restaurar-") +
-                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
-                      QString::fromLatin1(platform::db::kBackupSuffix));
+    // A safety backup is never written over another one: two restores within one second (the
+    // safety backup of an interrupted one brought back at once) would otherwise lose the first.
+    QString seguridad;
+    do {
+        seguridad =
+            QDir(carpetaSeguridad)
+                .filePath(nombre + QStringLiteral("-antes-de-restaurar-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")) +
+                          QString::fromLatin1(platform::db::kBackupSuffix));
+        if (QFileInfo::exists(seguridad))
+            QThread::msleep(1);
+    } while (QFileInfo::exists(seguridad));
     if (!etapa("Respaldo de seguridad"))
         return detenida();
     if (auto s = platform::db::backup(db, seguridad, avance); !s) {
