@@ -400,32 +400,7 @@ void BM_ProcesoImportaVsSqlite3(benchmark::State &state)
 
 // ---- PostgreSQL ----------------------------------------------------------------------------
 
-std::optional<platform::db::ConnSettings> servidorPg()
-{
-    const QString spec = qEnvironmentVariable("TELORINA_PG");
-    if (spec.trimmed().isEmpty())
-        return std::nullopt;
-    platform::db::ConnSettings s;
-    s.engine = platform::db::Engine::PostgreSQL;
-    s.host = QStringLiteral("127.0.0.1");
-    s.database = QStringLiteral("postgres");
-    static const QRegularExpression par(QStringLiteral("(\\w+)=(\\S*)"));
-    for (auto it = par.globalMatch(spec); it.hasNext();) {
-        const auto m = it.next();
-        const QString clave = m.captured(1), valor = m.captured(2);
-        if (clave == QLatin1String("host"))
-            s.host = valor;
-        else if (clave == QLatin1String("port"))
-            s.port = valor.toInt();
-        else if (clave == QLatin1String("user"))
-            s.user = valor;
-        else if (clave == QLatin1String("password"))
-            s.password = valor;
-        else if (clave == QLatin1String("dbname"))
-            s.database = valor;
-    }
-    return s;
-}
+using benchcomun::servidorPg;
 
 // A schema of its own on the server with the program's tables, dropped at the end.
 class EsquemaPg {
