@@ -50,8 +50,11 @@ struct ResultadoCopia {
 
 // Copies the ticked kinds of records into `destino` in one transaction: an error rolls every
 // section back, is written to the progress list and is handed back. Questions go through
-// `sink`; progress lines through `avance`. Values are bound, never spliced into SQL.
-ResultadoCopia CopiarACFDi(platform::db::Db &destino, const FuenteMigracion &fuente,
+// `sink`; progress lines through `avance`. Values are bound, never spliced into SQL. The copy
+// rewrites the issuer, branches, customers and articles, so `usuario` must be an administrator as
+// the database holds him when it writes (shell::CompruebaPermiso's refusal otherwise, nothing
+// written).
+ResultadoCopia CopiarACFDi(platform::db::Db &destino, const QString &usuario, const FuenteMigracion &fuente,
                            const OpcionesCopia &opciones, platform::MessageSink &sink,
                            const std::function<void(const QString &)> &avance);
 

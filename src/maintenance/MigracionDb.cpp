@@ -1,4 +1,5 @@
 #include "maintenance/Migracion.h"
+#include "shell/Permisos.h"
 
 #include <QDir>
 #include <QFile>
@@ -470,8 +471,9 @@ QString lineaErrorMigracion(const QString &clase, const QString &funcion, const 
            QStringLiteral("\r\nDescripción") + e.text();
 }
 
-ResultadoCopia CopiarACFDi(Db &destino, const FuenteMigracion &fuente, const OpcionesCopia &opciones,
-                           platform::MessageSink &sink, const std::function<void(const QString &)> &avance)
+ResultadoCopia CopiarACFDi(Db &destino, const QString &usuario, const FuenteMigracion &fuente,
+                           const OpcionesCopia &opciones, platform::MessageSink &sink,
+                           const std::function<void(const QString &)> &avance)
 {
     ResultadoCopia r;
     Copia c(destino, sink, avance);
@@ -479,6 +481,14 @@ ResultadoCopia CopiarACFDi(Db &destino, const FuenteMigracion &fuente, const Opc
     bool bien = tx.begun().ok();
     if (!bien)
         c.error = tx.begun().error();
+    // The form was opened by an administrator; he may have been demoted or removed since.
+    if (bien) {
+        if (auto s = shell::CompruebaPermiso(destino, usuario, std::nullopt); !s) {
+            tx.rollback();
+            r.error = s.error();
+            return r;
+        }
+    }
     if (bien && opciones.contribuyente && !fuente.contribuyente.isEmpty())
         bien = copiaContribuyente(c, fuente.contribuyente);
     if (bien && opciones.sucursales && !fuente.sucursales.isEmpty())

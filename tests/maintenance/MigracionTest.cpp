@@ -2,7 +2,9 @@
 #include "maintenance/ui/FrmMigrarDatos.h"
 #include "setup/ContextoSetup.h"
 #include "shell/ui/MarcoConexion.h"
+#include "support/OperadorPrueba.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -153,7 +155,7 @@ protected:
     maintenance::ResultadoCopia copia(maintenance::OpcionesCopia o)
     {
         lineas.clear();
-        return maintenance::CopiarACFDi(ctx->db(), fuente, o, sink,
+        return maintenance::CopiarACFDi(ctx->db(), ctx->UsuarioActual, fuente, o, sink,
                                         [this](const QString &l) { lineas << l; });
     }
 
@@ -332,6 +334,52 @@ TEST_P(MigracionTest, theFormLoadsTheSourceAndCopiesOnlyTheTickedKinds)
     EXPECT_EQ(cuenta(QStringLiteral("SUCURSALES")), 0);
     EXPECT_EQ(forma.CmbBDVarnel->count(), 0) << "a copy that wrote disconnects";
     EXPECT_EQ(forma.List1->count(), 0);
+}
+
+// The copy rewrites the issuer, branches, customers and articles: an administrator demoted,
+// deactivated or removed at another workstation after the form opened copies nothing, and is told
+// why; kept as he was, the same press copies.
+TEST_P(MigracionTest, anAdministratorChangedElsewhereAfterTheFormOpenedCopiesNothing)
+{
+    const QString jefe = QStringLiteral("JEFE");
+    auto cambios = testsupport::cambiosOperador(jefe, "p_todo",
+                                                QStringLiteral("JEFE no tiene permisos para este modulo"));
+    cambios.append({"unchanged", {}, {}});
+    for (const auto &c : cambios) {
+        SCOPED_TRACE(c.caso);
+        ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {jefe});
+        ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), jefe, true));
+        ctx->UsuarioActual = jefe;
+        maintenance::ui::FrmMigrarDatos forma(*ctx);
+        forma.FrameOrigen->setMotor(platform::db::Engine::SQLite);
+        forma.FrameOrigen->txtArchivo->setText(carpeta.filePath(QStringLiteral("anteriores/ZUVORIZM.db")));
+        forma.CmdConectarVarnel->click();
+        ASSERT_EQ(forma.CmbBDVarnel->count(), 1);
+        forma.CmbBDVarnel->setCurrentIndex(0);
+        forma.CmbBDVarnel_Click();
+        forma.ChkContribuyente->setChecked(true);
+
+        if (!c.sql.isEmpty()) {
+            // Another workstation's administrator, on a connection of its own.
+            auto otra = scratch().reopen();
+            ASSERT_TRUE(otra);
+            ASSERT_TRUE(otra->exec(c.sql).ok());
+        }
+        sink.messages.clear();
+        sink.answers = {Answer::Yes};
+        forma.CmdCopiarCFDaCFDi->click();
+        ASSERT_FALSE(sink.messages.isEmpty());
+        if (c.sql.isEmpty()) {
+            EXPECT_EQ(sink.messages.last().text,
+                      QStringLiteral("Se copiaron los registros por favor revise sus datos"));
+            EXPECT_EQ(cuenta(QStringLiteral("CLIENTES")), 3);
+            continue;
+        }
+        EXPECT_EQ(sink.messages.last().text, c.mensaje);
+        EXPECT_EQ(cuenta(QStringLiteral("CLIENTES")), 0);
+        EXPECT_EQ(cuenta(QStringLiteral("ARTICULOS")), 0);
+        EXPECT_EQ(filas(QStringLiteral("SELECT DIRECCION FROM VARSIS")), QStringList{direccionActual});
+    }
 }
 
 TEST_P(MigracionTest, aDatabaseOnAPostgreSqlServerIsASourceToo)

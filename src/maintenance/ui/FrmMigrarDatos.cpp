@@ -1,6 +1,7 @@
 #include "maintenance/ui/FrmMigrarDatos.h"
 
 #include "setup/EmisorAnterior.h"
+#include "shell/Permisos.h"
 #include "shell/ui/MarcoConexion.h"
 
 #include <QCheckBox>
@@ -384,8 +385,13 @@ void FrmMigrarDatos::CmdCopiarCFDaCFDi_Click()
     o.articulos = ChkArticulos->isChecked();
     o.nombreBD =
         m_servidor ? CmbBDVarnel->currentText() : QFileInfo(CmbBDVarnel->currentText()).completeBaseName();
-    const auto r =
-        CopiarACFDi(m_ctx.db(), m_fuente, o, m_ctx.sink, [this](const QString &l) { MuestraAvance(l); });
+    const auto r = CopiarACFDi(m_ctx.db(), m_ctx.UsuarioActual, m_fuente, o, m_ctx.sink,
+                               [this](const QString &l) { MuestraAvance(l); });
+    if (r.error && shell::EsNegativaPermiso(*r.error)) {
+        m_ctx.sink.show({QStringLiteral("TELORINA"), r.error->message, platform::Icon::Information,
+                         platform::Buttons::Ok});
+        return;
+    }
     if (!r.avisoCopiados)
         return;
     m_ctx.sink.show({QStringLiteral("TELORINA"),
