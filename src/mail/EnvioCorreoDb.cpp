@@ -26,8 +26,13 @@ platform::Result<AjustesCorreo> LeeAjustesCorreo(platform::db::Db &db,
     a.ssl = r.integer(QStringLiteral("SSL")) != 0;
     a.asunto = r.text(QStringLiteral("ASUNTOCORREO"));
     a.mensaje = r.text(QStringLiteral("MENSAJECORREO"));
-    // A password sealed on another workstation does not open here: the mail is then not configured.
-    a.password = setup::PasswordCorreoEmisor(db, secretos).valueOr({});
+    // A server that asks for the password is never sent an empty one in place of a stored one
+    // that does not open here: the operator is told why instead of the server's refusal.
+    auto password = setup::PasswordCorreoEmisor(db, secretos);
+    if (password)
+        a.password = *password;
+    else if (a.requiereAutenticacion)
+        return password.error();
     return a;
 }
 

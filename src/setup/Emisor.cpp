@@ -409,6 +409,9 @@ Result<shell::Revision> correoSaliente(const ValoresEmisor &v, const ExisteRegim
             QStringLiteral("Si usa Autenticacion de Correo, debe Especificar el Servidor SMTP de Correo y el "
                            "Correo Saliente"),
             QStringLiteral("Ventana de Confirmacion de Datos"), platform::Icon::Information});
+    // A stored password that did not open here is kept as it is when the box is left empty.
+    if (e.correoSinAbrir)
+        return primerVacio({{"txtUsuarioCorreo", &e.usuarioCorreo}});
     return primerVacio({{"txtUsuarioCorreo", &e.usuarioCorreo}, {"txtPasswordCorreo", &e.passwordCorreo}});
 }
 

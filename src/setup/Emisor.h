@@ -42,6 +42,12 @@ struct Emisor {
     // The logo's picture, kept in the database (DATOSLOGOTIPO) so that every workstation prints
     // it. Saving with it empty keeps the stored one; without a logo name the stored one goes.
     QByteArray datosLogotipo;
+    // The passwords kept in the database that did not open here ("la contraseña del correo"...),
+    // read as empty (saving with the box empty keeps the stored one), and why; and whether the
+    // mail password was one of them.
+    QStringList sinAbrir;
+    QStringList porQueSinAbrir;
+    bool correoSinAbrir = false;
 };
 
 // The five series of a branch, in the order the form pairs them with its no-series options.

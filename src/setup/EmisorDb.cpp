@@ -323,12 +323,22 @@ Result<std::optional<Emisor>> leeEmisor(Db &db, const SecretStore *secretos)
     e.dominio = t("DOMINIO");
     e.remitente = t("REMITENTE");
     e.usuarioCorreo = t("USUARIOCORREO");
-    // A sealed password that does not open here (another workstation's store) reads as empty.
-    e.passwordCorreo =
-        secretoEmisor(db, t("PASSWORDCORREO"), QStringLiteral("PASSWORDCORREO"), secretos).valueOr({});
+    // A sealed password that does not open here reads as empty, and the reason is kept for the form.
+    const auto abre = [&](const char *columna, const QString &nombre, QString &destino) {
+        auto claro = secretoEmisor(db, t(columna), QString::fromLatin1(columna), secretos);
+        if (claro) {
+            destino = *claro;
+            return true;
+        }
+        e.sinAbrir << nombre;
+        if (!e.porQueSinAbrir.contains(claro.error().message))
+            e.porQueSinAbrir << claro.error().message;
+        return false;
+    };
+    e.correoSinAbrir = !abre("PASSWORDCORREO", QStringLiteral("la contraseña del correo"), e.passwordCorreo);
     e.puertoCorreo = t("PUERTOCORREO");
     e.usuarioPac = t("USUARIOPAC");
-    e.passwordPac = secretoEmisor(db, t("PASSWORDPAC"), QStringLiteral("PASSWORDPAC"), secretos).valueOr({});
+    (void)abre("PASSWORDPAC", QStringLiteral("la contraseña del PAC"), e.passwordPac);
     e.servicio = m("SERVICIO");
     e.pagare = m("PAGARE");
     e.garantia = m("GARANTIA");

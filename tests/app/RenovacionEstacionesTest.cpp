@@ -5,6 +5,7 @@
 
 #include "companykey/LlaveEmpresa.h"
 #include "companykey/PaseLlave.h"
+#include "mail/EnvioCorreo.h"
 #include "pac/AdministracionPacs.h"
 #include "platform/db/BeginCheck.h"
 #include "platform/db/EnTransaccion.h"
@@ -14,6 +15,7 @@
 #include "setup/Operador.h"
 #include "setup/Serie.h"
 #include "setup/ui/FrmUsuarios.h"
+#include "setup/ui/frmEmpresasuc.h"
 #include "shell/Permisos.h"
 #include "shell/Restauracion.h"
 #include "shell/Sesion.h"
@@ -179,6 +181,40 @@ TEST_P(RenovacionEstacionesTest, anAdministratorRemovedAtOneWorkstationLeavesNoO
     EXPECT_EQ(recibo.error().message,
               QStringLiteral("El usuario JEFA ya no existe en la base de datos; no se realizó la acción"));
     EXPECT_EQ(guardado(), despues);
+}
+
+// A workstation left with the key of before a renewal made elsewhere reads no stored password, and
+// says why where it would have used one: the mail is not sent with an empty password in place of
+// the stored one, and the issuer form tells why its password boxes are empty as it opens.
+TEST_P(RenovacionEstacionesTest, aWorkstationLeftWithTheOldKeyTellsWhyAStoredPasswordIsMissing)
+{
+    auto uno = estacion();
+    ASSERT_TRUE(uno->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    ASSERT_NO_FATAL_FAILURE(guardaCorreo(*uno, QStringLiteral("correo-oficina")));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET REQUIEREAUTENTICACION = 1")));
+    auto dos = estacion();
+    ASSERT_TRUE(dos->entra(kAdmin, kClaveAdmin).valueOr({}).abierta);
+    {
+        companykey::TurnoRenovacion turno(uno->db());
+        const auto renovada =
+            companykey::RenuevaLlaveEmpresa(turno, uno->db(), uno->secretos(), kAdmin, kClaveAdmin);
+        ASSERT_TRUE(renovada) << renovada.error().text().toStdString();
+    }
+
+    const auto ajustes = mail::LeeAjustesCorreo(dos->db(), &dos->secretos());
+    ASSERT_FALSE(ajustes.ok()) << "the mail would go with the password \"" << ajustes->password.toStdString()
+                               << "\"";
+    EXPECT_TRUE(diceRenovada(ajustes.error().text()));
+    const auto aqui = mail::LeeAjustesCorreo(uno->db(), &uno->secretos());
+    ASSERT_TRUE(aqui) << aqui.error().text().toStdString();
+    EXPECT_EQ(aqui->password, QStringLiteral("correo-oficina"));
+
+    sink.messages.clear();
+    setup::ui::frmEmpresasuc forma(dos->ctx());
+    forma.show();
+    ASSERT_EQ(sink.messages.size(), 1) << testsupport::mensajes(sink);
+    EXPECT_TRUE(diceRenovada(sink.messages[0].text));
+    EXPECT_TRUE(forma.txtPasswordCorreo->text().isEmpty());
 }
 
 // A sign-in that took the key's turn before a renewal: the renewal waits for it, so no wrapped row

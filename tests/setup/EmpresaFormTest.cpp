@@ -1,3 +1,4 @@
+#include "companykey/LlaveEmpresa.h"
 #include "setup/Configuracion.h"
 #include "setup/ui/frmEmpresasuc.h"
 #include "setup/ui/frmFormatoImagenes.h"
@@ -583,6 +584,54 @@ TEST_P(EmpresaFormTest, aSavedIssuerIsWrittenWithItsPicturesAndSealedPasswords)
     EXPECT_EQ(var("EMPRESA"), QStringLiteral("OTRA"));
     EXPECT_EQ(valor(QStringLiteral("SELECT QUE FROM SUCURSALES")).toString(), QStringLiteral("C"));
     EXPECT_EQ(valor(QStringLiteral("SELECT SERIEFACTURA FROM SUCURSALES")).toString(), QString());
+}
+
+// A mail password kept in the database that does not open at this workstation (no administrator
+// signed in here yet): the form says why its box is empty as it opens, and a save with the box left
+// empty keeps the stored password as it is, instead of asking for it or clearing it.
+TEST_P(EmpresaFormTest, aStoredPasswordThatDoesNotOpenHereIsToldAndKeptByTheSave)
+{
+    emisorCompleto();
+    ASSERT_TRUE(
+        companykey::AbreLlaveEmpresa(db(), *secretos, QStringLiteral("ADMIN"), QStringLiteral("ADMIN"))
+            .valueOr({})
+            .abierta);
+    // Saved with its mail account where the key is.
+    auto *f = abre();
+    f->chckip->setChecked(true);
+    f->txtServer->setText(QStringLiteral("smtp.x.mx"));
+    f->txtPuerto->setText(QStringLiteral("587"));
+    f->txtEmail->setText(QStringLiteral("ventas@empresa.com.mx"));
+    f->chckAutenticacion->setChecked(true);
+    f->txtUsuarioCorreo->setText(QStringLiteral("ventas"));
+    f->txtPasswordCorreo->setText(QStringLiteral("correo-secreto"));
+    sink.messages.clear();
+    click(f->CmdGuardar);
+    guardado();
+    const QString sellada = var("PASSWORDCORREO");
+    ASSERT_TRUE(platform::settings::SecretStore::isSealed(sellada));
+
+    // Another workstation, which has no key yet.
+    testsupport::ContextoForma otra(sink, scratch(), QStringLiteral("ADMIN"));
+    otra.ctx->NombreEquipo = QStringLiteral("OTRA");
+    forma = std::make_unique<frmEmpresasuc>(*otra.ctx);
+    forma->setCarpetaPrograma(programa);
+    forma->show();
+    ASSERT_EQ(sink.messages.size(), 1) << pruebasetup::mensajes(sink);
+    EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("la contraseña del correo")))
+        << sink.messages[0].text.toStdString();
+    EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("Un administrador debe iniciar sesión")))
+        << sink.messages[0].text.toStdString();
+    EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("se conserva como está guardada")))
+        << sink.messages[0].text.toStdString();
+    EXPECT_TRUE(forma->txtPasswordCorreo->text().isEmpty());
+    EXPECT_TRUE(forma->chckAutenticacion->isChecked());
+    sink.messages.clear();
+    forma->txtTelefono->setText(QStringLiteral("0199912345"));
+    click(forma->CmdGuardar);
+    guardado();
+    EXPECT_EQ(var("TELEFONO"), QStringLiteral("0199912345"));
+    EXPECT_EQ(var("PASSWORDCORREO"), sellada) << "the stored password was replaced";
 }
 
 // The issuer's names and address keep the accents and the Ñ typed or pasted into them, saved

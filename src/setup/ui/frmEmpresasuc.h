@@ -140,6 +140,8 @@ private:
     QByteArray m_datosLogotipo;
     QString m_plazoInteres;
     bool m_cargado = false;
+    // The stored mail password did not open here: an empty box keeps it as stored.
+    bool m_correoSinAbrir = false;
     // What the fields held when loaded or last saved: closing with anything else asks first.
     QStringList m_estadoGuardado;
     QStringList estadoCampos() const;

@@ -4,6 +4,7 @@
 #include "setup/Configuracion.h"
 #include "setup/ui/frmEmpresasucComun.h"
 #include "shell/ErrorGeneral.h"
+#include "shell/Titulos.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -35,6 +36,22 @@ void frmEmpresasuc::Form_Load()
     } else if (emisor->has_value()) {
         opcion = 2;
         cargaEmisor(**emisor);
+        m_correoSinAbrir = (*emisor)->correoSinAbrir;
+        // Boxes left empty by a password that did not open say why, not only at the save.
+        if (const Emisor &e = **emisor; !e.sinAbrir.isEmpty()) {
+            const bool una = e.sinAbrir.size() == 1;
+            m_ctx.sink.show(
+                {shell::kTituloTelorina,
+                 QStringLiteral(
+                     "No se pudo abrir en esta estación de trabajo %1 guardada en la base de datos.\n\n")
+                         .arg(e.sinAbrir.join(QStringLiteral(" ni "))) +
+                     e.porQueSinAbrir.join(QStringLiteral("\n\n")) +
+                     (una ? QStringLiteral(
+                                "\n\nSi guarda sin escribirla de nuevo, se conserva como está guardada.")
+                          : QStringLiteral("\n\nSi guarda sin escribirlas de nuevo, se conservan como están "
+                                           "guardadas.")),
+                 platform::Icon::Warning, platform::Buttons::Ok});
+        }
     } else {
         opcion = 1;
     }

@@ -129,6 +129,7 @@ Emisor frmEmpresasuc::leeEmisor() const
     e.remitente = txtEmail->text();
     e.usuarioCorreo = txtUsuarioCorreo->text();
     e.passwordCorreo = txtPasswordCorreo->text();
+    e.correoSinAbrir = m_correoSinAbrir;
     e.puertoCorreo = txtPuerto->text();
     e.usuarioPac = txtUserPac->text();
     e.passwordPac = txtPasswordPac->text();
