@@ -3,6 +3,7 @@
 #include "platform/Result.h"
 #include "platform/db/Db.h"
 #include "shell/Aviso.h"
+#include "shell/Guardante.h"
 
 #include <QString>
 
@@ -33,7 +34,10 @@ RazonSocial LimpiaRazonSocial(const RazonSocial &r);
 // in one transaction, and then the workstation's copy in the settings (CopyRegC and sRFC).
 // The values are cleaned first (LimpiaRazonSocial); the cleaned ones are returned. A database
 // without an issuer row gets one. The settings are written only after the database committed.
-platform::Result<RazonSocial> CorrigeRazonSocial(platform::db::Db &db, platform::settings::Settings &settings,
+// Only an administrator corrects them, as the database holds him in that transaction
+// (shell::CompruebaGuardado's refusal otherwise, nothing written).
+platform::Result<RazonSocial> CorrigeRazonSocial(platform::db::Db &db, const shell::Guardante &quien,
+                                                 platform::settings::Settings &settings,
                                                  const RazonSocial &r);
 
 } // namespace setup

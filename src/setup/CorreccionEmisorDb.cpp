@@ -17,13 +17,16 @@ platform::Result<RazonSocial> LeeRazonSocial(Db &db)
                        filas->first().text(QStringLiteral("RFC"))};
 }
 
-platform::Result<RazonSocial> CorrigeRazonSocial(Db &db, platform::settings::Settings &settings,
-                                                 const RazonSocial &r)
+platform::Result<RazonSocial> CorrigeRazonSocial(Db &db, const shell::Guardante &quien,
+                                                 platform::settings::Settings &settings, const RazonSocial &r)
 {
     const RazonSocial limpia = LimpiaRazonSocial(r);
     platform::db::Transaction tx(db);
     if (!tx.begun())
         return tx.begun().error();
+    // The window opened for an administrator, who may have been demoted or removed since.
+    if (auto s = shell::CompruebaGuardado(db, quien, std::nullopt); !s)
+        return s.error();
     const auto hay = db.query(db.limit(QStringLiteral("SELECT RFC FROM VARSIS"), 1));
     if (!hay)
         return hay.error();

@@ -3,6 +3,8 @@
 #include "BaseSetup.h"
 #include "platform/settings/Settings.h"
 #include "setup/Configuracion.h"
+#include "shell/Restauracion.h"
+#include "support/OperadorPrueba.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ protected:
         EXPECT_TRUE(r.ok());
         return r ? QStringList{r->contribuyente, r->rfc} : QStringList{};
     }
+    shell::Guardante admin() { return {QStringLiteral("ADMIN"), shell::MarcaLectura(db())}; }
 };
 
 TEST_P(CorreccionEmisorTest, changesTheSharedRowAndTheWorkstationsCopyWithSingleApostrophes)
@@ -66,7 +69,7 @@ TEST_P(CorreccionEmisorTest, changesTheSharedRowAndTheWorkstationsCopyWithSingle
                 QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC, CIUDAD) VALUES (?, 'XAXX010101000', "
                                "'MERIDA')"),
                 {QString::fromLatin1(c.previo)});
-        const auto r = setup::CorrigeRazonSocial(db(), settings,
+        const auto r = setup::CorrigeRazonSocial(db(), admin(), settings,
                                                  {QString::fromUtf8(c.nombre), QString::fromUtf8(c.rfc)});
         ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
         const QString rfc = QString::fromUtf8(c.rfc).toUpper();
@@ -89,12 +92,50 @@ TEST_P(CorreccionEmisorTest, aFailedWriteLeavesTheSettingsAlone)
     ASSERT_TRUE(
         setup::GuardaRazonSocial(settings, QStringLiteral("ANTES"), QStringLiteral("AAA010101AAA")).ok());
     ejecuta(QStringLiteral("DROP TABLE VARSIS"));
-    EXPECT_FALSE(
-        setup::CorrigeRazonSocial(db(), settings, {QStringLiteral("DESPUES"), QStringLiteral("EKU9003173C9")})
-            .ok());
+    EXPECT_FALSE(setup::CorrigeRazonSocial(db(), admin(), settings,
+                                           {QStringLiteral("DESPUES"), QStringLiteral("EKU9003173C9")})
+                     .ok());
     const auto guardados = setup::LeeDatosGuardados(settings, secretos.get());
     ASSERT_TRUE(guardados.ok());
     EXPECT_EQ(guardados->emisor.nombre, QStringLiteral("ANTES"));
+}
+
+// Only an administrator corrects the name and RFC, as the database holds him when the correction
+// writes: one demoted, deactivated or removed after the window opened writes nothing, here nor in
+// the workstation's settings; kept as he was, the same correction is written.
+TEST_P(CorreccionEmisorTest, anAdministratorChangedAfterTheWindowOpenedCorrectsNothing)
+{
+    platform::settings::Settings settings(carpeta.filePath(QStringLiteral("ajustes.ini")));
+    ASSERT_TRUE(
+        setup::GuardaRazonSocial(settings, QStringLiteral("ANTES"), QStringLiteral("AAA010101AAA")).ok());
+    ejecuta(QStringLiteral("DELETE FROM VARSIS"));
+    ejecuta(QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC) VALUES ('ANTES', 'AAA010101AAA')"));
+    const QString jefe = QStringLiteral("JEFE");
+    auto cambios = testsupport::cambiosOperador(jefe, "p_todo",
+                                                QStringLiteral("JEFE no tiene permisos para este modulo"));
+    cambios.append({"unchanged", {}, {}});
+    for (const auto &c : cambios) {
+        SCOPED_TRACE(c.caso);
+        ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {jefe});
+        ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), jefe, true));
+        const shell::Guardante quien{jefe, shell::MarcaLectura(db())};
+        if (!c.sql.isEmpty())
+            ejecuta(c.sql);
+        const auto r = setup::CorrigeRazonSocial(db(), quien, settings,
+                                                 {QStringLiteral("DESPUES"), QStringLiteral("EKU9003173C9")});
+        const auto guardados = setup::LeeDatosGuardados(settings, secretos.get());
+        ASSERT_TRUE(guardados.ok());
+        if (c.sql.isEmpty()) {
+            ASSERT_TRUE(r.ok()) << r.error().text().toStdString();
+            EXPECT_EQ(fila(), (QStringList{QStringLiteral("DESPUES"), QStringLiteral("EKU9003173C9")}));
+            EXPECT_EQ(guardados->emisor.nombre, QStringLiteral("DESPUES"));
+            continue;
+        }
+        ASSERT_FALSE(r.ok()) << "corrected by an operator without his standing";
+        EXPECT_EQ(r.error().message, c.mensaje);
+        EXPECT_EQ(fila(), (QStringList{QStringLiteral("ANTES"), QStringLiteral("AAA010101AAA")}));
+        EXPECT_EQ(guardados->emisor.nombre, QStringLiteral("ANTES"));
+    }
 }
 
 TELORINA_DB_TEST_SUITE(CorreccionEmisorTest);

@@ -4,6 +4,7 @@
 #include "shell/ErrorGeneral.h"
 #include "shell/FiltrosTecla.h"
 #include "shell/Permisos.h"
+#include "shell/Restauracion.h"
 #include "shell/ui/FormHelpers.h"
 
 #include <QGridLayout>
@@ -37,7 +38,7 @@ QLabel *pista(QWidget *padre, const char *nombre)
 
 FrmReinicializarSistema::FrmReinicializarSistema(shell::Contexto &ctx, std::optional<RazonSocial> propuesta,
                                                  QWidget *parent)
-    : QWidget(parent), m_ctx(ctx)
+    : QWidget(parent), m_ctx(ctx), m_marca(shell::MarcaLectura(ctx.db()))
 {
     setObjectName(QStringLiteral("FrmReinicializarSistema"));
     setWindowTitle(QStringLiteral(" Reinicializar Sistema"));
@@ -135,7 +136,13 @@ void FrmReinicializarSistema::CmdActualizarContribuyente_Click()
                             "su base de datos ¿Desea continuar?"),
              platform::Icon::None, platform::Buttons::YesNo}) != platform::Answer::Yes)
         return;
-    const auto hecha = CorrigeRazonSocial(m_ctx.db(), m_ctx.settings, valores);
+    const auto hecha = CorrigeRazonSocial(m_ctx.db(), shell::Guardante{m_ctx.UsuarioActual, m_marca},
+                                          m_ctx.settings, valores);
+    if (!hecha && shell::EsNegativaPermiso(hecha.error())) {
+        m_ctx.sink.show({kTituloReinicializar, hecha.error().message, platform::Icon::Information,
+                         platform::Buttons::Ok});
+        return;
+    }
     if (!hecha) {
         m_ctx.sink.info(kTituloReinicializar, QStringLiteral("ActualizaBD: Ocurrio un error: ") +
                                                   hecha.error().text() +

@@ -38,6 +38,8 @@ signals:
 
 private:
     shell::Contexto &m_ctx;
+    // The restore mark the window read the issuer's name under.
+    QString m_marca;
 };
 
 // Opens the correction in `muestra` when the operator holds every right (p_todo); otherwise
