@@ -342,13 +342,9 @@ TEST_P(MigracionTest, theFormLoadsTheSourceAndCopiesOnlyTheTickedKinds)
 TEST_P(MigracionTest, anAdministratorChangedElsewhereAfterTheFormOpenedCopiesNothing)
 {
     const QString jefe = QStringLiteral("JEFE");
-    auto cambios = testsupport::cambiosOperador(jefe, "p_todo",
-                                                QStringLiteral("JEFE no tiene permisos para este modulo"));
-    cambios.append({"unchanged", {}, {}});
-    for (const auto &c : cambios) {
+    for (const auto &c : testsupport::cambiosAdministrador(jefe)) {
         SCOPED_TRACE(c.caso);
-        ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {jefe});
-        ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), jefe, true));
+        ASSERT_TRUE(testsupport::administradorPrueba(db(), jefe));
         ctx->UsuarioActual = jefe;
         maintenance::ui::FrmMigrarDatos forma(*ctx);
         forma.FrameOrigen->setMotor(platform::db::Engine::SQLite);

@@ -111,13 +111,9 @@ TEST_P(CorreccionEmisorTest, anAdministratorChangedAfterTheWindowOpenedCorrectsN
     ejecuta(QStringLiteral("DELETE FROM VARSIS"));
     ejecuta(QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC) VALUES ('ANTES', 'AAA010101AAA')"));
     const QString jefe = QStringLiteral("JEFE");
-    auto cambios = testsupport::cambiosOperador(jefe, "p_todo",
-                                                QStringLiteral("JEFE no tiene permisos para este modulo"));
-    cambios.append({"unchanged", {}, {}});
-    for (const auto &c : cambios) {
+    for (const auto &c : testsupport::cambiosAdministrador(jefe)) {
         SCOPED_TRACE(c.caso);
-        ejecuta(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {jefe});
-        ASSERT_TRUE(testsupport::agregaOperadorPrueba(db(), jefe, true));
+        ASSERT_TRUE(testsupport::administradorPrueba(db(), jefe));
         const shell::Guardante quien{jefe, shell::MarcaLectura(db())};
         if (!c.sql.isEmpty())
             ejecuta(c.sql);

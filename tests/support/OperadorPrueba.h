@@ -75,4 +75,22 @@ inline QList<CambioOperador> cambiosOperador(const QString &login, const char *c
     };
 }
 
+// The same for an action only an administrator takes, and last the case of his standing left as
+// it was (no statement), in which the action goes through.
+inline QList<CambioOperador> cambiosAdministrador(const QString &login)
+{
+    auto cambios =
+        cambiosOperador(login, "p_todo", QStringLiteral("%1 no tiene permisos para este modulo").arg(login));
+    cambios.append({"unchanged", {}, {}});
+    return cambios;
+}
+
+// `login` made anew as an active administrator.
+inline platform::Status administradorPrueba(platform::db::Db &db, const QString &login)
+{
+    if (const auto r = db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {login}); !r)
+        return r.error();
+    return agregaOperadorPrueba(db, login, true);
+}
+
 } // namespace testsupport
