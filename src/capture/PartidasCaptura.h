@@ -91,7 +91,8 @@ public:
     const QList<LineaCaptura> &partidas() const { return m_lineas; }
     int renglonDeControl(int control) const;
 
-    // All eleven checks of "Agregar a Factura", in order; the SAT keys are trimmed in place.
+    // All eleven checks of "Agregar a Factura", in order; the SAT keys are trimmed in place, and a
+    // catalog name typed for one becomes its key.
     platform::Result<std::optional<AvisoPartida>> revisa(CapturaPartida &p, const QString &textoObjetoImp,
                                                          int numImpuestos);
 

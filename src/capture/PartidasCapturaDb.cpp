@@ -75,20 +75,23 @@ Result<std::optional<AvisoPartida>> PartidasCaptura::revisa(CapturaPartida &p, c
     if (auto aviso = revisaCamposPartida(p))
         return aviso;
     using masterdata::CatalogoClaves;
-    auto producto = masterdata::TraeClaveCatalogoTexto(m_db, p.claveProdServ, CatalogoClaves::ClaveProdServ);
+    // A name the catalog knows is taken as its key: the document is sealed with keys only.
+    auto producto = masterdata::TraeClaveCatalogo(m_db, p.claveProdServ, CatalogoClaves::ClaveProdServ);
     if (!producto)
         return producto.error();
-    if (!*producto)
+    if (producto->isEmpty())
         return std::optional<AvisoPartida>(
             AvisoPartida{QStringLiteral("txtClaveProdServ"), QStringLiteral("TELORINR"),
                          QStringLiteral("La Clave Producto/Servicio no es Válido.")});
-    auto unidad = masterdata::TraeClaveCatalogoTexto(m_db, p.claveUnidad, CatalogoClaves::ClaveUnidad);
+    p.claveProdServ = *producto;
+    auto unidad = masterdata::TraeClaveCatalogo(m_db, p.claveUnidad, CatalogoClaves::ClaveUnidad);
     if (!unidad)
         return unidad.error();
-    if (!*unidad)
+    if (unidad->isEmpty())
         return std::optional<AvisoPartida>(AvisoPartida{QStringLiteral("txtClaveUnidad"),
                                                         QStringLiteral("TELORINR"),
                                                         QStringLiteral("La Clave Unidad no es Válido.")});
+    p.claveUnidad = *unidad;
     return revisaObjetoImp(p, textoObjetoImp, numImpuestos);
 }
 

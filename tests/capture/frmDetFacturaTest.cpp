@@ -384,6 +384,40 @@ TEST_P(frmDetFacturaTest, acceptanceChecksStopBeforeAnythingIsStaged)
     EXPECT_EQ(detalle->tdbTotal->text(), u"$100.00");
 }
 
+// The key boxes take a catalog name as the catalog boxes do, and the line keeps the key: the
+// document is sealed with keys, and the stamp refuses a name.
+TEST_P(frmDetFacturaTest, aCatalogNameTypedInAKeyBoxStagesItsKey)
+{
+    QTest::mouseClick(detalle->cmdAgregar, Qt::LeftButton);
+    frmDetFactura *e = detalle->editor();
+    ASSERT_TRUE(e);
+    const struct {
+        const char *producto, *unidad;
+    } tecleados[] = {
+        {"alquiler de propiedades", "unidad de servicio"},
+        {"ALQUILER DE PROPIEDADES ", "e48"},
+        {"80131500", "Unidad de Servicio"},
+    };
+    for (const auto &c : tecleados) {
+        SCOPED_TRACE(std::string(c.producto) + " / " + c.unidad);
+        sink.messages.clear();
+        const int antes = detalle->partidas().Partida();
+        e->txtDescripcion->setText(QStringLiteral("RENTA"));
+        e->tdbCantidad->setText(QStringLiteral("1"));
+        e->tdbPrecio->setText(QStringLiteral("100"));
+        e->txtClaveProdServ->setText(QString::fromUtf8(c.producto));
+        e->txtClaveUnidad->setText(QString::fromUtf8(c.unidad));
+        e->txtObjetoImp->setCurrentIndex(
+            e->txtObjetoImp->findText(QStringLiteral("01 - No objeto de impuesto.")));
+        QTest::mouseClick(e->cmdAceptar, Qt::LeftButton);
+        EXPECT_TRUE(sink.messages.isEmpty()) << sink.messages.value(0).text.toStdString();
+        ASSERT_EQ(detalle->partidas().Partida(), antes + 1);
+        const capture::CapturaPartida &linea = detalle->partidas().partidas().last().datos;
+        EXPECT_EQ(linea.claveProdServ, u"80131500");
+        EXPECT_EQ(linea.claveUnidad, u"E48");
+    }
+}
+
 // What is typed stays as typed; what the authority's pattern refuses is refused with a word naming
 // it, in the editor: a "|" in the description, a discount beyond its line's amount (2 x 100).
 TEST_P(frmDetFacturaTest, aDescriptionOrDiscountTheAuthorityRefusesIsRefusedInTheEditorNamingIt)

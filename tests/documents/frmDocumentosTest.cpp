@@ -7,6 +7,7 @@
 #include "cfdi/CadenaOriginal40.h"
 #include "cfdi/Sello.h"
 #include "cfdi/TimbradoPrueba.h"
+#include "cfdi/XmlComprobante40.h"
 #include "fakes/PacDobles.h"
 #include "fakes/SmtpDouble.h"
 #include "support/ContextoForma.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -117,6 +119,35 @@ protected:
         ASSERT_TRUE(testsupport::guardaLogoPrueba(carpeta.path()));
     }
 
+    // The provider of the stamping offer: one account at a loopback Ateb that stamps receipt
+    // `folio` with kUuid; the browser's environment that reaches it.
+    EntornoDocumentos ateb(fakes::LoopbackServer &servidor, int folio)
+    {
+        ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),
+                {QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre"),
+                 servidor.url(QStringLiteral("/timbradov2/ws.asmx"))});
+        ejecuta(QStringLiteral(
+                    "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES "
+                    "(1, 'ATEB', 1, 1, ") +
+                db().serverNow() + QStringLiteral(", 24)"));
+        fakes::DatosTimbre timbre;
+        timbre.uuid = kUuid;
+        timbre.selloCFD =
+            valor(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"),
+                  {folio})
+                .toString();
+        servidor.answer("/timbradov2/ws.asmx",
+                        {200, "text/xml",
+                         fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso(timbre)),
+                         0});
+        EntornoDocumentos e;
+        e.configPac.permiteHttp = true;
+        e.configPac.espacioAteb = QStringLiteral("https://ateb.example/timbradov2");
+        e.configPac.soap.connectTimeoutMs = 2000;
+        e.configPac.soap.timeoutMs = 5000;
+        return e;
+    }
+
     void timbrado(int folio)
     {
         ejecuta(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', ?, ?)"),
@@ -191,28 +222,7 @@ TEST_P(frmDocumentosTest, theStampingOfferCompletesASavedUnstampedReceipt)
         return;
 
     fakes::LoopbackServer servidor;
-    ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),
-            {QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre"),
-             servidor.url(QStringLiteral("/timbradov2/ws.asmx"))});
-    ejecuta(QStringLiteral(
-                "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES "
-                "(1, 'ATEB', 1, 1, ") +
-            db().serverNow() + QStringLiteral(", 24)"));
-    fakes::DatosTimbre timbre;
-    timbre.uuid = kUuid;
-    timbre.selloCFD =
-        valor(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = 5"))
-            .toString();
-    servidor.answer("/timbradov2/ws.asmx",
-                    {200, "text/xml",
-                     fakes::RespuestaAteb(QStringLiteral("GeneraTimbre"), fakes::TimbreFalso(timbre)), 0});
-
-    EntornoDocumentos e;
-    e.configPac.permiteHttp = true;
-    e.configPac.espacioAteb = QStringLiteral("https://ateb.example/timbradov2");
-    e.configPac.soap.connectTimeoutMs = 2000;
-    e.configPac.soap.timeoutMs = 5000;
-    auto f = abre(std::move(e));
+    auto f = abre(ateb(servidor, 5));
     ASSERT_EQ(renglones(f.get()), QStringList{QStringLiteral("A5 Sin Timbrar")});
     auto *total = testsupport::hijo<QLabel>(f.get(), "lblTotalDocumentos");
     EXPECT_EQ(total->text(), u"TOTAL DE DOCUMENTOS TIMBRADOS: 0");
@@ -239,6 +249,32 @@ TEST_P(frmDocumentosTest, theStampingOfferCompletesASavedUnstampedReceipt)
     EXPECT_TRUE(QFile::exists(carpeta.filePath(QStringLiteral("A5.PDF")))) << "the PDF of a fresh stamp";
     EXPECT_EQ(renglones(f.get()), QStringList{QStringLiteral("A5 Timbrada")}) << "the list was refreshed";
     EXPECT_EQ(total->text(), u"TOTAL DE DOCUMENTOS TIMBRADOS: 1") << "the count follows the stamp";
+}
+
+// A generation whose stamp failed left its pre-stamp file: the offer stamps that file and says
+// which file it wrote, though no save dialog named one.
+TEST_P(frmDocumentosTest, theStampingOfferOfALeftPreStampFileNamesTheFileWritten)
+{
+    selladoSinTimbre(5, 1);
+    if (HasFatalFailure())
+        return;
+    cfdi::OpcionesXml opciones;
+    opciones.carpeta = carpeta.path();
+    auto previo = cfdi::GeneraXML40(db(), QStringLiteral("A"), 5, {}, opciones);
+    ASSERT_TRUE(previo.ok()) << previo.error().text().toStdString();
+    ASSERT_TRUE(*previo && QFile::exists(carpeta.filePath(QStringLiteral("A5.xml"))));
+
+    fakes::LoopbackServer servidor;
+    auto f = abre(ateb(servidor, 5));
+    elige(f.get(), 0);
+    sink.messages.clear();
+    testsupport::hijo<QPushButton>(f.get(), "cmdVisualizarPDF")->click();
+
+    EXPECT_EQ(servidor.count(), 1) << testsupport::mensajes(sink);
+    EXPECT_TRUE(pruebacfdi::leeArchivo(carpeta.filePath(QStringLiteral("A5.xml"))).contains(kUuid.toUtf8()));
+    EXPECT_TRUE(std::any_of(sink.messages.cbegin(), sink.messages.cend(), [](const auto &m) {
+        return m.text == u"Recibo de Arrendamiento Generado  A5.xml";
+    })) << testsupport::mensajes(sink);
 }
 
 TEST_P(frmDocumentosTest, anOperatorChangedElsewhereNeitherStampsNorMailsNorCancels)

@@ -92,6 +92,26 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(CajaCatalogoTest);
 
+namespace {
+QStringList cajaCatalogoAvisos;
+void cajaCatalogoRegistraAviso(QtMsgType tipo, const QMessageLogContext &, const QString &texto)
+{
+    if (tipo == QtWarningMsg)
+        cajaCatalogoAvisos << texto;
+}
+} // namespace
+
+// Making a catalog box of a list with or without a text box leaves nothing in the log.
+TEST_P(CajaCatalogoTest, makingABoxWarnsNothing)
+{
+    cajaCatalogoAvisos.clear();
+    const QtMessageHandler previo = qInstallMessageHandler(cajaCatalogoRegistraAviso);
+    for (const bool editable : {true, false})
+        caja(u("ObjetoImp"), editable);
+    qInstallMessageHandler(previo);
+    EXPECT_TRUE(cajaCatalogoAvisos.isEmpty()) << cajaCatalogoAvisos.join(u'\n').toStdString();
+}
+
 TEST_P(CajaCatalogoTest, whatIsTypedChoosesExactlyTheEntryItNamesOrNothing)
 {
     // Over the box's text, after the entry it shows, into a country's box showing the previous

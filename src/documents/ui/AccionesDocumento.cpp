@@ -352,6 +352,8 @@ bool frmDocumentos::GuardaXMLTimbrado(const EstadoDocumento &e, const FilaDocume
     }
     for (const QString &aviso : (*archivo)->avisos)
         m_ctx.sink.warning(kTituloAviso, aviso);
+    // The file just written, also after a stamp, where no save dialog named one.
+    m_ultimoArchivo = QFileInfo((*archivo)->ruta).fileName();
     m_ctx.sink.show({QStringLiteral("TELORINA"), mensajeGenerado(m_tabla, m_ultimoArchivo),
                      platform::Icon::None, platform::Buttons::Ok});
     return true;

@@ -152,7 +152,9 @@ void cajaCatalogo(QComboBox *combo, const QString &campo)
     combo->installEventFilter(new EligeAlEntrar(combo));
     // Enter must not add the typed text to the list, nor may a completion choose for the operator.
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setCompleter(nullptr);
+    // A list without a text box has no completer, and Qt warns in the log at each attempt to set one.
+    if (combo->isEditable())
+        combo->setCompleter(nullptr);
     // An editable box's text is taken when the operator is done with it; while typing it is not
     // yet wrong.
     if (QLineEdit *e = combo->lineEdit()) {
