@@ -6,6 +6,7 @@
 #include "addenda/ui/frmAddendaLiverpool.h"
 #include "platform/settings/Settings.h"
 #include "shell/Contexto.h"
+#include "support/AvisosQt.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -377,15 +378,6 @@ TEST_P(LiverpoolDb, theFormStagesWhatItHoldsAndHandsTheFolioBack)
     EXPECT_TRUE(primera->first().text(t("VALORCAMPO")).contains(t("documentStatus=\"COPY\"")));
 }
 
-namespace {
-QStringList avisosRegistrados;
-void registraAviso(QtMsgType tipo, const QMessageLogContext &, const QString &texto)
-{
-    if (tipo == QtWarningMsg)
-        avisosRegistrados << texto;
-}
-} // namespace
-
 TEST_P(LiverpoolDb, aFailedSaveTellsTheOperatorPlainlyAndLogsTheDetail)
 {
     platform::RecordingSink sink;
@@ -399,16 +391,17 @@ TEST_P(LiverpoolDb, aFailedSaveTellsTheOperatorPlainlyAndLogsTheDetail)
     llenaForma(f.get());
     bool entregada = false;
     QObject::connect(f.get(), &addenda::ui::frmAddendaLiverpool::guardada, [&] { entregada = true; });
-    avisosRegistrados.clear();
-    const QtMessageHandler previo = qInstallMessageHandler(registraAviso);
-    f->findChild<QPushButton *>(t("cmdGuardar"))->click();
-    qInstallMessageHandler(previo);
+    QString avisos;
+    {
+        testsupport::AvisosQt registro;
+        f->findChild<QPushButton *>(t("cmdGuardar"))->click();
+        avisos = registro.texto();
+    }
     EXPECT_FALSE(entregada);
     ASSERT_EQ(sink.messages.size(), 1);
     EXPECT_EQ(sink.messages[0].text, addenda::ui::frmAddendaLiverpool::kNoGuardada);
     EXPECT_FALSE(sink.messages[0].text.contains(t("TEMP_ADDENDA")));
-    EXPECT_TRUE(avisosRegistrados.join(u'\n').contains(t("TEMP_ADDENDA"), Qt::CaseInsensitive))
-        << avisosRegistrados.join(u'\n').toStdString();
+    EXPECT_TRUE(avisos.contains(t("TEMP_ADDENDA"), Qt::CaseInsensitive)) << avisos.toStdString();
 }
 
 } // namespace

@@ -119,9 +119,8 @@ protected:
         ASSERT_TRUE(testsupport::guardaLogoPrueba(carpeta.path()));
     }
 
-    // The provider of the stamping offer: one account at a loopback Ateb that stamps receipt
-    // `folio` with kUuid; the browser's environment that reaches it.
-    EntornoDocumentos ateb(fakes::LoopbackServer &servidor, int folio)
+    // The provider's rows: one Ateb, the only one active, at `servidor`.
+    void registraAteb(fakes::LoopbackServer &servidor)
     {
         ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),
                 {QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre"),
@@ -130,6 +129,13 @@ protected:
                     "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES "
                     "(1, 'ATEB', 1, 1, ") +
                 db().serverNow() + QStringLiteral(", 24)"));
+    }
+
+    // The provider of the stamping offer: one account at a loopback Ateb that stamps receipt
+    // `folio` with kUuid; the browser's environment that reaches it.
+    EntornoDocumentos ateb(fakes::LoopbackServer &servidor, int folio)
+    {
+        registraAteb(servidor);
         fakes::DatosTimbre timbre;
         timbre.uuid = kUuid;
         timbre.selloCFD =
@@ -286,13 +292,7 @@ TEST_P(frmDocumentosTest, anOperatorChangedElsewhereNeitherStampsNorMailsNorCanc
                     {QStringLiteral("CORREO"), QStringLiteral("cliente@ejemplo.mx")}});
     timbrado(10);
     fakes::LoopbackServer servidor;
-    ejecuta(QStringLiteral("INSERT INTO PACS (ID, PAC, URLSOAP, URLPOST) VALUES (1, 'ATEB', ?, ?)"),
-            {QStringLiteral("https://ateb.example/timbradov2/GeneraTimbre"),
-             servidor.url(QStringLiteral("/timbradov2/ws.asmx"))});
-    ejecuta(QStringLiteral(
-                "INSERT INTO ZEV_MULTIPAC (ID, PAC, ACTIVO, PRINCIPAL, FECHA, HORAACTUALIZACION) VALUES "
-                "(1, 'ATEB', 1, 1, ") +
-            db().serverNow() + QStringLiteral(", 24)"));
+    registraAteb(servidor);
     servidor.answerOthers({500, "text/plain", "no", 0});
 
     const struct {

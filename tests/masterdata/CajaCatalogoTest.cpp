@@ -4,6 +4,7 @@
 // list that takes no text, into the open list); what names none or several, a beginning of a key
 // included, is never the value.
 #include "CatalogoFixture.h"
+#include "support/AvisosQt.h"
 
 #include "masterdata/ui/CajaCatalogo.h"
 #include "masterdata/ui/CatalogoCombos.h"
@@ -92,24 +93,17 @@ protected:
 };
 TELORINA_DB_TEST_SUITE(CajaCatalogoTest);
 
-namespace {
-QStringList cajaCatalogoAvisos;
-void cajaCatalogoRegistraAviso(QtMsgType tipo, const QMessageLogContext &, const QString &texto)
-{
-    if (tipo == QtWarningMsg)
-        cajaCatalogoAvisos << texto;
-}
-} // namespace
-
 // Making a catalog box of a list with or without a text box leaves nothing in the log.
 TEST_P(CajaCatalogoTest, makingABoxWarnsNothing)
 {
-    cajaCatalogoAvisos.clear();
-    const QtMessageHandler previo = qInstallMessageHandler(cajaCatalogoRegistraAviso);
-    for (const bool editable : {true, false})
-        caja(u("ObjetoImp"), editable);
-    qInstallMessageHandler(previo);
-    EXPECT_TRUE(cajaCatalogoAvisos.isEmpty()) << cajaCatalogoAvisos.join(u'\n').toStdString();
+    QString avisos;
+    {
+        testsupport::AvisosQt registro;
+        for (const bool editable : {true, false})
+            caja(u("ObjetoImp"), editable);
+        avisos = registro.texto();
+    }
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.toStdString();
 }
 
 TEST_P(CajaCatalogoTest, whatIsTypedChoosesExactlyTheEntryItNamesOrNothing)
