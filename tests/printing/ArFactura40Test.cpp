@@ -191,6 +191,32 @@ TEST_P(ArFactura40Test, detailLines)
     EXPECT_FALSE(k.doc->texts(0).contains(QStringLiteral("Datos Aduanales")));
 }
 
+// The catalog's name of the usual lease key takes two lines in its box: both print whole, and the
+// line's object and taxes move down below them instead of being drawn over the second.
+TEST_P(ArFactura40Test, aLongProductNameTakesTheLinesItNeeds)
+{
+    const QString nombre = QStringLiteral("Alquiler y arrendamiento de propiedades o edificaciones");
+    ejecuta(QStringLiteral("UPDATE CAT_CLAVEPRODSERV SET DESCRIPCION = ? WHERE C_CLAVEPRODSERV = '80131500'"),
+            {nombre});
+    const Corrida k = imprime(Recibo());
+    const auto claves = elementos(*k.doc, QStringLiteral("txtClaveProdServ"));
+    ASSERT_EQ(claves.size(), 1);
+    const auto &clave = *claves.first();
+    QStringList lineas;
+    for (const auto &l : clave.lines) {
+        lineas << l.text.trimmed();
+        // Baselines count from the box's top, which clips what it draws.
+        EXPECT_LE(l.baseline, clave.rect.height()) << "a line cut by its box: " << l.text.toStdString();
+    }
+    EXPECT_GE(lineas.size(), 2);
+    EXPECT_EQ(lineas.join(u' '), QStringLiteral("80131500 - ") + nombre);
+    for (const char *abajo : {"lblObjetoImp", "txtObjetoImp", "txtImporteImpuesto"}) {
+        const auto e = elementos(*k.doc, QString::fromLatin1(abajo));
+        ASSERT_FALSE(e.isEmpty()) << abajo;
+        EXPECT_GE(e.first()->rect.top(), clave.rect.bottom()) << abajo << " drawn over the product's name";
+    }
+}
+
 TEST_P(ArFactura40Test, lineWithoutPropertyAccountShrinks)
 {
     Linea con;
